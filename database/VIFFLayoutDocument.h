@@ -1,8 +1,9 @@
 // The binary (IFF) form document as the database object uses it: building
 // the run-time object records of a form resource, and reading a form's
 // layout to save it again in the current format, and making a new empty
-// form. The binary form model installs the operations; until it does, no binary form can be run or
-// converted, and the callers say so.
+// form. The binary form models install the operations (the run-time reader
+// the loading, the form editor's document the reading and saving); until
+// they do, no binary form can be run or converted, and the callers say so.
 // The database owns this seam: it asks, the form model answers.
 // Thread rule: the operations are installed once at start-up; each call
 // runs in the calling process.
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // The run-time object record of the form model (forms/records): the
@@ -39,6 +41,10 @@ public:
         // Frees a form's header record with all its pages.
         void (*fDisposeRecords)(obj** inForm) = nullptr;
     };
+    // What the form model keeps of a form between its read and its save.
+    struct Model {
+        virtual ~Model() = default;
+    };
     static void SetProcs(const Procs& inProcs)
     {
         sLoad.store(inProcs.fLoadForRuntime);
@@ -46,6 +52,20 @@ public:
         sSave.store(inProcs.fSave);
         sMakeEmpty.store(inProcs.fMakeEmptyForm);
         sDispose.store(inProcs.fDisposeRecords);
+    }
+    // The run-time operations alone, leaving the reading and saving.
+    static void SetRuntimeProcs(const Procs& inProcs)
+    {
+        sLoad.store(inProcs.fLoadForRuntime);
+        sMakeEmpty.store(inProcs.fMakeEmptyForm);
+        sDispose.store(inProcs.fDisposeRecords);
+    }
+    // The reading and saving of forms alone (the form editor's model
+    // installs them; the run-time model the rest).
+    static void SetConversionProcs(bool (*inReadLayout)(VIFFLayoutDocument&), bool (*inSave)(VIFFLayoutDocument&))
+    {
+        sRead.store(inReadLayout);
+        sSave.store(inSave);
     }
     // A new empty stored form, or nothing when no form model is installed.
     static std::vector<uint8_t> MakeEmptyForm()
@@ -90,12 +110,15 @@ public:
     int32_t GetFormID() const { return fFormID; }
     int32_t GetUserFormID() const { return fUserFormID; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
+    Model* GetModel() const { return fModel.get(); }
+    void SetModel(std::unique_ptr<Model> inModel) { fModel = std::move(inModel); }
 
 private:
     VDB8ZTableProxy* fTable;
     int32_t fFormID;
     int32_t fUserFormID;
     V8ZDatabase* fDatabase;
+    std::unique_ptr<Model> fModel;
 
     static inline std::atomic<obj** (*)(V8ZDatabase*, VDB8ZTableProxy*, int32_t, int32_t, const uint8_t*, size_t)>
         sLoad{nullptr};

@@ -26,6 +26,7 @@
 #include "formeditor/wizard/VFormWizard.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
@@ -528,6 +529,9 @@ void MakeLanguage()
     PropertiesDelegate_JSONForm::Install();
     // The forms of a binary database go to the binary editor's windows.
     VFormEditorDialogDelegate_IFF::Install();
+    // Forms of old versions are converted at opening through the editor's
+    // document.
+    InstallBinaryFormDocument();
     (void)AFGSampleManager::Install();   // without it the samples have no buttons
     wizard::VWizardHost wizardHost;
     wizardHost.fAutomaticFormCreation = []() -> int32_t {

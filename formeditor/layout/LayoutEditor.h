@@ -383,9 +383,8 @@ public:
     bool TrackEntryOrder_DoMouseDown(VLayoutEditorTracker_EntryOrder* ioTracker);
     void TrackEntryOrder_DoMouseMove(VLayoutEditorTracker_EntryOrder* ioTracker, Point inPoint, bool inFromIdle);
     void TrackEntryOrder_DoMouseUp(VLayoutEditorTracker_EntryOrder* ioTracker);
-    // Puts the selected objects of the page in reading order among the
-    // places they hold: rows of objects whose tops differ by at most 4,
-    // each left to right, the rows top to bottom. True when the order
+    // Puts the objects in reading order (the document's TriZone): the
+    // selected ones of the page, or every page. True when the order
     // changed (without inApply, would change: nothing moves).
     bool TriZone(bool inSelectedOnly, bool inApply = true);
     // The auto-scroll pattern of the trackers: a point past the content's

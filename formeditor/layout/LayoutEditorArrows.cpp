@@ -5,6 +5,7 @@
 // the press to the mouse.
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/VEntryOrderArrow.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -27,12 +28,12 @@ VPoint lyar_Centre(const Rect& inScreen)
 
 ::LayoutObject* LayoutEditor::TriZoneSuivant(::LayoutObject* inObject, bool inIncludeObject)
 {
-    // The objects that show or enter a value take part in the entry order.
+    // The objects that take part in the entry order.
     for (::LayoutObject* o = inObject == nullptr ? nullptr
                              : inIncludeObject   ? inObject
                                                  : inObject->GetNextObject();
          o != nullptr; o = o->GetNextObject())
-        if (dynamic_cast<EditableObject*>(o) != nullptr)
+        if (VIFFLayoutContent::ObjValid2Reorder(*o))
             return o;
     return nullptr;
 }

@@ -580,10 +580,9 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
 {
     if (fDocument == nullptr)
         return nullptr;
-    // Only the objects that show or enter a value take part in the entry
-    // order.
+    // Only the objects that take part in the entry order.
     for (::LayoutObject* o : lymo_TopFirst(fDocument->GetFirstObject(fDocument->GetCurrentPage())))
-        if (lymo_PtInObject(o, inFormPoint) && dynamic_cast<EditableObject*>(o) != nullptr)
+        if (lymo_PtInObject(o, inFormPoint) && VIFFLayoutContent::ObjValid2Reorder(*o))
             return o;
     return nullptr;
 }
@@ -1242,52 +1241,7 @@ void LayoutEditor::RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel*
     RedrawContent();
 }
 
-bool LayoutEditor::TriZone(bool inSelectedOnly, bool inApply)
-{
-    std::vector<::LayoutObject*> page, chosen;
-    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
-         o = o->GetNextObject()) {
-        page.push_back(o);
-        if (!inSelectedOnly || o->IsSelected())
-            chosen.push_back(o);
-    }
-    std::vector<::LayoutObject*> sorted = chosen;
-    // Rows first: an object whose top lies within 4 of a row's first top
-    // joins that row.
-    std::stable_sort(sorted.begin(), sorted.end(), [](::LayoutObject* inA, ::LayoutObject* inB) {
-        return lymo_Normalized(inA->GetBounds()).top < lymo_Normalized(inB->GetBounds()).top;
-    });
-    std::vector<std::vector<::LayoutObject*>> rows;
-    for (::LayoutObject* o : sorted) {
-        const int top = lymo_Normalized(o->GetBounds()).top;
-        if (rows.empty() || top - lymo_Normalized(rows.back().front()->GetBounds()).top > 4)
-            rows.emplace_back();
-        rows.back().push_back(o);
-    }
-    sorted.clear();
-    for (auto& row : rows) {
-        std::stable_sort(row.begin(), row.end(), [](::LayoutObject* inA, ::LayoutObject* inB) {
-            return lymo_Normalized(inA->GetBounds()).left < lymo_Normalized(inB->GetBounds()).left;
-        });
-        sorted.insert(sorted.end(), row.begin(), row.end());
-    }
-    // The chosen objects take the places they held, in the new order.
-    std::vector<::LayoutObject*> order = page;
-    size_t next = 0;
-    for (::LayoutObject*& slot : order)
-        if (std::find(chosen.begin(), chosen.end(), slot) != chosen.end())
-            slot = sorted[next++];
-    if (order == page)
-        return false;
-    if (!inApply)
-        return true;
-    ::LayoutObject* after = nullptr;
-    for (::LayoutObject* o : order) {
-        (void)fDocument->MoveObject(o, after);
-        after = o;
-    }
-    return true;
-}
+bool LayoutEditor::TriZone(bool inSelectedOnly, bool inApply) { return fDocument->TriZone(inSelectedOnly, inApply); }
 
 bool LayoutEditor::TrackEntryOrder_DoMouseDown(VLayoutEditorTracker_EntryOrder* ioTracker)
 {

@@ -277,6 +277,9 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
     // Either byte order reads; a form that does not read changes nothing.
     if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
         return false;
+    // A form stored without its properties takes them from its list.
+    if (fDocument->GetHeader().properties.infoVersion == 0)
+        (void)fDocument->TakeFormListRecord();
     fDocument->SetDirty(false);
     return true;
 }
@@ -286,13 +289,13 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // New objects take the stored templates from the first window on.
     (void)LayoutEditor::InitObjectTemplate();
     fDocument = std::make_unique<VIFFLayoutContent>();
-    if (!ReadStoredForm())
-        return false;
-    fDocument->SetCurrentPage(1);
     // Copies and drags name the form and its database as their source.
     fDocument->SetFormID(fFormID);
     if (fDatabase != nullptr)
         fDocument->SetDatabase(fDatabase);
+    if (!ReadStoredForm())
+        return false;
+    fDocument->SetCurrentPage(1);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
                                              manager != nullptr ? manager->GetPreferences() : nullptr);
@@ -366,13 +369,10 @@ bool VFormEditorDialogDelegate_IFF::Save()
     // A locked form is never written over the one its locker keeps.
     if (!fEditor->IsUnlocked())
         return false;
-    std::vector<uint8_t> packed;
-    if (fDocument->PackFormat(packed) != 0 || packed.empty())
+    if (!fDocument->Save(fStore, nullptr))
         return false;
-    if (fStore->AddResData(packed.data(), int32_t(packed.size()), kFormResourceType, fFormID, nullptr, nullptr,
-                           false) != 0)
-        return false;
-    fDocument->SetDirty(false);
+    // A form whose stored form had gone is stored under a new number.
+    fFormID = fDocument->GetFormID();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // machine's byte order (the reader converts); the chunk layer checks every
 // read against what remains of the chunk.
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/binary/VIFFFontHeights.h"
 
 #include <algorithm>
 #include <bit>
@@ -1193,6 +1194,7 @@ int32_t FieldObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
     fTableNumber = chunk.tableNumber;
     fStoredByte = chunk.storedByte;
     fMirrorPicture = chunk.mirror;
+    fReadCurrent = chunk.current;
     return kIFFOkay;
 }
 
@@ -1681,7 +1683,9 @@ int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObjec
             pack->drawing = d->drawing.Get();
         }
         if (err == kIFFOkay && d->font && d->font.Get() != pack->font) {
-            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("font"), *d->font);
+            const ovak::VRefPtr<ovak::VValueBag> font =
+                pack->fontHeights != nullptr ? pack->fontHeights->Measured(*d->font) : d->font;
+            err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("font"), *font);
             pack->font = d->font.Get();
         }
         if (err == kIFFOkay && d->GetAttributes() != nullptr && *d->GetAttributes() != nullptr)

@@ -24,6 +24,10 @@
 
 struct saisieatt;
 
+namespace ovak::binaryform {
+class VSheetFontHeights;
+}   // namespace ovak::binaryform
+
 namespace ovak {
 class VDB8ZTableProxy;
 class VPicture;
@@ -71,6 +75,9 @@ struct VIFFPackFrame {
     CustomClientFrame custom;   // first: the object writers read it through the context
     const ovak::VValueBag* drawing = nullptr;
     const ovak::VValueBag* font = nullptr;
+    // Given, fonts that follow a style sheet or the automatic font are
+    // written with the line height measured now.
+    ovak::binaryform::VSheetFontHeights* fontHeights = nullptr;
 };
 
 // A shape or a group: bounds, name, look, appearance and the flag bytes
@@ -525,6 +532,9 @@ public:
     int16_t fTableNumber = 0;
     uint8_t fStoredByte = 0;
     uint8_t fMirrorPicture = 0;
+    // Whether the chunk read was of the current kind (an older one lacks
+    // its later fields): the structure's fix-ups after the read use it.
+    bool fReadCurrent = true;
 
     // The table of the database the field belongs to (not owned; null: no
     // structure known), which the document gives its field objects.

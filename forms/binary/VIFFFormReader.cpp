@@ -9,6 +9,7 @@
 // editor's document reads too are parsed by the shared chunk readers
 // (VIFFObjectChunks); the records are built here from what they give.
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
 #include "forms/binary/VIFFObjectChunks.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -144,6 +146,9 @@ struct RuntimeReader {
     VString attributesDefault, attributesFilter;
     int32_t attributesOffset = -1;
     int32_t givenAttributesOffset = -1;   // of the attributes the object read last took
+    // The line heights of the form's style sheet and automatic fonts,
+    // measured once each (made at the first).
+    std::unique_ptr<binaryform::VSheetFontHeights> sheetHeights;
 
     RuntimeReader() = default;
     RuntimeReader(const RuntimeReader&) = delete;
@@ -442,6 +447,23 @@ int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
 // ---------------------------------------------------------------------------
 // Objects
 
+// In a form that carries its fonts, a font that follows a style sheet or
+// the automatic font is measured again: the object's bottom follows the new
+// line height by its rule, and its font takes that height.
+void FollowFontHeight(RuntimeReader& ioReader, binaryform::EFontHeightRule inRule, Rect& ioBounds,
+                      VLayoutObjectFontSpec& ioFont)
+{
+    if ((ioReader.frame.stringFlags & binaryform::kStrings_WindowTitle) == 0)
+        return;
+    if (!ioReader.sheetHeights)
+        ioReader.sheetHeights = std::make_unique<binaryform::VSheetFontHeights>(ioReader.database);
+    const int16_t measured = ioReader.sheetHeights->Measure(ioFont.GetStyleSheetID(), ioFont.GetAutomatic());
+    if (measured < 0)
+        return;
+    ioBounds.bottom = binaryform::FontHeightBottom(inRule, ioBounds, ioFont.GetHeight(), measured);
+    ioFont.SetHeight(measured);
+}
+
 void FillCommon(obj* ioRecord, const CommonFields& inFields)
 {
     ioRecord->bounds = inFields.bounds;
@@ -604,10 +626,12 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
         if (handle == nullptr)
             return kErr_NoMemory;
         texte* record = ObjRecord<texte>(handle);
+        VLayoutObjectFontSpec font = ioReader.font;
+        FollowFontHeight(ioReader, binaryform::kFontHeight_Scale, fields.bounds, font);
         FillCommon(record, fields);
         record->text = text;
         record->drawing = spec;
-        record->font = ioReader.font;
+        record->font = font;
         record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
         record->textAngle = rotation;
     }
@@ -688,20 +712,29 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     // falls back to the form's.
     V8ZDatabase* database = ioReader.database;
     const short formTable = ioReader.table != nullptr ? ioReader.table->GetTableNumber() : 0;
-    if (database != nullptr && tableNumber > database->GetLastTableNo() && formTable != 0) {
-        tableNumber = formTable;
-        VDB8ZTableProxy* proxy = database->GetCritHandle(tableNumber);
-        if (proxy != nullptr && fieldNumber > proxy->GetFieldCount())
-            fieldNumber = 1;
-    }
-    if (tableNumber == 0)
-        tableNumber = formTable;
+    binaryform::FieldSettings settings;
+    settings.table = tableNumber;
+    settings.field = fieldNumber;
+    settings.verticalBar = c.verticalBar;
+    settings.horizontalBar = c.horizontalBar;
+    settings.transparent = c.transparent;
+    settings.autoDrag = c.autoDrag;
+    settings.autoDrop = c.autoDrop;
+    settings.current = c.current;
+    const uint8_t kind = binaryform::SettleField(database, formTable, settings);
+    tableNumber = settings.table;
+    fieldNumber = settings.field;
+    c.transparent = settings.transparent;
+    c.autoDrag = settings.autoDrag;
+    c.autoDrop = settings.autoDrop;
     ioReader.fieldTable = tableNumber;
     ioReader.fieldNumber = fieldNumber;
     VDB8ZTableProxy* proxy = database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
     const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
-    const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;
 
+    VLayoutObjectFontSpec font = ioReader.font;
+    FollowFontHeight(ioReader, kind == 6 ? binaryform::kFontHeight_None : binaryform::kFontHeight_ScaleShort,
+                     fields.bounds, font);
     obj** handle = AttachEntryAttributes(newlien());
     if (handle == nullptr)
         return kErr_NoMemory;
@@ -717,7 +750,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     }
     record->valueKind = kind;
     record->controlKind = 0;
-    record->font = ioReader.font;
+    record->font = font;
     // Entry objects draw with both modes of their description on.
     record->drawing = ioReader.plainDrawing;
     record->drawing.SetFillMode(c.transparent != 0 ? 0 : 1);
@@ -853,12 +886,16 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     if (handle == nullptr)
         return kErr_NoMemory;
     lienobj* record = ObjRecord<lienobj>(handle);
+    VLayoutObjectFontSpec font = ioReader.font;
+    const bool pictureFormat = (ioReader.frame.stringFlags & binaryform::kStrings_StaticTexts) != 0 &&
+                               DisplayFormatIsCoded(var.format) && var.format.bytes[4] == kDisplayFormat_KindPicture;
+    FollowFontHeight(ioReader, binaryform::VariableFontHeightRule(s, fields.look, pictureFormat), fields.bounds, font);
     FillCommon(record, fields);
     const bool attributed = ioReader.GiveAttributes(record);
     if (var.memorize != 0)
         record->flags |= kObjFlag_MemorizeValue;
     record->dataSource = var.variable;
-    record->font = ioReader.font;
+    record->font = font;
     if (VariableKind(s) == 31 && record->font.GetJustification() != 9)
         record->font.SetJustification(0);
     record->drawing = ioReader.plainDrawing;
@@ -1968,7 +2005,7 @@ void InstallBinaryFormModel()
     procs.fLoadForRuntime = &LoadForRuntime;
     procs.fMakeEmptyForm = &MakeEmptyBinaryForm;
     procs.fDisposeRecords = &DisposeRecordsForDatabase;
-    VIFFLayoutDocument::SetProcs(procs);
+    VIFFLayoutDocument::SetRuntimeProcs(procs);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
 #include "forms/model/V8ZActionCodes.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
@@ -183,8 +185,58 @@ void ochk_ConvertLegacySubform(SubformChunk& ioChunk)
 }
 
 // The conversions of a variable chunk after reading.
+// The fields of a text format split at ";" (an empty format is one empty
+// field), set as the format helpers set them: field n (from 1) becomes
+// inText in a format of max(min(fields, inLimit), n) fields whose empty
+// fields take inFiller.
+void ochk_SetFormatField(std::vector<VString>& ioFields, const VString& inText, size_t inField, size_t inLimit,
+                         const VString& inFiller)
+{
+    ioFields.resize(std::max(std::min(ioFields.size(), inLimit), inField));
+    ioFields[inField - 1] = inText;
+    for (VString& field : ioFields)
+        if (field.IsEmpty())
+            field = inFiller;
+}
+
+}   // namespace
+
+void Pad3DButtonFormat(BinaryUnion& ioFormat)
+{
+    VString text;
+    DisplayFormatToVString(ioFormat, text);
+    std::vector<VString> fields;
+    VIndex start = 1;
+    for (VIndex i = 1; i <= text.GetLength() + 1; ++i)
+        if (i > text.GetLength() || text.GetUniChar(i) == ';') {
+            VString field;
+            if (i > start)
+                text.GetSubString(start, i - start, field);
+            fields.push_back(field);
+            start = i + 1;
+        }
+    if (fields.size() <= 1)
+        ochk_SetFormatField(fields, VString("1"), 7, 13, VString());
+    if (fields.size() != 13) {
+        const bool noTitle = fields.front().IsEmpty();
+        ochk_SetFormatField(fields, VString("0"), 13, 13, VString("0"));
+        if (noTitle)
+            fields.front().Clear();
+    }
+    VString joined;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            joined.AppendUniChar(';');
+        joined.AppendString(fields[i]);
+    }
+    VStringToDisplayFormat(joined, ioFormat);
+}
+
+namespace {
+
 void ochk_SettleVariable(VariableChunk& ioVar, bool inPresenceRead, bool inDataTypeRead, uint8_t inSelector,
-                         uint8_t inLegacyKey, uint8_t inLegacyKeyCode, uint16_t inLegacyModifiers)
+                         uint8_t inLegacyKey, uint8_t inLegacyKeyCode, uint16_t inLegacyModifiers,
+                         uint16_t inStringFlags)
 {
     StoredAction(ioVar.subtype, ioVar.action, ioVar.command, ioVar.action, ioVar.command);
     if (!inDataTypeRead) {
@@ -196,6 +248,10 @@ void ochk_SettleVariable(VariableChunk& ioVar, bool inPresenceRead, bool inDataT
             ioVar.dataType = GuessDataType(ioVar.format.bytes, ioVar.dataType, ioVar.verticalBar != 0);
         ioVar.dataType = DataTypeOfKind(ioVar.subtype, ioVar.dataType);
     }
+    // A form that stores its display formats gives 3D buttons all thirteen
+    // fields of theirs.
+    if (ioVar.subtype >= 18 && ioVar.subtype <= 20 && (inStringFlags & kStrings_StaticTexts) != 0)
+        Pad3DButtonFormat(ioVar.format);
     if (ioVar.subtype == 23) {
         // A hierarchical list of a chunk older than the presence marker.
         if (!inPresenceRead && ioVar.frame.appearance == 0)
@@ -536,6 +592,32 @@ int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk)
     return kIFFOkay;
 }
 
+uint8_t SettleField(V8ZDatabase* inDatabase, int16_t inFormTable, FieldSettings& ioField)
+{
+    if (inDatabase != nullptr && ioField.table > inDatabase->GetLastTableNo() && inFormTable != 0) {
+        ioField.table = inFormTable;
+        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(ioField.table);
+        if (proxy != nullptr && ioField.field > proxy->GetFieldCount())
+            ioField.field = 1;
+    }
+    if (ioField.table == 0)
+        ioField.table = inFormTable;
+    VDB8ZTableProxy* proxy =
+        inDatabase != nullptr && ioField.table > 0 ? inDatabase->GetCritHandle(ioField.table) : nullptr;
+    const uint8_t kind = proxy != nullptr && proxy->FieldExists(ioField.field)
+                             ? VDB8ZTableProxy::GetFieldKind(proxy, ioField.field, nullptr, false)
+                             : uint8_t(5);
+    if (kind != 3 && kind != 10 && (ioField.verticalBar != 0 || ioField.horizontalBar != 0))
+        ioField.transparent = 0;
+    // Their values drag and drop by themselves in every structure version
+    // this system opens (all of them after version 14).
+    if (!ioField.current && kind != 3 && kind != 5 && kind != 6 && kind != 10) {
+        ioField.autoDrag = 1;
+        ioField.autoDrop = 1;
+    }
+    return kind;
+}
+
 void StoredAction(int32_t inSubtype, const VString& inAction, int32_t inCommand, VString& outAction,
                   int32_t& outCommand)
 {
@@ -645,7 +727,8 @@ int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk)
         return err;
     if (c.dialect == -2)
         c.dialect = 0;
-    ochk_SettleVariable(c, presenceRead, dataTypeRead, selector, legacyKey, legacyKeyCode, uint16_t(modifiers));
+    ochk_SettleVariable(c, presenceRead, dataTypeRead, selector, legacyKey, legacyKeyCode, uint16_t(modifiers),
+                        StringFlagsOf(ioContext));
     return kIFFOkay;
 }
 

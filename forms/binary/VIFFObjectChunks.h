@@ -25,6 +25,10 @@
 struct _GroupContext;
 struct obj;
 
+namespace ovak {
+class V8ZDatabase;
+}   // namespace ovak
+
 namespace ovak::binaryform {
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
@@ -166,6 +170,21 @@ struct FieldChunk : EditableChunk {
     uint8_t selector = 0, storedByte = 0;
 };
 [[nodiscard]] int32_t ReadFieldChunk(_GroupContext* ioContext, FieldChunk& outChunk);
+// What a field object takes from the structure of the database it is read
+// for (null: none known): a table past the last one falls back to the
+// form's table inFormTable (field 1 when the field is past that table's
+// fields, the database's own numbers otherwise left), and table 0 is the
+// form's; the answer is the field's kind, 5 when it does not resolve. Then
+// a field of a kind other than 3 and 10 that shows a scroll bar is
+// opaque, and a field of an older chunk (ioTransparent and the others as
+// read; inCurrent false) of a kind other than 3, 5, 6 and 10 drags and
+// drops its values by itself.
+struct FieldSettings {
+    int16_t table = 0, field = 0;
+    uint8_t verticalBar = 0, horizontalBar = 0, transparent = 0, autoDrag = 0, autoDrop = 0;
+    bool current = true;
+};
+uint8_t SettleField(V8ZDatabase* inDatabase, int16_t inFormTable, FieldSettings& ioField);
 
 // "VAR ": a variable object, with the conversions of older chunks made:
 // subtype 5 becomes 26, the action and its command number are put in
@@ -183,6 +202,12 @@ struct VariableChunk : EditableChunk {
     int32_t shortcutKey = 0, shortcutModifiers = 0;
 };
 [[nodiscard]] int32_t ReadVariableChunk(_GroupContext* ioContext, VariableChunk& outChunk);
+// 3D buttons keep their settings in a format of 13 fields: a format of one
+// field at most (its title) gets the setting of field 7 (1), and any other
+// count is padded (or cut) to 13 fields, empty fields "0", an empty title
+// staying empty. The reader applies it to the 3D buttons of forms that
+// store their display formats.
+void Pad3DButtonFormat(BinaryUnion& ioFormat);
 
 // The action name (null: none) and command number a variable object of
 // that subtype stores: a named action gives its number (0 for a name

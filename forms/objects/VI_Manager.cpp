@@ -106,3 +106,9 @@ bool IsDropDown(obj** inObject)
     const GCVI_Handler* handler = VI_Manager::GetScreenHandler();
     return IsDropDown(inObject, handler != nullptr ? handler->GetLook() : 0);
 }
+
+short GetDrawingLook(short inLook)
+{
+    const GCVI_Handler* handler = VI_Manager::GetHandler(inLook);
+    return handler != nullptr ? handler->GetLook() : 0;
+}

@@ -17,6 +17,9 @@
 // drawing handler of the screen has the look 1, 4 or 5.
 bool IsDropDown(obj** inObject);
 bool IsDropDown(obj** inObject, short inLook);
+// The look of the drawing handler that draws objects of look inLook (the
+// print handler's for 7, the screen handler's otherwise; 0 without one).
+short GetDrawingLook(short inLook);
 // Whether the rectangle meets the object's rectangle: strictly overlapping
 // a non-empty rectangle; a line (type 6) is the rectangle its two ends span,
 // one pixel wide or high when it is vertical or horizontal.

@@ -17,8 +17,10 @@
 
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
+#include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "forms/model/VKeyNames.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/core/VError.h"
@@ -376,9 +378,15 @@ int32_t VIFFLayoutReading::ReadRForm(_GroupContext* ioContext)
         if ((err = IFFReadBytes(ioContext, p.printExtension.data(), extension)) != kIFFOkay)
             return err;
     }
-    // The print record's values are in the writer's order.
-    if (ioContext->swapped)
-        doc->fForeignKept = true;
+    // The print record and its extension are in the writer's order: their
+    // fields are converted to this machine's. An extension too short for
+    // the record it claims stays as stored, and such a form is not packed.
+    if (ioContext->swapped) {
+        ovak::SwapTPrintRecord(p.printRecord.data());
+        if (extension > 0 &&
+            !ovak::ByteSwapPrintRecordWithExtendedInfo(p.printExtension.data(), p.printExtension.size()))
+            doc->fForeignKept = true;
+    }
     if (p.infoVersion == 2)
         return kIFFOkay;
     uint8_t switches[VIFFFormProperties::kSwitches + 1];
@@ -796,8 +804,73 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
     if (read.fHeader.formatVersion <= 4)
         read.fHeader.events &= ~(uint64_t(1) << kLcnt_OldFormatEvent);
     swap(read);
+    // Field objects take the table and the settings that the structure of
+    // the document's database gives them.
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* field = dynamic_cast<FieldObject*>(it.GetCurrent())) {
+                ovak::binaryform::FieldSettings settings;
+                settings.table = field->fTableNumber;
+                settings.field = field->fFieldNumber;
+                settings.verticalBar = field->fVerticalScrollBar;
+                settings.horizontalBar = field->fHorizontalScrollBar;
+                settings.transparent = field->fTransparent;
+                settings.autoDrag = field->fAutoDrag;
+                settings.autoDrop = field->fAutoDrop;
+                settings.current = field->fReadCurrent;
+                (void)ovak::binaryform::SettleField(fDatabase, fFormTable, settings);
+                field->fTableNumber = settings.table;
+                field->fFieldNumber = settings.field;
+                field->fTransparent = settings.transparent;
+                field->fAutoDrag = settings.autoDrag;
+                field->fAutoDrop = settings.autoDrop;
+            }
     AttachStructure();
+    // In a form that carries its fonts, fonts that follow a style sheet or
+    // the automatic font are measured again, and the objects follow them.
+    if ((reading.frame.stringFlags & ovak::binaryform::kStrings_WindowTitle) != 0)
+        FollowSheetFontHeights();
     return kIFFOkay;
+}
+
+void VIFFLayoutContent::FollowSheetFontHeights()
+{
+    ovak::binaryform::VSheetFontHeights heights(fDatabase);
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, true); it.GetCurrent() != nullptr; it.Advance()) {
+            LayoutObject* o = it.GetCurrent();
+            ovak::binaryform::EFontHeightRule rule = ovak::binaryform::kFontHeight_None;
+            if (auto* var = dynamic_cast<VarObject*>(o))
+                rule = ovak::binaryform::VariableFontHeightRule(var->fSubType, var->GetLook(),
+                                                                var->GetPictureStdFormat() != 0);
+            else if (auto* field = dynamic_cast<FieldObject*>(o))
+                rule = field->GetDataType() == 6 ? ovak::binaryform::kFontHeight_None
+                                                 : ovak::binaryform::kFontHeight_ScaleShort;
+            else if (o->GetObjectType() == 5)
+                rule = ovak::binaryform::kFontHeight_Scale;
+            else
+                continue;
+            VIFFDescriptions* descriptions = VIFFDescriptionsOf(o);
+            const ovak::VValueBag* font = descriptions != nullptr ? descriptions->font.Get() : nullptr;
+            if (font == nullptr)
+                continue;
+            int32_t stored = 0;
+            (void)font->GetLong(ovak::VValueBag::StKey("font_height"), stored);
+            const int16_t measured = heights.Measure(*font);
+            if (measured < 0)
+                continue;
+            Rect bounds = o->GetBounds();
+            bounds.bottom = ovak::binaryform::FontHeightBottom(rule, bounds, int16_t(stored), measured);
+            if (bounds.bottom != o->GetBounds().bottom)
+                o->SetBounds(bounds);
+            // The object's own description takes the height measured; the
+            // others that shared it keep theirs until they are measured.
+            if (stored != measured) {
+                ovak::VRefPtr<ovak::VValueBag> own = ovak::AdoptRef(font->Clone());
+                (void)own->SetLong(ovak::VValueBag::StKey("font_height"), measured);
+                descriptions->font = own;
+            }
+        }
 }
 
 namespace {
@@ -967,8 +1040,10 @@ int32_t VIFFLayoutContent::PackFormat(std::vector<uint8_t>& outBytes, bool inUni
     // objects.
     if (err == kIFFOkay && h.drawing)
         err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_draw, *h.drawing);
+    ovak::binaryform::VSheetFontHeights heights(fDatabase);
+    pack.fontHeights = &heights;
     if (err == kIFFOkay && h.font)
-        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *h.font);
+        err = ovak::binaryform::WriteDescriptionBag(&form, kLcnt_font, *heights.Measured(*h.font));
     pack.drawing = h.drawing.Get();
     pack.font = h.font.Get();
     if (err == kIFFOkay)

@@ -13,8 +13,9 @@
 // skips the rest; the inherited form name is cut to 31 characters; the
 // string-encoding flags of "Vers" are read as a word in the form's byte
 // order, so both byte orders of one form read alike; the print record of
-// "Rfor" is kept as bytes, so a form of the other byte order that has one
-// is not packed (kIFFClientError) until that record is converted.
+// "Rfor" and its extension are converted field by field from the other
+// byte order (an extension too short for what it claims is kept as
+// stored, and such a form is not packed: kIFFClientError).
 // Thread rule: a document belongs to the task of its editor.
 #pragma once
 
@@ -25,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "database/rform.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/shared/VUndoLayout.h"
 #include "platform/core/VString.h"
@@ -32,7 +34,10 @@
 #include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
+class IDBResourceStore;
 class V8ZDatabase;
+class V8ZUserLock;
+class VFormList_resource;
 class VColor;
 class VGraphicContext;
 class VScrap;
@@ -266,6 +271,52 @@ public:
     // null when they could not be packed or read.
     static LayoutObject* CopyObjects(const std::vector<LayoutObject*>& inObjects);
 
+    // ---- Entry order and saving
+    // Whether an object takes part in the sort into reading order: list
+    // boxes, subforms, web and spreadsheet areas; a group through one of
+    // its own members; variables and fields by their subtype, entry
+    // attributes and focus flags.
+    static bool ObjValid2Reorder(const LayoutObject& inObject);
+    // A chain in reading order: passes over the objects that take part
+    // (the selected ones only, when asked) until one exchanges nothing.
+    // Two objects whose tops are 4 pixels apart or less go by their left
+    // edges, others by their tops: the one that belongs first trades
+    // places with the other; the objects that do not take part and stand
+    // between two in order go after the second.
+    static std::vector<LayoutObject*> ReadingOrder(const std::vector<LayoutObject*>& inChain, bool inSelectedOnly);
+    // Sorts pages N to 0 (with inSelectedOnly the selected objects of the
+    // current page only) into reading order; without inSelectedOnly an
+    // entry order set by hand is kept. With inApply false nothing moves.
+    // True when an order changed (or would change).
+    bool TriZone(bool inSelectedOnly, bool inApply = true);
+    // The form's record in its form list from the header (name and
+    // numbers 0), and the header's properties from such a record (the
+    // properties then known, the entry order by hand the negation of the
+    // record's automatic order).
+    void ToLegacyFormInfo(rform& outRecord) const;
+    void FromLegacyFormInfo(const rform& inRecord);
+    // The form list of the form's table in the document's database (the
+    // project's for table 0); null without database or list.
+    ovak::VFormList_resource* GetFormList() const;
+    // Takes the header's properties from the form's record in its list;
+    // false when the list has no such form.
+    bool TakeFormListRecord();
+    // Writes a changed document as the stored form of its number in
+    // inStore: the caches of the form are removed, pages are sorted into
+    // reading order, the form is packed (every text in UTF-8 unless the
+    // database stores tokens otherwise) and written, then its record in
+    // its form list is updated (SaveRF). A form without a stored form
+    // takes a new number of the database's first store. False when the
+    // document is unchanged, or when the write failed: then the document
+    // stays changed and the error (message 16 of the action list, the
+    // form's number as detail) is raised. A changed form of a database
+    // that runs interpreted invalidates the database's compiled code.
+    [[nodiscard]] bool Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock* inLock);
+    // Replaces the form's record in its list with the header's (the list
+    // keeps the name, the method and the trashed bit); false without list
+    // or record.
+    bool SaveRF(ovak::V8ZUserLock* inLock);
+
     // ---- Clipboard and previews
     // The stored-form number the clipboard names as the copy's source.
     void SetFormID(int32_t inID) { fFormID = inID; }
@@ -343,6 +394,9 @@ private:
     void RestoreSideState(const SideState& inState);
     // Marks the change: dirty, compiler-dirty when asked, redraw raised.
     void Touch(bool inCompiler);
+    // Variables, fields and static texts whose fonts follow a style sheet
+    // or the automatic font follow the line height measured now.
+    void FollowSheetFontHeights();
     // Removes an object from the current page's top-level chain (it stays
     // alive); true when it was there.
     bool Unlink(LayoutObject* inObject);
@@ -376,6 +430,10 @@ private:
 // Draws one object as the editor and the previews show it (a group draws
 // through its members, which the caller walks), moved by (inDH, inDV).
 void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV);
+
+// Makes the database's form seam read forms into documents and save them
+// (the conversion of forms of old versions at opening); idempotent.
+void InstallBinaryFormDocument();
 
 // Frees a chain of objects (with their children).
 void VIFFDeleteChain(LayoutObject* inFirst);

@@ -17,6 +17,7 @@
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
+#include "forms/binary/VIFFObjectChunks.h"
 #include "forms/model/VKeyNames.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
@@ -752,6 +753,10 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         if (!inDefaultSize)
             object->SetBounds(Rect{inWhere.v, inWhere.h, inWhere.v, inWhere.h});
     }
+    // A new 3D button has the thirteen fields of its settings, as it reads
+    // back from the stored form.
+    if (auto* var = dynamic_cast<VarObject*>(object); var != nullptr && var->fSubType >= 18 && var->fSubType <= 20)
+        ovak::binaryform::Pad3DButtonFormat(var->fFormat);
     if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr) {
         field->SetStructure(ovak::GetCritHandle(fDatabase, field->fTableNumber));
         if (!fUserFormMode && VIFFObjectTemplates::GetTemplate(*field) == nullptr)

@@ -446,8 +446,10 @@ TEST_F(BinaryEditorCommands, SaveClearsTheUpdateFlagAndAFailedSaveSaysSo)
 
 TEST_F(BinaryEditorCommands, TheEntryOrderToolGoesAndComesBack)
 {
-    // C above A on the page: entering sorts the page by position.
-    fC->SetBounds(Rect{0, 10, 10, 20});
+    // X above B on the page: entering sorts the objects that take part in
+    // the entry order by position, the button B and X; the rectangles A
+    // and C take no part, C standing between them goes after both.
+    ::LayoutObject* x = Make(14, Rect{0, 10, 10, 20}, "X");
     Select({fA});
     LayoutEditor::WindowHooks hooks;
     LayoutEditor::ToolKind permanent = -1;
@@ -457,15 +459,15 @@ TEST_F(BinaryEditorCommands, TheEntryOrderToolGoesAndComesBack)
     EXPECT_EQ(permanent, 0);
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_EntryOrder);
     EXPECT_TRUE(fDoc->GetSelection().empty());
-    EXPECT_EQ(Order(1), "C A B");
+    EXPECT_EQ(Order(1), "A X B C");
     ASSERT_TRUE(Run("foEO"));
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     EXPECT_TRUE(fDoc->GetHeader().entryOrderByHand);
     EXPECT_TRUE(fDoc->IsDirty());
     // Set by hand, the order stays as it is the next time.
-    fA->SetBounds(Rect{0, 0, 5, 5});
+    x->SetBounds(Rect{300, 0, 310, 5});
     ASSERT_TRUE(Run("foEO"));
-    EXPECT_EQ(Order(1), "C A B");
+    EXPECT_EQ(Order(1), "A X B C");
 }
 
 TEST_F(BinaryEditorCommands, TheDisplayPopUpSetsEachOptionToItsBit)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +41,10 @@
 #include "resources/CPseudoResContainer.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/importexport/RunProgram.h"
 #include "values/EntryAttributes8Z.h"
+#include "forms/model/VLegacyPrintRecord.h"
 
 using binaryformtest::Bounds;
 using binaryformtest::PString;
@@ -763,6 +766,41 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
     ASSERT_EQ(big.PackFormat(fromBig), kIFFOkay);
     EXPECT_EQ(again, packed);
     EXPECT_EQ(fromBig, packed);
+}
+
+// The fixture read in either byte order, edited and saved into a store,
+// reopens to the same document and packs to the bytes saved; both orders
+// save the same bytes.
+TEST(LayoutContent, TheFixtureAndItsTwinAreEditedSavedAndReopenedAlike)
+{
+    constexpr uint32_t kFormType = ovak::FourCC("FO8Z");
+    Bytes saved[2];
+    for (bool big : {false, true}) {
+        formtest::MemoryStore store;
+        store.fBlocks[{kFormType, 7}] = TwinForm(big);
+        VIFFLayoutContent doc;
+        doc.SetFormID(7);
+        ASSERT_EQ(Read((store.fBlocks[{kFormType, 7}]), doc), kIFFOkay) << big;
+        LayoutObject* first = doc.GetFirstObject(1);
+        ASSERT_NE(first, nullptr);
+        Rect r = first->GetBounds();
+        r.top = int16_t(r.top + 5);
+        r.bottom = int16_t(r.bottom + 5);
+        first->SetBounds(r);
+        doc.SetDirty(true);
+        ASSERT_TRUE(doc.Save(&store, nullptr)) << big;
+        saved[big] = (store.fBlocks[{kFormType, 7}]);
+        VIFFLayoutContent reopened;
+        ASSERT_EQ(Read(saved[big], reopened), kIFFOkay) << big;
+        EXPECT_EQ(Dump(reopened), Dump(doc)) << big;
+        Bytes again;
+        ASSERT_EQ(reopened.PackFormat(again), kIFFOkay) << big;
+        EXPECT_EQ(again, saved[big]) << big;
+    }
+    EXPECT_EQ(saved[0], saved[1]);
+    int status = -1;
+    (void)WalkerOutline(saved[0], &status);
+    EXPECT_EQ(status, 0);
 }
 
 // The run-time records of a stored form, page by page in chain order: each
@@ -1581,6 +1619,9 @@ VarObject* Variable(int inSubtype)
     v->fStyledText = inSubtype == 0 ? 1 : 0;
     if (inSubtype == 25)
         VStringToDisplayFormat(ovak::VString("###,##0.00"), v->fFormat);
+    // 3D buttons keep the thirteen fields of their settings.
+    if (inSubtype >= 18 && inSubtype <= 20)
+        VStringToDisplayFormat(ovak::VString("Go;0;0;0;0;0;1;0;0;0;0;0;0"), v->fFormat);
     return v;
 }
 
@@ -1692,6 +1733,49 @@ TEST(LayoutContent, VariablesOfEverySubtypePackReadAndPackAgainToTheSameBytes)
     ASSERT_EQ(one.PackFormat(unicode, true), kIFFOkay);
     EXPECT_TRUE(FirstChunk(legacy, "Calc").empty());
     EXPECT_FALSE(FirstChunk(unicode, "Calc").empty());
+}
+
+// A 3D button read from a form that stores its display formats has all
+// thirteen fields of its settings; other buttons keep their formats.
+TEST(LayoutContent, ThreeDButtonFormatsReadWithTheirThirteenFields)
+{
+    struct Case {
+        int subtype;
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {19, "", ";0;0;0;0;0;1;0;0;0;0;0;0"},
+        {18, "Title", "Title;0;0;0;0;0;1;0;0;0;0;0;0"},
+        {20, "T;1;2", "T;1;2;0;0;0;0;0;0;0;0;0;0"},
+        {19, ";5", ";5;0;0;0;0;0;0;0;0;0;0;0"},
+        {19, "A;1;2;3;4;5;6;7;8;9;10;11;12", "A;1;2;3;4;5;6;7;8;9;10;11;12"},
+        {19, "A;1;2;3;4;5;6;7;8;9;10;11;12;13", "A;1;2;3;4;5;6;7;8;9;10;11;0"},
+        {2, "Title", "Title"},
+    };
+    for (bool unicodeTokens : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.stored) + (unicodeTokens ? " (Unicode tokens)" : " (legacy tokens)"));
+            VIFFLayoutContent doc;
+            VarObject* v = Variable(c.subtype);
+            VStringToDisplayFormat(ovak::VString(c.stored), v->fFormat);
+            doc.AppendObject(1, v);
+            Bytes packed;
+            ASSERT_EQ(doc.PackFormat(packed, unicodeTokens), kIFFOkay);
+            VIFFLayoutContent back;
+            ASSERT_EQ(Read(packed, back), kIFFOkay);
+            auto* read = dynamic_cast<VarObject*>(back.GetFirstObject(1));
+            ASSERT_NE(read, nullptr);
+            ovak::VString text;
+            DisplayFormatToVString(read->fFormat, text);
+            EXPECT_EQ(Text(text), c.read);
+            // The padded format packs and reads back unchanged.
+            Bytes again, third;
+            ASSERT_EQ(back.PackFormat(again, unicodeTokens), kIFFOkay);
+            VIFFLayoutContent reread;
+            ASSERT_EQ(Read(again, reread), kIFFOkay);
+            ASSERT_EQ(reread.PackFormat(third, unicodeTokens), kIFFOkay);
+            EXPECT_EQ(third, again);
+        }
 }
 
 TEST(LayoutContent, VariableChunksReadAlikeInBothOrders)
@@ -2437,9 +2521,28 @@ TEST(LayoutContent, FormPropertiesOfBothVersionsAndTheirLimits)
         VIFFLayoutContent doc;
         ASSERT_EQ(Read(PropertiesForm(big, version1(big)), doc), kIFFOkay) << big;
         EXPECT_EQ(DumpProperties(doc.GetHeader()), DumpProperties(wanted)) << big;
-        // Its print record is in the other order's bytes: the form is not
-        // packed until that record is converted.
-        EXPECT_EQ(doc.HasForeignChunks(), big != (std::endian::native == std::endian::big));
+        // Its extension is too short for the record it would hold: in the
+        // other byte order it cannot be converted, and the form is not
+        // packed.
+        EXPECT_EQ(doc.HasForeignChunks(), big != (std::endian::native == std::endian::big)) << big;
+    }
+    // Without an extension, the print record of the other byte order is
+    // converted field by field, so the form packs and reads back alike.
+    for (bool big : {false, true}) {
+        VIFFLayoutContent doc;
+        ASSERT_EQ(Read(PropertiesForm(big, PropertiesChunk(big, ovak::VValueBag())), doc), kIFFOkay) << big;
+        std::array<uint8_t, VIFFFormProperties::kPrintRecordSize> record{};
+        for (size_t i = 0; i < record.size(); ++i)
+            record[i] = uint8_t(i);
+        if (big != (std::endian::native == std::endian::big))
+            ovak::SwapTPrintRecord(record.data());
+        EXPECT_EQ(doc.GetHeader().properties.printRecord, record) << big;
+        EXPECT_FALSE(doc.HasForeignChunks()) << big;
+        Bytes packed;
+        ASSERT_EQ(doc.PackFormat(packed), kIFFOkay) << big;
+        VIFFLayoutContent back;
+        ASSERT_EQ(Read(packed, back), kIFFOkay) << big;
+        EXPECT_EQ(back.GetHeader().properties.printRecord, record) << big;
     }
 
     // Bag values out of their ranges.

@@ -1,0 +1,473 @@
+// Writing a binary form back into its database: the form's record in its
+// form list to and from the header, the reading order of the objects that
+// decides the entry order, Save and SaveRF, and the operations the
+// database's form seam calls (reading a form's layout and saving it in the
+// current format, as the opening converts forms of old versions).
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "methods/V8ZRepository_resource.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VTypes.h"
+#include "values/context/VLanguageErrors.h"
+
+namespace {
+
+constexpr uint32_t kSave_FormType = ovak::FourCC("FO8Z");
+constexpr uint32_t kSave_LayoutCacheType = ovak::FourCC("LAYc");
+constexpr uint32_t kSave_PositionCacheType = ovak::FourCC("POSW");
+// The error raised when a form cannot be written: message 16 of the
+// action list, the form's number as detail.
+constexpr int16_t kSave_ErrorMessage = 16;
+constexpr int32_t kSave_MemoryError = -36;
+
+// The objects whose place in the chain is their place in the entry order.
+bool save_TakesPart(const LayoutObject& inObject, bool inSelectedOnly)
+{
+    return (!inSelectedOnly || inObject.IsSelected()) && VIFFLayoutContent::ObjValid2Reorder(inObject);
+}
+
+// Editable when its entry attributes say so, or without attributes.
+bool save_EnterableOrFree(const EditableObject& inObject) { return inObject.GetEnterableByte() != 0; }
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// The form list's record
+
+void VIFFLayoutContent::ToLegacyFormInfo(rform& outRecord) const
+{
+    std::memset(&outRecord, 0, sizeof outRecord);
+    const VIFFFormProperties& p = fHeader.properties;
+    outRecord.menubarID = p.menubarID;
+    outRecord.leftMargin = p.leftMargin;
+    outRecord.rightMargin = p.rightMargin;
+    outRecord.modifpass = p.modifpass;
+    outRecord.codepass = p.codepass;
+    outRecord.labelMargin = p.labelMargin;
+    outRecord.helpID = p.helpID;
+    outRecord.formKind = p.formKind;
+    outRecord.hiliteMode = p.hiliteMode;
+    outRecord.typeEchel = p.typeEchel;
+    std::memcpy(outRecord.printRecord, p.printRecord.data(), sizeof outRecord.printRecord);
+    std::memcpy(&outRecord.showRulers, p.switches.data(), VIFFFormProperties::kSwitches);
+    outRecord.hautenbas = p.hautenbas;
+    outRecord.trashed = 0;
+    outRecord.unused222 = 0;
+    outRecord.exported = p.exported ? 1 : 0;
+    outRecord.breakCount = p.breakCount;
+    outRecord.headerCount = p.headerCount;
+    std::memcpy(outRecord.lineArray, p.lineArray.data(), sizeof outRecord.lineArray);
+}
+
+void VIFFLayoutContent::FromLegacyFormInfo(const rform& inRecord)
+{
+    VIFFFormProperties& p = fHeader.properties;
+    p.infoVersion = 2;
+    p.menubarID = inRecord.menubarID;
+    p.leftMargin = inRecord.leftMargin;
+    p.rightMargin = inRecord.rightMargin;
+    p.modifpass = inRecord.modifpass;
+    p.codepass = inRecord.codepass;
+    p.labelMargin = inRecord.labelMargin;
+    p.helpID = inRecord.helpID;
+    // A kind beyond the known ones is a detail screen.
+    p.formKind = uint16_t(inRecord.formKind) <= 6 ? inRecord.formKind : int16_t(1);
+    p.hiliteMode = inRecord.hiliteMode;
+    p.typeEchel = inRecord.typeEchel;
+    p.exported = inRecord.exported != 0;
+    std::memcpy(p.printRecord.data(), inRecord.printRecord, sizeof inRecord.printRecord);
+    std::memcpy(p.switches.data(), &inRecord.showRulers, VIFFFormProperties::kSwitches);
+    p.hautenbas = inRecord.hautenbas;
+    p.breakCount = inRecord.breakCount;
+    p.headerCount = inRecord.headerCount;
+    std::memcpy(p.lineArray.data(), inRecord.lineArray, sizeof inRecord.lineArray);
+    // The record keeps the automatic order; the header the order by hand.
+    fHeader.entryOrderByHand = p.hautenbas == 0;
+}
+
+ovak::VFormList_resource* VIFFLayoutContent::GetFormList() const
+{
+    if (fDatabase == nullptr)
+        return nullptr;
+    ovak::VDB8ZTableProxy* table = fFormTable > 0 ? ovak::GetCritHandle(fDatabase, fFormTable) : nullptr;
+    if (fFormTable > 0 && table == nullptr)
+        return nullptr;
+    return dynamic_cast<ovak::VFormList_resource*>(fDatabase->GetFormListOf(table));
+}
+
+bool VIFFLayoutContent::TakeFormListRecord()
+{
+    ovak::VFormList_resource* list = GetFormList();
+    if (list == nullptr || fFormID == 0)
+        return false;
+    for (int32_t i = 1; i <= list->GetCount(); ++i) {
+        rform record;
+        if (list->GetNthFormID(i) == fFormID && list->GetNthLegacyInfo(i, record)) {
+            FromLegacyFormInfo(record);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool VIFFLayoutContent::SaveRF(ovak::V8ZUserLock* inLock)
+{
+    rform record;
+    ToLegacyFormInfo(record);
+    record.hautenbas = fHeader.entryOrderByHand ? 0 : 1;
+    ovak::VFormList_resource* list = GetFormList();
+    if (list == nullptr)
+        return false;
+    // The list's own record gives the trashed bit and the numbers; its
+    // name and method stay what the list holds.
+    for (int32_t i = 1; i <= list->GetCount(); ++i) {
+        rform stored;
+        if (list->GetNthFormID(i) == fFormID && list->GetNthLegacyInfo(i, stored)) {
+            record.trashed = stored.trashed != 0 ? 1 : 0;
+            record.formID = stored.formID;
+            record.methodID = stored.methodID;
+            std::memcpy(record.name, stored.name, sizeof record.name);
+            record.name[0] = std::min<uint8_t>(record.name[0], 31);
+            return list->SetFormLegacyInfo(fFormID, record, inLock);
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Reading order
+
+bool VIFFLayoutContent::ObjValid2Reorder(const LayoutObject& inObject)
+{
+    switch (inObject.GetObjectType()) {
+        case 11:   // subform
+        case 22:   // list box
+        case 23:   // web area
+        case 26:   // spreadsheet area
+            return true;
+        case 18:   // a group takes part through one of its own members
+            for (LayoutObject* o = inObject.GetFirst(); o != nullptr; o = o->GetNextObject())
+                if (!o->IsGroup() && ObjValid2Reorder(*o))
+                    return true;
+            return false;
+        case 9: {
+            const auto* var = dynamic_cast<const VarObject*>(&inObject);
+            if (var == nullptr)
+                return false;
+            const int enterable = var->GetEnterableByte();
+            switch (var->fSubType) {
+                case 2:
+                case 3:
+                case 4:
+                case 6:
+                case 11:
+                case 13:
+                case 21:
+                case 23:
+                case 25:
+                case 26:
+                case 28:
+                case 29:
+                    return true;
+                case 0:
+                    return enterable < 0 || (var->fFlag248 && (enterable != 0 || var->fFocusable));
+                case 1:
+                    return save_EnterableOrFree(*var) || (var->fFocusable && var->fFlag248);
+                default:
+                    return false;
+            }
+        }
+        case 1:
+        case 25: {
+            const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
+            if (editable == nullptr)
+                return true;   // a styled-document area keeps no entry attributes
+            return save_EnterableOrFree(*editable) || (editable->fFocusable && editable->fFlag248);
+        }
+        default:
+            return false;
+    }
+}
+
+std::vector<LayoutObject*> VIFFLayoutContent::ReadingOrder(const std::vector<LayoutObject*>& inChain,
+                                                           bool inSelectedOnly)
+{
+    // The chain as slots in order, each with what the passes compare, so
+    // that a pass walks contiguous memory.
+    struct Slot {
+        int16_t top, left;
+        uint8_t part;
+        uint32_t index;
+    };
+    std::vector<Slot> slots;
+    slots.reserve(inChain.size());
+    size_t participants = 0;
+    for (size_t i = 0; i < inChain.size(); ++i) {
+        const Rect bounds = inChain[i]->GetBounds();
+        const uint8_t part = save_TakesPart(*inChain[i], inSelectedOnly) ? 1 : 0;
+        participants += part;
+        slots.push_back(Slot{bounds.top, bounds.left, part, uint32_t(i)});
+    }
+    auto before = [](const Slot& inB, const Slot& inA) {
+        const int16_t dTop = int16_t(inB.top - inA.top);
+        return dTop >= -4 && dTop <= 4 ? inB.left < inA.left : inB.top < inA.top;
+    };
+    auto finish = [&]() {
+        std::vector<LayoutObject*> order;
+        order.reserve(slots.size());
+        for (const Slot& slot : slots)
+            order.push_back(inChain[slot.index]);
+        return order;
+    };
+    if (participants == slots.size()) {
+        // Every object takes part: the same passes over neighbours only,
+        // nothing ever standing between two. Each slot is packed in one
+        // word (top, left, index) so that the exchange needs no branch.
+        std::vector<uint64_t> words(slots.size());
+        for (size_t i = 0; i < slots.size(); ++i)
+            words[i] =
+                uint64_t(uint16_t(slots[i].top)) << 48 | uint64_t(uint16_t(slots[i].left)) << 32 | slots[i].index;
+        auto top = [](uint64_t inWord) { return int16_t(uint16_t(inWord >> 48)); };
+        auto left = [](uint64_t inWord) { return int16_t(uint16_t(inWord >> 32)); };
+        // The word carried along the pass stays in a register; a pass ends
+        // past the last exchange of the pass before once it changed nothing
+        // further on.
+        size_t lastBefore = words.size();
+        for (size_t pass = 0; pass <= participants && words.size() > 1; ++pass) {
+            bool exchanged = false;
+            size_t last = 0, touched = 0, i = 0;
+            uint64_t carried = words[0];
+            for (; i + 1 < words.size() && (i <= lastBefore || i <= touched); ++i) {
+                const uint64_t y = words[i + 1];
+                const int16_t dTop = int16_t(top(y) - top(carried));
+                const bool row = uint16_t(dTop + 4) <= 8;
+                const bool swap = row ? left(y) < left(carried) : top(y) < top(carried);
+                words[i] = swap ? y : carried;
+                carried = swap ? carried : y;
+                exchanged = exchanged || swap;
+                last = swap ? i : last;
+                touched = swap ? i + 1 : touched;
+            }
+            words[i] = carried;
+            if (!exchanged)
+                break;
+            lastBefore = last;
+        }
+        std::vector<LayoutObject*> order;
+        order.reserve(words.size());
+        for (uint64_t word : words)
+            order.push_back(inChain[uint32_t(word)]);
+        return order;
+    }
+    const size_t none = slots.size();
+    auto nextPart = [&](size_t inFrom) {
+        for (size_t j = inFrom; j < slots.size(); ++j)
+            if (slots[j].part != 0)
+                return j;
+        return none;
+    };
+    // Passes until one exchanges nothing. The top-then-left rule is not an
+    // order (three objects can each come before the next), so the passes
+    // are bounded by as many as a true order could need.
+    // A pass that reaches, past the last exchange of the pass before, slots
+    // it has not changed would only repeat what that pass did there: it
+    // stops.
+    size_t lastBefore = none;
+    for (size_t pass = 0; pass <= participants; ++pass) {
+        bool exchanged = false;
+        size_t last = 0, touched = 0;
+        size_t a = nextPart(0);
+        size_t b = a < none ? nextPart(a + 1) : none;
+        while (b < none) {
+            if (pass > 0 && a > lastBefore && a > touched)
+                break;
+            if (before(slots[b], slots[a])) {
+                // A and B trade places, the objects between them staying;
+                // B is the next A, and A, which cannot come before it, is
+                // then brought right after it.
+                std::swap(slots[a], slots[b]);
+                exchanged = true;
+                last = a;
+                touched = std::max(touched, b);
+            } else if (b != a + 1) {
+                touched = std::max(touched, b);
+            }
+            // B (or A after an exchange) comes right after A; the objects
+            // between go after it.
+            if (b != a + 1)
+                std::rotate(slots.begin() + std::ptrdiff_t(a + 1), slots.begin() + std::ptrdiff_t(b),
+                            slots.begin() + std::ptrdiff_t(b + 1));
+            a = a + 1;
+            b = nextPart(a + 1);
+        }
+        if (!exchanged)
+            break;
+        lastBefore = last;
+    }
+    return finish();
+}
+
+bool VIFFLayoutContent::TriZone(bool inSelectedOnly, bool inApply)
+{
+    // An entry order set by hand is kept, except for the objects the user
+    // chose to sort.
+    if (!inSelectedOnly && fHeader.entryOrderByHand)
+        return false;
+    bool changed = false;
+    auto sortPage = [&](int16_t inPage) {
+        std::vector<LayoutObject*> chain;
+        for (LayoutObject* o = GetFirstObject(inPage); o != nullptr; o = o->GetNextObject())
+            chain.push_back(o);
+        const std::vector<LayoutObject*> order = ReadingOrder(chain, inSelectedOnly);
+        if (order == chain)
+            return;
+        changed = true;
+        if (!inApply)
+            return;
+        LayoutObject* previous = nullptr;
+        PageHead(inPage) = order.front();
+        for (LayoutObject* o : order) {
+            o->SetPreviousObject(previous);
+            o->SetNextObject(nullptr);
+            if (previous != nullptr)
+                previous->SetNextObject(o);
+            previous = o;
+        }
+    };
+    if (inSelectedOnly) {
+        sortPage(fCurrentPage);
+    } else {
+        for (int16_t page = GetLastPage(); page >= 0; --page)
+            sortPage(page);
+    }
+    if (changed && inApply)
+        ++fRedrawCount;
+    return changed;
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool VIFFLayoutContent::Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock* inLock)
+{
+    if (!fDirty || inStore == nullptr)
+        return false;
+    ovak::IDBResourceStore* main = fDatabase != nullptr && fDatabase->GetFirstResourceStore() != nullptr
+                                       ? fDatabase->GetFirstResourceStore()
+                                       : inStore;
+    int32_t error = 0;
+    int32_t id = fFormID;
+    ovak::IDBResourceStore* target = inStore;
+    if (id == 0 || !inStore->FindID(kSave_FormType, id)) {
+        // A form without a stored form (never saved, or its resource gone)
+        // takes a new number of the main store, as form and stored form.
+        int16_t unique = 0;
+        id = main->UniqueID32(kSave_FormType, &unique);
+        if (id == 0 || unique != 0)
+            error = unique != 0 ? unique : kSave_MemoryError;
+        target = main;
+    }
+    bool written = false;
+    if (error == 0) {
+        // The caches built from the stored form describe the old one.
+        (void)main->RemoveResource(kSave_LayoutCacheType, id);
+        (void)main->RemoveResource(kSave_PositionCacheType, id);
+        (void)TriZone(false);
+        std::vector<uint8_t> packed;
+        const bool unicode = fDatabase == nullptr || fDatabase->WithUnicodeTokens();
+        if (PackFormat(packed, unicode) != kIFFOkay || packed.empty() || packed.size() > size_t(INT32_MAX))
+            error = kSave_MemoryError;
+        else
+            error =
+                target->AddResData(packed.data(), int32_t(packed.size()), kSave_FormType, id, nullptr, nullptr, true);
+        written = error == 0;
+    }
+    if (written) {
+        fFormID = id;
+        (void)SaveRF(inLock);
+    } else {
+        (void)procerr3(nullptr, kSave_ErrorMessage, error, fFormID);
+    }
+    // The compiled code no longer matches a form whose objects changed.
+    if (fCompilerDirty && fDatabase != nullptr && !fDatabase->IsCompiled()) {
+        if (auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(fDatabase->GetRepository()))
+            repository->InvalidateCompiledCode();
+        fCompilerDirty = false;
+    }
+    // A form that could not be written stays changed.
+    if (written)
+        fDirty = false;
+    return written;
+}
+
+// ---------------------------------------------------------------------------
+// The database's form seam: reading a form's layout and saving it again
+
+namespace {
+
+// The document a seam's read fills, kept with the seam's document until
+// its save.
+struct VIFFSeamContent : ovak::VIFFLayoutDocument::Model {
+    VIFFLayoutContent fContent;
+};
+
+ovak::IDBResourceStore* save_StoreOf(const ovak::VIFFLayoutDocument& inDocument)
+{
+    ovak::V8ZDatabase* database = inDocument.GetDatabase();
+    ovak::IDBResourceStore* store = database != nullptr ? database->GetFirstResourceStore() : nullptr;
+    if (store != nullptr && inDocument.GetUserFormID() != 0)
+        store = store->GetUserStore();
+    return store;
+}
+
+int32_t save_StoredID(const ovak::VIFFLayoutDocument& inDocument)
+{
+    return inDocument.GetUserFormID() != 0 ? inDocument.GetUserFormID() : inDocument.GetFormID();
+}
+
+bool save_ReadLayout(ovak::VIFFLayoutDocument& ioDocument)
+{
+    ovak::IDBResourceStore* store = save_StoreOf(ioDocument);
+    const int32_t id = save_StoredID(ioDocument);
+    ovak::VBlobWithPtr bytes;
+    bool swap = false;
+    if (store == nullptr || id == 0 || store->GetResBlob(kSave_FormType, id, false, bytes, &swap) != 0)
+        return false;
+    auto model = std::make_unique<VIFFSeamContent>();
+    VIFFLayoutContent& content = model->fContent;
+    content.SetFormID(id);
+    if (ioDocument.GetTable() != nullptr)
+        content.SetFormTable(ioDocument.GetTable()->GetTableNumber());
+    content.SetDatabase(ioDocument.GetDatabase());
+    if (content.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != kIFFOkay)
+        return false;
+    // A form stored without its properties takes them from its list.
+    if (content.GetHeader().properties.infoVersion == 0)
+        (void)content.TakeFormListRecord();
+    // Read to be saved in the current format.
+    content.SetDirty(true);
+    ioDocument.SetModel(std::move(model));
+    return true;
+}
+
+bool save_Save(ovak::VIFFLayoutDocument& ioDocument)
+{
+    auto* model = dynamic_cast<VIFFSeamContent*>(ioDocument.GetModel());
+    ovak::IDBResourceStore* store = save_StoreOf(ioDocument);
+    return model != nullptr && store != nullptr && model->fContent.Save(store, nullptr);
+}
+
+}   // namespace
+
+void InstallBinaryFormDocument() { ovak::VIFFLayoutDocument::SetConversionProcs(&save_ReadLayout, &save_Save); }

@@ -1,0 +1,743 @@
+// Saving binary forms: the sort into reading order that decides the entry
+// order (which objects take part, the passes and their tie rule), the form
+// list's record to and from the header, and Save in a store of the test's
+// own and in a real binary database of a temporary folder, whose saved
+// form opens for run time and is converted through the database's seam.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "database/IDBResourceStore.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/binary/VIFFFontHeights.h"
+#include "forms/binary/VIFFFormReader.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/formeditor/support/MemoryResourceStore.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
+#include "values/EntryAttributes8Z.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using formtest::MemoryStore;
+constexpr uint32_t kFormType = ovak::FourCC("FO8Z");
+
+VarObject* Var(const char* inName, int inTop, int inLeft, int inSubType = 2)
+{
+    auto* v = new VarObject();
+    v->SetName(ovak::VString(inName));
+    v->fSubType = inSubType;
+    v->SetBounds(Rect{int16_t(inTop), int16_t(inLeft), int16_t(inTop + 20), int16_t(inLeft + 80)});
+    return v;
+}
+
+TextObject* Label(const char* inName, int inTop, int inLeft)
+{
+    auto* t = new TextObject();
+    t->SetName(ovak::VString(inName));
+    t->SetBounds(Rect{int16_t(inTop), int16_t(inLeft), int16_t(inTop + 16), int16_t(inLeft + 60)});
+    return t;
+}
+
+// The names of a page's chain in order.
+std::string Order(const VIFFLayoutContent& inDoc, int16_t inPage = 1)
+{
+    std::string out;
+    for (LayoutObject* o = inDoc.GetFirstObject(inPage); o != nullptr; o = o->GetNextObject())
+        out += (out.empty() ? "" : " ") + o->GetName().ToStdString();
+    return out;
+}
+
+// Entry attributes whose enterable byte is inEnterable.
+void GiveAttributes(EditableObject* ioObject, uint8_t inEnterable)
+{
+    saisieatt** attributes = newsatt();
+    ASSERT_NE(attributes, nullptr);
+    (**attributes).enterable = inEnterable;
+    ioObject->fDescriptions.SetAttributes(attributes);
+}
+
+}   // namespace
+
+TEST(LayoutSaving, ObjectsTakePartInTheReadingOrderByKindSubtypeAttributesAndFocus)
+{
+    struct Case {
+        const char* label;
+        std::function<LayoutObject*()> make;
+        bool expected;
+    };
+    auto var = [](int inSubType, int inEnterable, bool inFocusable, bool inFlag248) {
+        return [=]() -> LayoutObject* {
+            VarObject* v = Var("v", 0, 0, inSubType);
+            v->fFocusable = inFocusable;
+            v->fFlag248 = inFlag248;
+            if (inEnterable >= 0)
+                GiveAttributes(v, uint8_t(inEnterable));
+            return v;
+        };
+    };
+    auto field = [](int inEnterable, bool inFocusable, bool inFlag248) {
+        return [=]() -> LayoutObject* {
+            auto* f = new FieldObject();
+            f->fFocusable = inFocusable;
+            f->fFlag248 = inFlag248;
+            if (inEnterable >= 0)
+                GiveAttributes(f, uint8_t(inEnterable));
+            return f;
+        };
+    };
+    auto group = [](LayoutObject* inMember) {
+        return [=]() -> LayoutObject* {
+            auto* g = new GroupObject();
+            g->SetFirst(inMember);
+            return g;
+        };
+    };
+    const Case cases[] = {
+        {"a button", var(2, -1, true, true), true},
+        {"a scrollable area", var(6, -1, false, false), true},
+        {"a plug-in area", var(28, -1, false, false), true},
+        {"a subtype that never takes part", var(7, -1, true, true), false},
+        {"an entry without attributes", var(0, -1, false, false), true},
+        {"an entry not enterable, focusable, flag 248", var(0, 0, true, true), true},
+        {"an entry enterable, flag 248 only", var(0, 1, false, true), true},
+        {"an entry enterable without flag 248", var(0, 1, true, false), false},
+        {"a text variable not enterable, not focusable", var(1, 0, false, true), false},
+        {"a text variable enterable", var(1, 1, false, false), true},
+        {"a text variable with both flags", var(1, 0, true, true), true},
+        {"a field without attributes", field(-1, false, false), true},
+        {"a field not enterable with both flags", field(0, true, true), true},
+        {"a field not enterable, not focusable", field(0, false, true), false},
+        {"a list box", [] { return static_cast<LayoutObject*>(new VLayoutGrid()); }, true},
+        {"a subform", [] { return static_cast<LayoutObject*>(new SubformObject()); }, true},
+        {"a static text", [] { return static_cast<LayoutObject*>(Label("t", 0, 0)); }, false},
+        {"a rectangle", [] { return static_cast<LayoutObject*>(new RectObject()); }, false},
+        {"a group holding a button", group(Var("b", 0, 0)), true},
+        {"a group holding a rectangle", group(new RectObject()), false},
+    };
+    for (const Case& c : cases) {
+        LayoutObject* o = c.make();
+        EXPECT_EQ(VIFFLayoutContent::ObjValid2Reorder(*o), c.expected) << c.label;
+        VIFFDeleteChain(o);
+    }
+}
+
+TEST(LayoutSaving, TheSortIntoReadingOrderFollowsItsPasses)
+{
+    struct Case {
+        const char* label;
+        std::vector<std::function<LayoutObject*()>> chain;
+        const char* expected;
+    };
+    auto v = [](const char* inName, int inTop, int inLeft) {
+        return [=] { return static_cast<LayoutObject*>(Var(inName, inTop, inLeft)); };
+    };
+    auto t = [](const char* inName, int inTop, int inLeft) {
+        return [=] { return static_cast<LayoutObject*>(Label(inName, inTop, inLeft)); };
+    };
+    const Case cases[] = {
+        {"rows within 4 pixels go by their left edges", {v("a", 10, 200), v("b", 12, 50), v("c", 40, 0)}, "b a c"},
+        {"tops 4 apart are one row", {v("a", 10, 100), v("b", 14, 50)}, "b a"},
+        {"tops 5 apart are two rows", {v("a", 10, 100), v("b", 15, 50)}, "a b"},
+        {"tops 4 apart upwards are one row too", {v("a", 14, 100), v("b", 10, 50)}, "b a"},
+        {"an object that takes no part between two in order goes after them",
+         {v("a", 10, 0), t("label", 0, 0), v("b", 50, 0)},
+         "a b label"},
+        {"an exchange, then the object that takes no part goes after both",
+         {v("a", 50, 0), t("label", 0, 0), v("b", 10, 0)},
+         "b a label"},
+        {"a page of objects that take no part is left", {t("x", 50, 0), t("y", 10, 0)}, "x y"},
+        {"the order of a column", {v("d", 90, 0), v("c", 60, 0), v("b", 30, 0), v("a", 0, 0)}, "a b c d"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        for (const auto& make : c.chain)
+            doc.AppendObject(1, make());
+        const std::string before = Order(doc);
+        const bool changed = doc.TriZone(false);
+        EXPECT_EQ(Order(doc), c.expected) << c.label;
+        EXPECT_EQ(changed, before != c.expected) << c.label;
+    }
+
+    // A cycle of the tie rule: c before b (a row), b before a (a row), a
+    // before c (two rows). The passes end all the same.
+    VIFFLayoutContent cycle;
+    cycle.AppendObject(1, Var("a", 0, 5));
+    cycle.AppendObject(1, Var("b", 4, 0));
+    cycle.AppendObject(1, Var("c", 8, -5));
+    (void)cycle.TriZone(false);
+    EXPECT_EQ(Order(cycle), "b a c");
+}
+
+namespace {
+
+// The passes as they are told, one step at a time over the whole chain:
+// the reference the sort's shortcuts must give the same order as.
+std::vector<LayoutObject*> ReferenceOrder(std::vector<LayoutObject*> ioChain, bool inSelectedOnly)
+{
+    auto takesPart = [&](size_t i) {
+        return (!inSelectedOnly || ioChain[i]->IsSelected()) && VIFFLayoutContent::ObjValid2Reorder(*ioChain[i]);
+    };
+    auto nextPart = [&](size_t inFrom) {
+        for (size_t j = inFrom; j < ioChain.size(); ++j)
+            if (takesPart(j))
+                return j;
+        return ioChain.size();
+    };
+    // As many passes as a true order could need, at most.
+    for (size_t pass = 0, exchanged = 1; exchanged != 0 && pass <= ioChain.size(); ++pass) {
+        exchanged = 0;
+        size_t a = nextPart(0), b = nextPart(a + 1);
+        while (b < ioChain.size()) {
+            const Rect ra = ioChain[a]->GetBounds(), rb = ioChain[b]->GetBounds();
+            const int16_t dTop = int16_t(rb.top - ra.top);
+            if (dTop >= -4 && dTop <= 4 ? rb.left < ra.left : rb.top < ra.top) {
+                std::swap(ioChain[a], ioChain[b]);
+                exchanged = 1;
+            } else {
+                LayoutObject* moved = ioChain[b];
+                ioChain.erase(ioChain.begin() + std::ptrdiff_t(b));
+                ioChain.insert(ioChain.begin() + std::ptrdiff_t(a + 1), moved);
+                a = a + 1;
+                b = nextPart(a + 1);
+                continue;
+            }
+            b = nextPart(a + 1);
+        }
+    }
+    return ioChain;
+}
+
+}   // namespace
+
+// Chains of crowded rows (many tops within 4 of each other), with objects
+// that take no part and a selection, sort as the passes say.
+TEST(LayoutSaving, TheSortGivesTheOrderOfItsPassesOnCrowdedChains)
+{
+    std::mt19937 random(130);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::uniform_int_distribution<int> top(0, round % 2 == 0 ? 40 : 400), left(0, 60), kind(0, 9);
+        std::vector<LayoutObject*> chain;
+        const bool withLabels = round % 4 < 2;
+        for (int i = 0; i < 120; ++i) {
+            const std::string name = "o" + std::to_string(i);
+            LayoutObject* o = withLabels && kind(random) < 2 ? static_cast<LayoutObject*>(Label(name.c_str(), 0, 0))
+                                                             : Var(name.c_str(), 0, 0);
+            const int t = top(random), l = left(random);
+            o->SetBounds(Rect{int16_t(t), int16_t(l), int16_t(t + 10), int16_t(l + 10)});
+            if (kind(random) < 6)
+                o->SelectObject();
+            chain.push_back(o);
+        }
+        for (bool selectedOnly : {false, true})
+            EXPECT_EQ(VIFFLayoutContent::ReadingOrder(chain, selectedOnly), ReferenceOrder(chain, selectedOnly))
+                << selectedOnly;
+        for (LayoutObject* o : chain)
+            delete o;
+    }
+}
+
+TEST(LayoutSaving, AnEntryOrderSetByHandIsKeptExceptForTheSelection)
+{
+    VIFFLayoutContent doc;
+    doc.AppendObject(0, Var("m2", 40, 0));
+    doc.AppendObject(0, Var("m1", 0, 0));
+    doc.AppendObject(1, Var("c", 80, 0));
+    doc.AppendObject(1, Var("b", 40, 0));
+    doc.AppendObject(1, Var("a", 0, 0));
+    doc.GetHeader().entryOrderByHand = true;
+    EXPECT_FALSE(doc.TriZone(false));
+    EXPECT_EQ(Order(doc), "c b a");
+
+    // The selected objects of the current page only; the others keep
+    // their places unless they stand between two in order.
+    doc.SetCurrentPage(1);
+    for (LayoutObject* o = doc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (o->GetName().ToStdString() != "b")
+            o->SelectObject();
+    EXPECT_TRUE(doc.TriZone(true, false));
+    EXPECT_EQ(Order(doc), "c b a") << "a dry run moves nothing";
+    EXPECT_TRUE(doc.TriZone(true));
+    EXPECT_EQ(Order(doc), "a c b") << "b stood between two in order";
+    EXPECT_EQ(Order(doc, 0), "m2 m1") << "other pages are left";
+
+    doc.GetHeader().entryOrderByHand = false;
+    EXPECT_TRUE(doc.TriZone(false));
+    EXPECT_EQ(Order(doc, 0), "m1 m2") << "every page is sorted";
+}
+
+TEST(LayoutSaving, TheFormListRecordGoesToTheHeaderAndBack)
+{
+    rform record;
+    std::memset(&record, 0, sizeof record);
+    record.menubarID = -3;
+    record.leftMargin = 4;
+    record.rightMargin = 5;
+    record.modifpass = 15002;
+    record.codepass = 15003;
+    record.labelMargin = 8;
+    record.helpID = 9;
+    record.formKind = 7;   // beyond the known kinds
+    record.hiliteMode = 1;
+    record.typeEchel = 2;
+    record.printRecord[0] = 0x11;
+    record.printRecord[119] = 0x22;
+    record.showRulers = 1;
+    record.showInheritedForm = 1;
+    record.hautenbas = 1;
+    record.trashed = 1;
+    record.exported = 5;
+    record.breakCount = 2;
+    record.headerCount = 1;
+    record.lineArray[0] = 250;
+    record.lineArray[22] = -7;
+
+    VIFFLayoutContent doc;
+    doc.GetHeader().entryOrderByHand = true;
+    doc.FromLegacyFormInfo(record);
+    const VIFFFormProperties& p = doc.GetHeader().properties;
+    EXPECT_EQ(p.infoVersion, 2);
+    EXPECT_EQ(p.formKind, 1) << "an unknown kind is a detail screen";
+    EXPECT_TRUE(p.exported);
+    EXPECT_EQ(p.modifpass, 15002);
+    EXPECT_EQ(p.switches[0], 1);
+    EXPECT_EQ(p.switches[7], 1);
+    EXPECT_FALSE(doc.GetHeader().entryOrderByHand) << "the record's automatic order";
+
+    rform back;
+    doc.ToLegacyFormInfo(back);
+    rform expected = record;
+    expected.formKind = 1;
+    expected.exported = 1;
+    expected.trashed = 0;   // the list's own
+    EXPECT_EQ(std::memcmp(&back, &expected, sizeof back), 0);
+}
+
+TEST(LayoutSaving, SaveWritesAChangedFormOnlyAndAFailedWriteKeepsTheChange)
+{
+    MemoryStore store;
+    VIFFLayoutContent doc;
+    doc.SetFormID(42);
+    doc.AppendObject(1, Var("second", 50, 0));
+    doc.AppendObject(1, Var("first", 10, 0));
+    Bytes empty = ovak::MakeEmptyBinaryForm();
+    store.fBlocks[{kFormType, 42}] = empty;
+    store.fBlocks[{ovak::FourCC("LAYc"), 42}] = {1};
+    store.fBlocks[{ovak::FourCC("POSW"), 42}] = {2};
+
+    EXPECT_FALSE(doc.Save(&store, nullptr)) << "an unchanged form is not written";
+    EXPECT_EQ((store.fBlocks[{kFormType, 42}]), empty);
+
+    doc.SetDirty(true);
+    store.fRefuseWrites = true;
+    EXPECT_FALSE(doc.Save(&store, nullptr));
+    EXPECT_TRUE(doc.IsDirty()) << "the change is kept for another try";
+    EXPECT_EQ((store.fBlocks[{kFormType, 42}]), empty);
+    EXPECT_TRUE(!ovak::VErrorContext::Current().IsEmpty()) << "the failure is raised";
+    ovak::VErrorContext::Current().Clear();
+
+    store.fRefuseWrites = false;
+    ASSERT_TRUE(doc.Save(&store, nullptr));
+    EXPECT_FALSE(doc.IsDirty());
+    EXPECT_FALSE(store.FindID(ovak::FourCC("LAYc"), 42)) << "the caches of the old form go";
+    EXPECT_FALSE(store.FindID(ovak::FourCC("POSW"), 42));
+    EXPECT_EQ(Order(doc), "first second") << "the entry order follows the reading order";
+    Bytes packed;
+    ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+    EXPECT_EQ((store.fBlocks[{kFormType, 42}]), packed);
+    VIFFLayoutContent reopened;
+    ASSERT_EQ(reopened.ReadLayout(packed.data(), packed.size()), kIFFOkay);
+    EXPECT_EQ(Order(reopened), "first second");
+
+    // A form whose stored form is gone is stored under a new number.
+    store.fBlocks.clear();
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Save(&store, nullptr));
+    EXPECT_EQ(doc.GetFormID(), 500);
+    EXPECT_EQ((store.fBlocks[{kFormType, 500}]), packed);
+}
+
+namespace {
+
+class LayoutSavingInDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("layout_saving_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fRoot / "home").c_str(), 1);
+        ovak::InstallBinaryFormModel();
+        InstallBinaryFormDocument();
+        ovak::SetHostDatabase(nullptr);
+        std::ofstream(fRoot / "Forms.xml")
+            << "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
+        auto file = [&](const char* inName) {
+            return ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / inName).c_str()))));
+        };
+        auto structure = file("Forms.8ZB"), data = file("Forms.8ZD"), definition = file("Forms.xml");
+        ASSERT_TRUE(ovak::CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+        ovak::VErrorContext::Current().Clear();
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        fDatabase = ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(fDatabase, nullptr);
+        fStore = fDatabase->GetFirstResourceStore();
+        ASSERT_NE(fStore, nullptr);
+        fList = dynamic_cast<ovak::VFormList_resource*>(fDatabase->GetProjectFormList());
+        ASSERT_NE(fList, nullptr);
+    }
+    void TearDown() override
+    {
+        ovak::SetHostDatabase(nullptr);
+        ovak::VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+    // A project form of that name: an empty stored form and its record.
+    int32_t AddForm(const char* inName, int32_t inMethod)
+    {
+        int16_t error = 0;
+        const int32_t id = fStore->UniqueID32(kFormType, &error);
+        const Bytes empty = ovak::MakeEmptyBinaryForm();
+        EXPECT_EQ(fStore->AddResData(empty.data(), int32_t(empty.size()), kFormType, id, nullptr, nullptr, true), 0);
+        rform record;
+        std::memset(&record, 0, sizeof record);
+        ovak::VFormList_resource::SetLegacyName(record, ovak::VString(inName));
+        record.methodID = inMethod;
+        record.hautenbas = 1;
+        EXPECT_TRUE(fList->AddFormWithLegacyInfo(id, record, nullptr));
+        return id;
+    }
+    rform RecordOf(int32_t inID)
+    {
+        rform record;
+        std::memset(&record, 0, sizeof record);
+        for (int32_t i = 1; i <= fList->GetCount(); ++i)
+            if (fList->GetNthFormID(i) == inID)
+                EXPECT_TRUE(fList->GetNthLegacyInfo(i, record));
+        return record;
+    }
+    Bytes Stored(int32_t inID)
+    {
+        ovak::VBlobWithPtr blob;
+        bool swap = false;
+        if (fStore->GetResBlob(kFormType, inID, false, blob, &swap) != 0)
+            return {};
+        const auto* p = static_cast<const uint8_t*>(blob.GetDataPtr());
+        return Bytes(p, p + blob.GetSize());
+    }
+
+    fs::path fRoot;
+    ovak::V8ZDatabase_application* fDatabase = nullptr;
+    ovak::IDBResourceStore* fStore = nullptr;
+    ovak::VFormList_resource* fList = nullptr;
+};
+
+}   // namespace
+
+TEST_F(LayoutSavingInDatabase, ASavedFormUpdatesItsRecordAndOpensForRunTime)
+{
+    const int32_t id = AddForm("Entry", 0);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fDatabase);
+    doc.SetFormID(id);
+    const Bytes empty = Stored(id);
+    ASSERT_EQ(doc.ReadLayout(empty.data(), empty.size()), kIFFOkay);
+    ASSERT_TRUE(doc.TakeFormListRecord());
+    EXPECT_FALSE(doc.GetHeader().entryOrderByHand);
+    doc.AppendObject(1, Var("vLast", 60, 10));
+    doc.AppendObject(1, Var("vFirst", 10, 10));
+    VIFFFormProperties& p = doc.GetHeader().properties;
+    p.menubarID = 3;
+    p.formKind = 2;
+    p.lineArray[2] = 150;
+    doc.SetDirty(true);
+    ASSERT_TRUE(doc.Save(fStore, nullptr));
+
+    const rform record = RecordOf(id);
+    EXPECT_EQ(ovak::VFormList_resource::GetLegacyName(record).ToStdString(), "Entry") << "the list keeps the name";
+    EXPECT_EQ(record.formID, id);
+    EXPECT_EQ(record.menubarID, 3);
+    EXPECT_EQ(record.formKind, 2);
+    EXPECT_EQ(record.lineArray[2], 150);
+    EXPECT_EQ(record.hautenbas, 1);
+
+    // Reopened, the stored form packs to its own bytes.
+    const Bytes stored = Stored(id);
+    VIFFLayoutContent reopened;
+    ASSERT_EQ(reopened.ReadLayout(stored.data(), stored.size()), kIFFOkay);
+    Bytes again;
+    ASSERT_EQ(reopened.PackFormat(again, fDatabase->WithUnicodeTokens()), kIFFOkay);
+    EXPECT_EQ(again, stored);
+    EXPECT_EQ(Order(reopened), "vFirst vLast");
+
+    // At run time the objects come in their entry order, where they stand.
+    obj** records = nullptr;
+    ASSERT_EQ(fDatabase->LoadFormForRuntime(nullptr, id, 0, &records), 0);
+    ASSERT_NE(records, nullptr);
+    std::string chain;
+    for (obj** r : binaryformtest::Chain(records, 1))
+        chain += (*r)->name.ToStdString() + '@' + std::to_string((*r)->bounds.top) + ' ';
+    EXPECT_EQ(chain, "vFirst@10 vLast@60 ");
+    ovak::VIFFLayoutDocument::DisposeRecords(records);
+}
+
+TEST_F(LayoutSavingInDatabase, TheOpeningsConversionReadsAListedFormAndSavesItInTheCurrentFormat)
+{
+    const int32_t id = AddForm("Old", 0);
+    // An older form: its objects out of reading order, no properties of
+    // its own, so that the record gives them.
+    VIFFLayoutContent old;
+    old.AppendObject(1, Var("b", 80, 0));
+    old.AppendObject(1, Var("a", 0, 0));
+    old.GetHeader().entryOrderByHand = true;
+    Bytes bytes;
+    ASSERT_EQ(old.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(fStore->AddResData(bytes.data(), int32_t(bytes.size()), kFormType, id, nullptr, nullptr, true), 0);
+
+    // The opening's conversion of the forms an old version listed.
+    const int32_t listed[] = {id};
+    ASSERT_EQ(fStore->AddResData(listed, int32_t(sizeof listed), ovak::FourCC("FOV5"), 1, nullptr, nullptr, true), 0);
+    ASSERT_TRUE(fDatabase->_ConvertV5Forms());
+    EXPECT_FALSE(fStore->FindID(ovak::FourCC("FOV5"), 1)) << "the list is done with";
+    VIFFLayoutContent saved;
+    const Bytes stored = Stored(id);
+    ASSERT_EQ(saved.ReadLayout(stored.data(), stored.size()), kIFFOkay);
+    EXPECT_EQ(saved.GetHeader().properties.infoVersion, 2) << "the record's properties are stored with the form";
+    EXPECT_FALSE(saved.GetHeader().entryOrderByHand) << "the record's automatic entry order";
+    EXPECT_EQ(Order(saved), "a b");
+
+    ovak::VIFFLayoutDocument missing(nullptr, id + 100, 0, fDatabase);
+    EXPECT_FALSE(missing.ReadLayout());
+    EXPECT_FALSE(missing.Save());
+}
+
+namespace {
+
+// A stored form of one field object on page 1 (its chunk by the shared
+// test writer, bound to inTable and inField): with a scroll bar and
+// transparent when told, and cut before its method number, as older
+// forms stored it, when inOlder.
+Bytes FieldForm(int inTable, int inField, bool inScrollBarAndTransparent, bool inOlder)
+{
+    gridtest::Writer chunk = binaryformtest::FieldChunk(false, 0, "idField", inTable, inField);
+    if (inScrollBarAndTransparent) {
+        chunk.b[44] = 1;   // vertical scroll bar
+        chunk.b[49] = 1;   // transparent
+    }
+    if (inOlder)
+        chunk.b.resize(74);
+    gridtest::Writer body{false, {}};
+    body.Id("LAYO");
+    gridtest::Writer vers{false, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(15, 2);
+    body.Chunk("Vers", vers);
+    gridtest::Writer pages{false, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    gridtest::Writer page{false, {}};
+    page.N(0, 2);
+    body.Chunk("PAGE", page);
+    body.Chunk("FILD", chunk);
+    page.b.clear();
+    page.N(1, 2);
+    body.Chunk("PAGE", page);
+    gridtest::Writer doc{false, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+}   // namespace
+
+// Both readers, the editor's document and the run-time reader, give field
+// objects what the structure says (table 1 holds one field, of kind 4).
+TEST_F(LayoutSavingInDatabase, FieldObjectsTakeTheirTableAndSettingsFromTheStructure)
+{
+    struct Case {
+        const char* label;
+        int table, field;
+        bool scrollBarAndTransparent, older;
+        int expectedTable, expectedField;
+        int transparent, autoDrag;
+    } cases[] = {
+        {"a table past the last one is the form's, a field past its fields the first", 99, 50, false, false, 1, 1, 0,
+         0},
+        {"a table past the last one keeps a field of the form's table", 99, 1, false, false, 1, 1, 0, 0},
+        {"table 0 is the form's", 0, 1, false, false, 1, 1, 0, 0},
+        {"a field with a scroll bar is opaque", 1, 1, true, false, 1, 1, 0, 0},
+        {"an older chunk's field drags and drops by itself", 1, 1, false, true, 1, 1, 0, 1},
+        {"an older chunk's field that does not resolve does not", 1, 9, false, true, 1, 9, 0, 0},
+    };
+    ovak::VDB8ZTableProxy* table = ovak::GetCritHandle(fDatabase, 1);
+    ASSERT_NE(table, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Bytes form = FieldForm(c.table, c.field, c.scrollBarAndTransparent, c.older);
+        VIFFLayoutContent doc;
+        doc.SetDatabase(fDatabase);
+        doc.SetFormTable(1);
+        ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
+        auto* field = dynamic_cast<FieldObject*>(doc.GetFirstObject(1));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->fTableNumber, c.expectedTable);
+        EXPECT_EQ(field->fFieldNumber, c.expectedField);
+        EXPECT_EQ(field->fTransparent, c.transparent);
+        EXPECT_EQ(field->fAutoDrag, c.autoDrag);
+        EXPECT_EQ(field->fAutoDrop, c.autoDrag);
+
+        std::vector<ovak::VBinaryFormObject> objects;
+        bool complete = false;
+        ASSERT_TRUE(ovak::ReadBinaryFormObjects(form.data(), form.size(), fDatabase, table, objects, complete));
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0].table, c.expectedTable) << "at run time";
+        EXPECT_EQ(objects[0].field, c.expectedField) << "at run time";
+    }
+}
+
+namespace {
+
+// A "font" description: the automatic font of kind inAutomatic (0: a plain
+// font), stored with line height inStored.
+gridtest::Writer FontChunk(int inAutomatic, int inStored)
+{
+    ovak::VValueBag bag;
+    EXPECT_TRUE(bag.SetString(ovak::VValueBag::StKey("font_name"), ovak::VString("DejaVu Sans")));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_size"), 12));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_height"), inStored));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_stylesheet"), -1));
+    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("font_automatic"), inAutomatic));
+    ovak::VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), ovak::VE_OK);
+    EXPECT_EQ(bag.WriteToStream(&stream), ovak::VE_OK);
+    (void)stream.CloseWriting();
+    gridtest::Writer w{false, {}};
+    w.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    w.b.insert(w.b.end(), bytes, bytes + stream.GetDataSize());
+    return w;
+}
+
+// A form of one object on page 1, after its font description, whose
+// "Vers" gives inStringFlags.
+Bytes FontForm(uint16_t inStringFlags, const gridtest::Writer& inFont, const char (&inTag)[5],
+               const gridtest::Writer& inObject)
+{
+    gridtest::Writer body{false, {}};
+    body.Id("LAYO");
+    gridtest::Writer vers{false, {}};
+    vers.N(6, 2);
+    vers.N(0, 4);
+    vers.N(inStringFlags, 2);
+    body.Chunk("Vers", vers);
+    gridtest::Writer pages{false, {}};
+    pages.N(1, 2);
+    body.Chunk("PAG#", pages);
+    gridtest::Writer page{false, {}};
+    page.N(0, 2);
+    body.Chunk("PAGE", page);
+    body.Chunk("font", inFont);
+    body.Chunk(inTag, inObject);
+    page.b.clear();
+    page.N(1, 2);
+    body.Chunk("PAGE", page);
+    gridtest::Writer doc{false, {}};
+    doc.Chunk("FORM", body);
+    return doc.b;
+}
+
+}   // namespace
+
+// An object whose font follows the automatic font, stored with a line
+// height that is not the one measured now, follows the new height by the
+// rule of its kind, in the editor's document and at run time alike; the
+// form saved again stores the height measured, and reads back unchanged.
+TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
+{
+    ovak::binaryform::VSheetFontHeights heights(nullptr);
+    const int h = heights.Measure(-1, 1);
+    ASSERT_GT(h, 4);
+    struct Case {
+        const char* label;
+        uint16_t stringFlags;
+        int automatic, stored;
+        int subtype;   // -1 a field
+        int height;    // the object's stored height
+        int expectedHeight;
+    } cases[] = {
+        {"an entry scales by the heights", 15, 1, h - 4, 0, 20, int(double(h) * 20 / (h - 4))},
+        {"an entry more than two lines high stays", 15, 1, 6, 0, 20, 20},
+        {"a field scales like an entry", 15, 1, h - 4, -1, 20, int(double(h) * 20 / (h - 4))},
+        {"a cramped button grows by the difference", 15, 1, h - 3, 2, h, h + 3},
+        {"a roomy button stays", 15, 1, h - 3, 2, h + 5, h + 5},
+        {"a check box lower than its font moves by the difference", 15, 1, h + 4, 3, h - 1, h - 5},
+        {"a plain font is not measured", 15, 0, h - 4, 0, 20, 20},
+        {"a stored height of 0 leaves the object", 15, 1, 0, 2, h, h},
+        {"a form that does not carry its fonts", 1, 1, h - 4, 0, 20, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        gridtest::Writer object{false, {}};
+        if (c.subtype < 0) {
+            object = binaryformtest::FieldChunk(false, 0, "field", 1, 1);
+            object.b[0] = 10;   // top
+            object.b[4] = uint8_t(10 + c.height);
+        } else {
+            binaryformtest::VarSpec spec;
+            spec.subtype = c.subtype;
+            object = binaryformtest::VarChunk(false, spec);
+            object.b[4] = uint8_t(10 + c.height);   // bottom; the top is 10
+        }
+        const Bytes form =
+            FontForm(c.stringFlags, FontChunk(c.automatic, c.stored), c.subtype < 0 ? "FILD" : "VAR ", object);
+        VIFFLayoutContent doc;
+        ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
+        LayoutObject* read = doc.GetFirstObject(1);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetBounds().bottom - read->GetBounds().top, c.expectedHeight);
+
+        binaryformtest::FormHolder runtime{binaryformtest::Read(form)};
+        ASSERT_NE(runtime.form, nullptr);
+        const std::vector<obj**> chain = binaryformtest::Chain(runtime.form, 1);
+        ASSERT_EQ(chain.size(), 1u);
+        EXPECT_EQ((**chain[0]).bounds.bottom - (**chain[0]).bounds.top, c.expectedHeight) << "at run time";
+
+        Bytes saved, again;
+        ASSERT_EQ(doc.PackFormat(saved), kIFFOkay);
+        VIFFLayoutContent reread;
+        ASSERT_EQ(reread.ReadLayout(saved.data(), saved.size()), kIFFOkay);
+        EXPECT_EQ(reread.GetFirstObject(1)->GetBounds().bottom, read->GetBounds().bottom);
+        ASSERT_EQ(reread.PackFormat(again), kIFFOkay);
+        EXPECT_EQ(again, saved);
+    }
+}
