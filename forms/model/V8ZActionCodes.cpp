@@ -2,6 +2,7 @@
 
 #include "forms/model/V8ZActionNames.h"
 
+using ovak::V8ZActionNames;
 using ovak::VString;
 
 namespace actioncodes {
