@@ -30,6 +30,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskStates.h"
+#include "interpreter/V8ZScheduler.h"
+#include "opening/windows/V8ZWindows.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
@@ -39,6 +41,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -222,6 +225,8 @@ void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
 
 namespace plugins_detail {
 
+V8ZDatabase_application* sys_CallerDatabase() { return sysc_CallerDatabase(); }
+
 const VResourceChain* sys_ApplicationResourceChain()
 {
     const VResourceChain* (*chainOf)() = sSysGetResourceChain.load();
@@ -318,6 +323,19 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
                     ioBlock.value2 = i;
             return;
         }
+        case cbShowProgress:
+            // 0 hides the progress indicators of the calling process's long
+            // operations; any other value shows them again.
+            if (V8ZTaskConcrete* current = GetCurrent8ZTask())
+                current->SetProgressHidden(ioBlock.value1 == 0);
+            return;
+        case cbPriorityEvent:
+            ioBlock.value1 = int16_t(getpriorityevent());
+            return;
+        case cbSwapWindowKinds:
+            SwapAssociatedWindowKinds(OsType(uint32_t(ioBlock.value1)), OsType(uint32_t(ioBlock.value2)),
+                                      ioBlock.flagA != 0);
+            return;
         case cbSetRecordReal:
         case cbGetRecordReal: {
             // The tenth 8-byte word of the plug-in's record at value1.
@@ -416,6 +434,34 @@ void sys_ServeNullWindow(int inSelector, parm& ioBlock)
 namespace {
 std::atomic<void*> sSpellerEntry{nullptr};
 }   // namespace
+
+// 657: the XML text (root "bag") of the value bag whose stream form is the
+// value2 bytes at value1, as UTF-16 with a final 0 unit in a new handle the
+// plug-in owns; null when the bytes are no bag.
+void sys_ServeBagToXml(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    const void* bytes = reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value1));
+    if (bytes == nullptr || ioBlock.value2 <= 0)
+        return;
+    VValueBag bag;
+    if (!bag.ReadFromBytes(bytes, size_t(ioBlock.value2)))
+        return;
+    std::string utf8;
+    bag.DumpXML(utf8, VString("bag"), true);
+    const VString text(utf8.c_str());
+    const size_t units = size_t(text.GetLength()) + 1;
+    if (units * sizeof(UniChar) > size_t(INT32_MAX))
+        return;
+    char** handle = nouvhandle(int32_t(units * sizeof(UniChar)), 0);
+    if (handle == nullptr) {
+        ioBlock.error = kSysErrMemory;
+        return;
+    }
+    if (units > 1)
+        std::memcpy(*handle, text.GetCPointer(), (units - 1) * sizeof(UniChar));
+    ioBlock.handle = handle;
+}
 
 void sys_ServeShortOddities(int inSelector, parm& ioBlock)
 {

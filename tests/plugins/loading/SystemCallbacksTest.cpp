@@ -13,10 +13,13 @@
 
 #include "app/project/V8ZProductFolders.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "security/VSecurityManager.h"
@@ -39,6 +42,18 @@ std::unique_ptr<parmex> SysPatterned()
 }
 
 void SysEndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
+
+// The progress of the process hidden, then shown again, as it saw it.
+std::vector<bool> sSysProgressHidden;
+void SysHideAndShowProgress(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    for (int64_t shown : {0, 1}) {
+        parm block{};
+        block.value1 = shown;
+        entreeexterne(cbShowProgress, &block);
+        sSysProgressHidden.push_back(inTask->IsProgressHidden());
+    }
+}
 
 V8ZDatabase* sSysDatabase = nullptr;
 
@@ -393,4 +408,61 @@ TEST(SystemCallbacks, FolderPathsComeBackInTheFormOfTheEntry)
     const std::string path = VString(text.GetCPointer(), text.GetLength()).ToStdString();
     text.ReleaseBuffer();
     EXPECT_EQ(path.rfind(user.ToStdString(), 0), 0u) << path;
+}
+
+// A value bag's stream form comes back as its XML text in UTF-16 with a
+// final 0 unit; bytes that are no bag give no handle.
+TEST(SystemCallbacks, ABagStreamBecomesItsXmlText)
+{
+    VValueBag bag;
+    (void)bag.SetString(VValueBag::StKey("title"), VString("A&B"));
+    VValueBag* child = new VValueBag;
+    (void)child->SetLong(VValueBag::StKey("n"), 7);
+    ASSERT_TRUE(bag.AddElement(VValueBag::StKey("item"), child));
+    child->Release();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(bag.WriteToBytes(bytes));
+    parm block{};
+    block.value1 = int64_t(reinterpret_cast<intptr_t>(bytes.data()));
+    block.value2 = int64_t(bytes.size());
+    entreeexterne(cbBagToXml, &block);
+    auto* handle = static_cast<char**>(block.handle);
+    ASSERT_NE(handle, nullptr);
+    const int32_t units = GetHandleSize(handle) / 2;
+    ASSERT_GT(units, 1);
+    const auto* text = reinterpret_cast<const UniChar*>(*handle);
+    EXPECT_EQ(text[units - 1], 0);
+    const std::string xml = VString(text, units - 1).ToStdString();
+    effhandle(handle);
+    EXPECT_NE(xml.find("<bag"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("title=\"A&amp;B\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<item n=\"7\""), std::string::npos) << xml;
+
+    const uint8_t junk[] = {1, 2, 3};
+    parm bad{};
+    bad.value1 = int64_t(reinterpret_cast<intptr_t>(junk));
+    bad.value2 = sizeof junk;
+    bad.handle = reinterpret_cast<void*>(0x1);
+    entreeexterne(cbBagToXml, &bad);
+    EXPECT_EQ(bad.handle, nullptr);
+}
+
+// A process hides the progress of its long operations and shows it again;
+// the pending priority event comes back in 16 bits.
+TEST(SystemCallbacks, ProgressOfTheProcessAndThePriorityEvent)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysProgressHidden.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysHideAndShowProgress, 0, VString("progress"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_EQ(sSysProgressHidden, (std::vector<bool>{true, false}));
+
+    setpriorityevent(3);
+    parm block{};
+    entreeexterne(cbPriorityEvent, &block);
+    setpriorityevent(0);
+    EXPECT_EQ(block.value1, 3);
 }
