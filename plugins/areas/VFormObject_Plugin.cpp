@@ -1057,6 +1057,39 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 546: the four flags the area took from its command's plug-in record
+// (page 0 events, drawing mode, capture, idle during a capture) into
+// value1 to value4; zeros and -1 without an area.
+void ServeAreaCapabilities(int, parm& ioBlock)
+{
+    ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
+    ioBlock.error = -1;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    const VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+        call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.handle)));
+    if (area == nullptr)
+        return;
+    ioBlock.value1 = area->GetsPageZeroEvents() ? 1 : 0;
+    ioBlock.value2 = area->GetDrawingMode();
+    ioBlock.value3 = area->CapturesMouse() ? 1 : 0;
+    ioBlock.value4 = area->WantsCaptureIdle() ? 1 : 0;
+    ioBlock.error = 0;
+}
+
+// 597: the area takes the focus (flagA set) or not; -1 without an area.
+void ServeAreaFlag(int, parm& ioBlock)
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+        call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.handle)));
+    if (area == nullptr) {
+        ioBlock.error = -1;
+        return;
+    }
+    area->SetFocusable(ioBlock.flagA != 0);
+    ioBlock.error = 0;
+}
+
 // 545: the pointer to the variable of the area whose private data is in
 // value1, as a legacy pointer record at the address in handle (the null
 // pointer for an area without a variable); nothing without an area or an
@@ -1293,6 +1326,8 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
     plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);
     plugins_AddCallbackService("cbAreaPointer", &ServeAreaPointer, nullptr);
+    plugins_AddCallbackService("cbAreaCapabilities", &ServeAreaCapabilities, nullptr);
+    plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
     plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
     plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);

@@ -128,6 +128,15 @@ public:
     int16_t GetCommand() const { return fCommand; }
     // 1 when the plug-in draws with a native context, 0 when it is never called.
     int32_t GetDrawingMode() const { return fDrawingMode; }
+    // What the area took from its command's plug-in record: whether it gets
+    // the events of page 0, its drawing mode, and whether it captures the
+    // mouse and wants idle calls during a capture.
+    bool GetsPageZeroEvents() const { return fPageZeroEvents; }
+    bool CapturesMouse() const { return fCapture; }
+    bool WantsCaptureIdle() const { return fCaptureIdle; }
+    // The plug-in makes its area take the focus or not (as its answer to
+    // the focus question does).
+    void SetFocusable(bool inFocusable) { fFocusable = inFocusable; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }

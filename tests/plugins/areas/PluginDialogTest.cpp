@@ -32,6 +32,7 @@
 #include "values/calling/VDialogPresenter.h"
 #include "tests/support/StepPresenter.h"
 #include "values/context/VApplicationDatabases.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -594,6 +595,110 @@ TEST_F(PluginDialogStructureTest, TableAndFieldNamesFillTheDialogsArrays)
     none.tableNum = 9;
     entreeexterne(-cbDialArrayFromFieldList, &none);
     EXPECT_EQ(Elements(dialog, "aFields"), V{});
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+// The hierarchical list of the host's tables and fields in a dialog: the
+// tables sorted, bold with the table icon, their fields (reals left out)
+// shown once a table is selected through a field; the count, the current
+// position and selection by position; the table and field read back; bad
+// tables and fields refused; a list of one table; disposing of a list.
+TEST_F(PluginDialogStructureTest, ATableAndFieldListIsBuiltSelectedAndRead)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    const char noReals[] = {2, 0};   // each kind + 1
+    parm made = DialogBlock(dialog, "hFields");
+    made.value2 = int64_t(reinterpret_cast<intptr_t>(noReals));
+    made.value3 = 1;
+    entreeexterne(-cbDialNewFieldList, &made);
+    ASSERT_EQ(made.error, 0);
+    parm reference = DialogBlock(dialog, "hFields");
+    entreeexterne(-cbDialGetLong, &reference);
+    VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(reference.longValue, nullptr));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetChildCount(), 2u);
+    const VTreeItem* clients = list->GetChildAt(0);
+    EXPECT_EQ(clients->GetText().ToStdString(), "Clients");
+    EXPECT_EQ(clients->GetFontStyle(), 1);
+    EXPECT_EQ(clients->GetPictureIcon(), 600);
+    ASSERT_NE(clients->GetChildren(), nullptr);
+    std::vector<std::string> fields;
+    for (const VTreeItem& field : clients->GetChildren()->GetItems())
+        fields.push_back(field.GetText().ToStdString());
+    EXPECT_EQ(fields, (std::vector<std::string>{"Name", "Code"}));
+
+    auto count = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        entreeexterne(-cbDialHListCount, &b);
+        return b.value2;
+    };
+    auto current = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        entreeexterne(-cbDialHListCurrent, &b);
+        return b.value2;
+    };
+    auto read = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        b.tableNum = b.fieldNum = 7;
+        entreeexterne(-cbDialGetFieldListItem, &b);
+        return std::make_pair(int(b.tableNum), int(b.fieldNum));
+    };
+    EXPECT_EQ(count(), 2) << "the tables, closed";
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(read(), std::make_pair(0, 0));
+
+    parm select = DialogBlock(dialog, "hFields");
+    select.tableNum = kClients;
+    select.fieldNum = 2;
+    entreeexterne(-cbDialSetFieldListItem, &select);
+    EXPECT_EQ(select.error, 0);
+    EXPECT_EQ(count(), 4) << "Clients opened on its two fields";
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(read(), std::make_pair(int(kClients), 2));
+
+    parm byPosition = DialogBlock(dialog, "hFields");
+    byPosition.value2 = 4;
+    entreeexterne(-cbDialSetHListCurrent, &byPosition);
+    EXPECT_EQ(current(), 4);
+    EXPECT_EQ(read(), std::make_pair(int(kOrders), 0));
+
+    struct Refused {
+        int16_t fTable, fField, fError;
+    };
+    for (const Refused& bad :
+         {Refused{9, 1, 4001}, Refused{0, 1, 4001}, Refused{kClients, 3, 4003}, Refused{kClients, 99, 4003}}) {
+        parm b = DialogBlock(dialog, "hFields");
+        b.tableNum = bad.fTable;
+        b.fieldNum = bad.fField;
+        entreeexterne(-cbDialSetFieldListItem, &b);
+        EXPECT_EQ(b.error, bad.fError) << bad.fTable << "/" << bad.fField;
+    }
+    EXPECT_EQ(current(), 4) << "a refused selection changes nothing";
+
+    parm one = DialogBlock(dialog, "hOne");
+    one.tableNum = 2;
+    entreeexterne(-cbDialNewFieldList, &one);
+    parm oneCount = DialogBlock(dialog, "hOne");
+    entreeexterne(-cbDialHListCount, &oneCount);
+    EXPECT_EQ(oneCount.value2, 1);
+    parm oneMissing = DialogBlock(dialog, "hOne");
+    oneMissing.tableNum = kClients;
+    entreeexterne(-cbDialSetFieldListItem, &oneMissing);
+    EXPECT_EQ(oneMissing.error, 4003) << "the list does not hold that table";
+
+    const int32_t ref = list->GetTreeRef();
+    list = nullptr;
+    parm dispose = DialogBlock(dialog, "hFields");
+    entreeexterne(-cbDialDisposeHList, &dispose);
+    EXPECT_EQ(VTree::GetVTree(ref, nullptr), nullptr);
+    EXPECT_EQ(count(), 0);
+    parm disposeOne = DialogBlock(dialog, "hOne");
+    entreeexterne(-cbDialDisposeHList, &disposeOne);
 
     parm close = DialogBlock(dialog, "");
     entreeexterne(-cbDialClose, &close);
