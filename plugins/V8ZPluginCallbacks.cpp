@@ -357,6 +357,7 @@ constexpr ShortService kShortServices[] = {
     {"cbShowProgress", &plugins_detail::sys_ServeProcessControl},
     {"cbPriorityEvent", &plugins_detail::sys_ServeProcessControl},
     {"cbSwapWindowKinds", &plugins_detail::sys_ServeProcessControl},
+    {"cbWindowProcess", &plugins_detail::sys_ServeProcessControl},
     {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbNextRecord", &plugins_detail::data_ServeRecordCommand},

@@ -329,6 +329,17 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
             if (V8ZTaskConcrete* current = GetCurrent8ZTask())
                 current->SetProgressHidden(ioBlock.value1 == 0);
             return;
+        case cbWindowProcess: {
+            // The frontmost document window (1) or window (0); a handle
+            // given names the null window, whose process is none.
+            VWindow window;
+            if (ioBlock.handle == nullptr && ioBlock.value2 == 1)
+                window = GetFrontDocument8ZWindow();
+            else if (ioBlock.handle == nullptr && ioBlock.value2 == 0)
+                window = GetFront8ZWindow(false);
+            ioBlock.value1 = window.IsNull() ? 0 : getprocessid(window);
+            return;
+        }
         case cbPriorityEvent:
             ioBlock.value1 = int16_t(getpriorityevent());
             return;

@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VDataEntry.h"
+#include "opening/windows/V8ZWindows.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -1057,6 +1058,17 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 135: the forms of process value1 called (their outside-call event), or
+// with -1 every data entry of every process asked to show its values again.
+void ServeCallForms(int, parm& ioBlock)
+{
+    const auto process = int32_t(ioBlock.value1 & 0xFFFFFFFF);
+    if (process == -1)
+        saisierec_runtime::ForceSynchronizeAll();
+    else
+        CallAllFormsInProcess(process);
+}
+
 // 546: the four flags the area took from its command's plug-in record
 // (page 0 events, drawing mode, capture, idle during a capture) into
 // value1 to value4; zeros and -1 without an area.
@@ -1328,6 +1340,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaPointer", &ServeAreaPointer, nullptr);
     plugins_AddCallbackService("cbAreaCapabilities", &ServeAreaCapabilities, nullptr);
     plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
+    plugins_AddCallbackService("cbCallForms", &ServeCallForms, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
     plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
     plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);

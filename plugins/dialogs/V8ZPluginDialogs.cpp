@@ -22,6 +22,7 @@
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -35,6 +36,7 @@
 #include "values/JSONMapping.h"
 #include "values/VTree.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 
 namespace ovak {
 
@@ -1297,6 +1299,46 @@ void OpenText(const VString& inText, bool inURL, bool inEncode)
     else
         (void)DoOpenURL(inText, inURL && inEncode, nullptr);
 }
+// 248: the formula editor on a formula given as text, for table tableNum:
+// the text of uniText (extended form) or of the legacy text handle at
+// handle (short form, nothing without a handle) is replaced by the edited
+// formula when the user accepts; value1 1 when accepted, else 0.
+void ServeFormulaEditorEx(int, parmex& ioBlock, bool inExtended)
+{
+    parm& block = ioBlock.shortBlock;
+    block.value1 = 0;
+    auto** handle = static_cast<char**>(block.handle);
+    if (!inExtended && handle == nullptr)
+        return;
+    VString text = inExtended ? InlineText(ioBlock.uniText) : HandleText(handle);
+    if (!coreruntime::qed::EditFormula(block.tableNum, text))
+        return;
+    block.value1 = 1;
+    if (inExtended)
+        plugins_detail::sys_SetUniText(text, ioBlock.uniText);
+    else if (PutHandleText(text, handle) == nullptr)
+        block.error = -108;
+}
+
+// 425: the dialog named by the second pointer of the record at handle
+// ends, cancelled when value1 is not 0, else accepted; a record naming no
+// dialog of these services changes nothing.
+void ServeDialogValidate(int, parm& ioBlock)
+{
+    const auto* record = static_cast<const unsigned char*>(ioBlock.handle);
+    if (record == nullptr)
+        return;
+    int64_t reference = 0;
+    std::memcpy(&reference, record + sizeof(void*), sizeof reference);
+    Dial8ZRec* dialog = Known(reference);
+    if (dialog == nullptr || dialog->GetDialog() == nullptr)
+        return;
+    if (ioBlock.value1 != 0)
+        dialog->GetDialog()->Cancel();
+    else
+        dialog->GetDialog()->Validate();
+}
+
 void ServeOpenUrl(int, parm& ioBlock)
 {
     auto** handle = static_cast<char**>(ioBlock.handle);
@@ -1483,6 +1525,8 @@ void plugins_InstallDialogCallbacks()
         {"cbConfirm", nullptr, &ServeConfirmEx},
         {"cbRequest", &ServeRequest, &ServeRequestEx},
         {"cbOpenUrl", &ServeOpenUrl, &ServeOpenUrlEx},
+        {"cbFormulaEditor", nullptr, &ServeFormulaEditorEx},
+        {"cbDialogValidate", &ServeDialogValidate, nullptr},
     };
     for (const Row& row : kRows)
         plugins_AddCallbackService(row.fName, row.fShort, row.fExtended);

@@ -43,6 +43,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VToolTip.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
@@ -950,6 +951,38 @@ TEST_F(PluginAreaTest, APluginsDropSignaturesDecideWhichDragsItTakes)
 // The drop information of a drop from outside the application: no source
 // (element and process -1, a nil pointer), the offsets equal to the drop
 // point, the target element as given; no target, no target process.
+// A plug-in finds the process of the frontmost window and has that
+// process's forms called: the form method hears its outside call. A handle
+// given names the null window, which has no process.
+TEST_F(PluginAreaTest, APluginCallsTheFormsOfTheFrontWindowsProcess)
+{
+    const std::string events = "\"events\": [\"onPluginArea\", \"onClick\"],";
+    fForm.replace(fForm.find(events), events.size(), "\"events\": [\"onPluginArea\", \"onOutsideCall\"],");
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        Pass();
+        parm front{};
+        entreeexterne(cbWindowProcess, &front);
+        EXPECT_EQ(front.value1, getprocessid(w)) << "the form's process";
+        parm document{};
+        document.value2 = 1;
+        entreeexterne(cbWindowProcess, &document);
+        EXPECT_EQ(document.value1, front.value1);
+        parm null{};
+        null.handle = &null;
+        entreeexterne(cbWindowProcess, &null);
+        EXPECT_EQ(null.value1, 0);
+        EXPECT_EQ(null.handle, &null);
+
+        parm call{};
+        call.value1 = front.value1;
+        entreeexterne(cbCallForms, &call);
+        Pass();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_NE(fEvents.find("onOutsideCall:;"), std::string::npos) << fEvents;
+}
+
 // A plug-in's help tip over a rectangle of the form's window shows under
 // the rectangle's left corner, or at the point it gives, in the screen's
 // coordinates; the short form takes its text from name or shortString, the

@@ -33,6 +33,9 @@
 #include "tests/support/StepPresenter.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/VTree.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -702,4 +705,127 @@ TEST_F(PluginDialogStructureTest, ATableAndFieldListIsBuiltSelectedAndRead)
 
     parm close = DialogBlock(dialog, "");
     entreeexterne(-cbDialClose, &close);
+}
+
+// The formula editor's form, opened on a base of its own.
+const char* kCalcEditorForm = R"({"name": "Calc Editor", "variables": {"vFormula": "", "vMessage": ""}, "objects": [
+    {"name": "vFormula", "type": "input", "variable": "vFormula"},
+    {"name": "bSave", "type": "button"},
+    {"name": "bOK", "type": "button", "action": "accept"},
+    {"name": "bCancel", "type": "button", "action": "cancel"}]})";
+
+// Plays the formula editor, opened on its own base: accepts with a new
+// formula, or cancels. Other dialogs open as usual.
+class CalcEditorPresenter : public I8ZDialogPresenter {
+public:
+    explicit CalcEditorPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current()) { Current() = this; }
+    ~CalcEditorPresenter() override { Current() = fPrevious; }
+    CalcEditorPresenter(const CalcEditorPresenter&) = delete;
+    CalcEditorPresenter& operator=(const CalcEditorPresenter&) = delete;
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return inName.EqualToStringRaw(VString("Calc Editor"))
+                   ? V8ZDialog::Create(fBase, inName, inDelegate, inDescription)
+                   : nullptr;
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        ++fRuns;
+        if (!fAccept)
+            return false;
+        inDialog->SetString(VString("vFormula"), VString("[Clients]Amount*3"), true);
+        inDialog->DoObjectAction(VString("bSave"));
+        inDialog->DoObjectAction(VString("bOK"));
+        return true;
+    }
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+    bool fAccept = true;
+    int fRuns = 0;
+};
+
+V8ZDatabase* sFormulaDatabase = nullptr;
+
+// The formula editor edits a plug-in's formula text: accepted, the edited
+// formula comes back in uniText (extended form); cancelled, the legacy
+// text handle of the short form keeps its text; without a handle nothing
+// runs. A plug-in's record naming one of its dialogs ends that dialog,
+// accepted or cancelled.
+TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
+{
+    {
+        StepPresenter shown;
+        V8ZPluginContext call(1, &fHarness->Context());
+        for (const int64_t cancel : {0, 1}) {
+            const int64_t dialog = NewPlugAskDialog();
+            ASSERT_NE(dialog, 0);
+            int64_t record[2] = {0, dialog};
+            parm end{};
+            end.handle = record;
+            end.value1 = cancel;
+            entreeexterne(-cbDialogValidate, &end);
+            const V8ZDialog* shown = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog))->GetDialog();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->IsCanceled(), cancel != 0);
+            EXPECT_EQ(shown->IsValidated(), cancel == 0);
+            parm close = DialogBlock(dialog, "");
+            entreeexterne(-cbDialClose, &close);
+        }
+        int64_t stranger[2] = {0, 12345};
+        parm none{};
+        none.handle = stranger;
+        entreeexterne(-cbDialogValidate, &none);   // names no dialog: nothing happens
+    }
+    const std::string forms = fDir + "/editor/Internal Components/Editors/Forms";
+    fs::create_directories(forms);
+    std::ofstream(forms + "/Calc Editor.json") << kCalcEditorForm;
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((fDir + "/editor/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> base = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(base);
+    CalcEditorPresenter user(base.Get());
+    const VTokenizerHost savedHost = VTokenizer_GetHost();
+    const bool savedCompatibility = ACommandEnabler::g_formulaEditorCompatibility2003;
+    sFormulaDatabase = fDatabase.Get();
+    VTokenizerHost host;
+    host.fGetApplicationDatabase = [] { return sFormulaDatabase; };
+    VTokenizer_SetHost(host);
+    ACommandEnabler::g_formulaEditorCompatibility2003 = true;
+    V8ZPluginContext call(1, &fHarness->Context());
+
+    auto wide = std::make_unique<parmex>();
+    std::memset(wide.get(), 0, sizeof *wide);
+    const VString given("[Clients]Name");
+    wide->uniText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(given.GetCPointer()));
+    wide->uniText.fLength = given.GetLength();
+    wide->shortBlock.tableNum = kClients;
+    entreeexterneex(cbFormulaEditor, wide.get());
+    EXPECT_EQ(wide->shortBlock.value1, 1);
+    ASSERT_NE(wide->uniText.fString, nullptr);
+    const std::string edited =
+        VString(reinterpret_cast<const UniChar*>(wide->uniText.fString), VIndex(wide->uniText.fLength)).ToStdString();
+    EXPECT_NE(edited.find("Amount"), std::string::npos) << edited;
+    entreeexterneex(cbReleaseText, wide.get());
+
+    user.fAccept = false;
+    char** legacy = nouvhandle(13);
+    std::memcpy(*legacy, "[Clients]Name", 13);
+    parm shortForm{};
+    shortForm.tableNum = kClients;
+    shortForm.handle = legacy;
+    shortForm.value1 = 5;
+    entreeexterne(-cbFormulaEditor, &shortForm);
+    EXPECT_EQ(shortForm.value1, 0);
+    EXPECT_EQ(std::string(*legacy, size_t(GetHandleSize(legacy))), "[Clients]Name");
+    effhandle(legacy);
+    const int runs = user.fRuns;
+    parm noHandle{};
+    noHandle.value1 = 5;
+    entreeexterne(-cbFormulaEditor, &noHandle);
+    EXPECT_EQ(noHandle.value1, 0);
+    EXPECT_EQ(user.fRuns, runs) << "no editor without a handle";
+    VTokenizer_SetHost(savedHost);
+    ACommandEnabler::g_formulaEditorCompatibility2003 = savedCompatibility;
+    sFormulaDatabase = nullptr;
 }
