@@ -358,6 +358,8 @@ constexpr ShortService kShortServices[] = {
     {"cbPriorityEvent", &plugins_detail::sys_ServeProcessControl},
     {"cbSwapWindowKinds", &plugins_detail::sys_ServeProcessControl},
     {"cbWindowProcess", &plugins_detail::sys_ServeProcessControl},
+    {"cbPostEvent", &plugins_detail::sys_ServeProcessControl},
+    {"cbNextEvent", &plugins_detail::sys_ServeProcessControl},
     {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbNextRecord", &plugins_detail::data_ServeRecordCommand},

@@ -32,6 +32,7 @@
 #include "interpreter/V8ZTaskStates.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
@@ -338,6 +339,37 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
             else if (ioBlock.handle == nullptr && ioBlock.value2 == 0)
                 window = GetFront8ZWindow(false);
             ioBlock.value1 = window.IsNull() ? 0 : getprocessid(window);
+            return;
+        }
+        case cbPostEvent: {
+            // The plug-in's 20-byte event record to a process's queue (-2:
+            // the Design process); an unknown process drops it.
+            if (ioBlock.handle == nullptr)
+                return;
+            Event8ZRecord record;
+            std::memcpy(&record, ioBlock.handle, sizeof record);
+            int32_t target = int16_t(ioBlock.value1);
+            if (target == -2)
+                target = db_GetDesignProcessNumber();
+            auto event = AdoptRef(new V8ZApplicationEvent(record));
+            ProcessPost8ZEvent(event.Get(), target);
+            return;
+        }
+        case cbNextEvent: {
+            // The next event of process value2 taken from its queue into
+            // the record at handle; cleared when there is none.
+            if (ioBlock.handle == nullptr)
+                return;
+            Event8ZRecord record;
+            V8ZScheduler* scheduler = V8ZScheduler::Get();
+            processinfo* info =
+                scheduler != nullptr ? scheduler->GetRecord(int32_t(ioBlock.value2 & 0xFFFFFFFF)) : nullptr;
+            if (info != nullptr) {
+                VRefPtr<V8ZEvent> next = AdoptRef(info->fEventQueue.Get(true, nullptr));
+                if (next)
+                    record = GetEventRecord(next.Get());
+            }
+            std::memcpy(ioBlock.handle, &record, sizeof record);
             return;
         }
         case cbPriorityEvent:

@@ -86,6 +86,7 @@ int16_t Clamp16(double inValue)
 
 // The area a full-screen run copies, while its form is being made.
 thread_local const VFormObject_Plugin* tNextFullScreenSource = nullptr;
+thread_local VFormObject_Plugin* tAreaInCall = nullptr;
 
 VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                     const VJSONObject* inDefinition)
@@ -152,6 +153,8 @@ VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, in
             found = area;
     return found;
 }
+
+VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall() { return tAreaInCall; }
 
 void VFormObject_Plugin::SetNextFullScreenSource(const VFormObject_Plugin* inSource)
 {
@@ -329,11 +332,19 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
     block.fFormContext = form;
     ++fCallDepth;
+    VFormObject_Plugin* const outerArea = tAreaInCall;
+    tAreaInCall = this;
     // The command is known to exist; a disabled plug-in is simply not called.
     (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5, &result,
                     true);
+    tAreaInCall = outerArea;
     --fCallDepth;
     --PluginCV_GarbageCollector::sLockPurgeCount;
+    if (fRefreshAfterCall && fCallDepth == 0) {
+        fRefreshAfterCall = false;
+        if (saisierec* entry = GetZ())
+            entry->Reaffecte();
+    }
     if (value == 0)
         value = int32_t(uint32_t(uint64_t(privateData)));
     if (privateData != fPrivateData) {
@@ -1058,6 +1069,15 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 65: inside a call of an area with a form, the form's objects show their
+// values again when the call returns.
+void ServeRequestFormRefresh(int, parm&)
+{
+    if (VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall())
+        if (area->GetFormContext() != nullptr)
+            area->RefreshFormAfterCall();
+}
+
 // 135: the forms of process value1 called (their outside-call event), or
 // with -1 every data entry of every process asked to show its values again.
 void ServeCallForms(int, parm& ioBlock)
@@ -1341,6 +1361,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaCapabilities", &ServeAreaCapabilities, nullptr);
     plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
     plugins_AddCallbackService("cbCallForms", &ServeCallForms, nullptr);
+    plugins_AddCallbackService("cbRequestFormRefresh", &ServeRequestFormRefresh, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
     plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
     plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);

@@ -137,6 +137,10 @@ public:
     // The plug-in makes its area take the focus or not (as its answer to
     // the focus question does).
     void SetFocusable(bool inFocusable) { fFocusable = inFocusable; }
+    // The area the calling task's plug-in call is for (null outside one);
+    // its form shows its objects' values again once that call returns.
+    static VFormObject_Plugin* GetAreaInCall();
+    void RefreshFormAfterCall() { fRefreshAfterCall = true; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }
@@ -211,6 +215,7 @@ private:
     bool fPainting = false;
     bool fIdleAsked = false;
     bool fFocusable = false;
+    bool fRefreshAfterCall = false;   // the form shows its values again once the call returns
     bool fPrintByBands = false;
     bool fFullScreenCopy = false;
 };

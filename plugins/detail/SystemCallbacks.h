@@ -71,8 +71,9 @@ void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 // (433), the page of the form of the call (45, 80), a plug-in by id (64)
 // and a real kept in a record of the plug-in's (258, 259); the progress of
 // the calling process shown or hidden (57), the pending priority event
-// (567), two window kinds swapped (408) and the process of the frontmost
-// window (90).
+// (567), two window kinds swapped (408), the process of the frontmost
+// window (90), and an event record posted to a process (165) and taken
+// from its queue (361).
 void sys_ServeProcessControl(int inSelector, parm& ioBlock);
 // 606: the MD5 digest of a file, read in blocks (other processes run
 // between them).

@@ -480,7 +480,8 @@ TEST_F(PluginAreaTest, AFullScreenRunHandsTheEventsToACopyAndGivesTheFocusBack)
 // Inside its own call the area learns its window's size (715) and has
 // itself redrawn at once (714: another update follows); outside a call of
 // the area the size stays cleared. The area tells what it took from its
-// command (546), and the plug-in turns its focus off and on (597).
+// command (546), the plug-in turns its focus off and on (597) and has the
+// form show its values again after the call (65).
 TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
 {
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
@@ -535,6 +536,18 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
         flagNoArea.handle = noArea.handle;
         entreeexterne(cbAreaFlag, &flagNoArea);
         EXPECT_EQ(flagNoArea.error, -1);
+        // Asked by the plug-in, the form shows its values again when the
+        // call returns: the area hears the synchronisation; a call that
+        // does not ask brings none.
+        auto synchronized = Symbol<int (*)()>("AP_GetSynchronizeCount");
+        ASSERT_NE(synchronized, nullptr);
+        clear();
+        area->MenuCommand(78);
+        EXPECT_EQ(synchronized(), 0);
+        area->MenuCommand(77);
+        EXPECT_GT(synchronized(), 0);
+        parm outsideRefresh{};
+        entreeexterne(cbRequestFormRefresh, &outsideRefresh);   // outside a call: nothing to refresh
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });

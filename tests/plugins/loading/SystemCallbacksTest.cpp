@@ -43,6 +43,31 @@ std::unique_ptr<parmex> SysPatterned()
 
 void SysEndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
 
+// A process posts an event record to itself and takes it back from its
+// queue; the empty queue then clears the record.
+std::vector<std::string> sSysEventsSeen;
+void SysPostAndTakeEvent(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    EightZEventRecord posted{};
+    posted.what = 15;
+    posted.message = 0x1234;
+    posted.whereV = 7;
+    parm post{};
+    post.value1 = inTask->GetNumber();
+    post.handle = &posted;
+    entreeexterne(cbPostEvent, &post);
+    for (int i = 0; i < 2; ++i) {
+        EightZEventRecord taken;
+        std::memset(&taken, 0x5A, sizeof taken);
+        parm next{};
+        next.value2 = inTask->GetNumber();
+        next.handle = &taken;
+        entreeexterne(cbNextEvent, &next);
+        sSysEventsSeen.push_back(std::to_string(taken.what) + ":" + std::to_string(taken.message) + ":" +
+                                 std::to_string(taken.whereV));
+    }
+}
+
 // The progress of the process hidden, then shown again, as it saw it.
 std::vector<bool> sSysProgressHidden;
 void SysHideAndShowProgress(V8ZTaskConcrete* inTask, IRefCountable*)
@@ -465,4 +490,16 @@ TEST(SystemCallbacks, ProgressOfTheProcessAndThePriorityEvent)
     entreeexterne(cbPriorityEvent, &block);
     setpriorityevent(0);
     EXPECT_EQ(block.value1, 3);
+}
+
+TEST(SystemCallbacks, AProcessPostsAnEventToItselfAndTakesItBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysEventsSeen.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysPostAndTakeEvent, 0, VString("events"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_EQ(sSysEventsSeen, (std::vector<std::string>{"15:4660:7", "0:0:0"}));
 }

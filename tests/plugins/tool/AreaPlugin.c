@@ -394,6 +394,13 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 snprintf(text, sizeof text, "597:%d", (int)block.error);
                 LogEvent(text);
             }
+            /* Item 77 asks for the form to show its values again once the
+             * call returns (65). */
+            if ((int64_t)ioEvent->message == 77) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                sShortEntry(cbRequestFormRefresh, &block);
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
