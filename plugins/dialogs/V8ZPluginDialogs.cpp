@@ -23,6 +23,7 @@
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -300,6 +301,48 @@ void ServeModal(int, parm& ioBlock)
     SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
     ioBlock.flagA = done && !cancelled ? 1 : 0;
     ioBlock.flagB = done ? 1 : 0;
+}
+
+// 381 and 385: one event for the dialog, from the 20-byte record at value3
+// (none: the dialog's idle time). As in the modal run, a filter procedure
+// (value2) is refused with -2. 381 answers the dialog's end in flagA and
+// whether it took the event in flagB; 385 whether it took it in longValue,
+// the last object hit (81 characters at most) in shortString, whether one
+// was hit in wordValue, and the dialog's accepted and ended marks in flagB
+// and flagA.
+void ServeDialogEvent(int inSelector, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    if (ioBlock.value2 != 0) {
+        ioBlock.error = -2;
+        return;
+    }
+    Event8ZRecord event;
+    const auto* given = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(ioBlock.value3));
+    if (given != nullptr)
+        std::memcpy(&event, given, sizeof event);
+    VString last;
+    bool hit = false;
+    bool handled = false;
+    {
+        V8ZPluginContext aside(0, record->GetLanguageContext());
+        handled = Dial8ZEventComplet(record, given != nullptr ? &event : nullptr, last, hit, nullptr);
+    }
+    const V8ZDialog* dialog = record->GetDialog();
+    const bool done = dialog != nullptr && dialog->IsDone();
+    ioBlock.flagA = done ? 1 : 0;
+    if (inSelector == cbDialEventWithProc) {
+        ioBlock.flagB = handled ? 1 : 0;
+        return;
+    }
+    ioBlock.longValue = handled ? 1 : 0;
+    if (last.GetLength() > 81)
+        last.Truncate(81);
+    SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
+    ioBlock.wordValue = hit ? 1 : 0;
+    ioBlock.flagB = dialog != nullptr && dialog->IsValidated() ? 1 : 0;
 }
 
 // 405: the last object hit, as a Pascal string in name.
@@ -1455,6 +1498,8 @@ void plugins_InstallDialogCallbacks()
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
         {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
+        {"cbDialEventWithProc", &ServeDialogEvent, nullptr},
+        {"cbDialEventComplete", &ServeDialogEvent, nullptr},
         {"cbDialLastObject", &ServeLastObject, nullptr},
         {"cbDialVariableSelected", &ServeVariableSelected, nullptr},
         {"cbDialGetLong", &ServeGetLong, nullptr},

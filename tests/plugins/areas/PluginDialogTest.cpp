@@ -21,6 +21,7 @@
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
@@ -752,7 +753,7 @@ V8ZDatabase* sFormulaDatabase = nullptr;
 // formula comes back in uniText (extended form); cancelled, the legacy
 // text handle of the short form keeps its text; without a handle nothing
 // runs. A plug-in's record naming one of its dialogs ends that dialog,
-// accepted or cancelled.
+// accepted or cancelled, which the dialog's event services then report.
 TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
 {
     {
@@ -765,7 +766,28 @@ TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
             parm end{};
             end.handle = record;
             end.value1 = cancel;
+            // One event at a time: an event record is not the dialog's,
+            // no record is its idle time; a filter procedure is refused.
+            Event8ZRecord click;
+            click.what = 1;
+            parm one = DialogBlock(dialog, "");
+            one.value3 = int64_t(reinterpret_cast<intptr_t>(&click));
+            entreeexterne(-cbDialEventComplete, &one);
+            EXPECT_EQ(one.longValue, 0);
+            EXPECT_EQ(one.flagA, 0);
+            parm idle = DialogBlock(dialog, "");
+            entreeexterne(-cbDialEventWithProc, &idle);
+            EXPECT_EQ(idle.flagB, 1);
+            EXPECT_EQ(idle.flagA, 0);
+            parm filtered = DialogBlock(dialog, "");
+            filtered.value2 = 1;
+            entreeexterne(-cbDialEventWithProc, &filtered);
+            EXPECT_EQ(filtered.error, -2);
             entreeexterne(-cbDialogValidate, &end);
+            parm after = DialogBlock(dialog, "");
+            entreeexterne(-cbDialEventComplete, &after);
+            EXPECT_EQ(after.flagA, 1) << "the dialog ended";
+            EXPECT_EQ(after.flagB, cancel == 0 ? 1 : 0) << "accepted";
             const V8ZDialog* shown = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog))->GetDialog();
             ASSERT_NE(shown, nullptr);
             EXPECT_EQ(shown->IsCanceled(), cancel != 0);
