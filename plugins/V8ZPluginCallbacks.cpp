@@ -333,6 +333,7 @@ constexpr ShortService kShortServices[] = {
     {"cbSetSpellerEntry", &plugins_detail::sys_ServeShortOddities},
     {"cbGetSpellerEntry", &plugins_detail::sys_ServeShortOddities},
     {"cbBagToXml", &plugins_detail::sys_ServeBagToXml},
+    {"cbNetworkInterfaces", &plugins_detail::sys_ServeNetworkInterfaces},
     {"cbCurrentPluginId", &plugins_detail::sys_ServeProcessControl},
     {"cbCurrentUserId", &plugins_detail::sys_ServeCurrentUserId},
     {"cbToolbarInfo", &plugins_detail::sys_ServeToolbar},

@@ -17,6 +17,7 @@
 #include <new>
 #include <memory>
 #include <cstdio>
+#include <net/if.h>
 #include <sys/stat.h>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
@@ -504,6 +505,35 @@ void sys_ServeBagToXml(int, parm& ioBlock)
     if (units > 1)
         std::memcpy(*handle, text.GetCPointer(), (units - 1) * sizeof(UniChar));
     ioBlock.handle = handle;
+}
+
+// 437: the names of the network interfaces appended to the text array
+// cell at value1 (made an empty array of 255-character strings when it
+// holds none), their number in value3.
+void sys_ServeNetworkInterfaces(int, parm& ioBlock)
+{
+    ioBlock.value3 = 0;
+    auto* cell = reinterpret_cast<champvar_template<256>*>(static_cast<intptr_t>(ioBlock.value1));
+    if (cell == nullptr)
+        return;
+    if (cell->fKind != CV_StrArray && cell->fKind != CV_StrFixArray && cell->fKind != CV_StrUnicodeArray &&
+        NewStrFixArray(cell, 255, 0) != 0) {
+        ioBlock.error = kSysErrMemory;
+        return;
+    }
+    struct if_nameindex* interfaces = if_nameindex();
+    if (interfaces == nullptr)
+        return;
+    int64_t count = 0;
+    for (const struct if_nameindex* it = interfaces; it->if_index != 0 && it->if_name != nullptr; ++it) {
+        if (AddStringToArray(cell, VString(it->if_name)) != 0) {
+            ioBlock.error = kSysErrMemory;
+            break;
+        }
+        ++count;
+    }
+    if_freenameindex(interfaces);
+    ioBlock.value3 = count;
 }
 
 void sys_ServeShortOddities(int inSelector, parm& ioBlock)

@@ -6,6 +6,7 @@
 // do nothing, the group list into a value cell and the folder paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -502,4 +503,37 @@ TEST(SystemCallbacks, AProcessPostsAnEventToItselfAndTakesItBack)
     while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
         scanprocess(true, true);
     EXPECT_EQ(sSysEventsSeen, (std::vector<std::string>{"15:4660:7", "0:0:0"}));
+}
+
+// The network interfaces are appended to the plug-in's text array: a cell
+// that holds none becomes one; a second call adds them again after the
+// first ones. The loopback interface is always among them.
+TEST(SystemCallbacks, NetworkInterfacesAreAppendedToATextArray)
+{
+    champvar_template<256> cell{};
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    parm block{};
+    block.value1 = int64_t(reinterpret_cast<intptr_t>(&cell));
+    entreeexterne(cbNetworkInterfaces, &block);
+    EXPECT_EQ(block.error, 0);
+    const int64_t found = block.value3;
+    ASSERT_GT(found, 0);
+    int count = 0, current = 0;
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    EXPECT_EQ(count, found);
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        unsigned char name[256] = {};
+        ASSERT_EQ(GetStrFromArray(cell, i, name, sizeof name), 0);
+        names.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "lo"), names.end());
+    entreeexterne(cbNetworkInterfaces, &block);
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    EXPECT_EQ(count, 2 * found);
+    DisposeCV(&cell);
+
+    parm none{};
+    entreeexterne(cbNetworkInterfaces, &none);
+    EXPECT_EQ(none.value3, 0);
 }
