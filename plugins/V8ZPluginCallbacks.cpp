@@ -360,6 +360,8 @@ constexpr ShortService kShortServices[] = {
     {"cbSwapWindowKinds", &plugins_detail::sys_ServeProcessControl},
     {"cbWindowProcess", &plugins_detail::sys_ServeProcessControl},
     {"cbPostEvent", &plugins_detail::sys_ServeProcessControl},
+    {"cbEndTrap", &plugins_detail::sys_ServeProcessControl},
+    {"cbTrapAndYieldNow", &plugins_detail::sys_ServeProcessControl},
     {"cbNextEvent", &plugins_detail::sys_ServeProcessControl},
     {"cbCreateRecord", &plugins_detail::data_ServeRecordCommand},
     {"cbSaveRecord", &plugins_detail::data_ServeRecordCommand},

@@ -342,6 +342,15 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
             ioBlock.value1 = window.IsNull() ? 0 : getprocessid(window);
             return;
         }
+        case cbEndTrap:
+            // Process switching released: direct window updates wait
+            // until the trap is set again.
+            detrappourprocess();
+            return;
+        case cbTrapAndYieldNow:
+            trappourprocess();
+            VTaskMgr::YieldNow();
+            return;
         case cbPostEvent: {
             // The plug-in's 20-byte event record to a process's queue (-2:
             // the Design process); an unknown process drops it.

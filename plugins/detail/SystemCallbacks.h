@@ -72,8 +72,8 @@ void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 // and a real kept in a record of the plug-in's (258, 259); the progress of
 // the calling process shown or hidden (57), the pending priority event
 // (567), two window kinds swapped (408), the process of the frontmost
-// window (90), and an event record posted to a process (165) and taken
-// from its queue (361).
+// window (90), an event record posted to a process (165) and taken from
+// its queue (361), and the process trap ended (147) and set again (148).
 void sys_ServeProcessControl(int inSelector, parm& ioBlock);
 // 606: the MD5 digest of a file, read in blocks (other processes run
 // between them).

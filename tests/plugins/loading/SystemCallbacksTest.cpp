@@ -537,3 +537,17 @@ TEST(SystemCallbacks, NetworkInterfacesAreAppendedToATextArray)
     entreeexterne(cbNetworkInterfaces, &none);
     EXPECT_EQ(none.value3, 0);
 }
+
+// Ending the process trap holds direct window updates back; setting it
+// again lets them through.
+TEST(SystemCallbacks, TheProcessTrapHoldsDirectUpdatesBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    const int32_t before = noDirectUpdate;
+    parm end{};
+    entreeexterne(cbEndTrap, &end);
+    EXPECT_EQ(noDirectUpdate, before + 1);
+    parm trap{};
+    entreeexterne(cbTrapAndYieldNow, &trap);
+    EXPECT_EQ(noDirectUpdate, before);
+}
