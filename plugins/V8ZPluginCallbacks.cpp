@@ -334,6 +334,7 @@ constexpr ShortService kShortServices[] = {
     {"cbGetSpellerEntry", &plugins_detail::sys_ServeShortOddities},
     {"cbBagToXml", &plugins_detail::sys_ServeBagToXml},
     {"cbNetworkInterfaces", &plugins_detail::sys_ServeNetworkInterfaces},
+    {"cbPreferencesFile", &plugins_detail::sys_ServePreferencesFile},
     {"cbCurrentPluginId", &plugins_detail::sys_ServeProcessControl},
     {"cbCurrentUserId", &plugins_detail::sys_ServeCurrentUserId},
     {"cbToolbarInfo", &plugins_detail::sys_ServeToolbar},

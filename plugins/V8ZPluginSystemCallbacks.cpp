@@ -786,6 +786,38 @@ void sys_ServePreferencesPath(int, parmex& ioBlock, bool inExtended)
     sysc_ReturnPath(path, ioBlock, inExtended);
 }
 
+// 115 (short form): value1 0 and name empty first; with PATH in value2 the
+// path of the application's preferences file as a NUL-terminated UTF-8
+// string into the buffer of value4 bytes at value3 (cut to fit), its
+// length into value4 and "a" into name; otherwise the file's name into name.
+void sys_ServePreferencesFile(int, parm& ioBlock)
+{
+    constexpr int64_t kPathRequest = 0x50415448;   // 'PATH'
+    ioBlock.value1 = 0;
+    ioBlock.name[0] = 0;
+    VFilePath file;
+    bool (*getter)(VFilePath&) = sSysGetPreferencesFile.load();
+    if (getter == nullptr || !getter(file))
+        return;
+    if (ioBlock.value2 != kPathRequest) {
+        VString name;
+        file.GetName(name);
+        if (!VStringToMacPString(name, ioBlock.name, sizeof ioBlock.name))
+            ioBlock.name[0] = 0;
+        return;
+    }
+    const std::string path = file.GetPath().ToStdString();
+    auto* buffer = reinterpret_cast<char*>(static_cast<intptr_t>(ioBlock.value3));
+    if (buffer != nullptr && ioBlock.value4 > 0) {
+        const size_t written = std::min(path.size(), size_t(ioBlock.value4) - 1);
+        std::memcpy(buffer, path.data(), written);
+        buffer[written] = 0;
+    }
+    ioBlock.value4 = int64_t(path.size());
+    ioBlock.name[0] = 1;
+    ioBlock.name[1] = 'a';
+}
+
 // 335: the application bundle.
 void sys_ServeApplicationPath(int, parmex& ioBlock, bool inExtended)
 {

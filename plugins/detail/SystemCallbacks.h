@@ -85,6 +85,8 @@ void sys_ServeNullWindow(int inSelector, parm& ioBlock);
 // 176 (short form): no web context; 183, 184: the external speller entry
 // kept and read back.
 void sys_ServeShortOddities(int inSelector, parm& ioBlock);
+// 115: the application's preferences file, its name or its path.
+void sys_ServePreferencesFile(int inSelector, parm& ioBlock);
 // 437: the names of the network interfaces into a text array.
 void sys_ServeNetworkInterfaces(int inSelector, parm& ioBlock);
 // 657: the XML text of a value bag's stream form.

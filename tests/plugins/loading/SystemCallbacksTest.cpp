@@ -551,3 +551,40 @@ TEST(SystemCallbacks, TheProcessTrapHoldsDirectUpdatesBack)
     entreeexterne(cbTrapAndYieldNow, &trap);
     EXPECT_EQ(noDirectUpdate, before);
 }
+
+// The short form of the preferences file: its name, or with PATH its path
+// into the plug-in's buffer, cut to the buffer and NUL-terminated, with
+// its whole length and the name "a"; nothing without a file.
+TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
+{
+    V8ZPluginApplicationFacts facts;
+    facts.fGetPreferencesFile = [](VFilePath& outFile) {
+        outFile = VFilePath(VString("/home/user/.config/8Z/Settings.8zprefs"));
+        return true;
+    };
+    plugins_SetApplicationFacts(facts);
+    parm named{};
+    named.value1 = 9;
+    entreeexterne(cbPreferencesFile, &named);
+    EXPECT_EQ(named.value1, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(named.name + 1), named.name[0]), "Settings.8zprefs");
+
+    const std::string full = "/home/user/.config/8Z/Settings.8zprefs";
+    for (const size_t size : {size_t(256), size_t(10)}) {
+        std::vector<char> buffer(size + 4, '#');
+        parm path{};
+        path.value2 = 0x50415448;   // PATH
+        path.value3 = int64_t(reinterpret_cast<intptr_t>(buffer.data()));
+        path.value4 = int64_t(size);
+        entreeexterne(cbPreferencesFile, &path);
+        EXPECT_EQ(path.value4, int64_t(full.size()));
+        EXPECT_EQ(std::string(buffer.data()), full.substr(0, std::min(full.size(), size - 1)));
+        EXPECT_EQ(buffer[size], '#') << "nothing past the buffer";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(path.name + 1), path.name[0]), "a");
+    }
+    plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
+    parm none{};
+    none.name[0] = 3;
+    entreeexterne(cbPreferencesFile, &none);
+    EXPECT_EQ(none.name[0], 0);
+}
