@@ -1069,6 +1069,10 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 693: the current print settings back to their defaults, unless a
+// printing job is under way.
+void ServeDefaultPrintSettings(int, parm&) { (void)V8ZPrintManager_OVAK::Get().ResetPrintSettings(); }
+
 // 65: inside a call of an area with a form, the form's objects show their
 // values again when the call returns.
 void ServeRequestFormRefresh(int, parm&)
@@ -1362,6 +1366,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
     plugins_AddCallbackService("cbCallForms", &ServeCallForms, nullptr);
     plugins_AddCallbackService("cbRequestFormRefresh", &ServeRequestFormRefresh, nullptr);
+    plugins_AddCallbackService("cbDefaultPrintSettings", &ServeDefaultPrintSettings, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
     plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
     plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);
