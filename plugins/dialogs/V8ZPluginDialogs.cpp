@@ -28,6 +28,7 @@
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/ShellServices.h"
+#include "platform/network/VServerNetTools.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
@@ -343,6 +344,46 @@ void ServeDialogEvent(int inSelector, parm& ioBlock)
     SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
     ioBlock.wordValue = hit ? 1 : 0;
     ioBlock.flagB = dialog != nullptr && dialog->IsValidated() ? 1 : 0;
+}
+
+// The answers of the server connection dialog once the user accepts it.
+class ServerDialogAnswers : public I8ZDialogDelegate {
+public:
+    void DoDialogValidated(V8ZDialog* inDialog) override
+    {
+        (void)inDialog->GetString(VString("vServerName"), fName);
+        (void)inDialog->GetString(VString("vServerAddress"), fAddress);
+    }
+    VString fName;
+    VString fAddress;
+};
+
+// 552: the server connection dialog, shown again until the user cancels
+// it or gives an address whose host resolves; the server's name into name
+// and, in a new 256-byte handle the plug-in owns, the address as a Pascal
+// string (null when cancelled).
+void ServeServerDialog(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    for (;;) {
+        ServerDialogAnswers answers;
+        if (V8ZDialog::RunModal(VString("ServerConnect"), &answers) != V8ZDialog::kModal_Validated)
+            return;
+        VString host;
+        int32_t port = 0;
+        if (answers.fAddress.IsEmpty() || !ServerNetTools::ParseTransportAddress(answers.fAddress, host, port, 1) ||
+            ServerNetTools::GetFirstResolvedAddress(host).IsEmpty())
+            continue;
+        char** address = nouvhandle(256, 0);
+        if (address == nullptr) {
+            ioBlock.error = -108;
+            return;
+        }
+        SetPascal(answers.fAddress, reinterpret_cast<unsigned char*>(*address), 256);
+        SetPascal(answers.fName, ioBlock.name, sizeof ioBlock.name);
+        ioBlock.handle = address;
+        return;
+    }
 }
 
 // 405: the last object hit, as a Pascal string in name.
@@ -1572,6 +1613,7 @@ void plugins_InstallDialogCallbacks()
         {"cbOpenUrl", &ServeOpenUrl, &ServeOpenUrlEx},
         {"cbFormulaEditor", nullptr, &ServeFormulaEditorEx},
         {"cbDialogValidate", &ServeDialogValidate, nullptr},
+        {"cbServerDialog", &ServeServerDialog, nullptr},
     };
     for (const Row& row : kRows)
         plugins_AddCallbackService(row.fName, row.fShort, row.fExtended);

@@ -851,3 +851,91 @@ TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
     ACommandEnabler::g_formulaEditorCompatibility2003 = savedCompatibility;
     sFormulaDatabase = nullptr;
 }
+
+// Plays the server connection dialog of the application's resources with
+// the queued answers (name and address), then cancels.
+class ServerDialogPresenter : public I8ZDialogPresenter {
+public:
+    explicit ServerDialogPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current())
+    {
+        Current() = this;
+    }
+    ~ServerDialogPresenter() override { Current() = fPrevious; }
+    ServerDialogPresenter(const ServerDialogPresenter&) = delete;
+    ServerDialogPresenter& operator=(const ServerDialogPresenter&) = delete;
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return V8ZDialog::Create(fBase, inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fTitles.push_back(inDialog->GetWindowTitle().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        if (fAnswers.empty())
+            return false;
+        inDialog->SetString(VString("vServerName"), VString(fAnswers.front().first.c_str()), true);
+        inDialog->SetString(VString("vServerAddress"), VString(fAnswers.front().second.c_str()), true);
+        fAnswers.pop_front();
+        inDialog->DoObjectAction(VString("bOK"));
+        return true;
+    }
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+    std::deque<std::pair<std::string, std::string>> fAnswers;
+    std::vector<std::string> fTitles;
+};
+
+// The server connection dialog comes back until its address is one that
+// resolves (an empty one and one with a bad port do not); the server's
+// name and the address then reach the plug-in. Cancelled, it gives no
+// address.
+TEST(PluginServerDialog, TheDialogComesBackUntilItsAddressResolves)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    plugins_InstallPluginAreas();
+    std::string pattern = (fs::temp_directory_path() / "ovak-server-dialog-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root(pattern);
+    const fs::path forms = root / "Internal Components/Dialogs/Forms";
+    fs::create_directories(forms);
+    fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "Internal Components/Dialogs/Forms/ServerConnect.json",
+                  forms / "ServerConnect.json");
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((root.string() + "/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> base = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(base);
+    // The base stands for the application's built-in dialogs while the
+    // test runs.
+    struct BuiltInDialogs {
+        explicit BuiltInDialogs(V8ZDatabase_dial8z* inBase) : fSaved(gDatabase_dial8z) { gDatabase_dial8z = inBase; }
+        ~BuiltInDialogs() { gDatabase_dial8z = fSaved; }
+        V8ZDatabase_dial8z* fSaved;
+    };
+    {
+        const BuiltInDialogs builtIn(base.Get());
+        ServerDialogPresenter user(base.Get());
+        user.fAnswers = {{"Main", ""}, {"Main", "127.0.0.1:99999"}, {"Main", "127.0.0.1:19813"}};
+        parm block{};
+        entreeexterne(cbServerDialog, &block);
+        EXPECT_EQ(block.error, 0);
+        EXPECT_EQ(user.fTitles, (std::vector<std::string>(3, "8Z Server")));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0]), "Main");
+        auto* address = static_cast<char**>(block.handle);
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(GetHandleSize(address), 256);
+        const auto* pascal = reinterpret_cast<const unsigned char*>(*address);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]), "127.0.0.1:19813");
+        effhandle(address);
+
+        parm cancelled{};
+        cancelled.handle = &cancelled;
+        entreeexterne(cbServerDialog, &cancelled);
+        EXPECT_EQ(cancelled.handle, nullptr);
+    }
+    base = nullptr;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
