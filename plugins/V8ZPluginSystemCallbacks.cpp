@@ -17,6 +17,7 @@
 #include <new>
 #include <memory>
 #include <cstdio>
+#include <net/if.h>
 #include <sys/stat.h>
 
 #include "Sources/CoreRuntime/VDBParameters.h"
@@ -30,6 +31,9 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskStates.h"
+#include "interpreter/V8ZScheduler.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
@@ -39,6 +43,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -222,6 +227,8 @@ void plugins_SetApplicationFacts(const V8ZPluginApplicationFacts& inFacts)
 
 namespace plugins_detail {
 
+V8ZDatabase_application* sys_CallerDatabase() { return sysc_CallerDatabase(); }
+
 const VResourceChain* sys_ApplicationResourceChain()
 {
     const VResourceChain* (*chainOf)() = sSysGetResourceChain.load();
@@ -318,6 +325,70 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
                     ioBlock.value2 = i;
             return;
         }
+        case cbShowProgress:
+            // 0 hides the progress indicators of the calling process's long
+            // operations; any other value shows them again.
+            if (V8ZTaskConcrete* current = GetCurrent8ZTask())
+                current->SetProgressHidden(ioBlock.value1 == 0);
+            return;
+        case cbWindowProcess: {
+            // The frontmost document window (1) or window (0); a handle
+            // given names the null window, whose process is none.
+            VWindow window;
+            if (ioBlock.handle == nullptr && ioBlock.value2 == 1)
+                window = GetFrontDocument8ZWindow();
+            else if (ioBlock.handle == nullptr && ioBlock.value2 == 0)
+                window = GetFront8ZWindow(false);
+            ioBlock.value1 = window.IsNull() ? 0 : getprocessid(window);
+            return;
+        }
+        case cbEndTrap:
+            // Process switching released: direct window updates wait
+            // until the trap is set again.
+            detrappourprocess();
+            return;
+        case cbTrapAndYieldNow:
+            trappourprocess();
+            VTaskMgr::YieldNow();
+            return;
+        case cbPostEvent: {
+            // The plug-in's 20-byte event record to a process's queue (-2:
+            // the Design process); an unknown process drops it.
+            if (ioBlock.handle == nullptr)
+                return;
+            Event8ZRecord record;
+            std::memcpy(&record, ioBlock.handle, sizeof record);
+            int32_t target = int16_t(ioBlock.value1);
+            if (target == -2)
+                target = db_GetDesignProcessNumber();
+            auto event = AdoptRef(new V8ZApplicationEvent(record));
+            ProcessPost8ZEvent(event.Get(), target);
+            return;
+        }
+        case cbNextEvent: {
+            // The next event of process value2 taken from its queue into
+            // the record at handle; cleared when there is none.
+            if (ioBlock.handle == nullptr)
+                return;
+            Event8ZRecord record;
+            V8ZScheduler* scheduler = V8ZScheduler::Get();
+            processinfo* info =
+                scheduler != nullptr ? scheduler->GetRecord(int32_t(ioBlock.value2 & 0xFFFFFFFF)) : nullptr;
+            if (info != nullptr) {
+                VRefPtr<V8ZEvent> next = AdoptRef(info->fEventQueue.Get(true, nullptr));
+                if (next)
+                    record = GetEventRecord(next.Get());
+            }
+            std::memcpy(ioBlock.handle, &record, sizeof record);
+            return;
+        }
+        case cbPriorityEvent:
+            ioBlock.value1 = int16_t(getpriorityevent());
+            return;
+        case cbSwapWindowKinds:
+            SwapAssociatedWindowKinds(OsType(uint32_t(ioBlock.value1)), OsType(uint32_t(ioBlock.value2)),
+                                      ioBlock.flagA != 0);
+            return;
         case cbSetRecordReal:
         case cbGetRecordReal: {
             // The tenth 8-byte word of the plug-in's record at value1.
@@ -416,6 +487,63 @@ void sys_ServeNullWindow(int inSelector, parm& ioBlock)
 namespace {
 std::atomic<void*> sSpellerEntry{nullptr};
 }   // namespace
+
+// 657: the XML text (root "bag") of the value bag whose stream form is the
+// value2 bytes at value1, as UTF-16 with a final 0 unit in a new handle the
+// plug-in owns; null when the bytes are no bag.
+void sys_ServeBagToXml(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    const void* bytes = reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value1));
+    if (bytes == nullptr || ioBlock.value2 <= 0)
+        return;
+    VValueBag bag;
+    if (!bag.ReadFromBytes(bytes, size_t(ioBlock.value2)))
+        return;
+    std::string utf8;
+    bag.DumpXML(utf8, VString("bag"), true);
+    const VString text(utf8.c_str());
+    const size_t units = size_t(text.GetLength()) + 1;
+    if (units * sizeof(UniChar) > size_t(INT32_MAX))
+        return;
+    char** handle = nouvhandle(int32_t(units * sizeof(UniChar)), 0);
+    if (handle == nullptr) {
+        ioBlock.error = kSysErrMemory;
+        return;
+    }
+    if (units > 1)
+        std::memcpy(*handle, text.GetCPointer(), (units - 1) * sizeof(UniChar));
+    ioBlock.handle = handle;
+}
+
+// 437: the names of the network interfaces appended to the text array
+// cell at value1 (made an empty array of 255-character strings when it
+// holds none), their number in value3.
+void sys_ServeNetworkInterfaces(int, parm& ioBlock)
+{
+    ioBlock.value3 = 0;
+    auto* cell = reinterpret_cast<champvar_template<256>*>(static_cast<intptr_t>(ioBlock.value1));
+    if (cell == nullptr)
+        return;
+    if (cell->fKind != CV_StrArray && cell->fKind != CV_StrFixArray && cell->fKind != CV_StrUnicodeArray &&
+        NewStrFixArray(cell, 255, 0) != 0) {
+        ioBlock.error = kSysErrMemory;
+        return;
+    }
+    struct if_nameindex* interfaces = if_nameindex();
+    if (interfaces == nullptr)
+        return;
+    int64_t count = 0;
+    for (const struct if_nameindex* it = interfaces; it->if_index != 0 && it->if_name != nullptr; ++it) {
+        if (AddStringToArray(cell, VString(it->if_name)) != 0) {
+            ioBlock.error = kSysErrMemory;
+            break;
+        }
+        ++count;
+    }
+    if_freenameindex(interfaces);
+    ioBlock.value3 = count;
+}
 
 void sys_ServeShortOddities(int inSelector, parm& ioBlock)
 {
@@ -656,6 +784,38 @@ void sys_ServePreferencesPath(int, parmex& ioBlock, bool inExtended)
     if (getter != nullptr && getter(file))
         path = file.GetPath();
     sysc_ReturnPath(path, ioBlock, inExtended);
+}
+
+// 115 (short form): value1 0 and name empty first; with PATH in value2 the
+// path of the application's preferences file as a NUL-terminated UTF-8
+// string into the buffer of value4 bytes at value3 (cut to fit), its
+// length into value4 and "a" into name; otherwise the file's name into name.
+void sys_ServePreferencesFile(int, parm& ioBlock)
+{
+    constexpr int64_t kPathRequest = 0x50415448;   // 'PATH'
+    ioBlock.value1 = 0;
+    ioBlock.name[0] = 0;
+    VFilePath file;
+    bool (*getter)(VFilePath&) = sSysGetPreferencesFile.load();
+    if (getter == nullptr || !getter(file))
+        return;
+    if (ioBlock.value2 != kPathRequest) {
+        VString name;
+        file.GetName(name);
+        if (!VStringToMacPString(name, ioBlock.name, sizeof ioBlock.name))
+            ioBlock.name[0] = 0;
+        return;
+    }
+    const std::string path = file.GetPath().ToStdString();
+    auto* buffer = reinterpret_cast<char*>(static_cast<intptr_t>(ioBlock.value3));
+    if (buffer != nullptr && ioBlock.value4 > 0) {
+        const size_t written = std::min(path.size(), size_t(ioBlock.value4) - 1);
+        std::memcpy(buffer, path.data(), written);
+        buffer[written] = 0;
+    }
+    ioBlock.value4 = int64_t(path.size());
+    ioBlock.name[0] = 1;
+    ioBlock.name[1] = 'a';
 }
 
 // 335: the application bundle.

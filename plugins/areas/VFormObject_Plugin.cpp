@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VDataEntry.h"
+#include "opening/windows/V8ZWindows.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -85,6 +86,7 @@ int16_t Clamp16(double inValue)
 
 // The area a full-screen run copies, while its form is being made.
 thread_local const VFormObject_Plugin* tNextFullScreenSource = nullptr;
+thread_local VFormObject_Plugin* tAreaInCall = nullptr;
 
 VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                     const VJSONObject* inDefinition)
@@ -151,6 +153,8 @@ VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, in
             found = area;
     return found;
 }
+
+VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall() { return tAreaInCall; }
 
 void VFormObject_Plugin::SetNextFullScreenSource(const VFormObject_Plugin* inSource)
 {
@@ -328,11 +332,19 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
     block.fFormContext = form;
     ++fCallDepth;
+    VFormObject_Plugin* const outerArea = tAreaInCall;
+    tAreaInCall = this;
     // The command is known to exist; a disabled plug-in is simply not called.
     (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5, &result,
                     true);
+    tAreaInCall = outerArea;
     --fCallDepth;
     --PluginCV_GarbageCollector::sLockPurgeCount;
+    if (fRefreshAfterCall && fCallDepth == 0) {
+        fRefreshAfterCall = false;
+        if (saisierec* entry = GetZ())
+            entry->Reaffecte();
+    }
     if (value == 0)
         value = int32_t(uint32_t(uint64_t(privateData)));
     if (privateData != fPrivateData) {
@@ -1057,6 +1069,63 @@ void ServeAreaUpdate(int, parm& ioBlock)
         UpdateAreaNow(*area);
 }
 
+// 693: the current print settings back to their defaults, unless a
+// printing job is under way.
+void ServeDefaultPrintSettings(int, parm&) { (void)V8ZPrintManager_OVAK::Get().ResetPrintSettings(); }
+
+// 65: inside a call of an area with a form, the form's objects show their
+// values again when the call returns.
+void ServeRequestFormRefresh(int, parm&)
+{
+    if (VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall())
+        if (area->GetFormContext() != nullptr)
+            area->RefreshFormAfterCall();
+}
+
+// 135: the forms of process value1 called (their outside-call event), or
+// with -1 every data entry of every process asked to show its values again.
+void ServeCallForms(int, parm& ioBlock)
+{
+    const auto process = int32_t(ioBlock.value1 & 0xFFFFFFFF);
+    if (process == -1)
+        saisierec_runtime::ForceSynchronizeAll();
+    else
+        CallAllFormsInProcess(process);
+}
+
+// 546: the four flags the area took from its command's plug-in record
+// (page 0 events, drawing mode, capture, idle during a capture) into
+// value1 to value4; zeros and -1 without an area.
+void ServeAreaCapabilities(int, parm& ioBlock)
+{
+    ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
+    ioBlock.error = -1;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    const VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+        call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.handle)));
+    if (area == nullptr)
+        return;
+    ioBlock.value1 = area->GetsPageZeroEvents() ? 1 : 0;
+    ioBlock.value2 = area->GetDrawingMode();
+    ioBlock.value3 = area->CapturesMouse() ? 1 : 0;
+    ioBlock.value4 = area->WantsCaptureIdle() ? 1 : 0;
+    ioBlock.error = 0;
+}
+
+// 597: the area takes the focus (flagA set) or not; -1 without an area.
+void ServeAreaFlag(int, parm& ioBlock)
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+        call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.handle)));
+    if (area == nullptr) {
+        ioBlock.error = -1;
+        return;
+    }
+    area->SetFocusable(ioBlock.flagA != 0);
+    ioBlock.error = 0;
+}
+
 // 545: the pointer to the variable of the area whose private data is in
 // value1, as a legacy pointer record at the address in handle (the null
 // pointer for an area without a variable); nothing without an area or an
@@ -1293,6 +1362,11 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
     plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);
     plugins_AddCallbackService("cbAreaPointer", &ServeAreaPointer, nullptr);
+    plugins_AddCallbackService("cbAreaCapabilities", &ServeAreaCapabilities, nullptr);
+    plugins_AddCallbackService("cbAreaFlag", &ServeAreaFlag, nullptr);
+    plugins_AddCallbackService("cbCallForms", &ServeCallForms, nullptr);
+    plugins_AddCallbackService("cbRequestFormRefresh", &ServeRequestFormRefresh, nullptr);
+    plugins_AddCallbackService("cbDefaultPrintSettings", &ServeDefaultPrintSettings, nullptr);
     plugins_AddCallbackService("cbSetDragSignatures", &ServeSetDragSignatures, nullptr);
     plugins_AddCallbackService("cbGetDragSignatures", &ServeGetDragSignatures, nullptr);
     plugins_AddCallbackService("cbSetAreaDragAction", &ServeAreaDragAction, nullptr);

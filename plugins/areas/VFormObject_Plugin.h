@@ -128,6 +128,19 @@ public:
     int16_t GetCommand() const { return fCommand; }
     // 1 when the plug-in draws with a native context, 0 when it is never called.
     int32_t GetDrawingMode() const { return fDrawingMode; }
+    // What the area took from its command's plug-in record: whether it gets
+    // the events of page 0, its drawing mode, and whether it captures the
+    // mouse and wants idle calls during a capture.
+    bool GetsPageZeroEvents() const { return fPageZeroEvents; }
+    bool CapturesMouse() const { return fCapture; }
+    bool WantsCaptureIdle() const { return fCaptureIdle; }
+    // The plug-in makes its area take the focus or not (as its answer to
+    // the focus question does).
+    void SetFocusable(bool inFocusable) { fFocusable = inFocusable; }
+    // The area the calling task's plug-in call is for (null outside one);
+    // its form shows its objects' values again once that call returns.
+    static VFormObject_Plugin* GetAreaInCall();
+    void RefreshFormAfterCall() { fRefreshAfterCall = true; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }
@@ -202,6 +215,7 @@ private:
     bool fPainting = false;
     bool fIdleAsked = false;
     bool fFocusable = false;
+    bool fRefreshAfterCall = false;   // the form shows its values again once the call returns
     bool fPrintByBands = false;
     bool fFullScreenCopy = false;
 };

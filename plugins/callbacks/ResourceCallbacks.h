@@ -26,5 +26,13 @@ void res_ServeCountResources(int inSelector, parm& ioBlock);
 void res_ServeResourceIdList(int inSelector, parm& ioBlock);
 void res_ServeResourceNameList(int inSelector, parm& ioBlock);
 void res_ServeResourceTimeStamp(int inSelector, parm& ioBlock);
+void res_ServeLoadResource(int inSelector, parm& ioBlock);
+void res_ServeHandleToFile(int inSelector, parm& ioBlock);
+void res_ServeResourceFileTypes(int inSelector, parm& ioBlock);
+void res_ServeResourceFileReady(int inSelector, parm& ioBlock);
+void res_ServeCloseResourceFile(int inSelector, parm& ioBlock);
+void res_ServeResourceFileNumbers(int inSelector, parm& ioBlock);
+void res_ServeUniqueResourceId(int inSelector, parm& ioBlock);
+void res_ServeTouchResourceFile(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

@@ -1,12 +1,17 @@
 // The resource services of the callback entries: a plug-in's typed,
 // numbered resources created, read, counted, listed, renamed, time-stamped
 // and deleted in the containers of the application's pseudo-resource
-// manager, and resource files opened or created for them.
+// manager, and resource files opened or created for them, with their
+// types listed, their handles loaded, locked, written and detached, and the
+// files closed again.
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "opening/V8ZDatabase_application.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -40,6 +45,39 @@ CPseudoResContainer* ContainerOf(int16_t inRef, bool inZeroIsFirst)
     if (inRef == 0)
         return inZeroIsFirst && Manager() != nullptr ? Manager()->GetFirstFile() : nullptr;
     return CPseudoResManager::FindFileByID(inRef);
+}
+
+// The resource files the plug-ins opened or created (342, 346), in the
+// order they were opened: the only ones a plug-in may close again (the
+// database's own store is closed by the database). A file is kept with its
+// number, since numbers are given again once freed.
+struct OpenedFile {
+    CPseudoResContainer* fContainer;
+    int16_t fNumber;
+};
+std::mutex sOpenedLock;
+std::vector<OpenedFile>& OpenedFiles()
+{
+    static auto* sOpened = new std::vector<OpenedFile>;
+    return *sOpened;
+}
+
+// Drops the files closed since by other means.
+void PruneOpened(std::vector<OpenedFile>& ioFiles)
+{
+    ioFiles.erase(std::remove_if(ioFiles.begin(), ioFiles.end(),
+                                 [](const OpenedFile& inFile) {
+                                     return CPseudoResManager::FindFileByID(inFile.fNumber) != inFile.fContainer;
+                                 }),
+                  ioFiles.end());
+}
+
+void RememberOpened(CPseudoResContainer* inContainer)
+{
+    std::lock_guard<std::mutex> lock(sOpenedLock);
+    std::vector<OpenedFile>& files = OpenedFiles();
+    PruneOpened(files);
+    files.push_back({inContainer, inContainer->GetRegistryNumber()});
 }
 
 uint32_t ResType(int64_t inValue) { return uint32_t(uint64_t(inValue) & 0xFFFFFFFFu); }
@@ -309,6 +347,7 @@ void res_ServeOpenDatabase(int, parmex& ioBlock, bool inExtended)
     if (error == 0 && legacy != nullptr) {
         block.tableNum = legacy->GetRegistryNumber();
         block.error = 0;
+        RememberOpened(legacy);
         return;
     }
     VError engineError = VE_OK;
@@ -324,6 +363,7 @@ void res_ServeOpenDatabase(int, parmex& ioBlock, bool inExtended)
         if (CPseudoResDB8Z* store = manager->OpenDB8Z(file.Get(), base.Get(), false)) {
             block.tableNum = store->GetRegistryNumber();
             error = 0;
+            RememberOpened(store);
         }
     }
     block.error = error;
@@ -346,8 +386,177 @@ void res_ServeCreateEmptyDatabase(int, parmex& ioBlock, bool inExtended)
     VRefPtr<CDB8ZBase> base(CDB8ZManager::Get()->OpenBase(path, 0, true, error), false);
     if (!base)
         return;
-    if (CPseudoResDB8Z* store = manager->OpenDB8Z(file.Get(), base.Get(), false))
+    if (CPseudoResDB8Z* store = manager->OpenDB8Z(file.Get(), base.Get(), false)) {
         block.tableNum = store->GetRegistryNumber();
+        RememberOpened(store);
+    }
+}
+
+// 314: a resource handle made purgeable, or a resource of a file read and
+// made purgeable (an encrypted one is not handed out).
+void res_ServeLoadResource(int, parm& ioBlock)
+{
+    CPseudoResManager* manager = Manager();
+    if (ioBlock.handle != nullptr) {
+        if (manager != nullptr)
+            (void)manager->HPurgeRes(static_cast<char**>(ioBlock.handle));
+        ioBlock.error = 0;
+        return;
+    }
+    CPseudoResContainer* container = ContainerOf(ioBlock.tableNum, true);
+    if (container == nullptr) {
+        ioBlock.error = kResErrNoContainer;
+        return;
+    }
+    int16_t error = 0;
+    char** handle = container->GetRes(ResType(ioBlock.value1), int32_t(ioBlock.value2), &error);
+    if (handle != nullptr) {
+        (void)container->HPurgeRes(handle);
+        if (container->IsCrypted(handle))
+            handle = nullptr;
+    } else if (error == 0) {
+        error = kResErrNoResource;
+    }
+    ioBlock.handle = handle;
+    ioBlock.error = error;
+}
+
+// 315 and 316: the resource handle in `handle` detached from its file (it
+// then belongs to the plug-in) or written back to it.
+void res_ServeHandleToFile(int inSelector, parm& ioBlock)
+{
+    CPseudoResManager* manager = Manager();
+    auto* handle = static_cast<char**>(ioBlock.handle);
+    if (manager == nullptr || handle == nullptr || manager->FindRes(handle) == nullptr) {
+        ioBlock.error = kResErrNoContainer;
+        return;
+    }
+    if (inSelector == cbDetachResource) {
+        (void)manager->DetachRes(handle);
+        ioBlock.error = 0;
+    } else {
+        ioBlock.error = manager->WriteResource(handle);
+    }
+}
+
+// 320: the number of types of a file; 321: its type at an index; 322: a
+// handle of the file locked or unlocked; 326: its types in a new handle of
+// 32-bit codes that the plug-in owns.
+void res_ServeResourceFileTypes(int inSelector, parm& ioBlock)
+{
+    CPseudoResContainer* container = ContainerOf(ioBlock.tableNum, true);
+    if (container == nullptr) {
+        if (inSelector == cbResourceTypeList)
+            ioBlock.handle = nullptr;
+        ioBlock.error = kResErrNoContainer;
+        return;
+    }
+    ioBlock.error = 0;
+    switch (inSelector) {
+        case cbResourceFileStamp:
+            ioBlock.value3 = container->CompteTypes();
+            break;
+        case cbResourceFileInfo:
+            ioBlock.value1 = ioBlock.value3 >= 1 && ioBlock.value3 <= INT16_MAX
+                                 ? container->GetIndTyp(int16_t(ioBlock.value3))
+                                 : kResType_Unknown;
+            break;
+        case cbResourceFileCall: {
+            auto* handle = static_cast<char**>(ioBlock.handle);
+            if (handle != nullptr)
+                (void)(ioBlock.flagA != 0 ? container->HLockRes(handle) : container->HUnlockRes(handle));
+            break;
+        }
+        case cbResourceTypeList: {
+            std::unique_ptr<std::vector<uint32_t>> types(container->GetTypeList());
+            const size_t count = types ? types->size() : 0;
+            char** list = nouvhandle(int32_t(count * sizeof(uint32_t)));
+            if (list != nullptr && count > 0)
+                std::memcpy(*list, types->data(), count * sizeof(uint32_t));
+            ioBlock.handle = list;
+            if (list == nullptr)
+                ioBlock.error = -108;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// 323: resource files are always ready.
+void res_ServeResourceFileReady(int, parm& ioBlock)
+{
+    ioBlock.flagA = 1;
+    ioBlock.error = 0;
+}
+
+// 343: a resource file that a plug-in opened, closed; any other number
+// (the database's own store among them) answers -4 and stays open.
+void res_ServeCloseResourceFile(int, parm& ioBlock)
+{
+    CPseudoResContainer* container = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sOpenedLock);
+        std::vector<OpenedFile>& files = OpenedFiles();
+        PruneOpened(files);
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            if (it->fNumber == ioBlock.tableNum && ioBlock.tableNum != 0) {
+                container = it->fContainer;
+                files.erase(it);
+                break;
+            }
+        }
+    }
+    if (container == nullptr) {
+        ioBlock.error = kResErrNoContainer;
+        return;
+    }
+    container->Close(true);
+    ioBlock.error = 0;
+}
+
+// 347: the number of the database's store in tableNum (-1 without one);
+// in fieldNum the last file the plug-ins opened (-1 with none), or 0 on a
+// remote client or without a database.
+void res_ServeResourceFileNumbers(int, parm& ioBlock)
+{
+    CPseudoResManager* manager = Manager();
+    CPseudoResContainer* store = manager != nullptr ? manager->GetDBRes() : nullptr;
+    ioBlock.tableNum = store != nullptr ? store->GetRegistryNumber() : int16_t(-1);
+    const V8ZDatabase_application* database = sys_CallerDatabase();
+    if (database == nullptr || database->IsRemote()) {
+        ioBlock.fieldNum = 0;
+        return;
+    }
+    std::lock_guard<std::mutex> lock(sOpenedLock);
+    std::vector<OpenedFile>& files = OpenedFiles();
+    PruneOpened(files);
+    ioBlock.fieldNum = files.empty() ? int16_t(-1) : files.back().fNumber;
+}
+
+// 392: a free number of a type in the current container.
+void res_ServeUniqueResourceId(int, parm& ioBlock)
+{
+    CPseudoResManager* manager = Manager();
+    CPseudoResContainer* container = manager != nullptr ? manager->GetCurFile() : nullptr;
+    if (container == nullptr) {
+        ioBlock.error = kResErrNoContainer;
+        return;
+    }
+    int16_t error = 0;
+    ioBlock.value2 = container->UniqueID32(ResType(ioBlock.value1), &error);
+    ioBlock.error = error;
+}
+
+// 439: on a remote client, the server's file looked up so that it is at
+// hand here.
+void res_ServeTouchResourceFile(int, parm& ioBlock)
+{
+    const V8ZDatabase_application* database = sys_CallerDatabase();
+    CPseudoResManager* manager = Manager();
+    if (database != nullptr && database->IsRemote() && manager != nullptr && ioBlock.tableNum != 0)
+        (void)manager->FindRemoteFileByServerFileID(ioBlock.tableNum);
+    ioBlock.error = 0;
 }
 
 }   // namespace ovak::plugins_detail

@@ -18,6 +18,7 @@ struct EightZInlineString;
 
 namespace ovak {
 class VResourceChain;
+class V8ZDatabase_application;
 }
 
 namespace ovak::plugins_detail {
@@ -32,6 +33,9 @@ void sys_SetUniText(const VString& inText, EightZInlineString& outText);
 const VResourceChain* sys_ApplicationResourceChain();
 // The application runs in user mode (false when it did not say).
 bool sys_IsInUserMode();
+// The database of the calling plug-in call's language context, else the
+// application database (null without either).
+V8ZDatabase_application* sys_CallerDatabase();
 
 // On the extended block.
 void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool inExtended);
@@ -65,7 +69,11 @@ void sys_ServeCheckStack(int inSelector, parm& ioBlock);
 // a process (87-89), yielding (93, 122), the process counts (95), bringing
 // one to the front (97), whether one is ending (414); the block reset
 // (433), the page of the form of the call (45, 80), a plug-in by id (64)
-// and a real kept in a record of the plug-in's (258, 259).
+// and a real kept in a record of the plug-in's (258, 259); the progress of
+// the calling process shown or hidden (57), the pending priority event
+// (567), two window kinds swapped (408), the process of the frontmost
+// window (90), an event record posted to a process (165) and taken from
+// its queue (361), and the process trap ended (147) and set again (148).
 void sys_ServeProcessControl(int inSelector, parm& ioBlock);
 // 606: the MD5 digest of a file, read in blocks (other processes run
 // between them).
@@ -77,5 +85,11 @@ void sys_ServeNullWindow(int inSelector, parm& ioBlock);
 // 176 (short form): no web context; 183, 184: the external speller entry
 // kept and read back.
 void sys_ServeShortOddities(int inSelector, parm& ioBlock);
+// 115: the application's preferences file, its name or its path.
+void sys_ServePreferencesFile(int inSelector, parm& ioBlock);
+// 437: the names of the network interfaces into a text array.
+void sys_ServeNetworkInterfaces(int inSelector, parm& ioBlock);
+// 657: the XML text of a value bag's stream form.
+void sys_ServeBagToXml(int inSelector, parm& ioBlock);
 
 }   // namespace ovak::plugins_detail

@@ -17,13 +17,18 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualNames.h"
+#include "database/VDBFieldLists.h"
 #include "database/VDBVirtualStructure.h"
+#include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/ShellServices.h"
+#include "platform/network/VServerNetTools.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/DataCallbacks.h"
@@ -31,7 +36,9 @@
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "values/JSONMapping.h"
+#include "values/VTree.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 
 namespace ovak {
 
@@ -295,6 +302,88 @@ void ServeModal(int, parm& ioBlock)
     SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
     ioBlock.flagA = done && !cancelled ? 1 : 0;
     ioBlock.flagB = done ? 1 : 0;
+}
+
+// 381 and 385: one event for the dialog, from the 20-byte record at value3
+// (none: the dialog's idle time). As in the modal run, a filter procedure
+// (value2) is refused with -2. 381 answers the dialog's end in flagA and
+// whether it took the event in flagB; 385 whether it took it in longValue,
+// the last object hit (81 characters at most) in shortString, whether one
+// was hit in wordValue, and the dialog's accepted and ended marks in flagB
+// and flagA.
+void ServeDialogEvent(int inSelector, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    if (ioBlock.value2 != 0) {
+        ioBlock.error = -2;
+        return;
+    }
+    Event8ZRecord event;
+    const auto* given = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(ioBlock.value3));
+    if (given != nullptr)
+        std::memcpy(&event, given, sizeof event);
+    VString last;
+    bool hit = false;
+    bool handled = false;
+    {
+        V8ZPluginContext aside(0, record->GetLanguageContext());
+        handled = Dial8ZEventComplet(record, given != nullptr ? &event : nullptr, last, hit, nullptr);
+    }
+    const V8ZDialog* dialog = record->GetDialog();
+    const bool done = dialog != nullptr && dialog->IsDone();
+    ioBlock.flagA = done ? 1 : 0;
+    if (inSelector == cbDialEventWithProc) {
+        ioBlock.flagB = handled ? 1 : 0;
+        return;
+    }
+    ioBlock.longValue = handled ? 1 : 0;
+    if (last.GetLength() > 81)
+        last.Truncate(81);
+    SetPascal(last, ioBlock.shortString, sizeof ioBlock.shortString);
+    ioBlock.wordValue = hit ? 1 : 0;
+    ioBlock.flagB = dialog != nullptr && dialog->IsValidated() ? 1 : 0;
+}
+
+// The answers of the server connection dialog once the user accepts it.
+class ServerDialogAnswers : public I8ZDialogDelegate {
+public:
+    void DoDialogValidated(V8ZDialog* inDialog) override
+    {
+        (void)inDialog->GetString(VString("vServerName"), fName);
+        (void)inDialog->GetString(VString("vServerAddress"), fAddress);
+    }
+    VString fName;
+    VString fAddress;
+};
+
+// 552: the server connection dialog, shown again until the user cancels
+// it or gives an address whose host resolves; the server's name into name
+// and, in a new 256-byte handle the plug-in owns, the address as a Pascal
+// string (null when cancelled).
+void ServeServerDialog(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    for (;;) {
+        ServerDialogAnswers answers;
+        if (V8ZDialog::RunModal(VString("ServerConnect"), &answers) != V8ZDialog::kModal_Validated)
+            return;
+        VString host;
+        int32_t port = 0;
+        if (answers.fAddress.IsEmpty() || !ServerNetTools::ParseTransportAddress(answers.fAddress, host, port, 1) ||
+            ServerNetTools::GetFirstResolvedAddress(host).IsEmpty())
+            continue;
+        char** address = nouvhandle(256, 0);
+        if (address == nullptr) {
+            ioBlock.error = -108;
+            return;
+        }
+        SetPascal(answers.fAddress, reinterpret_cast<unsigned char*>(*address), 256);
+        SetPascal(answers.fName, ioBlock.name, sizeof ioBlock.name);
+        ioBlock.handle = address;
+        return;
+    }
 }
 
 // 405: the last object hit, as a Pascal string in name.
@@ -872,6 +961,269 @@ void ServeArrayFromFieldList(int, parm& ioBlock)
 }
 
 // ---------------------------------------------------------------------------
+// Hierarchical lists of tables and fields
+
+constexpr int32_t kTableIcon = 600;
+constexpr int16_t kErrBadTable = 4001;
+constexpr int16_t kErrBadField = 4003;
+
+// The lists made here, each with the count this layer holds until the
+// plug-in disposes of it.
+std::mutex& ListsMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+std::set<int32_t>& MadeLists()
+{
+    static auto* sMade = new std::set<int32_t>;
+    return *sMade;
+}
+
+// The list whose reference the dialog object's long value holds (retained),
+// or null.
+VRefPtr<VTree> ListOf(Dial8ZRec* inRecord, const parm& inBlock)
+{
+    const int32_t reference = Dial8ZGetLong(inRecord, NameOf(inBlock));
+    return AdoptRef(VTree::GetVTree(reference, inRecord->GetDatabase()));
+}
+
+// Positions count the items as the list's view shows them; a list no view
+// shows yet counts its items as they open (the fields of a table once it
+// is expanded).
+VTreeViewArea* ViewOf(const VTree* inList) { return VTreeTools::GetDefaultDisplayLink(inList, false, nullptr); }
+int32_t CountShown(const VTree* inList)
+{
+    return ViewOf(inList) != nullptr ? VTreeTools::DD_UsingState_GetItemCount(inList, false, nullptr)
+                                     : VTreeTools::ND_CountItems(inList, false);
+}
+VTreeItem* ItemAtPosition(const VTree* inList, int32_t inPosition)
+{
+    return ViewOf(inList) != nullptr ? VTreeTools::DD_UsingState_GetItemByPosition(inList, inPosition, false, nullptr)
+                                     : VTreeTools::ND_GetItemByPosition(inList, inPosition, true);
+}
+int32_t PositionOf(const VTree* inList, const VTreeItem* inItem)
+{
+    return ViewOf(inList) != nullptr ? VTreeTools::DD_UsingState_GetItemPosition(inList, inItem, false, nullptr)
+                                     : VTreeTools::ND_GetItemPosition(inList, inItem, true);
+}
+// The first selected item: the view's, else the one chosen while no view
+// showed the list.
+VTreeItem* FirstSelected(VTree* inList)
+{
+    if (ViewOf(inList) != nullptr)
+        return VTreeTools::DD_GetNthSelectedItem(inList, 1, false, nullptr);
+    const std::vector<int32_t>& pending = inList->GetPendingSelectionByRef();
+    return pending.empty() ? nullptr : VTreeTools::ND_GetItemByTreeItemRef(inList, pending.front());
+}
+void SelectOnly(VTree* inList, const VTreeItem* inItem)
+{
+    if (ViewOf(inList) != nullptr)
+        VTreeTools::DD_DeSelectAllItems(inList, false, nullptr);
+    else
+        inList->ResetPendingSelection();
+    VTreeTools::DD_SelectItem(inList, inItem, false, nullptr, true);
+}
+
+// 235: the list of the visible tables (every one, or the one at position
+// tableNum), each bold with the table icon and its fields as children,
+// stored as the long value of the object shortString. value2 addresses the
+// NUL-terminated kinds left out (each kind + 1), value3 1 sorts the tables,
+// value4 911 uses the virtual structure's names and visibility; flagA
+// follows many-to-one relations.
+void ServeNewFieldList(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    const bool useVirtual = ioBlock.value4 == kVirtualNumbering;
+    const VVirtualStructure* structure = useVirtual ? db_GetHostVirtualStructure(false) : nullptr;
+    std::string excluded;
+    if (ioBlock.value2 != 0)
+        excluded = reinterpret_cast<const char*>(static_cast<intptr_t>(ioBlock.value2));
+    const bool expandSubtables = excluded.find(char(8)) == std::string::npos;
+
+    std::vector<std::pair<VDB8ZTableProxy*, VString>> tables;
+    for (VVirtualTableIterator it(structure); it.GetTable() != nullptr; ++it) {
+        VDB8ZTableProxy* table = it.GetTable();
+        if (table->IsTrashed() || (useVirtual && !IsVirtualTableVisible(table, false)))
+            continue;
+        VString name;
+        it.GetTableName(name);
+        tables.emplace_back(table, name);
+    }
+    if (ioBlock.tableNum >= 1) {
+        // Only that table; a position past the visible tables names none.
+        if (size_t(ioBlock.tableNum) <= tables.size())
+            tables = {tables[size_t(ioBlock.tableNum) - 1]};
+        else
+            tables.clear();
+    }
+
+    V8ZDatabase* database = record->GetDatabase();
+    VTree* list = new VTree(database);
+    VTree::Properties& properties = list->GetProperties();
+    properties.fLineHeight = 16;
+    properties.fLineHeightSet = true;
+    properties.fDoubleClickExpands = true;
+    properties.fDoubleClickSet = true;
+    int counter = 1;
+    for (const auto& [table, name] : tables) {
+        VTreeItem* item = list->NewChild(name, int32_t(table->GetTableNumber()) * 65536, table);
+        VTreeCustomData::SetCustomDataX(item, 0);
+        VTreeCustomData::SetCustomDataLong(item, "table_id", table->GetTableNumber());
+        item->SetPictureIcon(kTableIcon);
+        item->SetFontStyle(1);
+        item->SetTreeItemRef(counter++);
+        item->SetCollapsedByDefault(true);
+        VRefPtr<VTree> fields(new VTree(database), false);
+        RemplisFields(table, fields.Get(), expandSubtables ? 1 : 0, ioBlock.fieldNum > 0 ? 1 : 0,
+                      ioBlock.flagA != 0 ? 1 : 0, useVirtual ? 1 : 0, ioBlock.flagB != 0 ? 1 : 0,
+                      excluded.empty() ? nullptr : excluded.data(), counter, false);
+        (void)item->SetChildren(fields.Get());
+    }
+    if (ioBlock.value3 == 1)
+        list->SortFirstLevelChildren(true);
+    const int32_t reference = list->GetTreeRef();
+    {
+        std::lock_guard<std::mutex> lock(ListsMutex());
+        MadeLists().insert(reference);
+    }
+    Dial8ZSetLong(record, NameOf(ioBlock), reference);
+}
+
+// 236: a list made by 235 given up (the dialog object keeps its number,
+// which then names no list); any other number is left alone.
+void ServeDisposeHList(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    VRefPtr<VTree> list = ListOf(record, ioBlock);
+    if (!list)
+        return;
+    bool made = false;
+    {
+        std::lock_guard<std::mutex> lock(ListsMutex());
+        made = MadeLists().erase(list->GetTreeRef()) != 0;
+    }
+    if (made)
+        list->Release();
+}
+
+// 517: the number of items shown; 528: the position of the first selected
+// one (0 when none); 529: the item at position value2 selected.
+void ServeHListPosition(int inSelector, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    VRefPtr<VTree> list = ListOf(record, ioBlock);
+    if (inSelector == cbDialHListCount) {
+        ioBlock.value2 = list ? CountShown(list.Get()) : 0;
+    } else if (inSelector == cbDialHListCurrent) {
+        const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
+        ioBlock.value2 = item != nullptr ? PositionOf(list.Get(), item) : 0;
+    } else if (list) {
+        if (ioBlock.value2 >= 1 && ioBlock.value2 <= INT32_MAX)
+            if (const VTreeItem* item = ItemAtPosition(list.Get(), int32_t(ioBlock.value2)))
+                SelectOnly(list.Get(), item);
+    }
+}
+
+// The table item of a table among the list's own items.
+VTreeItem* TableItem(VTree& ioList, const VDB8ZTableProxy* inTable)
+{
+    for (size_t i = 0; i < ioList.GetChildCount(); ++i) {
+        VTreeItem* item = ioList.GetChildAt(i);
+        if (item->GetObject() == inTable)
+            return item;
+    }
+    return nullptr;
+}
+
+// 263: the item of table tableNum (field 0) or of its field fieldNum
+// selected and expanded; 4001 for a bad table, 4003 for a bad field or a
+// table and field the list does not hold.
+void ServeSetFieldListItem(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    short table = ioBlock.tableNum;
+    short field = ioBlock.fieldNum;
+    if (ioBlock.value4 == kVirtualNumbering) {
+        const VVirtualStructure* structure = db_GetHostVirtualStructure(false);
+        if (structure != nullptr && structure->AreTablesDefined())
+            if (const int16_t error = _ConvertFromVirtualFieldNum(structure, table, &field); error != 0) {
+                ioBlock.error = error;
+                return;
+            }
+    }
+    VDB8ZTableProxy* proxy = table >= 1 && table <= GetLastTableNo() ? GetCritHandle(table) : nullptr;
+    if (proxy == nullptr) {
+        ioBlock.error = kErrBadTable;
+        return;
+    }
+    VRefPtr<VTree> list = ListOf(record, ioBlock);
+    VTreeItem* tableItem = list ? TableItem(*list, proxy) : nullptr;
+    VTreeItem* item = nullptr;
+    if (field == 0) {
+        item = tableItem;
+    } else if (proxy->FieldExists(field) && list) {
+        // The field among its table's children first, else wherever a
+        // relation put it.
+        if (tableItem != nullptr && tableItem->GetChildren() != nullptr)
+            item = VTreeTools::ND_GetItemByXAndData(tableItem->GetChildren(), proxy, field, false);
+        if (item == nullptr)
+            item = VTreeTools::ND_GetItemByXAndData(list.Get(), proxy, field, false);
+    }
+    if (item == nullptr) {
+        ioBlock.error = kErrBadField;
+        return;
+    }
+    VTreeTools::ND_MakeItemVisible(list.Get(), item);
+    VTreeTools::DD_SetItemCollapsed(list.Get(), item, false, false, nullptr);
+    SelectOnly(list.Get(), item);
+    ioBlock.error = 0;
+}
+
+// 238: the table and field of the first selected item (0 and 0 when none;
+// the field 0 for a table item); a subtable's item gives -1 and the
+// subtable in handle.
+void ServeGetFieldListItem(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    ioBlock.tableNum = 0;
+    ioBlock.fieldNum = 0;
+    ioBlock.handle = nullptr;
+    VRefPtr<VTree> list = ListOf(record, ioBlock);
+    const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
+    if (item == nullptr)
+        return;
+    auto* proxy = static_cast<VDB8ZTableProxy*>(item->GetObject());
+    short table = proxy != nullptr ? proxy->GetTableNumber() : 0;
+    short field = short(VTreeCustomData::GetCustomDataX(item));
+    if (table == 0 && proxy != nullptr) {
+        ioBlock.tableNum = -1;
+        ioBlock.fieldNum = field;
+        ioBlock.handle = proxy;
+        return;
+    }
+    if (ioBlock.value4 == kVirtualNumbering) {
+        const VVirtualStructure* structure = db_GetHostVirtualStructure(false);
+        if (structure != nullptr && structure->AreTablesDefined())
+            if (const int16_t error = _ConvertToVirtualFieldNum(structure, table, field != 0 ? &field : nullptr);
+                error != 0)
+                ioBlock.error = error;
+    }
+    ioBlock.tableNum = table;
+    ioBlock.fieldNum = field;
+}
+
+// ---------------------------------------------------------------------------
 // Objects
 
 void ServeSetEnable(int, parm& ioBlock)
@@ -1031,6 +1383,46 @@ void OpenText(const VString& inText, bool inURL, bool inEncode)
     else
         (void)DoOpenURL(inText, inURL && inEncode, nullptr);
 }
+// 248: the formula editor on a formula given as text, for table tableNum:
+// the text of uniText (extended form) or of the legacy text handle at
+// handle (short form, nothing without a handle) is replaced by the edited
+// formula when the user accepts; value1 1 when accepted, else 0.
+void ServeFormulaEditorEx(int, parmex& ioBlock, bool inExtended)
+{
+    parm& block = ioBlock.shortBlock;
+    block.value1 = 0;
+    auto** handle = static_cast<char**>(block.handle);
+    if (!inExtended && handle == nullptr)
+        return;
+    VString text = inExtended ? InlineText(ioBlock.uniText) : HandleText(handle);
+    if (!coreruntime::qed::EditFormula(block.tableNum, text))
+        return;
+    block.value1 = 1;
+    if (inExtended)
+        plugins_detail::sys_SetUniText(text, ioBlock.uniText);
+    else if (PutHandleText(text, handle) == nullptr)
+        block.error = -108;
+}
+
+// 425: the dialog named by the second pointer of the record at handle
+// ends, cancelled when value1 is not 0, else accepted; a record naming no
+// dialog of these services changes nothing.
+void ServeDialogValidate(int, parm& ioBlock)
+{
+    const auto* record = static_cast<const unsigned char*>(ioBlock.handle);
+    if (record == nullptr)
+        return;
+    int64_t reference = 0;
+    std::memcpy(&reference, record + sizeof(void*), sizeof reference);
+    Dial8ZRec* dialog = Known(reference);
+    if (dialog == nullptr || dialog->GetDialog() == nullptr)
+        return;
+    if (ioBlock.value1 != 0)
+        dialog->GetDialog()->Cancel();
+    else
+        dialog->GetDialog()->Validate();
+}
+
 void ServeOpenUrl(int, parm& ioBlock)
 {
     auto** handle = static_cast<char**>(ioBlock.handle);
@@ -1147,6 +1539,8 @@ void plugins_InstallDialogCallbacks()
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
         {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
+        {"cbDialEventWithProc", &ServeDialogEvent, nullptr},
+        {"cbDialEventComplete", &ServeDialogEvent, nullptr},
         {"cbDialLastObject", &ServeLastObject, nullptr},
         {"cbDialVariableSelected", &ServeVariableSelected, nullptr},
         {"cbDialGetLong", &ServeGetLong, nullptr},
@@ -1196,6 +1590,13 @@ void plugins_InstallDialogCallbacks()
         {"cbDialArrayFromResource", &ServeArrayFromResource, nullptr},
         {"cbDialArrayFromFileList", &ServeArrayFromTableList, nullptr},
         {"cbDialArrayFromFieldList", &ServeArrayFromFieldList, nullptr},
+        {"cbDialNewFieldList", &ServeNewFieldList, nullptr},
+        {"cbDialDisposeHList", &ServeDisposeHList, nullptr},
+        {"cbDialHListCount", &ServeHListPosition, nullptr},
+        {"cbDialHListCurrent", &ServeHListPosition, nullptr},
+        {"cbDialSetHListCurrent", &ServeHListPosition, nullptr},
+        {"cbDialSetFieldListItem", &ServeSetFieldListItem, nullptr},
+        {"cbDialGetFieldListItem", &ServeGetFieldListItem, nullptr},
         {"cbDialSetEnable", &ServeSetEnable, nullptr},
         {"cbDialGetEnable", &ServeGetEnable, nullptr},
         {"cbDialSetEnterable", &ServeSetEnterable, nullptr},
@@ -1210,6 +1611,9 @@ void plugins_InstallDialogCallbacks()
         {"cbConfirm", nullptr, &ServeConfirmEx},
         {"cbRequest", &ServeRequest, &ServeRequestEx},
         {"cbOpenUrl", &ServeOpenUrl, &ServeOpenUrlEx},
+        {"cbFormulaEditor", nullptr, &ServeFormulaEditorEx},
+        {"cbDialogValidate", &ServeDialogValidate, nullptr},
+        {"cbServerDialog", &ServeServerDialog, nullptr},
     };
     for (const Row& row : kRows)
         plugins_AddCallbackService(row.fName, row.fShort, row.fExtended);

@@ -1,8 +1,9 @@
 // External windows of plug-ins: the one-object form, the window opened as
 // a modeless dialog of the calling process, and the callbacks that open and
-// close them.
+// close them, and the help tips plug-ins show.
 #include "plugins/windows/V8ZPluginExternalWindows.h"
 
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
 
 #include "plugins/detail/SystemCallbacks.h"
@@ -10,6 +11,8 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/mac/MacRoman.h"
 #include "opening/windows/V8ZExternalWindows.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -190,6 +193,62 @@ void ServeSetWindowTitle(int, parmex& ioBlock, bool)
     VWindowServer::Get().SetTitle(window, title);
 }
 
+// The tips plug-ins show stand for this one item with the tip manager.
+const char sPluginTipItem = 0;
+constexpr int64_t kTipWhere = 0x57484552;   // 'WHER'
+constexpr int32_t kTipText = 0x54495053;    // 'TIPS'
+
+// The window of the call's form, else the frontmost one; null when none.
+VWindow TipWindow()
+{
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormContext* form = call != nullptr && call->fBlock != nullptr ? call->fBlock->GetFormContext() : nullptr;
+    VFormContext_runtime* runtime = form != nullptr ? VFormContext_runtime::From(form) : nullptr;
+    if (runtime != nullptr && runtime->GetZ() != nullptr && !runtime->GetZ()->GetWindow().IsNull())
+        return runtime->GetZ()->GetWindow();
+    const std::vector<VWindow>& windows = VWindowServer::Get().GetWindows();
+    return windows.empty() ? VWindow() : windows.front();
+}
+
+// The tip of the text over the classic rectangle at value1 (local to the
+// window), shown at the explicit point value3, value4 when value2 is WHER,
+// else under the rectangle's left corner; an empty text hides the tip.
+void ShowPluginTip(const parm& inBlock, const VString& inText)
+{
+    VPoint anchor{0, 0};
+    if (const auto* classic = reinterpret_cast<const int16_t*>(static_cast<intptr_t>(inBlock.value1)))
+        anchor = VPoint{double(classic[1]), double(classic[2])};   // left, bottom
+    if (inBlock.value2 == kTipWhere)
+        anchor = VPoint{double(inBlock.value3), double(inBlock.value4)};
+    const VWindow window = TipWindow();
+    if (!window.IsNull())
+        anchor = window.LocalToGlobal(anchor);
+    VToolTipManager::Get().RelaunchTip(&sPluginTipItem, inText, anchor);
+}
+
+// 305, short form: the text is name when longValue is TIPS, else the
+// Pascal string shortString.
+void ServeCreateTip(int, parm& ioBlock)
+{
+    const unsigned char* pascal = ioBlock.longValue == kTipText ? ioBlock.name : ioBlock.shortString;
+    const size_t capacity = ioBlock.longValue == kTipText ? sizeof ioBlock.name : sizeof ioBlock.shortString;
+    VString text;
+    const size_t length = std::min<size_t>(pascal[0], capacity - 1);
+    if (length > 0 && !MacStringToVString(pascal + 1, int(length), text))
+        text.Clear();
+    ShowPluginTip(ioBlock, text);
+}
+
+// 305, extended form: the text of uniText.
+void ServeCreateTipEx(int, parmex& ioBlock, bool)
+{
+    const VString text =
+        ioBlock.uniText.fString != nullptr && ioBlock.uniText.fLength > 0
+            ? VString(reinterpret_cast<const UniChar*>(ioBlock.uniText.fString), VIndex(ioBlock.uniText.fLength))
+            : VString();
+    ShowPluginTip(ioBlock.shortBlock, text);
+}
+
 }   // namespace
 
 VFormObject_Plugin* plugins_OpenToolWindow(int32_t inCommand)
@@ -232,6 +291,7 @@ void plugins_InstallExternalWindows()
     plugins_SetWindowServices(services);
     plugins_AddCallbackService("cbAreaFullScreen", nullptr, &ServeAreaFullScreen);
     plugins_AddCallbackService("cbSetWindowTitle", nullptr, &ServeSetWindowTitle);
+    plugins_AddCallbackService("cbCreateTip", &ServeCreateTip, &ServeCreateTipEx);
 }
 
 }   // namespace ovak

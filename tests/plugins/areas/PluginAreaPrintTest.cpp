@@ -201,3 +201,21 @@ TEST_F(PluginAreaPrinting, APluginAsksForThePrintJobUnderWay)
     EXPECT_EQ(open.value1, int64_t(reinterpret_cast<intptr_t>(&job->GetSettings())));
     EXPECT_EQ(open.value2, int64_t(reinterpret_cast<intptr_t>(job->GetSettings().GetPaper())));
 }
+
+// A plug-in puts the print settings back to their defaults, except while a
+// printing job is under way.
+TEST_F(PluginAreaPrinting, APluginResetsThePrintSettingsOutsideAJob)
+{
+    V8ZPluginContext call(1, &fHarness->Context());
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    manager.GetPrintSettings().SetCopies(3);
+    ASSERT_TRUE(manager.StartPrintingJob());
+    parm during{};
+    entreeexterne(-cbDefaultPrintSettings, &during);
+    const int32_t copiesDuring = manager.GetPrintSettings().GetCopies();
+    manager.EndPrintingJob();
+    EXPECT_EQ(copiesDuring, 3);
+    parm after{};
+    entreeexterne(-cbDefaultPrintSettings, &after);
+    EXPECT_EQ(manager.GetPrintSettings().GetCopies(), 1);
+}

@@ -43,6 +43,8 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/VToolTip.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
 #include "opening/windows/V8ZExternalWindows.h"
@@ -477,7 +479,9 @@ TEST_F(PluginAreaTest, AFullScreenRunHandsTheEventsToACopyAndGivesTheFocusBack)
 
 // Inside its own call the area learns its window's size (715) and has
 // itself redrawn at once (714: another update follows); outside a call of
-// the area the size stays cleared.
+// the area the size stays cleared. The area tells what it took from its
+// command (546), the plug-in turns its focus off and on (597) and has the
+// form show its values again after the call (65).
 TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
 {
     Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
@@ -508,6 +512,42 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
         clear();
         area->MenuCommand(73);
         EXPECT_NE(EventLog().find("545:0:1:vArea"), std::string::npos) << EventLog();
+        // What the area took from its command: it draws with a native
+        // context; a private value of no area answers -1 and zeros.
+        clear();
+        area->MenuCommand(74);
+        EXPECT_NE(EventLog().find("546:0:"), std::string::npos) << EventLog();
+        EXPECT_NE(EventLog().find(",1,"), std::string::npos) << "drawing mode 1: " << EventLog();
+        parm noArea{};
+        noArea.value2 = 7;
+        noArea.handle = reinterpret_cast<void*>(intptr_t(-12345));
+        entreeexterne(cbAreaCapabilities, &noArea);
+        EXPECT_EQ(noArea.error, -1);
+        EXPECT_EQ(noArea.value2, 0);
+        // The plug-in takes the focus from its area and gives it back.
+        ASSERT_TRUE(area->IsFocusable());
+        clear();
+        area->MenuCommand(75);
+        EXPECT_FALSE(area->IsFocusable());
+        area->MenuCommand(76);
+        EXPECT_TRUE(area->IsFocusable());
+        EXPECT_NE(EventLog().find("597:0"), std::string::npos) << EventLog();
+        parm flagNoArea{};
+        flagNoArea.handle = noArea.handle;
+        entreeexterne(cbAreaFlag, &flagNoArea);
+        EXPECT_EQ(flagNoArea.error, -1);
+        // Asked by the plug-in, the form shows its values again when the
+        // call returns: the area hears the synchronisation; a call that
+        // does not ask brings none.
+        auto synchronized = Symbol<int (*)()>("AP_GetSynchronizeCount");
+        ASSERT_NE(synchronized, nullptr);
+        clear();
+        area->MenuCommand(78);
+        EXPECT_EQ(synchronized(), 0);
+        area->MenuCommand(77);
+        EXPECT_GT(synchronized(), 0);
+        parm outsideRefresh{};
+        entreeexterne(cbRequestFormRefresh, &outsideRefresh);   // outside a call: nothing to refresh
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });
@@ -924,6 +964,93 @@ TEST_F(PluginAreaTest, APluginsDropSignaturesDecideWhichDragsItTakes)
 // The drop information of a drop from outside the application: no source
 // (element and process -1, a nil pointer), the offsets equal to the drop
 // point, the target element as given; no target, no target process.
+// A plug-in finds the process of the frontmost window and has that
+// process's forms called: the form method hears its outside call. A handle
+// given names the null window, which has no process.
+TEST_F(PluginAreaTest, APluginCallsTheFormsOfTheFrontWindowsProcess)
+{
+    const std::string events = "\"events\": [\"onPluginArea\", \"onClick\"],";
+    fForm.replace(fForm.find(events), events.size(), "\"events\": [\"onPluginArea\", \"onOutsideCall\"],");
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        Pass();
+        parm front{};
+        entreeexterne(cbWindowProcess, &front);
+        EXPECT_EQ(front.value1, getprocessid(w)) << "the form's process";
+        parm document{};
+        document.value2 = 1;
+        entreeexterne(cbWindowProcess, &document);
+        EXPECT_EQ(document.value1, front.value1);
+        parm null{};
+        null.handle = &null;
+        entreeexterne(cbWindowProcess, &null);
+        EXPECT_EQ(null.value1, 0);
+        EXPECT_EQ(null.handle, &null);
+
+        parm call{};
+        call.value1 = front.value1;
+        entreeexterne(cbCallForms, &call);
+        Pass();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_NE(fEvents.find("onOutsideCall:;"), std::string::npos) << fEvents;
+}
+
+// A plug-in's help tip over a rectangle of the form's window shows under
+// the rectangle's left corner, or at the point it gives, in the screen's
+// coordinates; the short form takes its text from name or shortString, the
+// extended one from uniText; an empty text hides the tip.
+TEST_F(PluginAreaTest, APluginShowsHelpTipsOverItsWindow)
+{
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        Pass();
+        VToolTipManager& tips = VToolTipManager::Get();
+        int16_t classic[4] = {20, 10, 40, 90};   // top, left, bottom, right
+        auto pascal = [](unsigned char* outPascal, const char* inText) {
+            outPascal[0] = uint8_t(std::strlen(inText));
+            std::memcpy(outPascal + 1, inText, outPascal[0]);
+        };
+        parm named{};
+        named.value1 = int64_t(reinterpret_cast<intptr_t>(classic));
+        named.longValue = 0x54495053;   // TIPS: the text is in name
+        pascal(named.name, "From name");
+        pascal(named.shortString, "Not this");
+        entreeexterne(cbCreateTip, &named);
+        EXPECT_TRUE(tips.IsShown());
+        EXPECT_EQ(tips.GetText().ToStdString(), "From name");
+        const VPoint under = w.LocalToGlobal(VPoint{10, 40});
+        EXPECT_EQ(tips.GetPosition().x, under.x);
+        EXPECT_EQ(tips.GetPosition().y, under.y);
+
+        parm placed{};
+        placed.value1 = named.value1;
+        placed.value2 = 0x57484552;   // WHER: at the point given
+        placed.value3 = 55;
+        placed.value4 = 66;
+        pascal(placed.shortString, "At a point");
+        entreeexterne(cbCreateTip, &placed);
+        EXPECT_EQ(tips.GetText().ToStdString(), "At a point");
+        const VPoint given = w.LocalToGlobal(VPoint{55, 66});
+        EXPECT_EQ(tips.GetPosition().x, given.x);
+        EXPECT_EQ(tips.GetPosition().y, given.y);
+
+        auto wide = std::make_unique<parmex>();
+        std::memset(wide.get(), 0, sizeof *wide);
+        const VString text("Caf\xC3\xA9");
+        wide->uniText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(text.GetCPointer()));
+        wide->uniText.fLength = text.GetLength();
+        wide->shortBlock.value1 = named.value1;
+        entreeexterneex(cbCreateTip, wide.get());
+        EXPECT_EQ(tips.GetText().ToStdString(), "Caf\xC3\xA9");
+
+        parm empty{};
+        entreeexterne(cbCreateTip, &empty);
+        EXPECT_FALSE(tips.IsShown());
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+}
+
 TEST(DropInformation, ADropFromOutsideHasNoSourceAndItsOffsetsAreTheDropPoint)
 {
     VRefPtr<VScrap> scrap = AdoptRef(new VScrap());

@@ -21,6 +21,7 @@
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
@@ -32,6 +33,10 @@
 #include "values/calling/VDialogPresenter.h"
 #include "tests/support/StepPresenter.h"
 #include "values/context/VApplicationDatabases.h"
+#include "values/VTree.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -597,4 +602,340 @@ TEST_F(PluginDialogStructureTest, TableAndFieldNamesFillTheDialogsArrays)
 
     parm close = DialogBlock(dialog, "");
     entreeexterne(-cbDialClose, &close);
+}
+
+// The hierarchical list of the host's tables and fields in a dialog: the
+// tables sorted, bold with the table icon, their fields (reals left out)
+// shown once a table is selected through a field; the count, the current
+// position and selection by position; the table and field read back; bad
+// tables and fields refused; a list of one table; disposing of a list.
+TEST_F(PluginDialogStructureTest, ATableAndFieldListIsBuiltSelectedAndRead)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    const char noReals[] = {2, 0};   // each kind + 1
+    parm made = DialogBlock(dialog, "hFields");
+    made.value2 = int64_t(reinterpret_cast<intptr_t>(noReals));
+    made.value3 = 1;
+    entreeexterne(-cbDialNewFieldList, &made);
+    ASSERT_EQ(made.error, 0);
+    parm reference = DialogBlock(dialog, "hFields");
+    entreeexterne(-cbDialGetLong, &reference);
+    VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(reference.longValue, nullptr));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetChildCount(), 2u);
+    const VTreeItem* clients = list->GetChildAt(0);
+    EXPECT_EQ(clients->GetText().ToStdString(), "Clients");
+    EXPECT_EQ(clients->GetFontStyle(), 1);
+    EXPECT_EQ(clients->GetPictureIcon(), 600);
+    ASSERT_NE(clients->GetChildren(), nullptr);
+    std::vector<std::string> fields;
+    for (const VTreeItem& field : clients->GetChildren()->GetItems())
+        fields.push_back(field.GetText().ToStdString());
+    EXPECT_EQ(fields, (std::vector<std::string>{"Name", "Code"}));
+
+    auto count = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        entreeexterne(-cbDialHListCount, &b);
+        return b.value2;
+    };
+    auto current = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        entreeexterne(-cbDialHListCurrent, &b);
+        return b.value2;
+    };
+    auto read = [&] {
+        parm b = DialogBlock(dialog, "hFields");
+        b.tableNum = b.fieldNum = 7;
+        entreeexterne(-cbDialGetFieldListItem, &b);
+        return std::make_pair(int(b.tableNum), int(b.fieldNum));
+    };
+    EXPECT_EQ(count(), 2) << "the tables, closed";
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(read(), std::make_pair(0, 0));
+
+    parm select = DialogBlock(dialog, "hFields");
+    select.tableNum = kClients;
+    select.fieldNum = 2;
+    entreeexterne(-cbDialSetFieldListItem, &select);
+    EXPECT_EQ(select.error, 0);
+    EXPECT_EQ(count(), 4) << "Clients opened on its two fields";
+    EXPECT_EQ(current(), 3);
+    EXPECT_EQ(read(), std::make_pair(int(kClients), 2));
+
+    parm byPosition = DialogBlock(dialog, "hFields");
+    byPosition.value2 = 4;
+    entreeexterne(-cbDialSetHListCurrent, &byPosition);
+    EXPECT_EQ(current(), 4);
+    EXPECT_EQ(read(), std::make_pair(int(kOrders), 0));
+
+    struct Refused {
+        int16_t fTable, fField, fError;
+    };
+    for (const Refused& bad :
+         {Refused{9, 1, 4001}, Refused{0, 1, 4001}, Refused{kClients, 3, 4003}, Refused{kClients, 99, 4003}}) {
+        parm b = DialogBlock(dialog, "hFields");
+        b.tableNum = bad.fTable;
+        b.fieldNum = bad.fField;
+        entreeexterne(-cbDialSetFieldListItem, &b);
+        EXPECT_EQ(b.error, bad.fError) << bad.fTable << "/" << bad.fField;
+    }
+    EXPECT_EQ(current(), 4) << "a refused selection changes nothing";
+
+    parm one = DialogBlock(dialog, "hOne");
+    one.tableNum = 2;
+    entreeexterne(-cbDialNewFieldList, &one);
+    parm oneCount = DialogBlock(dialog, "hOne");
+    entreeexterne(-cbDialHListCount, &oneCount);
+    EXPECT_EQ(oneCount.value2, 1);
+    parm oneMissing = DialogBlock(dialog, "hOne");
+    oneMissing.tableNum = kClients;
+    entreeexterne(-cbDialSetFieldListItem, &oneMissing);
+    EXPECT_EQ(oneMissing.error, 4003) << "the list does not hold that table";
+
+    const int32_t ref = list->GetTreeRef();
+    list = nullptr;
+    parm dispose = DialogBlock(dialog, "hFields");
+    entreeexterne(-cbDialDisposeHList, &dispose);
+    EXPECT_EQ(VTree::GetVTree(ref, nullptr), nullptr);
+    EXPECT_EQ(count(), 0);
+    parm disposeOne = DialogBlock(dialog, "hOne");
+    entreeexterne(-cbDialDisposeHList, &disposeOne);
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+// The formula editor's form, opened on a base of its own.
+const char* kCalcEditorForm = R"({"name": "Calc Editor", "variables": {"vFormula": "", "vMessage": ""}, "objects": [
+    {"name": "vFormula", "type": "input", "variable": "vFormula"},
+    {"name": "bSave", "type": "button"},
+    {"name": "bOK", "type": "button", "action": "accept"},
+    {"name": "bCancel", "type": "button", "action": "cancel"}]})";
+
+// Plays the formula editor, opened on its own base: accepts with a new
+// formula, or cancels. Other dialogs open as usual.
+class CalcEditorPresenter : public I8ZDialogPresenter {
+public:
+    explicit CalcEditorPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current()) { Current() = this; }
+    ~CalcEditorPresenter() override { Current() = fPrevious; }
+    CalcEditorPresenter(const CalcEditorPresenter&) = delete;
+    CalcEditorPresenter& operator=(const CalcEditorPresenter&) = delete;
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return inName.EqualToStringRaw(VString("Calc Editor"))
+                   ? V8ZDialog::Create(fBase, inName, inDelegate, inDescription)
+                   : nullptr;
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        ++fRuns;
+        if (!fAccept)
+            return false;
+        inDialog->SetString(VString("vFormula"), VString("[Clients]Amount*3"), true);
+        inDialog->DoObjectAction(VString("bSave"));
+        inDialog->DoObjectAction(VString("bOK"));
+        return true;
+    }
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+    bool fAccept = true;
+    int fRuns = 0;
+};
+
+V8ZDatabase* sFormulaDatabase = nullptr;
+
+// The formula editor edits a plug-in's formula text: accepted, the edited
+// formula comes back in uniText (extended form); cancelled, the legacy
+// text handle of the short form keeps its text; without a handle nothing
+// runs. A plug-in's record naming one of its dialogs ends that dialog,
+// accepted or cancelled, which the dialog's event services then report.
+TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
+{
+    {
+        StepPresenter shown;
+        V8ZPluginContext call(1, &fHarness->Context());
+        for (const int64_t cancel : {0, 1}) {
+            const int64_t dialog = NewPlugAskDialog();
+            ASSERT_NE(dialog, 0);
+            int64_t record[2] = {0, dialog};
+            parm end{};
+            end.handle = record;
+            end.value1 = cancel;
+            // One event at a time: an event record is not the dialog's,
+            // no record is its idle time; a filter procedure is refused.
+            Event8ZRecord click;
+            click.what = 1;
+            parm one = DialogBlock(dialog, "");
+            one.value3 = int64_t(reinterpret_cast<intptr_t>(&click));
+            entreeexterne(-cbDialEventComplete, &one);
+            EXPECT_EQ(one.longValue, 0);
+            EXPECT_EQ(one.flagA, 0);
+            parm idle = DialogBlock(dialog, "");
+            entreeexterne(-cbDialEventWithProc, &idle);
+            EXPECT_EQ(idle.flagB, 1);
+            EXPECT_EQ(idle.flagA, 0);
+            parm filtered = DialogBlock(dialog, "");
+            filtered.value2 = 1;
+            entreeexterne(-cbDialEventWithProc, &filtered);
+            EXPECT_EQ(filtered.error, -2);
+            entreeexterne(-cbDialogValidate, &end);
+            parm after = DialogBlock(dialog, "");
+            entreeexterne(-cbDialEventComplete, &after);
+            EXPECT_EQ(after.flagA, 1) << "the dialog ended";
+            EXPECT_EQ(after.flagB, cancel == 0 ? 1 : 0) << "accepted";
+            const V8ZDialog* shown = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog))->GetDialog();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->IsCanceled(), cancel != 0);
+            EXPECT_EQ(shown->IsValidated(), cancel == 0);
+            parm close = DialogBlock(dialog, "");
+            entreeexterne(-cbDialClose, &close);
+        }
+        int64_t stranger[2] = {0, 12345};
+        parm none{};
+        none.handle = stranger;
+        entreeexterne(-cbDialogValidate, &none);   // names no dialog: nothing happens
+    }
+    const std::string forms = fDir + "/editor/Internal Components/Editors/Forms";
+    fs::create_directories(forms);
+    std::ofstream(forms + "/Calc Editor.json") << kCalcEditorForm;
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((fDir + "/editor/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> base = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(base);
+    CalcEditorPresenter user(base.Get());
+    const VTokenizerHost savedHost = VTokenizer_GetHost();
+    const bool savedCompatibility = ACommandEnabler::g_formulaEditorCompatibility2003;
+    sFormulaDatabase = fDatabase.Get();
+    VTokenizerHost host;
+    host.fGetApplicationDatabase = [] { return sFormulaDatabase; };
+    VTokenizer_SetHost(host);
+    ACommandEnabler::g_formulaEditorCompatibility2003 = true;
+    V8ZPluginContext call(1, &fHarness->Context());
+
+    auto wide = std::make_unique<parmex>();
+    std::memset(wide.get(), 0, sizeof *wide);
+    const VString given("[Clients]Name");
+    wide->uniText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(given.GetCPointer()));
+    wide->uniText.fLength = given.GetLength();
+    wide->shortBlock.tableNum = kClients;
+    entreeexterneex(cbFormulaEditor, wide.get());
+    EXPECT_EQ(wide->shortBlock.value1, 1);
+    ASSERT_NE(wide->uniText.fString, nullptr);
+    const std::string edited =
+        VString(reinterpret_cast<const UniChar*>(wide->uniText.fString), VIndex(wide->uniText.fLength)).ToStdString();
+    EXPECT_NE(edited.find("Amount"), std::string::npos) << edited;
+    entreeexterneex(cbReleaseText, wide.get());
+
+    user.fAccept = false;
+    char** legacy = nouvhandle(13);
+    std::memcpy(*legacy, "[Clients]Name", 13);
+    parm shortForm{};
+    shortForm.tableNum = kClients;
+    shortForm.handle = legacy;
+    shortForm.value1 = 5;
+    entreeexterne(-cbFormulaEditor, &shortForm);
+    EXPECT_EQ(shortForm.value1, 0);
+    EXPECT_EQ(std::string(*legacy, size_t(GetHandleSize(legacy))), "[Clients]Name");
+    effhandle(legacy);
+    const int runs = user.fRuns;
+    parm noHandle{};
+    noHandle.value1 = 5;
+    entreeexterne(-cbFormulaEditor, &noHandle);
+    EXPECT_EQ(noHandle.value1, 0);
+    EXPECT_EQ(user.fRuns, runs) << "no editor without a handle";
+    VTokenizer_SetHost(savedHost);
+    ACommandEnabler::g_formulaEditorCompatibility2003 = savedCompatibility;
+    sFormulaDatabase = nullptr;
+}
+
+// Plays the server connection dialog of the application's resources with
+// the queued answers (name and address), then cancels.
+class ServerDialogPresenter : public I8ZDialogPresenter {
+public:
+    explicit ServerDialogPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current())
+    {
+        Current() = this;
+    }
+    ~ServerDialogPresenter() override { Current() = fPrevious; }
+    ServerDialogPresenter(const ServerDialogPresenter&) = delete;
+    ServerDialogPresenter& operator=(const ServerDialogPresenter&) = delete;
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return V8ZDialog::Create(fBase, inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fTitles.push_back(inDialog->GetWindowTitle().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        if (fAnswers.empty())
+            return false;
+        inDialog->SetString(VString("vServerName"), VString(fAnswers.front().first.c_str()), true);
+        inDialog->SetString(VString("vServerAddress"), VString(fAnswers.front().second.c_str()), true);
+        fAnswers.pop_front();
+        inDialog->DoObjectAction(VString("bOK"));
+        return true;
+    }
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+    std::deque<std::pair<std::string, std::string>> fAnswers;
+    std::vector<std::string> fTitles;
+};
+
+// The server connection dialog comes back until its address is one that
+// resolves (an empty one and one with a bad port do not); the server's
+// name and the address then reach the plug-in. Cancelled, it gives no
+// address.
+TEST(PluginServerDialog, TheDialogComesBackUntilItsAddressResolves)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    plugins_InstallPluginAreas();
+    std::string pattern = (fs::temp_directory_path() / "ovak-server-dialog-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root(pattern);
+    const fs::path forms = root / "Internal Components/Dialogs/Forms";
+    fs::create_directories(forms);
+    fs::copy_file(fs::path(OVAK_APP_RESOURCES) / "Internal Components/Dialogs/Forms/ServerConnect.json",
+                  forms / "ServerConnect.json");
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((root.string() + "/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> base = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+    ASSERT_TRUE(base);
+    // The base stands for the application's built-in dialogs while the
+    // test runs.
+    struct BuiltInDialogs {
+        explicit BuiltInDialogs(V8ZDatabase_dial8z* inBase) : fSaved(gDatabase_dial8z) { gDatabase_dial8z = inBase; }
+        ~BuiltInDialogs() { gDatabase_dial8z = fSaved; }
+        V8ZDatabase_dial8z* fSaved;
+    };
+    {
+        const BuiltInDialogs builtIn(base.Get());
+        ServerDialogPresenter user(base.Get());
+        user.fAnswers = {{"Main", ""}, {"Main", "127.0.0.1:99999"}, {"Main", "127.0.0.1:19813"}};
+        parm block{};
+        entreeexterne(cbServerDialog, &block);
+        EXPECT_EQ(block.error, 0);
+        EXPECT_EQ(user.fTitles, (std::vector<std::string>(3, "8Z Server")));
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0]), "Main");
+        auto* address = static_cast<char**>(block.handle);
+        ASSERT_NE(address, nullptr);
+        EXPECT_EQ(GetHandleSize(address), 256);
+        const auto* pascal = reinterpret_cast<const unsigned char*>(*address);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]), "127.0.0.1:19813");
+        effhandle(address);
+
+        parm cancelled{};
+        cancelled.handle = &cancelled;
+        entreeexterne(cbServerDialog, &cancelled);
+        EXPECT_EQ(cancelled.handle, nullptr);
+    }
+    base = nullptr;
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }

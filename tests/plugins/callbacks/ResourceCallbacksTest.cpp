@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CallbacksFixture.h"
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
+#include "plugins/detail/SystemCallbacks.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
@@ -162,4 +164,170 @@ TEST_F(ResourceCallbacks, APluginKeepsResourcesInFilesAndInTheDatabase)
     own->Close(true);
     if (CPseudoResContainer* file = CPseudoResManager::FindFileByID(fileRef))
         file->Close(true);
+}
+
+// A file the plug-in opens: its types counted, indexed and listed, a
+// resource loaded, locked, changed, written back and found changed once the
+// file is closed and opened again, a handle detached; the numbers of the
+// current files; closing refused for a store the plug-in did not open; the
+// file selectors on a number that names no file.
+TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
+{
+    CPseudoResManager::InitManager();
+    const std::string path = fDir + "/plugin-files.8zb";
+    const VString text(path.c_str());
+    DirectCall create(*fHarness);
+    SetUniText(create, text);
+    create.Extended(cbCreateEmptyDatabase);
+    const int16_t fileRef = create.Short().tableNum;
+    ASSERT_GT(fileRef, 0);
+    // A new file holds the resources of an empty structure already.
+    DirectCall before(*fHarness);
+    before.Short().tableNum = fileRef;
+    before.ShortForm(cbResourceFileStamp);
+    ASSERT_EQ(before.Short().error, 0);
+    const int64_t baseTypes = before.Short().value3;
+    constexpr int64_t kDataType = 0x44415441;   // "DATA"
+    for (const int64_t type : {kPlugType, kDataType}) {
+        char** data = nouvhandle(4);
+        std::memcpy(*data, "old!", 4);
+        DirectCall add(*fHarness);
+        add.Short().tableNum = fileRef;
+        add.Short().value1 = type;
+        add.Short().value2 = 128;
+        add.Short().handle = data;
+        add.Extended(cbCreateResource);
+        ASSERT_EQ(add.Short().error, 0);
+    }
+
+    DirectCall count(*fHarness);
+    count.Short().tableNum = fileRef;
+    count.ShortForm(cbResourceFileStamp);
+    ASSERT_EQ(count.Short().error, 0);
+    ASSERT_EQ(count.Short().value3, baseTypes + 2);
+    std::set<int64_t> indexed;
+    for (int64_t index = 1; index <= baseTypes + 2; ++index) {
+        DirectCall type(*fHarness);
+        type.Short().tableNum = fileRef;
+        type.Short().value3 = index;
+        type.ShortForm(cbResourceFileInfo);
+        EXPECT_EQ(type.Short().error, 0);
+        indexed.insert(type.Short().value1);
+    }
+    EXPECT_EQ(indexed.size(), size_t(baseTypes + 2));
+    EXPECT_EQ(indexed.count(kPlugType) + indexed.count(kDataType), 2u);
+    DirectCall types(*fHarness);
+    types.Short().tableNum = fileRef;
+    types.ShortForm(cbResourceTypeList);
+    auto* typeList = static_cast<char**>(types.Short().handle);
+    ASSERT_NE(typeList, nullptr);
+    ASSERT_EQ(GetHandleSize(typeList), 4 * (baseTypes + 2));
+    std::set<int64_t> listed;
+    for (int i = 0; i < baseTypes + 2; ++i) {
+        uint32_t type = 0;
+        std::memcpy(&type, *typeList + 4 * i, 4);
+        listed.insert(type);
+    }
+    effhandle(typeList);
+    EXPECT_EQ(listed, indexed);
+
+    DirectCall load(*fHarness);
+    load.Short().tableNum = fileRef;
+    load.Short().value1 = kPlugType;
+    load.Short().value2 = 128;
+    load.ShortForm(cbLoadResource);
+    ASSERT_EQ(load.Short().error, 0);
+    auto* handle = static_cast<char**>(load.Short().handle);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(std::string(*handle, 4), "old!");
+    for (const int8_t lock : {1, 0}) {
+        DirectCall call(*fHarness);
+        call.Short().tableNum = fileRef;
+        call.Short().flagA = lock;
+        call.Short().handle = handle;
+        call.ShortForm(cbResourceFileCall);
+        EXPECT_EQ(call.Short().error, 0);
+    }
+    std::memcpy(*handle, "new!", 4);
+    DirectCall write(*fHarness);
+    write.Short().handle = handle;
+    write.ShortForm(cbWriteResource);
+    EXPECT_EQ(write.Short().error, 0);
+
+    DirectCall unique(*fHarness);
+    unique.Short().value1 = kPlugType;
+    unique.ShortForm(cbUniqueResourceId);
+    EXPECT_EQ(unique.Short().error, 0);
+    EXPECT_NE(unique.Short().value2, 128) << "a number no resource of the type has";
+
+    DirectCall numbers(*fHarness);
+    numbers.ShortForm(cbResourceFileNumbers);
+    const bool hasDatabase = plugins_detail::sys_CallerDatabase() != nullptr;
+    EXPECT_EQ(numbers.Short().fieldNum, hasDatabase ? fileRef : 0);
+    CPseudoResContainer* dbStore = g_resManager->GetDBRes();
+    EXPECT_EQ(numbers.Short().tableNum, dbStore != nullptr ? dbStore->GetRegistryNumber() : -1);
+
+    DirectCall close(*fHarness);
+    close.Short().tableNum = fileRef;
+    close.ShortForm(cbCloseResourceFile);
+    EXPECT_EQ(close.Short().error, 0);
+    EXPECT_EQ(CPseudoResManager::FindFileByID(fileRef), nullptr);
+
+    DirectCall reopen(*fHarness);
+    SetUniText(reopen, text);
+    reopen.Extended(cbOpenDatabase);
+    const int16_t again = reopen.Short().tableNum;
+    ASSERT_GT(again, 0);
+    DirectCall reload(*fHarness);
+    reload.Short().tableNum = again;
+    reload.Short().value1 = kPlugType;
+    reload.Short().value2 = 128;
+    reload.ShortForm(cbLoadResource);
+    ASSERT_EQ(reload.Short().error, 0);
+    handle = static_cast<char**>(reload.Short().handle);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(std::string(*handle, 4), "new!") << "the write reached the file";
+
+    DirectCall detach(*fHarness);
+    detach.Short().handle = handle;
+    detach.ShortForm(cbDetachResource);
+    EXPECT_EQ(detach.Short().error, 0);
+    for (const int selector : {cbDetachResource, cbWriteResource}) {
+        DirectCall stray(*fHarness);
+        stray.Short().handle = handle;
+        stray.ShortForm(selector);
+        EXPECT_EQ(stray.Short().error, -4) << selector << ": the handle belongs to no file now";
+    }
+    effhandle(handle);
+
+    // A store the plug-in did not open stays open.
+    VRefPtr<VFile> structure(new VFile(VFilePath(VString((fDir + "/s.8zb").c_str()))), false);
+    CPseudoResDB8Z* own = g_resManager->OpenDB8Z(structure.Get(), fBase.Get(), false);
+    ASSERT_NE(own, nullptr);
+    DirectCall refused(*fHarness);
+    refused.Short().tableNum = own->GetRegistryNumber();
+    refused.ShortForm(cbCloseResourceFile);
+    EXPECT_EQ(refused.Short().error, -4);
+    EXPECT_EQ(CPseudoResManager::FindFileByID(own->GetRegistryNumber()), own);
+
+    for (const int selector : {cbLoadResource, cbResourceFileStamp, cbResourceFileInfo, cbResourceFileCall,
+                               cbResourceTypeList, cbCloseResourceFile}) {
+        DirectCall none(*fHarness);
+        none.Short().tableNum = 999;
+        none.Short().handle = selector == cbResourceTypeList ? reinterpret_cast<void*>(0x1) : nullptr;
+        none.ShortForm(selector);
+        EXPECT_EQ(none.Short().error, -4) << selector;
+        if (selector == cbResourceTypeList)
+            EXPECT_EQ(none.Short().handle, nullptr);
+    }
+    DirectCall ready(*fHarness);
+    ready.ShortForm(cbResourceFileReady);
+    EXPECT_EQ(ready.Short().flagA, 1);
+    EXPECT_EQ(ready.Short().error, 0);
+
+    own->Close(true);
+    DirectCall last(*fHarness);
+    last.Short().tableNum = again;
+    last.ShortForm(cbCloseResourceFile);
+    EXPECT_EQ(last.Short().error, 0);
 }

@@ -6,6 +6,7 @@
 // do nothing, the group list into a value cell and the folder paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -13,10 +14,13 @@
 
 #include "app/project/V8ZProductFolders.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "security/VSecurityManager.h"
@@ -39,6 +43,43 @@ std::unique_ptr<parmex> SysPatterned()
 }
 
 void SysEndAtOnce(V8ZTaskConcrete*, IRefCountable*) {}
+
+// A process posts an event record to itself and takes it back from its
+// queue; the empty queue then clears the record.
+std::vector<std::string> sSysEventsSeen;
+void SysPostAndTakeEvent(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    EightZEventRecord posted{};
+    posted.what = 15;
+    posted.message = 0x1234;
+    posted.whereV = 7;
+    parm post{};
+    post.value1 = inTask->GetNumber();
+    post.handle = &posted;
+    entreeexterne(cbPostEvent, &post);
+    for (int i = 0; i < 2; ++i) {
+        EightZEventRecord taken;
+        std::memset(&taken, 0x5A, sizeof taken);
+        parm next{};
+        next.value2 = inTask->GetNumber();
+        next.handle = &taken;
+        entreeexterne(cbNextEvent, &next);
+        sSysEventsSeen.push_back(std::to_string(taken.what) + ":" + std::to_string(taken.message) + ":" +
+                                 std::to_string(taken.whereV));
+    }
+}
+
+// The progress of the process hidden, then shown again, as it saw it.
+std::vector<bool> sSysProgressHidden;
+void SysHideAndShowProgress(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    for (int64_t shown : {0, 1}) {
+        parm block{};
+        block.value1 = shown;
+        entreeexterne(cbShowProgress, &block);
+        sSysProgressHidden.push_back(inTask->IsProgressHidden());
+    }
+}
 
 V8ZDatabase* sSysDatabase = nullptr;
 
@@ -393,4 +434,157 @@ TEST(SystemCallbacks, FolderPathsComeBackInTheFormOfTheEntry)
     const std::string path = VString(text.GetCPointer(), text.GetLength()).ToStdString();
     text.ReleaseBuffer();
     EXPECT_EQ(path.rfind(user.ToStdString(), 0), 0u) << path;
+}
+
+// A value bag's stream form comes back as its XML text in UTF-16 with a
+// final 0 unit; bytes that are no bag give no handle.
+TEST(SystemCallbacks, ABagStreamBecomesItsXmlText)
+{
+    VValueBag bag;
+    (void)bag.SetString(VValueBag::StKey("title"), VString("A&B"));
+    VValueBag* child = new VValueBag;
+    (void)child->SetLong(VValueBag::StKey("n"), 7);
+    ASSERT_TRUE(bag.AddElement(VValueBag::StKey("item"), child));
+    child->Release();
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(bag.WriteToBytes(bytes));
+    parm block{};
+    block.value1 = int64_t(reinterpret_cast<intptr_t>(bytes.data()));
+    block.value2 = int64_t(bytes.size());
+    entreeexterne(cbBagToXml, &block);
+    auto* handle = static_cast<char**>(block.handle);
+    ASSERT_NE(handle, nullptr);
+    const int32_t units = GetHandleSize(handle) / 2;
+    ASSERT_GT(units, 1);
+    const auto* text = reinterpret_cast<const UniChar*>(*handle);
+    EXPECT_EQ(text[units - 1], 0);
+    const std::string xml = VString(text, units - 1).ToStdString();
+    effhandle(handle);
+    EXPECT_NE(xml.find("<bag"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("title=\"A&amp;B\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<item n=\"7\""), std::string::npos) << xml;
+
+    const uint8_t junk[] = {1, 2, 3};
+    parm bad{};
+    bad.value1 = int64_t(reinterpret_cast<intptr_t>(junk));
+    bad.value2 = sizeof junk;
+    bad.handle = reinterpret_cast<void*>(0x1);
+    entreeexterne(cbBagToXml, &bad);
+    EXPECT_EQ(bad.handle, nullptr);
+}
+
+// A process hides the progress of its long operations and shows it again;
+// the pending priority event comes back in 16 bits.
+TEST(SystemCallbacks, ProgressOfTheProcessAndThePriorityEvent)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysProgressHidden.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysHideAndShowProgress, 0, VString("progress"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_EQ(sSysProgressHidden, (std::vector<bool>{true, false}));
+
+    setpriorityevent(3);
+    parm block{};
+    entreeexterne(cbPriorityEvent, &block);
+    setpriorityevent(0);
+    EXPECT_EQ(block.value1, 3);
+}
+
+TEST(SystemCallbacks, AProcessPostsAnEventToItselfAndTakesItBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysEventsSeen.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysPostAndTakeEvent, 0, VString("events"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_EQ(sSysEventsSeen, (std::vector<std::string>{"15:4660:7", "0:0:0"}));
+}
+
+// The network interfaces are appended to the plug-in's text array: a cell
+// that holds none becomes one; a second call adds them again after the
+// first ones. The loopback interface is always among them.
+TEST(SystemCallbacks, NetworkInterfacesAreAppendedToATextArray)
+{
+    champvar_template<256> cell{};
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    parm block{};
+    block.value1 = int64_t(reinterpret_cast<intptr_t>(&cell));
+    entreeexterne(cbNetworkInterfaces, &block);
+    EXPECT_EQ(block.error, 0);
+    const int64_t found = block.value3;
+    ASSERT_GT(found, 0);
+    int count = 0, current = 0;
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    EXPECT_EQ(count, found);
+    std::vector<std::string> names;
+    for (int i = 1; i <= count; ++i) {
+        unsigned char name[256] = {};
+        ASSERT_EQ(GetStrFromArray(cell, i, name, sizeof name), 0);
+        names.emplace_back(reinterpret_cast<const char*>(name + 1), name[0]);
+    }
+    EXPECT_NE(std::find(names.begin(), names.end(), "lo"), names.end());
+    entreeexterne(cbNetworkInterfaces, &block);
+    ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
+    EXPECT_EQ(count, 2 * found);
+    DisposeCV(&cell);
+
+    parm none{};
+    entreeexterne(cbNetworkInterfaces, &none);
+    EXPECT_EQ(none.value3, 0);
+}
+
+// Ending the process trap holds direct window updates back; setting it
+// again lets them through.
+TEST(SystemCallbacks, TheProcessTrapHoldsDirectUpdatesBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    const int32_t before = noDirectUpdate;
+    parm end{};
+    entreeexterne(cbEndTrap, &end);
+    EXPECT_EQ(noDirectUpdate, before + 1);
+    parm trap{};
+    entreeexterne(cbTrapAndYieldNow, &trap);
+    EXPECT_EQ(noDirectUpdate, before);
+}
+
+// The short form of the preferences file: its name, or with PATH its path
+// into the plug-in's buffer, cut to the buffer and NUL-terminated, with
+// its whole length and the name "a"; nothing without a file.
+TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
+{
+    V8ZPluginApplicationFacts facts;
+    facts.fGetPreferencesFile = [](VFilePath& outFile) {
+        outFile = VFilePath(VString("/home/user/.config/8Z/Settings.8zprefs"));
+        return true;
+    };
+    plugins_SetApplicationFacts(facts);
+    parm named{};
+    named.value1 = 9;
+    entreeexterne(cbPreferencesFile, &named);
+    EXPECT_EQ(named.value1, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(named.name + 1), named.name[0]), "Settings.8zprefs");
+
+    const std::string full = "/home/user/.config/8Z/Settings.8zprefs";
+    for (const size_t size : {size_t(256), size_t(10)}) {
+        std::vector<char> buffer(size + 4, '#');
+        parm path{};
+        path.value2 = 0x50415448;   // PATH
+        path.value3 = int64_t(reinterpret_cast<intptr_t>(buffer.data()));
+        path.value4 = int64_t(size);
+        entreeexterne(cbPreferencesFile, &path);
+        EXPECT_EQ(path.value4, int64_t(full.size()));
+        EXPECT_EQ(std::string(buffer.data()), full.substr(0, std::min(full.size(), size - 1)));
+        EXPECT_EQ(buffer[size], '#') << "nothing past the buffer";
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(path.name + 1), path.name[0]), "a");
+    }
+    plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
+    parm none{};
+    none.name[0] = 3;
+    entreeexterne(cbPreferencesFile, &none);
+    EXPECT_EQ(none.name[0], 0);
 }

@@ -373,6 +373,34 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                          record[2] < 31 ? record[2] : 31, (const char*)record + 3);
                 LogEvent(text);
             }
+            /* Item 74 logs what the area took from its command (546);
+             * items 75 and 76 take the focus from the area and give it
+             * back (597). */
+            if ((int64_t)ioEvent->message == 74) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.handle = (void*)(intptr_t)*ioPrivate;
+                sShortEntry(cbAreaCapabilities, &block);
+                snprintf(text, sizeof text, "546:%d:%lld,%lld,%lld,%lld", (int)block.error, (long long)block.value1,
+                         (long long)block.value2, (long long)block.value3, (long long)block.value4);
+                LogEvent(text);
+            }
+            if ((int64_t)ioEvent->message == 75 || (int64_t)ioEvent->message == 76) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.handle = (void*)(intptr_t)*ioPrivate;
+                block.flagA = (int64_t)ioEvent->message == 76 ? 1 : 0;
+                sShortEntry(cbAreaFlag, &block);
+                snprintf(text, sizeof text, "597:%d", (int)block.error);
+                LogEvent(text);
+            }
+            /* Item 77 asks for the form to show its values again once the
+             * call returns (65). */
+            if ((int64_t)ioEvent->message == 77) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                sShortEntry(cbRequestFormRefresh, &block);
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
