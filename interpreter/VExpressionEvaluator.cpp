@@ -2228,6 +2228,49 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
     cell_Undefined(&cells.fData[0]);
 }
 
+int ReplaceTextCharacter(Cell* ioText, int32_t inPosition, const Cell& inValue)
+{
+    ovak::VString text, with;
+    if (!IsAlphaKind(ioText->fKind) || !CVToString(inValue, with))
+        return 8;
+    (void)CVToString(*ioText, text);
+    if (inPosition < 1 || inPosition > text.GetLength() || with.GetLength() < 1)
+        return ovak::kLangErr_IndexOutOfRange;
+    ovak::VString out(text.GetCPointer(), inPosition - 1);
+    out.AppendString(ovak::VString(with.GetCPointer(), 1));
+    out.AppendString(ovak::VString(text.GetCPointer() + inPosition, text.GetLength() - inPosition));
+    DisposeCV(ioText);
+    (void)VStringToCV(out, ioText);
+    return 0;
+}
+
+int AssignElementCharacter(Cell* ioArray, int32_t inIndex, int32_t inIndex2, int32_t inPosition, const Cell& inValue)
+{
+    if (!IsArrayKind(ioArray->fKind))
+        return ovak::kLangErr_NotAnArray;
+    Cell element, text;
+    cell_Undefined(&element);
+    cell_Undefined(&text);
+    bool owns = false;
+    int err = GetArrayCVElem(ioArray, inIndex, inIndex2, &element, &owns, false);
+    if (err == kCV_OK && !copycv(&element, &text))
+        err = kCV_NoMemory;
+    if (owns)
+        DisposeCV(&element);
+    if (err != kCV_OK) {
+        DisposeCV(&text);
+        return err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
+               : err == kCV_NoMemory ? -108
+                                     : ovak::kLangErr_NotAnArray;
+    }
+    if (const int replaced = ReplaceTextCharacter(&text, inPosition, inValue); replaced != 0) {
+        DisposeCV(&text);
+        return replaced;
+    }
+    err = SetArrayCVElem(ioArray, inIndex, inIndex2, &text, kCVSetHandOver | kCVSetConvert);
+    return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : 54;
+}
+
 bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
 {
     cell_Undefined(outValue);
@@ -2358,8 +2401,14 @@ void calculLink::Assign()
             return;
         }
         if (charIndex != -1) {
+            // The element is read, its character replaced and the element
+            // stored back; after an error the element is as it was.
+            const int err = AssignElementCharacter(slot, index1, index2, charIndex, value);
             DisposeCV(&value);
-            syntax(ovak::kLangErr_UnexpectedToken);
+            if (err != 0)
+                syntax(err);
+            else if (entry != nullptr)
+                ++entry->fStamp;
             return;
         }
         int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
@@ -2375,23 +2424,12 @@ void calculLink::Assign()
     }
     if (charIndex != -1) {
         // One character of a text is replaced by the first of the value.
-        ovak::VString text, with;
-        if (!IsAlphaKind(slot->fKind) || !CVToString(value, with)) {
-            DisposeCV(&value);
-            syntax(8);
-            return;
-        }
+        const int err = ReplaceTextCharacter(slot, charIndex, value);
         DisposeCV(&value);
-        (void)CVToString(*slot, text);
-        if (charIndex < 1 || charIndex > text.GetLength() || with.GetLength() < 1) {
-            syntax(ovak::kLangErr_IndexOutOfRange);
+        if (err != 0) {
+            syntax(err);
             return;
         }
-        ovak::VString out(text.GetCPointer(), charIndex - 1);
-        out.AppendString(ovak::VString(with.GetCPointer(), 1));
-        out.AppendString(ovak::VString(text.GetCPointer() + charIndex, text.GetLength() - charIndex));
-        DisposeCV(slot);
-        (void)VStringToCV(out, slot);
         if (entry != nullptr)
             ++entry->fStamp;
         return;
