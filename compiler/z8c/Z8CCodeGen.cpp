@@ -742,7 +742,7 @@ private:
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
-            inStmt.fKind == Stmt::Kind::kAssignThrough)
+            inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignParameter)
             ++fCallSites;
         if (inStmt.fKind == Stmt::Kind::kIterate)
             fCallSites += 2;
@@ -753,7 +753,8 @@ private:
         CountCalls(inStmt.fIndex2.get());
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
-             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
+             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough ||
+             inStmt.fKind == Stmt::Kind::kAssignParameter) &&
             inStmt.fValue &&
             (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject ||
              inStmt.fValue->fType == z8c::Type::kPointer))
@@ -1097,6 +1098,31 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kAssignParameter: {
+                // The value in a cell of its own, then copied into the
+                // caller's cell, which keeps its mark byte.
+                const int32_t n = inStmt.fLocal;
+                if (n < 1 || n > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], n);
+                jl(absent, T_NEAR);
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+                test(rcx, rcx);
+                jz(absent, T_NEAR);
+                movzx(ebx, byte[rcx + 1]);
+                CallRoutine(
+                    kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+                mov(byte[rcx + 1], bl);
+                jmp(done, T_NEAR);
+                L(absent);
+                RaiseLanguageError(kParameterOutsideError);
+                L(done);
+                break;
+            }
             case Stmt::Kind::kRedefineLocal: {
                 if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
                     throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};

@@ -233,8 +233,13 @@ struct Stmt {
         kAssignThrough,
         kIterate,
         kAssignCharacter,
-        kRedefineLocal
+        kRedefineLocal,
+        kAssignParameter
     };
+    // kAssignParameter: the caller's cell of parameter fLocal ($1 onward)
+    // takes fValue as it is (the cell's mark kept), as the interpreter
+    // assigns a parameter; one the caller did not pass is the interpreter's
+    // error of a parameter outside the call.
     // kRedefineLocal: the local of any kind fLocal (a parameter's copy)
     // redefined as the value kind fCommand by the runtime, as the
     // interpreter's declaration redefines a parameter it received.

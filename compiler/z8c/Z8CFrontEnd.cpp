@@ -689,6 +689,49 @@ public:
         return with;
     }
 
+    // The value inValue assigned to parameter inNumber, of the parameter's
+    // type: the parameter, a number only by default, takes texts or objects
+    // when assigned one; a parameter declared a longint takes longints
+    // (the interpreter's cell keeps what it is given, which the code reads
+    // as a longint), one of dates is refused.
+    std::unique_ptr<Expr> ParameterValue(int16_t inNumber, std::unique_ptr<Expr> inValue)
+    {
+        const std::unique_ptr<Expr> parameter = ParameterOf(inNumber);
+        if (parameter->fKind != Expr::Kind::kParam)
+            throw fe_Refusal{"a value assigned to a parameter that holds dates or times"};
+        const Type type = parameter->fType;
+        if (inValue->fDate || inValue->fType == Type::kAny)
+            throw fe_Refusal{"a date or a time assigned to a parameter"};
+        if (parameter->fBoolean)
+            return fe_Boolean(std::move(inValue));
+        if (type == Type::kReal && !parameter->fBoolean && !inValue->fAnyValue) {
+            if (inValue->fType == Type::kText)
+                throw fe_Refusal{"a number parameter where a text is expected", inNumber};
+            if (inValue->fType == Type::kObject)
+                throw fe_Refusal{"a number parameter where an object is expected", inNumber, true};
+        }
+        switch (type) {
+            case Type::kText:
+                return fe_Text(std::move(inValue));
+            case Type::kObject:
+                return fe_Object(std::move(inValue));
+            case Type::kPointer:
+                if (inValue->fType != Type::kPointer || inValue->fAnyValue)
+                    throw fe_Refusal{"a value that is not a pointer assigned to a pointer parameter"};
+                return inValue;
+            case Type::kLong: {
+                auto number = fe_Number(std::move(inValue));
+                if (number->fType != Type::kLong)
+                    throw fe_Refusal{"a value that is not a longint assigned to a parameter declared longint"};
+                return number;
+            }
+            case Type::kReal:
+                return fe_Number(std::move(inValue));
+            default:
+                throw fe_Refusal{"a value assigned to a parameter of another type"};
+        }
+    }
+
     // After a{i}[[ of an assignment: the position into *outPosition, then
     // the value, a text, into *outValue, as the interpreter reads them.
     void ElementCharacter(fe_Line& ioLine, std::unique_ptr<Expr>* outPosition, std::unique_ptr<Expr>* outValue)
@@ -2501,6 +2544,16 @@ public:
                         s.fLocal = -1;
                         s.fStep = std::move(parameter);
                         ElementCharacter(line, &s.fBound, &s.fValue);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (n > 0 && line.Peek()[0] == tk_Assign) {
+                        // $1:=value: the parameter's own cell takes the
+                        // value, of the parameter's type.
+                        (void)line.Next();
+                        s.fKind = Stmt::Kind::kAssignParameter;
+                        s.fLocal = n;
+                        s.fValue = ParameterValue(n, Expression(line));
                         ExpectEnd(line);
                         break;
                     }

@@ -40,7 +40,8 @@
 // two dates and their comparisons applied by the runtime as the
 // interpreter applies them), the item
 // of a For each that nothing types held as it is,
-// commands whose last parameter repeats; characters assigned to text
+// commands whose last parameter repeats; parameters assigned (of their
+// type; one declared longint takes longints); characters assigned to text
 // locals and parameters, the result, variables and elements of arrays;
 // pointers to elements of two dimensions and elements of two dimensions
 // after a pointer; date and time locals handed to commands; 64-bit

@@ -1694,8 +1694,8 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRun
 // changes (a text it shared stays as it was, the caller's text too), and an
 // element or position outside, an empty value or a parameter not passed is
 // the interpreter's error at its line, the element or cell left as it was.
-// Pointers to elements of arrays of two dimensions, and date and time
-// locals handed to commands, likewise.
+// Pointers to elements of arrays of two dimensions, date and time locals
+// handed to commands and parameters assigned, likewise.
 const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods = {
     {"LocalElements", "Declare text($1)\nDeclare text array($a;3)\n$a{1}:=$1\n$k:=$a{1}\n$a{1}[[2]]:=\"X\"\n"
                       "$a{2}:=\"pq\"\n$a{0}:=\"z\"\n$a{0}[[1]]:=$a{2}\n$a{1}[[Length of a text($a{1})]]:=$a{1}\n"
@@ -1726,6 +1726,13 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
      "$d:=!2020-02-03!\n$t:=?01:02:03?\n$0:=Value to text($d+1)+\"/\"+Time to text($t)\n"
      "Clear variable($d)\nClear variable($t)\n$0:=$0+\"/\"+Value to text($d)+\"/\"+Time to text($t)+\"/\"+"
      "Value to text($d+1)\n"},
+    // Parameters assigned: their cells are the call's own, the caller's
+    // locals keep their values; one not passed is the interpreter's error.
+    {"AssignParameters", "Declare text($2)\n$1:=$1*2\n$2:=$2+\"!\"\n$3:=Object new(\"a\";$1)\n"
+                         "$0:=Value to text($1)+\"/\"+$2+\"/\"+Value to text($3.a)\n"},
+    {"UsesAssignParameters", "$a:=5\n$t:=\"y\"\n$r:=AssignParameters($a;$t;Object new)\n"
+                             "$0:=Value to text($a)+\"/\"+$t+\"/\"+$r\n"},
+    {"Counts", "$1:=$1+1\n$1:=$1*3\n$0:=$1\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndHandedDatesRunCompiledAsInterpreted)
@@ -1769,6 +1776,9 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=Value to text(GridPast(3;1)+GridPast(1;4))\n"
         "On error call(\"\")\nvS:=vS+<>vLog",
         "vS:=HandedDates",
+        "vS:=UsesAssignParameters+\";\"+AssignParameters(1.5;\"z\";Object new)+\";\"+Value to text(Counts(4))",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=AssignParameters(2;\"x\")\nOn error call(\"\")\n"
+        "vS:=vS+<>vLog",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1807,6 +1817,8 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_EQ(interpreted[14].substr(0, 2), "0 ");
     EXPECT_NE(interpreted[14].find("/01:02:03/"), std::string::npos) << interpreted[14];
     EXPECT_NE(interpreted[14].find("/00:00:00/"), std::string::npos) << interpreted[14];
+    EXPECT_EQ(interpreted[15], "0 5/y/10/y!/10;3/z!/3;15");
+    EXPECT_EQ(interpreted[16], "0 4/x!/45 AssignParameters 4;");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }
