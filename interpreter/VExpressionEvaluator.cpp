@@ -465,8 +465,11 @@ bool calculLink::ReadIndex(int32_t* outIndex)
         syntax(7);
         ok = false;
     }
-    if (ok)
+    if (ok) {
         (void)CVToLong(idx, outIndex, false, nullptr);
+        if (*outIndex == -1)
+            *outIndex = kIndexOutside;
+    }
     DisposeCV(&idx);
     return ok;
 }

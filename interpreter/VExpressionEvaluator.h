@@ -72,6 +72,11 @@ bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint6
 [[nodiscard]] int AssignElementCharacter(champvar_template<256>* ioArray, int32_t inIndex, int32_t inIndex2,
                                          int32_t inPosition, const champvar_template<256>& inValue);
 
+// The index an index expression of -1 gives: -1 says "no index" to the
+// readers of elements and characters, and an element or character -1 is
+// outside every array and text, as this one is.
+constexpr int32_t kIndexOutside = INT32_MIN;
+
 // The command that asserts a condition: while assertions are disabled it is
 // skipped with the rest of its line, its arguments unevaluated.
 constexpr int16_t kAssertCommandNumber = 1129;
@@ -223,6 +228,7 @@ private:
     // What follows a call's value: "->" (ApplyDereference), then members
     // and calls of a function object (ApplyMembers).
     void ApplyAfterCall(champvar_template<256>* ioValue);
+    // An index in braces or brackets; one of -1 comes out as kIndexOutside.
     bool ReadIndex(int32_t* outIndex);
     // After an assignment target: an optional character index "[[i]]",
     // then ":=" and the value up to the end of the line. False on an error

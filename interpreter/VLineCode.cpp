@@ -1544,6 +1544,10 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
         if (!ok)
             return false;
     }
+    // -1 says "no index" to the readers: an index of -1 is outside.
+    for (uint8_t i = 0; i < inCount; ++i)
+        if (*out[i] == -1)
+            *out[i] = kIndexOutside;
     return true;
 }
 

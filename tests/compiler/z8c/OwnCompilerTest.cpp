@@ -1759,7 +1759,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     const std::vector<std::string> runs = {
         "vS:=LocalElements(\"h\xC3\xA9llo\")",
         "vS:=LocalPast(1;2;\"x\")",
-        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LocalPast(3;1;\"x\")+LocalPast(-2;1;\"x\")+LocalPast(1;4;\"x\")"
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LocalPast(3;1;\"x\")+LocalPast(-1;1;\"x\")+LocalPast(1;4;\"x\")"
         "+LocalPast(1;0;\"x\")+LocalPast(1;1;\"\")\nOn error call(\"\")\nvS:=vS+<>vLog",
         "vS:=VariableElements(1;3)",
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=VariableElements(3;1)+VariableElements(1;9)+"
