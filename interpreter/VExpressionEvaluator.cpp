@@ -2479,6 +2479,13 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
         DisposeCV(ioValue);
         cell_Move(ioValue, &converted);
     }
+    // A variable keeps a 64-bit integer as a real, unless it is declared of
+    // that kind.
+    if (ioEntry != nullptr && ioValue->fKind == CV_Long8 && ioSlot->fKind != CV_Long8) {
+        const double real = double(cv_Get<int64_t>(*ioValue, kCVOffPayload));
+        ioValue->fKind = CV_Real;
+        cv_Set(*ioValue, kCVOffPayload, real);
+    }
     uint8_t spare = ioSlot->fSpare;
     cell_Dispose(ioSlot);
     cell_Move(ioSlot, ioValue);   // the value's storage moves into the target

@@ -1975,7 +1975,8 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     // may change: the value's bytes replace the old ones (its declared mark
     // stays), as AssignCell does.
     if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
-        (entry == nullptr || slot->fKind == value.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+        (entry == nullptr || slot->fKind == value.fKind ||
+         ((entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
         const uint8_t spare = slot->fSpare;
         std::memcpy(slot, &value, 16);
         slot->fSpare = spare;
