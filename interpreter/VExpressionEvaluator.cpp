@@ -465,8 +465,11 @@ bool calculLink::ReadIndex(int32_t* outIndex)
         syntax(7);
         ok = false;
     }
-    if (ok)
+    if (ok) {
         (void)CVToLong(idx, outIndex, false, nullptr);
+        if (*outIndex == -1)
+            *outIndex = kIndexOutside;
+    }
     DisposeCV(&idx);
     return ok;
 }
@@ -2228,6 +2231,49 @@ void calculLink::CallProjectMethod(const champoper* t, Cell* outResult)
     cell_Undefined(&cells.fData[0]);
 }
 
+int ReplaceTextCharacter(Cell* ioText, int32_t inPosition, const Cell& inValue)
+{
+    ovak::VString text, with;
+    if (!IsAlphaKind(ioText->fKind) || !CVToString(inValue, with))
+        return 8;
+    (void)CVToString(*ioText, text);
+    if (inPosition < 1 || inPosition > text.GetLength() || with.GetLength() < 1)
+        return ovak::kLangErr_IndexOutOfRange;
+    ovak::VString out(text.GetCPointer(), inPosition - 1);
+    out.AppendString(ovak::VString(with.GetCPointer(), 1));
+    out.AppendString(ovak::VString(text.GetCPointer() + inPosition, text.GetLength() - inPosition));
+    DisposeCV(ioText);
+    (void)VStringToCV(out, ioText);
+    return 0;
+}
+
+int AssignElementCharacter(Cell* ioArray, int32_t inIndex, int32_t inIndex2, int32_t inPosition, const Cell& inValue)
+{
+    if (!IsArrayKind(ioArray->fKind))
+        return ovak::kLangErr_NotAnArray;
+    Cell element, text;
+    cell_Undefined(&element);
+    cell_Undefined(&text);
+    bool owns = false;
+    int err = GetArrayCVElem(ioArray, inIndex, inIndex2, &element, &owns, false);
+    if (err == kCV_OK && !copycv(&element, &text))
+        err = kCV_NoMemory;
+    if (owns)
+        DisposeCV(&element);
+    if (err != kCV_OK) {
+        DisposeCV(&text);
+        return err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange
+               : err == kCV_NoMemory ? -108
+                                     : ovak::kLangErr_NotAnArray;
+    }
+    if (const int replaced = ReplaceTextCharacter(&text, inPosition, inValue); replaced != 0) {
+        DisposeCV(&text);
+        return replaced;
+    }
+    err = SetArrayCVElem(ioArray, inIndex, inIndex2, &text, kCVSetHandOver | kCVSetConvert);
+    return err == kCV_OK ? 0 : err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : 54;
+}
+
 bool calculLink::ReadAssignedValue(int32_t* ioCharIndex, Cell* outValue)
 {
     cell_Undefined(outValue);
@@ -2358,8 +2404,14 @@ void calculLink::Assign()
             return;
         }
         if (charIndex != -1) {
+            // The element is read, its character replaced and the element
+            // stored back; after an error the element is as it was.
+            const int err = AssignElementCharacter(slot, index1, index2, charIndex, value);
             DisposeCV(&value);
-            syntax(ovak::kLangErr_UnexpectedToken);
+            if (err != 0)
+                syntax(err);
+            else if (entry != nullptr)
+                ++entry->fStamp;
             return;
         }
         int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
@@ -2375,23 +2427,12 @@ void calculLink::Assign()
     }
     if (charIndex != -1) {
         // One character of a text is replaced by the first of the value.
-        ovak::VString text, with;
-        if (!IsAlphaKind(slot->fKind) || !CVToString(value, with)) {
-            DisposeCV(&value);
-            syntax(8);
-            return;
-        }
+        const int err = ReplaceTextCharacter(slot, charIndex, value);
         DisposeCV(&value);
-        (void)CVToString(*slot, text);
-        if (charIndex < 1 || charIndex > text.GetLength() || with.GetLength() < 1) {
-            syntax(ovak::kLangErr_IndexOutOfRange);
+        if (err != 0) {
+            syntax(err);
             return;
         }
-        ovak::VString out(text.GetCPointer(), charIndex - 1);
-        out.AppendString(ovak::VString(with.GetCPointer(), 1));
-        out.AppendString(ovak::VString(text.GetCPointer() + charIndex, text.GetLength() - charIndex));
-        DisposeCV(slot);
-        (void)VStringToCV(out, slot);
         if (entry != nullptr)
             ++entry->fStamp;
         return;
@@ -2437,6 +2478,13 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
         }
         DisposeCV(ioValue);
         cell_Move(ioValue, &converted);
+    }
+    // A variable keeps a 64-bit integer as a real, unless it is declared of
+    // that kind.
+    if (ioEntry != nullptr && ioValue->fKind == CV_Long8 && ioSlot->fKind != CV_Long8) {
+        const double real = double(cv_Get<int64_t>(*ioValue, kCVOffPayload));
+        ioValue->fKind = CV_Real;
+        cv_Set(*ioValue, kCVOffPayload, real);
     }
     uint8_t spare = ioSlot->fSpare;
     cell_Dispose(ioSlot);

@@ -57,6 +57,26 @@ bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint6
 [[nodiscard]] int AssignCell(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioSlot,
                              champvar_template<256>* ioValue);
 
+// The character at inPosition (1 for the first) of the text cell ioText
+// replaced by the first character of the text of inValue, as v[[i]]:=value
+// does: 0, or the language error (8 when the cell holds no text or the value
+// gives none; 53 for a position outside the text or an empty value, the
+// cell then left as it was).
+[[nodiscard]] int ReplaceTextCharacter(champvar_template<256>* ioText, int32_t inPosition,
+                                       const champvar_template<256>& inValue);
+// The same on element inIndex (row inIndex, column inIndex2 of two
+// dimensions; -1 for none) of the array cell ioArray, as a{i}[[j]]:=value
+// does: the element read, its character replaced and the element stored
+// back. 0, or the language error (52 for a cell that holds no array, 53 for
+// an element outside it, and those above), the array then left as it was.
+[[nodiscard]] int AssignElementCharacter(champvar_template<256>* ioArray, int32_t inIndex, int32_t inIndex2,
+                                         int32_t inPosition, const champvar_template<256>& inValue);
+
+// The index an index expression of -1 gives: -1 says "no index" to the
+// readers of elements and characters, and an element or character -1 is
+// outside every array and text, as this one is.
+constexpr int32_t kIndexOutside = INT32_MIN;
+
 // The command that asserts a condition: while assertions are disabled it is
 // skipped with the rest of its line, its arguments unevaluated.
 constexpr int16_t kAssertCommandNumber = 1129;
@@ -208,6 +228,7 @@ private:
     // What follows a call's value: "->" (ApplyDereference), then members
     // and calls of a function object (ApplyMembers).
     void ApplyAfterCall(champvar_template<256>* ioValue);
+    // An index in braces or brackets; one of -1 comes out as kIndexOutside.
     bool ReadIndex(int32_t* outIndex);
     // After an assignment target: an optional character index "[[i]]",
     // then ":=" and the value up to the end of the line. False on an error

@@ -1548,6 +1548,10 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
         if (!ok)
             return false;
     }
+    // -1 says "no index" to the readers: an index of -1 is outside.
+    for (uint8_t i = 0; i < inCount; ++i)
+        if (*out[i] == -1)
+            *out[i] = kIndexOutside;
     return true;
 }
 
@@ -1975,7 +1979,8 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     // may change: the value's bytes replace the old ones (its declared mark
     // stays), as AssignCell does.
     if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
-        (entry == nullptr || slot->fKind == value.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+        (entry == nullptr || slot->fKind == value.fKind ||
+         ((entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
         cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;

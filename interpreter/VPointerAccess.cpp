@@ -68,6 +68,7 @@ void calculLink::MakePointer(Cell* outValue)
     std::memcpy(record.fName, t->payload, size_t(t->payload[0]) + 1);
     record.fIndex = -1;
     record.fExtra = record.fKind == 0 ? fContext->GetCurrentFrameID() : 0;
+    int32_t index2 = -1;
     if (PeekKind() == leftbracket) {
         Next();
         int32_t index = 0;
@@ -79,13 +80,19 @@ void calculLink::MakePointer(Cell* outValue)
             return;
         }
         record.fIndex = index;
+        // ->a{i}{j}: an element of an array of two dimensions.
+        if (PeekKind() == leftbracket) {
+            Next();
+            if (!ReadIndex(&index2))
+                return;
+        }
     }
     const uint8_t next = PeekKind();
     if (next == tokenMember || next == tokenLeftSubscript) {
         syntax(pa_kErrPointerToMember);
         return;
     }
-    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+    V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record, index2);
     if (pointer == nullptr) {
         syntax(-108);
         return;

@@ -260,12 +260,18 @@ constexpr int32_t kNilPointerError = 85;
 // The variable a pointer of the code points to, as the interpreter follows
 // one: its record (a variable pointer that is not nil); 0, or the error the
 // interpreter raises.
-int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord)
+// *outIndex2 (when given): the second index of a pointer to an element of
+// an array of two dimensions, -1 for none.
+int32_t rtr_PointedVariable(const Cell* inPointer, pointeurrec& outRecord, int32_t* outIndex2 = nullptr)
 {
     ovak::VRefPtr<V8ZPointer> pointer;
+    if (outIndex2 != nullptr)
+        *outIndex2 = -1;
     if (inPointer == nullptr || !CVToPointer(*inPointer, pointer) || pointer.IsNull())
         return kNilPointerError;
     pointer->GetLegacyPointer(outRecord);
+    if (outIndex2 != nullptr && outRecord.fIndex != -1)
+        *outIndex2 = pointer->GetSecondIndex();
     if (V8ZPointer::IsNil(outRecord))
         return kNilPointerError;
     // Pointers to variables are followed (a local in the frame it was made
@@ -298,7 +304,10 @@ int32_t rtr_ReadPointedField(VDBLanguageContext_interpreted& inContext, const po
 // inIndexCell, none for 0) taken into the pointer's record, as the
 // interpreter reads p->{i} after a pointer to a whole array; a pointer to
 // an element takes no index of its own.
-int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell)
+// With the longint cell inSecondCell, the second index of p->{i}{j} into
+// *ioIndex2.
+int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell, uint64_t inSecondCell = 0,
+                         int32_t* ioIndex2 = nullptr)
 {
     if (inIndexCell == 0)
         return 0;
@@ -308,6 +317,11 @@ int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell)
     if (!CVToLong(*reinterpret_cast<const Cell*>(inIndexCell), &index, false, nullptr))
         index = 0;
     ioRecord.fIndex = index;
+    if (inSecondCell != 0 && ioIndex2 != nullptr) {
+        if (!CVToLong(*reinterpret_cast<const Cell*>(inSecondCell), &index, false, nullptr))
+            index = 0;
+        *ioIndex2 = index;
+    }
     return 0;
 }
 
@@ -338,8 +352,11 @@ int64_t rt_CallRuntime8Z2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inCo
 // operator of the third word's byte to the two value cells, as the
 // interpreter does, into the result cell; 2061 raises the language error
 // of the 16-bit number in word 1; 2063 does nothing. Gives the abort flag.
+// inSixth: the longint cell of a character's position (2079), or of the
+// second index of an element of two dimensions after a pointer (2069,
+// 2070; 0 for none).
 int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t inSelector, tProcessGlobals*,
-                              uint64_t inOperands, uint64_t)
+                              uint64_t inOperands, uint64_t inSixth)
 {
     const auto* words = reinterpret_cast<const uint64_t*>(inOperands);
     VCompiledProcess* process = rtr_Process(inRt, inPg);
@@ -451,7 +468,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             int32_t err = 0;
             if (context != nullptr) {
                 pointeurrec record{};
-                err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+                int32_t index2 = -1;
+                err = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record, &index2);
                 if (err == 0 && record.fIsVariable == 0) {
                     // A field of the current record of its table, read as
                     // the interpreter reads one (a table: nothing).
@@ -462,11 +480,11 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                     break;
                 }
                 if (err == 0)
-                    err = rtr_PointerIndex(record, words[3]);
+                    err = rtr_PointerIndex(record, words[3], inSixth, &index2);
                 if (err == 0)
                     err = rtr_ReadVariable(*context, uint8_t(record.fKind), record.fName,
                                            record.fIndex == -1 ? kReadValue : kReadElement, record.fIndex, read,
-                                           uint32_t(record.fExtra));
+                                           uint32_t(record.fExtra), index2);
                 if (err != 0)
                     rtr_Fault(inRt, inPg, err);
             }
@@ -483,7 +501,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             }
             pointeurrec record{};
-            int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record);
+            int32_t index2 = -1;
+            int32_t pointed = rtr_PointedVariable(reinterpret_cast<const Cell*>(words[1]), record, &index2);
             if (pointed == 0 && record.fIsVariable == 0) {
                 // A field of the current record of its table, stored as the
                 // interpreter stores one.
@@ -508,7 +527,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             }
             if (pointed == 0)
-                pointed = rtr_PointerIndex(record, words[2]);
+                pointed = rtr_PointerIndex(record, words[2], inSixth, &index2);
             if (pointed != 0) {
                 rtr_Fault(inRt, inPg, pointed);
                 break;
@@ -528,7 +547,7 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             }
             if (record.fIndex != -1) {
-                if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value); err != 0)
+                if (const int32_t err = rtr_AssignElement(*entry, record.fIndex, value, index2); err != 0)
                     rtr_Fault(inRt, inPg, err);
                 break;
             }
@@ -590,7 +609,9 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 }
                 record.fIndex = index;
             }
-            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record);
+            // An element of an array of two dimensions: the second index in
+            // the high half of word 2.
+            V8ZPointer* pointer = V8ZPointer::CreateFromLegacy(record, rtr_SecondIndex(words[2]));
             if (pointer == nullptr) {
                 rtr_Fault(inRt, inPg, -108);
                 break;
@@ -747,6 +768,36 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                     rtr_Fault(inRt, inPg, err);
             }
             rtr_TakeRead(inRt, inPg, read, result, expected, context == nullptr, err != 0 ? 1 : 0);
+            break;
+        }
+        case 2079: {
+            // The character at the position of the longint cell inSixth of
+            // the element of the variable's array (named as for 2068, the
+            // index in the cell of word 0) replaced by the first character
+            // of word 3's text, as the interpreter assigns v{i}[[j]]:=value.
+            VDBLanguageContext_interpreted* context = rtr_Interpreted(process);
+            if (words == nullptr || words[0] == 0 || words[1] == 0 || words[3] == 0 || inSixth == 0 ||
+                context == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            V8ZVariables::Entry* entry =
+                context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
+            if (entry == nullptr) {
+                rtr_Fault(inRt, inPg, ovak::kLangErr_NotAnArray);
+                break;
+            }
+            int32_t index = 0, position = 0;
+            if (!CVToLong(*reinterpret_cast<const Cell*>(words[0]), &index, false, nullptr))
+                index = 0;
+            if (!CVToLong(*reinterpret_cast<const Cell*>(inSixth), &position, false, nullptr))
+                position = 0;
+            const int err = AssignElementCharacter(&entry->fValue, index, rtr_SecondIndex(words[2]), position,
+                                                   *reinterpret_cast<const Cell*>(words[3]));
+            if (err != 0)
+                rtr_Fault(inRt, inPg, err);
+            else
+                ++entry->fStamp;
             break;
         }
         case 2068: {

@@ -122,6 +122,7 @@ constexpr uint8_t kBooleanKind = 6;
 constexpr uint8_t kNoneKind = 5;
 constexpr uint8_t kUndefinedKind = 5;
 constexpr uint8_t kUnicodeTextKind = 33;
+constexpr uint8_t kLong8Kind = 25;
 constexpr int32_t kCVPayload = 2;
 constexpr uint32_t kCommandSlot = 0;
 constexpr uint32_t kRealCompareSlot = 1;
@@ -187,6 +188,9 @@ constexpr uint32_t kRaiseErrorSelector = 2061;
 // parameter.
 constexpr uint32_t kRedefineSelector = 2078;
 constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
+// A character assigned to a parameter outside the call, or to a value that
+// holds no text.
+constexpr int16_t kParameterOutsideError = 45, kNotATextError = 8;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
 // with the kind the code reads, and assigned from a value cell.
@@ -195,6 +199,10 @@ constexpr uint32_t kReadVariableSelector = 2067;
 // index.
 constexpr uint32_t kSecondIndexBit = 0x10000;
 constexpr uint32_t kAssignVariableSelector = 2068;
+// The character of an element of a variable's array assigned: as 2068 for
+// an element, with the cell of the position in the routine's sixth
+// argument.
+constexpr uint32_t kAssignElementCharacterSelector = 2079;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
 constexpr uint32_t kReadFieldSelector = 2049;
@@ -734,15 +742,19 @@ private:
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
-            inStmt.fKind == Stmt::Kind::kAssignThrough)
+            inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignParameter)
             ++fCallSites;
         if (inStmt.fKind == Stmt::Kind::kIterate)
             fCallSites += 2;
-        if (inStmt.fKind == Stmt::Kind::kAssignThrough && inStmt.fStep)
+        if ((inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignVariable) && inStmt.fStep)
             ++fCallSites;
+        if (inStmt.fKind == Stmt::Kind::kAssignThrough && inStmt.fIndex2)
+            ++fCallSites;
+        CountCalls(inStmt.fIndex2.get());
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
-             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough) &&
+             inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough ||
+             inStmt.fKind == Stmt::Kind::kAssignParameter) &&
             inStmt.fValue &&
             (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject ||
              inStmt.fValue->fType == z8c::Type::kPointer))
@@ -797,7 +809,14 @@ private:
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
             inExpr->fKind == Expr::Kind::kAnyLocal) {
             // An element of two dimensions: the cell of its second index.
-            fCallSites += inExpr->fKind == Expr::Kind::kVariable && inExpr->fRight ? 3 : 2;
+            const bool second =
+                (inExpr->fKind == Expr::Kind::kVariable && inExpr->fRight) ||
+                ((inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference) &&
+                 !inExpr->fArgs.empty());
+            fCallSites += second ? 3 : 2;
+            if (inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference)
+                for (const auto& a : inExpr->fArgs)
+                    CountCalls(a.get());
             ++fObjectCells;
             fLongestName = std::max(fLongestName, int32_t(inExpr->fName.size()));
         }
@@ -1079,6 +1098,31 @@ private:
             case Stmt::Kind::kFor:
                 ForLoop(inStmt);
                 break;
+            case Stmt::Kind::kAssignParameter: {
+                // The value in a cell of its own, then copied into the
+                // caller's cell, which keeps its mark byte.
+                const int32_t n = inStmt.fLocal;
+                if (n < 1 || n > int32_t(fMethod.fParameters.size()))
+                    throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                Xbyak::Label absent, done;
+                cmp(dword[rbp + kCountAt], n);
+                jl(absent, T_NEAR);
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+                test(rcx, rcx);
+                jz(absent, T_NEAR);
+                movzx(ebx, byte[rcx + 1]);
+                CallRoutine(
+                    kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); }, [&] { mov(r8, rcx); });
+                mov(rcx, qword[rbp + kFirstParameterAt + 8 * (n - 1)]);
+                mov(byte[rcx + 1], bl);
+                jmp(done, T_NEAR);
+                L(absent);
+                RaiseLanguageError(kParameterOutsideError);
+                L(done);
+                break;
+            }
             case Stmt::Kind::kRedefineLocal: {
                 if (LocalType(inStmt.fLocal) != z8c::Type::kAny)
                     throw cg_Refusal{fLine, "a redefinition of a local that holds a value of a type of its own"};
@@ -1104,6 +1148,10 @@ private:
                 // $t[[i]]:=value: the position, then the value; a position
                 // outside the text or an empty value is the language's
                 // index error, the text left as it was.
+                if (inStmt.fStep) {
+                    ParameterCharacter(inStmt);
+                    break;
+                }
                 if (LocalType(inStmt.fLocal) != z8c::Type::kText)
                     throw cg_Refusal{fLine, "a character of a local that holds no text"};
                 const int32_t target = LocalAt(inStmt.fLocal);
@@ -1148,16 +1196,24 @@ private:
             case Stmt::Kind::kAssignThrough: {
                 const int32_t value = CellAt(fNextCell++);
                 ValueIntoCell(*inStmt.fValue, value, true);
-                // p->{i}:=value: the index in a cell of its own.
+                // p->{i}:=value: the index in a cell of its own (p->{i}{j}
+                // the second one too).
                 const int32_t index = inStmt.fStep ? CellAt(fNextCell++) : 0;
+                const int32_t second = inStmt.fIndex2 ? CellAt(fNextCell++) : 0;
                 if (inStmt.fStep) {
                     Value(*inStmt.fStep);
                     Convert(inStmt.fStep->fType, z8c::Type::kLong);
                     lea(rcx, qword[rbp + index]);
                     StoreCell(z8c::Type::kLong);
                 }
+                if (inStmt.fIndex2) {
+                    Value(*inStmt.fIndex2);
+                    Convert(inStmt.fIndex2->fType, z8c::Type::kLong);
+                    lea(rcx, qword[rbp + second]);
+                    StoreCell(z8c::Type::kLong);
+                }
                 PointerCell(*inStmt.fBound);
-                PointerCall(kAssignThroughSelector, 0, value, index);
+                PointerCall(kAssignThroughSelector, 0, value, index, second);
                 break;
             }
             case Stmt::Kind::kIterate: {
@@ -1574,7 +1630,7 @@ private:
     // name, the scope and what is read, the cell of the index or of the
     // value; 0 for none) on the stack.
     void VariableCall(uint32_t inSelector, const Expr& inVariable, int32_t inResult, int32_t inCell,
-                      int32_t inSecond = 0)
+                      int32_t inSecond = 0, int32_t inSixth = 0)
     {
         const bool field = inVariable.fKind == Expr::Kind::kField;
         if ((inVariable.fKind != Expr::Kind::kVariable && inVariable.fKind != Expr::Kind::kPointerTo && !field) ||
@@ -1621,7 +1677,10 @@ private:
         mov(edx, inSelector);
         mov(rcx, r13);
         mov(r8, rsp);
-        xor_(r9d, r9d);
+        if (inSixth != 0)
+            lea(r9, qword[rbp + inSixth]);
+        else
+            xor_(r9d, r9d);
         call(qword[r12 + Routine(kSpecialOperationSlot)]);
         add(rsp, 32 + pad);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
@@ -1672,6 +1731,7 @@ private:
             }
             case z8c::Type::kObject:
             case z8c::Type::kPointer:
+            case z8c::Type::kAny:
                 CallRoutine(
                     kCopyObjectSlot, [&] { lea(rdx, qword[rbp + inCell]); },
                     [&] { lea(r8, qword[rbp + LocalAt(local)]); });
@@ -1714,13 +1774,22 @@ private:
         if (inExpr.fLeft && inExpr.fLeft->fKind == Expr::Kind::kField) {
             VariableCall(kMakeFieldPointerSelector, *inExpr.fLeft, result, 0);   // the field's token
         } else if (inExpr.fRight) {
-            // A pointer to an element: its index in the cell before the result.
+            // A pointer to an element: its index in the cell before the
+            // result (of two dimensions, the second in a cell of its own).
             const int32_t index = CellAt(fNextCell - 2);
             Value(*inExpr.fRight);
             Convert(inExpr.fRight->fType, z8c::Type::kLong);
             lea(rcx, qword[rbp + index]);
             StoreCell(z8c::Type::kLong);
-            VariableCall(kMakePointerSelector, inExpr, result, index);
+            int32_t second = 0;
+            if (!inExpr.fArgs.empty()) {
+                second = CellAt(fNextCell++);
+                Value(*inExpr.fArgs[0]);
+                Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
+                lea(rcx, qword[rbp + second]);
+                StoreCell(z8c::Type::kLong);
+            }
+            VariableCall(kMakePointerSelector, inExpr, result, index, second);
         } else {
             VariableCall(kMakePointerSelector, inExpr, result, 0);
         }
@@ -1730,9 +1799,9 @@ private:
     // The runtime's pointer operation inSelector on the pointer cell in rax:
     // the operand block (the result cell, the pointer cell, none, the value
     // cell; 0 for none) on the stack.
-    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird = 0)
+    void PointerCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird = 0, int32_t inSixth = 0)
     {
-        SpecialCall(inSelector, inResult, inValue, inThird);
+        SpecialCall(inSelector, inResult, inValue, inThird, inSixth);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
     }
@@ -1765,7 +1834,7 @@ private:
             jne(fLeave, T_NEAR);
         }
     }
-    void SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird)
+    void SpecialCall(uint32_t inSelector, int32_t inResult, int32_t inValue, int32_t inThird, int32_t inSixth = 0)
     {
         mov(rbx, rax);
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
@@ -1793,7 +1862,10 @@ private:
         mov(edx, inSelector);
         mov(rcx, r13);
         mov(r8, rsp);
-        xor_(r9d, r9d);
+        if (inSixth != 0)
+            lea(r9, qword[rbp + inSixth]);
+        else
+            xor_(r9d, r9d);
         call(qword[r12 + Routine(kSpecialOperationSlot)]);
         add(rsp, 32 + pad);
     }
@@ -1808,16 +1880,25 @@ private:
         fReleasedCells.push_back(result);
         if (!inExpr.fLeft)
             throw cg_Refusal{fLine, "-> without its pointer"};
+        int32_t second = 0;
         if (inExpr.fRight) {
-            // p->{i}: the index in a cell of its own.
+            // p->{i}: the index in a cell of its own (p->{i}{j}: the second
+            // one too).
             Value(*inExpr.fRight);
             Convert(inExpr.fRight->fType, z8c::Type::kLong);
             lea(rcx, qword[rbp + index]);
             StoreCell(z8c::Type::kLong);
+            if (!inExpr.fArgs.empty()) {
+                second = CellAt(fNextCell++);
+                Value(*inExpr.fArgs[0]);
+                Convert(inExpr.fArgs[0]->fType, z8c::Type::kLong);
+                lea(rcx, qword[rbp + second]);
+                StoreCell(z8c::Type::kLong);
+            }
         }
         PointerCell(*inExpr.fLeft);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
-        PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0);
+        PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0, 0, second);
         lea(rax, qword[rbp + result]);
     }
 
@@ -1903,6 +1984,20 @@ private:
                 second = CellAt(fNextCell++);
             ElementIndexes(*inStmt.fBound, index, second);
         }
+        if (inStmt.fStep) {
+            // v{i}[[j]]:=value: the indexes, the position, then the text.
+            if (inStmt.fBound->fMethod != kVariableElement || inStmt.fValue->fType != z8c::Type::kText)
+                throw cg_Refusal{fLine, "a character assigned to something other than an element"};
+            const int32_t position = CellAt(fNextCell++);
+            Value(*inStmt.fStep);
+            Convert(inStmt.fStep->fType, z8c::Type::kLong);
+            lea(rcx, qword[rbp + position]);
+            StoreCell(z8c::Type::kLong);
+            const int32_t text = CellAt(fNextCell++);
+            TextIntoCell(*inStmt.fValue, text);
+            VariableCall(kAssignElementCharacterSelector, *inStmt.fBound, index, text, second, position);
+            return;
+        }
         const int32_t value = CellAt(fNextCell++);
         ValueIntoCell(*inStmt.fValue, value, true);
         VariableCall(kAssignVariableSelector, *inStmt.fBound, index, value, second);
@@ -1945,11 +2040,14 @@ private:
                 return;
             }
             case Expr::Kind::kDateConst: {
-                // A date (a time) cell of this frame.
-                if (inExpr.fName.size() != (inExpr.fTime ? 4u : 6u))
+                // A date (a time, a 64-bit integer) cell of this frame.
+                if (inExpr.fName.size() != (inExpr.fLong8 ? 8u : inExpr.fTime ? 4u : 6u))
                     throw cg_Refusal{fLine, "a date or time constant of another form"};
                 const int32_t cell = CellAt(fNextCell++);
-                uint8_t bytes[16] = {inExpr.fTime ? kTimeKind : kDateKind, kCellWithoutHeader};
+                uint8_t bytes[16] = {inExpr.fLong8  ? kLong8Kind
+                                     : inExpr.fTime ? kTimeKind
+                                                    : kDateKind,
+                                     kCellWithoutHeader};
                 std::memcpy(bytes + 2, inExpr.fName.data(), inExpr.fName.size());
                 for (int32_t at = 0; at < 16; at += 8) {
                     uint64_t word = 0;
@@ -2119,10 +2217,15 @@ private:
     // error-catching method took it, and rax is then 0.
     void ElementAddress(int32_t inArray, const Expr& inIndex)
     {
-        const int32_t cell = ArrayAt(inArray);
-        const uint8_t kind = ArrayKind(inArray);
         Value(inIndex);
         Convert(inIndex.fType, z8c::Type::kLong);
+        ElementAddressOfIndex(inArray);
+    }
+    // The same, the index in eax.
+    void ElementAddressOfIndex(int32_t inArray)
+    {
+        const int32_t cell = ArrayAt(inArray);
+        const uint8_t kind = ArrayKind(inArray);
         Xbyak::Label notArray, refused, done;
         cmp(byte[rbp + cell], kind);
         jne(notArray, T_NEAR);
@@ -2191,9 +2294,105 @@ private:
         xor_(eax, eax);
     }
 
+    // $n[[i]]:=value: the position and the value, then the caller's cell
+    // of the parameter, whose text the character changes (the caller's
+    // cells are the call's own). A parameter the caller did not pass is the
+    // interpreter's error of a parameter outside the call, a cell that holds
+    // no text its error 8; a position outside the text or an empty value is
+    // the language's index error, the cell left as it was.
+    void ParameterCharacter(const Stmt& inStmt)
+    {
+        const Expr& parameter = *inStmt.fStep;
+        if (parameter.fKind != Expr::Kind::kParam || parameter.fType != z8c::Type::kText || parameter.fValue < 1 ||
+            parameter.fValue > int32_t(fMethod.fParameters.size()))
+            throw cg_Refusal{fLine, "a character of a parameter that holds no text"};
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kLong);
+        push(rax);
+        ++fDepth;
+        TextValue(*inStmt.fValue);
+        pop(rcx);
+        --fDepth;
+        Xbyak::Label absent, notText, refused, done;
+        cmp(dword[rbp + kCountAt], parameter.fValue);
+        jl(absent, T_NEAR);
+        mov(rdx, qword[rbp + kFirstParameterAt + 8 * (parameter.fValue - 1)]);
+        test(rdx, rdx);
+        jz(absent, T_NEAR);
+        cmp(byte[rdx], kUnicodeTextKind);
+        jne(notText, T_NEAR);
+        add(rdx, kCVPayload);
+        test(ecx, ecx);
+        jle(refused, T_NEAR);
+        cmp(ecx, dword[rdx + kTextLengthAt]);
+        jg(refused, T_NEAR);
+        cmp(dword[rax + kTextLengthAt], 0);
+        jle(refused, T_NEAR);
+        mov(r9, rdx);
+        CallRoutine(
+            kSetCharacterSlot, [&] { mov(edx, ecx); }, [&] { mov(r8, rax); });
+        jmp(done, T_NEAR);
+        L(absent);
+        RaiseLanguageError(kParameterOutsideError);
+        jmp(done, T_NEAR);
+        L(notText);
+        RaiseLanguageError(kNotATextError);
+        jmp(done, T_NEAR);
+        L(refused);
+        RaiseLanguageError(kIndexOutOfRangeError);
+        L(done);
+    }
+
+    // $a{i}[[j]]:=value, of an array of texts: the index, the position and
+    // the value, as the interpreter reads them, then the element (an index
+    // outside the array its error); a position outside the element's text
+    // or an empty value is the language's index error, the element left as
+    // it was.
+    void AssignElementCharacter(const Stmt& inStmt)
+    {
+        if (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))
+            throw cg_Refusal{fLine, "a character of an element of an array that holds no texts"};
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kLong);
+        push(rax);
+        ++fDepth;
+        Value(*inStmt.fStep);
+        Convert(inStmt.fStep->fType, z8c::Type::kLong);
+        push(rax);
+        ++fDepth;
+        TextValue(*inStmt.fValue);
+        push(rax);
+        ++fDepth;
+        mov(eax, dword[rsp + 16]);
+        ElementAddressOfIndex(inStmt.fLocal);
+        pop(r8);
+        pop(rcx);
+        add(rsp, 8);
+        fDepth -= 3;
+        Xbyak::Label refused, done;
+        test(rax, rax);
+        jz(done, T_NEAR);
+        test(ecx, ecx);
+        jle(refused, T_NEAR);
+        cmp(ecx, dword[rax + kTextLengthAt]);
+        jg(refused, T_NEAR);
+        cmp(dword[r8 + kTextLengthAt], 0);
+        jle(refused, T_NEAR);
+        CallRoutine(
+            kSetCharacterSlot, [&] { mov(edx, ecx); }, [&] { mov(r9, rax); });
+        jmp(done, T_NEAR);
+        L(refused);
+        RaiseLanguageError(kIndexOutOfRangeError);
+        L(done);
+    }
+
     // $a{i}:=value: the value first, then the element it goes to.
     void AssignElement(const Stmt& inStmt)
     {
+        if (inStmt.fStep) {
+            AssignElementCharacter(inStmt);
+            return;
+        }
         const z8c::Type type = ArrayType(inStmt.fLocal);
         Xbyak::Label skip;
         if (type == z8c::Type::kText) {

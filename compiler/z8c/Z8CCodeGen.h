@@ -88,7 +88,8 @@ struct Expr {
     // kAnyLocal: the local fValue of kind kAny, taken as fType like a
     // member (passed on as it is while fAnyValue holds).
     // kDateConst: the date of the 6 bytes fName (the time of the 4 bytes
-    // fName, seconds, with fTime), a value passed on as it
+    // fName, seconds, with fTime; the 64-bit integer of the 8 bytes fName
+    // with fLong8), a value passed on as it
     // is (dates are held in locals of any kind, their operators applied
     // by the runtime: kAnyOperation).
     // kPointerTo: a pointer to the process or interprocess variable fName
@@ -153,6 +154,12 @@ struct Expr {
     // With fDate: a time (the language's seconds since midnight) rather
     // than a date, passed on as it is too.
     bool fTime = false;
+    // A number whose kind the runtime knows, a 64-bit integer of the
+    // language (a constant: kDateConst of the 8 bytes fName) or what an
+    // operator on one gives: passed on as it is, its operators applied by
+    // the runtime as the interpreter applies them (kAnyOperation), read as
+    // a real where a number is taken.
+    bool fLong8 = false;
     // A value read by the runtime as a type (fAnyValue taken) that may be
     // undefined (a variable never assigned, a member not there): an
     // assignment takes the empty value of the type (kUndefinedAsEmpty),
@@ -226,8 +233,13 @@ struct Stmt {
         kAssignThrough,
         kIterate,
         kAssignCharacter,
-        kRedefineLocal
+        kRedefineLocal,
+        kAssignParameter
     };
+    // kAssignParameter: the caller's cell of parameter fLocal ($1 onward)
+    // takes fValue as it is (the cell's mark kept), as the interpreter
+    // assigns a parameter; one the caller did not pass is the interpreter's
+    // error of a parameter outside the call.
     // kRedefineLocal: the local of any kind fLocal (a parameter's copy)
     // redefined as the value kind fCommand by the runtime, as the
     // interpreter's declaration redefines a parameter it received.
@@ -251,6 +263,8 @@ struct Stmt {
     int32_t fEndLine = 0;                    // kRepeat, kFor: the line of its Until or End for
     std::unique_ptr<Expr> fValue;            // the value, or the condition
     std::unique_ptr<Expr> fBound, fStep;     // kFor
+    // kAssignThrough: the second index of p->{i}{j}:=value (null for none).
+    std::unique_ptr<Expr> fIndex2;
     int32_t fBoundSlot = 0, fStepSlot = 0;   // kFor
     // kDeclareArray: its command. kAssignLocal of a local of any kind:
     // kUnlessDate when the local keeps a date it holds.

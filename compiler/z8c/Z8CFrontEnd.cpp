@@ -77,6 +77,7 @@ constexpr uint8_t kConstReal = 1;
 constexpr uint8_t kConstText = 0;
 constexpr uint8_t kConstDate = 4;
 constexpr uint8_t kConstTime = 11;
+constexpr uint8_t kConstLong8 = 25;
 // The value kind of a time.
 constexpr int16_t kTimeValueKind = 11;
 // Commands compiled code runs through the runtime's text routines.
@@ -442,6 +443,15 @@ std::unique_ptr<Expr> fe_Taken(std::unique_ptr<Expr> inExpr, Type inType, bool i
 {
     if (inExpr->fDate)
         throw fe_Refusal{"a date where another value is expected (this compiler passes dates on only)"};
+    if (inExpr->fLong8 && (inType != Type::kReal || inBoolean))
+        throw fe_Refusal{"a 64-bit integer where a value other than a number is expected"};
+    if (inExpr->fLong8 && inExpr->fKind == Expr::Kind::kDateConst) {
+        // A 64-bit constant read as a number: its real, as the runtime
+        // would read it.
+        int64_t value = 0;
+        std::memcpy(&value, inExpr->fName.data(), 8);
+        return Expr::RealConst(double(value));
+    }
     inExpr->fType = inType;
     inExpr->fBoolean = inBoolean;
     inExpr->fAnyValue = false;
@@ -679,11 +689,79 @@ public:
         return with;
     }
 
+    // The value inValue assigned to parameter inNumber, of the parameter's
+    // type: the parameter, a number only by default, takes texts or objects
+    // when assigned one; a parameter declared a longint takes longints
+    // (the interpreter's cell keeps what it is given, which the code reads
+    // as a longint), one of dates is refused.
+    std::unique_ptr<Expr> ParameterValue(int16_t inNumber, std::unique_ptr<Expr> inValue)
+    {
+        const std::unique_ptr<Expr> parameter = ParameterOf(inNumber);
+        if (parameter->fKind != Expr::Kind::kParam)
+            throw fe_Refusal{"a value assigned to a parameter that holds dates or times"};
+        const Type type = parameter->fType;
+        if (inValue->fDate || inValue->fType == Type::kAny)
+            throw fe_Refusal{"a date or a time assigned to a parameter"};
+        if (parameter->fBoolean)
+            return fe_Boolean(std::move(inValue));
+        if (type == Type::kReal && !parameter->fBoolean && !inValue->fAnyValue) {
+            if (inValue->fType == Type::kText)
+                throw fe_Refusal{"a number parameter where a text is expected", inNumber};
+            if (inValue->fType == Type::kObject)
+                throw fe_Refusal{"a number parameter where an object is expected", inNumber, true};
+        }
+        switch (type) {
+            case Type::kText:
+                return fe_Text(std::move(inValue));
+            case Type::kObject:
+                return fe_Object(std::move(inValue));
+            case Type::kPointer:
+                if (inValue->fType != Type::kPointer || inValue->fAnyValue)
+                    throw fe_Refusal{"a value that is not a pointer assigned to a pointer parameter"};
+                return inValue;
+            case Type::kLong: {
+                auto number = fe_Number(std::move(inValue));
+                if (number->fType != Type::kLong)
+                    throw fe_Refusal{"a value that is not a longint assigned to a parameter declared longint"};
+                return number;
+            }
+            case Type::kReal:
+                return fe_Number(std::move(inValue));
+            default:
+                throw fe_Refusal{"a value assigned to a parameter of another type"};
+        }
+    }
+
+    // After a{i}[[ of an assignment: the position into *outPosition, then
+    // the value, a text, into *outValue, as the interpreter reads them.
+    void ElementCharacter(fe_Line& ioLine, std::unique_ptr<Expr>* outPosition, std::unique_ptr<Expr>* outValue)
+    {
+        (void)ioLine.Next();
+        *outPosition = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightString)
+            throw fe_Refusal{"a character reference that is not closed"};
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        *outValue = fe_Text(Expression(ioLine));
+    }
+
     // A real local of the compiler's own, without a name.
     int32_t HiddenLocal()
     {
         fMethod.fLocals.push_back(Type::kReal);
         return int32_t(fMethod.fLocals.size()) - 1;
+    }
+
+    // A 64-bit integer constant, passed on as it is.
+    static std::unique_ptr<Expr> Long8Constant(int64_t inValue)
+    {
+        auto constant = std::make_unique<Expr>();
+        constant->fKind = Expr::Kind::kDateConst;
+        constant->fAnyValue = true;
+        constant->fLong8 = true;
+        constant->fType = Type::kReal;
+        constant->fName.assign(reinterpret_cast<const char*>(&inValue), 8);
+        return constant;
     }
 
     // A named constant of the database: the value the compile was told of,
@@ -707,6 +785,13 @@ public:
             throw fe_Refusal{"a constant the database does not declare"};
         switch (constant->fKind) {
             case NamedConstant::Kind::kReal:
+                // A whole number outside the longints is the database's
+                // 64-bit integer (the compile hands those over as reals):
+                // the code holds it as the interpreter does.
+                if (std::trunc(constant->fReal) == constant->fReal &&
+                    (constant->fReal < -2147483648.0 || constant->fReal > 2147483647.0) &&
+                    std::fabs(constant->fReal) < 9223372036854775808.0)
+                    return Long8Constant(int64_t(constant->fReal));
                 return Expr::RealConst(constant->fReal);
             case NamedConstant::Kind::kText:
                 return Expr::TextConst(constant->fText);
@@ -734,9 +819,11 @@ public:
                 // p->{i}: an element of the array the pointer points to.
                 if (ioLine.Peek()[0] == tk_LeftBracket) {
                     operand->fRight = ElementIndex(ioLine);
+                    // p->{i}{j}: of an array of two dimensions.
                     if (ioLine.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{"an element of two dimensions through a pointer, which this compiler does "
-                                         "not type yet"};
+                        operand->fArgs.push_back(ElementIndex(ioLine));
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"an element of an array of more than two dimensions"};
                 }
             } else if (ioLine.Peek()[0] == tk_LeftString) {
                 // t[[i]]: a character of the text, once (what follows it is
@@ -793,8 +880,12 @@ public:
         const uint8_t* t = ioLine.Next();
         switch (t[0]) {
             case tk_Operation:
-                if (t[2] == op_Minus)
-                    return Expr::Binary(Expr::Op::kSub, Expr::Const(0), Operand(ioLine));
+                if (t[2] == op_Minus) {
+                    auto operand = Operand(ioLine);
+                    if (operand->fLong8)
+                        return Long8Operation(Expr::Op::kSub, op_Minus, Expr::Const(0), std::move(operand));
+                    return Expr::Binary(Expr::Op::kSub, Expr::Const(0), std::move(operand));
+                }
                 throw fe_Refusal{"an operator where a value is expected"};
             case tk_Constant: {
                 if (t[2] == kConstLongint) {
@@ -826,6 +917,11 @@ public:
                     time->fType = Type::kReal;
                     time->fName.assign(reinterpret_cast<const char*>(t + 4), 4);
                     return time;
+                }
+                if (t[2] == kConstLong8) {
+                    int64_t value = 0;
+                    std::memcpy(&value, t + 4, 8);
+                    return Long8Constant(value);
                 }
                 throw fe_Refusal{"a constant of a type this compiler does not type yet (only numbers)"};
             }
@@ -923,9 +1019,11 @@ public:
                 // ->v{i}: a pointer to an element of the array.
                 if (ioLine.Peek()[0] == tk_LeftBracket) {
                     pointer->fRight = ElementIndex(ioLine);
+                    // ->a{i}{j}: to an element of an array of two dimensions.
                     if (ioLine.Peek()[0] == tk_LeftBracket)
-                        throw fe_Refusal{"a pointer to an element of two dimensions, which this compiler does not "
-                                         "make yet"};
+                        pointer->fArgs.push_back(ElementIndex(ioLine));
+                    if (ioLine.Peek()[0] == tk_LeftBracket)
+                        throw fe_Refusal{"a pointer to an element of an array of more than two dimensions"};
                 }
                 return pointer;
             }
@@ -1029,9 +1127,20 @@ public:
             return handed;
         }
         const int32_t index = LocalIndex(inToken);
-        if (fMethod.fLocals[size_t(index)] == Type::kAny)
-            throw fe_Refusal{"a local of any kind handed to a command, which this compiler does not hand yet"};
         handed->fValue = kHandedLocal;
+        if (fMethod.fLocals[size_t(index)] == Type::kAny) {
+            // A local of any kind (a date, a time): its value as it is,
+            // and back as the command left it.
+            auto any = std::make_unique<Expr>();
+            any->fKind = Expr::Kind::kAnyLocal;
+            any->fAnyValue = true;
+            any->fDate = fDateLocals.count(index) != 0;
+            any->fTime = fTimeLocals.count(index) != 0;
+            any->fType = Type::kReal;
+            any->fValue = index;
+            handed->fLeft = std::move(any);
+            return handed;
+        }
         handed->fLeft = Expr::Local(index, fMethod.fLocals[size_t(index)]);
         // A Boolean local goes as a Boolean cell and comes back from it.
         handed->fLeft->fBoolean = fBooleanLocals.count(index) != 0;
@@ -1700,14 +1809,47 @@ public:
         return command;
     }
 
+    // An operator with a 64-bit integer on one side and a number on the
+    // other, applied by the runtime as the interpreter applies it: a
+    // comparison gives a Boolean, a division a real, the others a number
+    // of the kind the runtime gives (a 64-bit integer, passed on so).
+    static std::unique_ptr<Expr> Long8Operation(Expr::Op inOp, uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                                std::unique_ptr<Expr> inRight)
+    {
+        if (inOp == Expr::Op::kAnd || inOp == Expr::Op::kOr)
+            throw fe_Refusal{"a 64-bit integer with & or |"};
+        auto number = [](std::unique_ptr<Expr> inSide) {
+            if (!inSide->fLong8)
+                inSide = fe_Number(std::move(inSide));
+            fe_Undefined(*inSide, kUndefinedOperand);
+            return inSide;
+        };
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = inOp;
+        operation->fValue = inCode;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = number(std::move(inLeft));
+        operation->fRight = number(std::move(inRight));
+        if (inOp >= Expr::Op::kLess)
+            return fe_Boolean(std::move(operation));
+        if (inOp == Expr::Op::kDiv)
+            return fe_Number(std::move(operation));
+        operation->fLong8 = true;
+        return operation;
+    }
+
     // The operator of code inCode on two numbers, applied by the runtime:
     // a power is a real, a bit tested a Boolean, the others longints (read
-    // as the longints the interpreter gives).
+    // as the longints the interpreter gives); with a 64-bit integer on a
+    // side, a number of the kind the runtime gives.
     static std::unique_ptr<Expr> NumberOperation(uint8_t inCode, std::unique_ptr<Expr> inLeft,
                                                  std::unique_ptr<Expr> inRight)
     {
-        auto left = fe_Number(std::move(inLeft));
-        auto right = fe_Number(std::move(inRight));
+        const bool long8 = (inLeft->fLong8 || inRight->fLong8) && !inLeft->fDate && !inRight->fDate;
+        auto left = inLeft->fLong8 ? std::move(inLeft) : fe_Number(std::move(inLeft));
+        auto right = inRight->fLong8 ? std::move(inRight) : fe_Number(std::move(inRight));
         fe_Undefined(*left, kUndefinedOperand);
         fe_Undefined(*right, kUndefinedOperand);
         auto operation = std::make_unique<Expr>();
@@ -1720,7 +1862,13 @@ public:
         operation->fRight = std::move(right);
         if (inCode == op_BitTest)
             return fe_Boolean(std::move(operation));
-        return inCode == op_Power ? fe_Number(std::move(operation)) : fe_Taken(std::move(operation), Type::kLong);
+        if (inCode == op_Power)
+            return fe_Number(std::move(operation));
+        if (long8) {
+            operation->fLong8 = true;
+            return operation;
+        }
+        return fe_Taken(std::move(operation), Type::kLong);
     }
 
     // Operands joined by operators, strictly left to right.
@@ -1787,6 +1935,10 @@ public:
                     throw fe_Refusal{"an operator this compiler does not type yet"};
             }
             auto right = Operand(ioLine);
+            if ((left->fLong8 || right->fLong8) && !left->fDate && !right->fDate) {
+                left = Long8Operation(op, t[2], std::move(left), std::move(right));
+                continue;
+            }
             // & and | of two numbers are bitwise.
             auto number = [](const Expr& inExpr) {
                 return !inExpr.fAnyValue && !inExpr.fDate && !fe_IsBoolean(inExpr) &&
@@ -1984,9 +2136,13 @@ public:
                         // takes the value as the interpreter assigns one.
                         s.fKind = Stmt::Kind::kAssignVariable;
                         s.fBound = VariableElements(Variable(target), line);
-                        if (line.Peek()[0] == tk_LeftString)
-                            throw fe_Refusal{"a character of an element of a process array, which this compiler "
-                                             "does not assign yet"};
+                        if (line.Peek()[0] == tk_LeftString) {
+                            // v{i}[[j]]:=value: the runtime replaces the
+                            // character of the element.
+                            ElementCharacter(line, &s.fStep, &s.fValue);
+                            ExpectEnd(line);
+                            break;
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fValue = Expression(line);   // of whatever kind it holds
@@ -2151,10 +2307,19 @@ public:
                         if (line.Peek()[0] == tk_End)
                             continue;
                         s.fBound = VariableElements(BoxedLocal(target), line);
+                        s.fKind = Stmt::Kind::kAssignVariable;
+                        if (line.Peek()[0] == tk_LeftString) {
+                            // $x[[i]]:=value or $a{i}[[j]]:=value.
+                            if (s.fBound->fMethod == kVariableElement)
+                                ElementCharacter(line, &s.fStep, &s.fValue);
+                            else
+                                s.fValue = WithCharacter(BoxedLocal(target), line);
+                            ExpectEnd(line);
+                            break;
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a member or pointer of a local a pointer points to, which this "
                                              "compiler does not type yet"};
-                        s.fKind = Stmt::Kind::kAssignVariable;
                         s.fValue = Expression(line);   // of whatever kind it holds
                         ExpectEnd(line);
                         break;
@@ -2167,9 +2332,14 @@ public:
                         s.fLocal = array;
                         s.fBound = ElementIndex(line);
                         const Type type = fMethod.fArrays[size_t(array)];
-                        if (line.Peek()[0] == tk_LeftString)
-                            throw fe_Refusal{"a character of an element of a local array, which this compiler does "
-                                             "not assign yet"};
+                        if (line.Peek()[0] == tk_LeftString) {
+                            // $a{i}[[j]]:=value, of an array of texts.
+                            if (type != Type::kText)
+                                throw fe_Refusal{"a character of an element of an array that holds no texts"};
+                            ElementCharacter(line, &s.fStep, &s.fValue);
+                            ExpectEnd(line);
+                            break;
+                        }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
                         s.fValue = type == Type::kText     ? fe_Text(Expression(line))
@@ -2206,9 +2376,11 @@ public:
                         // $p->{i}:=value
                         if (line.Peek()[0] == tk_LeftBracket) {
                             s.fStep = ElementIndex(line);
+                            // $p->{i}{j}:=value
                             if (line.Peek()[0] == tk_LeftBracket)
-                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
-                                                 "compiler does not type yet"};
+                                s.fIndex2 = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of an array of more than two dimensions"};
                         }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
@@ -2337,9 +2509,11 @@ public:
                         auto pointer = std::move(Dereference(ParameterOf(n))->fLeft);
                         if (line.Peek()[0] == tk_LeftBracket) {
                             s.fStep = ElementIndex(line);
+                            // $p->{i}{j}:=value
                             if (line.Peek()[0] == tk_LeftBracket)
-                                throw fe_Refusal{"an element of two dimensions through a pointer, which this "
-                                                 "compiler does not type yet"};
+                                s.fIndex2 = ElementIndex(line);
+                            if (line.Peek()[0] == tk_LeftBracket)
+                                throw fe_Refusal{"an element of an array of more than two dimensions"};
                         }
                         if (line.Next()[0] != tk_Assign)
                             throw fe_Refusal{"a statement this compiler does not type yet"};
@@ -2356,6 +2530,30 @@ public:
                             throw fe_Refusal{"a character of a result that holds no text"};
                         s.fKind = Stmt::Kind::kAssignResult;
                         s.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), line);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (n > 0 && line.Peek()[0] == tk_LeftString) {
+                        // $1[[i]]:=value: the character replaced in the
+                        // parameter's own cell, of a parameter that holds
+                        // a text.
+                        std::unique_ptr<Expr> parameter = fe_Text(ParameterOf(n));
+                        if (parameter->fKind != Expr::Kind::kParam)
+                            throw fe_Refusal{"a character of a parameter that holds no text"};
+                        s.fKind = Stmt::Kind::kAssignCharacter;
+                        s.fLocal = -1;
+                        s.fStep = std::move(parameter);
+                        ElementCharacter(line, &s.fBound, &s.fValue);
+                        ExpectEnd(line);
+                        break;
+                    }
+                    if (n > 0 && line.Peek()[0] == tk_Assign) {
+                        // $1:=value: the parameter's own cell takes the
+                        // value, of the parameter's type.
+                        (void)line.Next();
+                        s.fKind = Stmt::Kind::kAssignParameter;
+                        s.fLocal = n;
+                        s.fValue = ParameterValue(n, Expression(line));
                         ExpectEnd(line);
                         break;
                     }

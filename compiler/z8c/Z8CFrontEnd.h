@@ -40,7 +40,12 @@
 // two dates and their comparisons applied by the runtime as the
 // interpreter applies them), the item
 // of a For each that nothing types held as it is,
-// commands whose last parameter repeats; a local typed by its use (a
+// commands whose last parameter repeats; parameters assigned (of their
+// type; one declared longint takes longints); characters assigned to text
+// locals and parameters, the result, variables and elements of arrays;
+// pointers to elements of two dimensions and elements of two dimensions
+// after a pointer; date and time locals handed to commands; 64-bit
+// constants (operators on them applied by the runtime); a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any
 // kind, or an item of For each, is typed again as a text or an object
 // where its uses want one). Anything else is refused with its line, never

@@ -9,6 +9,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VSmartConstants.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/host/V8ZDatabaseConstants.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -80,7 +81,8 @@ void opening_InstallSmartConstantsHost()
     VSmartConstants_SetHost(host);
 }
 
-bool V8ZDatabase_application::_Init_Constants(bool inWithResources)
+std::unique_ptr<V8ZConstantsManager> opening_NewDatabaseConstants(VFolder* inResources, CPseudoResContainer* inStore,
+                                                                  VRefPtr<V8ZLocalizationManager>& outLocalization)
 {
     auto constants = std::make_unique<V8ZConstantsManager>();
     if (gDatabase_dial8z != nullptr && gDatabase_dial8z->GetConstantsManager() != nullptr)
@@ -89,18 +91,24 @@ bool V8ZDatabase_application::_Init_Constants(bool inWithResources)
         constants->RegisterAll(*ApplicationConstants());
 
     // A constant file that does not parse leaves one error, naming the
-    // file, on the task's stack; the other files are read all the same and
-    // the opening goes on.
-    VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
-    // Every host database holds a localization manager; without a
-    // Resources folder it has no texts of its own.
-    fConstantsLocalization =
-        AdoptRef(V8ZLocalizationManager::Create(nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(),
-                                                resources && resources->Exists() ? resources.Get() : nullptr));
-    VRefPtr<V8ZConstantList> own = AdoptRef(V8ZConstantList::Create(
-        fConstantsLocalization.Get(), nullptr, inWithResources ? (fResourceStore != nullptr ? fResourceStore : GetFirstResourceContainer()) : nullptr));
+    // file, on the task's stack; the other files are read all the same.
+    // Every database holds a localization manager; without a Resources
+    // folder it has no texts of its own.
+    outLocalization = AdoptRef(
+        V8ZLocalizationManager::Create(nullptr, V8ZLocalizationManager::GetApplicationDefaultDialect(),
+                                       inResources != nullptr && inResources->Exists() ? inResources : nullptr));
+    VRefPtr<V8ZConstantList> own = AdoptRef(V8ZConstantList::Create(outLocalization.Get(), nullptr, inStore));
     constants->Register(own.Get());
-    fConstants = std::move(constants);
+    return constants;
+}
+
+bool V8ZDatabase_application::_Init_Constants(bool inWithResources)
+{
+    VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
+    fConstants = opening_NewDatabaseConstants(
+        resources.Get(),
+        inWithResources ? (fResourceStore != nullptr ? fResourceStore : GetFirstResourceContainer()) : nullptr,
+        fConstantsLocalization);
     opening_InstallSmartConstantsHost();
     return true;
 }

@@ -16,6 +16,7 @@
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
+#include "opening/host/V8ZDatabaseConstants.h"
 #include "opening/host/V8ZDatabaseSettingsInit.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZProjectFormLists.h"
@@ -24,6 +25,7 @@
 #include "opening/localization/V8ZCommonLocalization.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
+#include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
 
@@ -63,6 +65,15 @@ V8ZDatabase_Library* V8ZDatabase_Library::Open(const VFile& inFile, bool inReadO
         library->fDesignLoaded = true;
     }
     return library.Forget();
+}
+
+const V8ZConstantsManager* V8ZDatabase_Library::GetConstantsManager() const
+{
+    if (fConstants == nullptr) {
+        VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
+        fConstants = opening_NewDatabaseConstants(resources.Get(), fStore, fConstantsLocalization);
+    }
+    return fConstants.get();
 }
 
 bool V8ZDatabase_Library::_OpenBinary(bool inReadOnly)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/V8ZDatabase_engine.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
 #include "resources/CPseudoResManager.h"
@@ -42,6 +43,9 @@ public:
 
     // The library's own strings (null when its resources have no language).
     V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization.Get(); }
+    // The constants its code sees when it runs as the host database (the
+    // built-in lists, then its own), read at the first call.
+    const V8ZConstantsManager* GetConstantsManager() const override;
 
     VFile* GetStructureFile() const override { return fStructureFile.Get(); }
     // The file's name, without its extension when asked.
@@ -71,6 +75,8 @@ private:
     std::unique_ptr<CPseudoResManager> fResources;   // a binary structure's
     CPseudoResContainer* fStore = nullptr;           // its store, closed with the library
     VRefPtr<V8ZLocalizationManager> fLocalization;
+    mutable std::unique_ptr<V8ZConstantsManager> fConstants;
+    mutable VRefPtr<V8ZLocalizationManager> fConstantsLocalization;   // the files its constants come from
     bool fDesignLoaded = false;
     std::string fUnpackedFolder;   // the private copy of a packed project
     std::string fBaseFolder;       // the engine base made from the catalog

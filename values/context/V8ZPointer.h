@@ -86,6 +86,15 @@ public:
             return nullptr;
         return new (std::nothrow) V8ZPointer(inRecord);
     }
+    // The same with the second index of an element of a two-dimensional
+    // array (-1 for none; only an element, fIndex not -1, keeps one).
+    static V8ZPointer* CreateFromLegacy(const pointeurrec& inRecord, int32_t inIndex2)
+    {
+        V8ZPointer* pointer = CreateFromLegacy(inRecord);
+        if (pointer != nullptr && inRecord.fIndex != -1)
+            pointer->fIndex2 = inIndex2;
+        return pointer;
+    }
     // A new pointer to a variable (scope 0 local, 1 process, 2
     // interprocess) or to one of its elements (index -1: none), stamped as
     // given; null for an empty name, a name beyond the 31 bytes a variable

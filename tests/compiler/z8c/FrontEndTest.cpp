@@ -89,7 +89,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         // Commands whose parameters are other than numbers by value (any
         // expression), with a parameter count their table refuses, or whose
         // result is not a number.
-        {"$d:=Current date\nClear variable($d)", 2, "a local of any kind handed to a command"},
         {"$a:=Records in table(1)", 1, "without the variable, table or field it takes"},
         {"$a:=Integer part(1;2)", 1, "with 2 parameters"},
         {"$a:=Round to places(1.5)", 1, "with 1 parameters"},
@@ -115,14 +114,16 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Declare text($i)\nFor ($i;1;2)\nEnd for", 2, "neither a real nor a longint"},
         {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
-        {"$1:=3", 1, "parameter other than $0"},
+        // A parameter declared longint takes longints only: the
+        // interpreter's cell keeps the real it is given.
+        {"Declare longint($1)\n$1:=$1/2", 2, "not a longint assigned to a parameter declared longint"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
         // Characters of texts, not of members' values.
         {"$t:=(\"a\"+\"b\")[[1]]", 1, "a character of something other than"},
-        {"Declare text array($a;2)\n$a{1}[[1]]:=\"x\"", 2, "a character of an element of a local array"},
-        {"Declare text array(aT;2)\naT{1}[[1]]:=\"x\"", 2, "a character of an element of a process array"},
+        {"Declare longint array($a;2)\n$a{1}[[1]]:=\"x\"", 2, "a character of an element of an array that holds no"},
+        {"Declare longint($1)\n$1[[1]]:=\"x\"", 2, "a number or a Boolean where a text is expected"},
         {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
         {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to
@@ -160,7 +161,7 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Declare longint array($a;2;2;2)", 1, "parameters are not closed"},
         {"Declare longint array($a;2;2)\n$x:=$a{1}{1}{1}", 2, "more than two dimensions"},
         {"$x:=1\n$p:=->$x\nFor each ($x;New json array)\nEnd for each", 3, "a local a pointer points to"},
-        {"$p:=->vA{1}{2}", 1, "pointer to an element of two dimensions"},
+        {"$p:=->vA{1}{2}{3}", 1, "more than two dimensions"},
         {"$n:=1\n$m:=$n->", 2, "-> after something other than a local or parameter that holds a pointer"},
         {"$p:=->vA\n$n:=$p+1", 2, "pointer with an operator"},
         {"$p:=->vA\n$p:=1", 2, "value assigned to a local that holds a pointer"},

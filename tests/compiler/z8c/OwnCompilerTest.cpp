@@ -1217,6 +1217,7 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
               "<trans-unit resname=\"t\"><source>Sizes</source></trans-unit>"
               "<trans-unit resname=\"1\" z8:value=\"7:L\"><source>Size small</source></trans-unit>"
               "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size medium</source></trans-unit>"
+              "<trans-unit resname=\"3\" z8:value=\"5000000000\"><source>Size huge</source></trans-unit>"
               "</group>"
               "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
               "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
@@ -1229,7 +1230,12 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
         {"Sizes", "$0:=(Size small*100)+Size medium+$1\n"},
         {"Shop", "$t:=Shop tax+\"!\"\n$0:=Length of a text($t)+(Code of character(Shop tax)*100)\nIf (Shop open)\n"
                  "$0:=-$0\nEnd if\n$b:=Shop open & (Size small>$1)\nIf ($b)\n$0:=$0-1000000\nEnd if\n"},
-        {"Looped", "Declare longint($i)\n$s:=0\nFor ($i;1;Size small)\n$s:=$s+Size medium\nEnd for\n$0:=$s\n"}};
+        {"Looped", "Declare longint($i)\n$s:=0\nFor ($i;1;Size small)\n$s:=$s+Size medium\nEnd for\n$0:=$s\n"},
+        // A 64-bit constant: its operators those of the interpreter's
+        // 64-bit integers.
+        {"Huge", "$m:=Size huge%7\n$d:=Size huge\\3\n$r:=Size huge/1000000000\n$n:=-Size huge+Size huge+1\n"
+                 "$b:=(Size huge>$1)\n$0:=$m+($d-1666666666)+$r+$n+((Size huge*4)%1000000007)\nIf ($b)\n"
+                 "$0:=$0+1000\nEnd if\n"}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     ovak::V8ZDatabase_application* db = OpenHost(1);
@@ -1245,10 +1251,11 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
     ovak::compiler_InstallCompiledMode();
     db = OpenHost(2);
     ASSERT_NE(db, nullptr);
-    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
     auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
     ASSERT_NE(root, nullptr);
-    const std::vector<std::string> runs = {"vR:=Sizes(0.25)", "vR:=Shop(3)", "vR:=Shop(9)", "vR:=Looped"};
+    const std::vector<std::string> runs = {"vR:=Sizes(0.25)", "vR:=Shop(3)", "vR:=Shop(9)",
+                                           "vR:=Looped",      "vR:=Huge(1)", "vR:=Huge(6000000000)"};
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -1276,7 +1283,25 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
     EXPECT_EQ(interpreted[1], "0 " + std::to_string(-(9 + 116 * 100.0) - 1000000));
     EXPECT_EQ(interpreted[2], "0 " + std::to_string(-(9 + 116 * 100.0)));
     EXPECT_EQ(interpreted[3], "0 " + std::to_string(7 * 3.5));
+    // With the numbers of the method (reals), the 64-bit constant goes by
+    // the rules of reals: % of their values rounded to longints.
+    EXPECT_EQ(interpreted[4], "0 " + std::to_string(-474835462.0));
+    EXPECT_EQ(interpreted[5], "0 " + std::to_string(-474836462.0));
     EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, methods.size());
+
+    // Compiled by its path, with no host database open, the project's code
+    // holds the constants it sees when it runs.
+    ovak::SetHostDatabase(nullptr);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    compiled = db->GetCompiledRoot();
+    root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const size_t again = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - again, methods.size());
 }
 
 // The debug log takes each call between compiled methods as it takes the
@@ -1661,6 +1686,141 @@ TEST_F(OwnCompiler, CharactersAssignedAndOfCallsResultsTimesAndBooleansHandedRun
     EXPECT_EQ(interpreted[8].substr(0, 2), "0 ");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCharacterMethods.size() - 1);
+}
+
+// Characters assigned to elements of local, process and interprocess
+// arrays (of two dimensions too, and of a local a pointer points to) and to
+// text parameters, run compiled and interpreted alike: the element alone
+// changes (a text it shared stays as it was, the caller's text too), and an
+// element or position outside, an empty value or a parameter not passed is
+// the interpreter's error at its line, the element or cell left as it was.
+// Pointers to elements of arrays of two dimensions, date and time locals
+// handed to commands and parameters assigned, likewise.
+const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods = {
+    {"LocalElements", "Declare text($1)\nDeclare text array($a;3)\n$a{1}:=$1\n$k:=$a{1}\n$a{1}[[2]]:=\"X\"\n"
+                      "$a{2}:=\"pq\"\n$a{0}:=\"z\"\n$a{0}[[1]]:=$a{2}\n$a{1}[[Length of a text($a{1})]]:=$a{1}\n"
+                      "$0:=$a{1}+\"/\"+$a{0}+\"/\"+$k+\"/\"+$a{2}\n"},
+    {"LocalPast", "Declare text array($a;2)\n$a{1}:=\"abc\"\n$a{$1}[[$2]]:=$3\n$0:=\"<\"+$a{1}+\"/\"+$a{2}+\">\"\n"},
+    {"VariableElements", "Declare text array(vA;2)\nvA{1}:=\"abc\"\n$k:=vA{1}\nvA{$1}[[$2]]:=\"X\"\n"
+                         "Declare text array(<>vB;1)\n<>vB{1}:=\"de\"\n<>vB{1}[[2]]:=vA{1}\n"
+                         "Declare text array(vG;2;2)\nvG{2}{1}:=\"mn\"\nvG{2}{1}[[2]]:=\"N\"\n"
+                         "$0:=vA{1}+\"/\"+$k+\"/\"+<>vB{1}+\"/\"+vG{2}{1}+\"/\"+vG{1}{1}\n"},
+    {"BoxedLocals", "Declare text array($g;2;2)\n$g{1}{2}:=\"uv\"\n$g{1}{2}[[1]]:=\"U\"\n$t:=\"abc\"\n$p:=->$t\n"
+                    "$t[[2]]:=\"B\"\n$g{2}{2}:=\"w\"\n$g{2}{2}[[$1]]:=\"W\"\n$0:=$g{1}{2}+\"/\"+$p->+\"/\"+$g{2}{2}\n"},
+    {"SetParameter", "Declare text($1)\n$1[[$2]]:=\"!\"\n$0:=$1\n"},
+    {"UsesSetParameter", "$s:=\"abc\"\n$r:=SetParameter($s;1)\n$0:=$s+\"/\"+$r+\"/\"+SetParameter(\"xyz\";3)+\"/"
+                         "\"+SetParameter($s+$s;6)\n"},
+    {"SetAbsent", "$1[[1]]:=\"x\"\n$0:=1\n"},
+    // Pointers to elements of arrays of two dimensions, made, read and
+    // assigned through, and elements of two dimensions after a pointer to
+    // the array; one made by the interpreted caller.
+    {"GridPointers", "Declare text array(vG;2;3)\nvG{2}{3}:=\"c\"\n$p:=->vG{2}{3}\n$r:=$p->\n$p->:=\"z\"\n$q:=->vG\n"
+                     "$q->{1}{2}:=\"y\"\n$0:=$r+\"/\"+vG{2}{3}+\"/\"+vG{1}{2}+\"/\"+$q->{2}{3}+\"/\"+$q->{1}{1}+\"/\"+"
+                     "vG{2}{2}\n"},
+    {"LocalGrid", "Declare longint array($l;2;2)\n$p:=->$l{1}{2}\n$p->:=$1\n$q:=->$l\n$q->{2}{1}:=3\n"
+                  "$0:=$l{1}{2}+$p->+($l{2}{2}*10)+($q->{2}{1}*100)\n"},
+    {"Through", "Declare pointer($1)\n$0:=\"<\"+$1->+\">\"\n$1->:=\"t\"\n"},
+    {"GridPast", "Declare text array(vG;2;3)\n$p:=->vG{$1}{$2}\n$r:=$p->\n$0:=1\n"},
+    // Date and time locals handed to a command that writes them.
+    {"HandedDates",
+     "$d:=!2020-02-03!\n$t:=?01:02:03?\n$0:=Value to text($d+1)+\"/\"+Time to text($t)\n"
+     "Clear variable($d)\nClear variable($t)\n$0:=$0+\"/\"+Value to text($d)+\"/\"+Time to text($t)+\"/\"+"
+     "Value to text($d+1)\n"},
+    // Parameters assigned: their cells are the call's own, the caller's
+    // locals keep their values; one not passed is the interpreter's error.
+    {"AssignParameters", "Declare text($2)\n$1:=$1*2\n$2:=$2+\"!\"\n$3:=Object new(\"a\";$1)\n"
+                         "$0:=Value to text($1)+\"/\"+$2+\"/\"+Value to text($3.a)\n"},
+    {"UsesAssignParameters", "$a:=5\n$t:=\"y\"\n$r:=AssignParameters($a;$t;Object new)\n"
+                             "$0:=Value to text($a)+\"/\"+$t+\"/\"+$r\n"},
+    {"Counts", "$1:=$1+1\n$1:=$1*3\n$0:=$1\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndHandedDatesRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kElementCharacterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::vector<std::string> runs = {
+        "vS:=LocalElements(\"h\xC3\xA9llo\")",
+        "vS:=LocalPast(1;2;\"x\")",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LocalPast(3;1;\"x\")+LocalPast(-1;1;\"x\")+LocalPast(1;4;\"x\")"
+        "+LocalPast(1;0;\"x\")+LocalPast(1;1;\"\")\nOn error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=VariableElements(1;3)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=VariableElements(3;1)+VariableElements(1;9)+"
+        "VariableElements(2;1)\nOn error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=BoxedLocals(1)",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=BoxedLocals(2)\nOn error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=UsesSetParameter",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=SetParameter(\"ab\";3)+SetParameter(\"\";1)\n"
+        "vS:=vS+Value to text(SetAbsent)\nOn error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=SetParameter(\"ab\";0)",
+        "vS:=GridPointers",
+        "vS:=Value to text(LocalGrid(4))",
+        "Declare text array(vH;2;2)\nvH{2}{1}:=\"h\"\nvS:=Through(->vH{2}{1})+vH{2}{1}+vH{1}{1}",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=Value to text(GridPast(3;1)+GridPast(1;4))\n"
+        "On error call(\"\")\nvS:=vS+<>vLog",
+        "vS:=HandedDates",
+        "vS:=UsesAssignParameters+\";\"+AssignParameters(1.5;\"z\";Object new)+\";\"+Value to text(Counts(4))",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=AssignParameters(2;\"x\")\nOn error call(\"\")\n"
+        "vS:=vS+<>vLog",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kElementCharacterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kElementCharacterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 hXllh/p/h\xC3\xA9llo/pq");
+    EXPECT_EQ(interpreted[1], "0 <axc/>");
+    EXPECT_EQ(interpreted[2], "0 <abc/><abc/><abc/><abc/><abc/>53 LocalPast 3;53 LocalPast 3;53 LocalPast 3;"
+                              "53 LocalPast 3;53 LocalPast 3;");
+    EXPECT_EQ(interpreted[3], "0 abX/abc/da/mN/");
+    EXPECT_EQ(interpreted[5], "0 Uv/aBc/W");
+    EXPECT_EQ(interpreted[6], "0 Uv/aBc/w53 BoxedLocals 8;");
+    EXPECT_EQ(interpreted[7], "0 abc/!bc/xy!/abcab!");
+    EXPECT_EQ(interpreted[10], "0 c/z/y/z//");
+    EXPECT_EQ(interpreted[11], "0 308");
+    EXPECT_EQ(interpreted[12], "0 <h>t");
+    EXPECT_EQ(interpreted[13], "0 253 GridPast 3;53 GridPast 3;");
+    EXPECT_EQ(interpreted[14].substr(0, 2), "0 ");
+    EXPECT_NE(interpreted[14].find("/01:02:03/"), std::string::npos) << interpreted[14];
+    EXPECT_NE(interpreted[14].find("/00:00:00/"), std::string::npos) << interpreted[14];
+    EXPECT_EQ(interpreted[15], "0 5/y/10/y!/10;3/z!/3;15");
+    EXPECT_EQ(interpreted[16], "0 4/x!/45 AssignParameters 4;");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }
 
 }   // namespace

@@ -26,6 +26,8 @@ struct ct_Constants {
                                           false));
         EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 2, ovak::VString("Greeting constant"),
                                           ovak::VString("hello:S"), false));
+        EXPECT_TRUE(list->_AddOneConstant(*named, 15000, 3, ovak::VString("Huge constant"), ovak::VString("5000000001"),
+                                          false));
         list->_AddGroup(named, ovak::VString("Named"), 15000);
         auto* numbered = new ovak::V8ZConstantGroup;
         EXPECT_TRUE(list->_AddOneConstant(*numbered, 9, 1, ovak::VString("Tiny kind"), ovak::VString("3:L"), false));
@@ -54,6 +56,28 @@ TEST(Constants, ValuesComeFromTheDatabaseConstants)
     h.DeclareMethods({"readIt"});
     EXPECT_EQ(h.Run("readIt"), 0);
     EXPECT_EQ(h.Kind("vU"), CV_Undefined);
+}
+
+// A 64-bit integer assigned to a variable, process or local, through the
+// evaluator or a decoded line, is kept as a real; a declared longint takes
+// it converted; 64-bit integers between themselves keep their own
+// arithmetic until they are stored.
+TEST(Constants, A64BitIntegerIsStoredAsAReal)
+{
+    ct_Constants constants;
+    Harness h;
+    h.SetConstants(&constants.manager);
+    h.AddMethod("locals", "$h:=Huge constant\n$d:=-Huge constant+Huge constant\nvL:=$h\nvD:=$d");
+    h.DeclareMethods({"locals"});
+    EXPECT_EQ(h.Run("vH:=Huge constant\nvT:=Value type(Huge constant)\nvS:=Huge constant\nvS:=vS+0\nlocals"), 0);
+    EXPECT_EQ(h.Real("vT"), 25.0);
+    for (const char* name : {"vH", "vS", "vL", "vD"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(h.Kind(name), CV_Real);
+    }
+    EXPECT_EQ(h.Real("vH"), 5000000001.0);
+    EXPECT_EQ(h.Real("vL"), 5000000001.0);
+    EXPECT_EQ(h.Real("vD"), 0.0);
 }
 
 }  // namespace

@@ -27,6 +27,25 @@ TEST(Pointers, ReadAndWriteThroughAPointer)
     EXPECT_EQ(h.Text("vLater"), "x");
 }
 
+// A pointer to an element of an array of two dimensions keeps both indexes:
+// reading and writing through it reach that element alone, of a process
+// array and of a local one.
+TEST(Pointers, ToAnElementOfTwoDimensions)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("Declare text array(vG;2;3)\nvG{2}{3}:=\"c\"\nvP:=->vG{2}{3}\nvR:=vP->\nvP->:=\"z\"\n"
+                    "Declare longint array($l;2;2)\n$p:=->$l{1}{2}\n$p->:=5\nvL:=$l{1}{2}+($l{1}{1}*10)+$p->"),
+              0);
+    EXPECT_EQ(h.Text("vR"), "c");
+    EXPECT_EQ(h.Run("vT:=vG{2}{1}+vG{1}{3}+vG{2}{3}"), 0);
+    EXPECT_EQ(h.Text("vT"), "z");
+    EXPECT_EQ(h.Real("vL"), 10.0);
+    EXPECT_EQ(h.Run("vQ:=->vG{2}{3}\nvB:=(vQ=vP)\nvQ:=->vG{2}{2}\nvC:=(vQ=vP)"), 0);
+    EXPECT_TRUE(h.Bool("vB"));
+    EXPECT_FALSE(h.Bool("vC"));
+    EXPECT_EQ(h.Run("vP:=->vG{3}{1}\nvR:=vP->"), 53);
+}
+
 TEST(Pointers, ALocalOfTheCallerIsReachedFromACalledMethod)
 {
     Harness h;

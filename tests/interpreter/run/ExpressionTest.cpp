@@ -49,6 +49,53 @@ TEST(Expressions, TextsAndCharacters)
     }
 }
 
+// A character assigned to an element replaces that character of the
+// element alone: in one and two dimensions, element 0, through a pointer,
+// with a text that another variable shares. An element or a position
+// outside, or an element that holds no text, is an error and leaves the
+// array as it was.
+TEST(Expressions, CharactersOfElementsAssigned)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("Declare text array(vA;3)\nvA{1}:=\"abc\"\nvA{0}:=\"z\"\nvK:=vA{1}\nvA{1}[[2]]:=\"XY\"\n"
+                    "vA{0}[[1]]:=vA{1}\n$p:=->vA\n$p->{1}[[3]]:=\"!\"\nDeclare text array($g;2;2)\n$g{2}{1}:=\"pq\"\n"
+                    "$g{2}{1}[[1]]:=\"Q\"\nvS:=vA{1}+\"/\"+vA{0}+\"/\"+vK+\"/\"+$g{2}{1}+\"/\"+$g{1}{1}"),
+              0);
+    EXPECT_EQ(h.Text("vS"), "aX!/a/abc/Qq/");
+    struct Case {
+        const char* fStatement;
+        int fError;
+    };
+    for (const Case& c :
+         {Case{"vA{4}[[1]]:=\"x\"", 53}, Case{"vA{-1}[[1]]:=\"x\"", 53}, Case{"vA{1}[[4]]:=\"x\"", 53},
+          Case{"vA{1}[[0]]:=\"x\"", 53}, Case{"vA{1}[[1]]:=\"\"", 53}, Case{"vA{2}[[1]]:=\"x\"", 53},
+          Case{"Declare longint array(vL;2)\nvL{1}[[1]]:=\"x\"", 8}, Case{"vN:=3\nvN{1}[[1]]:=\"x\"", 52}}) {
+        SCOPED_TRACE(c.fStatement);
+        ASSERT_EQ(h.Run("Declare text array(vA;2)\nvA{1}:=\"abc\""), 0);
+        EXPECT_EQ(h.Run(c.fStatement), c.fError);
+        EXPECT_EQ(h.Run("vS:=vA{1}+\"/\"+vA{2}+\"/\"+Value to text(Array length(vA))"), 0);
+        EXPECT_EQ(h.Text("vS"), "abc//2");
+    }
+}
+
+// An index of -1 is outside every array, read or assigned, through the
+// evaluator and through a decoded line alike: the index error, the array
+// and its current element left as they were.
+TEST(Expressions, AnElementIndexOfMinusOneIsOutsideTheArray)
+{
+    Harness h;
+    for (const char* statement :
+         {"vR:=vA{-1}", "vA{-1}:=2", "vA{0-1}:=2", "$i:=-1\nvA{$i}:=2", "vA{-1}[[1]]:=\"x\"", "$a{-1}:=2",
+          "$i:=-1\n$a{$i}:=2", "vR:=vG{1}{-1}", "vG{1}{-1}:=2", "vG{-1}{1}:=2", "vP:=->vA{-1}\nvR:=vP->"}) {
+        SCOPED_TRACE(statement);
+        ASSERT_EQ(h.Run("Declare longint array(vA;3)\nvA{2}:=7\nvA:=2\nDeclare longint array(vG;2;2)\nvR:=-9"), 0);
+        EXPECT_EQ(h.Run(std::string("Declare longint array($a;3)\n") + statement), 53);
+        EXPECT_EQ(h.Real("vR"), -9.0);
+        EXPECT_EQ(h.Run("vR:=vA+(vA{2}*10)+(Array length(vA)*100)"), 0);
+        EXPECT_EQ(h.Real("vR"), 372.0);
+    }
+}
+
 // A character of a call's result is taken from that result, not from the
 // expression before the call.
 TEST(Expressions, CharacterOfACallsResult)
