@@ -206,6 +206,43 @@ TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
     EXPECT_EQ(fHarness->Text("vMix"), "3:ann/2.5/1;/0/0;cy/6.5/3;");
 }
 
+// INTO arrays take the rows as the statement steps them: a statement that
+// fails after some rows leaves every array as it was, and a column of an
+// expression takes the kind of its first value that is not NULL, its other
+// rows read as their own kind.
+TEST_F(SQLBlocksTest, IntoArraysStayAsTheyWereWhenTheSelectFailsPartWay)
+{
+    AddClient("ann", 1, 2.5);
+    AddClient("bob", 2, 4.5);
+    AddClient("cy", 3, 6.5);
+    // abs() of the smallest integer fails, on the second row only.
+    ASSERT_EQ(Run("Declare longint array(aKeep;2)\naKeep{1}:=7\naKeep{2}:=8\n"
+                  "Declare real array(aKeepToo;1)\naKeepToo{1}:=5\n"
+                  "Begin SQL\n"
+                  "SELECT Code, abs(Code - 2 - 9223372036854775807 - 1) FROM Clients ORDER BY Code"
+                  " INTO :aKeep, :aKeepToo\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "vKeep:=Value to text(Array length(aKeep))+\":\"+Value to text(aKeep{1})+\",\"+"
+                  "Value to text(aKeep{2})+\";\"+Value to text(Array length(aKeepToo))+\":\"+"
+                  "Value to text(aKeepToo{1})\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_NE(LastError().first, 0);
+    EXPECT_EQ(fHarness->Text("vKeep"), "2:7,8;1:5");
+    ASSERT_EQ(Run("Declare real array(aMixed;0)\nDeclare text array(aWords;0)\n"
+                  "Begin SQL\n"
+                  "SELECT CASE Code WHEN 1 THEN NULL WHEN 2 THEN 2 ELSE 2.5 END,"
+                  " CASE Code WHEN 1 THEN NULL ELSE Name || Code END FROM Clients ORDER BY Code"
+                  " INTO :aMixed, :aWords\n"
+                  "End SQL\n"
+                  "vMixed:=Value to text(Array length(aMixed))+\":\"+Value to text(aMixed{1})+\"/\"+"
+                  "Value to text(aMixed{2})+\"/\"+Value to text(aMixed{3})+\";\"+aWords{1}+\"/\"+aWords{2}+\"/\"+"
+                  "aWords{3}\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vMixed"), "3:0/2/2.5;/bob2/cy3");
+}
+
 TEST_F(SQLBlocksTest, ArraysOfDifferentSizesFailOnTheParameterSideOnly)
 {
     ASSERT_EQ(Run("Declare longint array(a3;3)\nDeclare longint array(a4;4)\n"
