@@ -95,8 +95,9 @@ void PrintErrors(const VString& inProduct)
 // The dialog presenter of the application: dialogs are made from the
 // built-in dialogs' database; headless, every dialog is intercepted and
 // written to the log. With a display, a modal dialog shows in a window of
-// the calling process and runs there until the user answers it.
-class ApplicationDialogPresenter : public I8ZDialogPresenter {
+// the calling process and runs there until the user answers it; the other
+// kinds show in a window that the process's event loop runs.
+class ApplicationDialogPresenter : public VDialogWindowPresenter {
 public:
     V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription,
                       bool) override
@@ -119,17 +120,11 @@ public:
     {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsHeadLess();
     }
+
+protected:
     // Only a real display has a user to answer: a run without one keeps
     // cancelling the dialogs at once rather than waiting for nobody.
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        return ShowsOnDisplay() && inDialog != nullptr && inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal &&
-               CanShowBuiltInDialog(inDialog);
-    }
-    bool RunModal(V8ZDialog* inDialog) override { return ShowsOnDisplay() && RunBuiltInDialogWindow(inDialog); }
-
-private:
-    bool ShowsOnDisplay() const { return !IsHeadless() && VWindowServer::Get().IsOnDisplay(); }
+    bool ShowsOnDisplay() const override { return !IsHeadless() && VWindowServer::Get().IsOnDisplay(); }
 };
 
 ApplicationDialogPresenter sDialogPresenter;
