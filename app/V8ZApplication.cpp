@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "compiler/ACompilerWindow.h"
 #include "compiler/VBuildAppSettings.h"
 #include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
@@ -758,6 +759,9 @@ bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
     // ("TXUS" ... "TXRE", "TXST", "TOOL") that the dispatch left to this
     // process: the Design process, or the process at hand when there is none.
     if (explorer_ProcessCommand(inCommand))
+        return true;
+    // The compiler window ("CPWD", and "COMP" when errors arrive).
+    if (compiler_ProcessCommand(inCommand))
         return true;
     return toolkit_ProcessCommand(inCommand);
 }
