@@ -48,6 +48,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VInterpreterDebug.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -81,6 +82,10 @@ std::atomic<int> sInterrupted{0};
 std::atomic<int> sEventFD{-1};
 
 constexpr OsType kCommandQuit = FourCC("QUIT");
+
+// Whether this application allowed the desktop interaction (processes get
+// debug contexts and stop in the debugger window).
+bool sDesktopInteractionSet = false;
 
 void PrintErrors(const VString& inProduct)
 {
@@ -167,6 +172,10 @@ V8ZApplication::~V8ZApplication()
     if (GetHTTPAuthenticationDialogCallBack() == &V8ZHTTPRequestAuthenticationDialogCallBack)
         SetHTTPAuthenticationDialogCallBack(nullptr);
     SetErrorDialogPresenter(nullptr);
+    if (app_detail::sDesktopInteractionSet) {
+        SetDesktopInteractionAllowed(false);
+        app_detail::sDesktopInteractionSet = false;
+    }
     fNextStartupParameters = nullptr;
     fStartupOptions = nullptr;
     if (fStdOutLog)
@@ -378,6 +387,12 @@ bool V8ZApplication::Init(unsigned int inMask)
     // dispatcher routes window events to the processes that own them.
     ChooseWindowBackend(IsHeadLess(), GetPreferences());
     VWindowServer::Get().SetDisplayLostHandler(&QuitForLostDisplay);
+    // Processes stop in the debugger only where a user can answer: with a
+    // display and not headless (nor serving, which is headless).
+    if (!IsHeadLess() && VWindowServer::Get().IsOnDisplay()) {
+        SetDesktopInteractionAllowed(true);
+        app_detail::sDesktopInteractionSet = true;
+    }
     fWindowManager = std::make_unique<V8ZWindowManager>();
     V8ZWindowManager::SetApplicationManager(fWindowManager.get());
     // With a display, the bar of the process whose window comes to the front
