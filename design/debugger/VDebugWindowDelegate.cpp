@@ -176,11 +176,9 @@ VDebugWindowDelegate* VDebugWindowDelegate::OpenDialog(VDebugContext* inContext,
 
 void VDebugWindowDelegate::ShowDialog(cctLink* inLink, bool inFloating)
 {
-    VDebugContext* inContext = fContext;
-    VDebugWindowDelegate* window = this;
     // The title: the database method's label, else the process's name.
     VString title = dw_Text(77, 1, "Debugger - ");
-    const AStack stack(*inContext->GetLanguageContext());
+    const AStack stack(*fContext->GetLanguageContext());
     AStackFrame frame;
     VString name;
     if (stack.GetStackDescByLink(inLink, &frame) && frame.fCode != nullptr && frame.fCode->GetKind() == 5)
@@ -191,13 +189,13 @@ void VDebugWindowDelegate::ShowDialog(cctLink* inLink, bool inFloating)
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     const bool canShow = presenter != nullptr && !presenter->IsHeadless() && gDatabase_dial8z != nullptr;
     if (canShow)
-        window->fDialog = V8ZDialog::Create(gDatabase_dial8z, VString("8zdebugger"), window, nullptr);
-    if (window->fDialog != nullptr) {
-        window->fDialog->SetWindowTitle(title);
-        window->fDialog->SetSaveWindowBounds(true);
-        if (!window->fDialog->Show(inFloating ? V8ZDialog::kWindow_Floating : V8ZDialog::kWindow_Editor, 0)) {
+        fDialog = V8ZDialog::Create(gDatabase_dial8z, VString("8zdebugger"), this, nullptr);
+    if (fDialog != nullptr) {
+        fDialog->SetWindowTitle(title);
+        fDialog->SetSaveWindowBounds(true);
+        if (!fDialog->Show(inFloating ? V8ZDialog::kWindow_Floating : V8ZDialog::kWindow_Editor, 0)) {
             // A dialog nobody shows: the script answers.
-            V8ZDialog::CloseAndRelease(window->fDialog, false);
+            V8ZDialog::CloseAndRelease(fDialog, false);
         }
     }
 }
