@@ -29,6 +29,7 @@
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/gui/VEvent.h"
 #include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
@@ -721,6 +722,22 @@ public:
         if (fShown != nullptr)
             WriteLiveTexts(*fShown, *this);
         return true;
+    }
+
+    // A key pressed while no entry has the focus goes to the dialog's
+    // delegate first (the debugger's stepping keys).
+    bool HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal) override
+    {
+        auto* key = dynamic_cast<VKeyEvent*>(&inEvent);
+        if (key == nullptr || fShown == nullptr || fShown->fDialog == nullptr)
+            return saisierec_runtime::HandleRowsEvent(inEvent, inLocal);
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        ++fDispatching;
+        const bool taken = dialog->DoKeyDown(*key);
+        --fDispatching;
+        if (taken && fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+        return taken;
     }
 
     void IdleRows(uint32_t inNow) override

@@ -38,8 +38,9 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
 // dialog's object), its texts (those showing a variable follow it), its
 // entries, and for its lists without a variable and its plug-in areas the
 // text the dialog's variable of the area's name holds; pages follow the
-// dialog's page. The dialog's timers run at each idle pass; the user
-// closing the window plays the dialog's close box. False when no window
+// dialog's page. Keys pressed while no entry has the focus go to the
+// dialog's delegate first. The dialog's timers run at each idle pass; the
+// user closing the window plays the dialog's close box. False when no window
 // could be made. The window opens when the dialog first shows (once its
 // delegate prepared it: SetBuiltInDialogWindowHidden(false)).
 bool OpenBuiltInDialogWindow(V8ZDialog* inDialog);

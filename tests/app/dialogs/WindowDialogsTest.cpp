@@ -215,8 +215,8 @@ protected:
 // A break point stops the process: the debugger window opens in a window
 // of the process with the source, its pointer on the stopped statement,
 // the method, the reason and the call chain; Step Over clicked in the
-// window stops on the next statement (the window shows it), Run clicked
-// runs the method to its end, and the window stays for the next stop.
+// window stops on the next statement (the window shows it), so does
+// Return typed in it, and Run clicked runs the method to its end.
 TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
 {
     DisplayPresenter presenter;
@@ -242,6 +242,12 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     EXPECT_EQ(fHarness->Real("<>vR"), 12);
     EXPECT_EQ(fHarness->Real("<>vA"), 1);
     EXPECT_EQ(ObjectText(*entry, "vReason"), "");
+
+    // Return in the window steps over too.
+    ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=3"; }))
+        << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(fHarness->Real("<>vA"), 2);
 
     ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
