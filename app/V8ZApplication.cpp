@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/V8ZAppFolders.h"
+#include "compiler/ACompilerWindow.h"
 #include "compiler/VBuildAppSettings.h"
 #include "compiler/VCompilerLibrary.h"
 #include "app/commands/V8ZAppCommandHost.h"
@@ -47,6 +48,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VInterpreterDebug.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -81,6 +83,10 @@ std::atomic<int> sEventFD{-1};
 
 constexpr OsType kCommandQuit = FourCC("QUIT");
 
+// Whether this application allowed the desktop interaction (processes get
+// debug contexts and stop in the debugger window).
+bool sDesktopInteractionSet = false;
+
 void PrintErrors(const VString& inProduct)
 {
     VErrorContext& errors = VErrorContext::Current();
@@ -95,8 +101,9 @@ void PrintErrors(const VString& inProduct)
 // The dialog presenter of the application: dialogs are made from the
 // built-in dialogs' database; headless, every dialog is intercepted and
 // written to the log. With a display, a modal dialog shows in a window of
-// the calling process and runs there until the user answers it.
-class ApplicationDialogPresenter : public I8ZDialogPresenter {
+// the calling process and runs there until the user answers it; the other
+// kinds show in a window that the process's event loop runs.
+class ApplicationDialogPresenter : public VDialogWindowPresenter {
 public:
     V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription,
                       bool) override
@@ -119,17 +126,11 @@ public:
     {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsHeadLess();
     }
+
+protected:
     // Only a real display has a user to answer: a run without one keeps
     // cancelling the dialogs at once rather than waiting for nobody.
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        return ShowsOnDisplay() && inDialog != nullptr && inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal &&
-               CanShowBuiltInDialog(inDialog);
-    }
-    bool RunModal(V8ZDialog* inDialog) override { return ShowsOnDisplay() && RunBuiltInDialogWindow(inDialog); }
-
-private:
-    bool ShowsOnDisplay() const { return !IsHeadless() && VWindowServer::Get().IsOnDisplay(); }
+    bool ShowsOnDisplay() const override { return !IsHeadless() && VWindowServer::Get().IsOnDisplay(); }
 };
 
 ApplicationDialogPresenter sDialogPresenter;
@@ -171,6 +172,10 @@ V8ZApplication::~V8ZApplication()
     if (GetHTTPAuthenticationDialogCallBack() == &V8ZHTTPRequestAuthenticationDialogCallBack)
         SetHTTPAuthenticationDialogCallBack(nullptr);
     SetErrorDialogPresenter(nullptr);
+    if (app_detail::sDesktopInteractionSet) {
+        SetDesktopInteractionAllowed(false);
+        app_detail::sDesktopInteractionSet = false;
+    }
     fNextStartupParameters = nullptr;
     fStartupOptions = nullptr;
     if (fStdOutLog)
@@ -382,6 +387,12 @@ bool V8ZApplication::Init(unsigned int inMask)
     // dispatcher routes window events to the processes that own them.
     ChooseWindowBackend(IsHeadLess(), GetPreferences());
     VWindowServer::Get().SetDisplayLostHandler(&QuitForLostDisplay);
+    // Processes stop in the debugger only where a user can answer: with a
+    // display and not headless (nor serving, which is headless).
+    if (!IsHeadLess() && VWindowServer::Get().IsOnDisplay()) {
+        SetDesktopInteractionAllowed(true);
+        app_detail::sDesktopInteractionSet = true;
+    }
     fWindowManager = std::make_unique<V8ZWindowManager>();
     V8ZWindowManager::SetApplicationManager(fWindowManager.get());
     // With a display, the bar of the process whose window comes to the front
@@ -763,6 +774,9 @@ bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)
     // ("TXUS" ... "TXRE", "TXST", "TOOL") that the dispatch left to this
     // process: the Design process, or the process at hand when there is none.
     if (explorer_ProcessCommand(inCommand))
+        return true;
+    // The compiler window ("CPWD", and "COMP" when errors arrive).
+    if (compiler_ProcessCommand(inCommand))
         return true;
     return toolkit_ProcessCommand(inCommand);
 }

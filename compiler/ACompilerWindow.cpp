@@ -14,6 +14,7 @@
 #include "methods/V8ZRepository.h"
 #include "opening/V8ZDatabase_application.h"
 #include "methods/V8ZRepository_resource.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
@@ -319,4 +320,42 @@ void ACompilerMsgWindow::DoUserAction(V8ZDialog* inDialog, VFormObject*, const V
     if (design > 0)
         (void)Post8ZCommand(design, kShowWindowCommand, 0, 1);
     inDialog->Close();
+}
+
+V8ZDialog* compiler_ShowCompilerWindow(ACompiler* inCompiler)
+{
+    if (inCompiler == nullptr || inCompiler->GetWindowDelegate() == nullptr || gDatabase_dial8z == nullptr)
+        return nullptr;
+    if (V8ZDialog* open = inCompiler->GetWindowDialog(); open != nullptr && !open->IsClosed()) {
+        (void)open->Show();
+        return open;
+    }
+    V8ZDialog* dialog =
+        V8ZDialog::Create(gDatabase_dial8z, VString("Compiler"), inCompiler->GetWindowDelegate(), nullptr);
+    if (dialog == nullptr)
+        return nullptr;
+    inCompiler->SetWindowDialog(dialog);
+    const bool shown = dialog->Show(V8ZDialog::kWindow_Editor, 0) && dialog->IsVisible() && !dialog->IsDone();
+    dialog->Release();   // the compiler holds it
+    if (!shown) {
+        // Nobody shows it (headless: the dialog was only logged).
+        if (inCompiler->GetWindowDialog() == dialog)
+            dialog->Close(false);
+        inCompiler->SetWindowDialog(nullptr);
+        return nullptr;
+    }
+    return dialog;
+}
+
+bool compiler_ProcessCommand(const V8ZCommand& inCommand)
+{
+    const bool window = inCommand.fCode == FourCC("CPWD");
+    if (!window && !(inCommand.fCode == kShowWindowCommand && inCommand.fParam2 == 1))
+        return false;
+    auto* host = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase());
+    ACompiler* compiler = host != nullptr ? host->GetCompiler() : nullptr;
+    // Errors arriving while the window is open only refresh it.
+    if (compiler != nullptr && (window || compiler->GetWindowDialog() == nullptr))
+        (void)compiler_ShowCompilerWindow(compiler);
+    return true;
 }

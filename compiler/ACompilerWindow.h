@@ -59,3 +59,18 @@ public:
 private:
     ACompiler* fCompiler;   // the owner
 };
+
+namespace ovak {
+struct V8ZCommand;
+}   // namespace ovak
+
+// The design environment's road to the compiler window: the window of the
+// compiler on the built-in dialog "Compiler", made and handed to the
+// compiler when it has none, shown (brought back when hidden); null when
+// no dialog could be made or shown. The compiler holds the dialog while it
+// is open.
+V8ZDialog* compiler_ShowCompilerWindow(ACompiler* inCompiler);
+// The design process's commands that open the host database's compiler
+// window: "CPWD" (the compilation window) and "COMP" with argument 1 (the
+// compiler has errors to show); true when the command was one of them.
+bool compiler_ProcessCommand(const ovak::V8ZCommand& inCommand);

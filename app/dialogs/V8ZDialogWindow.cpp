@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,9 +25,12 @@
 #include "language/definition/VLegacyLanguage.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/gui/VEvent.h"
+#include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 
@@ -583,5 +587,497 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
         inDialog->Cancel();
     return true;
 }
+
+// ---------------------------------------------------------------------------
+// Dialogs of the other window kinds: a window of their own that the
+// process's event loop runs beside its other windows.
+
+namespace {
+
+constexpr double kWindowFormWidth = 640;
+// The height of an area that shows a text the dialog gives under its
+// name (a code view, a list drawn by its delegate).
+constexpr double kAreaHeight = 220;
+constexpr double kListAreaHeight = 110;
+// Window types: a document window, and the floating palette.
+constexpr int32_t kEditorWindowType = 8;
+constexpr int32_t kPaletteWindowType = 1984;
+// The prefix of the actions the window's buttons fire: the rest is the
+// index of the dialog's object in the window's action table.
+constexpr const char* kDialogActionPrefix = "dialogObject";
+
+class DialogWindowEntry;
+
+// A dialog shown in a window of its own.
+struct ModelessDialogWindow {
+    V8ZDialog* fDialog = nullptr;   // held by its own window while shown
+    VWindow fWindow;
+    VRefPtr<VJSONForm> fForm;
+    DialogWindowEntry* fEntry = nullptr;
+    // Objects showing a variable of the dialog: object, variable, and the
+    // text shown last.
+    struct LiveText {
+        VString fObject, fVariable, fShown;
+        bool fSet = false;
+    };
+    std::vector<LiveText> fTexts;
+    std::vector<std::pair<VString, VString>> fEntries;
+    std::vector<std::pair<VString, VString>> fChecks;
+    // The dialog's objects that the window's buttons fire.
+    std::vector<VString> fActions;
+    int32_t fPage = 1;
+};
+
+std::vector<std::unique_ptr<ModelessDialogWindow>>& ModelessWindows()
+{
+    static std::vector<std::unique_ptr<ModelessDialogWindow>> sWindows;
+    return sWindows;
+}
+
+ModelessDialogWindow* FindModelessWindow(const V8ZDialog* inDialog)
+{
+    for (const auto& window : ModelessWindows())
+        if (window->fDialog == inDialog && inDialog != nullptr)
+            return window.get();
+    return nullptr;
+}
+
+void ForgetModelessWindow(const ModelessDialogWindow* inWindow)
+{
+    std::erase_if(ModelessWindows(), [inWindow](const auto& inEntry) { return inEntry.get() == inWindow; });
+}
+
+// A language context of the dialogs' base of its own, for a window opened
+// by a process that runs no code.
+struct OwnLanguageContext {
+    std::unique_ptr<VDBLanguageRoot> fRoot;
+    std::unique_ptr<VDBLanguageContext_interpreted> fContext;
+    VDBLanguageContext* Use(VDBLanguageContext* inGiven)
+    {
+        if (inGiven != nullptr)
+            return inGiven;
+        VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
+        if (language == nullptr)
+            language = &VLegacyLanguage::sInstance;
+        fRoot = std::make_unique<VDBLanguageRoot>(language);
+        fRoot->SetDatabase(gDatabase_dial8z);
+        fContext = std::make_unique<VDBLanguageContext_interpreted>(fRoot.get());
+        return fContext.get();
+    }
+};
+
+void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
+
+// The data entry of such a window: the buttons fire the dialog's objects,
+// each idle pass shows what the dialog's variables hold and runs its
+// timers, and the window going away tells the dialog. The context it may
+// own goes after the data entry.
+class DialogWindowEntry : private OwnLanguageContext, public saisierec_runtime {
+public:
+    DialogWindowEntry(ModelessDialogWindow* inWindow, VDBLanguageContext* inContext, const VWindow& inFrame)
+        : saisierec_runtime(gDatabase_dial8z, nullptr, Use(inContext), inFrame), fShown(inWindow)
+    {}
+    ~DialogWindowEntry() override
+    {
+        ModelessDialogWindow* shown = fShown;
+        fShown = nullptr;
+        if (shown == nullptr)
+            return;
+        // Closed by the user (its close box) or with its process.
+        shown->fEntry = nullptr;
+        VRefPtr<V8ZDialog> dialog(shown->fDialog);
+        ForgetModelessWindow(shown);
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        const bool dying = process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
+        if (dialog)
+            dialog->DoWindowClosed(!dying);
+    }
+    DialogWindowEntry(const DialogWindowEntry&) = delete;
+    DialogWindowEntry& operator=(const DialogWindowEntry&) = delete;
+
+    // The window no longer belongs to a dialog (it closes it itself).
+    void Detach() { fShown = nullptr; }
+    bool IsDispatching() const { return fDispatching > 0; }
+
+    bool IAH_InvokeAction(const VString& inAction) override
+    {
+        const std::string action = inAction.ToStdString();
+        const std::string prefix(kDialogActionPrefix);
+        if (fShown == nullptr || action.compare(0, prefix.size(), prefix) != 0)
+            return saisierec_runtime::IAH_InvokeAction(inAction);
+        const long index = std::strtol(action.c_str() + prefix.size(), nullptr, 10);
+        if (index < 0 || size_t(index) >= fShown->fActions.size())
+            return true;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        const VString object = fShown->fActions[size_t(index)];
+        ++fDispatching;
+        // What the user left in the entries and check boxes is the
+        // dialog's before its object fires.
+        for (const auto& [name, variable] : fShown->fEntries)
+            dialog->SetString(variable, GetObjectValueText(FindObjectByName(name)), true);
+        for (const auto& [name, variable] : fShown->fChecks)
+            dialog->SetLong(variable, CheckBoxValue(*this, name));
+        dialog->DoObjectAction(object);
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+        return true;
+    }
+
+    // A key pressed while no entry has the focus goes to the dialog's
+    // delegate first (the debugger's stepping keys).
+    bool HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal) override
+    {
+        auto* key = dynamic_cast<VKeyEvent*>(&inEvent);
+        if (key == nullptr || fShown == nullptr || fShown->fDialog == nullptr)
+            return saisierec_runtime::HandleRowsEvent(inEvent, inLocal);
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        ++fDispatching;
+        const bool taken = dialog->DoKeyDown(*key);
+        --fDispatching;
+        if (taken && fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+        return taken;
+    }
+
+    void IdleRows(uint32_t inNow) override
+    {
+        saisierec_runtime::IdleRows(inNow);
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        // A dialog that its timer ends closes its window after this pass.
+        ++fDispatching;
+        dialog->Idle();
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
+private:
+    ModelessDialogWindow* fShown;
+    int32_t fDispatching = 0;
+};
+
+void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
+{
+    V8ZDialog* dialog = ioWindow.fDialog;
+    if (dialog == nullptr || ioEntry.IsDone())
+        return;
+    for (ModelessDialogWindow::LiveText& text : ioWindow.fTexts) {
+        VString now;
+        (void)dialog->GetString(text.fVariable, now);
+        if (text.fSet && now.EqualToString(text.fShown, true))
+            continue;
+        text.fShown = now;
+        text.fSet = true;
+        SetEntryText(ioEntry, text.fObject, now);
+    }
+    const int32_t page = std::max<int32_t>(1, dialog->GetPage());
+    if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
+        ioWindow.fPage = page;
+        (void)ioEntry.ShowPage(page);
+    }
+}
+
+// The width of a button for its title.
+double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
+
+// The form of a dialog in a window of its own: on each page (and on all,
+// page 0) its buttons, radio buttons and check boxes in rows, its texts,
+// entries, and the areas that show a text its delegate gives under the
+// area's name, one under the other. Objects the window cannot show
+// (pop-up menus, pictures, lists of arrays) are left out; null when that
+// leaves nothing.
+VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow& ioWindow)
+{
+    const VDialogFormInfo* info = ioDialog.GetFormInfo();
+    if (info == nullptr)
+        return nullptr;
+    const int32_t pageCount = std::max<int32_t>(1, info->GetPageCount());
+    std::vector<VRefPtr<VJSONObject>> pageObjects;
+    for (int32_t page = 0; page <= pageCount; ++page) {
+        pageObjects.push_back(AdoptRef(new (std::nothrow) VJSONObject));
+        if (!pageObjects.back())
+            return nullptr;
+    }
+    const double width = kWindowFormWidth - 2 * kMargin;
+    double commonTop = kMargin, bottom = kMargin;
+    int32_t shownCount = 0;
+    for (int32_t page = 0; page <= pageCount; ++page) {
+        double top = page == 0 ? kMargin : commonTop;
+        double rowLeft = kMargin;   // the next control of a row; kMargin: none yet
+        auto endRow = [&] {
+            if (rowLeft > kMargin)
+                top += kButtonHeight + kGap;
+            rowLeft = kMargin;
+        };
+        for (const VDialogFormInfo::Object& o : info->GetObjects()) {
+            if (o.fPage != page || !ioDialog.GetVisible(o.fName, false))
+                continue;
+            auto object = AdoptRef(new (std::nothrow) VJSONObject);
+            if (!object)
+                return nullptr;
+            const bool isButton = o.fType.EqualToString(VString("button"), false);
+            const bool isRadio = o.fType.EqualToString(VString("radio"), false);
+            const bool isCheck = o.fType.EqualToString(VString("checkbox"), false);
+            if (isButton || ((isRadio || isCheck) && !o.fVariable.IsEmpty())) {
+                VString title;
+                (void)ioDialog.GetTitle(o.fName, false, title);
+                if (title.IsEmpty())
+                    title = o.fName;
+                const double w = ButtonWidthFor(title);
+                if (rowLeft > kMargin && rowLeft + w > kMargin + width)
+                    endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(o.fType));
+                (void)object->SetProperty(VString("text"), VJSONValue(title));
+                (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                if (isRadio)
+                    (void)object->SetProperty(VString("radioGroup"), VJSONValue(VString("dialogChoice")));
+                if (!ioDialog.GetEnabled(o.fName, false))
+                    (void)object->SetProperty(VString("enabled"), VJSONValue::Bool(false));
+                if (isButton || !o.fAction.IsEmpty()) {
+                    VString action(kDialogActionPrefix);
+                    action.AppendString(VString(std::to_string(ioWindow.fActions.size()).c_str()));
+                    (void)object->SetProperty(VString("action"), VJSONValue(action));
+                    ioWindow.fActions.push_back(o.fName);
+                }
+                if (!isButton)
+                    ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
+                SetBox(*object, rowLeft, top, w, kButtonHeight);
+                rowLeft += w + kGap;
+            } else if (o.fType.EqualToString(VString("text"), false)) {
+                endRow();
+                if (o.fVariable.IsEmpty()) {
+                    VString text;
+                    (void)ioDialog.GetTitle(o.fName, false, text);
+                    if (text.IsEmpty())
+                        continue;
+                    const double height = kTextLineHeight * LineCount(text);
+                    (void)object->SetProperty(VString("type"), VJSONValue(VString("text")));
+                    (void)object->SetProperty(VString("text"), VJSONValue(text));
+                    SetBox(*object, kMargin, top, width, height);
+                    top += height + kGap;
+                } else {
+                    // Its text follows the variable.
+                    (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                    (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
+                    (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                    (void)object->SetProperty(VString("borderStyle"), VJSONValue(VString("none")));
+                    SetBox(*object, kMargin, top, width, kEntryHeight);
+                    top += kEntryHeight + kGap;
+                    ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+                }
+            } else if ((o.fType.EqualToString(VString("input"), false) ||
+                        o.fType.EqualToString(VString("password"), false)) &&
+                       !o.fVariable.IsEmpty()) {
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+                if (o.fType.EqualToString(VString("password"), false))
+                    (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
+                SetBox(*object, kMargin, top, width, kEntryHeight);
+                top += kEntryHeight + kGap;
+                ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
+                ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+            } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
+                       o.fType.EqualToString(VString("plugin"), false)) {
+                // The text its delegate gives under the area's name, read
+                // only and scrolled.
+                endRow();
+                const double height = o.fType.EqualToString(VString("plugin"), false) ? kAreaHeight : kListAreaHeight;
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
+                (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                (void)object->SetProperty(VString("multiline"), VJSONValue(VString("yes")));
+                (void)object->SetProperty(VString("scrollbarVertical"), VJSONValue(VString("automatic")));
+                SetBox(*object, kMargin, top, width, height);
+                top += height + kGap;
+                ioWindow.fTexts.push_back({o.fName, o.fName, VString(), false});
+            } else {
+                continue;
+            }
+            // A dialog of one page has all its objects on it.
+            (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(o.fName, VJSONValue(object.Get()));
+            ++shownCount;
+        }
+        endRow();
+        if (page == 0)
+            commonTop = top;
+        bottom = std::max(bottom, top);
+    }
+    // A window with nothing the user could see or use is not opened.
+    if (shownCount == 0)
+        return nullptr;
+    auto pages = AdoptRef(new (std::nothrow) VJSONArray);
+    auto form = AdoptRef(new (std::nothrow) VJSONObject);
+    if (!pages || !form)
+        return nullptr;
+    for (int32_t page = 0; page <= pageCount; ++page) {
+        auto holder = AdoptRef(new (std::nothrow) VJSONObject);
+        if (!holder || !holder->SetProperty(VString("objects"), VJSONValue(pageObjects[size_t(page)].Get())) ||
+            !pages->Push(VJSONValue(holder.Get())))
+            return nullptr;
+    }
+    (void)form->SetProperty(VString("width"), VJSONValue(kWindowFormWidth));
+    (void)form->SetProperty(VString("height"), VJSONValue(bottom + kMargin - kGap));
+    (void)form->SetProperty(VString("windowTitle"), VJSONValue(ioDialog.GetWindowTitle()));
+    (void)form->SetProperty(VString("pages"), VJSONValue(pages.Get()));
+    return form;
+}
+
+}   // namespace
+
+bool OpenBuiltInDialogWindow(V8ZDialog* inDialog)
+{
+    if (inDialog == nullptr || GetCurrent8ZTask() == nullptr || gDatabase_dial8z == nullptr)
+        return false;
+    if (FindModelessWindow(inDialog) == nullptr) {
+        auto shown = std::make_unique<ModelessDialogWindow>();
+        shown->fDialog = inDialog;
+        ModelessWindows().push_back(std::move(shown));
+    }
+    return true;
+}
+
+namespace {
+
+// The window of a dialog whose delegate has prepared it: laid out from
+// what the dialog shows then. False when none could be made.
+bool OpenPendingWindow(ModelessDialogWindow& ioShown)
+{
+    V8ZDialog* dialog = ioShown.fDialog;
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (dialog == nullptr || process == nullptr)
+        return false;
+    VRefPtr<VJSONObject> description = LayOutWindowForm(*dialog, ioShown);
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
+    if (!description || !stack)
+        return false;
+    ioShown.fForm = AdoptRef(
+        new (std::nothrow) VJSONForm(gDatabase_dial8z, nullptr, dialog->GetFormName(), nullptr, description.Get()));
+    if (!ioShown.fForm)
+        return false;
+    const V8ZDialog::WindowKind kind = dialog->GetWindowKind();
+    const int32_t type = kind == V8ZDialog::kWindow_Floating || kind == V8ZDialog::kWindow_Palette ? kPaletteWindowType
+                                                                                                   : kEditorWindowType;
+    OwnLanguageContext sizing;
+    VDBLanguageContext* context = sizing.Use(process->GetLanguageContext());
+    ioShown.fWindow = NewFormWindowFromLanguage(context, ioShown.fForm.Get(), type, kFormWindow_CenterH,
+                                                kFormWindow_CenterV, stack.Get(), VWindow());
+    if (ioShown.fWindow.IsNull())
+        return false;
+    auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
+    ioShown.fEntry = entry;
+    dialog->AttachWindow(ioShown.fWindow);
+    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get())) {
+        // The next idle pass closes the entry with its window.
+        entry->Detach();
+        ioShown.fEntry = nullptr;
+        dialog->AttachWindow(VWindow());
+        return false;
+    }
+    ioShown.fPage = 1;
+    WriteLiveTexts(ioShown, *entry);
+    return true;
+}
+
+}   // namespace
+
+bool PlayBuiltInDialogWindowEvent(V8ZDialog* inDialog)
+{
+    ModelessDialogWindow* window = FindModelessWindow(inDialog);
+    if (window == nullptr || window->fEntry == nullptr)
+        return false;
+    WriteLiveTexts(*window, *window->fEntry);
+    {
+        V8ZEventScope scope;
+        if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+            (void)drivesaisie(nullptr, event);
+    }
+    // The process's other dialogs, this one's window among them, get their
+    // idle time.
+    IdleModelessDialogs();
+    return true;
+}
+
+bool HasBuiltInDialogWindow(const V8ZDialog* inDialog) { return FindModelessWindow(inDialog) != nullptr; }
+
+void SetBuiltInDialogWindowHidden(V8ZDialog* inDialog, bool inHidden)
+{
+    ModelessDialogWindow* window = FindModelessWindow(inDialog);
+    if (window == nullptr)
+        return;
+    if (window->fWindow.IsNull()) {
+        // The first showing: the window opens.
+        if (!inHidden && !OpenPendingWindow(*window)) {
+            ForgetModelessWindow(window);
+            inDialog->DoWindowClosed(false);
+        }
+        return;
+    }
+    if (window->fWindow.IsClosed())
+        return;
+    if (inHidden)
+        myHideWindow(window->fWindow);
+    else
+        myShowWindow(window->fWindow);
+}
+
+void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
+{
+    ModelessDialogWindow* window = FindModelessWindow(inDialog);
+    if (window == nullptr)
+        return;
+    DialogWindowEntry* entry = window->fEntry;
+    window->fEntry = nullptr;
+    ForgetModelessWindow(window);
+    if (entry == nullptr)
+        return;
+    entry->Detach();
+    entry->Cancel();
+    // An entry busy with an event (its button closed the dialog) ends with
+    // the process's next idle pass; otherwise now, with its window.
+    if (!entry->IsDispatching() && entry->GetCycleDepth() == 0)
+        CloseModelessDialog(entry);
+}
+
+bool VDialogWindowPresenter::OpenWindow(V8ZDialog* inDialog)
+{
+    if (!ShowsOnDisplay() || inDialog == nullptr)
+        return false;
+    if (inDialog->GetWindowKind() == V8ZDialog::kWindow_Modal)
+        return CanShowBuiltInDialog(inDialog);
+    return OpenBuiltInDialogWindow(inDialog);
+}
+
+bool VDialogWindowPresenter::RunModal(V8ZDialog* inDialog)
+{
+    if (!ShowsOnDisplay())
+        return false;
+    if (HasBuiltInDialogWindow(inDialog)) {
+        // A dialog of its own window runs until it is done.
+        while (!inDialog->IsDone() && PlayBuiltInDialogWindowEvent(inDialog)) {
+        }
+        return inDialog->IsDone();
+    }
+    return RunBuiltInDialogWindow(inDialog);
+}
+
+bool VDialogWindowPresenter::PlayNextEvent(V8ZDialog* inDialog)
+{
+    if (!ShowsOnDisplay())
+        return false;
+    if (HasBuiltInDialogWindow(inDialog))
+        return PlayBuiltInDialogWindowEvent(inDialog);
+    return RunBuiltInDialogWindow(inDialog);
+}
+
+void VDialogWindowPresenter::SetWindowHidden(V8ZDialog* inDialog, bool inHidden)
+{
+    SetBuiltInDialogWindowHidden(inDialog, inHidden);
+}
+
+void VDialogWindowPresenter::CloseWindow(V8ZDialog* inDialog) { CloseBuiltInDialogWindow(inDialog); }
 
 }   // namespace ovak

@@ -12,6 +12,8 @@
 // Thread rule: on the process (task) that runs the dialog.
 #pragma once
 
+#include "values/calling/VDialogPresenter.h"
+
 class V8ZDialog;
 
 namespace ovak {
@@ -27,5 +29,45 @@ bool CanShowBuiltInDialog(V8ZDialog* inDialog);
 // accept button fires; otherwise its cancel button fires. False when no
 // window could show it (the dialog then reads as cancelled).
 bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
+
+// Dialogs of the other window kinds (editor, floating, palette, ...):
+// opens a window for the dialog on the calling process's window stack,
+// which leaves the stack and runs there as a modeless form, driven by the
+// process's event loop with its other windows. The form shows the
+// dialog's buttons, radio buttons and check boxes in rows (each fires the
+// dialog's object), its texts (those showing a variable follow it), its
+// entries, and for its lists without a variable and its plug-in areas the
+// text the dialog's variable of the area's name holds; pages follow the
+// dialog's page. Keys pressed while no entry has the focus go to the
+// dialog's delegate first. The dialog's timers run at each idle pass; the
+// user closing the window plays the dialog's close box. False when no window
+// could be made. The window opens when the dialog first shows (once its
+// delegate prepared it: SetBuiltInDialogWindowHidden(false)).
+bool OpenBuiltInDialogWindow(V8ZDialog* inDialog);
+// One turn of the calling process's events and idle pass for a dialog
+// shown by OpenBuiltInDialogWindow (a loop that waits for the user);
+// false when the dialog has no such window.
+bool PlayBuiltInDialogWindowEvent(V8ZDialog* inDialog);
+bool HasBuiltInDialogWindow(const V8ZDialog* inDialog);
+void SetBuiltInDialogWindowHidden(V8ZDialog* inDialog, bool inHidden);
+// Closes the window (at the next idle pass when it is busy with the
+// event that closed the dialog).
+void CloseBuiltInDialogWindow(V8ZDialog* inDialog);
+
+// The window side of the presenter on a display: modal dialogs run in a
+// window of their own until answered, the other kinds open their window
+// and run with the process's loop. Nothing shows while ShowsOnDisplay is
+// false.
+class VDialogWindowPresenter : public I8ZDialogPresenter {
+public:
+    bool OpenWindow(V8ZDialog* inDialog) override;
+    bool RunModal(V8ZDialog* inDialog) override;
+    bool PlayNextEvent(V8ZDialog* inDialog) override;
+    void SetWindowHidden(V8ZDialog* inDialog, bool inHidden) override;
+    void CloseWindow(V8ZDialog* inDialog) override;
+
+protected:
+    virtual bool ShowsOnDisplay() const = 0;
+};
 
 }   // namespace ovak

@@ -39,6 +39,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VInterpreterDebug.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -858,6 +859,10 @@ EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& in
         const bool lent = process != nullptr && process->GetLanguageContext() == nullptr;
         if (lent)
             process->SetLanguageContext(context.get());
+        // As in any cooperative process, the method can stop in the
+        // debugger where a user can answer.
+        if (IsDesktopInteractionAllowed())
+            (void)context->AttachDebugContext(process);
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);

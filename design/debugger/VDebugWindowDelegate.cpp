@@ -152,6 +152,11 @@ VDebugWindowDelegate* VDebugWindowDelegate::Show(VDebugContext* inContext, VDBLa
     }
     if (shown == nullptr)
         return nullptr;
+    // A window the user closed comes back for the next stop.
+    if (shown->fDialog != nullptr && (shown->fDialog->IsClosed() || !shown->fDialog->IsShown())) {
+        shown->CloseDialog();
+        shown->ShowDialog(inLink, false);
+    }
     if (shown->fDialog != nullptr && shown->fHidden)
         (void)shown->fDialog->Show();
     shown->fHidden = false;
@@ -162,9 +167,18 @@ VDebugWindowDelegate* VDebugWindowDelegate::Show(VDebugContext* inContext, VDBLa
 VDebugWindowDelegate* VDebugWindowDelegate::OpenDialog(VDebugContext* inContext, cctLink* inLink, bool inFloating)
 {
     auto* window = new VDebugWindowDelegate(inContext);
+    window->ShowDialog(inLink, inFloating);
+    // The page's work is done whether or not a dialog opened it.
+    if (!window->fPageOpened)
+        window->OpenPage();
+    return window;
+}
+
+void VDebugWindowDelegate::ShowDialog(cctLink* inLink, bool inFloating)
+{
     // The title: the database method's label, else the process's name.
     VString title = dw_Text(77, 1, "Debugger - ");
-    const AStack stack(*inContext->GetLanguageContext());
+    const AStack stack(*fContext->GetLanguageContext());
     AStackFrame frame;
     VString name;
     if (stack.GetStackDescByLink(inLink, &frame) && frame.fCode != nullptr && frame.fCode->GetKind() == 5)
@@ -175,19 +189,15 @@ VDebugWindowDelegate* VDebugWindowDelegate::OpenDialog(VDebugContext* inContext,
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     const bool canShow = presenter != nullptr && !presenter->IsHeadless() && gDatabase_dial8z != nullptr;
     if (canShow)
-        window->fDialog = V8ZDialog::Create(gDatabase_dial8z, VString("8zdebugger"), window, nullptr);
-    if (window->fDialog != nullptr) {
-        window->fDialog->SetWindowTitle(title);
-        window->fDialog->SetSaveWindowBounds(true);
-        if (!window->fDialog->Show(inFloating ? V8ZDialog::kWindow_Floating : V8ZDialog::kWindow_Editor, 0)) {
+        fDialog = V8ZDialog::Create(gDatabase_dial8z, VString("8zdebugger"), this, nullptr);
+    if (fDialog != nullptr) {
+        fDialog->SetWindowTitle(title);
+        fDialog->SetSaveWindowBounds(true);
+        if (!fDialog->Show(inFloating ? V8ZDialog::kWindow_Floating : V8ZDialog::kWindow_Editor, 0)) {
             // A dialog nobody shows: the script answers.
-            V8ZDialog::CloseAndRelease(window->fDialog, false);
+            V8ZDialog::CloseAndRelease(fDialog, false);
         }
     }
-    // The page's work is done whether or not a dialog opened it.
-    if (!window->fPageOpened)
-        window->OpenPage();
-    return window;
 }
 
 void VDebugWindowDelegate::DoDialogLoaded(V8ZDialog* inDialog)
@@ -327,6 +337,32 @@ void VDebugWindowDelegate::PlacePointer()
     const int32_t line = fArea->StatementToLine(fLink->fCurrentLine);
     fArea->SetExecutionPointer(line, !IsTopFrame());
     (void)fArea->DoCommand(FourCC("mGTO"));
+    PublishTexts();
+}
+
+void VDebugWindowDelegate::PublishTexts()
+{
+    if (fDialog == nullptr)
+        return;
+    // The source, the pointer's line marked ("->" on the stopped statement,
+    // "=>" on a caller's).
+    VString code;
+    if (fDocument != nullptr && fArea != nullptr) {
+        const int32_t pointer = fArea->GetExecutionPointerLine();
+        const bool caller = fArea->IsPointerInCallerStyle();
+        for (int32_t line = 0; line < fDocument->GetLineCount(); ++line) {
+            VString text;
+            fDocument->GetLineText(line, text);
+            if (line > 0)
+                code.AppendUniChar(u'\r');
+            code.AppendString(VString(line != pointer ? "   " : caller ? "=> " : "-> "));
+            code.AppendString(text);
+        }
+    }
+    fDialog->SetString(kDwCodeView, code, true);
+    fDialog->SetString(kDwStack, ListRowsText(fStackTree.get()), true);
+    fDialog->SetString(kDwCategories, ListRowsText(fCategoriesTree.get()), true);
+    fDialog->SetString(kDwExpressions, ListRowsText(fExpressionsTree.get()), true);
 }
 
 void VDebugWindowDelegate::ExecutionPointerMoved()
@@ -534,6 +570,7 @@ void VDebugWindowDelegate::DoCommand(int32_t inCommand, int32_t inModifiers, voi
                 (void)context.AddWatch(*item, false, true);
                 fExpressions.UpdateContents(false);
                 delete item;
+                PublishTexts();
             }
             break;
         case kCmdRedrawWatches:
@@ -549,6 +586,7 @@ void VDebugWindowDelegate::DoCommand(int32_t inCommand, int32_t inModifiers, voi
                 AWatchContext context(&fExpressions, nullptr);
                 (void)context.AddExpression(text, false, true);
                 fExpressions.UpdateContents(false);
+                PublishTexts();
             }
             break;
         }

@@ -119,9 +119,15 @@ public:
     void DoUserCloseWindow(V8ZDialog* inDialog) override;
 
 private:
+    // The dialog for the stops of the window, shown when a presenter can.
+    void ShowDialog(cctLink* inLink, bool inFloating);
     // What the window needs whether or not a dialog shows it: the lists,
     // the code view and the categories.
     void OpenPage();
+    // The source with its pointer, the call chain and both watch lists as
+    // texts in the dialog's variables of the areas' names, for a window
+    // that shows them as text.
+    void PublishTexts();
     void PlacePointer();
     void ApplyListFontSize();
     void Find(bool inBackwards);

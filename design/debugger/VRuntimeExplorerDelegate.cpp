@@ -260,6 +260,13 @@ void VRuntimeExplorerDelegate::SynchronizeLists()
     (void)fCatches.DoSynchronize(nullptr);
 }
 
+void VRuntimeExplorerDelegate::PublishLists(V8ZDialog* inDialog)
+{
+    inDialog->SetString(kRtxWatches, ListRowsText(fWatchesTree.get()), true);
+    inDialog->SetString(kRtxBreaks, ListRowsText(fBreaksTree.get()), true);
+    inDialog->SetString(kRtxCatches, ListRowsText(fCatchesTree.get()), true);
+}
+
 void VRuntimeExplorerDelegate::DoDialogPageOpened(V8ZDialog* inDialog, int32_t inPage)
 {
     for (int32_t page = 1; page <= 4; ++page)
@@ -280,6 +287,7 @@ void VRuntimeExplorerDelegate::DoDialogPageOpened(V8ZDialog* inDialog, int32_t i
         default:
             break;
     }
+    PublishLists(inDialog);
 }
 
 void VRuntimeExplorerDelegate::DoDialogPageClosed(V8ZDialog* inDialog, int32_t inPage)
@@ -291,11 +299,12 @@ void VRuntimeExplorerDelegate::DoDialogPageClosed(V8ZDialog* inDialog, int32_t i
         fCatches.DoPageClosed(nullptr);
 }
 
-void VRuntimeExplorerDelegate::DoDialogDelegateTimer(V8ZDialog*)
+void VRuntimeExplorerDelegate::DoDialogDelegateTimer(V8ZDialog* inDialog)
 {
     fWatches.UpdateContents(false);
     if (ATreeView_Mac* tree = fWatches.GetTree())
         tree->InvalView();
+    PublishLists(inDialog);
 }
 
 void VRuntimeExplorerDelegate::DoObjectSelectionChanged(V8ZDialog* inDialog, VFormObject*)
@@ -360,6 +369,7 @@ void VRuntimeExplorerDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, c
     SynchronizeLists();
     if (inDialog->GetPage() == 1)
         RefreshWatchableProcesses(inDialog);
+    PublishLists(inDialog);
 }
 
 void VRuntimeExplorerDelegate::DoDialogWillClose(V8ZDialog* inDialog)

@@ -72,6 +72,10 @@ public:
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const ovak::VString& inActionName) override;
 
 private:
+    // The lists as texts in the dialog's variables of their names, for a
+    // window that shows them as text.
+    void PublishLists(V8ZDialog* inDialog);
+
     static V8ZDialog* sDialog;
     static int32_t sPage;
 

@@ -572,3 +572,35 @@ void VWatchViewDelegate::DoDragCurrentListItem(VFormObject_listView* inView, con
         return;
     (void)drag.Start(source, scrap, inWindow.LocalToGlobal(inEvent.GetPosition()));
 }
+
+namespace {
+
+void AppendListRows(ATreeView_Mac* inTree, int32_t inParent, int inDepth, VString& ioText)
+{
+    for (int32_t row = TVGetNextItem(inTree, inParent, 1); row != -1; row = TVGetNextItem(inTree, row, 4)) {
+        VString label, value;
+        inTree->GetItemLabel(row, &label, &value, nullptr, false);
+        if (!ioText.IsEmpty())
+            ioText.AppendUniChar(u'\r');
+        for (int i = 0; i < inDepth; ++i)
+            ioText.AppendString(VString("    "));
+        ioText.AppendString(label);
+        if (!value.IsEmpty()) {
+            ioText.AppendString(VString(" = "));
+            ioText.AppendString(value);
+        }
+        TVItemInfo info;
+        if (inDepth < 8 && TVGetItemInfo(inTree, row, &info) && (info.flags & kTVFlag_Expanded) != 0)
+            AppendListRows(inTree, row, inDepth + 1, ioText);
+    }
+}
+
+}   // namespace
+
+VString ListRowsText(ATreeView_Mac* inTree)
+{
+    VString text;
+    if (inTree != nullptr)
+        AppendListRows(inTree, -1, 0, text);
+    return text;
+}

@@ -23,6 +23,11 @@ class VScrap;
 // The pasteboard kind of watch rows (their stream form).
 extern const char* const sWatchScrapKind;
 
+// The rows of a list as text for a window that shows it as text: one line
+// a row, "label = value" (the label alone without a value), the rows of
+// an expanded row under it, indented.
+ovak::VString ListRowsText(ATreeView_Mac* inTree);
+
 class VWatchViewDelegate : public IListViewDelegate {
 public:
     // Commands of the list (the context menu's and the window's).

@@ -3520,24 +3520,31 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
     }
     auto* entry =
         new saisierec_runtime(inDatabase, inForm != nullptr ? inForm->GetTable() : nullptr, inContext, window);
-    entry->TakeWindowEntry(stack.Get());
-    // The window leaves the stack: it belongs to the dialog from now on.
-    (void)stack->PopTopFreeWindow();
-    entry->SetModeless(true);
-    entry->SetLoadedRecord(-1, true);
-    entry->SetSkipMandatoryCheck(true);
     entry->SetFormData(inFormData);
-    PrepareDialogWindow(window);
-    if (entry->LoadForm(inForm)) {
-        entry->Open();
-    } else {
-        // The next idle pass closes it with its window.
+    if (!OpenModelessDataEntry(entry, *stack, inForm))
         SetError(outError, -9988);
-        (void)AssociateZwithWindow(entry, window);
-        entry->Cancel();
-    }
     (void)SetKeyboardFocus8Z(window, false);
     return true;
+}
+
+bool OpenModelessDataEntry(saisierec_runtime* ioEntry, VWindowStack& ioStack, VJSONForm* inForm)
+{
+    const VWindow window = ioEntry->GetWindow();
+    ioEntry->TakeWindowEntry(&ioStack);
+    // The window leaves the stack: it belongs to the dialog from now on.
+    (void)ioStack.PopTopFreeWindow();
+    ioEntry->SetModeless(true);
+    ioEntry->SetLoadedRecord(-1, true);
+    ioEntry->SetSkipMandatoryCheck(true);
+    PrepareDialogWindow(window);
+    if (ioEntry->LoadForm(inForm)) {
+        ioEntry->Open();
+        return true;
+    }
+    // The next idle pass closes it with its window.
+    (void)AssociateZwithWindow(ioEntry, window);
+    ioEntry->Cancel();
+    return false;
 }
 
 VRect saisierec_runtime::GetFormBounds() const

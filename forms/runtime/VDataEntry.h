@@ -772,6 +772,13 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, in
 bool RunModelessDialog(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak::VJSONForm* inForm,
                        int32_t* outError, ovak::VJSONObject* inFormData = nullptr);
 
+// The same for a data entry the caller made on the top window of the
+// stack (of the calling process): the window leaves the stack and the
+// entry runs modeless there, idled and closed by the process's loop as
+// any modeless dialog. False when the form does not load: the entry is
+// then cancelled and the next idle pass closes it with its window.
+bool OpenModelessDataEntry(saisierec_runtime* ioEntry, ovak::VWindowStack& ioStack, ovak::VJSONForm* inForm);
+
 // Closes a modeless dialog the calling process runs, with its window (a
 // data entry that a loop owns is left to its loop).
 void CloseModelessDialog(saisierec_runtime* inEntry);

@@ -227,6 +227,15 @@ bool V8ZDialog::Show(WindowKind inKind, uint32_t)
         }
         if (fDelegate != nullptr)
             fDelegate->DoDialogWillShow(this);
+        // The window shows what the delegate prepared; a window that could
+        // not open holds nothing.
+        if (fShown && presenter != nullptr) {
+            presenter->SetWindowHidden(this, false);
+            if (!fShown && fSelfRetained) {
+                fSelfRetained = false;
+                Release();
+            }
+        }
     }
     if (fShown) {
         _Redisplay();
@@ -244,6 +253,9 @@ bool V8ZDialog::Show()
 {
     if (!fShown)
         return false;
+    if (fHidden)
+        if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+            presenter->SetWindowHidden(this, false);
     fHidden = false;
     _Redisplay();
     return true;
@@ -253,6 +265,9 @@ bool V8ZDialog::Hide()
 {
     if (!fShown)
         return false;
+    if (!fHidden)
+        if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+            presenter->SetWindowHidden(this, true);
     fHidden = true;
     return true;
 }
@@ -330,6 +345,10 @@ void V8ZDialog::Close(bool inKeepWindow)
     if (fDelegate != nullptr)
         fDelegate->DoDialogWillClose(this);
     fClosed = true;
+    // The window the presenter opened for it goes with it.
+    if (fShown)
+        if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
+            presenter->CloseWindow(this);
     fShown = false;
     (void)inKeepWindow;
     AttachWindow(VWindow());
@@ -487,6 +506,18 @@ void V8ZDialog::DoCloseBox()
             Close(false);
         fClosingGuard = false;
     }
+}
+
+void V8ZDialog::DoWindowClosed(bool inByUser)
+{
+    if (!fShown)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    fShown = false;
+    fHidden = false;
+    AttachWindow(VWindow());
+    if (inByUser && !fClosed)
+        DoCloseBox();
 }
 
 void V8ZDialog::StartTimer(int32_t inPeriod, uint32_t inStartTicks)

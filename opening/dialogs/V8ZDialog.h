@@ -175,6 +175,12 @@ public:
     // The dialog shown in that window (retained), or null.
     static V8ZDialog* RetainDialogByWindow(const ovak::VWindow& inWindow);
     bool IsVisible() const { return fShown && !fHidden; }
+    // Whether the presenter gave the dialog a window (hidden or not).
+    bool IsShown() const { return fShown; }
+    // The window the presenter showed the dialog in went away (the user
+    // closed it, or its process ended): the dialog shows no more and,
+    // with inByUser, hears the close box as when clicked.
+    void DoWindowClosed(bool inByUser);
     bool Hide();
     bool Show();
     void SetWindowTitle(const ovak::VString& inTitle) { fWindowTitle = inTitle; }

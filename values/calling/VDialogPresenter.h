@@ -41,6 +41,10 @@ public:
     // of them (one click, one edit, a resize); false when nobody can
     // answer. A presenter that plays whole dialogs only runs it to its end.
     virtual bool PlayNextEvent(V8ZDialog* inDialog) { return RunModal(inDialog); }
+    // The window of a dialog shown by OpenWindow hides or shows again, and
+    // closes with the dialog.
+    virtual void SetWindowHidden(V8ZDialog* /*inDialog*/, bool /*inHidden*/) {}
+    virtual void CloseWindow(V8ZDialog* /*inDialog*/) {}
 
     static I8ZDialogPresenter*& Current()
     {

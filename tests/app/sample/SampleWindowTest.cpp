@@ -499,6 +499,49 @@ TEST(SampleProjectDialogs, TheStandardDialogsWaitForTheUsersAnswerOnTheDisplay)
     EXPECT_EQ(answered.size(), steps.size());
 }
 
+// The tracing command in the desktop method of a copy of the sample's
+// project, run by the development application on the display: the
+// process stops, its debugger window appears on the display with the
+// method's name in its title, a click on its Run button runs the method
+// on to its end, and the application quits as the method asks.
+TEST(SampleProjectDebugger, TheTraceCommandStopsInTheDebuggerWindowUntilRunIsClicked)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    fs::create_directories(root / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", root / "Shop/Project", fs::copy_options::recursive);
+    fs::create_directories(root / "home");
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "$a:=1\nStart tracing\n$a:=$a+1\nShopLog(\"traced: \"+Value to text($a))\nQuit application\n");
+    // The debugger window, once on the display: its Run button is the
+    // first of the row at the window's top left.
+    std::string debugger;
+    bool clicked = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (clicked || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+        if (!std::getline(found, debugger) || debugger.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        xvfb::Run({"xdotool", "windowfocus", "--sync", debugger});
+        xvfb::Run({"xdotool", "mousemove", "--window", debugger, "--sync", "61", "28", "click", "1"});
+        clicked = true;
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                     (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_TRUE(clicked) << "no debugger window on the display";
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: traced: "), "shop: traced: 2\n") << r.fOut << r.fErr;
+}
+
 namespace {
 
 // The report command opens the report editor of the "8Z Report" component

@@ -268,4 +268,36 @@ TEST_F(CompilerWindow, MessageWindowLeadsToTheCompilerWindow)
     EXPECT_EQ(fCompiler->GetMsgWindowDialog(), nullptr);
 }
 
+// The design environment opens the compiler's window once and hands it
+// to the compiler: asked again, the same window comes back; closed, the
+// compiler lets it go and the next request opens a new one. Nobody to
+// show it (a presenter that shows nothing): no window is kept.
+TEST_F(CompilerWindow, TheDesignEnvironmentOpensTheCompilerWindowOnce)
+{
+    fBundle->Script(compiler_test::json::object());
+    fCompiler = ovak::AdoptRef(ACompiler::Create(fLibrary.Get()));
+    ASSERT_NE(fCompiler, nullptr);
+    ovak::V8ZDatabase_dial8z* before = ovak::gDatabase_dial8z;
+    ovak::gDatabase_dial8z = fBase.Get();
+    V8ZDialog* shown = compiler_ShowCompilerWindow(fCompiler.Get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->GetFormName().ToStdString(), "Compiler");
+    EXPECT_EQ(fCompiler->GetWindowDialog(), shown);
+    EXPECT_EQ(compiler_ShowCompilerWindow(fCompiler.Get()), shown);
+    shown->Close(false);
+    EXPECT_EQ(fCompiler->GetWindowDialog(), nullptr);
+    V8ZDialog* again = compiler_ShowCompilerWindow(fCompiler.Get());
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(fCompiler->GetWindowDialog(), again);
+    if (again != nullptr)
+        again->Close(false);
+
+    struct Nobody : WindowPresenter {
+        bool OpenWindow(V8ZDialog*) override { return false; }
+    } nobody;
+    EXPECT_EQ(compiler_ShowCompilerWindow(fCompiler.Get()), nullptr);
+    EXPECT_EQ(fCompiler->GetWindowDialog(), nullptr);
+    ovak::gDatabase_dial8z = before;
+}
+
 }   // namespace

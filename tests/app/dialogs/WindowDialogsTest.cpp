@@ -1,0 +1,394 @@
+// Built-in dialogs of the window kinds other than modal, in windows of
+// their own run by their process's events: a stopped process's debugger
+// window shows the stop's source with its pointer, the call chain and the
+// reason, its buttons step and run the process from a click in the window,
+// and the window's close box runs on; the runtime explorer opens in its
+// window and follows its page buttons. The same debugger window opens as
+// a real window under a private Xvfb, where a click through XTEST runs
+// the process on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "app/dialogs/V8ZDialogWindow.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/VDebugger.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VInterpreterDebug.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/core/VFolder.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "platform/ipc/VTask.h"
+#include "tests/interpreter/support/ProcessTurns.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "tests/support/VGuiDriver.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* const kCallee = "$0:=$1+$2\n<>vC:=<>vC+$0";
+const char* const kWork = "<>vA:=1\n<>vR:=callee(5;7)\n<>vA:=2\n<>vA:=3";
+
+// The presenter of a display: the built-in dialogs' base of the
+// application's resources, every dialog shown in its window; it keeps the
+// dialogs it opened windows for.
+class DisplayPresenter : public VDialogWindowPresenter {
+public:
+    DisplayPresenter() : fPrevious(Current())
+    {
+        Current() = this;
+        VRefPtr<VFolder> resources =
+            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        fPreviousBase = gDatabase_dial8z;
+        gDatabase_dial8z = fBase.Get();
+    }
+    ~DisplayPresenter() override
+    {
+        Current() = fPrevious;
+        gDatabase_dial8z = fPreviousBase;
+    }
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return V8ZDialog::Create(fBase.Get(), inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        const bool opened = VDialogWindowPresenter::OpenWindow(inDialog);
+        if (opened && inDialog->GetWindowKind() != V8ZDialog::kWindow_Modal)
+            fOpened.push_back(inDialog->GetFormName().ToStdString());
+        return opened;
+    }
+    std::vector<std::string> fOpened;
+
+protected:
+    bool ShowsOnDisplay() const override { return true; }
+
+private:
+    I8ZDialogPresenter* fPrevious;
+    VRefPtr<V8ZDatabase_dial8z> fBase;
+    V8ZDatabase_dial8z* fPreviousBase = nullptr;
+};
+
+// The open data entry of a window, or null.
+saisierec_runtime* EntryOf(const VWindow& inWindow)
+{
+    return inWindow.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(inWindow));
+}
+
+// The window a dialog of that form shows in (its data entry open), or the
+// null window.
+VWindow DialogWindow(const char* inForm)
+{
+    for (const VWindow& window : VWindowServer::Get().GetWindows()) {
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(window));
+        if (dialog && dialog->GetFormName().EqualToString(VString(inForm), true) && EntryOf(window) != nullptr)
+            return window;
+    }
+    return VWindow();
+}
+
+std::string ObjectText(saisierec_runtime& inEntry, const char* inObject)
+{
+    VFormObject_runtime* object = inEntry.FindObjectByName(VString(inObject));
+    return object != nullptr ? inEntry.GetObjectValueText(object).ToStdString() : std::string("<none>");
+}
+
+VPoint Center(saisierec_runtime& inEntry, const char* inObject)
+{
+    VFormObject_runtime* object = inEntry.FindObjectByName(VString(inObject));
+    EXPECT_NE(object, nullptr) << inObject;
+    if (object == nullptr)
+        return VPoint{-100, -100};
+    const VRect r = object->GetViewRect();
+    return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// The source line the code area marks with the pointer, without its mark.
+std::string PointerLine(const std::string& inCode)
+{
+    size_t at = inCode.find("-> ");
+    if (at == std::string::npos)
+        return std::string();
+    const size_t end = inCode.find_first_of("\r\n", at);
+    return inCode.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+}
+
+class WindowDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        // The controls draw as in the application.
+        fEarlierHandlers = VI_Manager::sManager;
+        VI_Manager::sManager = nullptr;
+        (void)VI_Manager::Init();
+        VWindowServer::Get().Reset();
+        fManager = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        VWindowServer::Get().SetEventDispatcher(&fDispatcher);
+        fHarness = std::make_unique<interp_test::Harness>();
+        SetDesktopInteractionAllowed(true);
+        VScriptedDebugFront::Get().Reset();
+        // Nobody scripts the stops: a stop left alone runs on after this.
+        VScriptedDebugFront::Get().SetWaitLimit(20000);
+        fDebugger = VDebugger::InstallOn(&fHarness->Root(), fHarness->ApplicationDatabase());
+        ASSERT_NE(fDebugger, nullptr);
+        fHarness->DeclareMethods({"work", "callee"});
+        fHarness->AddMethod("callee", kCallee);
+        fHarness->AddMethod("work", kWork);
+        ASSERT_EQ(fHarness->Run("<>vA:=0\n<>vC:=0\n<>vR:=0"), 0);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(interp_test::RunUntilIdle(20000));
+        SetDesktopInteractionAllowed(false);
+        VScriptedDebugFront::Get().Reset();
+        fHarness.reset();
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fManager.reset();
+        VWindowServer::Get().Reset();
+        delete VI_Manager::sManager;
+        VI_Manager::sManager = fEarlierHandlers;
+    }
+
+    int32_t AddBreak(const std::string& inMethod, int inLine)
+    {
+        V8ZDatabase* db = fHarness->ApplicationDatabase();
+        const VString name(inMethod.c_str());
+        auto* code = new VProjectMethodDesc(db, name, db->GetMethodIDFromName(name));
+        const int32_t id = fDebugger->GetBreakManager()->aAddSimpleBreak(code, inLine, false);
+        code->Release();
+        return id;
+    }
+    void StartWork() { ASSERT_EQ(fHarness->Run("vP:=Start new process(\"work\";0;\"work\")"), 0); }
+
+    // Runs the processes (and inServe, when given) until inCondition
+    // holds; false after 15 s.
+    static bool RunUntil(const std::function<bool()>& inCondition, const std::function<void()>& inServe = {})
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 15000;
+        while (!inCondition()) {
+            if (VTaskMgr::GetMilliseconds() > deadline)
+                return false;
+            scanprocess(true, true);
+            if (inServe)
+                inServe();
+        }
+        return true;
+    }
+
+    std::unique_ptr<V8ZWindowManager> fManager;
+    std::unique_ptr<interp_test::Harness> fHarness;
+    V8ZEventDispatcher fDispatcher;
+    VDebugger* fDebugger = nullptr;
+    VI_Manager* fEarlierHandlers = nullptr;
+};
+
+}   // namespace
+
+// A break point stops the process: the debugger window opens in a window
+// of the process with the source, its pointer on the stopped statement,
+// the method, the reason and the call chain; Step Over clicked in the
+// window stops on the next statement (the window shows it), so does
+// Return typed in it, and Run clicked runs the method to its end.
+TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("work", 2), 0);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(window.GetTitle().ToStdString().find("Debugger"), std::string::npos) << window.GetTitle().ToStdString();
+    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "<>vR:=callee (5;7)") << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(ObjectText(*entry, "vMethodName"), "work");
+    EXPECT_EQ(ObjectText(*entry, "vReason"), "Break point");
+    EXPECT_EQ(ObjectText(*entry, "StackView").substr(0, 4), "work");
+    // The buttons the design environment alone offers are left out.
+    EXPECT_EQ(entry->FindObjectByName(VString("bEdit")), nullptr);
+    EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
+
+    ASSERT_TRUE(driver.Click(window, Center(*entry, "bStepOver")));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=2"; }))
+        << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(fHarness->Real("<>vR"), 12);
+    EXPECT_EQ(fHarness->Real("<>vA"), 1);
+    EXPECT_EQ(ObjectText(*entry, "vReason"), "");
+
+    // Return in the window steps over too.
+    ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=3"; }))
+        << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(fHarness->Real("<>vA"), 2);
+
+    ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(fHarness->Real("<>vA"), 3);
+    EXPECT_EQ(presenter.fOpened, (std::vector<std::string>{"8zdebugger"}));
+}
+
+// The user closing the window runs the process on, as Run does; the
+// process's next stop opens the window again.
+TEST_F(WindowDialogs, TheDebuggerWindowClosedByTheUserRunsOnAndComesBackAtTheNextStop)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    fHarness->DeclareMethods({"work", "callee", "twice"});
+    fHarness->AddMethod("twice", "<>vR:=callee(5;7)\n<>vR:=callee(1;2)");
+    ASSERT_GT(AddBreak("callee", 1), 0);
+    ASSERT_EQ(fHarness->Run("vP:=Start new process(\"twice\";0;\"twice\")"), 0);
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); }));
+    VWindow first = DialogWindow("8zdebugger");
+    VWindowServer::Get().RequestClose(first);
+    ASSERT_TRUE(RunUntil([&] { return first.IsClosed() && fHarness->Real("<>vC") == 12; }))
+        << "the first call did not run on";
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "the window did not come back";
+    VWindow second = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(second);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "$0:=$1+$2");
+    ASSERT_TRUE(driver.Click(second, Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(fHarness->Real("<>vC"), 15);
+    EXPECT_EQ(presenter.fOpened.size(), 2u);
+}
+
+// The process that opens the runtime explorer and runs its events until
+// told to close it.
+static std::atomic<bool> sExplorerOpen{false};
+static void ExplorerProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    OpenStatWindow(false);
+    while (sExplorerOpen) {
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(2))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+    }
+    CloseStatWindow();
+    IdleModelessDialogs();
+}
+
+// The runtime explorer, allowed, opens in its own window with its page
+// buttons; the one for the break points shows that page with the break
+// points listed, and the page's button deletes them all.
+TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("callee", 1), 0);
+    SetRuntimeExplorerAllowedCheck([] { return true; });
+    db_SetHostDatabase(fHarness->ApplicationDatabase());
+    sExplorerOpen = true;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&ExplorerProcess, 0, VString("explorer"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("RUNTIME_EXPLORER").IsNull(); })) << "no runtime explorer window";
+    VWindow window = DialogWindow("RUNTIME_EXPLORER");
+    saisierec_runtime* entry = EntryOf(window);
+    if (entry != nullptr) {
+        EXPECT_EQ(entry->GetCurrentPage(), 1);
+        EXPECT_TRUE(driver.Click(window, Center(*entry, "RTI_RadioBtn3")));
+        EXPECT_TRUE(RunUntil([&] { return entry->GetCurrentPage() == 3; }));
+        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "xBreaks").find("callee") != std::string::npos; }))
+            << ObjectText(*entry, "xBreaks");
+        EXPECT_TRUE(driver.Click(window, Center(*entry, "bDeleteAllBreak")));
+        EXPECT_TRUE(RunUntil([&] { return !fDebugger->GetBreakManager()->IsAnyBreak(); }));
+        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "xBreaks").empty(); }));
+    }
+    sExplorerOpen = false;
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_TRUE(DialogWindow("RUNTIME_EXPLORER").IsNull());
+    SetRuntimeExplorerAllowedCheck(nullptr);
+    db_SetHostDatabase(nullptr);
+}
+
+// Under a private Xvfb the debugger window is a real window of the
+// display, found by its title; a click on its Run button through XTEST
+// runs the stopped method to its end.
+TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    static xvfb::Server sDisplay;
+    static const bool sStarted = sDisplay.Start();
+    ASSERT_TRUE(sStarted);
+    ::setenv("DISPLAY", sDisplay.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(fManager.get());
+    server.SetEventDispatcher(&fDispatcher);
+    auto serve = [&] {
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    };
+
+    {
+        DisplayPresenter presenter;
+        ASSERT_GT(AddBreak("work", 2), 0);
+        StartWork();
+        ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); }, serve));
+        VWindow window = DialogWindow("8zdebugger");
+        ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
+        // The display knows it by its title.
+        std::string found;
+        EXPECT_TRUE(xvfb::RunServing(
+            {"xdotool", "search", "--sync", "--name", "Debugger"},
+            [&] {
+                scanprocess(true, true);
+                serve();
+                return false;
+            },
+            found));
+        EXPECT_NE(found.find(std::to_string(GetGtkWindowXID(window))), std::string::npos) << found;
+        saisierec_runtime* entry = EntryOf(window);
+        ASSERT_NE(entry, nullptr);
+        const VPoint run = window.LocalToGlobal(Center(*entry, "bRun"));
+        std::string out;
+        EXPECT_TRUE(xvfb::RunServing(
+            {"xdotool", "mousemove", "--sync", std::to_string(int(run.x)), std::to_string(int(run.y)), "click", "1"},
+            [&] {
+                scanprocess(true, true);
+                serve();
+                return false;
+            },
+            out));
+        EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
+        EXPECT_EQ(fHarness->Real("<>vA"), 3);
+    }
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+}
