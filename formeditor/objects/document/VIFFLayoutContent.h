@@ -404,6 +404,8 @@ private:
     // 0 front, 1 back, 2 up one, 3 back one.
     bool ReorderSelection(int inMove);
     LayoutObject*& PageHead(int16_t inPage) { return fPages[size_t(inPage)]; }
+    // Links the objects of a page in the given order, the first its head.
+    void RelinkPage(int16_t inPage, const std::vector<LayoutObject*>& inOrder);
 
     VIFFLayoutHeader fHeader;
     std::array<int32_t, kNameCounters> fNameCounters{};

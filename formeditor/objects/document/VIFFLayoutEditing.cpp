@@ -561,6 +561,19 @@ bool VIFFLayoutContent::MoveToBack() { return ReorderSelection(1); }
 bool VIFFLayoutContent::UpOneLevel() { return ReorderSelection(2); }
 bool VIFFLayoutContent::BackOneLevel() { return ReorderSelection(3); }
 
+void VIFFLayoutContent::RelinkPage(int16_t inPage, const std::vector<LayoutObject*>& inOrder)
+{
+    LayoutObject* previous = nullptr;
+    PageHead(inPage) = inOrder.empty() ? nullptr : inOrder.front();
+    for (LayoutObject* o : inOrder) {
+        o->SetPreviousObject(previous);
+        o->SetNextObject(nullptr);
+        if (previous != nullptr)
+            previous->SetNextObject(o);
+        previous = o;
+    }
+}
+
 bool VIFFLayoutContent::ReorderSelection(int inMove)
 {
     constexpr ovak::VUndoLayout::UndoSTRID kUndoOrder = 35;
@@ -573,15 +586,7 @@ bool VIFFLayoutContent::ReorderSelection(int inMove)
     if (order == chain)
         return false;
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
-    LayoutObject* previous = nullptr;
-    PageHead(fCurrentPage) = order.front();
-    for (LayoutObject* o : order) {
-        o->SetPreviousObject(previous);
-        o->SetNextObject(nullptr);
-        if (previous != nullptr)
-            previous->SetNextObject(o);
-        previous = o;
-    }
+    RelinkPage(fCurrentPage, order);
     fUndo.StartCmd(kUndoOrder);
     (void)fUndo.AddCmd(before.release());
     fLastDupSource = fLastDupCopy = nullptr;

@@ -335,15 +335,7 @@ bool VIFFLayoutContent::TriZone(bool inSelectedOnly, bool inApply)
         changed = true;
         if (!inApply)
             return;
-        LayoutObject* previous = nullptr;
-        PageHead(inPage) = order.front();
-        for (LayoutObject* o : order) {
-            o->SetPreviousObject(previous);
-            o->SetNextObject(nullptr);
-            if (previous != nullptr)
-                previous->SetNextObject(o);
-            previous = o;
-        }
+        RelinkPage(inPage, order);
     };
     if (inSelectedOnly) {
         sortPage(fCurrentPage);

@@ -18,6 +18,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
+#include "tests/formeditor/support/MemoryResourceStore.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
@@ -26,46 +27,8 @@ namespace {
 using ovak::LayoutEditor;
 using ovak::LayoutViewRecord;
 
-// A store of typed, numbered blocks in memory, as a form's resource
-// container keeps them.
-class MemoryStore : public ovak::IDBResourceStore {
-public:
-    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fBlocks;
-
-    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const ovak::VResourceInfo*,
-                       uint32_t*, bool) override
-    {
-        const auto* bytes = static_cast<const uint8_t*>(inData);
-        fBlocks[{inType, inID}] = std::vector<uint8_t>(bytes, bytes + inSize);
-        return 0;
-    }
-    int16_t AddResHandle(char**, uint32_t, int32_t, const ovak::VResourceInfo*, bool) override { return -1; }
-    char** GetRes(uint32_t, int32_t, int16_t* outError) override
-    {
-        if (outError != nullptr)
-            *outError = -1;
-        return nullptr;
-    }
-    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, ovak::VBlob& ioBlob, bool* outSwap) override
-    {
-        const auto it = fBlocks.find({inType, inID});
-        if (it == fBlocks.end())
-            return -192;
-        if (outSwap != nullptr)
-            *outSwap = false;
-        return ioBlob.PutData(it->second.data(), it->second.size()) == 0 ? 0 : -108;
-    }
-    bool ReloadRes(char**) override { return false; }
-    int16_t WriteResource(char**) override { return -1; }
-    bool FindID(uint32_t inType, int32_t inID) override { return fBlocks.count({inType, inID}) != 0; }
-    int16_t RemoveResource(uint32_t inType, int32_t inID) override
-    {
-        return fBlocks.erase({inType, inID}) != 0 ? 0 : -192;
-    }
-    int32_t UniqueID32(uint32_t, int16_t*) override { return 0; }
-    bool ActionRes(char**, int16_t) override { return true; }
-    IDBResourceStore* GetNextStore() const override { return nullptr; }
-};
+// The typed, numbered blocks of a structure's resources, in memory.
+using MemoryStore = formtest::MemoryStore;
 
 constexpr int32_t kFormID = 15001;
 

@@ -20,6 +20,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
+#include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
@@ -35,47 +36,7 @@ using namespace ovak;
 namespace {
 
 // The typed, numbered blocks of a structure's resources, in memory.
-class FormWindowStore : public IDBResourceStore {
-public:
-    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fBlocks;
-    bool fRefuseWrites = false;
-
-    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
-                       uint32_t*, bool) override
-    {
-        if (fRefuseWrites)
-            return -34;
-        const auto* bytes = static_cast<const uint8_t*>(inData);
-        fBlocks[{inType, inID}] = std::vector<uint8_t>(bytes, bytes + inSize);
-        return 0;
-    }
-    int16_t AddResHandle(char**, uint32_t, int32_t, const VResourceInfo*, bool) override { return -1; }
-    char** GetRes(uint32_t, int32_t, int16_t* outError) override
-    {
-        if (outError != nullptr)
-            *outError = -1;
-        return nullptr;
-    }
-    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
-    {
-        const auto it = fBlocks.find({inType, inID});
-        if (it == fBlocks.end())
-            return -192;
-        if (outSwap != nullptr)
-            *outSwap = false;
-        return ioBlob.PutData(it->second.data(), it->second.size()) == 0 ? 0 : -108;
-    }
-    bool ReloadRes(char**) override { return false; }
-    int16_t WriteResource(char**) override { return -1; }
-    bool FindID(uint32_t inType, int32_t inID) override { return fBlocks.count({inType, inID}) != 0; }
-    int16_t RemoveResource(uint32_t inType, int32_t inID) override
-    {
-        return fBlocks.erase({inType, inID}) != 0 ? 0 : -192;
-    }
-    int32_t UniqueID32(uint32_t, int16_t*) override { return 0; }
-    bool ActionRes(char**, int16_t) override { return true; }
-    IDBResourceStore* GetNextStore() const override { return nullptr; }
-};
+using FormWindowStore = formtest::MemoryStore;
 
 constexpr int32_t kWindowFormID = 16001;
 constexpr uint32_t kWindowUser = 7;
