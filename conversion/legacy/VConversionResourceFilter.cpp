@@ -537,6 +537,17 @@ void VConversionResourceFilter::FixupWebPrefs(int32_t inID, char**& ioData, uint
         ioGoOn = true;
 }
 
+bool VConversionResourceFilter::_ReplaceWithBag(char**& ioData, const VValueBag& inBag)
+{
+    char** stream = StreamBag(inBag);
+    if (stream == nullptr)
+        return false;
+    if (ioData != fReceived)
+        effhandle(ioData);
+    ioData = stream;
+    return true;
+}
+
 void VConversionResourceFilter::FixupFilterList(int32_t inID, char**& ioData, uint32_t* outType, bool& ioGoOn)
 {
     _Enter(ioData);
@@ -547,11 +558,7 @@ void VConversionResourceFilter::FixupFilterList(int32_t inID, char**& ioData, ui
     if (manager->InitFromOldHandle(ioData)) {
         VValueBag bag;
         manager->SaveToBag(bag);
-        if (char** stream = StreamBag(bag)) {
-            if (ioData != fReceived)
-                effhandle(ioData);
-            ioData = stream;
-        }
+        (void)_ReplaceWithBag(ioData, bag);
     }
     ioGoOn = true;
 }
@@ -566,11 +573,7 @@ void VConversionResourceFilter::FixupEnumList(int32_t inID, char**& ioData, uint
     if (manager) {
         VValueBag bag;
         manager->SaveToBag(bag);
-        if (char** stream = StreamBag(bag)) {
-            if (ioData != fReceived)
-                effhandle(ioData);
-            ioData = stream;
-        }
+        (void)_ReplaceWithBag(ioData, bag);
     }
     ioGoOn = true;
 }
@@ -711,13 +714,7 @@ bool VConversionResourceFilter::ConvertMenuFrom2004To2007(uint32_t inType, int32
     }
     VValueBag bag;
     menu->SaveToBag(bag);
-    char** stream = StreamBag(bag);
-    if (stream == nullptr)
-        return false;
-    if (ioData != fReceived)
-        effhandle(ioData);
-    ioData = stream;
-    return true;
+    return _ReplaceWithBag(ioData, bag);
 }
 
 bool VConversionResourceFilter::ConvertMenuFrom2004To2007_BuildSubMenu(VTreeMenuItem* inItem,

@@ -27,6 +27,7 @@ namespace ovak {
 
 class VDatabaseConverter2004;
 class VProgressIndicator;
+class VValueBag;
 class VTreeMenuItem;
 
 class VConversionResourceFilter : public VObject, public IResourceFilter {
@@ -77,6 +78,8 @@ private:
     // Puts inBytes into a new handle in place of ioData (freeing an earlier
     // replacement); false when the handle cannot be made.
     bool _Replace(char**& ioData, const std::vector<uint8_t>& inBytes);
+    // The same with the stream of a bag.
+    bool _ReplaceWithBag(char**& ioData, const VValueBag& inBag);
     // A private copy of ioData in its place; false without memory.
     bool _Privatize(char**& ioData);
     void _Enter(char** inData);
