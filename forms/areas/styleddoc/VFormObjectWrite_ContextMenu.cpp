@@ -1369,19 +1369,22 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     }
     if (!fEditable)
         return;
-    // A new picture; in the paged views the breaks (exact HTML rendering
-    // has no columns).
-    for (const int32_t number : {49, 59, 60}) {
-        if (number != 49 && pageMode == 2)
-            break;
-        if (number == 60 && !wysiwyg) {
+    // A new picture; in the paged views the page, column and section
+    // breaks (exact HTML rendering has no columns).
+    auto appendItem = [ioMenu](int32_t inNumber) {
+        ovak::VMenuItem item(WriteMenuTitle(inNumber));
+        item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(inNumber)));
+        (void)ioMenu->Append(item);
+    };
+    appendItem(49);
+    if (pageMode != 2) {
+        appendItem(59);
+        if (!wysiwyg) {
             VString title;
             VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
             WriteAddActionItem(*ioMenu, title, "insertColumnBreak");
         }
-        ovak::VMenuItem insert(WriteMenuTitle(number));
-        insert.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(number)));
-        (void)ioMenu->Append(insert);
+        appendItem(60);
     }
     // The table actions that apply, with their own titles.
     ovak::V8ZActionUIStateCollection tables;
