@@ -1170,6 +1170,8 @@ void VFormObjectWrite_ContextMenu::Simulate(bool inOn, const VString* inCommandI
 void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
 {
     VFormObjectWriteActionController& actions = fArea->GetActionController();
+    if (ioMenu->GetCount() > 0)
+        WriteAddSeparator(*ioMenu);
     // The shared document submenu, built again only for another page mode
     // or printer (the caller holds the lock).
     WriteSharedMenus& shared = SharedMenus();
@@ -1206,62 +1208,14 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         if (end < 0)
             end = int32_t(view->GetTextLength());
     }
-    // The section, in the paged views: its pages, its header and footer
-    // (removable while the section has them) and the breaks.
-    if (pageMode != 2) {
-        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
-        ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
-        // Titled by the section's name, else by its number.
-        VString title = doc != nullptr ? doc->GetSectionName(index) : VString();
-        if (title.IsEmpty()) {
-            title = WriteMenuTitle(61);
-            title += VString((" " + std::to_string(index)).c_str());
-        }
-        ioMenu->GetItem(ioMenu->GetCount() - 1)->SetTitle(title);
-        {
-            ovak::VMenuItem rename(WriteMenuTitle(77));
-            rename.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, 77));
-            rename.SetEnabled(fEditable && doc != nullptr);
-            (void)section.Append(rename);
-        }
-        WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
-        WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
-        for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
-            ovak::VRefPtr<ovak::VDocContainer> part;
-            if (doc != nullptr)
-                part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
-                                             : doc->RetainFooter(index, ovak::kPageSection_All, false));
-            ovak::VMenuItem item(WriteMenuTitle(number));
-            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(number)));
-            item.SetEnabled(fEditable && part);
-            (void)section.Append(item);
-        }
-        // The orientation of this section's pages.
-        ovak::VMenu& orientation = WriteAddSubMenu(section, 56, VString("Section:PageOrientation"));
-        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
-            WriteAddActionItem(orientation, WriteMenuTitle(number),
-                               std::string("section/pageOrientation?value=") + word);
-        WriteAddActionItem(section, WriteMenuTitle(60), "insertSectionBreak");
-        WriteAddActionItem(section, WriteMenuTitle(59), "insertPageBreak");
-        // Columns are no part of exact HTML rendering.
-        if (fArea->GetViewSettings().showHTMLWysiwyg != 1) {
-            VString title;
-            VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
-            WriteAddActionItem(section, title, "insertColumnBreak");
-            WriteAddColumnsMenu(section);
-        }
-        // The section's page margins, paddings, background and borders.
-        if (fEditable)
-            WriteAddCommonItems(section, "Section", "section/", 61, fArea->GetViewSettings().showHTMLWysiwyg == 1);
-    }
-    // The paragraph and the characters, where they can be changed.
+    const bool wysiwyg = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+    // The paragraph, where it can be changed.
     if (fEditable) {
         // The paragraph: its alignment and its style sheets.
         ovak::VMenu& paragraph = WriteAddSubMenu(*ioMenu, 46, VString("Paragraph"));
         ovak::VMenu& align = WriteAddSubMenu(paragraph, 78, VString("Paragraph:TextAlign"));
         for (const auto& [number, word] : {std::pair{135, "left"}, {137, "center"}, {136, "right"}, {143, "justify"}})
             WriteAddActionItem(align, WriteMenuTitle(number), std::string("textAlign?value=") + word);
-        const bool wysiwyg = fArea->GetViewSettings().showHTMLWysiwyg == 1;
         // The first line's indent, the line height, the direction.
         WriteAddLengthMenu(paragraph, VString("Paragraph"), 79, "textIndent", false);
         ovak::VMenu& lineHeight = WriteAddSubMenu(paragraph, 80, VString("Paragraph:LineHeight"));
@@ -1344,86 +1298,9 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         _AddMenuClass(paragraph, 46, doc, start, end);
         WriteAddActionItem(paragraph, WriteMenuTitle(91), "widowAndOrphanControlEnabled");
         WriteAddCommonItems(paragraph, "Paragraph", "paragraph/", 46, wysiwyg);
-        // The character decorations of the selection (the text menu's items).
-        ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
-        for (const auto& [number, action] :
-             {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
-            WriteAddActionItem(style, WriteMenuTitle(number), action);
-        // The decorations' styles and colours, the shadow, the vertical
-        // position and the case (exact HTML rendering has no decoration
-        // styles nor small capitals).
-        const bool wysiwygStyle = fArea->GetViewSettings().showHTMLWysiwyg == 1;
-        if (!wysiwygStyle) {
-            for (const auto& [number, name, action] :
-                 {std::tuple{13, "Style:Underline", "textUnderline"}, {14, "Style:LineThrough", "textLinethrough"}}) {
-                ovak::VMenu& decoration = WriteAddSubMenu(style, number, VString(name));
-                WriteMarkGroup(style, '~', std::string(action) + "Style");
-                for (const auto& [entry, word] : {std::pair{163, "none"},
-                                                  {157, "solid"},
-                                                  {155, "dotted"},
-                                                  {156, "dashed"},
-                                                  {158, "double"},
-                                                  {168, "semi-transparent"},
-                                                  {169, "word"}})
-                    WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
-                WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                                   std::string(action) + "Color?value=?");
-            }
-        }
-        ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
-        WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
-        WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
-                           "textShadowColor?value=?");
-        WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
-        WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
-        WriteAddSeparator(style);
-        for (const auto& [number, word] :
-             {std::pair{164, "capitalize"}, {165, "lowercase"}, {166, "uppercase"}, {167, "small-uppercase"}})
-            if (number != 167 || !wysiwygStyle)
-                WriteAddActionItem(style, WriteMenuTitle(number), std::string("textTransform?value=") + word);
-        // The sizes of the text menu, the selection's checked.
-        ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
-        for (int32_t points : text_menu_choices::kSizes)
-            WriteAddActionItem(sizes, VString(std::to_string(points).c_str()),
-                               "fontSize?value=" + std::to_string(points) + "pt");
-        // The last used fonts, the selection's own checked; then the
-        // characters' colours, shared by every area.
-        const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();
-        if (!fonts.empty()) {
-            VString current;
-            if (doc != nullptr) {
-                // A caret examines the character before it, or the one
-                // after it at the start of a paragraph.
-                int32_t from = start, to = end;
-                if (from == to) {
-                    const int32_t length = doc->GetLength();
-                    if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
-                        --from;
-                    else if (to < length)
-                        ++to;
-                }
-                ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
-                if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
-                    (styles->fMixed & ovak::VTextStyle::kFont) == 0)
-                    current = styles->fUniform.fFont;
-            }
-            ovak::VMenu& recent = WriteAddSubMenu(*ioMenu, 9, VString("LastUsedFonts"));
-            for (size_t i = 0; i < fonts.size(); ++i) {
-                ovak::VMenuItem item(fonts[i]);
-                item.SetCommandID(VString(("LastUsedFonts:Font?" + std::to_string(i + 1)).c_str()));
-                item.SetStringValue(fonts[i]);
-                item.SetChecked(!current.IsEmpty() && current.EqualToStringRaw(fonts[i]));
-                (void)recent.Append(item);
-            }
-        }
-        WriteEnsureColorMenus(shared);
-        WriteAttachDeferredSwatches(shared);
-        WriteAddSharedSubMenu(*ioMenu, shared.fColor->GetTitle(), VString("Color"), shared.fColor.Get());
-        WriteAddSharedSubMenu(*ioMenu, shared.fBackColor->GetTitle(), VString("BackgroundColor"),
-                              shared.fBackColor.Get());
     }
-    // A selected picture's anchoring.
-    if (fArea->GetVFrameTextEdit() != nullptr) {
+    // A selected picture's anchoring, where it can be changed.
+    if (fEditable && fArea->GetVFrameTextEdit() != nullptr) {
         ovak::V8ZActionUIStateCollection image;
         (void)image.Insert(VString("anchorLayout"));
         actions.IAH_GetActionsStatus(image);
@@ -1436,21 +1313,78 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
             WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
             _AddMenuClass(anchor, 47, doc, start, end);
-            if (fEditable)
-                WriteAddCommonItems(anchor, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
+            WriteAddCommonItems(anchor, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
         }
     }
-    // The pictures: shown again from their sources, a new one put in.
-    WriteAddSeparator(*ioMenu);
+    // The section, in the paged views: its name, the orientation of its
+    // pages, its columns, its header and footer (removable while the
+    // section has them). Only an area that can be changed may open it.
+    if (pageMode != 2) {
+        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
+        ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
+        // Titled by the section's name, else by its number.
+        VString title = doc != nullptr ? doc->GetSectionName(index) : VString();
+        if (title.IsEmpty()) {
+            title = WriteMenuTitle(61);
+            title += VString((" " + std::to_string(index)).c_str());
+        }
+        ovak::VMenuItem* sectionItem = ioMenu->GetItem(ioMenu->GetCount() - 1);
+        sectionItem->SetTitle(title);
+        sectionItem->SetEnabled(fEditable);
+        {
+            ovak::VMenuItem rename(WriteMenuTitle(77));
+            rename.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, 77));
+            rename.SetEnabled(fEditable && doc != nullptr);
+            (void)section.Append(rename);
+        }
+        // The orientation of this section's pages.
+        ovak::VMenu& orientation = WriteAddSubMenu(section, 56, VString("Section:PageOrientation"));
+        for (const auto& [number, word] : {std::pair{180, "portrait"}, {181, "landscape"}})
+            WriteAddActionItem(orientation, WriteMenuTitle(number),
+                               std::string("section/pageOrientation?value=") + word);
+        WriteAddActionItem(section, WriteMenuTitle(71), "section/differentFirstPage");
+        WriteAddActionItem(section, WriteMenuTitle(72), "section/differentLeftRightPages");
+        // Columns are no part of exact HTML rendering.
+        if (!wysiwyg)
+            WriteAddColumnsMenu(section);
+        for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
+            ovak::VRefPtr<ovak::VDocContainer> part;
+            if (doc != nullptr)
+                part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
+                                             : doc->RetainFooter(index, ovak::kPageSection_All, false));
+            ovak::VMenuItem item(WriteMenuTitle(number));
+            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(number)));
+            item.SetEnabled(fEditable && part);
+            (void)section.Append(item);
+        }
+        // The section's page margins, paddings, background and borders.
+        if (fEditable)
+            WriteAddCommonItems(section, "Section", "section/", 61, wysiwyg);
+    }
+    // The pictures shown again from their sources.
     {
         ovak::VMenuItem refresh(WriteMenuTitle(50));
         refresh.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(50));
         (void)ioMenu->Append(refresh);
     }
-    if (fEditable) {
-        ovak::VMenuItem insert(WriteMenuTitle(49));
-        insert.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(49));
-        (void)ioMenu->Append(insert);
+    if (!fEditable)
+        return;
+    // A new picture; in the paged views the page, column and section
+    // breaks (exact HTML rendering has no columns).
+    auto appendItem = [ioMenu](int32_t inNumber) {
+        ovak::VMenuItem item(WriteMenuTitle(inNumber));
+        item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t(inNumber)));
+        (void)ioMenu->Append(item);
+    };
+    appendItem(49);
+    if (pageMode != 2) {
+        appendItem(59);
+        if (!wysiwyg) {
+            VString title;
+            VFormObjectWriteActionController::LocalizeString(VString("TE_InsertColumnBreak"), title);
+            WriteAddActionItem(*ioMenu, title, "insertColumnBreak");
+        }
+        appendItem(60);
     }
     // The table actions that apply, with their own titles.
     ovak::V8ZActionUIStateCollection tables;
@@ -1476,6 +1410,95 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         VFormObjectWriteActionController::LocalizeString(VString(entry[1]), title);
         WriteAddActionItem(*ioMenu, title, entry[0]);
     }
+}
+
+void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
+{
+    WriteSharedMenus& shared = SharedMenus();
+    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    int32_t start = 0, end = 0;
+    if (ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit()) {
+        view->GetSelection(start, end);
+        if (end < 0)
+            end = int32_t(view->GetTextLength());
+    }
+    if (ioMenu->GetCount() > 0)
+        WriteAddSeparator(*ioMenu);
+    // The last used fonts, the selection's own checked.
+    const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();
+    if (!fonts.empty()) {
+        VString current;
+        if (doc != nullptr) {
+            // A caret examines the character before it, or the one
+            // after it at the start of a paragraph.
+            int32_t from = start, to = end;
+            if (from == to) {
+                const int32_t length = doc->GetLength();
+                if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
+                    --from;
+                else if (to < length)
+                    ++to;
+            }
+            ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
+            if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
+                (styles->fMixed & ovak::VTextStyle::kFont) == 0)
+                current = styles->fUniform.fFont;
+        }
+        ovak::VMenu& recent = WriteAddSubMenu(*ioMenu, 9, VString("LastUsedFonts"));
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            ovak::VMenuItem item(fonts[i]);
+            item.SetCommandID(VString(("LastUsedFonts:Font?" + std::to_string(i + 1)).c_str()));
+            item.SetStringValue(fonts[i]);
+            item.SetChecked(!current.IsEmpty() && current.EqualToStringRaw(fonts[i]));
+            (void)recent.Append(item);
+        }
+    }
+    // The character decorations of the selection (the text menu's items).
+    ovak::VMenu& style = WriteAddSubMenu(*ioMenu, 5, VString("Style"));
+    for (const auto& [number, action] :
+         {std::pair{11, "fontBold"}, {12, "fontItalic"}, {13, "fontUnderline"}, {14, "fontLinethrough"}})
+        WriteAddActionItem(style, WriteMenuTitle(number), action);
+    // The decorations' styles and colours, the shadow, the vertical
+    // position and the case (exact HTML rendering has no decoration
+    // styles nor small capitals).
+    const bool wysiwygStyle = fArea->GetViewSettings().showHTMLWysiwyg == 1;
+    if (!wysiwygStyle) {
+        for (const auto& [number, name, action] :
+             {std::tuple{13, "Style:Underline", "textUnderline"}, {14, "Style:LineThrough", "textLinethrough"}}) {
+            ovak::VMenu& decoration = WriteAddSubMenu(style, number, VString(name));
+            WriteMarkGroup(style, '~', std::string(action) + "Style");
+            for (const auto& [entry, word] : {std::pair{163, "none"},
+                                              {157, "solid"},
+                                              {155, "dotted"},
+                                              {156, "dashed"},
+                                              {158, "double"},
+                                              {168, "semi-transparent"},
+                                              {169, "word"}})
+                WriteAddActionItem(decoration, WriteMenuTitle(entry), std::string(action) + "Style?value=" + word);
+            WriteAddActionItem(decoration, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color),
+                               std::string(action) + "Color?value=?");
+        }
+    }
+    ovak::VMenu& shadow = WriteAddSubMenu(style, 133, VString("Style:Shadow"));
+    WriteAddActionItem(shadow, WriteMenuTitle(163), "textShadowColor?value=none");
+    WriteAddActionItem(shadow, WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_Color), "textShadowColor?value=?");
+    WriteAddActionItem(style, WriteMenuTitle(140), "fontSuperscript");
+    WriteAddActionItem(style, WriteMenuTitle(141), "fontSubscript");
+    WriteAddSeparator(style);
+    for (const auto& [number, word] :
+         {std::pair{164, "capitalize"}, {165, "lowercase"}, {166, "uppercase"}, {167, "small-uppercase"}})
+        if (number != 167 || !wysiwygStyle)
+            WriteAddActionItem(style, WriteMenuTitle(number), std::string("textTransform?value=") + word);
+    // The sizes of the text menu, the selection's checked.
+    ovak::VMenu& sizes = WriteAddSubMenu(*ioMenu, 4, VString("Size"));
+    for (int32_t points : text_menu_choices::kSizes)
+        WriteAddActionItem(sizes, VString(std::to_string(points).c_str()),
+                           "fontSize?value=" + std::to_string(points) + "pt");
+    // The characters' colours, shared by every area.
+    WriteEnsureColorMenus(shared);
+    WriteAttachDeferredSwatches(shared);
+    WriteAddSharedSubMenu(*ioMenu, shared.fColor->GetTitle(), VString("Color"), shared.fColor.Get());
+    WriteAddSharedSubMenu(*ioMenu, shared.fBackColor->GetTitle(), VString("BackgroundColor"), shared.fBackColor.Get());
 }
 
 void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t inNode, ovak::VDocText* inDoc,
@@ -1629,9 +1652,11 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     fEditable = !inReadOnly && !fArea->IsDimmed();
     if (fArea->IsDimmed())
         return menu;
-    WriteAddSeparator(*menu);
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
+    // Then the characters' own items, where they can be changed.
+    if (fEditable)
+        _AddMenuTextItems(menu);
     _UpdateMenuCommon(*menu);
     _UpdateAllSectionsMargins(*menu);
     _UpdateParaTabs(*menu);
@@ -1730,6 +1755,12 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             _InsertImage();
         else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
             fArea->GetVFrameTextEdit()->RefreshImages();
+        // A page or section break replaces the selection, as the area's
+        // own break actions do (one undo step, nothing inside a table).
+        else if ((id == 59 || id == 60) && fArea->GetVFrameTextEdit() != nullptr)
+            (void)ovak::V8ZActionManager::Get().InvokeAction(
+                VString(id == 59 ? "insertPageBreak" : "insertSectionBreak"),
+                static_cast<ovak::I8ZActionHandler*>(fArea));
         return;
     }
     switch (parent) {

@@ -94,8 +94,16 @@ public:
     static void _DeleteMenuCommon();
 
 protected:
-    // The area's own items and the shared submenus, added to the root.
+    // The area's own items and the shared submenus, added to the root: the
+    // document; the paragraph and a selected picture where they can be
+    // changed; the section in the paged views; the pictures' refresh; then,
+    // where the document can be changed, a new picture, the breaks (paged
+    // views only) and the table actions that apply.
     void _AddMenuItemsEx(ovak::VMenu* ioMenu);
+    // The characters' items that follow the area's own ones where they can
+    // be changed: the last used fonts, the styles, the sizes, the text and
+    // background colours.
+    void _AddMenuTextItems(ovak::VMenu* ioMenu);
     // The style-sheet submenu of the paragraph menu (inNode 46) or of the
     // picture menu (47): the sheets to apply (through their actions) and to
     // delete, a new sheet and the update of the node's own one.

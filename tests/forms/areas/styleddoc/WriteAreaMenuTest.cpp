@@ -5,6 +5,7 @@
 // step of the area's view; the mixed mark of a selection over two styles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -511,6 +512,62 @@ TEST_F(WriteAreaMenu, TheSectionMenuTurnsItsOwnPages)
     VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
     EXPECT_TRUE(Item(*menu, "#section/pageOrientation?value=landscape")->IsChecked());
     EXPECT_FALSE(Item(*menu, "#section/pageOrientation?value=portrait")->IsChecked());
+}
+
+// The breaks are top-level items of the paged views: the page and section
+// breaks replace the selection with a paragraph that starts a page or a
+// section, one undo step each; the section menu holds none of them, and a
+// read-only area offers none.
+TEST_F(WriteAreaMenu, TheTopLevelBreaksReplaceTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    area->Select(6, 11);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    // After the new picture, in this order.
+    std::vector<std::string> top;
+    for (size_t i = 0; i < menu->GetCount(); ++i)
+        top.push_back(menu->GetItem(i)->GetCommandID().ToStdString());
+    const auto image = std::find(top.begin(), top.end(), "InsertImage");
+    ASSERT_NE(image, top.end());
+    EXPECT_EQ(
+        std::vector<std::string>(image, std::min(image + 4, top.end())),
+        (std::vector<std::string>{"InsertImage", "InsertPageBreak", "#insertColumnBreak", "InsertPageSectionBreak"}));
+    VMenu* section = Item(*menu, "Section")->GetSubMenu();
+    ASSERT_NE(section, nullptr);
+    for (const char* id : {"#insertPageBreak", "#insertSectionBreak", "#insertColumnBreak"})
+        EXPECT_EQ(section->FindItemByCommandID(VString(id)), nullptr) << id;
+    const std::string before = Stored(*fDoc);
+    view->ResetUndoRedo();
+    Choose(area, "InsertPageBreak");
+    EXPECT_EQ(Doc().GetPlainText(0, Doc().GetLength()).ToStdString().substr(0, 8), "Hello \r\r");
+    EXPECT_EQ(Doc().GetParagraphAt(7).fParagraph->GetBreakBefore(), VDocParagraph::kBreakBefore_Page);
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    area->Select(13, 13);
+    Choose(area, "InsertPageSectionBreak");
+    EXPECT_EQ(Doc().GetSectionCount(), 2);
+    area->SelectContextMenuItemByCommandID(VString("Undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // Exact HTML rendering has no column break; the embedded view no break.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "#insertColumnBreak"), nullptr);
+    EXPECT_NE(Item(*menu, "InsertPageBreak"), nullptr);
+    settings.showHTMLWysiwyg = 0;
+    settings.layoutPageMode = 2;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    for (const char* id : {"InsertPageBreak", "#insertColumnBreak", "InsertPageSectionBreak"})
+        EXPECT_EQ(Item(*menu, id), nullptr) << id;
+    // A read-only area has neither the items nor their effect.
+    const std::string locked = Stored(*fLocked);
+    Area("r")->Select(6, 11);
+    Choose(Area("r"), "InsertPageBreak");
+    Choose(Area("r"), "InsertPageSectionBreak");
+    EXPECT_EQ(Stored(*fLocked), locked);
 }
 
 // The section menu's columns: a choice changes the columns of the section

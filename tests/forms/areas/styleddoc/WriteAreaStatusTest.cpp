@@ -758,7 +758,8 @@ TEST_F(WriteAreaStatus, TheContextMenuIsMarkedFromTheActionStates)
     EXPECT_FALSE(HasID(lines, "Section"));
     EXPECT_FALSE(HasID(lines, "#visiblePageFrames"));
     EXPECT_FALSE(HasID(lines, "#visibleHeaders"));
-    EXPECT_FALSE(HasID(lines, "#insertPageBreak"));
+    EXPECT_FALSE(HasID(lines, "InsertPageBreak"));
+    EXPECT_FALSE(HasID(lines, "#insertColumnBreak"));
     EXPECT_TRUE(HasLine(lines, "#pageMode?value=embedded=TE_TokenWeb +"));
     SetPageMode(area, 0);
     lines = MenuLines(area, false);
