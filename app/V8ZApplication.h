@@ -13,7 +13,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/host/V8ZFavoritesManager.h"
 #include "opening/windows/V8ZWindowManager.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VSpellChecker.h"

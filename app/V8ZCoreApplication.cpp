@@ -32,7 +32,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
 #include "app/startup/V8ZStartupByteOrder.h"

@@ -13,7 +13,7 @@
 
 #include "bench/BenchTiming.h"
 #include "compiler/ACompilerErrorList.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VJSONValue.h"
 
 using benchtiming::Clock;

@@ -24,9 +24,9 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 
 extern char** environ;
 

@@ -21,7 +21,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/commands/VFormLanguageCommands.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

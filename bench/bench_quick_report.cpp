@@ -27,9 +27,9 @@
 
 #include "../tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "BenchTiming.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/ipc/VTask.h"
 #include "quickreport/CQR_ComputationField.h"

@@ -14,8 +14,8 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VVariableTable.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VVariableTable.h"
 #include "platform/gui/VFrame.h"
 #include "values/ValueText8Z.h"
 

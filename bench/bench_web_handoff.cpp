@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/ipc/VTask.h"
 #include "web/V8ZWebProcess.h"
 #include "web/V8ZWebSessionManager.h"

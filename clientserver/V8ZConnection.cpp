@@ -11,7 +11,7 @@
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetLog.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"

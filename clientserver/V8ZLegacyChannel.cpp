@@ -9,7 +9,7 @@
 #include "clientserver/Network/NC/COMMON/CommPB.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZLegacyCalls.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/network/VServerNetTools.h"
 
 namespace ovak {

@@ -18,7 +18,7 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/VLegacyNetComponent.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"

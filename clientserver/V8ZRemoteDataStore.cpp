@@ -11,7 +11,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetworkManager.h"
 #include "clientserver/V8ZRequest.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VJSONValue.h"

@@ -12,7 +12,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VTypes.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 
 namespace ovak {
 

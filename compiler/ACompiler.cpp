@@ -17,7 +17,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/dialogs/V8ZDialog.h"

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 

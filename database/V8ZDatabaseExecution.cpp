@@ -8,7 +8,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "values/context/VMethodInfo.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"

@@ -14,7 +14,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
-#include "interpreter/VProcessSecurity.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTypes.h"

@@ -14,7 +14,7 @@
 #include "database/VDBRecord_db8z.h"
 #include "database/VDBTableContext.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/streams/TokenStreams.h"

@@ -4,12 +4,12 @@
 #include "database/VDBDatabaseContext.h"
 
 #include "database/VDBBaseContext.h"
-#include "interpreter/VContextDatabaseCalls.h"
+#include "interpreter/context/VContextDatabaseCalls.h"
 #include "values/context/VDBLanguageContext.h"
 
 namespace {
 
-// The language contexts' database calls (interpreter/VContextDatabaseCalls.h).
+// The language contexts' database calls (interpreter/context/VContextDatabaseCalls.h).
 IFieldTable* dbctx_TableContextOf(VDBLanguageContext* inContext, int16_t inTable)
 {
     return db_GetTableContext(inContext, inTable, true);

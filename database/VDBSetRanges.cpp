@@ -11,8 +11,8 @@
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VContextDatabaseCalls.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VContextDatabaseCalls.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/engine/DB8Z.h"
 

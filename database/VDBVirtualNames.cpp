@@ -6,7 +6,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBVirtualStructure.h"
 #include "database/dbdefinition.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 
 #include <atomic>
 

@@ -10,8 +10,8 @@
 #include "database/VDBTableContext.h"
 #include "database/VFormList.h"
 #include "database/VInterpretedDatabaseRunner.h"
-#include "interpreter/VCodeDescriptor.h"
-#include "interpreter/VDatabaseCalls.h"
+#include "interpreter/context/VCodeDescriptor.h"
+#include "interpreter/context/VDatabaseCalls.h"
 
 namespace ovak {
 

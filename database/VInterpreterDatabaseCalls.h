@@ -1,5 +1,5 @@
 // The database's answers to the interpreter's database calls
-// (interpreter/VDatabaseCalls.h): field tokens, field values, tables,
+// (interpreter/context/VDatabaseCalls.h): field tokens, field values, tables,
 // plug-in lists, identifiers and the host database's methods.
 // Thread rule: any task; what the calls reach guards itself.
 #pragma once

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"

@@ -13,7 +13,7 @@
 #include "database/VDBTableContext.h"
 #include "importexport/IEEntryPoints.h"
 #include "importexport/formats/IEFormats.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFolder.h"

@@ -13,7 +13,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "importexport/IE.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/tokens/TokenFormat.h"

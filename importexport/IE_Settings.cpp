@@ -6,7 +6,7 @@
 #include "importexport/IE.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTextConverter.h"
 
 namespace ovak::ie {

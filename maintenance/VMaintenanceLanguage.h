@@ -1,7 +1,7 @@
 // The system variables that the backup and journal commands set.
 #pragma once
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {

@@ -7,7 +7,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/centre/MSC_Verify.h"

@@ -9,7 +9,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/services/CB8ZMethodExecutor.h"
 #include "database/VDatabaseCodeRunner.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "values/Conversions.h"
 #include "values/calling/VLanguageParameterList.h"
 #include "values/context/VMethodInfo.h"

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/TokenFormat.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VProcessSecurity.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/detail/MethodNames.h"
 #include "platform/core/VIntlMgr.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "interpreter/FormulaEval8Z.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/run/FormulaEval8Z.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VErrorContextInstaller.h"

@@ -22,10 +22,10 @@
 #include <memory>
 
 #include "database/VDBVirtualNames.h"
-#include "interpreter/V8ZSemaphore.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDebugLogger.h"
+#include "interpreter/processes/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDebugLogger.h"
 #include "platform/core/VUUID.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"

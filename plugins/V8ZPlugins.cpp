@@ -20,7 +20,7 @@
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
-#include "interpreter/V8ZProcessContextHook.h"
+#include "interpreter/processes/V8ZProcessContextHook.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VSmartConstants.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"

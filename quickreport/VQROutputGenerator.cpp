@@ -12,7 +12,7 @@
 #include "database/VDBTableContextData.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/dbdefinition.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/ipc/VTask.h"

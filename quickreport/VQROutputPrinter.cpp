@@ -11,7 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValue.h"
 #include "platform/graphics/VFont.h"

@@ -11,7 +11,7 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBDatabaseContext.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"

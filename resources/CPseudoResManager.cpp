@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResFile.h"

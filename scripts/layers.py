@@ -142,6 +142,18 @@ INNER_ORDERS = {
         # The language's commands on running forms.
         ["forms/commands"],
     ],
+    "interpreter": [
+        # Language processes: tasks, workers, the task manager and the
+        # scheduler with its turn rules, semaphores and the error display.
+        ["interpreter/processes"],
+        # The language state of a database and of a process in it: roots,
+        # contexts with their variables and call stacks, code descriptors,
+        # the debug logger, and the interfaces the database implements.
+        ["interpreter/context"],
+        # Running code: the statement loop, the evaluator and operators,
+        # the decoded lines, and what runs through them.
+        ["interpreter/run"],
+    ],
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

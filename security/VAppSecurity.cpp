@@ -2,7 +2,7 @@
 // the login tokens of the language processes.
 #include "security/VAppSecurity.h"
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"

@@ -8,7 +8,7 @@
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "database/services/CB8ZMethodExecutor.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"

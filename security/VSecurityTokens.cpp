@@ -2,9 +2,9 @@
 // processes), the access granters and the SQL schemas of the manager.
 #include <cstring>
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskManager.h"
-#include "interpreter/VProcessSecurity.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZTaskManager.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"

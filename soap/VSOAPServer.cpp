@@ -10,8 +10,8 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/network/VHTTPHeader.h"

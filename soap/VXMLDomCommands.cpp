@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VBase64Coder.h"

@@ -12,9 +12,9 @@
 #include <xercesc/dom/DOMLocator.hpp>
 #include <xercesc/parsers/AbstractDOMParser.hpp>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
-#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/run/VInterpreterLoop.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "platform/core/VFileDesc.h"
 #include "soap/VXMLSax.h"

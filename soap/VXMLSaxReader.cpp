@@ -10,8 +10,8 @@
 #include <xercesc/util/XMLException.hpp>
 
 #include "Sources/CoreRuntime/V8ZFileManager.h"
-#include "interpreter/V8ZFileManagerHold.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/V8ZFileManagerHold.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"

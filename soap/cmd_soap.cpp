@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Sources/CoreRuntime/VMethodAnalysis.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VHTTPHeader.h"

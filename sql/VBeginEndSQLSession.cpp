@@ -3,7 +3,7 @@
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/detail/VSQLCommandLinks.h"
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8Z.h"
 #include "sql/remote/SQL8ZConnector.h"
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "database/VDBTableContext.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VBlob.h"

@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "app/prefs/V8ZSettingsServerKeys.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VSQLErrors.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/run/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "app/project/V8ZProductFolders.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VFilePath.h"

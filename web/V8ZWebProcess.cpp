@@ -4,9 +4,9 @@
 #include <chrono>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZWorker.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZWorker.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/IHTTPServer.h"

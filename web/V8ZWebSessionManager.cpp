@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VBlockingWait.h"
 #include "platform/core/VSpinWait.h"

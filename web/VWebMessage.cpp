@@ -6,9 +6,9 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/core/VXMLEscape.h"

@@ -21,7 +21,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/core/VFile.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VAuthInfos.h"
 #include "platform/core/VError.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VTextConverter.h"
 #include "toolbox/VMemoryBuffer.h"
@@ -17,7 +17,7 @@
 #include "platform/network/HTTPServerTools.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/mac/MacRoman.h"
 #include "web/V8ZTagsParser.h"
 #include "web/VWebCommands.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"

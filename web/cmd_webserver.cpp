@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTextConverter.h"

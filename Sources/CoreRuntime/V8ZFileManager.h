@@ -6,7 +6,7 @@
 // number, or destroying the table, closes the document.
 // Thread rule: no lock. Cooperative processes share their root's table and
 // take turns; a preemptive process has a table of its own
-// (Get8ZFileManager of interpreter/V8ZFileManagerHold.h).
+// (Get8ZFileManager of interpreter/context/V8ZFileManagerHold.h).
 #pragma once
 
 #include <cstdint>

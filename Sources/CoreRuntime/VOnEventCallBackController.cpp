@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskLanguageBridge.h"
-#include "interpreter/V8ZWorker.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/run/V8ZTaskLanguageBridge.h"
+#include "interpreter/processes/V8ZWorker.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"

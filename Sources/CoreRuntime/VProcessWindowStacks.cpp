@@ -7,7 +7,7 @@
 #include <mutex>
 #include <new>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "toolbox/VRefPtr.h"

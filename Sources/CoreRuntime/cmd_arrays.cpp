@@ -10,7 +10,7 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/mac/MacHandles.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"

@@ -23,7 +23,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
-#include "interpreter/VDebugLogger.h"
+#include "interpreter/context/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

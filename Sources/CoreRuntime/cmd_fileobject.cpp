@@ -19,7 +19,7 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDatabaseCalls.h"
+#include "interpreter/context/VDatabaseCalls.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"

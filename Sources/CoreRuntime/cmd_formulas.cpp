@@ -1,11 +1,11 @@
 // The Formula commands: a Formula object from a formula written in the code
 // (its local variables captured when it is made) or from a text, and the
 // This object of the running code (the object a formula was called on).
-// The objects themselves live in interpreter/VFormulaObject.
+// The objects themselves live in interpreter/run/VFormulaObject.
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VFormulaObject.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"
 #include "values/JSONMapping.h"

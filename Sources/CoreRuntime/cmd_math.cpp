@@ -7,7 +7,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/ChampVar.h"
 #include "values/NumberFormat8Z.h"

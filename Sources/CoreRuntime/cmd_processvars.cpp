@@ -9,10 +9,10 @@
 
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/ipc/VMessage.h"

@@ -34,7 +34,7 @@
 #include "Sources/CoreRuntime/VRecordEntry.h"
 #include "Sources/CoreRuntime/VSelectionDisplay.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VTableParams.h"
 #include "values/datasources/VDataSource.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
-#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZSemaphore.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"

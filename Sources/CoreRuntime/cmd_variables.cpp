@@ -17,7 +17,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VFormObject.h"
 #include "values/context/VFormContext.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/Conversions.h"

@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
-#include "interpreter/VFormulaObject.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"

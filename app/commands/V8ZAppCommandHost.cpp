@@ -15,7 +15,7 @@
 #include "database/VFormList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VEvent.h"
 #include "platform/core/VTypes.h"
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VMenu.h"
 
 namespace ovak {

@@ -8,7 +8,7 @@
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZStartupSelection.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

@@ -11,7 +11,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDialog.h"

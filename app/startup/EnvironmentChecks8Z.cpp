@@ -4,9 +4,9 @@
 
 #include "app/V8ZCoreApplication.h"
 #include "security/V8ZCurrentUser.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/VLocalizedStrings.h"

@@ -8,7 +8,7 @@
 #include "app/startup/V8ZCustomMenus.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VTreeMenu.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowPlacement.h"

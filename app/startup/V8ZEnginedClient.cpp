@@ -15,7 +15,7 @@
 #include "platform/core/VError.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
-#include "interpreter/VErrorDisplay.h"
+#include "interpreter/processes/VErrorDisplay.h"
 
 namespace ovak {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

@@ -20,7 +20,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "clientserver/server/V8ZServer.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"

@@ -13,7 +13,7 @@
 #include "database/dbdefinition.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

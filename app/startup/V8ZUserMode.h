@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "forms/runtime/VListDataEntry.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VWindow.h"
 
 class VCurrentForm;

@@ -13,7 +13,7 @@
 #include "database/VDatabaseCodeRunner.h"
 #include "database/dbdefinition.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/detail/TokenizerLiterals.h"

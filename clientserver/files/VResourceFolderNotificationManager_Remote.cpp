@@ -6,8 +6,8 @@
 
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VResourceFolderChangeNotification.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"

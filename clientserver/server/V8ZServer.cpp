@@ -33,7 +33,7 @@
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
-#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZSemaphore.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"

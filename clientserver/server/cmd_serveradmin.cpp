@@ -9,8 +9,8 @@
 
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"

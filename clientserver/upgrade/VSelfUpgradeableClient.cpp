@@ -13,7 +13,7 @@
 
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "opening/chain/V8ZServerConnection.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "compiler/runtime/VCompiledRuntime.h"
-#include "interpreter/VDBLanguageRoot_compiled.h"
+#include "interpreter/context/VDBLanguageRoot_compiled.h"
 
 namespace ovak {
 

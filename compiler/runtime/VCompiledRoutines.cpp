@@ -11,12 +11,12 @@
 #include <cstring>
 
 #include "compiler/runtime/VCompiledRuntime.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDatabaseCalls.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDatabaseCalls.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VExpressionEvaluator.h"
-#include "interpreter/VOperators.h"
+#include "interpreter/run/VExpressionEvaluator.h"
+#include "interpreter/run/VOperators.h"
 #include "values/ArrayElements.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/parser/V8ZObjectPrimitives.h"

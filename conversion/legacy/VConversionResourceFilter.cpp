@@ -15,7 +15,7 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/dialogs/VStandardDialogs.h"

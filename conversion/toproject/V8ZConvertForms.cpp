@@ -35,7 +35,7 @@
 #include "values/EntryAttributes8Z.h"
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"

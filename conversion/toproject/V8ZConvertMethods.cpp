@@ -11,7 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VMethodList.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VFileMethodRepository.h"

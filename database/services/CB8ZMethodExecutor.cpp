@@ -8,8 +8,8 @@
 #include <atomic>
 #include <memory>
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {

@@ -5,8 +5,8 @@
 // the missing-value bridge error instead of waiting forever.
 #include "database/services/VCooperativeExecutor.h"
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
 

@@ -1,8 +1,8 @@
 // The call chain's lookups over the frames of a context.
 #include "design/debugger/AStack.h"
 
-#include "interpreter/VCodeDescriptor.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VCodeDescriptor.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 
 AStack::AStack(const VDBLanguageContext_interpreted& inContext)
 {

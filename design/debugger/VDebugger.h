@@ -18,7 +18,7 @@
 
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
-#include "interpreter/VInterpreterDebug.h"
+#include "interpreter/context/VInterpreterDebug.h"
 #include "platform/core/VString.h"
 
 class VDBLanguageContext_interpreted;

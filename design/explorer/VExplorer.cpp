@@ -19,7 +19,7 @@
 #include "methods/V8ZRepository.h"
 #include "methods/VCommentManager.h"
 #include "database/VDBVirtualNames.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "toolbox/tasks/VPreferences.h"

@@ -15,7 +15,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
 #include "forms/runtime/VDial8Z.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"

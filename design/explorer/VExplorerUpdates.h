@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VString.h"
 
 namespace ovak {

@@ -12,7 +12,7 @@
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZServerDataController.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"

@@ -4,7 +4,7 @@
 #include "design/toolbox/VModalDelegate.h"
 
 #include "database/VDBVirtualNames.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VErrorContextInstaller.h"

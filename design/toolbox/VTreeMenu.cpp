@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "design/toolbox/VDesignLists.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/core/VJSONValue.h"

@@ -17,7 +17,7 @@
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/actions/VTreeCommands.h"
 #include "formeditor/VFormEditorMgr.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"

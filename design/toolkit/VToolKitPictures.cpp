@@ -11,7 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolkit/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"

@@ -9,7 +9,7 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/gui/VScrap.h"

@@ -29,7 +29,7 @@
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "forms/model/VJSONForm.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

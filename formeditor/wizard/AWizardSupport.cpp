@@ -9,7 +9,7 @@
 #include <string>
 
 #include "database/V8ZDatabaseAccess.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 

@@ -6,8 +6,8 @@
 #include <atomic>
 
 #include "forms/runtime/VDataEntry.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindows.h"
 #include "values/ProcessNumbers8Z.h"

@@ -20,7 +20,7 @@
 #include "platform/gui/VTickClock.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 
 using namespace ovak;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms/drawing/V8ZNSView.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"

@@ -32,7 +32,7 @@
 #include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VLookHandler.h"
 #include "values/ArrayStats.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "values/NumberFormat8Z.h"
 #include "values/context/VApplicationDatabases.h"

@@ -13,7 +13,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
 #include "forms/records/VFormRecords.h"
-#include "interpreter/VFormulaObject.h"
+#include "interpreter/run/VFormulaObject.h"
 
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellValue.h"

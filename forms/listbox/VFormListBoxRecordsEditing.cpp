@@ -7,7 +7,7 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridDataExpression.h"
 #include "listbox/VGridView.h"
-#include "interpreter/VFormulaObject.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VTickClock.h"
 #include "values/context/VFormContext.h"

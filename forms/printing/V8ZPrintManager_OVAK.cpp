@@ -6,9 +6,9 @@
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "forms/printing/VPrintingFormContext.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/progress/V8ZProgressIndicator.h"

@@ -30,7 +30,7 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VPictureData.h"

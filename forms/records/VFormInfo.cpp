@@ -11,7 +11,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VLegacyFormQueries.h"
-#include "interpreter/VProcessSecurity.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"

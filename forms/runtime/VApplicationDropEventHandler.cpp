@@ -5,7 +5,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/runtime/VFormDragDrop.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "platform/gui/VScrap.h"
 

@@ -21,7 +21,7 @@
 #include "forms/objects/framed/VTreeTools.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "forms/records/VFormInfo.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VJSONValue.h"
 #include "values/context/VMethodInfo.h"
 #include "values/tokens/TokenFormat.h"

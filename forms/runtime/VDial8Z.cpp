@@ -7,7 +7,7 @@
 
 #include <new>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "platform/core/VTime.h"

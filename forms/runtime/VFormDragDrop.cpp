@@ -10,7 +10,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormObject_Subform.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "database/VDB8ZTableProxy.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VValueBag.h"

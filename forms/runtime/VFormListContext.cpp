@@ -18,7 +18,7 @@
 #include "forms/records/rform.h"
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGraphicContext.h"

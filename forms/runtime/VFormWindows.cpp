@@ -12,7 +12,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

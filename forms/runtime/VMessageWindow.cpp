@@ -21,7 +21,7 @@
 #include "platform/core/VBlob.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VDataTools.h"

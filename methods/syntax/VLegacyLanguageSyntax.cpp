@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "app/prefs/V8ZPrefsKeys.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/tasks/VPreferences.h"

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/VTokensToText.h"

@@ -7,7 +7,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"

@@ -7,7 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tips/VCompletionTips.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"

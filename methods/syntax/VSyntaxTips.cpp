@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "language/definition/VLanguageNames.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tips/VCompletionTips.h"

@@ -12,7 +12,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"

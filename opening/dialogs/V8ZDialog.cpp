@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <new>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VJSONCloner.h"

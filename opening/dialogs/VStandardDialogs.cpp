@@ -5,8 +5,8 @@
 
 #include <new>
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "values/VLocalizedStrings.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VTickClock.h"
 

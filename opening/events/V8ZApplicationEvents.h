@@ -1,6 +1,6 @@
 // Application events: the legacy 20-byte event record (`Event8ZRecord`),
 // the application event that carries it on the processes' event queues
-// (`V8ZApplicationEvent`, a queue event of interpreter/V8ZEventQueue.h),
+// (`V8ZApplicationEvent`, a queue event of interpreter/processes/V8ZEventQueue.h),
 // the current event of a process, the dispatcher that turns the window
 // server's key, mouse and wheel events into application events of the
 // process that owns the window, and the posting of application commands
@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "interpreter/V8ZEventQueue.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZEventQueue.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VWindow.h"
 #include "toolbox/VRefPtr.h"

@@ -10,7 +10,7 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
-#include "interpreter/VDebugLogger.h"
+#include "interpreter/context/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"

@@ -7,7 +7,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/detail/FolderSupport.h"
 #include "platform/core/VError.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"

@@ -18,8 +18,8 @@
 
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "methods/VDatabaseMethods.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <new>
 
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/xml/VDialects.h"
 #include "platform/xml/VXliffStore.h"
 #include "platform/core/VBlob.h"

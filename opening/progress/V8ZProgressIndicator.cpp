@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <new>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "values/VLocalizedStrings.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskManager.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "platform/ipc/VTask.h"
 

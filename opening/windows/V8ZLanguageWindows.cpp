@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindows.h"

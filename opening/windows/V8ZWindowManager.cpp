@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
 namespace ovak {

@@ -2,7 +2,7 @@
 // the cursor over a window.
 #include "opening/windows/V8ZWindowServices.h"
 
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"

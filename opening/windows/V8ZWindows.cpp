@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VWindowServer.h"

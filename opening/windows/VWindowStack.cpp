@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VWindowServer.h"
 

@@ -9,7 +9,7 @@
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "values/context/V8ZPointer.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 
 #include <algorithm>
 #include <cstddef>

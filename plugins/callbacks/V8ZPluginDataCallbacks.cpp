@@ -25,7 +25,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/dbdefinition.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"

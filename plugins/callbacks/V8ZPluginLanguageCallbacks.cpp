@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/mac/MacHandles.h"

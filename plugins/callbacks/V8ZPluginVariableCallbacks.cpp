@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPluginCalls.h"

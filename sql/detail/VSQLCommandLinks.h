@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "values/calling/Runtime8zLink.h"
 

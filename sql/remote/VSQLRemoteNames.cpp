@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/prefs/V8ZSettingsServerKeys.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -15,7 +15,7 @@
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "tests/support/VGuiDriver.h"

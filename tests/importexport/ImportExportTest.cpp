@@ -15,7 +15,7 @@
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/formats/IEFormats.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VJSONImporter.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "RunProgram.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "quickreport/VQRController.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 

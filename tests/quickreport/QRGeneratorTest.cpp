@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/VDBTableContext.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"

@@ -16,7 +16,7 @@
 #include "database/VDBVirtualNames.h"
 #include "database/VQueryLines.h"
 #include "database/dbdefinition.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"

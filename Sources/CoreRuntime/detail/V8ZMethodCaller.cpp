@@ -4,8 +4,8 @@
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
 

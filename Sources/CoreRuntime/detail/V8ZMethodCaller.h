@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"

@@ -4,7 +4,7 @@
 // Thread rule: runs in the language process of the call.
 #pragma once
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/context/VCalcBlock.h"
 

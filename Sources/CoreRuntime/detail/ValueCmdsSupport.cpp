@@ -10,7 +10,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsOK.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VDBLanguageContext.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "values/tokens/TokenFormat.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VWildcard.h"

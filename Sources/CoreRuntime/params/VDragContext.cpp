@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 
 using namespace ovak;
 

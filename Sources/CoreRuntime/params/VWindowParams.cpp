@@ -10,7 +10,7 @@
 #include "Sources/CoreRuntime/params/VDebuggerWindow.h"
 #include "Sources/CoreRuntime/params/VDragContext.h"
 #include "values/context/VFormContext.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowManager.h"

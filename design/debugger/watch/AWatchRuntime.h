@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "design/debugger/watch/AWatch.h"
-#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZSemaphore.h"
 
 // The name slots of the timing items.
 const char* AWatch_CommSlotName(int16_t inSlot);        // 0..30, null beyond

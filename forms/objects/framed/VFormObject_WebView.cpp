@@ -10,7 +10,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"

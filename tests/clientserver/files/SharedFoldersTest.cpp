@@ -40,7 +40,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/host/VDBRemoteSettingsDelegate.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "platform/gui/VIdleable.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VDialogPresenter.h"

@@ -36,7 +36,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "compiler/ACompilerErrorList.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
 #include "values/VTree.h"

@@ -4,7 +4,7 @@
 
 #include "../../language/parser/ParserTestSupport.h"
 #include "compiler/ACompiler.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 

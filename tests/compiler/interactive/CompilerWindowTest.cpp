@@ -14,7 +14,7 @@
 #include "compiler/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
 #include "compiler/VCompilerLibrary.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/library/V8ZDatabase_Library.h"

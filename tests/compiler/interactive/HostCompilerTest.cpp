@@ -11,7 +11,7 @@
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"
 #include "compiler/ACompilerTask.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "methods/V8ZRepository.h"
 #include "methods/syntax/VCodeEditorDocument.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"

@@ -14,7 +14,7 @@
 #include "conversion/legacy/VConversionResourceFilter.h"
 #include "conversion/legacy/VDatabaseConverter2004.h"
 #include "design/toolbox/VTreeMenu.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"

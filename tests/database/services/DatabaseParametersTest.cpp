@@ -18,7 +18,7 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VDebugLogger.h"
+#include "interpreter/context/VDebugLogger.h"
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -17,9 +17,9 @@
 
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "database/services/VComponentBridgeSQL.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 

@@ -22,7 +22,7 @@
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "database/V8ZUserLockManager.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
 #include "opening/V8ZDatabase_application.h"

@@ -17,7 +17,7 @@
 #include "database/services/VB8ZSchemaSecurity.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "database/services/VComponentBridgeSQL.h"
-#include "interpreter/VWebRequestState.h"
+#include "interpreter/processes/VWebRequestState.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"

@@ -18,7 +18,7 @@
 #include "database/VDBVirtualNames.h"
 #include "database/VDBVirtualStructure.h"
 #include "values/VTree.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VWindow.h"

@@ -8,9 +8,9 @@
 
 #include "InterpreterHarness.h"
 #include "design/debugger/VDebugger.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 
 using interp_test::Harness;
 using namespace ovak;

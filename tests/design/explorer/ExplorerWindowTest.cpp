@@ -34,7 +34,7 @@
 #include "design/explorer/VSearchVocabulary.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tips/VCompletionTips.h"

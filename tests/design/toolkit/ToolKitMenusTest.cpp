@@ -6,8 +6,8 @@
 // commands.
 #include "InterpreterHarness.h"
 #include "ProcessTurns.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "ToolKitFixture.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/toolbox/VTreeMenu.h"

@@ -5,7 +5,7 @@
 #include "InterpreterHarness.h"
 #include "ProcessTurns.h"
 #include "ToolKitFixture.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 
 namespace ovak {
 namespace {

@@ -12,7 +12,7 @@
 #include "database/VFormList.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "forms/binary/VIFFFormReader.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

@@ -30,7 +30,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/model/VKeyNames.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "language/streams/TokenStreams.h"
 #include "methods/V8ZRepository_resource.h"

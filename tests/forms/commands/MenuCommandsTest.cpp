@@ -16,7 +16,7 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/commands/VFormLanguageCommands.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 #include "opening/windows/V8ZWindowServices.h"

@@ -12,10 +12,10 @@
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/ipc/VTask.h"
 #include "tests/forms/printing/PdfTools.h"
 

@@ -20,7 +20,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "forms/records/VFormInfo.h"
-#include "interpreter/VProcessSecurity.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"

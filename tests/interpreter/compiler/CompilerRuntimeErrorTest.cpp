@@ -2,7 +2,7 @@
 // the database.
 #include <gtest/gtest.h>
 
-#include "interpreter/VCompilerRuntimeError.h"
+#include "interpreter/context/VCompilerRuntimeError.h"
 #include "toolbox/StThrowError.h"
 
 using namespace ovak;

@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "toolbox/VRefPtr.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
-#include "interpreter/VDebugLogger.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/context/VDebugLogger.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"

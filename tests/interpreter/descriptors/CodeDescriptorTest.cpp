@@ -15,7 +15,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "database/VFormList.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "methods/VFileMethodRepository.h"
 #include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"

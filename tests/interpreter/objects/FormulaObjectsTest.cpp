@@ -10,7 +10,7 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
-#include "interpreter/VFormulaObject.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VStream.h"
 #include "values/VariableStream.h"

@@ -4,8 +4,8 @@
 // kept on the parent owner (assertions, restart parameter, About callback).
 #include <gtest/gtest.h>
 
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 
 namespace {
 

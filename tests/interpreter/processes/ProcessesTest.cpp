@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "interpreter/V8ZEventQueue.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZEventQueue.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "values/context/VMethodInfo.h"
 
 using namespace ovak;

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"

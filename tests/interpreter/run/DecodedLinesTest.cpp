@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VLineCode.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/run/VLineCode.h"
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VOperators.h"
+#include "interpreter/run/VOperators.h"
 #include "values/Conversions.h"
 
 using interp_test::Harness;

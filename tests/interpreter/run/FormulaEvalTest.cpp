@@ -3,11 +3,11 @@
 // left exactly as they were.
 #include <gtest/gtest.h>
 
-#include "interpreter/V8ZTask.h"
-#include "interpreter/VErrorDisplay.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/VErrorDisplay.h"
 #include "platform/core/VError.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
-#include "interpreter/FormulaEval8Z.h"
+#include "interpreter/run/FormulaEval8Z.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "tests/values/support/SharedLanguage.h"
 

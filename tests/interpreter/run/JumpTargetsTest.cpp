@@ -7,7 +7,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VMethodForm.h"
+#include "interpreter/run/VMethodForm.h"
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;

@@ -5,7 +5,7 @@
 
 #include <cairo.h>
 
-#include "interpreter/VOperators.h"
+#include "interpreter/run/VOperators.h"
 #include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureCodec.h"

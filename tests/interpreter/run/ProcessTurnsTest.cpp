@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using interp_test::Harness;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/V8ZTokenStringMap.h"
+#include "interpreter/context/V8ZTokenStringMap.h"
 #include "../support/TokenStrings.h"
 
 using interp_test::TokenString;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/VVariableTable.h"
+#include "interpreter/context/VVariableTable.h"
 #include "../support/TokenStrings.h"
 
 using interp_test::TokenString;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "platform/ipc/VTask.h"
 
 namespace interp_test {

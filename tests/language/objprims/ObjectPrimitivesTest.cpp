@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/core/VJSONFunctionContext.h"

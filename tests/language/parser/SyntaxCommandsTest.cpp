@@ -12,7 +12,7 @@
 #include "ParserTestSupport.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseParameters.h"
-#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/context/VCodeDescriptor.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/folders/V8ZFolders.h"

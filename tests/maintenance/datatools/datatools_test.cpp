@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VDataTools.h"
 #include "opening/host/V8ZMaintenanceStatus.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "opening/services/V8ZDatabaseClosing.h"
 
 using namespace ovak;

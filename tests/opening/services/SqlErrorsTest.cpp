@@ -9,9 +9,9 @@
 
 #include "InterpreterHarness.h"
 #include "values/context/VCalcBlock.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VErrorDisplay.h"
-#include "interpreter/VSQLErrors.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/processes/VErrorDisplay.h"
+#include "interpreter/run/VSQLErrors.h"
 #include "platform/core/VError.h"
 
 namespace ovak {

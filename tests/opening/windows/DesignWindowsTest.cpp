@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/windows/V8ZDesignWindows.h"
 #include "platform/core/VJSONValue.h"

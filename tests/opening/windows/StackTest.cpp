@@ -1,6 +1,6 @@
 // Window stacks of the processes and the windows opened by the language.
 #include "forms/drawing/VCocoaWindowHelpers.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"

@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZWorker.h"
 
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"

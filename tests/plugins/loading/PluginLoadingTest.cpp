@@ -18,8 +18,8 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZWorker.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"

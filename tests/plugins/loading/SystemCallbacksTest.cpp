@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/project/V8ZProductFolders.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VValueBag.h"

@@ -8,7 +8,7 @@
 
 #include "app/V8ZCoreApplication.h"
 #include "database/V8ZDatabaseParameters.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDialog.h"

@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/xml/VXMLDom.h"
 #include "soap/VXMLMgr.h"
 

@@ -17,8 +17,8 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/V8ZFileManager.h"
-#include "interpreter/V8ZFileManagerHold.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/V8ZFileManagerHold.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "soap/VXMLMgr.h"
 
 using interp_test::Harness;

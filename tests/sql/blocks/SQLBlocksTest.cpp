@@ -10,7 +10,7 @@
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase_engine.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/VBeginEndSQLSession.h"

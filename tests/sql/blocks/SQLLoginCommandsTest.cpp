@@ -11,8 +11,8 @@
 #include <string>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VSQLErrors.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/run/VSQLErrors.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"

@@ -16,7 +16,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "sql/VSQLConnectDelegate.h"
 #include "sql/VSQLLoginSession.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VPictureValue.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"

@@ -25,7 +25,7 @@
 
 #include "tests/support/TestPorts.h"
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 

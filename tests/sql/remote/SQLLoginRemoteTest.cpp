@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
-#include "interpreter/VSQLErrors.h"
+#include "interpreter/run/VSQLErrors.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/VODBCCommands.h"

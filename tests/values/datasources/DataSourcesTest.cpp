@@ -5,9 +5,9 @@
 
 #include "../calling/LinkBuilder.h"
 #include "values/context/V8ZPointer.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
-#include "interpreter/VInterpreterLoop.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/run/VInterpreterLoop.h"
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/datasources/VDataSources.h"

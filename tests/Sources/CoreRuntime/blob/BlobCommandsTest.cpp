@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "platform/core/VError.h"
 #include "platform/zip/VZipComponent.h"
 #include "values/ChampVar.h"

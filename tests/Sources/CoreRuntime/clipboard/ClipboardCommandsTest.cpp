@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "platform/gui/VFocusable.h"
 #include "platform/gui/VPasteboard.h"

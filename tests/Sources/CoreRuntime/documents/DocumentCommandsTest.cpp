@@ -14,7 +14,7 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/V8ZFileManager.h"
-#include "interpreter/V8ZFileManagerHold.h"
+#include "interpreter/context/V8ZFileManagerHold.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileKindManager.h"

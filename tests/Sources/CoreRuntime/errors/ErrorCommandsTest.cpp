@@ -11,8 +11,8 @@
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageContext_interpreted.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 

@@ -11,7 +11,7 @@
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VOnEventCallBackController.h"
-#include "interpreter/V8ZScheduler.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "tests/opening/windows/WindowsFixture.h"
 

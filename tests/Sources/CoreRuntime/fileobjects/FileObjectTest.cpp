@@ -18,10 +18,10 @@
 #include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskLanguageBridge.h"
-#include "interpreter/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/run/V8ZTaskLanguageBridge.h"
+#include "interpreter/processes/V8ZTaskManager.h"
 #include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;

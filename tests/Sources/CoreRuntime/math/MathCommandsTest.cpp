@@ -8,7 +8,7 @@
 
 #include "../support/ValueCall.h"
 #include "InterpreterHarness.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "values/ChampVar.h"
 
 using interp_test::Harness;

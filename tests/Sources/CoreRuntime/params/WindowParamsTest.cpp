@@ -13,7 +13,7 @@
 #include "Sources/CoreRuntime/params/VDragContext.h"
 #include "values/context/VFormContext.h"
 #include "values/context/V8ZPointer.h"
-#include "interpreter/V8ZTask.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/VWindowStack.h"

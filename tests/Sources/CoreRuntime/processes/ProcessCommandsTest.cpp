@@ -8,10 +8,10 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskManager.h"
-#include "interpreter/V8ZWorker.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTaskManager.h"
+#include "interpreter/processes/V8ZWorker.h"
 
 using interp_test::Harness;
 using namespace ovak;

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZSemaphore.h"
 
 using interp_test::Harness;
 using namespace ovak;

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZProcesses.h"
-#include "interpreter/V8ZScheduler.h"
-#include "interpreter/V8ZTaskLanguageBridge.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "values/ChampVar.h"
 
 using interp_test::WaitUntil;

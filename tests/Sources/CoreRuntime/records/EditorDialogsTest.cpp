@@ -16,7 +16,7 @@
 #include "../support/DataFixture.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/V8ZCoreApplication.h"
-#include "interpreter/V8ZProcesses.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VQueryLines.h"
 #include "language/definition/VLegacyLanguage.h"

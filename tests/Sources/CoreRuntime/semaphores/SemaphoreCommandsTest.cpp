@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
-#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/processes/V8ZSemaphore.h"
 
 using interp_test::Harness;
 using ovak::VString;

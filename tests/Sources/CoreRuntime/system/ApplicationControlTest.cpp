@@ -16,7 +16,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
-#include "interpreter/VDBLanguageRoot.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

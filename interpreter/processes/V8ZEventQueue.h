@@ -1,0 +1,84 @@
+// Per-process queues of application events: an event (`V8ZEvent`) with its
+// four-character kind and legacy what code, and the queue of one process
+// with the queuing rules (drag and drop always, one wheel event at a time,
+// no key event behind a blocking one, at most 200 events with the oldest
+// user event dropped) and the alternation of updates with user events.
+// Thread rule: a queue may be posted to from any task (its mutex guards it)
+// and is taken only by its process.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VTypes.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+// Legacy what codes.
+enum : int16_t {
+    kWhat_MouseDown = 1,
+    kWhat_MouseUp = 2,
+    kWhat_KeyDown = 3,
+    kWhat_AutoKey = 5,
+    kWhat_Update = 6,
+    kWhat_WindowEvent = 38,
+    kWhat_Wheel = 39,
+    kWhat_Command = 40,
+    kWhat_Drop = 45,
+    kWhat_NextMouseUp = 47,
+};
+
+class V8ZEvent : public VObject, public IRefCountable {
+public:
+    V8ZEvent(OsType inKind, int16_t inWhat, int32_t inMessage = 0) : fKind(inKind), fWhat(inWhat), fMessage(inMessage)
+    {}
+    OsType GetKind() const { return fKind; }
+    int16_t GetWhat() const { return fWhat; }
+    int32_t GetMessage() const { return fMessage; }
+    // The key event's toolbox property that blocks further key events.
+    bool IsBlockingKey() const { return fBlockingKey; }
+    void SetBlockingKey(bool inOn) { fBlockingKey = inOn; }
+    bool IsUserEvent() const
+    {
+        return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey ||
+               fWhat == kWhat_WindowEvent;
+    }
+    bool IsMouseOrKey() const
+    {
+        return fWhat == kWhat_MouseDown || fWhat == kWhat_MouseUp || fWhat == kWhat_KeyDown || fWhat == kWhat_AutoKey;
+    }
+
+private:
+    OsType fKind;
+    int16_t fWhat;
+    int32_t fMessage;
+    bool fBlockingKey = false;
+};
+
+class V8ZEventQueue {
+public:
+    static constexpr size_t kMaxEvents = 200;
+    ~V8ZEventQueue();
+
+    // Queues by the rules above; false when the event was not queued.
+    bool Add(V8ZEvent* inEvent);
+    // The next event, retained, or null. inPendingUpdate is an update event
+    // the caller may give (retained by the queue when used; may be null);
+    // inWindowExists tells whether a what-38 event's window still exists.
+    V8ZEvent* Get(bool inTake, V8ZEvent* inPendingUpdate, bool (*inWindowExists)(int32_t) = nullptr);
+    bool IsEmpty() const;
+    size_t GetCount() const;
+    void FlushMouseAndKeyEvents();
+
+private:
+    mutable std::mutex fMutex;
+    std::deque<V8ZEvent*> fEvents;   // retained
+    bool fLastWasUpdate = false;
+};
+
+bool addevent(V8ZEventQueue* inQueue, V8ZEvent* inEvent);
+
+}   // namespace ovak

@@ -1,0 +1,96 @@
+// Moving and disposing value cells in the interpreter's hot paths: the
+// scalar kinds own nothing and fit in a cell's first 16 bytes, so they
+// move by those bytes and need no disposal call.
+// Thread rule: plain functions on the caller's cells.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "values/ChampVar.h"
+
+namespace interp_cells {
+
+using Cell = champvar_template<256>;
+
+inline void cell_Undefined(Cell* c)
+{
+    c->fKind = CV_Undefined;
+    c->fSpare = 0;
+}
+
+// Kinds whose cell owns nothing and whose value fits in its first 16 bytes.
+// Read from a table of the 256 kinds: one load where a switch took a few
+// compares on every move and disposal.
+struct ScalarKinds {
+    bool fScalar[256] = {};
+    constexpr ScalarKinds()
+    {
+        for (const uint8_t k : {CV_Real, CV_Date, CV_Undefined, CV_Bool, CV_Word, CV_Long, CV_Time, CV_Long8, CV_Null})
+            fScalar[k] = true;
+    }
+};
+inline constexpr ScalarKinds kScalarKinds{};
+inline bool cell_IsScalar(uint8_t k) { return kScalarKinds.fScalar[k]; }
+
+// The scalar kinds that the first step of an expression takes as they are
+// (an expression of one such operand is its value): the scalars but the
+// undefined and null cells.
+inline bool cell_TakenAsItIs(uint8_t k) { return k != CV_Undefined && k != CV_Null && cell_IsScalar(k); }
+
+// Kinds whose cell owns its storage (texts, BLOBs, objects and
+// collections), which the start of an expression takes as it is: do_oper's
+// start makes a copy equal to it.
+struct StartKinds {
+    bool fMoves[256] = {};
+    constexpr StartKinds()
+    {
+        for (const uint8_t k : {CV_StrUnicode, CV_Text, CV_Blob, CV_Object, CV_Collection})
+            fMoves[k] = true;
+    }
+};
+inline constexpr StartKinds kStartKinds{};
+inline bool cell_MovesAsStart(uint8_t k) { return kStartKinds.fMoves[k]; }
+
+// DisposeCV, without the call for cells that own nothing.
+inline void cell_Dispose(Cell* c)
+{
+    if (!cell_IsScalar(c->fKind))
+        DisposeCV(c);
+}
+
+// A scalar cell's kind, the given spare byte and its payload (at most 8
+// bytes for every scalar kind) copied field by field. Cells are written
+// field by field (the kind, then the number), and a copy of their first 16
+// bytes as one load right after such writes cannot take its bytes from
+// them: the load waits until the writes reach the cache. Field loads can.
+inline void cell_CopyScalar(Cell* outDest, const Cell* inSource, uint8_t inSpare)
+{
+    uint64_t payload;
+    std::memcpy(&payload, inSource->fPayload, 8);
+    outDest->fKind = inSource->fKind;
+    outDest->fSpare = inSpare;
+    std::memcpy(outDest->fPayload, &payload, 8);
+}
+
+// Moves a cell's value (the source is left as it is: the caller forgets it).
+inline void cell_Move(Cell* outDest, const Cell* inSource)
+{
+    if (cell_IsScalar(inSource->fKind))
+        cell_CopyScalar(outDest, inSource, inSource->fSpare);
+    else
+        *outDest = *inSource;
+}
+
+// cell_Move for a value that carries no mark of a variable (a method's
+// result): a scalar's spare byte is not read but left 0, so that the copy
+// reads only the kind and the number the callee wrote last.
+inline void cell_MoveValue(Cell* outDest, const Cell* inSource)
+{
+    if (cell_IsScalar(inSource->fKind))
+        cell_CopyScalar(outDest, inSource, 0);
+    else
+        *outDest = *inSource;
+}
+
+}   // namespace interp_cells

@@ -1,0 +1,1320 @@
+// The statement loop. Structures find their matching end through the
+// method's executable form, which scans for it once and remembers it;
+// loops keep one control record each on the run's control stack.
+#include "interpreter/run/VInterpreterLoop.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "interpreter/processes/V8ZTask.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VInterpreterDebug.h"
+#include "interpreter/run/VCellMoves.h"
+#include "interpreter/context/VDatabaseCalls.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/context/VDebugLogger.h"
+#include "interpreter/run/VExpressionEvaluator.h"
+#include "interpreter/run/VIterableObject.h"
+#include "values/context/VLanguageErrors.h"
+#include "interpreter/run/VMethodForm.h"
+#include "interpreter/run/VOperators.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
+#include "values/Conversions.h"
+#include "values/tokens/TokenFormat.h"
+#include "values/ArrayElements.h"
+#include "values/JSONMapping.h"
+#include "platform/ipc/VSliceWatch.h"
+#include "toolbox/VJSONIter.h"
+#include "toolbox/tasks/VLockers.h"
+#include "toolbox/VRefPtr.h"
+
+namespace {
+
+using Cell = champvar_template<256>;
+
+// For each over an object that iterates as a sequence (IV8ZIterable):
+// positions as for collections (a negative start or end counts from the
+// end), the count read again at each step.
+struct lp_Sequence {
+    ovak::VRefPtr<ovak::VJSONObject> fObject;
+    ovak::IV8ZIterable* fIterable = nullptr;
+    int64_t fPos = 0;
+    int64_t fEnd = 0;
+    bool fToEnd = true;
+
+    lp_Sequence(ovak::VJSONObject* inObject, ovak::IV8ZIterable* inIterable, int32_t inStart, int32_t inEnd,
+                bool inToEnd)
+        : fObject(inObject), fIterable(inIterable), fPos(inStart), fEnd(inEnd), fToEnd(inToEnd)
+    {
+        const int64_t count = inIterable->IterableGetCount();
+        if (fPos < 0)
+            fPos = count + fPos < 0 ? 0 : count + fPos;
+        if (!fToEnd && fEnd < 0)
+            fEnd = count + fEnd < 0 ? 0 : count + fEnd;
+    }
+    bool NextValue(ovak::VJSONValue& outValue)
+    {
+        outValue.SetUndefined();
+        const int64_t count = fIterable->IterableGetCount();
+        const int64_t end = fToEnd ? count : (fEnd < count ? fEnd : count);
+        if (fPos < 0 || fPos >= end || !fIterable->IterableGetAt(fPos, outValue))
+            return false;
+        ++fPos;
+        return true;
+    }
+};
+
+// Records own what they hold: the iterator of For each, its condition
+// formula and the use of a shared value taken by Use (ended when the record
+// goes, whatever the exit of the method).
+struct ControlRecord {
+    int32_t fStartLine = 0;
+    unsigned char fName[256] = {};
+    uint32_t fNameID = 0;
+    uint8_t fScope = 0;
+    bool fStarted = false;
+    double fStep = 1.0;
+    double fEnd = 0.0;
+    ovak::VRefPtr<ovak::VJSONIter> fIterator;
+    std::unique_ptr<lp_Sequence> fSequence;
+    calcrec** fCondition = nullptr;
+    bool fWhile = true;
+    ovak::VRefPtr<ovak::VJSONSharedLocker> fUsed;
+
+    ControlRecord() = default;
+    ControlRecord(const ControlRecord&) = delete;
+    ControlRecord& operator=(const ControlRecord&) = delete;
+    ControlRecord(ControlRecord&& inOther) noexcept { *this = std::move(inOther); }
+    ControlRecord& operator=(ControlRecord&& inOther) noexcept
+    {
+        if (this != &inOther) {
+            Release();
+            fStartLine = inOther.fStartLine;
+            std::memcpy(fName, inOther.fName, sizeof fName);
+            fNameID = inOther.fNameID;
+            fScope = inOther.fScope;
+            fStarted = inOther.fStarted;
+            fStep = inOther.fStep;
+            fEnd = inOther.fEnd;
+            fIterator = std::move(inOther.fIterator);
+            fSequence = std::move(inOther.fSequence);
+            fCondition = inOther.fCondition;
+            inOther.fCondition = nullptr;
+            fWhile = inOther.fWhile;
+            fUsed = std::move(inOther.fUsed);
+        }
+        return *this;
+    }
+    ~ControlRecord() { Release(); }
+    void Release()
+    {
+        fIterator = nullptr;
+        fSequence.reset();
+        if (fCondition != nullptr) {
+            DisposeFormula(fCondition);
+            fCondition = nullptr;
+        }
+        if (fUsed) {
+            fUsed->EndUse();
+            fUsed = nullptr;
+        }
+    }
+};
+
+calcrec** lp_Line(const cctLink& inLink, int32_t inLine)
+{
+    if (inLink.fLines == nullptr || inLine < 1 || inLine > inLink.fLineCount)
+        return nullptr;
+    return (*inLink.fLines)[inLine - 1];
+}
+
+bool lp_Failed(const cctLink& inLink) { return inLink.fContext->GetError() != 0; }
+
+// Empties the line's value cell; cells of numbers, dates and booleans own
+// nothing, so the common case costs no call.
+inline void lp_ResetValue(Cell& ioValue)
+{
+    if (!interp_cells::cell_IsScalar(ioValue.fKind))
+        DisposeCV(&ioValue);
+    ioValue.fKind = CV_Undefined;
+}
+
+// Evaluates the current line into the link's value cell (inSites: where
+// the line keeps what its command calls bound, or null).
+void lp_Evaluate(cctLink& ioLink, std::atomic<VCommandSite*>* inSites = nullptr)
+{
+    lp_ResetValue(ioLink.fValue);
+    calculLink eval(&ioLink, ioLink.fLine, ioLink.fPosition);
+    eval.UseCommandSites(inSites);
+    eval.calcul_subexpress(&ioLink.fValue);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+// Evaluates a condition line (If, While, Until, a case): 1 true, 0 false,
+// -1 not a boolean (and undefined: -2).
+// The answer of the condition held by the line's value cell.
+inline int lp_ConditionValue(const cctLink& inLink)
+{
+    const Cell& v = inLink.fValue;
+    if (v.fKind == CV_Bool)
+        return v.fPayload[0] != 0 ? 1 : 0;
+    return v.fKind == CV_Undefined ? -2 : -1;
+}
+
+// lp_Condition for a line with its decoded code.
+inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
+{
+    // A boolean of numbers is the answer as it is; the line's value cell is
+    // left to the next line.
+    if (const int t = inCode->TestOnNumbers(ioLink); t >= 0)
+        return t;
+    lp_ResetValue(ioLink.fValue);
+    if (!inCode->EvaluateCondition(ioLink, &ioLink.fValue))
+        (void)ioLink.fContext->CheckErrorStack();
+    return lp_ConditionValue(ioLink);
+}
+
+// lp_Condition for a line the evaluator computes.
+int lp_TokensCondition(cctLink& ioLink, int32_t inLine)
+{
+    ioLink.fPosition = 0;
+    get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
+    lp_Evaluate(ioLink, ioLink.fForm->CommandSites(inLine));
+    return lp_ConditionValue(ioLink);
+}
+
+int lp_Condition(cctLink& ioLink, int32_t inLine)
+{
+    ioLink.fLine = lp_Line(ioLink, inLine);
+    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine))
+        return lp_CodeCondition(ioLink, code);
+    return lp_TokensCondition(ioLink, inLine);
+}
+
+void testeditproc(cctLink& ioLink)
+{
+    if (ioLink.fContext->IsAborting())
+        ioLink.fContext->SetError(ovak::kLangErr_Aborted);
+}
+
+// The scan of a Case of: each case of its level is evaluated in turn until
+// one is true (its branch runs); else the line after its Else or End case.
+int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
+{
+    int32_t step = ioLink.fForm->NextCaseStep(inFrom);
+    while (step < 0) {
+        const int32_t l = -step;
+        int c = lp_Condition(ioLink, l);
+        if (c == 1)
+            return l + 1;
+        if (c == -1 && !lp_Failed(ioLink))
+            l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
+        if (lp_Failed(ioLink))
+            return 0;
+        step = ioLink.fForm->NextCaseStep(l);
+    }
+    return step;
+}
+
+double lp_BoundAsReal(const Cell& inValue, double inDefault)
+{
+    switch (inValue.fKind) {
+        case CV_Real:
+            return cv_Get<double>(inValue, kCVOffPayload);
+        case CV_Long:
+        case CV_Time:
+            return double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        case CV_Long8:
+            return double(cv_Get<int64_t>(inValue, kCVOffPayload));
+        default:
+            return inDefault;
+    }
+}
+
+void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    ControlRecord r;
+    r.fStartLine = inLine + 1;
+    ioStack.push_back(std::move(r));
+    ControlRecord& rec = ioStack.back();
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind == pareng) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind != localvar && t->kind != variab && t->kind != globglobvar) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        rec.fScope = t->kind == localvar ? 0 : t->kind == variab ? 1 : 2;
+        std::memcpy(rec.fName, t->payload, size_t(t->payload[0]) + 1);
+        rec.fNameID = V8ZVariables::NameID(rec.fName);
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        ioLink.fToken = t;
+        if (t->kind == leftbracket || t->kind == pointeur || t->kind == leftstring) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        if (t->kind == virgule) {
+            Cell v;
+            v.fKind = CV_Undefined;
+            getprochaineval(&v, ioLink);
+            if (lp_Failed(ioLink)) {
+                DisposeCV(&v);
+                return;
+            }
+            if (ioLink.fContext->SetVariable(rec.fScope, rec.fName, 0, &v, kCVSetHandOver | kCVSetConvert, nullptr,
+                                             nullptr) != 0) {
+                DisposeCV(&v);
+                l_syntax(54, inLine, ioLink);
+                return;
+            }
+            for (double* bound : {&rec.fEnd, &rec.fStep}) {
+                if (ioLink.fToken->kind != virgule)
+                    break;
+                Cell b;
+                b.fKind = CV_Undefined;
+                getprochaineval(&b, ioLink);
+                *bound = lp_BoundAsReal(b, *bound);
+                DisposeCV(&b);
+                if (lp_Failed(ioLink))
+                    return;
+            }
+        }
+    }
+    ioLink.fCurrentLine = ioLink.fForm->ForEndLine(inLine);
+    if (ioLink.fCurrentLine == 0)
+        l_syntax(ovak::kLangErr_ForWithoutEnd, inLine, ioLink);
+}
+
+// Copies the parenthesised condition that follows the current token into
+// a new formula (real constants to double precision); null when empty.
+calcrec** lp_CopyCondition(cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind != pareng)
+        return nullptr;
+    int depth = 0;
+    for (;;) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind == plusrien)
+            break;
+        if (t->kind == pareng) {
+            ++depth;
+        } else if (t->kind == parend) {
+            if (depth == 0)
+                break;
+            --depth;
+        }
+        if (t->kind == constante && t->payload[0] == kConstReal) {
+            double d = 0;
+            TokenReal10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            (void)builder.PutConstant(d);
+        } else {
+            champoper copy;
+            std::memcpy(&copy, t, size_t(tok_detail::BoundedTokenSize(reinterpret_cast<const uint8_t*>(t), 262)));
+            (void)builder.Put(copy);
+        }
+    }
+    return builder.Create();
+}
+
+// Evaluates a For each condition: 1 true, 0 false, -1 not a boolean.
+int lp_EvaluateCondition(cctLink& ioLink, calcrec** inFormula)
+{
+    Cell v;
+    v.fKind = CV_Undefined;
+    calculLink eval(&ioLink, inFormula);
+    eval.calcul_subexpress(&v);
+    (void)ioLink.fContext->CheckErrorStack();
+    const int result = v.fKind == CV_Bool ? (v.fPayload[0] != 0 ? 1 : 0) : -1;
+    DisposeCV(&v);
+    return result;
+}
+
+int32_t lp_IndexOr(const Cell& inValue, int32_t inDefault)
+{
+    int32_t v = inDefault;
+    if (inValue.fKind == CV_Undefined || !CVToLong(inValue, &v, false, nullptr))
+        return inDefault;
+    return v;
+}
+
+void lp_ForEach(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    constexpr int32_t kToEnd = -2000000000;
+    ioStack.emplace_back();
+    ControlRecord& rec = ioStack.back();
+    rec.fStartLine = inLine + 1;
+    const champoper* t = nullptr;
+    get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+    if (t->kind == pareng) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind != localvar && t->kind != variab && t->kind != globglobvar) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        rec.fScope = t->kind == localvar ? 0 : t->kind == variab ? 1 : 2;
+        std::memcpy(rec.fName, t->payload, size_t(t->payload[0]) + 1);
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        ioLink.fToken = t;
+        if (t->kind != virgule) {
+            l_syntax(ovak::kLangErr_BadForParameter, inLine, ioLink);
+            return;
+        }
+        Cell container;
+        container.fKind = CV_Undefined;
+        getprochaineval(&container, ioLink);
+        if (lp_Failed(ioLink)) {
+            DisposeCV(&container);
+            return;
+        }
+        int32_t begin = 0, end = kToEnd;
+        for (int32_t* bound : {&begin, &end}) {
+            if (ioLink.fToken->kind != virgule)
+                break;
+            Cell b;
+            b.fKind = CV_Undefined;
+            getprochaineval(&b, ioLink);
+            *bound = lp_IndexOr(b, *bound);
+            DisposeCV(&b);
+            if (lp_Failed(ioLink)) {
+                DisposeCV(&container);
+                return;
+            }
+        }
+        // An optional Until or While clause after the closing parenthesis.
+        short p = ioLink.fPosition;
+        get2champ(ioLink.fLine, &t, &p);
+        if (t->kind == jusqua || t->kind == tantque) {
+            ioLink.fPosition = p;
+            rec.fWhile = t->kind == tantque;
+            rec.fCondition = lp_CopyCondition(ioLink);
+        }
+        ovak::VJSONIter* iterator = nullptr;
+        ovak::VJSONObject* object =
+            container.fKind == CV_Object ? cv_Get<ovak::VJSONObject*>(container, kCVOffPayload) : nullptr;
+        if (ovak::IV8ZIterable* iterable = ovak::GetIterable(object)) {
+            rec.fSequence.reset(new (std::nothrow) lp_Sequence(object, iterable, begin, end, end == kToEnd));
+            DisposeCV(&container);
+            if (!rec.fSequence) {
+                l_syntax(-108, inLine, ioLink);
+                return;
+            }
+        } else if (object != nullptr)
+            iterator = new (std::nothrow)
+                ovak::VJSONIter(cv_Get<ovak::VJSONObject*>(container, kCVOffPayload), begin, end, end == kToEnd);
+        else if (container.fKind == CV_Collection && cv_Get<ovak::VJSONArray*>(container, kCVOffPayload) != nullptr)
+            iterator = new (std::nothrow)
+                ovak::VJSONIter(cv_Get<ovak::VJSONArray*>(container, kCVOffPayload), begin, end, end == kToEnd);
+        if (!rec.fSequence) {
+            DisposeCV(&container);
+            if (iterator == nullptr) {
+                l_syntax(314, inLine, ioLink);
+                return;
+            }
+            rec.fIterator = ovak::VRefPtr<ovak::VJSONIter>(iterator, false);
+        }
+    }
+    ioLink.fCurrentLine = ioLink.fForm->ForEachEndLine(inLine);
+    if (ioLink.fCurrentLine == 0)
+        l_syntax(ovak::kLangErr_ForEachWithoutEnd, inLine, ioLink);
+}
+
+void lp_EndForEach(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ControlRecord& rec = ioStack.back();
+    const int32_t line = ioLink.fCurrentLine;
+    bool goOn = false;
+    if (rec.fIterator || rec.fSequence) {
+        goOn = true;
+        if (rec.fCondition != nullptr && !rec.fWhile && rec.fStarted) {
+            const int c = lp_EvaluateCondition(ioLink, rec.fCondition);
+            if (c == -1 && !lp_Failed(ioLink))
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            goOn = c == 0;
+        }
+        ovak::VJSONValue item;
+        if (goOn && !lp_Failed(ioLink))
+            goOn = rec.fSequence ? rec.fSequence->NextValue(item) : rec.fIterator->NextValue(item);
+        if (goOn) {
+            rec.fStarted = true;
+            Cell value;
+            value.fKind = CV_Undefined;
+            bool owns = false;
+            int err = VJSONValueToCV(item, value, ioLink.fContext->DefaultCVToJSONOptions(), &owns);
+            if (err == 0)
+                err = ioLink.fContext->SetVariable(rec.fScope, rec.fName, 0, &value, kCVSetHandOver | kCVSetConvert,
+                                                   nullptr, nullptr);
+            if (err != 0) {
+                DisposeCV(&value);
+                l_syntax(54, line, ioLink);
+                goOn = false;
+            }
+        }
+        if (goOn && rec.fCondition != nullptr && rec.fWhile) {
+            const int c = lp_EvaluateCondition(ioLink, rec.fCondition);
+            if (c == -1 && !lp_Failed(ioLink))
+                l_syntax(ovak::kLangErr_BadKindForCondition, line, ioLink);
+            goOn = c == 1;
+        }
+    }
+    if (goOn && !lp_Failed(ioLink)) {
+        ioLink.fCurrentLine = rec.fStartLine;
+        return;
+    }
+    ioStack.pop_back();
+    ioLink.fCurrentLine = line + 1;
+}
+
+// A failed "Use" or "End use" still moves to the next line: with an
+// error-catching method installed the loop goes on from there instead of
+// running the failing line again.
+void lp_Use(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    lp_Evaluate(ioLink);
+    if (lp_Failed(ioLink)) {
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    Cell& v = ioLink.fValue;
+    ovak::VJSONSharedLocker* locker = nullptr;
+    if (v.fKind == CV_Object) {
+        ovak::VJSONObject* o = cv_Get<ovak::VJSONObject*>(v, kCVOffPayload);
+        if (o != nullptr && o->IsShared())
+            locker = new (std::nothrow) ovak::VJSONSharedLocker(o);
+    } else if (v.fKind == CV_Collection) {
+        ovak::VJSONArray* a = cv_Get<ovak::VJSONArray*>(v, kCVOffPayload);
+        if (a != nullptr && a->IsShared())
+            locker = new (std::nothrow) ovak::VJSONSharedLocker(a);
+    }
+    DisposeCV(&v);
+    v.fKind = CV_Undefined;
+    if (locker == nullptr) {
+        l_syntax(-10722, inLine, ioLink);
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    ioStack.emplace_back();
+    ioStack.back().fStartLine = inLine + 1;
+    ioStack.back().fUsed = ovak::VRefPtr<ovak::VJSONSharedLocker>(locker, false);
+    ++ioLink.fCurrentLine;
+}
+
+void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty() || !ioStack.back().fUsed) {
+        l_syntax(-10723, inLine, ioLink);
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    ioStack.pop_back();   // the record ends the use
+    ++ioLink.fCurrentLine;
+}
+
+// The counter of a For that holds another kind than a real: the step added
+// (not at the first pass) as its kind adds it; its value as a real.
+double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
+{
+    Cell& v = ioEntry.fValue;
+    if (ioRecord.fStarted) {
+        switch (v.fKind) {
+            case CV_Long:
+            case CV_Time:
+                cv_Set(v, kCVOffPayload,
+                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(ioRecord.fStep))));
+                break;
+            case CV_Long8:
+                cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(ioRecord.fStep));
+                break;
+            default:
+                break;
+        }
+        ++ioEntry.fStamp;
+    } else {
+        ioRecord.fStarted = true;   // the first pass does not add the step
+    }
+    return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
+}
+
+[[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ControlRecord& rec = ioStack.back();
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    V8ZVariables::Entry* e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
+                                             : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
+    if (e == nullptr) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    Cell& v = e->fValue;
+    double value;
+    if (v.fKind == CV_Real) [[likely]] {
+        // A real counter (a For's variable is one unless declared): the
+        // step added and the value compared without reading its kind again.
+        value = cv_Get<double>(v, kCVOffPayload);
+        if (rec.fStarted) {
+            value += rec.fStep;
+            cv_Set(v, kCVOffPayload, value);
+            ++e->fStamp;
+        } else {
+            rec.fStarted = true;
+        }
+    } else {
+        value = lp_StepCounter(rec, *e);
+    }
+    bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
+    if (goOn) {
+        ioLink.fCurrentLine = rec.fStartLine;
+    } else {
+        ioStack.pop_back();
+        ++ioLink.fCurrentLine;
+    }
+}
+// The SQL statement being gathered between Begin SQL and End SQL: a call
+// of the SQL text command whose one parameter is the lines joined by
+// carriage returns.
+struct SQLState {
+    V8ZFormulaBuilder fBuilder;
+    bool fHasLine = false;
+    // A line did not fit in the statement's formula: the block is refused
+    // at its end, never run with the statement cut.
+    bool fTooLong = false;
+};
+
+constexpr int kCmdRunSQL = 947;
+constexpr int kCmdBeginSQL = 948;
+constexpr int kCmdEndSQL = 949;
+
+void lp_RunFormula(cctLink& ioLink, calcrec** inFormula)
+{
+    if (inFormula == nullptr)
+        return;
+    Cell v;
+    v.fKind = CV_Undefined;
+    calculLink eval(&ioLink, inFormula);
+    eval.calcul_subexpress(&v);
+    DisposeCV(&v);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+void LaunchBeginOrEndSQL(bool inBegin, cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    (void)builder.PutCommand(inBegin ? kCmdBeginSQL : kCmdEndSQL);
+    calcrec** formula = builder.Create();
+    lp_RunFormula(ioLink, formula);
+    DisposeFormula(formula);
+}
+
+void StartSQLCommand(V8ZFormulaBuilder& ioBuilder)
+{
+    ioBuilder.Clear();
+    (void)ioBuilder.PutCommand(kCmdRunSQL);
+    (void)ioBuilder.PutKeyword(pareng);
+}
+
+int LaunchSQLCommand(V8ZFormulaBuilder& ioBuilder, cctLink& ioLink)
+{
+    if (ioBuilder.GetSize() == 0)
+        return 0;
+    (void)ioBuilder.PutConstant(ovak::VString());
+    (void)ioBuilder.PutKeyword(parend);
+    calcrec** formula = ioBuilder.Create();
+    lp_RunFormula(ioLink, formula);
+    DisposeFormula(formula);
+    ioBuilder.Clear();
+    return 0;
+}
+
+// A line of SQL text: its text tokens are added to the statement.
+void lp_SQLText(cctLink& ioLink, SQLState& ioSQL)
+{
+    if (ioSQL.fHasLine && !ioSQL.fTooLong) {
+        if (!ioSQL.fBuilder.PutConstant(ovak::VString("\r")) || !ioSQL.fBuilder.PutOperation(stplus))
+            ioSQL.fTooLong = true;
+    }
+    short p = 0;
+    const champoper* t = nullptr;
+    for (get2champWithComment(ioLink.fLine, &t, &p); t->kind != plusrien; get2champWithComment(ioLink.fLine, &t, &p)) {
+        if (t->kind != codeSQL)
+            continue;
+        ovak::VString text;
+        TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
+        if (!ioSQL.fTooLong && (!ioSQL.fBuilder.PutConstant(text) || !ioSQL.fBuilder.PutOperation(stplus)))
+            ioSQL.fTooLong = true;
+    }
+    ioSQL.fHasLine = true;
+}
+
+// The SQL statement of the run, made by its first SQL line; null (error
+// -108 raised) when memory runs out.
+SQLState* lp_SQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioState)
+{
+    if (!ioState) {
+        ioState.reset(new (std::nothrow) SQLState);
+        if (!ioState)
+            l_syntax(-108, inLine, ioLink);
+    }
+    return ioState.get();
+}
+
+// The move of an If once its condition gave c: the next line when it
+// holds, else inFalseTarget (the line after the matching Else or End if).
+inline void lp_IfGoesOn(cctLink& ioLink, int32_t inLine, int c, int32_t inFalseTarget)
+{
+    testeditproc(ioLink);
+    if (c == 1) {
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    if (c == -1)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioLink.fCurrentLine = inFalseTarget;
+}
+
+void lp_If(cctLink& ioLink, int32_t inLine)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    lp_IfGoesOn(ioLink, inLine, c, ioLink.fForm->IfFalseTarget(inLine));
+}
+
+// While: enters the loop (remembering its line) or leaves it past End while.
+void lp_While(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    testeditproc(ioLink);
+    if (c == 1) {
+        ControlRecord r;
+        r.fStartLine = inLine;
+        ioStack.push_back(std::move(r));
+        ++ioLink.fCurrentLine;
+        return;
+    }
+    if (c != 0)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inLine);
+}
+
+// End while: back to the While line, which tests its condition again.
+void lp_EndWhile(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    ioLink.fCurrentLine = ioStack.back().fStartLine;
+    ioStack.pop_back();
+}
+
+void lp_Repeat(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    ControlRecord r;
+    r.fStartLine = inLine;
+    ioStack.push_back(std::move(r));
+    ++ioLink.fCurrentLine;
+}
+
+// Until: back to the line after Repeat while the condition is false.
+void lp_Until(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    if (ioStack.empty()) {
+        ioLink.fCurrentLine = 0;
+        return;
+    }
+    const int c = lp_Condition(ioLink, inLine);
+    testeditproc(ioLink);
+    if (c == 0) {
+        ioLink.fCurrentLine = ioStack.back().fStartLine + 1;
+        return;
+    }
+    if (c != 1)
+        l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
+    ioStack.pop_back();
+    ++ioLink.fCurrentLine;
+}
+
+// Begin SQL: starts the statement that the following SQL lines build.
+void lp_BeginSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    LaunchBeginOrEndSQL(true, ioLink);
+    StartSQLCommand(sql->fBuilder);
+    sql->fHasLine = false;
+    sql->fTooLong = false;
+    ++ioLink.fCurrentLine;
+}
+
+// A line of SQL text between Begin SQL and End SQL.
+void lp_SQLLine(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    lp_SQLText(ioLink, *sql);
+    ++ioLink.fCurrentLine;
+}
+
+// End SQL: runs the statement built (refused whole when it grew too long).
+void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQLState)
+{
+    SQLState* sql = lp_SQL(ioLink, inLine, ioSQLState);
+    if (sql == nullptr)
+        return;
+    if (sql->fTooLong) {
+        sql->fBuilder.Clear();
+        sql->fTooLong = false;
+        l_syntax(ovak::kLangErr_UnexpectedToken, inLine, ioLink);
+    } else {
+        (void)LaunchSQLCommand(sql->fBuilder, ioLink);
+    }
+    sql->fHasLine = false;
+    if (!lp_Failed(ioLink))
+        LaunchBeginOrEndSQL(false, ioLink);
+    ++ioLink.fCurrentLine;
+}
+
+// A statement with its decoded code. Decoded statements compute into cells
+// of their own: the line's value cell is emptied by the next line that uses
+// it, or at the end.
+inline void lp_CodeStatement(cctLink& ioLink, const VLineCode* inCode)
+{
+    if (!inCode->RunStatement(ioLink))
+        (void)ioLink.fContext->CheckErrorStack();
+    // The line loop checks for an abort after every line.
+    ++ioLink.fCurrentLine;
+}
+
+// A statement the evaluator runs.
+void lp_TokensStatement(cctLink& ioLink, int32_t inLine)
+{
+    lp_ResetValue(ioLink.fValue);
+    calculLink eval(&ioLink, ioLink.fLine);
+    eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
+    eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
+    (void)ioLink.fContext->CheckErrorStack();
+    ++ioLink.fCurrentLine;
+}
+
+// Any other line: a statement, run from its decoded form when it has one.
+void lp_Statement(cctLink& ioLink, int32_t inLine)
+{
+    if (const VLineCode* code = ioLink.fForm->CodeInRange(inLine, ioLink.fLine))
+        lp_CodeStatement(ioLink, code);
+    else
+        lp_TokensStatement(ioLink, inLine);
+}
+
+// Performs the action of the current line, whose first token is of kind
+// inKind.
+void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioStack,
+               std::unique_ptr<SQLState>& ioSQLState)
+{
+    const int32_t line = ioLink.fCurrentLine;
+    switch (inKind) {
+        case plusrien:
+        case comment:
+        case finsi:
+        case endcase:
+            ++ioLink.fCurrentLine;
+            return;
+        case si:
+            lp_If(ioLink, line);
+            return;
+        case sinon:
+            ioLink.fCurrentLine = ioLink.fForm->ElseTarget(line);
+            return;
+        case caseof:
+            ioLink.fCurrentLine = lp_ScanCase(ioLink, line);
+            return;
+        case deuxpoint:
+            ioLink.fCurrentLine = ioLink.fForm->CaseBranchEndTarget(line);
+            return;
+        case tantque:
+            lp_While(ioLink, line, ioStack);
+            return;
+        case fintant:
+            lp_EndWhile(ioLink, ioStack);
+            return;
+        case repeter:
+            lp_Repeat(ioLink, line, ioStack);
+            return;
+        case jusqua:
+            lp_Until(ioLink, line, ioStack);
+            return;
+        case pour:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
+            lp_For(ioLink, line, ioStack);
+            return;
+        case finpour:
+            lp_EndFor(ioLink, ioStack);
+            return;
+        case tokenForEach:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
+            lp_ForEach(ioLink, line, ioStack);
+            return;
+        case tokenEndForEach:
+            lp_EndForEach(ioLink, ioStack);
+            return;
+        case tokenUse:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
+            lp_Use(ioLink, line, ioStack);
+            return;
+        case tokenEndUse:
+            lp_EndUse(ioLink, line, ioStack);
+            return;
+        case beginSQL:
+            lp_BeginSQL(ioLink, line, ioSQLState);
+            return;
+        case codeSQL:
+            lp_SQLLine(ioLink, line, ioSQLState);
+            return;
+        case endSQL:
+            lp_EndSQL(ioLink, line, ioSQLState);
+            return;
+        default:
+            lp_Statement(ioLink, line);
+            return;
+    }
+}
+
+// After a line that failed or ran while the run is aborted: the error goes
+// to the error-catching method when one is installed (the loop then goes on
+// where the line chose), and an abort ends the line with its error.
+[[gnu::noinline]] void lp_LineFailedOrAborted(cctLink& ioLink, int32_t inLine)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
+        const int32_t chosen = ioLink.fCurrentLine;
+        ioLink.fCurrentLine = inLine;
+        lp_RunOnErrorCallback(ctx, ctx->GetError());
+        ctx->SetError(0);
+        ioLink.fCurrentLine = chosen;
+    }
+    testeditproc(ioLink);
+}
+
+// The per-line chance of a process: CheckTaskThingsToDo is called only
+// when it has something to do (the time slice is over, or another process
+// asked this one something), known from two words. False when what it did
+// left an error: the line then does not run. (Nothing else leaves an error
+// between two lines: the loop ends on the error a line left.)
+// The statement at the link's current line (or the end position) handed
+// to the process's debug context, with its break stamp.
+void lp_DebugStatement(cctLink& ioLink)
+{
+    IInterpDebugContext* debug = ioLink.fContext->GetDebugContext();
+    if (debug == nullptr || debug->fSuspension != 0)
+        return;
+    const int32_t line = ioLink.fCurrentLine;
+    if (line == ioLink.fLineCount + 1) {
+        debug->CheckStatement(ioLink, ioLink.fEndStamp);
+        return;
+    }
+    calcrec** handle = line >= 1 && line <= ioLink.fLineCount ? (*ioLink.fLines)[line - 1] : nullptr;
+    if (handle == nullptr || *handle == nullptr) {
+        int16_t none = 0;
+        debug->CheckStatement(ioLink, none);
+        return;
+    }
+    debug->CheckStatement(ioLink, (*handle)->breakMarker);
+}
+
+// Whether the process's debug context asks for every statement.
+inline bool lp_DebugWanted(const cctLink& inLink)
+{
+    const IInterpDebugContext* debug = inLink.fContext->GetDebugContext();
+    return debug != nullptr && debug->fCheckWord.load(std::memory_order_relaxed) != 0;
+}
+
+// The turn, the process's requests and the debugger (whose wish is a bit
+// of the request word), out of the loop.
+[[gnu::noinline]] bool lp_TurnOrDebug(cctLink& ioLink, const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    VDBLanguageContext_interpreted::CheckTaskThingsToDo(inChecks);
+    if (ioLink.fContext->GetError() != 0)
+        return false;
+    if (lp_DebugWanted(ioLink))
+        lp_DebugStatement(ioLink);
+    return ioLink.fContext->GetError() == 0 && !ioLink.fContext->IsAborting();
+}
+
+[[gnu::always_inline]] inline bool lp_OfferTurn(cctLink& ioLink,
+                                                const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    if (inChecks.Due()) [[unlikely]]
+        return lp_TurnOrDebug(ioLink, inChecks);
+    return true;
+}
+
+// The debugger's view of a run: registered when it starts, checked once
+// more at its end position (line count + 1, a stop position of its own)
+// and unregistered when it ends. It keeps nothing but the link, so that the
+// statement loop it wraps holds no more values than before.
+class lp_DebugRun {
+public:
+    explicit lp_DebugRun(cctLink& ioLink) : fLink(ioLink)
+    {
+        ioLink.fEndStamp = 0;
+        ioLink.fArmed = 0;
+        ioLink.fStepOver = 0;
+        ioLink.fCodeID = 0;
+        if (IInterpDebugContext* debug = ioLink.fContext->GetDebugContext()) [[unlikely]] {
+            if (debug->fSuspension == 0)
+                debug->EnterCode(ioLink);
+        }
+        // The method's begin line in the debug log, and its end line below.
+        if (ioLink.fContext->HasActiveDebugLogger()) [[unlikely]]
+            fLogged = VDebugLogger::GlobalLogBeginMethod(ioLink.fContext);
+    }
+    // The end position, for a run that ends cleanly.
+    void AtEnd()
+    {
+        IInterpDebugContext* debug = fLink.fContext->GetDebugContext();
+        if (debug == nullptr) [[likely]]
+            return;
+        VDBLanguageContext_interpreted* ctx = fLink.fContext;
+        if (debug->fCheckWord.load(std::memory_order_relaxed) == 0 || ctx->GetError() != 0 || ctx->IsAborting())
+            return;
+        fLink.fCurrentLine = fLink.fLineCount + 1;
+        lp_DebugStatement(fLink);
+    }
+    // (A run that was not registered, its context suspended, is unknown to
+    // the manager, which ignores it.)
+    ~lp_DebugRun()
+    {
+        if (IInterpDebugContext* debug = fLink.fContext->GetDebugContext()) [[unlikely]]
+            debug->LeaveCode(fLink);
+        if (fLogged) [[unlikely]]
+            VDebugLogger::GlobalEndLog(fLink.fContext);
+    }
+    lp_DebugRun(const lp_DebugRun&) = delete;
+    lp_DebugRun& operator=(const lp_DebugRun&) = delete;
+
+private:
+    cctLink& fLink;
+    bool fLogged = false;
+};
+
+// The tolerance of the comparisons of reals of the run.
+inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
+{
+    const VDBLanguageRoot* root = inContext->GetRoot();
+    return root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+}
+
+// An If whose condition compares a parameter with a real constant: the
+// comparison computed here while the parameter holds a real (as the
+// decoded condition would compute it), else the condition as any other.
+[[gnu::always_inline]] inline void lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
+{
+    const VLineCode::ParameterTest& test = inStep.fTest;
+    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
+    if (cell != nullptr && cell->fKind == CV_Real) [[likely]] {
+        double value = cv_Get<double>(*cell, kCVOffPayload);
+        if (test.fNegate)
+            value = -value;
+        // A true or false answer raises nothing; the loop's check after
+        // the line ends an aborted run as lp_IfGoesOn would.
+        const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
+        ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
+        return;
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
+}
+
+// Whether the loop goes on at its current line (1 to the count).
+[[gnu::always_inline]] inline bool lp_InRange(const cctLink& inLink)
+{
+    return uint32_t(inLink.fCurrentLine - 1) < uint32_t(inLink.fLineCount);
+}
+
+// A parameter assigned to another, as it is or added to, less or times a
+// real constant: a real computed where it lies (the target's kind becomes
+// a real, its declared mark stays), as the decoded statement computes it;
+// any other value through the statement.
+[[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
+                                                    const VMethodForm::FlatStep& inStep)
+{
+    if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
+        const Cell* from = block->GetParameter(inStep.fTest.fParameter);
+        Cell* to = block->GetParameter(inStep.fMoveTo);
+        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind))
+            [[likely]] {
+            double value = cv_Get<double>(*from, kCVOffPayload);
+            switch (inStep.fMoveOperation) {
+                case VLineCode::kMoveAdd:
+                    value += inStep.fTest.fConstant;
+                    break;
+                case VLineCode::kMoveSubtract:
+                    value -= inStep.fTest.fConstant;
+                    break;
+                case VLineCode::kMoveMultiply:
+                    value *= inStep.fTest.fConstant;
+                    break;
+                default:
+                    break;
+            }
+            to->fKind = CV_Real;
+            cv_Set(*to, kCVOffPayload, value);
+            ++ioLink.fCurrentLine;
+            return;
+        }
+    }
+    ioLink.fLine = (*ioLink.fLines)[inLine - 1];
+    lp_CodeStatement(ioLink, inStep.fCode);
+}
+
+// What a run of steps keeps for its loops: none for a flat program; the
+// stack of loops and the SQL statement being built for a program of loops.
+struct lp_NoLoops {};
+struct lp_Loops {
+    std::vector<ControlRecord> fStack;
+    std::unique_ptr<SQLState> fSQL;
+};
+
+// The lines of a method from its steps, the same as lp_Action takes for
+// them, chosen once: those of its flat program (kLoops false: a method
+// without loops, cases, Use or SQL blocks) or of its program of loops, whose
+// End for steps in place and whose other keywords run through lp_Action.
+template <bool kLoops>
+[[gnu::always_inline]] inline void lp_RunSteps(cctLink& ioLink, const VMethodForm::FlatStep* inSteps,
+                                               const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    [[maybe_unused]] std::conditional_t<kLoops, lp_Loops, lp_NoLoops> loops;
+    do {
+        const bool runs = lp_OfferTurn(ioLink, inChecks);
+        const int32_t line = ioLink.fCurrentLine;
+        const VMethodForm::FlatStep& step = inSteps[line - 1];
+        if (runs) [[likely]] {
+            // A statement with its code, the most common step, before the
+            // others. The steps read the link's line only when they run its
+            // code or its tokens (a command call reads its token there).
+            if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
+                ioLink.fLine = (*ioLink.fLines)[line - 1];
+                lp_CodeStatement(ioLink, step.fCode);
+            } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
+                if constexpr (kLoops)
+                    lp_EndFor(ioLink, loops.fStack);
+            } else {
+                switch (step.fKind) {
+                    case VMethodForm::FlatStep::kNext:
+                        ++ioLink.fCurrentLine;
+                        break;
+                    case VMethodForm::FlatStep::kElse:
+                        ioLink.fCurrentLine = step.fTarget;
+                        break;
+                    case VMethodForm::FlatStep::kIfParameter:
+                        lp_IfParameter(ioLink, line, step);
+                        break;
+                    case VMethodForm::FlatStep::kMoveParameter:
+                        lp_MoveParameter(ioLink, line, step);
+                        break;
+                    default:
+                        // The keywords and the evaluator read the line's
+                        // tokens from its start.
+                        ioLink.fLine = (*ioLink.fLines)[line - 1];
+                        ioLink.fPosition = 0;
+                        ioLink.fToken = &sNullToken;
+                        switch (step.fKind) {
+                            case VMethodForm::FlatStep::kCode:
+                                lp_CodeStatement(ioLink, step.fCode);
+                                break;
+                            case VMethodForm::FlatStep::kStatement:
+                                lp_TokensStatement(ioLink, line);
+                                break;
+                            case VMethodForm::FlatStep::kIfTokens:
+                                lp_IfGoesOn(ioLink, line, lp_TokensCondition(ioLink, line), step.fTarget);
+                                break;
+                            case VMethodForm::FlatStep::kIf:
+                                lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                                break;
+                            default:   // kKeyword, only in a program of loops
+                                if constexpr (kLoops)
+                                    lp_Action(ioLink, ioLink.fForm->KindInRange(line), loops.fStack, loops.fSQL);
+                                break;
+                        }
+                        break;
+                }
+            }
+        }
+        // A clean line of a run that is not aborted goes straight on; after
+        // another, the run ends on the error left.
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+            lp_LineFailedOrAborted(ioLink, line);
+            if (ctx->GetError() != 0)
+                break;
+        }
+    } while (lp_InRange(ioLink));
+}
+
+}   // namespace
+
+void l_syntax(int16_t inNumber, int32_t, cctLink& ioLink)
+{
+    ovak::RaiseLanguageError(inNumber);
+    (void)ioLink.fContext->CheckErrorStack();
+}
+
+void getprochaineval(Cell* outValue, cctLink& ioLink)
+{
+    V8ZFormulaBuilder builder;
+    int depth = 0;
+    const champoper* t = nullptr;
+    for (;;) {
+        get2champ(ioLink.fLine, &t, &ioLink.fPosition);
+        if (t->kind == plusrien)
+            break;
+        if (t->kind == pareng)
+            ++depth;
+        else if (t->kind == parend) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (t->kind == virgule && depth == 0) {
+            break;
+        }
+        if (t->kind == constante && t->payload[0] == kConstReal) {
+            double d = 0;
+            TokenReal10To8(reinterpret_cast<const uint8_t*>(t) + 4, &d);
+            (void)builder.PutConstant(d);
+        } else {
+            // Packed tokens are copied as they are.
+            champoper copy;
+            std::memcpy(&copy, t, size_t(tok_detail::BoundedTokenSize(reinterpret_cast<const uint8_t*>(t), 262)));
+            (void)builder.Put(copy);
+        }
+    }
+    ioLink.fToken = t;
+    calcrec** formula = builder.Create();
+    if (formula == nullptr)
+        return;
+    DisposeCV(outValue);
+    outValue->fKind = CV_Undefined;
+    calculLink eval(&ioLink, formula);
+    eval.calcul_subexpress(outValue);
+    (void)ioLink.fContext->CheckErrorStack();
+    DisposeFormula(formula);
+}
+
+// The error-handling method runs through the database object's entry
+// point (see V8ZDatabaseCalls::fRunOnErrorCallback), in the process's
+// database.
+void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError)
+{
+    ovak::V8ZDatabase* database = nullptr;
+    if (ovak::V8ZTaskConcrete* process = ovak::GetCurrent8ZTask(); process != nullptr && process->GetOptions())
+        database = process->GetOptions()->GetDatabase();
+    // Errors already on the stack belong to the failing line: the context
+    // records them, so that the entry point's error display shows only
+    // what the handler itself left.
+    (void)ioContext->CheckErrorStack();
+    if (const auto run = ovak::GetDatabaseCalls().fRunOnErrorCallback)
+        run(ioContext, database, int16_t(inError));
+}
+
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    ctx->SetError(0);
+    ioLink.fValue.fKind = CV_Undefined;
+    ioLink.fValue.fSpare = 0;
+    ioLink.fCurrentLine = 1;
+    lp_DebugRun debugRun(ioLink);
+    lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
+    debugRun.AtEnd();
+    lp_ResetValue(ioLink.fValue);
+    ioLink.fValue.fKind = CV_Undefined;
+    return ctx->GetError();
+}
+
+int32_t cct_interpreted(cctLink& ioLink)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    ctx->SetError(0);
+    ioLink.fValue.fKind = CV_Undefined;
+    ioLink.fValue.fSpare = 0;
+    if (ioLink.fLineCount <= 0 || ioLink.fLines == nullptr)
+        return ctx->GetError();
+    // A link made without the form of its tokens (or with a form of other
+    // lines: the loop reads the form's lines by the link's numbers) runs
+    // with a form of its own.
+    ovak::VRefPtr<VMethodForm> ownForm;
+    VMethodForm* const givenForm = ioLink.fForm;
+    if (givenForm == nullptr || givenForm->GetLineCount() != ioLink.fLineCount) {
+        ownForm = ovak::VRefPtr<VMethodForm>(VMethodForm::Create(ioLink.fLines, ioLink.fLineCount), false);
+        if (!ownForm) {
+            ctx->SetError(-108);
+            return ctx->GetError();
+        }
+        ioLink.fForm = ownForm.Get();
+    }
+    struct FormGuard {
+        cctLink& fLink;
+        VMethodForm* fOwn;
+        VMethodForm* fGiven;
+        ~FormGuard()
+        {
+            if (fOwn != nullptr)
+                fLink.fForm = fGiven;
+        }
+    } formGuard{ioLink, ownForm.Get(), givenForm};
+    ioLink.fCurrentLine = 1;
+    // Runs nested in another run of the context share its task and process.
+    const VDBLanguageContext_interpreted::RunChecksScope checksScope(ctx);
+    const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
+    lp_DebugRun debugRun(ioLink);
+    // A form made for this run alone decodes only the lines it reaches.
+    const VMethodForm::FlatStep* flat = ownForm ? nullptr : ioLink.fForm->FlatProgram(ioLink.fLines);
+    const VMethodForm::FlatStep* loops =
+        ownForm || flat != nullptr ? nullptr : ioLink.fForm->LoopProgram(ioLink.fLines);
+    if (flat != nullptr) {
+        lp_RunSteps<false>(ioLink, flat, checks);
+    } else if (loops != nullptr) {
+        lp_RunSteps<true>(ioLink, loops, checks);
+    } else {
+        // Any other method: each line by the kind of its first token.
+        std::vector<ControlRecord> stack;
+        std::unique_ptr<SQLState> sql;
+        do {
+            const bool runs = lp_OfferTurn(ioLink, checks);
+            // The loop keeps the line within 1 and the count.
+            const int32_t line = ioLink.fCurrentLine;
+            ioLink.fLine = (*ioLink.fLines)[line - 1];
+            // The form knows the first token's kind; the token itself is
+            // read only by the keywords whose parameters follow it on the
+            // line.
+            const uint8_t kind = ioLink.fForm->KindInRange(line);
+            ioLink.fPosition = 0;
+            ioLink.fToken = &sNullToken;
+            if (runs) [[likely]]
+                lp_Action(ioLink, kind, stack, sql);
+            // A clean line of a run that is not aborted goes straight on; after
+            // another, the run ends on the error left.
+            if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+                lp_LineFailedOrAborted(ioLink, line);
+                if (ctx->GetError() != 0)
+                    break;
+            }
+        } while (lp_InRange(ioLink));
+    }
+    debugRun.AtEnd();
+    lp_ResetValue(ioLink.fValue);
+    ioLink.fValue.fKind = CV_Undefined;
+    return ctx->GetError();
+}

@@ -1,0 +1,2094 @@
+// Decoding of the common line shapes and their runs. A line is decoded
+// only where the evaluator would read every token the same way (no member
+// by brackets, member call inside an expression, pointer or character
+// reference); commands bind their arguments through the evaluator's own
+// binder. The runs raise the evaluator's errors at the same points.
+#include "interpreter/run/VLineCode.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/VContextCalls.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/run/VExpressionEvaluator.h"
+#include "interpreter/run/VInterpreterLoop.h"
+#include "values/context/VLanguageErrors.h"
+#include "interpreter/run/VOperators.h"
+#include "language/parser/V8ZObjectPrimitives.h"
+#include "platform/core/VDefended.h"
+#include "platform/core/VJSONValue.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+#include "values/detail/CellSlots.h"
+#include "values/tokens/TokenFormat.h"
+
+namespace {
+
+using namespace interp_cells;
+
+using Cell = champvar_template<256>;
+
+// copycv, done in place for the cells that own nothing; false when memory
+// runs out.
+inline bool lc_Copy(const Cell* inSource, Cell* outDest)
+{
+    if (cell_IsScalar(inSource->fKind)) {
+        std::memcpy(outDest, inSource, 16);
+        return true;
+    }
+    // An object or collection into an empty cell (a parameter or variable
+    // read with members, nearly always): one reference more, as copycv
+    // makes it.
+    const uint8_t kind = inSource->fKind;
+    if ((kind == CV_Object || kind == CV_Collection) && outDest->fKind == CV_Undefined) {
+        ovak::IRefCountable* o = nullptr;
+        if (kind == CV_Object)
+            o = cvdetail::CellPtr<ovak::VJSONObject>(*inSource);
+        else
+            o = cvdetail::CellPtr<ovak::VJSONArray>(*inSource);
+        if (o != nullptr)
+            o->Retain();
+        outDest->fKind = kind;
+        std::memcpy(cv_Bytes(*outDest) + 2, cv_Bytes(*inSource) + 2, 8);
+        return true;
+    }
+    return copycv(inSource, outDest);
+}
+
+// An object or collection as the whole value of an expression (a container
+// read for its members, a value passed on), into outValue (undefined): one
+// reference more, the copy that the steps' start would make; false, with
+// nothing done, for another kind. Kept out of the scalar path.
+[[gnu::noinline]] bool lc_TakeContainer(const Cell* inCell, Cell* outValue)
+{
+    if ((inCell->fKind != CV_Object && inCell->fKind != CV_Collection) || !lc_Copy(inCell, outValue))
+        return false;
+    outValue->fSpare = 0;
+    return true;
+}
+
+// do_oper, with the operand kinds of nearly every line taken first: the
+// first operand of an expression, reals and longints (the comparison
+// tolerance read from the root without a look-up of the context).
+inline int lc_Operate(Cell* inLeft, Cell* inRight, uint8_t inOperator, Cell* outResult, bool inNegate,
+                      VDBLanguageContext_interpreted* ioContext)
+{
+    if (!inNegate) {
+        const uint8_t lk = inLeft->fKind, rk = inRight->fKind;
+        if (lk == CV_Undefined && inOperator == stmultiplie) {
+            switch (rk) {
+                case CV_Real:
+                case CV_Long:
+                case CV_Long8:
+                case CV_Bool:
+                case CV_Word:
+                case CV_Time:
+                case CV_Date:
+                    std::memcpy(outResult, inRight, 16);
+                    outResult->fSpare = 0;
+                    return 0;
+                default:
+                    break;
+            }
+        } else if (lk == CV_Real && rk == CV_Real &&
+                   (inOperator == stplus || inOperator == stmoins || inOperator == stmultiplie ||
+                    inOperator == stdivise || inOperator == stmodulo)) {
+            const double l = cv_Get<double>(*inLeft, kCVOffPayload), r = cv_Get<double>(*inRight, kCVOffPayload);
+            double v;
+            if (inOperator == stmodulo) {
+                // The operands rounded to longints, as the operator does.
+                const int32_t a = Num2Longint(l), b = Num2Longint(r);
+                v = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+            } else {
+                v = inOperator == stplus        ? l + r
+                    : inOperator == stmoins     ? l - r
+                    : inOperator == stmultiplie ? l * r
+                                                : l / r;
+            }
+            outResult->fKind = CV_Real;
+            outResult->fSpare = 0;
+            cv_Set(*outResult, kCVOffPayload, v);
+            return 0;
+        }
+        if ((lk == CV_Real || lk == CV_Long) && (rk == CV_Real || rk == CV_Long)) {
+            const VDBLanguageRoot* root = ioContext->GetRoot();
+            const int done = do_oper_numbers(inLeft, inRight, inOperator, outResult,
+                                             root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance);
+            if (done >= 0)
+                return done;
+        }
+    }
+    return do_oper(inLeft, inRight, inOperator, outResult, inNegate ? 1 : 0, ioContext);
+}
+
+// The cells of a call's arguments (and $0), contiguous: the first ones on
+// the stack, more on the heap; disposed on every path.
+struct lc_CallCells {
+    Cell fInline[4];
+    std::unique_ptr<Cell[]> fHeap;
+    Cell* fData = fInline;
+    int fCount = 0;
+    lc_CallCells() = default;
+    lc_CallCells(const lc_CallCells&) = delete;
+    lc_CallCells& operator=(const lc_CallCells&) = delete;
+    ~lc_CallCells()
+    {
+        for (int i = 0; i < fCount; ++i)
+            cell_Dispose(&fData[i]);
+    }
+    // Room for inCount cells; false when no memory is left for them.
+    bool Reserve(uint32_t inCount)
+    {
+        if (inCount <= 4)
+            return true;
+        fHeap.reset(new (std::nothrow) Cell[inCount]);
+        fData = fHeap.get();
+        return fData != nullptr;
+    }
+};
+
+void lc_Raise(VDBLanguageContext_interpreted* ioContext, int inNumber)
+{
+    ovak::RaiseLanguageError(inNumber);
+    (void)ioContext->CheckErrorStack();
+}
+
+inline bool lc_IsComparison(uint8_t inOperator)
+{
+    switch (inOperator) {
+        case stinf:
+        case stsup:
+        case stegal:
+        case stdif:
+        case stinfegal:
+        case stsupegal:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The operators that numbers take (plain numbers computed apart).
+inline bool lc_IsNumbersOperator(uint8_t inOperator)
+{
+    return inOperator <= stmultiplie || inOperator == stpower || inOperator == stdivent || inOperator == stmodulo ||
+           lc_IsComparison(inOperator);
+}
+
+bool lc_IsVariable(uint8_t k) { return k == variab || k == localvar || k == globglobvar; }
+uint8_t lc_Scope(uint8_t k) { return k == localvar ? 0 : k == variab ? 1 : 2; }
+
+// A number, date or time constant as its value cell; false for the others.
+bool lc_DecodeConstant(const champoper* inToken, uint8_t* outCell)
+{
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(inToken);
+    Cell c;
+    cell_Undefined(&c);
+    switch (p[2]) {
+        case kConstReal: {
+            double d = 0;
+            TokenReal10To8(p + 4, &d);
+            c.fKind = CV_Real;
+            cv_Set(c, kCVOffPayload, d);
+            break;
+        }
+        case kConstDate: {
+            datum d;
+            std::memcpy(&d, p + 4, sizeof d);
+            c.fKind = CV_Date;
+            cv_Set(c, kCVOffPayload, d);
+            break;
+        }
+        case kConstLong:
+        case kConstTime: {
+            int32_t v;
+            std::memcpy(&v, p + 4, 4);
+            c.fKind = p[2] == kConstLong ? CV_Long : CV_Time;
+            cv_Set(c, kCVOffPayload, v);
+            break;
+        }
+        case kConstLong8: {
+            int64_t v;
+            std::memcpy(&v, p + 4, 8);
+            c.fKind = CV_Long8;
+            cv_Set(c, kCVOffPayload, v);
+            break;
+        }
+        default:
+            return false;
+    }
+    std::memcpy(outCell, &c, 16);
+    return true;
+}
+
+// A real or longint cell as a number; false for the other kinds.
+inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong, double& outReal)
+{
+    outKind = inCell.fKind;
+    if (outKind == CV_Real) {
+        outReal = cv_Get<double>(inCell, kCVOffPayload);
+        return true;
+    }
+    if (outKind == CV_Long) {
+        outLong = cv_Get<int32_t>(inCell, kCVOffPayload);
+        return true;
+    }
+    return false;
+}
+
+// A real rounded to a longint as the evaluator rounds operands (below).
+inline int32_t lc_Longint(double inValue);
+
+}   // namespace
+
+// Reads the tokens of one line as the evaluator reads them (get2champ) and
+// builds the steps; every refusal makes the whole line undecoded.
+class VLineCode::Decoder {
+public:
+    enum class End { kLine, kGroup, kArgument, kIndex };
+
+    Decoder(VLineCode& ioCode, calcrec** inLine) : fCode(ioCode), fLine(inLine) {}
+
+    const champoper* Next()
+    {
+        const champoper* t = nullptr;
+        get2champ(fLine, &t, &fPosition);
+        return t;
+    }
+    uint8_t PeekKind() const
+    {
+        const champoper* t = nullptr;
+        short p = fPosition;
+        get2champ(fLine, &t, &p);
+        return t->kind;
+    }
+    // Names are kept once each, 8 bytes apart at least: the variable tables
+    // remember the entries of names by their address, in slots chosen from
+    // the address bits above the third.
+    uint32_t AddName(const unsigned char* inName)
+    {
+        const size_t size = size_t(inName[0]) + 1;
+        std::vector<unsigned char>& names = fCode.fNames;
+        // Only a kept name of the same length is compared: the new name's
+        // length over a shorter one would read past it, and past the list
+        // when it is the last.
+        for (size_t at = 0; at < names.size(); at += (size_t(names[at]) + 1 + 7) & ~size_t(7))
+            if (names[at] == inName[0] && std::memcmp(names.data() + at, inName, size) == 0)
+                return uint32_t(at);
+        const uint32_t at = uint32_t(names.size());
+        names.insert(names.end(), inName, inName + size);
+        names.resize((names.size() + 7) & ~size_t(7), 0);
+        return at;
+    }
+
+    // One expression up to the token that ends it (kept in *outStop); its
+    // index, or -1 when the expression is refused. inReserved: an index
+    // already reserved for it.
+    int32_t DecodeExpression(End inEnd, uint8_t* outStop, int32_t inReserved = -1)
+    {
+        std::vector<Step> steps;
+        unsigned char pending = stmultiplie;
+        bool negate = false;
+        bool operatorExpected = false;
+        for (;;) {
+            const champoper* t = Next();
+            const uint8_t k = t->kind;
+            if (k == plusrien || k == comment || k == parend || k == virgule || k == rightbracket) {
+                const bool fits = inEnd == End::kLine    ? (k == plusrien || k == comment)
+                                  : inEnd == End::kGroup ? k == parend
+                                  : inEnd == End::kIndex ? k == rightbracket
+                                                         : (k == parend || k == virgule);
+                if (!fits)
+                    return -1;
+                *outStop = k;
+                break;
+            }
+            if (k == operation) {
+                const unsigned char op = t->payload[0];
+                if (operatorExpected) {
+                    pending = op;
+                    operatorExpected = false;
+                } else if (op == stmoins) {
+                    negate = !negate;
+                } else if (op != stmultiplie) {
+                    return -1;
+                }
+                continue;
+            }
+            if (operatorExpected)
+                return -1;
+            Step s;
+            s.fOperator = pending;
+            s.fNegate = negate;
+            if (lc_IsVariable(k)) {
+                s.fKind = OperandKind::kVariable;
+                s.fScope = lc_Scope(k);
+                s.fName = AddName(t->payload);
+                s.fNameID = V8ZVariables::NameID(t->payload);
+                if (!Indexes(&s.fIndexCount, s.fIndexes))
+                    return -1;
+            } else if (k == parametre) {
+                int16_t n;
+                std::memcpy(&n, t->payload, 2);
+                if (n < 0)
+                    return -1;
+                s.fKind = OperandKind::kParameter;
+                s.fParameter = n;
+            } else if (k == constante && reinterpret_cast<const uint8_t*>(t)[2] == kConstText) {
+                // A text constant: its cell is made at each read (it owns its text).
+                ovak::VString text;
+                TokenStringToVString(reinterpret_cast<const uint8_t*>(t) + 4, text);
+                s.fKind = OperandKind::kText;
+                s.fIndex = uint32_t(fCode.fTexts.size());
+                fCode.fTexts.push_back(text);
+            } else if (k == constante) {
+                if (!lc_DecodeConstant(t, s.fConstant))
+                    return -1;
+                s.fKind = OperandKind::kConstant;
+            } else if (k == pareng) {
+                uint8_t stop = 0;
+                const int32_t e = DecodeExpression(End::kGroup, &stop);
+                if (e < 0)
+                    return -1;
+                s.fKind = OperandKind::kGroup;
+                s.fIndex = uint32_t(e);
+            } else if (k == xproc) {
+                s.fKind = OperandKind::kMethodCall;
+                s.fName = AddName(t->payload);
+                s.fNameHash = VDBLanguageContext_interpreted::CalledMethodHash(t->payload);
+                s.fFrameName = uint32_t(fCode.fFrameNames.size());
+                fCode.fFrameNames.push_back(VDBLanguageContext_interpreted::FrameNameOfToken(t->payload));
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
+            } else if (k == fonction) {
+                // A command: its arguments are bound as the evaluator binds
+                // them (CallCommand); assertions, which skip the rest of
+                // their line when disabled, stay with the evaluator.
+                int16_t number;
+                std::memcpy(&number, t->payload, 2);
+                if (number == kAssertCommandNumber)
+                    return -1;
+                s.fKind = OperandKind::kCommandCall;
+                s.fParameter = number;
+                s.fToken = int32_t(reinterpret_cast<const uint8_t*>(t) -
+                                   (reinterpret_cast<const uint8_t*>(*fLine) + kCalcHeaderSize));
+                s.fAt = fPosition;
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
+            } else if (k == extern8z) {
+                // A plug-in command: bound as the evaluator binds it
+                // (variables alone by reference), its value arguments
+                // computed here. A field or a pointer followed among them
+                // leaves the line to the evaluator.
+                s.fKind = OperandKind::kPluginCall;
+                s.fToken = int32_t(reinterpret_cast<const uint8_t*>(t) -
+                                   (reinterpret_cast<const uint8_t*>(*fLine) + kCalcHeaderSize));
+                s.fAt = fPosition;
+                if (!Arguments(&s.fIndex, &s.fCount))
+                    return -1;
+            } else {
+                return -1;
+            }
+            if (s.fKind != OperandKind::kConstant && s.fKind != OperandKind::kText &&
+                !Members(&s.fMemberCount, &s.fMembers))
+                return -1;
+            // What follows an operand must leave it as it is (no index,
+            // member by brackets, pointer, call or character reference).
+            const uint8_t following = PeekKind();
+            if (following != operation && following != plusrien && following != comment && following != parend &&
+                following != virgule && following != rightbracket)
+                return -1;
+            steps.push_back(s);
+            pending = stmultiplie;
+            negate = false;
+            operatorExpected = true;
+        }
+        if (!operatorExpected)
+            return -1;   // empty, or ending on an operator
+        if (steps.size() == 1 && steps[0].fKind == OperandKind::kGroup && !steps[0].fNegate &&
+            steps[0].fMemberCount == 0) {
+            // A group alone ("(a<b)", the form of every condition) is its
+            // inner expression: its value is the same.
+            const VLineCode::Expression inner = fCode.fExpressions[steps[0].fIndex];
+            if (inReserved >= 0) {
+                fCode.fExpressions[size_t(inReserved)] = inner;
+                return inReserved;
+            }
+            return int32_t(steps[0].fIndex);
+        }
+        VLineCode::Expression e;
+        e.fFirst = uint32_t(fCode.fSteps.size());
+        e.fCount = uint32_t(steps.size());
+        e.fNumbers = true;
+        for (const Step& s : steps)
+            e.fNumbers = e.fNumbers && IsNumbersStep(s);
+        if (e.fNumbers)
+            e.fNumbers = LayNumbers(steps, e);
+        fCode.fSteps.insert(fCode.fSteps.end(), steps.begin(), steps.end());
+        if (inReserved >= 0) {
+            fCode.fExpressions[size_t(inReserved)] = e;
+            return inReserved;
+        }
+        fCode.fExpressions.push_back(e);
+        return int32_t(fCode.fExpressions.size() - 1);
+    }
+
+    // The arguments in parentheses after a call, when they follow: their
+    // expressions and first positions from *outFirst in fArguments and
+    // fArgumentStarts, *outCount of them.
+    bool Arguments(uint32_t* outFirst, uint32_t* outCount)
+    {
+        std::vector<uint32_t> arguments;
+        std::vector<short> starts;
+        if (PeekKind() == pareng) {
+            (void)Next();
+            if (PeekKind() == parend) {
+                (void)Next();
+            } else {
+                for (uint8_t stop = virgule; stop == virgule;) {
+                    starts.push_back(fPosition);
+                    const int32_t e = DecodeExpression(End::kArgument, &stop);
+                    if (e < 0)
+                        return false;
+                    arguments.push_back(uint32_t(e));
+                }
+            }
+        }
+        *outFirst = uint32_t(fCode.fArguments.size());
+        *outCount = uint32_t(arguments.size());
+        fCode.fArguments.insert(fCode.fArguments.end(), arguments.begin(), arguments.end());
+        fCode.fArgumentStarts.insert(fCode.fArgumentStarts.end(), starts.begin(), starts.end());
+        return true;
+    }
+
+    // A step that EvaluateNumbers can compute: an operator that numbers
+    // take, on a plain variable or parameter, a number constant or a group
+    // of such steps.
+    bool IsNumbersStep(const Step& inStep) const
+    {
+        if (!lc_IsNumbersOperator(inStep.fOperator))
+            return false;
+        switch (inStep.fKind) {
+            case OperandKind::kVariable:
+                if (inStep.fMemberCount != 0)
+                    return false;
+                // An element by one index of numbers ("a{i}"): read there
+                // from Longint and Real arrays.
+                return inStep.fIndexCount == 0 ||
+                       (inStep.fIndexCount == 1 && fCode.fExpressions[inStep.fIndexes[0]].fNumbers);
+            case OperandKind::kParameter:
+                return inStep.fMemberCount == 0;
+            case OperandKind::kConstant:
+                return inStep.fConstant[0] == CV_Real || inStep.fConstant[0] == CV_Long;
+            case OperandKind::kGroup:
+                return inStep.fMemberCount == 0 && fCode.fExpressions[inStep.fIndex].fNumbers;
+            default:
+                return false;
+        }
+    }
+
+    // Lays the number steps of an expression flat (its groups' own flat
+    // steps copied in place); false when its stack would grow too deep.
+    bool LayNumbers(const std::vector<Step>& inSteps, VLineCode::Expression& ioExpression)
+    {
+        std::vector<NumberOp>& ops = fCode.fNumberOps;
+        const size_t first = ops.size();
+        uint32_t depth = 0, deepest = 0;
+        for (size_t i = 0; i < inSteps.size(); ++i) {
+            const Step& s = inSteps[i];
+            NumberOp op;
+            op.fOperator = s.fOperator;
+            op.fFamily = s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie
+                             ? NumberOp::kAddSubtractMultiply
+                         : s.fOperator == stdivise      ? NumberOp::kDivide
+                         : s.fOperator == stmodulo      ? NumberOp::kModulo
+                         : lc_IsComparison(s.fOperator) ? NumberOp::kCompare
+                                                        : NumberOp::kOther;
+            op.fApply = i != 0;
+            op.fNegate = s.fNegate;
+            switch (s.fKind) {
+                case OperandKind::kVariable:
+                    op.fCode = s.fIndexCount == 0 ? NumberOp::kVariable : NumberOp::kElement;
+                    op.fIndex = s.fIndexes[0];
+                    op.fScope = s.fScope;
+                    op.fName = s.fName;
+                    op.fNameID = s.fNameID;
+                    break;
+                case OperandKind::kParameter:
+                    op.fCode = NumberOp::kParameter;
+                    op.fParameter = s.fParameter;
+                    break;
+                case OperandKind::kConstant:
+                    op.fCode = NumberOp::kConstant;
+                    (void)lc_ReadNumber(*reinterpret_cast<const Cell*>(s.fConstant), op.fConstant.fKind,
+                                        op.fConstant.fLong, op.fConstant.fReal);
+                    break;
+                case OperandKind::kGroup: {
+                    const VLineCode::Expression inner = fCode.fExpressions[s.fIndex];
+                    deepest = std::max(deepest, depth + inner.fDepth);
+                    // Copied by index: the vector may grow while it is copied.
+                    for (uint32_t k = 0; k < inner.fProgramCount; ++k)
+                        ops.push_back(NumberOp(ops[inner.fProgram + k]));
+                    op.fCode = NumberOp::kGroupEnd;
+                    break;
+                }
+                default:
+                    ops.resize(first);
+                    return false;
+            }
+            ops.push_back(op);
+            deepest = std::max(deepest, ++depth);
+            if (op.fApply)
+                --depth;
+        }
+        if (deepest > kMaxNumberDepth) {
+            ops.resize(first);
+            return false;
+        }
+        ioExpression.fReals = LayReals(ops.data() + first, ops.data() + ops.size());
+        ioExpression.fOperandAgainstConstant =
+            ioExpression.fReals && ops.size() - first == 2 &&
+            (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kRealProcessVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
+            ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealCompare;
+        ioExpression.fOperandWithConstant =
+            ioExpression.fReals && ops.size() - first == 2 &&
+            (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kRealProcessVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
+            (ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealAdd ||
+             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealSubtract ||
+             ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealMultiply);
+        ioExpression.fDepth = uint8_t(deepest);
+        ioExpression.fProgram = uint32_t(first);
+        ioExpression.fProgramCount = uint32_t(ops.size() - first);
+        return true;
+    }
+
+    // Chooses the real operation of each flat step; false when one of them
+    // needs more than reals (a longint constant, another operator, a
+    // comparison whose result is operated on).
+    static bool LayReals(NumberOp* inFirst, NumberOp* inEnd)
+    {
+        for (NumberOp* op = inFirst; op != inEnd; ++op) {
+            if (op->fCode == NumberOp::kElement)
+                return false;   // its elements are longints or reals
+            if (op->fCode == NumberOp::kConstant) {
+                if (op->fConstant.fKind != CV_Real)
+                    return false;
+                op->fRealConstant = op->fNegate ? -op->fConstant.fReal : op->fConstant.fReal;
+            }
+            NumberOp::RealOp real = NumberOp::kRealPush;
+            if (op->fApply) {
+                switch (op->fFamily) {
+                    case NumberOp::kAddSubtractMultiply:
+                        real = op->fOperator == stplus    ? NumberOp::kRealAdd
+                               : op->fOperator == stmoins ? NumberOp::kRealSubtract
+                                                          : NumberOp::kRealMultiply;
+                        break;
+                    case NumberOp::kDivide:
+                        real = NumberOp::kRealDivide;
+                        break;
+                    case NumberOp::kModulo:
+                        real = NumberOp::kRealModulo;
+                        if (op->fCode == NumberOp::kConstant) {
+                            real = NumberOp::kRealModuloLong;
+                            op->fModulus = lc_Longint(op->fRealConstant);
+                        }
+                        break;
+                    case NumberOp::kCompare:
+                        if (op + 1 != inEnd)
+                            return false;
+                        real = NumberOp::kRealCompare;
+                        break;
+                    case NumberOp::kOther:
+                        return false;
+                }
+            }
+            const uint8_t code = op->fCode == NumberOp::kVariable && op->fScope == 1 ? NumberOp::kRealProcessVariable
+                                                                                     : uint8_t(op->fCode);
+            op->fRealStep = uint8_t(code * 8 + real);
+        }
+        return true;
+    }
+
+    // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
+    bool Indexes(uint8_t* outCount, uint32_t* outExpressions)
+    {
+        *outCount = 0;
+        while (*outCount < 2 && PeekKind() == leftbracket) {
+            (void)Next();
+            uint8_t stop = 0;
+            const int32_t e = DecodeExpression(End::kIndex, &stop);
+            if (e < 0)
+                return false;
+            outExpressions[(*outCount)++] = uint32_t(e);
+        }
+        return true;
+    }
+
+    // The members by name that follow (".a.b"), kept in order.
+    bool Members(uint8_t* outCount, uint32_t* outFirst)
+    {
+        *outCount = 0;
+        *outFirst = uint32_t(fCode.fMemberKeys.size());
+        while (PeekKind() == tokenMember) {
+            if (*outCount == 255)
+                return false;
+            const champoper* t = Next();
+            ovak::VString name;
+            TokenStringToVString(t->payload, name);
+            fCode.fMemberKeys.emplace_back();
+            cell_Undefined(&fCode.fMemberKeys.back());
+            (void)VStringToCV(name, &fCode.fMemberKeys.back());
+            fCode.fMemberNames.emplace_back();
+            if (!CVToString(fCode.fMemberKeys.back(), fCode.fMemberNames.back()))
+                return false;
+            ++*outCount;
+        }
+        return true;
+    }
+
+    // The whole line from the current position as expression 0 (reserved
+    // first when not yet).
+    bool Line()
+    {
+        if (fCode.fExpressions.empty())
+            fCode.fExpressions.emplace_back();
+        uint8_t stop = 0;
+        return DecodeExpression(End::kLine, &stop, 0) == 0;
+    }
+
+private:
+    VLineCode& fCode;
+    calcrec** fLine;
+    short fPosition = 0;
+};
+
+VLineCode::~VLineCode()
+{
+    for (Cell& key : fMemberKeys)
+        DisposeCV(&key);
+}
+
+uint64_t VLineCode::NextCallSites()
+{
+    static std::atomic<uint64_t> sCodes{0};
+    return (sCodes.fetch_add(1, std::memory_order_relaxed) + 1) << 32;
+}
+
+bool VLineCode::RunsNoCode(uint32_t inExpression) const
+{
+    const Expression& e = fExpressions[inExpression];
+    for (uint32_t i = 0; i < e.fCount; ++i) {
+        const Step& s = fSteps[e.fFirst + i];
+        if (s.fMemberCount != 0)
+            return false;
+        switch (s.fKind) {
+            case OperandKind::kVariable:
+                for (uint8_t x = 0; x < s.fIndexCount; ++x)
+                    if (!RunsNoCode(s.fIndexes[x]))
+                        return false;
+                break;
+            case OperandKind::kParameter:
+            case OperandKind::kConstant:
+            case OperandKind::kText:
+                break;
+            case OperandKind::kGroup:
+                if (!RunsNoCode(s.fIndex))
+                    return false;
+                break;
+            case OperandKind::kMethodCall:
+            case OperandKind::kCommandCall:
+            case OperandKind::kPluginCall:
+                return false;
+        }
+    }
+    return true;
+}
+
+void VLineCode::ChooseShapes()
+{
+    for (Expression& e : fExpressions) {
+        e.fSingle = Expression::Single::kNone;
+        if (e.fCount != 1)
+            continue;
+        const Step& s = fSteps[e.fFirst];
+        if (s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 || s.fOperator != stmultiplie)
+            continue;
+        if (s.fKind == OperandKind::kVariable || s.fKind == OperandKind::kParameter ||
+            s.fKind == OperandKind::kConstant)
+            e.fSingle = Expression::Single::kPlainOperand;
+        else if (s.fKind == OperandKind::kMethodCall)
+            e.fSingle = Expression::Single::kCallAlone;
+        else if (s.fKind == OperandKind::kCommandCall || s.fKind == OperandKind::kPluginCall)
+            e.fSingle = Expression::Single::kCommandAlone;
+        else if (s.fKind == OperandKind::kText)
+            e.fSingle = Expression::Single::kTextAlone;
+    }
+    for (Step& s : fSteps) {
+        if (s.fKind != OperandKind::kMethodCall || s.fCount > uint32_t(VDBLanguageContext_interpreted::kFrameArguments))
+            continue;
+        s.fQuickArguments = true;
+        for (uint32_t a = 0; a < s.fCount && s.fQuickArguments; ++a)
+            s.fQuickArguments = RunsNoCode(fArguments[s.fIndex + a]);
+    }
+}
+
+std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
+{
+    if (inLine == nullptr)
+        return nullptr;
+    std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
+    if (!code)
+        return nullptr;
+    code->fSites = ioSites;
+    code->fLineLimit = tok_detail::TokenLimit(inLine);
+    try {
+        Decoder d(*code, inLine);
+        const champoper* target = d.Next();
+        // Expression 0 is the right side: reserved before the indexes.
+        code->fExpressions.emplace_back();
+        Step base;
+        base.fOperator = stmultiplie;
+        if (target->kind == fonction) {
+            // A command alone, called for its effect: the whole line is its
+            // call, with nothing after it (a member read alone is no
+            // statement: the evaluator raises that).
+            Decoder whole(*code, inLine);
+            if (!whole.Line())
+                return nullptr;
+            const Expression& e = code->fExpressions[0];
+            if (e.fCount != 1)
+                return nullptr;
+            const Step& call = code->fSteps[e.fFirst];
+            if (call.fKind != OperandKind::kCommandCall || call.fNegate || call.fMemberCount != 0)
+                return nullptr;
+            code->fForm = Form::kCommand;
+            code->fCommandStep = e.fFirst;
+            code->fCommandToken = call.fToken;
+            code->fCommandAt = call.fAt;
+            code->ChooseShapes();
+            return code;
+        }
+        if (lc_IsVariable(target->kind)) {
+            code->fTargetScope = lc_Scope(target->kind);
+            code->fTargetName = d.AddName(target->payload);
+            code->fTargetNameID = V8ZVariables::NameID(target->payload);
+            if (!d.Indexes(&code->fTargetIndexCount, code->fTargetIndexes))
+                return nullptr;
+            base.fKind = OperandKind::kVariable;
+            base.fScope = code->fTargetScope;
+            base.fName = code->fTargetName;
+            base.fNameID = code->fTargetNameID;
+        } else if (target->kind == parametre) {
+            int16_t n;
+            std::memcpy(&n, target->payload, 2);
+            if (n < 0)
+                return nullptr;
+            code->fTargetIsParameter = true;
+            code->fTargetParameter = n;
+            base.fKind = OperandKind::kParameter;
+            base.fParameter = n;
+        } else {
+            return nullptr;
+        }
+        if (code->fTargetIndexCount == 0 && !d.Members(&code->fTargetMemberCount, &code->fTargetMembers))
+            return nullptr;
+        if (code->fTargetMemberCount != 0) {
+            // The leading operand is read as an expression alone.
+            code->fTargetBase = uint32_t(code->fExpressions.size());
+            code->fExpressions.push_back(Expression{uint32_t(code->fSteps.size()), 1});
+            code->fSteps.push_back(base);
+            if (d.PeekKind() == pareng) {
+                // A call of the last member, alone on its line.
+                if (!d.Arguments(&code->fCallArguments, &code->fCallCount))
+                    return nullptr;
+                const uint8_t end = d.Next()->kind;
+                if (end != plusrien && end != comment)
+                    return nullptr;
+                code->fForm = Form::kMemberCall;
+                code->ChooseShapes();
+                return code;
+            }
+        }
+        if (code->fTargetMemberCount != 0)
+            code->fForm = Form::kMemberAssignment;
+        if (d.Next()->kind != assigne || !d.Line())
+            return nullptr;
+        code->fRealsIntoPlainTarget =
+            code->fTargetIndexCount == 0 && code->fTargetMemberCount == 0 && code->fExpressions[0].fReals;
+        code->ChooseShapes();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return code;
+}
+
+std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
+{
+    if (inLine == nullptr)
+        return nullptr;
+    std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
+    if (!code)
+        return nullptr;
+    code->fSites = ioSites;
+    code->fLineLimit = tok_detail::TokenLimit(inLine);
+    try {
+        Decoder d(*code, inLine);
+        (void)d.Next();   // the keyword
+        if (!d.Line())
+            return nullptr;
+        code->ChooseShapes();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return code;
+}
+
+namespace {
+
+inline void lc_NumberCell(uint8_t inKind, int32_t inLong, double inReal, Cell& outCell)
+{
+    outCell.fKind = inKind;
+    outCell.fSpare = 0;
+    if (inKind == CV_Real)
+        cv_Set(outCell, kCVOffPayload, inReal);
+    else if (inKind == CV_Long)
+        cv_Set(outCell, kCVOffPayload, inLong);
+    else
+        outCell.fPayload[0] = inLong != 0 ? 1 : 0;
+}
+
+// The operators of numbers computed apart, through do_oper_numbers (kept
+// out of line: its cells stay off the stack of the common path).
+[[gnu::noinline]] bool lc_OperateNumbers(uint8_t inOperator, uint8_t inKind, int32_t inLong, double inReal,
+                                         uint8_t& ioKind, int32_t& ioLong, double& ioReal)
+{
+    Cell left, right, result;
+    lc_NumberCell(ioKind, ioLong, ioReal, left);
+    lc_NumberCell(inKind, inLong, inReal, right);
+    return do_oper_numbers(&left, &right, inOperator, &result, kDefaultRealTolerance) == 0 &&
+           lc_ReadNumber(result, ioKind, ioLong, ioReal);
+}
+
+inline int lc_Sign(double l, double r, double eps) { return VLineCode::RealSign(l, r, eps); }
+
+// A comparison's result from the sign of left - right.
+inline int32_t lc_Compared(int inSign, uint8_t inOperator)
+{
+    switch (inOperator) {
+        case stinf:
+            return inSign < 0;
+        case stsup:
+            return inSign > 0;
+        case stegal:
+            return inSign == 0;
+        case stdif:
+            return inSign != 0;
+        case stinfegal:
+            return inSign <= 0;
+        default:
+            return inSign >= 0;
+    }
+}
+
+}   // namespace
+
+// The operators are those of do_oper_numbers, with the same results: the
+// common ones computed here, the others through it.
+bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const
+{
+    const Expression& e = fExpressions[inExpression];
+    // The values pending, as the evaluator holds them while it reads
+    // groups: top is the value the next operator combines with.
+    Number stack[kMaxNumberDepth];
+    Number* top = stack - 1;
+    const NumberOp* op = fNumberOps.data() + e.fProgram;
+    const NumberOp* const end = op + e.fProgramCount;
+    for (; op != end; ++op) {
+        Number r{};
+        switch (op->fCode) {
+            case NumberOp::kVariable: {
+                V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);
+                if (entry == nullptr || !lc_ReadNumber(entry->fValue, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
+            case NumberOp::kParameter: {
+                const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(op->fParameter) : nullptr;
+                if (cell == nullptr || !lc_ReadNumber(*cell, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
+            case NumberOp::kConstant:
+                r = op->fConstant;
+                break;
+            case NumberOp::kGroupEnd:
+                r = *top--;
+                if (r.fKind == CV_Bool)
+                    return false;   // a comparison's result operated on: the full run raises what it must
+                break;
+            case NumberOp::kElement: {
+                // Anything but a longint or whole real index within the
+                // array of a Longint or Real array: the full run reads it
+                // (and raises what it must). The index calls nothing, so
+                // reading it again there gives the same value.
+                V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);
+                if (entry == nullptr || !IsArrayKind(entry->fValue.fKind))
+                    return false;
+                Number index;
+                if (!TryNumbers(ioLink, op->fIndex, ioTolerance, index))
+                    return false;
+                int32_t at;
+                if (index.fKind == CV_Long)
+                    at = index.fLong;
+                else if (index.fKind == CV_Real && index.fReal >= 0.0 && index.fReal <= 2147483647.0 &&
+                         double(int32_t(index.fReal)) == index.fReal)
+                    at = int32_t(index.fReal);
+                else
+                    return false;
+                Cell element;
+                if (at < 0 || GetArrayNumberElem(entry->fValue, at, element) != kCV_OK ||
+                    !lc_ReadNumber(element, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
+        }
+        if (op->fNegate) {
+            r.fReal = -r.fReal;
+            r.fLong = int32_t(0u - uint32_t(r.fLong));
+        }
+        if (!op->fApply) {
+            *++top = r;   // the start of an expression: the operand itself
+            continue;
+        }
+        Number& acc = *top;
+        if (acc.fKind == CV_Bool)
+            return false;   // a comparison's result operated on: the full run raises what it must
+        const bool longs = acc.fKind == CV_Long && r.fKind == CV_Long;
+        const uint8_t o = op->fOperator;
+        switch (op->fFamily) {
+            case NumberOp::kAddSubtractMultiply:
+                if (longs) {
+                    const uint32_t ul = uint32_t(acc.fLong), ur = uint32_t(r.fLong);
+                    acc.fLong = int32_t(o == stplus ? ul + ur : o == stmoins ? ul - ur : ul * ur);
+                } else {
+                    const double l = acc.fKind == CV_Real ? acc.fReal : double(acc.fLong);
+                    const double rr = r.fKind == CV_Real ? r.fReal : double(r.fLong);
+                    acc.fKind = CV_Real;
+                    acc.fReal = o == stplus ? l + rr : o == stmoins ? l - rr : l * rr;
+                }
+                continue;
+            case NumberOp::kDivide:
+                if (longs)
+                    break;   // two longints: the operator's own rule
+                acc.fReal = (acc.fKind == CV_Real ? acc.fReal : double(acc.fLong)) /
+                            (r.fKind == CV_Real ? r.fReal : double(r.fLong));
+                acc.fKind = CV_Real;
+                continue;
+            case NumberOp::kModulo: {
+                if (longs)
+                    break;
+                // The operands rounded to longints, the result a real.
+                const int32_t a = Num2Longint(acc.fKind == CV_Real ? acc.fReal : double(acc.fLong));
+                const int32_t b = Num2Longint(r.fKind == CV_Real ? r.fReal : double(r.fLong));
+                acc.fKind = CV_Real;
+                acc.fReal = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+                continue;
+            }
+            case NumberOp::kCompare:
+                if (longs) {
+                    acc.fLong = lc_Compared(acc.fLong < r.fLong ? -1 : acc.fLong > r.fLong ? 1 : 0, o);
+                } else {
+                    if (ioTolerance < 0) {
+                        const VDBLanguageRoot* root = ioLink.fContext->GetRoot();
+                        ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+                    }
+                    acc.fLong = lc_Compared(lc_Sign(acc.fKind == CV_Real ? acc.fReal : double(acc.fLong),
+                                                    r.fKind == CV_Real ? r.fReal : double(r.fLong), ioTolerance),
+                                            o);
+                }
+                acc.fKind = CV_Bool;
+                continue;
+            case NumberOp::kOther:
+                break;
+        }
+        if (!lc_OperateNumbers(o, r.fKind, r.fLong, r.fReal, acc.fKind, acc.fLong, acc.fReal))
+            return false;
+    }
+    // Field by field: the fields were just written one at a time, and a
+    // copy of the whole would read them back as one wider load, which the
+    // processor cannot forward from those stores.
+    outValue.fKind = top->fKind;
+    outValue.fLong = top->fLong;
+    outValue.fReal = top->fReal;
+    return true;
+}
+
+namespace {
+
+// A real as a longint, as Num2Longint gives it; whole numbers without a call.
+inline int32_t lc_Longint(double inValue)
+{
+    if (inValue >= -2147483648.0 && inValue <= 2147483647.0) {
+        const int32_t whole = int32_t(inValue);
+        if (double(whole) == inValue)
+            return whole;
+    }
+    return Num2Longint(inValue);
+}
+
+// The operands rounded to longints, the result a real.
+inline double lc_RealModulo(double inLeft, double inRight)
+{
+    const int32_t a = lc_Longint(inLeft), b = lc_Longint(inRight);
+    return b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+}
+
+// The comparison tolerance of the root, read once a run.
+inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& ioTolerance)
+{
+    if (ioTolerance < 0) {
+        const VDBLanguageRoot* root = ioContext->GetRoot();
+        ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+    }
+    return ioTolerance;
+}
+
+// The cell of a variable's entry, or null.
+inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
+{
+    return inEntry != nullptr ? &inEntry->fValue : nullptr;
+}
+
+}   // namespace
+
+// The flat steps of an expression marked fReals (EXPRESSION), computed
+// into the Number OUT, the tolerance read into TOLERANCE when a comparison
+// needs it; FAIL is the label the run goes to, with OUT untouched and
+// nothing raised or changed, when an operand holds another kind. The
+// results are those of EvaluateNumbers on reals, step for step. Each step
+// jumps straight to the code of the next one (one indirect jump a step, no
+// loop test): the table of its labels is local to the function that
+// expands it, so a function expands it once at most. The value on top is
+// kept apart (lc_acc, in a register), the values below it on lc_stack: an
+// operation reads and writes no memory, and only a push (a group's first
+// operand) and a group's end move a value to and from the stack. Uses
+// ioLink.
+// The real held by the cell CELL (a variable's or a parameter's, or null)
+// into r, its sign applied; another kind fails the steps.
+#define LC_REALS_CELL(CELL)                                                                                            \
+    const Cell* cell = (CELL);                                                                                         \
+    if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
+        goto lc_realsFail;                                                                                             \
+    double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
+    if (lc_op->fNegate)                                                                                                \
+        r = -r;
+#define LC_REALS_VARIABLE                                                                                              \
+    LC_REALS_CELL(                                                                                                     \
+        lc_EntryCell(ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false)))
+// A process variable: its table known from the step.
+#define LC_REALS_PROCESS_VARIABLE                                                                                      \
+    LC_REALS_CELL(lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName))))
+#define LC_REALS_PARAMETER                                                                                             \
+    LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
+#define LC_REALS_GROUP_END                                                                                             \
+    double r = lc_acc;                                                                                                 \
+    lc_acc = *lc_top--;                                                                                                \
+    if (lc_op->fNegate)                                                                                                \
+        r = -r;
+#define LC_REALS_NEXT                                                                                                  \
+    if (++lc_op == lc_end)                                                                                             \
+        goto lc_realsEnd;                                                                                              \
+    goto* kRealSteps[lc_op->fRealStep]
+// Each operand code with each operation, one label a pair.
+#define LC_REALS_STEPS(CODE, OPERAND, OUT, TOLERANCE)                                                                  \
+    lc_real##CODE##Push:                                                                                               \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        *++lc_top = lc_acc;                                                                                            \
+        lc_acc = r;                                                                                                    \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Add:                                                                                                \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        lc_acc += r;                                                                                                   \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Subtract:                                                                                           \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        lc_acc -= r;                                                                                                   \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Multiply:                                                                                           \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        lc_acc *= r;                                                                                                   \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Divide:                                                                                             \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        lc_acc /= r;                                                                                                   \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Modulo:                                                                                             \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        lc_acc = lc_RealModulo(lc_acc, r);                                                                             \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_real##CODE##Compare:                                                                                            \
+    {                                                                                                                  \
+        OPERAND;                                                                                                       \
+        (OUT).fKind = CV_Bool;                                                                                         \
+        (OUT).fLong = lc_Compared(lc_Sign(lc_acc, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);     \
+        goto lc_realsDone;                                                                                             \
+    }
+// The labels of one operand code, in the order of NumberOp::RealOp (the
+// modulo by a longint constant only for constants).
+#define LC_REALS_LABELS(CODE, MODULO_LONG)                                                                             \
+    &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
+        &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
+#define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
+    {                                                                                                                  \
+        static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
+            LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
+            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong), LC_REALS_LABELS(GroupEnd, &&lc_realsFail),         \
+            LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
+        double lc_stack[kMaxNumberDepth];                                                                              \
+        double* lc_top = lc_stack - 1;                                                                                 \
+        double lc_acc = 0;                                                                                             \
+        const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
+        const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
+        if (lc_op == lc_end)                                                                                           \
+            goto lc_realsFail;                                                                                         \
+        goto* kRealSteps[lc_op->fRealStep];                                                                            \
+        LC_REALS_STEPS(Variable, LC_REALS_VARIABLE, OUT, TOLERANCE)                                                    \
+        LC_REALS_STEPS(Parameter, LC_REALS_PARAMETER, OUT, TOLERANCE)                                                  \
+        LC_REALS_STEPS(Constant, LC_REALS_CONSTANT, OUT, TOLERANCE)                                                    \
+        LC_REALS_STEPS(GroupEnd, LC_REALS_GROUP_END, OUT, TOLERANCE)                                                   \
+        LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
+    lc_realConstantModuloLong : {                                                                                      \
+        /* As the modulo, the constant's longint taken once. */                                                        \
+        const int32_t b = lc_op->fModulus;                                                                             \
+        lc_acc = b == 0 ? 0.0 : double(int64_t(lc_Longint(lc_acc)) % int64_t(b));                                      \
+        LC_REALS_NEXT;                                                                                                 \
+    }                                                                                                                  \
+    lc_realsFail:                                                                                                      \
+        goto FAIL;                                                                                                     \
+    lc_realsEnd:                                                                                                       \
+        (OUT).fKind = CV_Real;                                                                                         \
+        (OUT).fReal = lc_acc;                                                                                          \
+    lc_realsDone:;                                                                                                     \
+    }
+
+bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
+                              Number& outValue) const
+{
+    LC_REALS(inExpression, ioTolerance, outValue, notReals);
+    return true;
+notReals:
+    return false;
+}
+
+[[gnu::always_inline]] inline bool VLineCode::TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
+                                                              Cell* outValue) const
+{
+    if (inExpression.fSingle != Expression::Single::kPlainOperand)
+        return false;
+    const Step& s = fSteps[inExpression.fFirst];
+    const Cell* cell = nullptr;
+    switch (s.fKind) {
+        case OperandKind::kVariable:
+            if (V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
+                cell = &entry->fValue;
+            break;
+        case OperandKind::kParameter:
+            cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+            break;
+        case OperandKind::kConstant:
+            cell = reinterpret_cast<const Cell*>(s.fConstant);
+            break;
+        default:
+            break;
+    }
+    if (cell == nullptr)
+        return false;
+    if (!interp_cells::cell_TakenAsItIs(cell->fKind))
+        return lc_TakeContainer(cell, outValue);
+    cell_CopyScalar(outValue, cell, 0);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool VLineCode::RealOperand(cctLink& ioLink, const NumberOp& inOperand,
+                                                          double& outValue) const
+{
+    const Cell* cell = nullptr;
+    if (inOperand.fCode == NumberOp::kParameter) {
+        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inOperand.fParameter) : nullptr;
+    } else if (const V8ZVariables::Entry* entry = ioLink.fContext->FindVariableByID(inOperand.fScope, inOperand.fNameID,
+                                                                                    Name(inOperand.fName), false)) {
+        cell = &entry->fValue;
+    }
+    if (cell == nullptr || cell->fKind != CV_Real)
+        return false;
+    outValue = cv_Get<double>(*cell, kCVOffPayload);
+    if (inOperand.fNegate)
+        outValue = -outValue;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool VLineCode::OperandWithConstant(cctLink& ioLink, const Expression& inExpression,
+                                                                  Cell* outValue) const
+{
+    const NumberOp& b = fNumberOps[inExpression.fProgram + 1];
+    double l = 0;
+    if (!RealOperand(ioLink, fNumberOps[inExpression.fProgram], l))
+        return false;
+    const double r = b.fRealConstant;
+    const uint8_t op = b.fRealStep % 8;
+    outValue->fKind = CV_Real;
+    outValue->fSpare = 0;
+    cv_Set(*outValue, kCVOffPayload, op == NumberOp::kRealAdd ? l + r : op == NumberOp::kRealSubtract ? l - r : l * r);
+    return true;
+}
+
+// Evaluate's body into the cell OUT (left undefined first) for expression
+// EXPRESSION_INDEX: an expression of one variable, parameter or constant
+// holding a scalar, or one of numbers, without a call; any other through
+// EvaluateRest. Numbers call nothing, so they need no check of the stack.
+// Expands LC_REALS: once a function.
+#define LC_EVALUATE(EXPRESSION_INDEX, OUT)                                                                             \
+    {                                                                                                                  \
+        const uint32_t lc_x = (EXPRESSION_INDEX);                                                                      \
+        Cell* const lc_out = (OUT);                                                                                    \
+        cell_Undefined(lc_out);                                                                                        \
+        const Expression& lc_e = fExpressions[lc_x];                                                                   \
+        if (!TakePlainScalar(ioLink, lc_e, lc_out)) {                                                                  \
+            double lc_tolerance = -1;                                                                                  \
+            Number lc_n{};                                                                                             \
+            if (lc_e.fReals) {                                                                                         \
+                LC_REALS(lc_e, lc_tolerance, lc_n, lc_notReals);                                                       \
+                lc_NumberCell(lc_n.fKind, lc_n.fLong, lc_n.fReal, *lc_out);                                            \
+                goto lc_evaluated;                                                                                     \
+            }                                                                                                          \
+        lc_notReals:                                                                                                   \
+            if (lc_e.fNumbers && EvaluateNumbers(ioLink, lc_x, lc_tolerance, lc_n))                                    \
+                lc_NumberCell(lc_n.fKind, lc_n.fLong, lc_n.fReal, *lc_out);                                            \
+            else                                                                                                       \
+                EvaluateRest(ioLink, lc_x, lc_out);                                                                    \
+        }                                                                                                              \
+    lc_evaluated:;                                                                                                     \
+    }
+
+void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    LC_EVALUATE(inExpression, outValue);
+}
+
+namespace {
+
+// The result of a call alone becomes the value (outValue undefined), as
+// EvaluateRest's steps take a first operand; a failed call's is disposed.
+[[gnu::always_inline]] inline void lc_TakeCallResult(VDBLanguageContext_interpreted* ioContext, uint8_t inOperator,
+                                                     Cell* ioResult, Cell* outValue)
+{
+    if (ioContext->GetError() != 0) {
+        cell_Dispose(ioResult);
+        return;
+    }
+    if (interp_cells::cell_TakenAsItIs(ioResult->fKind)) {
+        cell_CopyScalar(outValue, ioResult, 0);
+        return;
+    }
+    // A text or an object starts the value as it is (the copy the steps'
+    // start makes is equal to it).
+    if (cell_MovesAsStart(ioResult->fKind)) {
+        cell_Move(outValue, ioResult);
+        outValue->fSpare = 0;
+        return;
+    }
+    Cell taken;
+    cell_Undefined(&taken);
+    const int err = lc_Operate(outValue, ioResult, inOperator, &taken, false, ioContext);
+    cell_Dispose(ioResult);
+    cell_Move(outValue, &taken);
+    if (err != 0)
+        lc_Raise(ioContext, err);
+}
+
+}   // namespace
+
+// A method or command call alone (an assignment of its result), outValue
+// undefined: its result cell becomes the value.
+template <VLineCode::OperandKind kKind>
+[[gnu::always_inline]] inline void VLineCode::EvaluateAlone(cctLink& ioLink, const Expression& inExpression,
+                                                            Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Step& s = fSteps[inExpression.fFirst];
+    if (!ctx->CheckFreeStack())
+        return;
+    Cell result;
+    cell_Undefined(&result);
+    if constexpr (kKind == OperandKind::kMethodCall) {
+        // $0 moves once, into the value: the kinds that start a value as
+        // they are stay there; the others start it as lc_TakeCallResult does.
+        CallMethod(ioLink, s, outValue);
+        if (ctx->GetError() == 0 &&
+            (interp_cells::cell_TakenAsItIs(outValue->fKind) || cell_MovesAsStart(outValue->fKind))) {
+            outValue->fSpare = 0;
+            return;
+        }
+        cell_Move(&result, outValue);
+        cell_Undefined(outValue);
+    } else {
+        CallCommand(ioLink, s, &result);
+    }
+    lc_TakeCallResult(ctx, s.fOperator, &result, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                                                Cell* outValue) const
+{
+    EvaluateAlone<OperandKind::kMethodCall>(ioLink, inExpression, outValue);
+}
+
+void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, Cell* outValue) const
+{
+    EvaluateAlone<OperandKind::kCommandCall>(ioLink, inExpression, outValue);
+}
+
+void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    cell_Undefined(outValue);
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
+        return;
+    if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
+        EvaluateCallAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kCommandAlone) {
+        EvaluateCommandAlone(ioLink, one, outValue);
+        return;
+    } else if (one.fSingle == Expression::Single::kTextAlone) {
+        // Its cell, the value the steps' start would copy.
+        if (!ctx->CheckFreeStack())
+            return;
+        (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
+        outValue->fSpare = 0;
+        return;
+    }
+    if (!ctx->CheckFreeStack())
+        return;
+    // The accumulated value alternates between outValue and a cell of its
+    // own, so that each step writes its result without a move; whatever the
+    // exit, outValue ends holding the accumulated value.
+    Cell other;
+    Cell* acc = outValue;
+    Cell* next = &other;
+    auto settle = [&] {
+        if (acc != outValue)
+            cell_Move(outValue, acc);
+    };
+    const Expression& e = fExpressions[inExpression];
+    for (uint32_t i = 0; i < e.fCount; ++i) {
+        const Step& s = fSteps[e.fFirst + i];
+        Cell operand;
+        cell_Undefined(&operand);
+        Cell* right = &operand;
+        // Members of a variable's or a parameter's plain object are read
+        // from its cell in place: no copy of the cell for the walk.
+        uint8_t membersRead = 0;
+        switch (s.fKind) {
+            case OperandKind::kVariable: {
+                if (s.fIndexCount == 0 && s.fMemberCount != 0 && ctx->GetError() == 0) {
+                    if (const V8ZVariables::Entry* entry =
+                            ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                        entry != nullptr && entry->fValue.fKind == CV_Object)
+                        membersRead = uint8_t(ovak::do_ObGetPlainMembers(ctx, entry->fValue, &fMemberNames[s.fMembers],
+                                                                         s.fMemberCount, operand));
+                    if (membersRead != 0)
+                        break;
+                }
+                if (s.fIndexCount != 0 || s.fMemberCount != 0) {
+                    ReadVariable(ioLink, s, &operand);
+                    break;
+                }
+                V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false);
+                if (entry != nullptr && IsArrayKind(entry->fValue.fKind)) {
+                    ReadVariable(ioLink, s, &operand);   // the number of its current element
+                    break;
+                }
+                if (!s.fNegate) {
+                    if (entry != nullptr)
+                        right = &entry->fValue;   // read in place: no copy of its cell
+                } else if (entry != nullptr && !lc_Copy(&entry->fValue, &operand)) {
+                    lc_Raise(ctx, -108);
+                }
+                break;
+            }
+            case OperandKind::kParameter: {
+                Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                // A number read as it is: its copy would hold the same bytes.
+                if (cell != nullptr && !s.fNegate && s.fMemberCount == 0 && cell_IsScalar(cell->fKind) &&
+                    cell->fSpare == 0) {
+                    right = cell;
+                    break;
+                }
+                if (cell != nullptr && s.fMemberCount != 0 && cell->fKind == CV_Object && ctx->GetError() == 0) {
+                    membersRead = uint8_t(
+                        ovak::do_ObGetPlainMembers(ctx, *cell, &fMemberNames[s.fMembers], s.fMemberCount, operand));
+                    if (membersRead != 0)
+                        break;
+                }
+                if (cell != nullptr && !lc_Copy(cell, &operand))
+                    lc_Raise(ctx, -108);
+                operand.fSpare = 0;
+                break;
+            }
+            case OperandKind::kConstant:
+                std::memcpy(&operand, s.fConstant, 16);
+                break;
+            case OperandKind::kText:
+                (void)VStringToCV(fTexts[s.fIndex], &operand);
+                break;
+            case OperandKind::kGroup:
+                Evaluate(ioLink, s.fIndex, &operand);
+                break;
+            case OperandKind::kMethodCall:
+                CallMethod(ioLink, s, &operand);
+                break;
+            case OperandKind::kCommandCall:
+            case OperandKind::kPluginCall:
+                CallCommand(ioLink, s, &operand);
+                break;
+        }
+        if (s.fMemberCount > membersRead)
+            ReadMembers(ioLink, uint8_t(s.fMemberCount - membersRead), s.fMembers + membersRead, &operand);
+        if (right == &operand && ctx->GetError() != 0) {
+            cell_Dispose(&operand);
+            settle();
+            return;
+        }
+        // A first operand that is a number, date, time or boolean without a
+        // sign starts the value as it is, the copy lc_Operate's start makes.
+        if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
+            interp_cells::cell_TakenAsItIs(right->fKind)) {
+            cell_CopyScalar(acc, right, 0);
+            continue;
+        }
+        // Reals added, subtracted or multiplied (nearly every step after the
+        // first) in the accumulated cell itself, as lc_Operate computes them.
+        if (acc->fKind == CV_Real && right->fKind == CV_Real && !s.fNegate &&
+            (s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie)) {
+            const double l = cv_Get<double>(*acc, kCVOffPayload), r = cv_Get<double>(*right, kCVOffPayload);
+            cv_Set(*acc, kCVOffPayload, s.fOperator == stplus ? l + r : s.fOperator == stmoins ? l - r : l * r);
+            acc->fSpare = 0;
+            continue;
+        }
+        const int err = lc_Operate(acc, right, s.fOperator, next, s.fNegate, ctx);
+        cell_Dispose(acc);
+        if (right == &operand)
+            cell_Dispose(&operand);
+        std::swap(acc, next);
+        if (err != 0) {
+            settle();
+            lc_Raise(ctx, err);
+            return;
+        }
+    }
+    settle();
+}
+
+bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                            int32_t* outIndex2) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    int32_t* out[2] = {outIndex1, outIndex2};
+    for (uint8_t i = 0; i < inCount; ++i) {
+        Cell idx;
+        // An index of numbers (nearly all: a counter, a constant) is read
+        // without the evaluator's frame; it is the same value.
+        double tolerance = -1;
+        Number n{};
+        if (TryNumbers(ioLink, inExpressions[i], tolerance, n)) {
+            // A whole real within the longint range is its own index, as
+            // CVToLong rounds it; a longint is itself.
+            if (ctx->GetError() == 0) {
+                if (n.fKind == CV_Long) {
+                    *out[i] = n.fLong;
+                    continue;
+                }
+                if (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+                    double(int32_t(n.fReal)) == n.fReal) {
+                    *out[i] = int32_t(n.fReal);
+                    continue;
+                }
+            }
+            lc_NumberCell(n.fKind, n.fLong, n.fReal, idx);
+        } else
+            Evaluate(ioLink, inExpressions[i], &idx);
+        bool ok = ctx->GetError() == 0;
+        if (ok && idx.fKind != CV_Real && idx.fKind != CV_Long && idx.fKind != CV_Long8) {
+            lc_Raise(ctx, 7);
+            ok = false;
+        }
+        if (ok)
+            (void)CVToLong(idx, out[i], false, nullptr);
+        cell_Dispose(&idx);
+        if (!ok)
+            return false;
+    }
+    // -1 says "no index" to the readers: an index of -1 is outside.
+    for (uint8_t i = 0; i < inCount; ++i)
+        if (*out[i] == -1)
+            *out[i] = kIndexOutside;
+    return true;
+}
+
+// An element of an array variable (an index of -1 reads the whole
+// variable, as the evaluator does).
+void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    V8ZVariables::Entry* entry = ctx->FindVariableByID(inStep.fScope, inStep.fNameID, Name(inStep.fName), false);
+    int32_t index1 = -1, index2 = -1;
+    if (!ReadIndexes(ioLink, inStep.fIndexCount, inStep.fIndexes, &index1, &index2))
+        return;
+    if (index1 == -1) {
+        if (entry != nullptr && IsArrayKind(entry->fValue.fKind)) {
+            // An array without an index reads as the number of its current
+            // element.
+            const double current = double(GetArrayCurrentIndex(entry->fValue));
+            outValue->fKind = CV_Real;
+            outValue->fSpare = 0;
+            cv_Set(*outValue, kCVOffPayload, current);
+            return;
+        }
+        if (entry != nullptr && !lc_Copy(&entry->fValue, outValue))
+            lc_Raise(ctx, -108);
+        return;
+    }
+    if (entry != nullptr && entry->fValue.fKind == CV_Blob && index2 == -1) {
+        // One byte of the BLOB, as a longint.
+        if (GetBlobByte(entry->fValue, index1, *outValue) != kCV_OK)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        return;
+    }
+    if (entry == nullptr || !IsArrayKind(entry->fValue.fKind)) {
+        lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+        return;
+    }
+    Cell element;
+    cell_Undefined(&element);
+    bool owns = false;
+    int err = GetArrayNumberElem(entry->fValue, index1, element);
+    if (err == kCV_OK) {
+        std::memcpy(outValue, &element, 16);
+        return;
+    }
+    if (err == kCV_BadKind)
+        err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
+    if (err != kCV_OK) {
+        lc_Raise(ctx, err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
+        return;
+    }
+    if (!lc_Copy(&element, outValue))
+        lc_Raise(ctx, -108);
+    if (owns)
+        DisposeCV(&element);
+}
+
+void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    // Arguments that run no code go straight into the cells of the frame
+    // the callee runs in: nothing else takes that frame before the call.
+    // The callee is found first (finding it raises nothing).
+    if (inStep.fQuickArguments) {
+        VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+        if (VDBLanguageContext_interpreted::CalledMethod* slot =
+                ctx->FindSiteMethod(Name(inStep.fName), inStep.fNameHash, fCallSites | inStep.fName)) {
+            if (VDBLanguageContext_interpreted::CallFrame* frame = ctx->NextCallFrame()) {
+                CallInFrame(ioLink, inStep, *frame, *slot, outValue);
+                return;
+            }
+        }
+    }
+    CallWithCells(ioLink, inStep, outValue);
+}
+
+namespace {
+
+// The cells of a call in its frame, from fFirst to fCount, disposed when
+// the call is over.
+struct lc_FrameCells {
+    Cell* const fData;
+    uint32_t fFirst = 0;
+    uint32_t fCount;
+    lc_FrameCells(Cell* inData, uint32_t inCount) : fData(inData), fCount(inCount) {}
+    lc_FrameCells(const lc_FrameCells&) = delete;
+    lc_FrameCells& operator=(const lc_FrameCells&) = delete;
+    ~lc_FrameCells()
+    {
+        for (uint32_t i = fFirst; i < fCount; ++i)
+            cell_Dispose(&fData[i]);
+    }
+};
+
+}   // namespace
+
+[[gnu::always_inline]] inline void VLineCode::CallInFrame(cctLink& ioLink, const Step& inStep,
+                                                          VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                                                          VDBLanguageContext_interpreted::CalledMethod& ioSlot,
+                                                          Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell* const cells = VDBLanguageContext_interpreted::FrameCells(ioFrame);
+    cell_Undefined(&cells[0]);
+    lc_FrameCells held{cells, 1};
+    for (uint32_t a = 0; a < inStep.fCount; ++a) {
+        Cell* c = &cells[a + 1];
+        held.fCount = a + 2;
+        const uint32_t x = fArguments[inStep.fIndex + a];
+        const Expression& e = fExpressions[x];
+        if (!e.fOperandWithConstant || !OperandWithConstant(ioLink, e, c)) {
+            cell_Undefined(c);
+            if (!TakePlainScalar(ioLink, e, c))
+                Evaluate(ioLink, x, c);
+        }
+        c->fSpare = 0;
+        if (ctx->GetError() != 0)
+            return;   // a failed argument skips the call
+    }
+    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
+    if (err != 0 && ctx->GetError() == 0)
+        ctx->SetError(err);
+    cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
+    cell_Undefined(&cells[0]);
+    held.fFirst = 1;
+}
+
+void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // $0 and the arguments, contiguous; disposed on every path.
+    lc_CallCells cells;
+    if (!cells.Reserve(inStep.fCount + 1)) {
+        lc_Raise(ctx, ovak::kLangErr_BadParameterCount);
+        return;
+    }
+    cell_Undefined(&cells.fData[0]);
+    cells.fCount = 1;
+    for (uint32_t a = 0; a < inStep.fCount; ++a) {
+        Cell* c = &cells.fData[cells.fCount++];
+        LC_EVALUATE(fArguments[inStep.fIndex + a], c);
+        c->fSpare = 0;
+        if (ctx->GetError() != 0)
+            return;   // a failed argument skips the call
+    }
+    // The call runs here, inline, to the callee's lines.
+    const int32_t err = ctx->CallDecodedMethod(Name(inStep.fName), fFrameNames[inStep.fFrameName], cells.fCount - 1,
+                                               cells.fData, inStep.fNameHash);
+    if (err != 0 && ctx->GetError() == 0)
+        ctx->SetError(err);
+    cell_MoveValue(outValue, &cells.fData[0]);   // $0 moves into the result
+    cell_Undefined(&cells.fData[0]);
+}
+
+void VLineCode::EvaluateArgument(const void* inCode, cctLink& ioLink, uint32_t inExpression, Cell* outValue)
+{
+    static_cast<const VLineCode*>(inCode)->Evaluate(ioLink, inExpression, outValue);
+}
+
+void VLineCode::CallCommand(cctLink& ioLink, const Step& inStep, Cell* outValue) const
+{
+    const VDecodedArguments arguments{
+        &VLineCode::EvaluateArgument,      this,         &ioLink, fArgumentStarts.data() + inStep.fIndex,
+        fArguments.data() + inStep.fIndex, inStep.fCount};
+    calculLink eval(ioLink.fContext, ioLink.fBlock, ioLink.fLine, fLineLimit);
+    eval.UseCommandSites(fSites);
+    const champoper* token = reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*ioLink.fLine) +
+                                                                kCalcHeaderSize + inStep.fToken);
+    if (inStep.fKind == OperandKind::kPluginCall)
+        eval.CallPluginCommandAt(token, inStep.fAt, arguments, outValue);
+    else
+        eval.CallCommandAt(token, inStep.fAt, arguments, outValue);
+}
+
+void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, Cell* ioValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // Members of plain objects, nearly all, are read where they lie; the
+    // rest (another kind on the way, a shared object) member by member.
+    uint8_t m = 0;
+    if (ioValue->fKind == CV_Object && ctx->GetError() == 0)
+        m = uint8_t(ovak::do_ObGetPlainMembers(ctx, *ioValue, &fMemberNames[inFirst], inCount));
+    for (; m < inCount && ctx->GetError() == 0; ++m) {
+        Cell result;
+        cell_Undefined(&result);
+        if (ioValue->fKind != CV_Null) {
+            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], fMemberNames[inFirst + m], result);
+            (void)ctx->CheckErrorStack();
+        }
+        cell_Dispose(ioValue);
+        cell_Move(ioValue, &result);
+    }
+}
+
+bool VLineCode::ReadTargetContainer(cctLink& ioLink, Cell* outCurrent) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell& current = *outCurrent;
+    Evaluate(ioLink, fTargetBase, &current);
+    if (ctx->GetError() != 0) {
+        cell_Dispose(&current);
+        return false;
+    }
+    auto fail = [&](int inError) {
+        cell_Dispose(&current);
+        lc_Raise(ctx, inError);
+    };
+    for (uint8_t m = 0;; ++m) {
+        // Each container on the way must be an object or a collection.
+        if (current.fKind == CV_Object       ? cv_Get<void*>(current, kCVOffPayload) == nullptr
+            : current.fKind == CV_Collection ? cv_Get<void*>(current, kCVOffPayload) == nullptr
+                                             : true) {
+            fail(current.fKind == CV_Object || current.fKind == CV_Null ? -10701
+                 : current.fKind == CV_Collection                       ? -10708
+                                                                        : -10716);
+            return false;
+        }
+        if (m + 1 == fTargetMemberCount)
+            return true;
+        Cell inner;
+        cell_Undefined(&inner);
+        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], fMemberNames[fTargetMembers + m], inner);
+        (void)ctx->CheckErrorStack();
+        cell_Dispose(&current);
+        cell_Move(&current, &inner);
+        if (ctx->GetError() != 0) {
+            cell_Dispose(&current);
+            return false;
+        }
+        if (current.fKind != CV_Object && current.fKind != CV_Collection) {
+            fail(-10716);
+            return false;
+        }
+    }
+}
+
+void VLineCode::AssignMember(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell current;
+    if (!ReadTargetContainer(ioLink, &current))
+        return;
+    Cell value;
+    Evaluate(ioLink, 0, &value);
+    if (ctx->GetError() == 0) {
+        const uint32_t last = fTargetMembers + fTargetMemberCount - 1;
+        (void)ovak::do_ObSet(ctx, current, fMemberKeys[last], fMemberNames[last], value);
+        (void)ctx->CheckErrorStack();
+    }
+    DisposeCV(&value);
+    cell_Dispose(&current);
+}
+
+void VLineCode::CallMemberStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    Cell current;
+    if (!ReadTargetContainer(ioLink, &current))
+        return;
+    // The arguments, owned and disposed on every path.
+    lc_CallCells cells;
+    if (!cells.Reserve(fCallCount)) {
+        cell_Dispose(&current);
+        lc_Raise(ctx, -108);
+        return;
+    }
+    for (uint32_t a = 0; a < fCallCount; ++a) {
+        Cell* c = &cells.fData[cells.fCount++];
+        Evaluate(ioLink, fArguments[fCallArguments + a], c);
+        c->fSpare = 0;
+        if (ctx->GetError() != 0) {
+            cell_Dispose(&current);
+            return;   // a failed argument skips the call
+        }
+    }
+    const uint32_t last = fTargetMembers + fTargetMemberCount - 1;
+    Cell result;
+    cell_Undefined(&result);
+    const int status = CallMemberOfValue(ctx, ioLink.fBlock, current, fMemberKeys[last], &fMemberNames[last],
+                                         cells.fData, cells.fCount, &result);
+    if (status == 1 && ctx->GetError() == 0)
+        lc_Raise(ctx, 317);   // no member function of that name
+    DisposeCV(&result);
+    cell_Dispose(&current);
+}
+
+bool VLineCode::RunRealsStatement(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n{};
+    LC_REALS(fExpressions[0], tolerance, n, notReals);
+    {
+        V8ZVariables::Entry* entry = nullptr;
+        Cell* slot = nullptr;
+        if (fTargetIsParameter) {
+            slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+        } else if ((entry = fTargetScope == 1
+                                ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
+                                : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName),
+                                                                    true))) {
+            slot = &entry->fValue;
+        }
+        if (slot != nullptr && cell_IsScalar(slot->fKind) &&
+            (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+            slot->fKind = n.fKind;   // its declared mark stays
+            if (n.fKind == CV_Real)
+                cv_Set(*slot, kCVOffPayload, n.fReal);
+            else
+                slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+            if (entry != nullptr)
+                ++entry->fStamp;
+            return true;
+        }
+    }
+notReals:
+    return false;   // computed again by the full path, which raises what is due
+}
+
+// VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
+// from a plain site it runs inline.
+
+void VLineCode::RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const
+{
+    Cell result;
+    cell_Undefined(&result);
+    CallCommand(ioLink, inStep, &result);
+    cell_Dispose(&result);
+}
+
+void VLineCode::RunOtherForm(cctLink& ioLink) const
+{
+    switch (fForm) {
+        case Form::kCommand:
+            RunCommandLine(ioLink);
+            return;
+        case Form::kMemberCall:
+            CallMemberStatement(ioLink);
+            return;
+        case Form::kMemberAssignment:
+            AssignMember(ioLink);
+            return;
+        case Form::kAssignment:
+            return;
+    }
+}
+
+bool VLineCode::RunOtherStatement(cctLink& ioLink) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (fForm != Form::kAssignment) {
+        RunOtherForm(ioLink);
+        return false;
+    }
+    int32_t index1 = -1, index2 = -1;
+    if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
+        return false;
+    Cell value;
+    double tolerance = -1;
+    Number n{};
+    const bool plain = TryNumbers(ioLink, 0, tolerance, n);
+    if (plain) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
+    } else {
+        // A method's result (nearly every statement that is not of numbers)
+        // without the rest of the evaluation; its numbers were tried.
+        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
+            cell_Undefined(&value);
+            EvaluateCallAlone(ioLink, e, &value);
+        } else
+            EvaluateRest(ioLink, 0, &value);
+        if (ctx->GetError() != 0) {
+            DisposeCV(&value);
+            return false;
+        }
+    }
+    value.fSpare = 0;
+    Cell* slot = nullptr;
+    V8ZVariables::Entry* entry = nullptr;
+    if (fTargetIsParameter) {
+        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+        if (slot == nullptr) {
+            DisposeCV(&value);
+            lc_Raise(ctx, ovak::kLangErr_BadForParameter);
+            return false;
+        }
+    } else {
+        entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+        if (entry == nullptr) {
+            DisposeCV(&value);
+            lc_Raise(ctx, -108);
+            return false;
+        }
+        slot = &entry->fValue;
+    }
+    if (index1 != -1 && slot->fKind == CV_Blob && index2 == -1) {
+        // The low byte of the value goes into the BLOB at the index.
+        const int err = SetBlobByte(*slot, index1, value);
+        DisposeCV(&value);
+        if (err == kCV_OutOfRange)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        else if (err != kCV_OK)
+            lc_Raise(ctx, 54);
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return false;
+    }
+    if (index1 != -1) {
+        // An element: the value is converted to the array's kind.
+        if (!IsArrayKind(slot->fKind)) {
+            DisposeCV(&value);
+            lc_Raise(ctx, ovak::kLangErr_NotAnArray);
+            return false;
+        }
+        int err = SetArrayNumberElem(*slot, index1, value);
+        if (err == kCV_BadKind)
+            err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
+        if (err == kCV_OutOfRange)
+            lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
+        else if (err == kCV_BadKind)
+            lc_Raise(ctx, 54);
+        else if (err != kCV_OK)
+            lc_Raise(ctx, -108);
+        ++entry->fStamp;
+        return false;
+    }
+    // A scalar over a scalar of the same kind, or of a variable whose kind
+    // may change: the value's bytes replace the old ones (its declared mark
+    // stays), as AssignCell does.
+    if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
+        (entry == nullptr || slot->fKind == value.fKind ||
+         ((entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
+        cell_CopyScalar(slot, &value, slot->fSpare);
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return plain;
+    }
+    if (const int err = AssignCell(entry, slot, &value); err != 0)
+        lc_Raise(ctx, err);
+    return false;
+}
+
+int VLineCode::TestOnNumbers(cctLink& ioLink) const
+{
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers)
+        return -1;
+    if (e.fOperandAgainstConstant) {
+        // The steps of EvaluateReals for this shape, without its loop: a
+        // real operand against the constant; another kind takes the steps.
+        const NumberOp& b = fNumberOps[e.fProgram + 1];
+        if (double l = 0; RealOperand(ioLink, fNumberOps[e.fProgram], l)) {
+            double tolerance = -1;
+            return lc_Compared(lc_Sign(l, b.fRealConstant, lc_Tolerance(ioLink.fContext, tolerance)), b.fOperator);
+        }
+    }
+    return TestOnNumberSteps(ioLink);
+}
+
+bool VLineCode::GetParameterTest(ParameterTest& outTest) const
+{
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers || !e.fOperandAgainstConstant || fNumberOps[e.fProgram].fCode != NumberOp::kParameter)
+        return false;
+    const NumberOp& a = fNumberOps[e.fProgram];
+    const NumberOp& b = fNumberOps[e.fProgram + 1];
+    outTest.fConstant = b.fRealConstant;
+    outTest.fParameter = a.fParameter;
+    outTest.fNegate = a.fNegate;
+    for (int sign = -1; sign <= 1; ++sign)
+        outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
+bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation,
+                                 double& outConstant) const
+{
+    if (!fRealsIntoPlainTarget || !fTargetIsParameter || fForm != Form::kAssignment)
+        return false;
+    const Expression& e = fExpressions[0];
+    if (e.fProgramCount != 1 && e.fProgramCount != 2)
+        return false;
+    const NumberOp& op = fNumberOps[e.fProgram];
+    if (op.fRealStep != NumberOp::kParameter * 8 + NumberOp::kRealPush || op.fNegate)
+        return false;
+    outOperation = kMoveAsIs;
+    outConstant = 0;
+    if (e.fProgramCount == 2) {
+        // The constant's step, its sign applied (fRealConstant).
+        const NumberOp& c = fNumberOps[e.fProgram + 1];
+        switch (c.fRealStep) {
+            case NumberOp::kConstant * 8 + NumberOp::kRealAdd:
+                outOperation = kMoveAdd;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealSubtract:
+                outOperation = kMoveSubtract;
+                break;
+            case NumberOp::kConstant * 8 + NumberOp::kRealMultiply:
+                outOperation = kMoveMultiply;
+                break;
+            default:
+                return false;
+        }
+        outConstant = c.fRealConstant;
+    }
+    outTarget = fTargetParameter;
+    outSource = op.fParameter;
+    return true;
+}
+
+int VLineCode::TestOnNumberSteps(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n{};
+    const Expression& e = fExpressions[0];
+    if (e.fReals) {
+        LC_REALS(e, tolerance, n, notReals);
+        return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
+    }
+notReals:
+    if (EvaluateNumbers(ioLink, 0, tolerance, n))
+        return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
+    return -1;
+}
+
+bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
+{
+    // A condition of numbers calls nothing: it needs no check of the stack.
+    double tolerance = -1;
+    Number n{};
+    if (TryNumbers(ioLink, 0, tolerance, n)) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+        return true;
+    }
+    EvaluateRest(ioLink, 0, outValue);   // its numbers were tried
+    return false;
+}

@@ -1,0 +1,392 @@
+// The decoded code of one method line: an assignment to a variable, an
+// array element, a parameter or a member of an object, a command or a
+// member function of a variable's object called for its effect, or the
+// condition of If, While, Until and a case, as (operator, operand) steps
+// over variables, elements, parameters, constants, parentheses, method and
+// command calls and members read by name, combined left to right through
+// do_oper; lines of other shapes run through the evaluator.
+// Thread rule: made once, then only read by every process running the line.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <atomic>
+#include <vector>
+
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "platform/core/VString.h"
+#include "values/ChampVar.h"
+#include "values/tokens/TokenFormat.h"
+
+struct cctLink;
+struct VCommandSite;
+
+class VLineCode {
+public:
+    VLineCode() = default;
+    VLineCode(const VLineCode&) = delete;
+    VLineCode& operator=(const VLineCode&) = delete;
+    ~VLineCode();
+
+    // The code of a statement line, or null when the line is not of a shape
+    // that is decoded.
+    // ioSites: where the evaluator keeps the command sites of the line
+    // (null: none kept), which its command calls bind from.
+    static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
+    // The code of a condition line (its keyword first), or null.
+    static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
+
+    // Runs the assignment for the link's method (errors raised as the
+    // evaluator raises them). True when it ran on plain numbers alone, where
+    // nothing can be raised: the caller need not look at the error stack.
+    bool RunStatement(cctLink& ioLink) const
+    {
+        // Reals into a plain variable or parameter, the most common line,
+        // in a function of its own that keeps the full path's cells off the
+        // stack: the result is written into its cell as the full path
+        // writes it.
+        if (fRealsIntoPlainTarget && RunRealsStatement(ioLink))
+            return true;
+        if (fForm == Form::kCommand) {
+            RunCommandLine(ioLink);
+            return false;
+        }
+        return RunOtherStatement(ioLink);
+    }
+    // Evaluates the condition into outValue (undefined first); true as for
+    // RunStatement.
+    bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+    // The condition computed on numbers alone, where nothing can be raised:
+    // 1 true, 0 false; -1 when it is not of numbers, an operand holds
+    // another kind or the result is not a boolean (EvaluateCondition then
+    // gives its value).
+    int TestOnNumbers(cctLink& ioLink) const;
+
+    // A condition that compares one parameter with a real constant ("$1<2",
+    // "-$2#0.5"), laid out for the line loop, which computes it where it
+    // runs when the parameter holds a real: the answer is fAnswers[1 +
+    // RealSign(value, fConstant, tolerance)], the value negated first when
+    // fNegate.
+    struct ParameterTest {
+        double fConstant = 0;   // its sign applied
+        int16_t fParameter = 0;
+        bool fNegate = false;
+        uint8_t fAnswers[3] = {};   // for left < right, equal, left > right
+    };
+    // True with the test when the condition is of that shape.
+    bool GetParameterTest(ParameterTest& outTest) const;
+    // A statement that assigns one parameter to another ("$0:=$1"), or the
+    // other added to, less or times a real constant ("$0:=$1+1"): the
+    // target's number, the source's, the operation (kMoveAsIs, kMoveAdd,
+    // kMoveSubtract, kMoveMultiply) and the constant; false for any other
+    // statement. The line loop computes a real where it lies, as
+    // RunStatement computes it, and runs the statement for any other value.
+    enum MoveOperation : uint8_t { kMoveAsIs, kMoveAdd, kMoveSubtract, kMoveMultiply };
+    bool GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation, double& outConstant) const;
+    // The sign of l - r for the comparisons of reals: 0 within the
+    // tolerance eps.
+    static int RealSign(double l, double r, double eps)
+    {
+        if (std::fabs(l - r) <= eps)
+            return 0;
+        return l < r ? -1 : 1;
+    }
+
+private:
+    // kPluginCall: a plug-in command, called as a command is (CallCommand).
+    enum class OperandKind : uint8_t {
+        kVariable,
+        kParameter,
+        kConstant,
+        kText,
+        kGroup,
+        kMethodCall,
+        kCommandCall,
+        kPluginCall
+    };
+    struct Step {
+        uint8_t fOperator = 0;
+        bool fNegate = false;
+        OperandKind fKind = OperandKind::kConstant;
+        uint8_t fScope = 0;
+        int16_t fParameter = 0;
+        // Variables and methods: the offset of the name in fNames;
+        // variables: its number in the variable tables.
+        uint32_t fName = 0;
+        uint32_t fNameID = 0;
+        // Calls: the name of the callee's frame in fFrameNames, and the
+        // hash that finds the callee among the methods called last.
+        uint32_t fFrameName = 0;
+        uint32_t fNameHash = 0;
+        // Groups: their expression; calls: the first of their arguments in
+        // fArguments, fCount arguments; texts: their text in fTexts.
+        uint32_t fIndex = 0;
+        uint32_t fCount = 0;
+        // Commands (their number in fParameter) and plug-in commands: the
+        // offset of their token in the line's tokens and the position after
+        // it.
+        int32_t fToken = 0;
+        short fAt = 0;
+        // Array elements: the expressions of their indexes ("{i}{j}").
+        uint8_t fIndexCount = 0;
+        // Method calls: few arguments, none of which can run code (no call,
+        // no member read, in indexes and groups too), computed straight
+        // into the cells of the callee's frame.
+        bool fQuickArguments = false;
+        uint32_t fIndexes[2] = {};
+        // Members read after the operand (".name"): fMemberCount names from
+        // fMembers in fMemberKeys.
+        uint8_t fMemberCount = 0;
+        uint32_t fMembers = 0;
+        // Constants: the first bytes of their value cell (kinds that own
+        // nothing and fit there).
+        uint8_t fConstant[16] = {};
+    };
+    // Left without initializers: the run's stack of them is not cleared.
+    struct Number {
+        uint8_t fKind;   // CV_Real, CV_Long or CV_Bool
+        int32_t fLong;   // longints and booleans
+        double fReal;
+    };
+    // One step of a number expression laid flat for EvaluateNumbers: an
+    // operand pushed on the run's stack (a group's steps come first, then
+    // its end takes its value), then, when fApply, combined by fOperator
+    // with the value below it, left to right as the evaluator does.
+    struct NumberOp {
+        // kElement: an element of a Longint or Real array variable by one
+        // index of numbers (fIndex its expression).
+        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd, kElement };
+        // The operator's family, chosen once: the run switches on it.
+        enum Family : uint8_t { kAddSubtractMultiply, kDivide, kModulo, kCompare, kOther };
+        // What the step does with its operand when every operand is a real
+        // (EvaluateReals).
+        enum RealOp : uint8_t {
+            kRealPush,
+            kRealAdd,
+            kRealSubtract,
+            kRealMultiply,
+            kRealDivide,
+            kRealModulo,
+            kRealCompare,
+            // The modulo by a constant whose longint is fModulus.
+            kRealModuloLong
+        };
+        Code fCode = kConstant;
+        Family fFamily = kOther;
+        // The operand's code times 8 plus its RealOp: EvaluateReals switches
+        // once a step.
+        uint8_t fRealStep = 0;
+        uint8_t fOperator = 0;
+        bool fApply = false;
+        bool fNegate = false;
+        uint8_t fScope = 0;
+        int16_t fParameter = 0;
+        uint32_t fName = 0;
+        uint32_t fNameID = 0;
+        uint32_t fIndex = 0;
+        Number fConstant{};
+        // A real constant with its sign applied.
+        double fRealConstant = 0;
+        // kRealModuloLong: the constant rounded to a longint once.
+        int32_t fModulus = 0;
+        // EvaluateReals' operand codes: those of Code but kElement (never
+        // on reals alone), whose place takes a variable of the process
+        // (fRealStep's operand code only; fCode stays kVariable).
+        static constexpr uint8_t kRealProcessVariable = 4;
+        static constexpr uint8_t kRealCodes = 5;
+    };
+    // The deepest stack a flat number expression may use; deeper ones run
+    // through Evaluate.
+    static constexpr uint32_t kMaxNumberDepth = 16;
+    struct Expression {
+        uint32_t fFirst = 0;
+        uint32_t fCount = 0;
+        // Only plain variables, parameters, number constants and such
+        // groups under arithmetic and comparison operators: tried first on
+        // reals and longints alone (EvaluateNumbers), from its flat steps
+        // (fProgramCount of them from fProgram in fNumberOps).
+        bool fNumbers = false;
+        // Its flat steps can run on reals alone (EvaluateReals): real
+        // constants, the operators of reals, a comparison only as the last
+        // step.
+        bool fReals = false;
+        uint8_t fDepth = 0;
+        // Its flat steps are a variable or parameter compared with a real
+        // constant ("$1<2", "vI#0"): TestOnNumbers reads them without the
+        // step loop.
+        bool fOperandAgainstConstant = false;
+        // Its flat steps are a variable or parameter added to, less or
+        // times a real constant ("$1-1"): the arguments of calls read them
+        // without the step loop (OperandWithConstant).
+        bool fOperandWithConstant = false;
+        uint32_t fProgram = 0;
+        uint32_t fProgramCount = 0;
+        // One step alone, as it is (no sign, index or member): a variable,
+        // parameter or constant (read by TakePlainScalar), or a call (its
+        // result handed over by EvaluateRest). Chosen once the line is
+        // decoded (ChooseShapes).
+        // kCommandAlone: a command call alone; kTextAlone: a text constant,
+        // its cell made from its text.
+        enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone, kCommandAlone, kTextAlone };
+        Single fSingle = Single::kNone;
+    };
+    class Decoder;
+    void ChooseShapes();
+
+    void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // Evaluate without its numbers (for an expression whose numbers failed).
+    void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // EvaluateRest's path for a call alone (the expression's single shape).
+    inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
+                                  champvar_template<256>* outValue) const;
+    // The same for a command call alone.
+    void EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
+    // Their common body (kKind: kMethodCall or kCommandCall).
+    template <OperandKind kKind>
+    inline void EvaluateAlone(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
+    // An expression of one plain variable, parameter or constant (most
+    // arguments of calls) holding a number, date, time or boolean, or an
+    // object or collection: its value copied into outValue (undefined
+    // before) as the steps would give it; false, with nothing done, for
+    // any other expression or value.
+    inline bool TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
+                                champvar_template<256>* outValue) const;
+    // The real of a variable's or parameter's operand step, its sign
+    // applied; false when the operand holds another kind or nothing.
+    inline bool RealOperand(cctLink& ioLink, const NumberOp& inOperand, double& outValue) const;
+    // An expression marked fOperandWithConstant whose operand holds a real:
+    // its value written into outValue as the steps write it; false, with
+    // nothing done, when the operand holds another kind.
+    inline bool OperandWithConstant(cctLink& ioLink, const Expression& inExpression,
+                                    champvar_template<256>* outValue) const;
+    // An expression marked fNumbers whose operands all hold reals or
+    // longints now, computed on their first 16 bytes; false, with nothing
+    // raised or changed, when an operand holds another kind (or a
+    // comparison's result is operated on): Evaluate then runs it in full.
+    bool EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const;
+    // The same on reals alone, the form of nearly every number in methods:
+    // false, with nothing raised or changed, when an operand holds another
+    // kind.
+    bool EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance, Number& outValue) const;
+    // (Its steps are expanded where statements, conditions and arguments of
+    // calls are computed: LC_REALS in the source.)
+    // An expression of numbers on reals first, then on reals and longints;
+    // false when it is not of numbers or an operand holds another kind.
+    bool TryNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const
+    {
+        const Expression& e = fExpressions[inExpression];
+        if (!e.fNumbers)
+            return false;
+        if (e.fReals && EvaluateReals(ioLink, e, ioTolerance, outValue))
+            return true;
+        return EvaluateNumbers(ioLink, inExpression, ioTolerance, outValue);
+    }
+    // TestOnNumbers through the flat steps (kept apart: their stack stays
+    // off the path of one operand against a constant).
+    [[gnu::noinline]] int TestOnNumberSteps(cctLink& ioLink) const;
+    // RunStatement's two paths: reals into a plain target (false, with
+    // nothing raised or changed, when an operand or the target holds
+    // another kind), and every statement.
+    bool RunRealsStatement(cctLink& ioLink) const;
+    bool RunOtherStatement(cctLink& ioLink) const;
+    // RunOtherStatement for the forms other than an assignment to a
+    // variable, element or parameter.
+    [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
+    // The command form: the line's command called for its effect (the line
+    // loop checks the error stack after it).
+    void RunCommandLine(cctLink& ioLink) const;
+    // RunCommandLine's general path (every call its plain site does not
+    // take), out of line: its result cell stays off the plain call's frame.
+    [[gnu::noinline]] void RunCommandLineInFull(cctLink& ioLink, const Step& inStep) const;
+    void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // CallMethod's two paths: the arguments computed into the cells of the
+    // callee's frame (fQuickArguments, the callee a method of the root),
+    // and any call, its cells on the stack.
+    inline void CallInFrame(cctLink& ioLink, const Step& inStep, VDBLanguageContext_interpreted::CallFrame& ioFrame,
+                            VDBLanguageContext_interpreted::CalledMethod& ioSlot,
+                            champvar_template<256>* outValue) const;
+    [[gnu::noinline]] void CallWithCells(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // A command or plug-in command called through the evaluator's binding
+    // of its arguments (its site), with the value arguments computed here.
+    void CallCommand(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // Evaluate for the command binder (inCode: this code).
+    static void EvaluateArgument(const void* inCode, cctLink& ioLink, uint32_t inExpression,
+                                 champvar_template<256>* outValue);
+    void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
+    // The indexes in braces, evaluated in order; false with the error raised.
+    bool ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
+                     int32_t* outIndex2) const;
+    // Reads inCount members by name from inFirst, each from the value before
+    // it (a null value gives undefined), as the evaluator does.
+    void ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, champvar_template<256>* ioValue) const;
+    // The member form "target.a.b:=value".
+    void AssignMember(cctLink& ioLink) const;
+    // The member call "target.a.f(...)" as a statement.
+    void CallMemberStatement(cctLink& ioLink) const;
+    // Both forms' walk: the leading operand, then each member up to the
+    // last, each an object or a collection; false with the error raised
+    // (outCurrent then disposed).
+    bool ReadTargetContainer(cctLink& ioLink, champvar_template<256>* outCurrent) const;
+    const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
+    // Whether expression inExpression can run no code (steps of variables
+    // without members, parameters, constants, texts and such groups).
+    bool RunsNoCode(uint32_t inExpression) const;
+
+    // The sites of this code's calls: this value with the offset of the
+    // callee's name in its low 32 bits, unique in the process for as long
+    // as it runs (the next code made takes the next value).
+    const uint64_t fCallSites = NextCallSites();
+    static uint64_t NextCallSites();
+
+    // The assignment's target.
+    bool fRealsIntoPlainTarget = false;
+    bool fTargetIsParameter = false;
+    uint8_t fTargetScope = 0;
+    int16_t fTargetParameter = 0;
+    uint32_t fTargetName = 0;
+    uint32_t fTargetNameID = 0;
+    uint8_t fTargetIndexCount = 0;
+    uint32_t fTargetIndexes[2] = {};
+    // The member form: the leading operand as an expression of its own and
+    // the members up to the one assigned.
+    uint32_t fTargetBase = 0;
+    uint8_t fTargetMemberCount = 0;
+    uint32_t fTargetMembers = 0;
+    // The statement's form: an assignment to a variable, element or
+    // parameter (nearly every line), to a member, a call of the last member
+    // (fCallCount arguments from fCallArguments in fArguments), or a command
+    // called for its effect (the line is expression 0, its call).
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand };
+    Form fForm = Form::kAssignment;
+    uint32_t fCallArguments = 0;
+    uint32_t fCallCount = 0;
+    std::atomic<VCommandSite*>* fSites = nullptr;
+    // The extent of the line's tokens (tok_detail::TokenLimit), read once.
+    int32_t fLineLimit = 0;
+    // Expression 0 is the whole right side (or condition).
+    std::vector<Expression> fExpressions;
+    std::vector<Step> fSteps;
+    std::vector<NumberOp> fNumberOps;
+    std::vector<uint32_t> fArguments;
+    // The position of each argument's first token (after its "(" or ";").
+    std::vector<short> fArgumentStarts;
+    std::vector<unsigned char> fNames;
+    std::vector<ovak::VString> fFrameNames;
+    // The keys of the members as text cells, made when the line is decoded
+    // and then only read (the object primitives read their key).
+    std::vector<champvar_template<256>> fMemberKeys;
+    // Their texts as the key cells read (the object primitives take them
+    // without reading the cells again).
+    std::vector<ovak::VString> fMemberNames;
+    std::vector<ovak::VString> fTexts;
+    // kCommand: the call's step, fSteps[fExpressions[0].fFirst], its token
+    // offset and its position after the token (as that step holds them).
+    // (Last, leaving the other members where they were.)
+    uint32_t fCommandStep = 0;
+    int32_t fCommandToken = 0;
+    short fCommandAt = 0;
+    // The call's plain site among fSites once found (the sites and this
+    // code go with the same form); written by whichever process found it.
+    mutable std::atomic<const VCommandSite*> fPlainSite{nullptr};
+};

@@ -1,0 +1,281 @@
+// The executable form of a method: its lines' first-token kinds, read once,
+// and the forward scans that find the matching ends of structures, whose
+// results the form remembers line by line.
+#include "interpreter/run/VMethodForm.h"
+
+#include <new>
+
+#include "interpreter/run/VExpressionEvaluator.h"
+
+VMethodForm* VMethodForm::Create(calcrec**** inLines, int32_t inCount)
+{
+    const int32_t count = inLines != nullptr && inCount > 0 ? inCount : 0;
+    std::unique_ptr<Line[]> lines(new (std::nothrow) Line[size_t(count) + 1]);
+    if (!lines)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        calcrec** line = (*inLines)[i];
+        if (line == nullptr)
+            continue;
+        const champoper* t = nullptr;
+        short p = 0;
+        get2champWithComment(line, &t, &p);
+        lines[i].fKind = t->kind;
+    }
+    return new (std::nothrow) VMethodForm(count, std::move(lines));
+}
+
+const char VMethodForm::sNoCode = 0;
+
+VMethodForm::~VMethodForm()
+{
+    for (int32_t i = 0; i < fCount; ++i) {
+        const VLineCode* code = fLines[i].fCode.load(std::memory_order_acquire);
+        if (code != nullptr && code != NoCode())
+            delete code;
+        DeleteCommandSites(fLines[i].fSites.load(std::memory_order_acquire));
+    }
+    for (const std::atomic<const FlatStep*>* program : {&fFlat, &fLoops}) {
+        const FlatStep* steps = program->load(std::memory_order_acquire);
+        if (steps != nullptr && steps != NoFlat())
+            delete[] steps;
+    }
+}
+
+const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool inLoops) const
+{
+    // The lines are decoded here rather than on their first run: decoding
+    // only reads the tokens, and a line that is not of a decoded shape runs
+    // through the evaluator as it would in the loop.
+    std::unique_ptr<FlatStep[]> steps(new (std::nothrow) FlatStep[size_t(fCount) + 1]);
+    bool flat = steps != nullptr && inLines != nullptr;
+    for (int32_t l = 1; flat && l <= fCount; ++l) {
+        FlatStep& step = steps[l - 1];
+        calcrec** tokens = (*inLines)[l - 1];
+        switch (Kind(l)) {
+            case plusrien:
+            case comment:
+            case finsi:
+                step.fKind = FlatStep::kNext;
+                break;
+            case si:
+                step.fCode = Code(l, tokens);
+                step.fKind = step.fCode == nullptr                      ? FlatStep::kIfTokens
+                             : step.fCode->GetParameterTest(step.fTest) ? FlatStep::kIfParameter
+                                                                        : FlatStep::kIf;
+                step.fTarget = IfFalseTarget(l);
+                break;
+            case sinon:
+                step.fKind = FlatStep::kElse;
+                step.fTarget = ElseTarget(l);
+                break;
+            case endcase:
+                if (inLoops)
+                    step.fKind = FlatStep::kNext;
+                else
+                    flat = false;
+                break;
+            case finpour:
+                if (inLoops)
+                    step.fKind = FlatStep::kEndFor;
+                else
+                    flat = false;
+                break;
+            case caseof:
+            case deuxpoint:
+            case tantque:
+            case fintant:
+            case repeter:
+            case jusqua:
+            case pour:
+            case tokenForEach:
+            case tokenEndForEach:
+            case tokenUse:
+            case tokenEndUse:
+            case beginSQL:
+            case codeSQL:
+            case endSQL:
+                if (inLoops)
+                    step.fKind = FlatStep::kKeyword;
+                else
+                    flat = false;
+                break;
+            default:
+                step.fCode = Code(l, tokens);
+                step.fKind = step.fCode == nullptr ? FlatStep::kStatement
+                             : step.fCode->GetParameterMove(step.fMoveTo, step.fTest.fParameter, step.fMoveOperation,
+                                                            step.fTest.fConstant)
+                                 ? FlatStep::kMoveParameter
+                                 : FlatStep::kCode;
+                break;
+        }
+    }
+    const FlatStep* mine = flat ? steps.get() : NoFlat();
+    const FlatStep* expected = nullptr;
+    if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+        if (flat)
+            (void)steps.release();
+        return mine;
+    }
+    return expected;   // another process published its program first
+}
+
+const VLineCode* VMethodForm::Decode(int32_t inLine, calcrec** inTokens) const
+{
+    std::unique_ptr<VLineCode> code;
+    switch (Kind(inLine)) {
+        case variab:
+        case localvar:
+        case globglobvar:
+        case parametre:
+        case fonction:
+            code = VLineCode::DecodeStatement(inTokens, CommandSites(inLine));
+            break;
+        case si:
+        case tantque:
+        case jusqua:
+        case deuxpoint:
+            code = VLineCode::DecodeCondition(inTokens, CommandSites(inLine));
+            break;
+        default:
+            break;
+    }
+    const VLineCode* mine = code ? code.get() : NoCode();
+    const VLineCode* expected = nullptr;
+    if (fLines[inLine - 1].fCode.compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {
+        (void)code.release();
+        return mine;
+    }
+    return expected;   // another process published its code first
+}
+
+VMethodForm* VMethodForm::RetainFor(const V8ZTokens& inTokens)
+{
+    if (V8ZTokensForm* attached = inTokens.RetainForm())
+        return static_cast<VMethodForm*>(attached);
+    VMethodForm* form = Create(inTokens.GetLines(), inTokens.GetCount());
+    if (form == nullptr)
+        return nullptr;
+    // Another process may have attached its own meanwhile: that one is used.
+    V8ZTokensForm* attached = inTokens.AttachForm(form);
+    form->Release();
+    return static_cast<VMethodForm*>(attached);
+}
+
+// The scans below walk the lines after inFrom with a signed 16-bit depth,
+// as the statement loop always did; only their results are kept.
+
+int32_t VMethodForm::ScanIf(int32_t inFrom) const
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= fCount; ++l) {
+        switch (Kind(l)) {
+            case si:
+            case caseof:
+                ++depth;
+                break;
+            case sinon:
+                if (depth == 0)
+                    return l + 1;
+                break;
+            case finsi:
+                if (depth == 0)
+                    return l + 1;
+                --depth;
+                break;
+            case endcase:
+                if (depth > 0)
+                    --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+int32_t VMethodForm::ScanElse(int32_t inFrom) const
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= fCount; ++l) {
+        switch (Kind(l)) {
+            case si:
+            case caseof:
+                ++depth;
+                break;
+            case finsi:
+            case endcase:
+                if (depth == 0)
+                    return l + 1;
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+int32_t VMethodForm::ScanEnd(int32_t inFrom, uint8_t inOpen, uint8_t inClose, bool inOnEnd) const
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= fCount; ++l) {
+        const uint8_t k = Kind(l);
+        if (k == inOpen) {
+            ++depth;
+        } else if (k == inClose) {
+            if (depth == 0)
+                return inOnEnd ? l : l + 1;
+            --depth;
+        }
+    }
+    return 0;
+}
+
+// The scan of a Case of stops at each of its cases to let the loop evaluate
+// it; from a case the scan goes on at depth 0, as from the Case of itself.
+int32_t VMethodForm::ScanCaseStep(int32_t inFrom) const
+{
+    int16_t depth = 0;
+    for (int32_t l = inFrom + 1; l <= fCount; ++l) {
+        switch (Kind(l)) {
+            case si:
+            case caseof:
+                ++depth;
+                break;
+            case sinon:
+                if (depth == 0)
+                    return l + 1;
+                break;
+            case finsi:
+                if (depth > 0)
+                    --depth;
+                break;
+            case deuxpoint:
+                if (depth == 0)
+                    return -l;
+                break;
+            case endcase:
+                if (depth == 0)
+                    return l + 1;
+                --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return 0;
+}
+
+int32_t VMethodForm::NextCaseStep(int32_t inLine) const
+{
+    if (inLine < 1 || inLine > fCount)
+        return ScanCaseStep(inLine);
+    std::atomic<int32_t>& slot = fLines[inLine - 1].fCaseStep;
+    int32_t t = slot.load(std::memory_order_relaxed);
+    if (t == kUnknown) {
+        t = ScanCaseStep(inLine);
+        slot.store(t, std::memory_order_relaxed);
+    }
+    return t;
+}

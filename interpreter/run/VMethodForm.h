@@ -1,0 +1,202 @@
+// The executable form of a tokenized method, kept with its tokens: each
+// line's first-token kind, the jump targets of If, Else, Case of and its
+// cases, While, For and For each (found once, on first need, by the forward
+// scans the loop used to make at every pass) and the decoded code of lines.
+// Thread rule: shared by every process running the method; kinds are fixed
+// at creation, each target is written once with relaxed atomics (every
+// process computes the same value) and each line's code is published once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "interpreter/run/VLineCode.h"
+
+struct VCommandSite;
+#include "language/tokens/V8ZTokens.h"
+#include "values/tokens/TokenFormat.h"
+
+class VMethodForm final : public V8ZTokensForm {
+public:
+    // The form of a list of lines (read now: the lines must not change while
+    // the form lives), or null when memory runs out.
+    static VMethodForm* Create(calcrec**** inLines, int32_t inCount);
+    // The form kept with the tokens, made and attached on first need;
+    // retained for the caller, or null when memory runs out.
+    static VMethodForm* RetainFor(const V8ZTokens& inTokens);
+    ~VMethodForm() override;
+
+    int32_t GetLineCount() const { return fCount; }
+    // The kind of the first token of line n (comments included), the end of
+    // line for a line outside the method or without tokens.
+    uint8_t Kind(int32_t inLine) const
+    {
+        return inLine >= 1 && inLine <= fCount ? fLines[inLine - 1].fKind : uint8_t(plusrien);
+    }
+
+    // Where an If whose condition is not true goes on: after its Else or its
+    // End if (0: no end, the method ends).
+    int32_t IfFalseTarget(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanIf); }
+    // Where an Else reached at the end of its branch goes on: after the End
+    // if (or End case) that closes it (0: none).
+    int32_t ElseTarget(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanElse); }
+    // Where a case reached at the end of its branch goes on: after its End
+    // case (0: none).
+    int32_t CaseBranchEndTarget(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanCaseBranchEnd); }
+    // Where a While whose condition is not true goes on: after its End while.
+    int32_t WhileFalseTarget(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanWhileEnd); }
+    // The End for of a For, the End for each of a For each (0: none).
+    int32_t ForEndLine(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanForEnd); }
+    int32_t ForEachEndLine(int32_t inLine) const { return Target(inLine, &VMethodForm::ScanForEachEnd); }
+    // The next step of the scan of a Case of from line n (the Case of or a
+    // case of it whose condition was not true): the next case of the same
+    // level as -line, or the line to go on at (after an Else or the End
+    // case; 0 when there is none).
+    int32_t NextCaseStep(int32_t inLine) const;
+
+    // The decoded code of line n (inLine: that line's tokens), decoded on
+    // first need: the statement of a line that starts with its target, the
+    // condition of an If, While, Until or case; null when the line runs
+    // through the evaluator.
+    const VLineCode* Code(int32_t inLine, calcrec** inTokens) const
+    {
+        if (inLine < 1 || inLine > fCount)
+            return nullptr;
+        const VLineCode* code = fLines[inLine - 1].fCode.load(std::memory_order_acquire);
+        if (code == nullptr)
+            code = Decode(inLine, inTokens);
+        return code == NoCode() ? nullptr : code;
+    }
+
+    // Kind and Code for the line loop, which keeps n within 1 and the count:
+    // without the check of the bounds.
+    uint8_t KindInRange(int32_t inLine) const { return fLines[inLine - 1].fKind; }
+    const VLineCode* CodeInRange(int32_t inLine, calcrec** inTokens) const
+    {
+        const VLineCode* code = fLines[inLine - 1].fCode.load(std::memory_order_acquire);
+        if (code == nullptr) [[unlikely]]
+            code = Decode(inLine, inTokens);
+        return code == NoCode() ? nullptr : code;
+    }
+
+    // The lines as one flat program, for a method made only of statements
+    // and If/Else/End if (no loop, case, Use or SQL block): one step a
+    // line, with its decoded code and its jump target found once, so that
+    // the loop runs each line without looking at its kind again. Made on
+    // first need from inLines (the lines the form was made of); null for a
+    // method of another shape, or when memory runs out.
+    struct FlatStep {
+        enum Kind : uint8_t {
+            kNext,        // an empty line, a comment, an End if
+            kCode,        // a statement with its decoded code
+            kStatement,   // a statement the evaluator runs
+            kIf,          // an If with its decoded condition
+            kIfTokens,    // an If whose condition the evaluator computes
+            kElse,
+            // An If with its decoded condition that compares a parameter
+            // with a real constant (fTest): the loop computes it in place
+            // while the parameter holds a real.
+            kIfParameter,
+            // A statement with its decoded code that assigns a parameter to
+            // another (fMoveTo := fTest.fParameter), as it is or with the
+            // operation fMoveOperation by fTest.fConstant (GetParameterMove):
+            // the loop computes a real in place.
+            kMoveParameter,
+            // Only in the program of loops (LoopProgram): an End for, and
+            // any other keyword line, run as the line loop runs it by its
+            // kind.
+            kEndFor,
+            kKeyword
+        };
+        uint8_t fKind = kNext;
+        uint8_t fMoveOperation = VLineCode::kMoveAsIs;
+        int16_t fMoveTo = 0;
+        // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
+        // kElse: the line after the End if.
+        int32_t fTarget = 0;
+        const VLineCode* fCode = nullptr;
+        VLineCode::ParameterTest fTest;
+    };
+    const FlatStep* FlatProgram(calcrec**** inLines) const
+    {
+        const FlatStep* flat = fFlat.load(std::memory_order_acquire);
+        if (flat == nullptr) [[unlikely]]
+            flat = MakeProgram(inLines, false);
+        return flat == NoFlat() ? nullptr : flat;
+    }
+    // The same steps for a method of any shape, for the loop that keeps a
+    // stack of loops: End for as kEndFor, the other keywords of loops,
+    // cases, Use and SQL blocks as kKeyword. Null when memory runs out.
+    const FlatStep* LoopProgram(calcrec**** inLines) const
+    {
+        const FlatStep* loops = fLoops.load(std::memory_order_acquire);
+        if (loops == nullptr) [[unlikely]]
+            loops = MakeProgram(inLines, true);
+        return loops == NoFlat() ? nullptr : loops;
+    }
+
+    // Where the evaluator keeps the shape it finds once for a statement
+    // line that runs through it (calculLink::Execute); null outside the
+    // method.
+    std::atomic<uint8_t>* StatementShape(int32_t inLine) const
+    {
+        return inLine >= 1 && inLine <= fCount ? &fLines[inLine - 1].fShape : nullptr;
+    }
+
+    // Where the evaluator keeps what it bound for the command calls of line
+    // n (calculLink::UseCommandSites); null outside the method.
+    std::atomic<VCommandSite*>* CommandSites(int32_t inLine) const
+    {
+        return inLine >= 1 && inLine <= fCount ? &fLines[inLine - 1].fSites : nullptr;
+    }
+
+private:
+    struct Line {
+        uint8_t fKind = plusrien;
+        mutable std::atomic<int32_t> fTarget{kUnknown};
+        mutable std::atomic<int32_t> fCaseStep{kUnknown};
+        mutable std::atomic<const VLineCode*> fCode{nullptr};
+        mutable std::atomic<uint8_t> fShape{0};
+        mutable std::atomic<VCommandSite*> fSites{nullptr};
+    };
+    // The mark of a line that has no decoded code (never dereferenced).
+    static const VLineCode* NoCode() { return reinterpret_cast<const VLineCode*>(&sNoCode); }
+    static const char sNoCode;
+    const VLineCode* Decode(int32_t inLine, calcrec** inTokens) const;
+    // The mark of a method that has no flat program (never dereferenced).
+    static const FlatStep* NoFlat() { return reinterpret_cast<const FlatStep*>(&sNoCode); }
+    // The flat program (inLoops false: null for a method with another
+    // keyword than If and Else) or the program of loops, published once.
+    const FlatStep* MakeProgram(calcrec**** inLines, bool inLoops) const;
+    static constexpr int32_t kUnknown = INT32_MIN;
+    using Scan = int32_t (VMethodForm::*)(int32_t) const;
+
+    VMethodForm(int32_t inCount, std::unique_ptr<Line[]> inLines) : fCount(inCount), fLines(std::move(inLines)) {}
+
+    int32_t Target(int32_t inLine, Scan inScan) const
+    {
+        if (inLine < 1 || inLine > fCount)
+            return (this->*inScan)(inLine);
+        std::atomic<int32_t>& slot = fLines[inLine - 1].fTarget;
+        int32_t t = slot.load(std::memory_order_relaxed);
+        if (t == kUnknown) {
+            t = (this->*inScan)(inLine);
+            slot.store(t, std::memory_order_relaxed);
+        }
+        return t;
+    }
+    int32_t ScanIf(int32_t inFrom) const;
+    int32_t ScanElse(int32_t inFrom) const;
+    int32_t ScanEnd(int32_t inFrom, uint8_t inOpen, uint8_t inClose, bool inOnEnd) const;
+    int32_t ScanCaseBranchEnd(int32_t inFrom) const { return ScanEnd(inFrom, caseof, endcase, false); }
+    int32_t ScanWhileEnd(int32_t inFrom) const { return ScanEnd(inFrom, tantque, fintant, false); }
+    int32_t ScanForEnd(int32_t inFrom) const { return ScanEnd(inFrom, pour, finpour, true); }
+    int32_t ScanForEachEnd(int32_t inFrom) const { return ScanEnd(inFrom, tokenForEach, tokenEndForEach, true); }
+    int32_t ScanCaseStep(int32_t inFrom) const;
+
+    int32_t fCount;
+    std::unique_ptr<Line[]> fLines;
+    mutable std::atomic<const FlatStep*> fFlat{nullptr};
+    mutable std::atomic<const FlatStep*> fLoops{nullptr};
+};
