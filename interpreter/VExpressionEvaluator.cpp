@@ -2467,12 +2467,23 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
             ++ioEntry->fStamp;
         return 0;
     }
-    // A declared variable keeps its kind: the value is converted to it.
-    if (ioEntry != nullptr && (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind &&
-        !IsArrayKind(ioSlot->fKind)) {
+    // A declared variable keeps its kind: the value is converted to it. So
+    // does a typed parameter cell (its flag byte set by a declaration), and
+    // a short string keeps its declared length there.
+    bool convert = false;
+    int16_t length = 0;
+    if (ioEntry != nullptr) {
+        convert = (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind;
+    } else if (ioSlot->fSpare != 0) {
+        short slotLength = 0, valueLength = 0;
+        const uint8_t slotKind = GetCVKind(*ioSlot, &slotLength);
+        convert = slotKind != GetCVKind(*ioValue, &valueLength) || (slotKind == CV_StrVar && slotLength != valueLength);
+        length = slotKind == CV_StrVar ? int16_t(slotLength) : 0;
+    }
+    if (convert && !IsArrayKind(ioSlot->fKind)) {
         Cell converted;
         cell_Undefined(&converted);
-        if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, 0, 0)) {
+        if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, length, 0)) {
             DisposeCV(ioValue);
             return 54;
         }
