@@ -2365,9 +2365,11 @@ void calculLink::Assign()
     // The cell that is written: a parameter, a variable or an element.
     Cell* slot = nullptr;
     V8ZVariables::Entry* entry = nullptr;
+    int16_t parameter = -1;
     if (target->kind == parametre && !throughPointer) {
         int16_t n;
         std::memcpy(&n, target->payload, 2);
+        parameter = n;
         slot = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
         if (slot == nullptr) {
             DisposeCV(&value);
@@ -2437,11 +2439,11 @@ void calculLink::Assign()
             ++entry->fStamp;
         return;
     }
-    if (const int err = AssignCell(entry, slot, &value); err != 0)
+    if (const int err = AssignCell(entry, slot, &value, IsTypedParameterCell(*slot, parameter)); err != 0)
         syntax(err);
 }
 
-int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
+int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue, bool inTypedParameter)
 {
     // An array variable receiving a number selects that element (a real
     // rounded, a longint cut, to 16 bits); another array replaces it; any
@@ -2474,7 +2476,7 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
     int16_t length = 0;
     if (ioEntry != nullptr) {
         convert = (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind;
-    } else if (ioSlot->fSpare != 0) {
+    } else if (inTypedParameter) {
         short slotLength = 0, valueLength = 0;
         const uint8_t slotKind = GetCVKind(*ioSlot, &slotLength);
         convert = slotKind != GetCVKind(*ioValue, &valueLength) || (slotKind == CV_StrVar && slotLength != valueLength);

@@ -1054,7 +1054,7 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
         const Cell* from = block->GetParameter(inStep.fTest.fParameter);
         Cell* to = block->GetParameter(inStep.fMoveTo);
         if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind) &&
-            (to->fKind == CV_Real || to->fSpare == 0)) [[likely]] {
+            (to->fKind == CV_Real || !IsTypedParameterCell(*to, inStep.fMoveTo))) [[likely]] {
             double value = cv_Get<double>(*from, kCVOffPayload);
             switch (inStep.fMoveOperation) {
                 case VLineCode::kMoveAdd:
