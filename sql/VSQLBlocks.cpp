@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
@@ -429,16 +430,17 @@ VError LoadScalars(const ValueAt& inValueAt, const Binding& inInto, int32_t inCo
         if (inValueAt(0, int32_t(c), owned) != VE_OK)
             return Code(1413);
         VValueSingle* v = owned.get();
+        // A value the variable cannot take is the write error.
         if (v == nullptr) {
             if (b.fKind != CV_Undefined && b.fSource->Clear() != kDS_OK)
-                return Code(1413);
+                return Code(1418);
             continue;
         }
         VDuration scratch;
         const VValueSingle* value = ForTarget(v, b.fKind, scratch);
         std::unique_ptr<VValueSingle> copy(value->Clone());
         if (b.fSource->SetVValue(copy.release(), kDSOpt_HandOver | kDSOpt_Convert) != kDS_OK)
-            return Code(1413);
+            return Code(1418);
     }
     return VE_OK;
 }
@@ -450,15 +452,26 @@ namespace {
 using ColumnVisitor = CSQLServer::ColumnVisitor;
 using ColumnRead = std::function<VError(int32_t inColumn, const ColumnVisitor& inVisit)>;
 
-// Each column into its array, resized to inRows, in one pass over the column.
+// Each column into a new array of its target's kind, sized to inRows, in
+// one pass over the column. The variables take their new arrays only once
+// every column is in: a value an element cannot take (a number for a text
+// array...) is the write error, and every variable keeps what it held.
 VError LoadArrayColumns(const ColumnRead& inRead, const Binding& inInto, int32_t inRows, int32_t inColumns)
 {
+    std::vector<std::unique_ptr<VDataSource_array>> arrays;
+    VError failure = VE_OK;
+    bool built = false;   // the last array was sized: it is the accessor's own
     for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
         const Bound& b = inInto.fBound[c];
-        VDataSource_array array(b.fSource.Get());
-        if (array.ResizeForKind(inRows, b.fKind, b.fLength, true) != kDS_OK)
-            return Code(1413);
+        arrays.push_back(std::make_unique<VDataSource_array>(b.fSource.Get()));
+        VDataSource_array& array = *arrays.back();
+        built = array.ResizeForKind(inRows, b.fKind, b.fLength, true) == kDS_OK;
+        if (!built) {
+            failure = Code(1418);
+            break;
+        }
         VDuration scratch;
+        bool refused = false;
         const VError err = inRead(int32_t(c), [&](int32_t inRow, const VValueSingle* inValue) {
             if (inRow >= inRows)
                 return VError(VE_OK);
@@ -466,14 +479,23 @@ VError LoadArrayColumns(const ColumnRead& inRead, const Binding& inInto, int32_t
             const EDataSourceError set =
                 inValue == nullptr ? array.ClearElement(inRow + 1)
                                    : array.SetVValue(inRow + 1, *ForTarget(inValue, b.fKind, scratch), kDSOpt_Convert);
-            return set == kDS_OK ? VError(VE_OK) : Code(1413);
+            refused = set != kDS_OK;
+            return refused ? Code(1418) : VError(VE_OK);
         });
-        if (err != VE_OK)
-            return Code(1413);
-        if (array.Flush() != kDS_OK)
-            return Code(1413);
+        if (err != VE_OK) {
+            failure = refused ? Code(1418) : Code(1413);
+            break;
+        }
     }
-    return VE_OK;
+    if (failure != VE_OK) {
+        for (size_t i = 0; i < arrays.size(); ++i)
+            arrays[i]->Abandon(i + 1 < arrays.size() || built);
+        return failure;
+    }
+    for (const auto& array : arrays)
+        if (array->Flush() != kDS_OK)
+            failure = Code(1418);
+    return failure;
 }
 
 // The INTO arrays of a statement run on the component, column by column.

@@ -23,6 +23,7 @@
 #include "platform/core/VUUID.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -73,11 +74,27 @@ void do_chaine(runtime8zLink* inLink)
             }
             break;
         }
-        case CV_Word: case CV_Long: case CV_Long8: {
+        case CV_Word:
+        case CV_Long: {
             const int32_t value = GetLongParam(inLink, 1);
             result.AppendLong(value);
             if (hasFormat) {
                 const double real = value;
+                TransUsing(runtime8zLink::LanguageContextOf(inLink), result, format, &real);
+            }
+            break;
+        }
+        case CV_Long8: {
+            // All 64 bits: a 32-bit read would show another number for any
+            // value outside the longint range.
+            champvar_template<256> cell;
+            GetParamCV(inLink, 1, cell);
+            long long value = 0;
+            (void)CVToLong8(cell, &value, false);
+            DisposeCV(&cell);
+            result.AppendLong8(int64_t(value));
+            if (hasFormat) {
+                const double real = double(value);
                 TransUsing(runtime8zLink::LanguageContextOf(inLink), result, format, &real);
             }
             break;

@@ -1100,12 +1100,23 @@ private:
                 break;
             case Stmt::Kind::kAssignParameter: {
                 // The value in a cell of its own, then copied into the
-                // caller's cell, which keeps its mark byte.
+                // caller's cell, which keeps its mark byte. A parameter
+                // declared longint takes a real rounded, as the typed cell
+                // converts it.
                 const int32_t n = inStmt.fLocal;
                 if (n < 1 || n > int32_t(fMethod.fParameters.size()))
                     throw cg_Refusal{fLine, "parameter $" + std::to_string(n) + " is not declared"};
                 const int32_t value = CellAt(fNextCell++);
-                ValueIntoCell(*inStmt.fValue, value, true);
+                const Expr& assigned = *inStmt.fValue;
+                if (fMethod.fParameters[size_t(n - 1)] == z8c::Type::kLong && assigned.fType == z8c::Type::kReal &&
+                    !assigned.fBoolean && !assigned.fAnyValue) {
+                    Value(assigned);
+                    RoundToLongint();
+                    lea(rcx, qword[rbp + value]);
+                    StoreCell(z8c::Type::kLong);
+                } else {
+                    ValueIntoCell(assigned, value, true);
+                }
                 Xbyak::Label absent, done;
                 cmp(dword[rbp + kCountAt], n);
                 jl(absent, T_NEAR);

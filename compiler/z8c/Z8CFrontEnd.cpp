@@ -691,9 +691,8 @@ public:
 
     // The value inValue assigned to parameter inNumber, of the parameter's
     // type: the parameter, a number only by default, takes texts or objects
-    // when assigned one; a parameter declared a longint takes longints
-    // (the interpreter's cell keeps what it is given, which the code reads
-    // as a longint), one of dates is refused.
+    // when assigned one; a parameter declared a longint takes any number,
+    // a real rounded as the typed cell converts it; one of dates is refused.
     std::unique_ptr<Expr> ParameterValue(int16_t inNumber, std::unique_ptr<Expr> inValue)
     {
         const std::unique_ptr<Expr> parameter = ParameterOf(inNumber);
@@ -719,12 +718,7 @@ public:
                 if (inValue->fType != Type::kPointer || inValue->fAnyValue)
                     throw fe_Refusal{"a value that is not a pointer assigned to a pointer parameter"};
                 return inValue;
-            case Type::kLong: {
-                auto number = fe_Number(std::move(inValue));
-                if (number->fType != Type::kLong)
-                    throw fe_Refusal{"a value that is not a longint assigned to a parameter declared longint"};
-                return number;
-            }
+            case Type::kLong:
             case Type::kReal:
                 return fe_Number(std::move(inValue));
             default:

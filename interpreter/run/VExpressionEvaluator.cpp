@@ -2374,9 +2374,11 @@ void calculLink::Assign()
     // The cell that is written: a parameter, a variable or an element.
     Cell* slot = nullptr;
     V8ZVariables::Entry* entry = nullptr;
+    int16_t parameter = -1;
     if (target->kind == parametre && !throughPointer) {
         int16_t n;
         std::memcpy(&n, target->payload, 2);
+        parameter = n;
         slot = fBlock != nullptr ? fBlock->GetParameter(n) : nullptr;
         if (slot == nullptr) {
             DisposeCV(&value);
@@ -2446,11 +2448,11 @@ void calculLink::Assign()
             ++entry->fStamp;
         return;
     }
-    if (const int err = AssignCell(entry, slot, &value); err != 0)
+    if (const int err = AssignCell(entry, slot, &value, IsTypedParameterCell(*slot, parameter)); err != 0)
         syntax(err);
 }
 
-int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
+int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue, bool inTypedParameter)
 {
     // An array variable receiving a number selects that element (a real
     // rounded, a longint cut, to 16 bits); another array replaces it; any
@@ -2476,12 +2478,23 @@ int AssignCell(V8ZVariables::Entry* ioEntry, Cell* ioSlot, Cell* ioValue)
             ++ioEntry->fStamp;
         return 0;
     }
-    // A declared variable keeps its kind: the value is converted to it.
-    if (ioEntry != nullptr && (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind &&
-        !IsArrayKind(ioSlot->fKind)) {
+    // A declared variable keeps its kind: the value is converted to it. So
+    // does a typed parameter cell (its flag byte set by a declaration), and
+    // a short string keeps its declared length there.
+    bool convert = false;
+    int16_t length = 0;
+    if (ioEntry != nullptr) {
+        convert = (ioEntry->fAttributes & kVarAttr_KindFixed) != 0 && ioSlot->fKind != ioValue->fKind;
+    } else if (inTypedParameter) {
+        short slotLength = 0, valueLength = 0;
+        const uint8_t slotKind = GetCVKind(*ioSlot, &slotLength);
+        convert = slotKind != GetCVKind(*ioValue, &valueLength) || (slotKind == CV_StrVar && slotLength != valueLength);
+        length = slotKind == CV_StrVar ? int16_t(slotLength) : 0;
+    }
+    if (convert && !IsArrayKind(ioSlot->fKind)) {
         Cell converted;
         cell_Undefined(&converted);
-        if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, 0, 0)) {
+        if (!copycv_adjustetype_uninitialized(ioValue, &converted, ioSlot->fKind, length, 0)) {
             DisposeCV(ioValue);
             return 54;
         }

@@ -47,15 +47,25 @@ void DeletePluginCallSite(VPluginCallSite* inSite);
 // The site was made for the plug-in list inList of generation inGeneration.
 bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint64_t inGeneration);
 
+// Whether the cell of parameter inNumber (1 onward) was typed by a
+// declaration: its flag byte set, on a value of a kind. The result cell $0
+// is never typed: declarations do not reach it and its callers build it
+// without a flag.
+inline bool IsTypedParameterCell(const champvar_template<256>& inCell, int32_t inNumber)
+{
+    return inNumber >= 1 && inCell.fSpare != 0 && inCell.fKind != CV_Undefined;
+}
+
 // Stores a value into the cell of an assignment's target (a variable's
 // entry, or a parameter without entry): a variable declared with a fixed
-// kind converts the value to it; an array given a number selects that
-// element; the cell keeps its flag byte and the variable's change stamp
-// moves. The value's storage moves into the cell. 0, or 54 when the value
-// does not convert or an array is given what is neither a number nor an
-// array (the value is then disposed).
+// kind, or a typed parameter cell (inTypedParameter), converts the value to
+// it; an array given a number selects that element; the cell keeps its
+// flag byte and the variable's change stamp moves. The value's storage
+// moves into the cell. 0, or 54 when the value does not convert or an array
+// is given what is neither a number nor an array (the value is then
+// disposed).
 [[nodiscard]] int AssignCell(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioSlot,
-                             champvar_template<256>* ioValue);
+                             champvar_template<256>* ioValue, bool inTypedParameter = false);
 
 // The character at inPosition (1 for the first) of the text cell ioText
 // replaced by the first character of the text of inValue, as v[[i]]:=value

@@ -1044,17 +1044,17 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 }
 
 // A parameter assigned to another, as it is or added to, less or times a
-// real constant: a real computed where it lies (the target's kind becomes
-// a real, its declared mark stays), as the decoded statement computes it;
-// any other value through the statement.
+// real constant: a real computed where it lies, into a target that is not
+// typed or holds a real, as the decoded statement computes it; any other
+// value or target (a typed one converts the real) through the statement.
 [[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
                                                     const VMethodForm::FlatStep& inStep)
 {
     if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
         const Cell* from = block->GetParameter(inStep.fTest.fParameter);
         Cell* to = block->GetParameter(inStep.fMoveTo);
-        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind))
-            [[likely]] {
+        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind) &&
+            (to->fKind == CV_Real || !IsTypedParameterCell(*to, inStep.fMoveTo))) [[likely]] {
             double value = cv_Get<double>(*from, kCVOffPayload);
             switch (inStep.fMoveOperation) {
                 case VLineCode::kMoveAdd:

@@ -1859,7 +1859,8 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
             slot = &entry->fValue;
         }
         if (slot != nullptr && cell_IsScalar(slot->fKind) &&
-            (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+            (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
+                                                         : (entry->fAttributes & kVarAttr_KindFixed) == 0))) {
             slot->fKind = n.fKind;   // its declared mark stays
             if (n.fKind == CV_Real)
                 cv_Set(*slot, kCVOffPayload, n.fReal);
@@ -1985,14 +1986,17 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     // may change: the value's bytes replace the old ones (its declared mark
     // stays), as AssignCell does.
     if (cell_IsScalar(value.fKind) && cell_IsScalar(slot->fKind) &&
-        (entry == nullptr || slot->fKind == value.fKind ||
-         ((entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
+        (slot->fKind == value.fKind ||
+         (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
+                           : (entry->fAttributes & kVarAttr_KindFixed) == 0 && value.fKind != CV_Long8))) {
         cell_CopyScalar(slot, &value, slot->fSpare);
         if (entry != nullptr)
             ++entry->fStamp;
         return plain;
     }
-    if (const int err = AssignCell(entry, slot, &value); err != 0)
+    if (const int err =
+            AssignCell(entry, slot, &value, entry == nullptr && IsTypedParameterCell(*slot, fTargetParameter));
+        err != 0)
         lc_Raise(ctx, err);
     return false;
 }

@@ -927,6 +927,17 @@ EDataSourceError VDataSource_array::SetVValue(int32_t inIndex, const ovak::VValu
     return err;
 }
 
+void VDataSource_array::Abandon(bool inBuilt)
+{
+    if (fOwnsValue)
+        return;
+    if (inBuilt && fLoaded)
+        effcv(&fValue);
+    fNeedsWriteBack = false;
+    fChangedInPlace = false;
+    ForgetValue();
+}
+
 EDataSourceError VDataSource_array::ClearElement(int32_t inIndex)
 {
     EDataSourceError err;

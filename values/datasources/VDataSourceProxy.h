@@ -131,6 +131,11 @@ public:
     [[nodiscard]] EDataSourceError SetVValue(int32_t inIndex, const ovak::VValueSingle& inValue, uint32_t inFlags,
                                              int32_t inIndex2 = 0);
     [[nodiscard]] EDataSourceError ClearElement(int32_t inIndex);
+    // Gives up what the accessor holds without writing it back: the target
+    // keeps the value it had. inBuilt: the accessor holds an array of its
+    // own (a forced ResizeForKind that succeeded), freed here; otherwise
+    // what it holds is the target's and is left alone.
+    void Abandon(bool inBuilt);
     [[nodiscard]] EDataSourceError ComputeStatistics(EStatisticalFunction inFunction,
                                                      const ovak::VIntlMgr* inCollator,
                                                      ovak::VValueSingle*& outResult);

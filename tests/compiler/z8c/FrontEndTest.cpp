@@ -114,9 +114,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"Declare text($i)\nFor ($i;1;2)\nEnd for", 2, "neither a real nor a longint"},
         {"$a:=nowhere(1)", 1, "neither a command nor a project method"},
         {"$a:=other(1;2)", 1, "more parameters"},
-        // A parameter declared longint takes longints only: the
-        // interpreter's cell keeps the real it is given.
-        {"Declare longint($1)\n$1:=$1/2", 2, "not a longint assigned to a parameter declared longint"},
         {"If ($a=1)\n$b:=2", 1, "without its End if"},
         {"$a:=1\nEnd while", 2, "closing keyword"},
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},

@@ -1733,6 +1733,8 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
     {"UsesAssignParameters", "$a:=5\n$t:=\"y\"\n$r:=AssignParameters($a;$t;Object new)\n"
                              "$0:=Value to text($a)+\"/\"+$t+\"/\"+$r\n"},
     {"Counts", "$1:=$1+1\n$1:=$1*3\n$0:=$1\n"},
+    // Parameters declared longint round the reals they are given.
+    {"TypedParameters", "Declare longint($1;$2)\n$1:=$1/2\n$2:=$2*1.5\n$0:=($1*100)+$2\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndHandedDatesRunCompiledAsInterpreted)
@@ -1779,6 +1781,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "vS:=UsesAssignParameters+\";\"+AssignParameters(1.5;\"z\";Object new)+\";\"+Value to text(Counts(4))",
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=AssignParameters(2;\"x\")\nOn error call(\"\")\n"
         "vS:=vS+<>vLog",
+        "vS:=Value to text(TypedParameters(5;3))+\"/\"+Value to text(TypedParameters(7;1))",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1819,6 +1822,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_NE(interpreted[14].find("/00:00:00/"), std::string::npos) << interpreted[14];
     EXPECT_EQ(interpreted[15], "0 5/y/10/y!/10;3/z!/3;15");
     EXPECT_EQ(interpreted[16], "0 4/x!/45 AssignParameters 4;");
+    EXPECT_EQ(interpreted[17], "0 204/402") << "2.5 and 4.5 down, 3.5 and 1.5 up: halves to even";
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }

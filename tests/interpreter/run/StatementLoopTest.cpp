@@ -227,3 +227,42 @@ TEST(Assignments, AnArrayWithoutIndexReadsAsItsCurrentElementNumber)
             EXPECT_EQ(h.Real(c.fVariable), c.fReal) << c.fCode;
     }
 }
+
+// A parameter cell typed by a declaration converts what it is given, as a
+// declared local does (2.7 into a longint is 3, halves to even); one left
+// untyped takes the value as it is. Each form of statement that writes a
+// parameter is there: a plain assignment, one of numbers, a parameter
+// moved to another and a method's result.
+TEST(Assignments, ATypedParameterConvertsWhatItIsGivenAsADeclaredLocalDoes)
+{
+    Harness h;
+    h.DeclareMethods({"typed", "untyped", "half", "moved", "scaled", "given", "realOf", "cleared", "local", "texted"});
+    const char* show = "\n$0:=Value to text(Value type($1))+\"/\"+Value to text($1)";
+    h.AddMethod("typed", std::string("Declare longint($1)\n$1:=2.7") + show);
+    h.AddMethod("untyped", std::string("$1:=2.7") + show);
+    h.AddMethod("half", std::string("Declare longint($1)\n$1:=$1/2") + show);
+    h.AddMethod("moved", std::string("Declare longint($1)\n$1:=$2") + show);
+    h.AddMethod("scaled", std::string("Declare longint($1)\n$1:=$2*1.5") + show);
+    h.AddMethod("realOf", "$0:=$1");
+    h.AddMethod("given", std::string("Declare longint($1)\n$1:=realOf(3.5)") + show);
+    h.AddMethod("cleared", std::string("Declare longint($1)\n$1:=vNothing") + show);
+    h.AddMethod("local", "Declare longint($x)\n$x:=2.7\n$0:=Value to text(Value type($x))+\"/\"+Value to text($x)");
+    h.AddMethod("texted", "Declare text($1)\n$1:=5\n$0:=$1");
+    const struct {
+        const char* fCall;
+        const char* fResult;
+    } cases[] = {
+        {"typed(1)", "9/3"},    {"local", "9/3"},    {"untyped(1)", "1/2.7"},
+        {"half(5)", "9/2"},     {"half(7)", "9/4"},  {"moved(1;2.5)", "9/2"},
+        {"scaled(1;3)", "9/4"}, {"given(1)", "9/4"}, {"cleared(8)", "9/0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        ASSERT_EQ(h.Run(std::string("vR:=\"\"\nvR:=") + c.fCall), 0);
+        EXPECT_EQ(h.Text("vR"), c.fResult);
+    }
+    // A value the declared kind cannot take is the same error as for a
+    // declared local.
+    EXPECT_EQ(h.Run("vR:=texted(\"a\")"), 54);
+    EXPECT_EQ(h.Run("Declare text($t)\n$t:=5"), 54);
+}

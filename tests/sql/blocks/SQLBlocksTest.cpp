@@ -243,6 +243,53 @@ TEST_F(SQLBlocksTest, IntoArraysStayAsTheyWereWhenTheSelectFailsPartWay)
     EXPECT_EQ(fHarness->Text("vMixed"), "3:0/2/2.5;/bob2/cy3");
 }
 
+// An element of an INTO array takes only what its kind converts from: a
+// number column into a text array, or a text column into a number array,
+// fails with the write error and leaves every array as it was, never
+// filled with empty values.
+TEST_F(SQLBlocksTest, IntoArraysOfAnotherKindFailAndStayAsTheyWere)
+{
+    AddClient("ann", 1, 2.5);
+    AddClient("bob", 2, 4.5);
+    const struct {
+        const char* fColumns;
+        const char* fDeclarations;
+    } cases[] = {
+        {"Code, Name", "Declare text array(aFirst;1)\nDeclare text array(aSecond;1)\n"},
+        {"Name, Amount", "Declare text array(aFirst;1)\nDeclare text array(aSecond;1)\n"},
+        {"Name, Name", "Declare text array(aFirst;1)\nDeclare longint array(aSecond;1)\n"},
+        {"Amount, Name", "Declare text array(aFirst;1)\nDeclare real array(aSecond;1)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fColumns);
+        ASSERT_EQ(Run(std::string(c.fDeclarations) +
+                      "aFirst{1}:=\"old\"\nvOK:=1\n"
+                      "Begin SQL\n"
+                      "SELECT " +
+                      c.fColumns +
+                      " FROM Clients ORDER BY Code INTO :aFirst, :aSecond\n"
+                      "End SQL\n"
+                      "vOK:=OK\n"
+                      "vKept:=Value to text(Array length(aFirst))+\":\"+aFirst{1}+\"/\"+"
+                      "Value to text(Array length(aSecond))\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(1418)));
+        EXPECT_EQ(fHarness->Text("vKept"), "1:old/1");
+    }
+    // Numbers into number arrays of another kind convert.
+    ASSERT_EQ(Run("Declare real array(aCodes;0)\nDeclare longint array(aAmounts;0)\n"
+                  "Begin SQL\n"
+                  "SELECT Code, Amount FROM Clients ORDER BY Code INTO :aCodes, :aAmounts\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "vNumbers:=Value to text(aCodes{2})+\"/\"+Value to text(aAmounts{1})+\"/\"+"
+                  "Value to text(aAmounts{2})\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Text("vNumbers"), "2/2/4") << "2.5 and 4.5 round half to even";
+}
+
 TEST_F(SQLBlocksTest, ArraysOfDifferentSizesFailOnTheParameterSideOnly)
 {
     ASSERT_EQ(Run("Declare longint array(a3;3)\nDeclare longint array(a4;4)\n"

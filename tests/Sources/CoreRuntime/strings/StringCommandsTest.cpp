@@ -173,6 +173,27 @@ TEST(StringCommands, ValueToTextAndWrongKinds)
     EXPECT_EQ(h.Text("vC"), "t");
     EXPECT_FALSE(h.Text("vD").empty());
 
+    // 64-bit integers show all their digits, with or without a format.
+    struct Long8Case {
+        int64_t fValue;
+        const char* fFormat;
+        const char* fText;
+    } long8Cases[] = {
+        {5000000000LL, nullptr, "5000000000"},
+        {-5000000000LL, nullptr, "-5000000000"},
+        {INT64_MAX, nullptr, "9223372036854775807"},
+        {INT64_MIN, nullptr, "-9223372036854775808"},
+        {42, nullptr, "42"},
+        {5000000000LL, "##########0", "5000000000"},
+    };
+    for (const Long8Case& c : long8Cases) {
+        vctest::Call call(h);
+        call.Long8(c.fValue);
+        if (c.fFormat != nullptr)
+            call.Text(c.fFormat);
+        EXPECT_EQ(vctest::Str(call.Command(10)), std::string("\"") + c.fText + "\"") << c.fValue;
+    }
+
     // Kinds a command does not take raise their numbered errors.
     struct Case {
         int32_t fCommand;

@@ -93,6 +93,14 @@ public:
         fCells.push_back(std::move(c));
         return *this;
     }
+    Call& Long8(int64_t inValue)
+    {
+        auto c = Blank();
+        c->fKind = CV_Long8;
+        cv_Set(*c, kCVOffPayload, inValue);
+        fCells.push_back(std::move(c));
+        return *this;
+    }
     Call& Undefined()
     {
         fCells.push_back(Blank());
