@@ -317,7 +317,14 @@ bool V8ZNSView::_InstallForSaisierec(const VWindow& inWindow, saisierec* inConte
     fWindow = inWindow;
     inWindow.GetData()->fEventView = view;
     (void)view->TakeFocus();   // the window's first responder
-    // The form's size limits go to the platform window.
+    ApplyWindowLimits(inWindow, inContext);
+    return true;
+}
+
+void V8ZNSView::ApplyWindowLimits(const VWindow& inWindow, saisierec* inContext)
+{
+    if (inContext == nullptr || inWindow.IsClosed())
+        return;
     VWindowAttributes attributes = inWindow.GetData()->fAttributes;
     int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
     inContext->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
@@ -326,7 +333,6 @@ bool V8ZNSView::_InstallForSaisierec(const VWindow& inWindow, saisierec* inConte
     attributes.fMaxWidth = maxWidth == INT16_MAX ? 0 : maxWidth;
     attributes.fMaxHeight = maxHeight == INT16_MAX ? 0 : maxHeight;
     VWindowServer::Get().SetWindowAttributes(inWindow, attributes);
-    return true;
 }
 
 V8ZNSView::~V8ZNSView() = default;

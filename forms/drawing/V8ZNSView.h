@@ -110,6 +110,9 @@ public:
     // Installs the view in the window's content (reusing the one there);
     // null without a context, a window or its content view.
     static V8ZNSView* InstallForSaisierec(const ovak::VWindow& inWindow, saisierec* inContext);
+    // Gives the platform window the form's size limits (again when they
+    // changed, as when the form got its scroll bars).
+    static void ApplyWindowLimits(const ovak::VWindow& inWindow, saisierec* inContext);
     ~V8ZNSView();
     V8ZNSView(const V8ZNSView&) = delete;
     V8ZNSView& operator=(const V8ZNSView&) = delete;

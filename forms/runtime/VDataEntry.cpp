@@ -658,8 +658,12 @@ void saisierec_runtime::Open()
         }
     }
     fOpenContent = fWindow.GetLocalContentRect();
-    if (fHasScrollBars && !fWindow.IsNull())
+    if (fHasScrollBars && !fWindow.IsNull()) {
         SetScroller(AdoptRef(new VFormScroller(this, true, true, true)).Get());
+        // With its bars the form no longer holds the window at its size.
+        if (fView != nullptr)
+            V8ZNSView::ApplyWindowLimits(fWindow, this);
+    }
     const WindowLevel level = GetWindowLevel(fWindow);
     const bool documentLike = level == kWindowLevel_Document || level == kWindowLevel_Modal || level == 4;
     fHilited = documentLike && fWindow.IsVisible() ? ovak::IsWindowHilited(fWindow) : true;
@@ -862,13 +866,15 @@ void saisierec_runtime::GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& out
     const int16_t height = clamp16(design.height + GetDeadVerticalMargin());
     const bool fixedWidth = header == nullptr || header->fixedWidth != 0;
     const bool fixedHeight = header == nullptr || header->fixedHeight != 0;
-    outMinWidth = width;
-    outMinHeight = height;
+    // A resizable axis whose size the form does not enforce (it has a
+    // scroll bar there) lets the window shrink down to the bars' room.
+    outMinWidth = !fixedWidth && !IsFormSizeEnforced(true) ? clamp16(GetDeadHorizontalMargin()) : width;
+    outMinHeight = !fixedHeight && !IsFormSizeEnforced(false) ? clamp16(GetDeadVerticalMargin()) : height;
     outMaxWidth = fixedWidth ? width : std::max(width, header->maxWidth);
     outMaxHeight = fixedHeight ? height : std::max(height, header->maxHeight);
-    if (!fixedWidth && header->minWidth > width)
+    if (!fixedWidth && header->minWidth > outMinWidth)
         outMinWidth = std::min(header->minWidth, outMaxWidth);
-    if (!fixedHeight && header->minHeight > height)
+    if (!fixedHeight && header->minHeight > outMinHeight)
         outMinHeight = std::min(header->minHeight, outMaxHeight);
 }
 
@@ -2075,6 +2081,12 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
             object->ViewRectChanged(kReasonWindowGrew);
     for (VFormObject_runtime* object : chain)
         object->AfterFormResized();
+    // The window's scroll bars move to its new edges and take the part of
+    // the form it now shows.
+    if (VFormScroller* scroller = GetScroller()) {
+        scroller->SynchronizeGeometry();
+        InvalWindowRect(fWindow.GetLocalContentRect());
+    }
     // The form's methods hear of the new size once no cycle runs: a size
     // asked for while one runs (by a method, or by the user while a method
     // loops) waits for the end of the outermost cycle.

@@ -316,10 +316,16 @@ void VFormContext_runtime::InvalAfterScroll(bool inHorizontal, bool inVertical)
     if (!inHorizontal && !inVertical)
         return;
     // A subform's bars move with it.
-    if (fParent != nullptr && fParentObject != nullptr && fScroller)
+    if (fParent != nullptr && fParentObject != nullptr && fScroller) {
         fParent->InvalWindowRect(fParentObject->GetInvalRect());
-    else
-        InvalWindowRect(GetFormBounds());
+        return;
+    }
+    InvalWindowRect(GetFormBounds());
+    // The window's bars lie beside and below the form: their thumbs moved.
+    if (fScroller)
+        for (VScrollBar* bar : {fScroller->GetVerticalBar(), fScroller->GetHorizontalBar()})
+            if (bar != nullptr)
+                InvalWindowRect(bar->GetBounds());
 }
 
 bool VFormContext_runtime::IsFormSizeEnforced(bool inHorizontal) const

@@ -144,6 +144,9 @@ struct Session {
     // without window scroll bars, and fOpenedSize is the window's size.
     std::optional<bool> fOpenOnlyWithScrollBars;
     VRect fOpenedSize;
+    // Without code: the form runs as a dialog would, in a window that shows
+    // the form's own scroll bars (as a data entry of records does).
+    bool fWithWindowScrollBars = false;
     // The database's drop flag: only this application's drags of form
     // objects are taken.
     bool fPreventForeignDrops = false;
@@ -279,6 +282,12 @@ protected:
                 s.fOpenedSize = self->fWindow.GetLocalContentRect();
                 entry.Close();
             }
+        } else if (s.fWithWindowScrollBars) {
+            saisierec_runtime entry(database, nullptr, &h.Context(), self->fWindow);
+            entry.SetHasScrollBars(true);
+            entry.SetLoadedRecord(-1, true);
+            entry.SetSkipMandatoryCheck(true);
+            s.fResult = RunDataEntryModally(entry, form.Get(), &s.fError);
         } else if (s.fModeless) {
             s.fResult = RunModelessDialog(&h.Context(), database, form.Get(), &s.fError);
         } else {
@@ -2792,6 +2801,181 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsEachViewTheWayItIsTurned)
     for (const View& view : views) {
         EXPECT_GT(view.fDown, 0) << view.fName;
         EXPECT_EQ(view.fUp, 0) << view.fName;
+    }
+}
+
+// Under a private Xvfb, a form larger than its window, in a real GTK
+// window that shows the form's own scroll bars: each wheel step through
+// XTEST over no object scrolls the form by a line of 16 the way it is
+// turned (down, button 5, shows what lies below; up, 4, comes back; right,
+// 7, and left, 6, sideways), the bars follow, and the window's pixels show
+// the objects that were beyond the edge.
+TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+        !xvfb::HasProgram("/usr/bin/import"))
+        GTEST_SKIP() << "Xvfb, xdotool or import is not installed";
+    xvfb::Server& x = SharedDisplay();
+    UseRealWindowsOn(x);
+    if (HasFatalFailure())
+        return;
+    auto serve = [&](const std::function<bool()>& inDone, int inRounds = 2000) {
+        for (int i = 0; i < inRounds && !inDone(); ++i) {
+            scanprocess(true, true);
+            (void)server.ServePlatformEvents();
+            server.UpdateAll();
+            SyncGtkDisplay();
+        }
+        return inDone();
+    };
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("ovak-form-wheel-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The window shows 240 by 160 of the form: "deep" lies below its edge,
+    // "far" to the right of it.
+    Session s;
+    s.fForm = R"({"width": 240, "height": 160, "pages": [null, {"objects": {
+      "top": {"type": "rectangle", "left": 10, "top": 10, "width": 60, "height": 30, "fill": "#20A020"},
+      "deep": {"type": "rectangle", "left": 20, "top": 180, "width": 80, "height": 40, "fill": "#D02020"},
+      "far": {"type": "rectangle", "left": 250, "top": 40, "width": 60, "height": 40, "fill": "#2040D0"}
+    }}]})";
+    s.fWithWindowScrollBars = true;
+    struct Step {
+        const char* fButton;
+        int fTurns;
+        int32_t fHorizontal, fVertical;   // where the form is scrolled to after it
+        VPoint fShown;                    // a point of the window ...
+        uint32_t fColour;                 // ... and the colour it shows then
+    };
+    const Step kSteps[] = {
+        {"5", 3, 0, 48, {60, 145}, 0xD02020u},   // the top of "deep" at 132
+        {"4", 3, 0, 0, {40, 25}, 0x20A020u},     // "top" back
+        {"7", 2, 32, 0, {230, 60}, 0x2040D0u},   // the left of "far" at 218
+        {"6", 2, 0, 0, {40, 25}, 0x20A020u},
+    };
+    struct Seen {
+        int32_t fHorizontal = -1, fVertical = -1;
+        double fBarH = -1, fBarV = -1;
+        uint32_t fColour = 0, fThumbV = 0, fBeforeThumbV = 0, fThumbH = 0, fBeforeThumbH = 0;
+    };
+    std::vector<Seen> seen;
+    uint32_t deepBefore = 0, farBefore = 0;
+    bool scroller = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        (void)serve([] { return false; }, 20);
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        scroller = entry->GetScroller() != nullptr && entry->GetScroller()->GetVerticalBar() != nullptr &&
+                   entry->GetScroller()->GetHorizontalBar() != nullptr;
+        ASSERT_TRUE(scroller);
+        // The window opens at the objects' size; the user makes it smaller.
+        const std::string xid = std::to_string(GetGtkWindowXID(w));
+        int status = -1;
+        xvfb::Run({"xdotool", "windowsize", "--sync", xid, std::to_string(int(240 + entry->GetDeadHorizontalMargin())),
+                   std::to_string(int(160 + entry->GetDeadVerticalMargin()))},
+                  &status);
+        EXPECT_EQ(status, 0);
+        ASSERT_TRUE(serve([&] {
+            return entry->GetHorizontalScrollViewSize() == 240 && entry->GetVerticalScrollViewSize() == 160;
+        })) << entry->GetHorizontalScrollViewSize()
+            << "x" << entry->GetVerticalScrollViewSize();
+        (void)serve([] { return false; }, 20);
+        int shots = 0;
+        // The window as the display shows it; the colour at each point.
+        auto shoot = [&](const std::vector<VPoint>& inPoints) {
+            const fs::path file = dir / ("shot" + std::to_string(shots++) + ".png");
+            int status = -1;
+            xvfb::Run({"import", "-display", x.GetDisplay(), "-window", xid, "png24:" + file.string()}, &status);
+            EXPECT_EQ(status, 0);
+            std::vector<uint32_t> colours(inPoints.size(), 0);
+            cairo_surface_t* image = cairo_image_surface_create_from_png(file.c_str());
+            if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+                for (size_t i = 0; i < inPoints.size(); ++i) {
+                    const int px = int(inPoints[i].x), py = int(inPoints[i].y);
+                    if (px < 0 || py < 0 || px >= cairo_image_surface_get_width(image) ||
+                        py >= cairo_image_surface_get_height(image))
+                        continue;
+                    const unsigned char* row =
+                        cairo_image_surface_get_data(image) + py * cairo_image_surface_get_stride(image);
+                    colours[i] = *reinterpret_cast<const uint32_t*>(row + px * 4) & 0xFFFFFFu;
+                }
+            }
+            cairo_surface_destroy(image);
+            return colours;
+        };
+        {
+            const std::vector<uint32_t> before = shoot({{60, 145}, {230, 60}});
+            deepBefore = before[0];
+            farBefore = before[1];
+        }
+        const VPoint over = w.LocalToGlobal({150, 100});
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(over.x)), std::to_string(int(over.y))},
+                  &status);
+        EXPECT_EQ(status, 0);
+        (void)serve([] { return false; }, 5);
+        for (const Step& step : kSteps) {
+            SCOPED_TRACE(step.fButton);
+            // One turn at a time: a process's queue keeps one wheel event.
+            for (int i = 0; i < step.fTurns; ++i) {
+                const int32_t h = entry->GetHorizontalScroll(), v = entry->GetVerticalScroll();
+                xvfb::Run({"xdotool", "click", step.fButton}, &status);
+                EXPECT_EQ(status, 0);
+                // A wheel turned the wrong way moves nothing: a few hundred
+                // rounds are plenty.
+                (void)serve([&] { return entry->GetHorizontalScroll() != h || entry->GetVerticalScroll() != v; }, 300);
+            }
+            (void)serve([] { return false; }, 20);   // everything drawn again
+            VScrollBar* vertical = entry->GetScroller()->GetVerticalBar();
+            VScrollBar* horizontal = entry->GetScroller()->GetHorizontalBar();
+            Seen now;
+            now.fHorizontal = entry->GetHorizontalScroll();
+            now.fVertical = entry->GetVerticalScroll();
+            now.fBarH = horizontal->GetValue();
+            now.fBarV = vertical->GetValue();
+            // Each thumb where its bar's value puts it, the track just
+            // before it (drawn again as the thumb moved on).
+            std::vector<VPoint> points{step.fShown};
+            std::vector<bool> trackBefore;
+            for (VScrollBar* bar : {vertical, horizontal}) {
+                const VRect bounds = bar->GetBounds(), thumb = bar->GetThumbRect();
+                const bool across = bar->IsHorizontal();
+                points.push_back(across ? VPoint{bounds.x + thumb.x + thumb.width / 2, bounds.y + bounds.height / 2}
+                                        : VPoint{bounds.x + bounds.width / 2, bounds.y + thumb.y + thumb.height / 2});
+                points.push_back(across ? VPoint{bounds.x + thumb.x - 2, bounds.y + bounds.height / 2}
+                                        : VPoint{bounds.x + bounds.width / 2, bounds.y + thumb.y - 2});
+                trackBefore.push_back((across ? thumb.x : thumb.y) >= 2);
+            }
+            const std::vector<uint32_t> colours = shoot(points);
+            now.fColour = colours[0];
+            now.fThumbV = colours[1];
+            now.fBeforeThumbV = trackBefore[0] ? colours[2] : 0xECECECu;
+            now.fThumbH = colours[3];
+            now.fBeforeThumbH = trackBefore[1] ? colours[4] : 0xECECECu;
+            seen.push_back(now);
+        }
+        d.Key(kEscape, 0, VString(), w);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+    fs::remove_all(dir);
+    ASSERT_TRUE(scroller);
+    EXPECT_NE(deepBefore, 0xD02020u);   // below the edge at first
+    EXPECT_NE(farBefore, 0x2040D0u);
+    ASSERT_EQ(seen.size(), std::size(kSteps));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(kSteps[i].fButton);
+        EXPECT_EQ(seen[i].fVertical, kSteps[i].fVertical);
+        EXPECT_EQ(seen[i].fHorizontal, kSteps[i].fHorizontal);
+        EXPECT_EQ(seen[i].fBarV, double(kSteps[i].fVertical));
+        EXPECT_EQ(seen[i].fBarH, double(kSteps[i].fHorizontal));
+        EXPECT_EQ(seen[i].fColour, kSteps[i].fColour);
+        EXPECT_EQ(seen[i].fThumbV, 0xA0A0A0u);
+        EXPECT_EQ(seen[i].fBeforeThumbV, 0xECECECu);
+        EXPECT_EQ(seen[i].fThumbH, 0xA0A0A0u);
+        EXPECT_EQ(seen[i].fBeforeThumbH, 0xECECECu);
     }
 }
 

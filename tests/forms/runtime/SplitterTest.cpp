@@ -12,6 +12,8 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VKeyNames.h"
+#include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormListContext.h"
@@ -427,6 +429,27 @@ protected:
 };
 
 }   // namespace
+
+// Narrowed below its form, the window's bars stand at its new edges with
+// the range of what it hides, the wheel moves both, and the window may
+// shrink down to the bars' room (the bars show the rest).
+TEST_F(FormScrolling, TheWindowsBarsFollowANarrowedWindowAndLetItShrink)
+{
+    saisierec_runtime& e = *fEntry;
+    VFormScroller* scroller = e.GetScroller();
+    ASSERT_NE(scroller, nullptr);
+    const double t = GetScrollBarSize();
+    EXPECT_EQ(scroller->GetVerticalBar()->GetBounds(), (VRect{400, 0, t, 400}));
+    EXPECT_EQ(scroller->GetHorizontalBar()->GetBounds(), (VRect{0, 400, 400, t}));
+    EXPECT_EQ(scroller->GetVerticalBar()->GetMaximum(), 600);
+    EXPECT_EQ(scroller->GetHorizontalBar()->GetMaximum(), 600);
+    EXPECT_TRUE(scroller->ScrollVertical(48));
+    EXPECT_EQ(e.GetVerticalScroll(), 48);
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    e.GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    EXPECT_EQ(minWidth, int16_t(e.GetDeadHorizontalMargin()));
+    EXPECT_EQ(minHeight, int16_t(e.GetDeadVerticalMargin()));
+}
 
 TEST_F(FormScrolling, SettingAPositionKeepsItInRangeAndAnswersWhetherItMoved)
 {
