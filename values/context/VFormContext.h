@@ -305,8 +305,8 @@ public:
     }
     virtual int32_t GetMaxHorizontalScroll() const { return 0; }
     virtual int32_t GetMaxVerticalScroll() const { return 0; }
-    virtual int32_t GetHorizontalScrollStep() const { return 16; }
-    virtual int32_t GetVerticalScrollStep() const { return 16; }
+    virtual int32_t GetHorizontalScrollStep() const { return 10; }
+    virtual int32_t GetVerticalScrollStep() const { return 10; }
     virtual int32_t GetHorizontalScrollViewSize() const { return 0; }
     virtual int32_t GetVerticalScrollViewSize() const { return 0; }
     // A scroll bar starts moving the form (0 horizontal, 1 vertical).

@@ -1953,9 +1953,9 @@ TEST_F(DataEntryTest, APageSubformScrollsItsFormWithItsOwnScrollBar)
     EXPECT_EQ(seen.fBar, (VRect{200, 0, t, 60}));
     EXPECT_TRUE(seen.fBarDrawn);
     EXPECT_EQ(seen.fPlainScroll, 0);
-    // 2 lines of 16, a page of 60, then the end (170 - 60): the form's own
+    // 2 lines of 10, a page of 60, then the end (170 - 60): the form's own
     // width does not count, its objects' extent does.
-    EXPECT_EQ(seen.fScrolls, (std::vector<int32_t>{32, 92, 110, 0, 0}));
+    EXPECT_EQ(seen.fScrolls, (std::vector<int32_t>{20, 80, 110, 0, 0}));
     // Without the bar a press there scrolls nothing.
     EXPECT_TRUE(seen.fDeepShown);
     EXPECT_EQ(seen.fInvalAfterNoBar, (VRect{20, 40, 200, 60}));
@@ -2806,7 +2806,7 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsEachViewTheWayItIsTurned)
 
 // Under a private Xvfb, a form larger than its window, in a real GTK
 // window that shows the form's own scroll bars: each wheel step through
-// XTEST over no object scrolls the form by a line of 16 the way it is
+// XTEST over no object scrolls the form by a line of 10 the way it is
 // turned (down, button 5, shows what lies below; up, 4, comes back; right,
 // 7, and left, 6, sideways), the bars follow, and the window's pixels show
 // the objects that were beyond the edge.
@@ -2836,8 +2836,8 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow
     Session s;
     s.fForm = R"({"width": 240, "height": 160, "pages": [null, {"objects": {
       "top": {"type": "rectangle", "left": 10, "top": 10, "width": 60, "height": 30, "fill": "#20A020"},
-      "deep": {"type": "rectangle", "left": 20, "top": 180, "width": 80, "height": 40, "fill": "#D02020"},
-      "far": {"type": "rectangle", "left": 250, "top": 40, "width": 60, "height": 40, "fill": "#2040D0"}
+      "deep": {"type": "rectangle", "left": 20, "top": 162, "width": 80, "height": 40, "fill": "#D02020"},
+      "far": {"type": "rectangle", "left": 238, "top": 40, "width": 60, "height": 40, "fill": "#2040D0"}
     }}]})";
     s.fWithWindowScrollBars = true;
     struct Step {
@@ -2848,9 +2848,9 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow
         uint32_t fColour;                 // ... and the colour it shows then
     };
     const Step kSteps[] = {
-        {"5", 3, 0, 48, {60, 145}, 0xD02020u},   // the top of "deep" at 132
+        {"5", 3, 0, 30, {60, 145}, 0xD02020u},   // the top of "deep" at 132
         {"4", 3, 0, 0, {40, 25}, 0x20A020u},     // "top" back
-        {"7", 2, 32, 0, {230, 60}, 0x2040D0u},   // the left of "far" at 218
+        {"7", 2, 20, 0, {230, 60}, 0x2040D0u},   // the left of "far" at 218
         {"6", 2, 0, 0, {40, 25}, 0x20A020u},
     };
     struct Seen {
@@ -9261,7 +9261,7 @@ TEST_F(DataEntryTest, TheWheelOverAMultiLineEntryScrollsItsTextUntilItsEndAndThe
         };
         barBefore = hasBar(draw());
         track.str("");
-        track << "fill-rect 145,13," << t << ",40";   // once the subform scrolled by 32
+        track << "fill-rect 145,25," << t << ",40";   // once the subform scrolled by 20
         for (int i = 0; i < 12 && (steps.empty() || steps.back().fForm == 0); ++i) {
             d.Wheel(w, {60, 60}, 0, -2);
             Pass();
@@ -9283,7 +9283,7 @@ TEST_F(DataEntryTest, TheWheelOverAMultiLineEntryScrollsItsTextUntilItsEndAndThe
     EXPECT_TRUE(barAfter);
     // Two lines a step, up to the text's end (about 12 lines less the 38
     // points of its box); the subform stays until then, then takes the
-    // next step (2 lines of 16) and the text stays at its end.
+    // next step (2 lines of 10) and the text stays at its end.
     ASSERT_GE(steps.size(), 3u);
     const double end = steps[steps.size() - 2].fText;
     EXPECT_NEAR(end, 12 * line - 38, 2);
@@ -9294,10 +9294,10 @@ TEST_F(DataEntryTest, TheWheelOverAMultiLineEntryScrollsItsTextUntilItsEndAndThe
     }
     EXPECT_LT(end - steps[steps.size() - 3].fText, 2 * line + 0.01);
     EXPECT_EQ(steps[steps.size() - 2].fForm, 0);
-    EXPECT_EQ(steps.back(), (Step{end, 32}));
+    EXPECT_EQ(steps.back(), (Step{end, 20}));
     // The text drawn from where it is scrolled to: the box's top (46 in the
-    // window, before the subform scrolled by 32) less the scroll.
-    EXPECT_NEAR(textTop, 46 - 32 - end, 0.01);
+    // window, before the subform scrolled by 20) less the scroll.
+    EXPECT_NEAR(textTop, 46 - 20 - end, 0.01);
 }
 
 // A single-line entry scrolls sideways by 12 points a wheel step (it does not
