@@ -637,17 +637,27 @@ private:
         TextValue(*inExpr.fLeft);
         CallRoutine(
             kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + copy]); });
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
+        SetCharacterOfSlot(copy, *inExpr.fRight, *inExpr.fArgs[0]);
+        lea(rax, qword[rbp + copy]);
+    }
+
+    // The character at a position of the text slot at inSlot replaced by
+    // the value's first character: the position first, then the value, as
+    // the interpreter reads them; a position outside the text or an empty
+    // value is the language's index error, the slot left as it was.
+    void SetCharacterOfSlot(int32_t inSlot, const Expr& inPosition, const Expr& inValue)
+    {
+        Value(inPosition);
+        Convert(inPosition.fType, z8c::Type::kLong);
         push(rax);
         ++fDepth;
-        TextValue(*inExpr.fArgs[0]);
+        TextValue(inValue);
         pop(rcx);
         --fDepth;
         Xbyak::Label refused, done;
         test(ecx, ecx);
         jle(refused, T_NEAR);
-        cmp(ecx, dword[rbp + copy + kTextLengthAt]);
+        cmp(ecx, dword[rbp + inSlot + kTextLengthAt]);
         jg(refused, T_NEAR);
         cmp(dword[rax + kTextLengthAt], 0);
         jle(refused, T_NEAR);
@@ -655,13 +665,12 @@ private:
             kSetCharacterSlot, [&] { mov(edx, ecx); },
             [&] {
                 mov(r8, rax);
-                lea(r9, qword[rbp + copy]);
+                lea(r9, qword[rbp + inSlot]);
             });
         jmp(done, T_NEAR);
         L(refused);
         RaiseLanguageError(kIndexOutOfRangeError);
         L(done);
-        lea(rax, qword[rbp + copy]);
     }
 
     // left + right into the text slot at inTarget (which either may be).
@@ -1166,30 +1175,7 @@ private:
                 if (LocalType(inStmt.fLocal) != z8c::Type::kText)
                     throw cg_Refusal{fLine, "a character of a local that holds no text"};
                 const int32_t target = LocalAt(inStmt.fLocal);
-                Value(*inStmt.fBound);
-                Convert(inStmt.fBound->fType, z8c::Type::kLong);
-                push(rax);
-                ++fDepth;
-                TextValue(*inStmt.fValue);
-                pop(rcx);
-                --fDepth;
-                Xbyak::Label refused, done;
-                test(ecx, ecx);
-                jle(refused, T_NEAR);
-                cmp(ecx, dword[rbp + target + kTextLengthAt]);
-                jg(refused, T_NEAR);
-                cmp(dword[rax + kTextLengthAt], 0);
-                jle(refused, T_NEAR);
-                CallRoutine(
-                    kSetCharacterSlot, [&] { mov(edx, ecx); },
-                    [&] {
-                        mov(r8, rax);
-                        lea(r9, qword[rbp + target]);
-                    });
-                jmp(done, T_NEAR);
-                L(refused);
-                RaiseLanguageError(kIndexOutOfRangeError);
-                L(done);
+                SetCharacterOfSlot(target, *inStmt.fBound, *inStmt.fValue);
                 break;
             }
             case Stmt::Kind::kAssignElement:

@@ -95,6 +95,20 @@ int16_t fe_I16(const uint8_t* p)
     return v;
 }
 
+// A local of any kind (a date, a time) read as it is, its slot's value
+// taken as a real.
+std::unique_ptr<z8c::Expr> fe_AnyLocal(int32_t inSlot, bool inDate, bool inTime)
+{
+    auto any = std::make_unique<z8c::Expr>();
+    any->fKind = z8c::Expr::Kind::kAnyLocal;
+    any->fAnyValue = true;
+    any->fDate = inDate;
+    any->fTime = inTime;
+    any->fType = z8c::Type::kReal;
+    any->fValue = inSlot;
+    return any;
+}
+
 // The size of the packed token at p within inAvailable bytes; 0 when it
 // does not fit or is not of a stored form.
 size_t fe_TokenSize(const uint8_t* p, size_t inAvailable)
@@ -940,13 +954,7 @@ public:
                     throw fe_Refusal{"a whole array where a value is expected"};
                 const int32_t index = LocalIndex(t, false, Type::kReal, true);
                 if (fMethod.fLocals[size_t(index)] == Type::kAny) {
-                    auto any = std::make_unique<Expr>();
-                    any->fKind = Expr::Kind::kAnyLocal;
-                    any->fAnyValue = true;
-                    any->fDate = fDateLocals.count(index) != 0;
-                    any->fTime = fTimeLocals.count(index) != 0;
-                    any->fType = Type::kReal;
-                    any->fValue = index;
+                    auto any = fe_AnyLocal(index, fDateLocals.count(index) != 0, fTimeLocals.count(index) != 0);
                     return any;
                 }
                 auto local = Expr::Local(index, fMethod.fLocals[size_t(index)]);
@@ -957,13 +965,7 @@ public:
                 const int16_t n = fe_I16(t + 2);
                 if (n == 0 && fMethod.fResultLocal >= 0 && fMethod.fResult == Type::kAny) {
                     // The date assigned to $0 so far.
-                    auto any = std::make_unique<Expr>();
-                    any->fKind = Expr::Kind::kAnyLocal;
-                    any->fAnyValue = true;
-                    any->fDate = true;
-                    any->fTime = TimeResult(fMethod.fNumber);
-                    any->fType = Type::kReal;
-                    any->fValue = fMethod.fResultLocal;
+                    auto any = fe_AnyLocal(fMethod.fResultLocal, true, TimeResult(fMethod.fNumber));
                     return any;
                 }
                 if (n == 0 && fMethod.fResultLocal >= 0) {
@@ -1067,13 +1069,7 @@ public:
             throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
         if (const auto found = fDateParameterLocals.find(inNumber); found != fDateParameterLocals.end()) {
             fParametersRead.insert(inNumber);
-            auto any = std::make_unique<Expr>();
-            any->fKind = Expr::Kind::kAnyLocal;
-            any->fAnyValue = true;
-            any->fDate = true;
-            any->fTime = TimeParameter(fMethod.fNumber, inNumber);
-            any->fType = Type::kReal;
-            any->fValue = found->second;
+            auto any = fe_AnyLocal(found->second, true, TimeParameter(fMethod.fNumber, inNumber));
             return any;
         }
         fParametersRead.insert(inNumber);
@@ -1125,13 +1121,7 @@ public:
         if (fMethod.fLocals[size_t(index)] == Type::kAny) {
             // A local of any kind (a date, a time): its value as it is,
             // and back as the command left it.
-            auto any = std::make_unique<Expr>();
-            any->fKind = Expr::Kind::kAnyLocal;
-            any->fAnyValue = true;
-            any->fDate = fDateLocals.count(index) != 0;
-            any->fTime = fTimeLocals.count(index) != 0;
-            any->fType = Type::kReal;
-            any->fValue = index;
+            auto any = fe_AnyLocal(index, fDateLocals.count(index) != 0, fTimeLocals.count(index) != 0);
             handed->fLeft = std::move(any);
             return handed;
         }
@@ -3030,11 +3020,7 @@ private:
         }
         const Type itemType = fMethod.fLocals[size_t(itemLocal)];
         const bool itemBoolean = fBooleanLocals.count(itemLocal) != 0;
-        auto element = std::make_unique<Expr>();
-        element->fKind = Expr::Kind::kAnyLocal;
-        element->fAnyValue = true;
-        element->fType = Type::kReal;
-        element->fValue = inAny;
+        auto element = fe_AnyLocal(inAny, false, false);
         Stmt take;
         take.fKind = Stmt::Kind::kAssignLocal;
         take.fLine = inLine;
