@@ -99,6 +99,13 @@ public:
     [[nodiscard]] static bool IsConfigured();
     static VString GetConfigurationError();
 
+    // Whether text of the family can show that face (kFontFaceBold or
+    // kFontFaceItalic) from a font of its own: false when the configuration
+    // has the family without such a face; true for a family it does not
+    // have (its text shows in a font that has every face) and for any
+    // other face.
+    static bool FamilyOffersFace(const VString& inFamily, VFontFace inFace);
+
     // Display names are the families' own names: the family has no
     // translated names, so both ways give the name back.
     static VString LocalizeFontName(const VString& inName, int inNameKind = 2, bool inFamily = true);

@@ -58,6 +58,13 @@ void VFontMgr::GetFontNameList(std::vector<VString>& outNames)
 
 void VFontMgr::GetFontFullNameList(std::vector<VString>& outNames) { outNames = textengine::GetFullNames(); }
 
+bool VFontMgr::FamilyOffersFace(const VString& inFamily, VFontFace inFace)
+{
+    if ((inFace != kFontFaceBold && inFace != kFontFaceItalic) || !textengine::IsKnownFamily(inFamily))
+        return true;
+    return textengine::FamilyHasFace(inFamily, inFace == kFontFaceBold);
+}
+
 bool VFontMgr::IsConfigured()
 {
     return textengine::IsConfigured();

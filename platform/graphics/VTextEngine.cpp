@@ -273,6 +273,50 @@ std::vector<VString> ListFontNames(const char* inProperty)
 
 }   // namespace
 
+namespace {
+
+// How many fonts of the family fontconfig lists, of at least that weight
+// or slant when one is given (-1: any).
+int CountFamilyFonts(const VString& inFamily, int inLeastWeight, int inLeastSlant)
+{
+    const std::string family = inFamily.ToStdString();
+    if (family.empty())
+        return 0;
+    std::lock_guard lock(GetLock());
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_WEIGHT, FC_SLANT, nullptr);
+    FcFontSet* fonts = FcFontList(GetEngine().config, pattern, objects);
+    int count = 0;
+    if (fonts != nullptr) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            int weight = 0, slant = 0;
+            if (inLeastWeight >= 0 && (FcPatternGetInteger(fonts->fonts[i], FC_WEIGHT, 0, &weight) != FcResultMatch ||
+                                       weight < inLeastWeight))
+                continue;
+            if (inLeastSlant >= 0 &&
+                (FcPatternGetInteger(fonts->fonts[i], FC_SLANT, 0, &slant) != FcResultMatch || slant < inLeastSlant))
+                continue;
+            ++count;
+        }
+        FcFontSetDestroy(fonts);
+    }
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return count;
+}
+
+}   // namespace
+
+bool IsKnownFamily(const VString& inFamily) { return CountFamilyFonts(inFamily, -1, -1) > 0; }
+
+bool FamilyHasFace(const VString& inFamily, bool inBold)
+{
+    // Oblique faces slant further than italic ones.
+    return inBold ? CountFamilyFonts(inFamily, FC_WEIGHT_BOLD, -1) > 0
+                  : CountFamilyFonts(inFamily, -1, FC_SLANT_ITALIC) > 0;
+}
+
 std::vector<VString> GetFamilyNames() { return ListFontNames(FC_FAMILY); }
 
 std::vector<VString> GetFullNames() { return ListFontNames(FC_FULLNAME); }

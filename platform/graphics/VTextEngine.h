@@ -53,6 +53,11 @@ Utf8Text ToUtf8(const VString& inText);
 std::vector<VString> GetFamilyNames();
 // The full names of the installed fonts (family and style), sorted.
 std::vector<VString> GetFullNames();
+// Whether the configuration has the family (compared as fontconfig does)
+// and, when it has, whether one of its faces is bold (inBold) or italic or
+// oblique (otherwise).
+bool IsKnownFamily(const VString& inFamily);
+bool FamilyHasFace(const VString& inFamily, bool inBold);
 bool IsConfigured();
 std::string GetConfigurationError();
 

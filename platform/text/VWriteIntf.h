@@ -277,7 +277,8 @@ public:
     int32_t GetAttributeID(const VString& inName) const;
     ePropValueType GetAttributeValueType(int32_t inID) const;
     bool IsRealAttribute(int32_t inID) const;
-    // Whether the target can hold the attribute: any id of the vocabulary.
+    // Whether the target can hold the attribute: any id of the vocabulary,
+    // bold and italic only where every font of the text has such a face.
     bool IsAttributeSupported(int32_t inID) const;
     // The values of the attributes, each in the type asked for where it can
     // be given so (otherwise in its natural type): undefined for one the

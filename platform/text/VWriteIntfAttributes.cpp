@@ -15,6 +15,7 @@
 #include "platform/core/VJSONPicture.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
+#include "platform/graphics/VFont.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 
@@ -700,7 +701,30 @@ bool IWriteIntf::IsRealAttribute(int32_t inID) const
     return attr != nullptr && attr->fReal;
 }
 
-bool IWriteIntf::IsAttributeSupported(int32_t inID) const { return wrattr_Find(inID) != nullptr; }
+bool IWriteIntf::IsAttributeSupported(int32_t inID) const
+{
+    if (wrattr_Find(inID) == nullptr)
+        return false;
+    if ((inID != kAttr_Bold && inID != kAttr_Italic) || !(IsDocument() || IsRange()))
+        return true;
+    // Bold and italic text shows in a face of its font that has them: every
+    // font of the text must have one.
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
+    if (!flow)
+        return true;
+    int32_t start = 0, end = 0;
+    GetBounds(start, end);
+    VRefPtr<VTreeTextStyle> styles(flow->RetainStyles(start, end), false);
+    if (!styles)
+        return true;
+    const VFontFace face = inID == kAttr_Bold ? kFontFaceBold : kFontFaceItalic;
+    if (styles->fUniform.Has(VTextStyle::kFont) && !VFontMgr::FamilyOffersFace(styles->fUniform.fFont, face))
+        return false;
+    for (const VTextStyleRange& piece : styles->fPieces)
+        if (piece.fStyle.Has(VTextStyle::kFont) && !VFontMgr::FamilyOffersFace(piece.fStyle.fFont, face))
+            return false;
+    return true;
+}
 
 namespace {
 
