@@ -143,6 +143,12 @@ public:
     void DeferUpdateActionsStatus();
     bool IsDeferredUpdateActionsStatus() const;
     const ovak::V8ZActionUIStateCollection& GetStatusCollection() const { return fActionStates; }
+    // While on, the header and footer of the selection's section are open
+    // to their actions from outside them, as the section's context menu
+    // offers them: such an action is enabled where the section has that
+    // header (footer) and reads its values there. Those states are asked
+    // afresh and never kept.
+    void SetHeaderAndFooterOpen(bool inOpen) { fHeaderAndFooterOpen = inOpen; }
     // How many times each style of the selection was computed (for tests
     // of the caches): document, paragraph, image, section, characters.
     struct StyleComputations {
@@ -251,6 +257,9 @@ private:
     const NodeStyle& _ParagraphStyle(int32_t inMode);
     const NodeStyle* _ImageStyle();
     const NodeStyle& _SectionStyle();
+    // The header (footer) of the selection's section; null when it has none.
+    const NodeStyle* _HeaderOrFooterStyle(bool inFooter);
+    static bool _IsHeaderOrFooterAction(const ovak::VString& inAction);
     const ovak::VTreeTextStyle* _TextStyles();
     // The style an action addresses by its context: 0 the document, 1 the
     // section, 2 a paragraph, 3 an image (null: none).
@@ -267,6 +276,7 @@ private:
     std::unique_ptr<Caches> fCaches;
     StyleComputations fComputations;
     // The view's stamp and selection a deferred pass answers for.
+    bool fHeaderAndFooterOpen = false;
     bool fDeferred = false;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;

@@ -236,6 +236,9 @@ struct VFormObjectWriteActionController::Caches {
     VString fImageID;         // the selected floating picture
     bool fSectionValid = false;
     NodeStyle fSection;
+    bool fFlowValid[2] = {false, false};   // the header, the footer
+    bool fHasFlow[2] = {false, false};
+    NodeStyle fFlow[2];
     int32_t fSectionIndex = 1;
     bool fHasFirstPage = false, fHasLeftRight = false;
     int32_t fPageNumber = 0;   // 0: not laid out yet
@@ -462,6 +465,12 @@ void VFormObjectWriteActionController::_StoreState(const stCompositeAction& inAc
     }
 }
 
+bool VFormObjectWriteActionController::_IsHeaderOrFooterAction(const VString& inAction)
+{
+    const stCompositeAction action(inAction);
+    return action.fTarget == stCompositeAction::kTarget_Header || action.fTarget == stCompositeAction::kTarget_Footer;
+}
+
 void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
 {
     if (fArea == nullptr)
@@ -482,7 +491,7 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
     fCaches->fStart = start;
     fCaches->fEnd = end;
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
-        if (deferred) {
+        if (deferred && !(fHeaderAndFooterOpen && _IsHeaderOrFooterAction(it->second.Action()))) {
             V8ZUIState state;
             VString name, value;
             if (_GetDeferredActionStatus(it->second.Action(), state, &name, &value)) {
@@ -521,10 +530,13 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     const bool plain = inAction.fTarget == stCompositeAction::kTarget_None && !inAction.fHasParameter;
     if (plain && (WritePlainIs(inAction, "duplicate") || WritePlainIs(inAction, "showClipboard")))
         return false;
+    // A header or footer opened from outside is asked afresh.
+    const bool openFlow = fHeaderAndFooterOpen && (inAction.fTarget == stCompositeAction::kTarget_Header ||
+                                                   inAction.fTarget == stCompositeAction::kTarget_Footer);
     // A state computed since the caches were cleared.
     V8ZUIState kept;
     VString keptValue;
-    if (_GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
+    if (!openFlow && _GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
         ioState = kept;
         ioState.SetEnabled(inView != nullptr && kept.IsEnabled());
         inAction.fValueForUpdate = keptValue;
@@ -543,7 +555,7 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     call.fEnterable = inEnterable;
     call.fGate = inEnterable && inView != nullptr;
     call.fState = ioState;
-    bool stored = true;
+    bool stored = !openFlow;
     bool known = false;
     if (plain && (WritePlainIs(inAction, "cut") || WritePlainIs(inAction, "copy") || WritePlainIs(inAction, "paste") ||
                   WritePlainIs(inAction, "clear") || WritePlainIs(inAction, "undo") || WritePlainIs(inAction, "redo") ||
@@ -785,6 +797,30 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     return c.fSection;
 }
 
+const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionController::_HeaderOrFooterStyle(bool inFooter)
+{
+    Caches& c = *fCaches;
+    const size_t which = inFooter ? 1 : 0;
+    if (!c.fFlowValid[which]) {
+        c.fFlowValid[which] = true;
+        c.fFlow[which] = NodeStyle();
+        c.fHasFlow[which] = false;
+        (void)_SectionStyle();
+        // Asked without making one: the document does not change.
+        if (auto* doc = const_cast<VDocText*>(_ShownDocument())) {
+            VRefPtr<VDocContainer> flow =
+                AdoptRef(inFooter ? doc->RetainFooter(c.fSectionIndex, kPageSection_All, false)
+                                  : doc->RetainHeader(c.fSectionIndex, kPageSection_All, false));
+            if (flow) {
+                c.fHasFlow[which] = true;
+                c.fFlow[which].fExists = true;
+                WriteBoxReader(c.fFlow[which]).Read(*flow);
+            }
+        }
+    }
+    return c.fHasFlow[which] ? &c.fFlow[which] : nullptr;
+}
+
 const VTreeTextStyle* VFormObjectWriteActionController::_TextStyles()
 {
     Caches& c = *fCaches;
@@ -810,9 +846,11 @@ VFormObjectWriteActionController::_StyleOfContext(const stCompositeAction& inAct
             return &_SectionStyle();
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Headers and footers are not edited in the area.
+            // Headers and footers are not edited in the area; the section's
+            // menu opens them from outside.
             outNodeType = 1;
-            return nullptr;
+            return fHeaderAndFooterOpen ? _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer)
+                                        : nullptr;
         case stCompositeAction::kTarget_Image:
             outNodeType = 3;
             return _ImageStyle();
@@ -1003,8 +1041,18 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
         }
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Only while the caret is in a header or footer of a paged view,
-            // which this area's view never edits.
+            // Opened from outside, where the section has one: its removal
+            // by the base gate, the other actions by their families.
+            if (fHeaderAndFooterOpen &&
+                _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer) != nullptr) {
+                if (inAction.fHasParameter || !WritePlainIs(inAction, "remove"))
+                    return false;
+                ioCall.Enable(ioCall.fGate);
+                outDone = true;
+                return true;
+            }
+            // Otherwise only while the caret is in a header or footer of a
+            // paged view, which this area's view never edits.
             ioCall.Enable(false);
             outDone = true;
             return true;

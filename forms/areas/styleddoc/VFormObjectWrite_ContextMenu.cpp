@@ -35,6 +35,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/PictureFiles8Z.h"
 
@@ -507,6 +508,10 @@ struct WriteSharedMenus {
     ovak::VRefPtr<ovak::VMenu> fDocument;
     int32_t fPageMode = -1;
     VString fPrinter;
+    // What the document submenu was built from, and the exact HTML
+    // rendering mode the shared submenus are for.
+    std::vector<ovak::VRefPtr<ovak::VPaper>> fPapers;
+    bool fWysiwyg = false;
     uint32_t fBuilds = 0;
     // The characters' colour submenus (built at start-up, before the
     // application's resources are known, so their swatches come later).
@@ -1086,6 +1091,35 @@ void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>&
     }
 }
 
+// The characters whose styles a caret shows: the one before it, or at the
+// start of a paragraph the one after it (none in an empty text). A
+// selection is examined as it is.
+void WriteExaminedRange(const ovak::VDocText& inDoc, int32_t& ioStart, int32_t& ioEnd)
+{
+    if (ioStart != ioEnd)
+        return;
+    if (ioStart > 0 && inDoc.GetPlainText(ioStart - 1, ioStart).GetUniChar(1) != 13)
+        --ioStart;
+    else if (ioEnd < inDoc.GetLength())
+        ++ioEnd;
+}
+
+// The key of the title a page of a section's own kind adds (first, left or
+// right pages); null for the pages of all kinds.
+const char* WritePageKindKey(int32_t inKind)
+{
+    switch (inKind) {
+        case ovak::kPageSection_First:
+            return "TE_FirstPage";
+        case ovak::kPageSection_Left:
+            return "TE_LeftPage";
+        case ovak::kPageSection_Right:
+            return "TE_RightPage";
+        default:
+            return nullptr;
+    }
+}
+
 void WriteInitSharedColorMenus()
 {
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
@@ -1093,6 +1127,20 @@ void WriteInitSharedColorMenus()
 }
 
 }   // namespace
+
+void VFormObjectWrite_ContextMenu::_UpdateMenu(bool inShowHTMLWysiwyg)
+{
+    const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
+    WriteSharedMenus& shared = SharedMenus();
+    if (shared.fWysiwyg == inShowHTMLWysiwyg)
+        return;
+    shared.fWysiwyg = inShowHTMLWysiwyg;
+    // A menu not built yet is built at the first assembly.
+    if (shared.fDocument) {
+        shared.fDocument = ovak::AdoptRef(WriteBuildDocumentMenu(shared.fPageMode, shared.fPapers));
+        ++shared.fBuilds;
+    }
+}
 
 uint32_t VFormObjectWrite_ContextMenu::GetSharedMenuBuilds()
 {
@@ -1107,6 +1155,8 @@ void VFormObjectWrite_ContextMenu::_DeleteMenuCommon()
     shared.fDocument = nullptr;
     shared.fPageMode = -1;
     shared.fPrinter.Clear();
+    shared.fPapers.clear();
+    shared.fWysiwyg = false;
     shared.fColor = nullptr;
     shared.fBackColor = nullptr;
     shared.fColorDeferred.clear();
@@ -1178,10 +1228,12 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     const int32_t pageMode = fArea->GetViewSettings().layoutPageMode;
     const std::vector<ovak::VRefPtr<ovak::VPaper>>& papers = actions.GetPrintInfo().GetPapers();
     const VString printer = actions.GetPrintInfo().GetPrinterName();
+    _UpdateMenu(fArea->GetViewSettings().showHTMLWysiwyg == 1);
     if (!shared.fDocument || shared.fPageMode != pageMode || !shared.fPrinter.EqualToString(printer, true)) {
         shared.fDocument = ovak::AdoptRef(WriteBuildDocumentMenu(pageMode, papers));
         shared.fPageMode = pageMode;
         shared.fPrinter = printer;
+        shared.fPapers = papers;
         ++shared.fBuilds;
     }
     ovak::VMenuItem document(WriteMenuTitle(45));
@@ -1322,11 +1374,19 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     if (pageMode != 2) {
         const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
         ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
-        // Titled by the section's name, else by its number.
+        // Titled by the section's name, else by its number; on a page of
+        // its own kind (first, left or right) that kind follows.
         VString title = doc != nullptr ? doc->GetSectionName(index) : VString();
         if (title.IsEmpty()) {
             title = WriteMenuTitle(61);
             title += VString((" " + std::to_string(index)).c_str());
+        }
+        if (const char* key = WritePageKindKey(_PageKindAt(start, index))) {
+            VString kind;
+            VFormObjectWriteActionController::LocalizeString(VString(key), kind);
+            title += " (";
+            title += kind;
+            title += ")";
         }
         ovak::VMenuItem* sectionItem = ioMenu->GetItem(ioMenu->GetCount() - 1);
         sectionItem->SetTitle(title);
@@ -1347,13 +1407,26 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         // Columns are no part of exact HTML rendering.
         if (!wysiwyg)
             WriteAddColumnsMenu(section);
-        for (const auto& [number, header] : {std::pair{75, true}, {76, false}}) {
+        // The header and the footer: their margins, paddings, background
+        // and borders where the section has them and they can be changed,
+        // and their removal.
+        for (const auto& [number, remove, header] : {std::tuple{73, 75, true}, {74, 76, false}}) {
             ovak::VRefPtr<ovak::VDocContainer> part;
             if (doc != nullptr)
                 part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
                                              : doc->RetainFooter(index, ovak::kPageSection_All, false));
-            ovak::VMenuItem item(WriteMenuTitle(number));
-            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(number)));
+            const char* name = header ? "Header" : "Footer";
+            ovak::VMenu& flow = WriteAddSubMenu(section, number, WriteJoin(VString("Section"), name));
+            section.GetItem(section.GetCount() - 1)->SetEnabled(fEditable && part);
+            if (fEditable && part) {
+                WriteAddCommonItems(flow, std::string("Section:") + name, header ? "header/" : "footer/", number,
+                                    wysiwyg);
+                // The items start after no separator of their own.
+                if (flow.GetCount() > 0 && flow.GetItem(0)->IsSeparator())
+                    flow.Remove(0);
+            }
+            ovak::VMenuItem item(WriteMenuTitle(remove));
+            item.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID2(61, uint32_t(remove)));
             item.SetEnabled(fEditable && part);
             (void)section.Append(item);
         }
@@ -1424,6 +1497,13 @@ void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
     }
     if (ioMenu->GetCount() > 0)
         WriteAddSeparator(*ioMenu);
+    // The font chooser on the selection's font.
+    {
+        ovak::VMenuItem font(WriteMenuTitle(VFormObjectTextEdit_ContextMenu::kItem_ShowFontDialog));
+        font.SetCommandID(VFormObjectTextEdit_ContextMenu::_MakeCommandID(
+            uint32_t(VFormObjectTextEdit_ContextMenu::kItem_ShowFontDialog)));
+        (void)ioMenu->Append(font);
+    }
     // The last used fonts, the selection's own checked.
     const std::vector<VString> fonts = ovak::VFontMgr::GetLastUsedFontNames();
     if (!fonts.empty()) {
@@ -1432,13 +1512,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
             // A caret examines the character before it, or the one
             // after it at the start of a paragraph.
             int32_t from = start, to = end;
-            if (from == to) {
-                const int32_t length = doc->GetLength();
-                if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
-                    --from;
-                else if (to < length)
-                    ++to;
-            }
+            WriteExaminedRange(*doc, from, to);
             ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
             if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
                 (styles->fMixed & ovak::VTextStyle::kFont) == 0)
@@ -1568,7 +1642,11 @@ void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
         action.Remove(1, 1);
         (void)states.Insert(action);
     }
-    fArea->GetActionController().IAH_GetActionsStatus(states);
+    // The section's header and footer submenus reach them from outside.
+    VFormObjectWriteActionController& controller = fArea->GetActionController();
+    controller.SetHeaderAndFooterOpen(true);
+    controller.IAH_GetActionsStatus(states);
+    controller.SetHeaderAndFooterOpen(false);
     fMixed.clear();
     // A group's items: enabled as the action, the one of its value checked.
     for (ovak::VMenuItem* group : groups) {
@@ -1648,9 +1726,9 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
         item.SetCommandID(VString(edit.fID));
         (void)menu->Append(item);
     }
-    // A dimmed area offers nothing more.
+    // A dimmed area, or one without the focus, offers nothing more.
     fEditable = !inReadOnly && !fArea->IsDimmed();
-    if (fArea->IsDimmed())
+    if (fArea->IsDimmed() || !fArea->HasMenuFocus())
         return menu;
     const std::lock_guard<std::recursive_mutex> lock(gMenuInitMutex);
     _AddMenuItemsEx(menu);
@@ -1658,6 +1736,7 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
     if (fEditable)
         _AddMenuTextItems(menu);
     _UpdateMenuCommon(*menu);
+    _DisableMissingFaces(*menu);
     _UpdateAllSectionsMargins(*menu);
     _UpdateParaTabs(*menu);
     // A list's "none" is never shown chosen.
@@ -1667,6 +1746,41 @@ ovak::VMenu* VFormObjectWrite_ContextMenu::RetainMenu(bool inReadOnly)
         if (item->GetCommandID().EqualToString(VString("#listStyleType?value=none"), false))
             item->SetChecked(false);
     return menu;
+}
+
+int32_t VFormObjectWrite_ContextMenu::_PageKindAt(int32_t inPos, int32_t inSection)
+{
+    if (fArea->GetViewSettings().layoutPageMode != 1)
+        return ovak::kPageSection_All;
+    // The pages as the area prints them.
+    ovak::VRefPtr<ovak::VDocTextLayout> layout = ovak::AdoptRef(fArea->RetainPrintLayout());
+    if (!layout)
+        return ovak::kPageSection_All;
+    ovak::ePageSection kind = ovak::kPageSection_All;
+    const int32_t section = layout->GetPageSection(layout->GetPageIndexAt(inPos), kind);
+    return section == inSection ? int32_t(kind) : int32_t(ovak::kPageSection_All);
+}
+
+void VFormObjectWrite_ContextMenu::_DisableMissingFaces(ovak::VMenu& ioMenu)
+{
+    ovak::IWriteIntf* intf = fArea->GetBoundDocument();
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (intf == nullptr || intf->GetDocument() == nullptr || view == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(view->GetTextLength());
+    WriteExaminedRange(*intf->GetDocument(), start, end);
+    ovak::VRefPtr<ovak::IWriteIntf> range = ovak::AdoptRef(intf->RetainNewRange(start, end, ovak::kWriteRange_Text));
+    if (!range)
+        return;
+    for (const auto& [attribute, id] : {std::pair{"fontBold", "#fontBold"}, {"fontItalic", "#fontItalic"}}) {
+        if (range->IsAttributeSupported(range->GetAttributeID(VString(attribute))))
+            continue;
+        if (ovak::VMenuItem* item = ioMenu.FindItemByCommandID(VString(id)))
+            item->SetEnabled(false);
+    }
 }
 
 void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bool inReadOnly)
@@ -1686,7 +1800,12 @@ void VFormObjectWrite_ContextMenu::DoContextMenu(const ovak::VPoint& inWhere, bo
         chosen = fSimulatedCommand;
         item = menu->FindItemByCommandID(chosen);
         if (item == nullptr) {
-            _doSpecialCommandID(chosen);
+            // An action no item offers is still asked of the area, whose
+            // actions refuse what it cannot do.
+            if (chosen.BeginsWith(VString("#")))
+                _OnSelectedMenuItemEx(chosen, nullptr);
+            else
+                _doSpecialCommandID(chosen);
             return;
         }
     }
@@ -1751,7 +1870,9 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     const VString parentPath = VFormObjectTextEdit_ContextMenu::_GetParentCommandID(inID);
     const int32_t parent = parentPath.IsEmpty() ? 0 : _GetItemIDEx(parentPath);
     if (parent == 0) {
-        if (id == 49)
+        if (id == VFormObjectTextEdit_ContextMenu::kItem_ShowFontDialog && fEditable)
+            (void)fArea->OpenFontChooser();
+        else if (id == 49)
             _InsertImage();
         else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
             fArea->GetVFrameTextEdit()->RefreshImages();

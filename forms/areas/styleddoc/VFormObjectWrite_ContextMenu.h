@@ -70,9 +70,12 @@ public:
     static void _UpdateDeferredColorMenus();
     // How many colour submenus still wait for their swatches.
     static size_t GetDeferredColorMenuCount();
-    // The menu's state follows the view's exact HTML rendering setting.
-    void _UpdateMenu(bool inShowHTMLWysiwyg) { fShowHTMLWysiwyg = inShowHTMLWysiwyg; }
-    bool GetShowHTMLWysiwyg() const { return fShowHTMLWysiwyg; }
+    // The submenus every area shares follow exact HTML rendering: when the
+    // mode differs from the one they were built for, they are built again
+    // for it (under their lock, released on every path; a menu an open
+    // menu still holds lives on until it lets it go). Called at each
+    // assembly and when an area takes the focus.
+    static void _UpdateMenu(bool inShowHTMLWysiwyg);
 
     // Builds the menu, marks its items from the states of their actions and
     // shows it at the point (the area's window coordinates), or takes the
@@ -111,6 +114,12 @@ protected:
     // The states of every "#" item of the menu, asked in one pass: enabled,
     // shown, checked, mixed and the titles only the document knows.
     void _UpdateMenuCommon(ovak::VMenu& ioMenu);
+    // Bold and italic are disabled where a font of the characters the
+    // menu examines has no such face.
+    void _DisableMissingFaces(ovak::VMenu& ioMenu);
+    // The kind of page (all, first, left, right) a body position of the
+    // section is laid out on in the page view; all pages in the others.
+    int32_t _PageKindAt(int32_t inPos, int32_t inSection);
     void _OnSelectedMenuItemEx(const ovak::VString& inID, const ovak::VMenuItem* inItem);
     // A swatch of the characters' colour or background: the first gives
     // black text or a transparent background, the last opens the colour
@@ -173,7 +182,6 @@ private:
     bool _ChangeDocument(const std::function<void(ovak::VDocText&)>& inChange);
 
     VFormObject_Write* fArea;
-    bool fShowHTMLWysiwyg = false;
     // The menu being assembled is neither read-only nor for a dimmed area.
     bool fEditable = false;
     ovak::VString fSimulatedCommand;

@@ -18,6 +18,7 @@
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWriteComponent.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
+#include "platform/graphics/VFont.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
@@ -499,10 +500,83 @@ bool VFormObject_Write::DoScrollWheel(const VWheelEvent& inEvent)
     return moved;
 }
 
+bool VFormObject_Write::OpenFontChooser()
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr || IsDimmed() || !GetEnterable())
+        return false;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    // The chooser opens on the characters' font (at a caret, the one it
+    // shows: before it, or after it at a paragraph's start).
+    int32_t from = start, to = end;
+    if (from == to) {
+        if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
+            --from;
+        else if (to < doc->GetLength())
+            ++to;
+    }
+    VFontChoice choice;
+    {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(from, to));
+        const VTextStyle& style = styles->fUniform;
+        choice.fFamily = style.Has(VTextStyle::kFont) ? style.fFont : VFontMgr::GetStdFontName();
+        choice.fSize = style.Has(VTextStyle::kSize) && style.fSize > 0 ? style.fSize : 12;
+        choice.fBold = style.Has(VTextStyle::kBold) && style.fBold;
+        choice.fItalic = style.Has(VTextStyle::kItalic) && style.fItalic;
+        choice.fUnderline = style.Has(VTextStyle::kUnderline) && style.fUnderline;
+        choice.fStrike = style.Has(VTextStyle::kStrike) && style.fStrike;
+        if (style.Has(VTextStyle::kColor))
+            choice.fColor = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor), 255);
+    }
+    if (!VFontPanel::RunModal(choice) || start >= end)
+        return false;
+    VTextStyle style;
+    style.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic |
+                 VTextStyle::kUnderline | VTextStyle::kStrike | VTextStyle::kColor;
+    style.fFont = choice.fFamily;
+    style.fSize = choice.fSize;
+    style.fBold = choice.fBold;
+    style.fItalic = choice.fItalic;
+    style.fUnderline = choice.fUnderline;
+    style.fStrike = choice.fStrike;
+    style.fColor = 0xFF000000u | (uint32_t(choice.fColor.GetRed()) << 16) | (uint32_t(choice.fColor.GetGreen()) << 8) |
+                   choice.fColor.GetBlue();
+    const uint32_t stamp = fView->GetChangeStamp();
+    fView->BeginGroupUndo();
+    const bool changed = ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    fView->EndGroupUndo();
+    if (!choice.fFamily.IsEmpty())
+        VFontMgr::AddLastUsedFontName(choice.fFamily, false);
+    if (fView->GetChangeStamp() != stamp) {
+        SetEditedTextDirty(true);
+        CallAfterEdit();
+    }
+    return changed;
+}
+
+bool VFormObject_Write::HasMenuFocus() const { return GetZ() == nullptr || IsFocused(); }
+
+bool VFormObject_Write::TakeFocusForMenu()
+{
+    saisierec* entry = GetZ();
+    if (entry == nullptr || IsFocused())
+        return true;
+    if (!IsFocusable(3))
+        return false;
+    auto* focused = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+    if (focused != nullptr && !focused->LoseFocus(true))
+        return false;
+    return TakeFocus() && IsFocused();
+}
+
 void VFormObject_Write::SelectContextMenuItemByCommandID(const VString& inCommandID)
 {
     if (fView == nullptr || !fContextMenu)
         return;
+    (void)TakeFocusForMenu();
     fContextMenu->Simulate(true, &inCommandID);
     fContextMenu->DoContextMenu(VPoint(), false);
     fContextMenu->Simulate(false, nullptr);
@@ -512,6 +586,8 @@ bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, b
 {
     // The secondary button opens the area's context menu where it is asked for.
     if (inSecondaryButton && fView != nullptr && fContextMenu && Record() != nullptr && Record()->contextMenu != 0) {
+        // The menu is the focused area's: a right-click gives the focus.
+        (void)TakeFocusForMenu();
         fContextMenu->DoContextMenu(inLocal, false);
         return true;
     }

@@ -174,6 +174,12 @@ public:
     void OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides, int32_t inNodeType,
                           int32_t inTarget);
     const ColorChooserState& GetColorChooserState() const { return fColorChooser; }
+    // The font chooser opened on the font of the selection (of the
+    // character a caret shows): the font, size, styles and colour the user
+    // confirms go to the selection as one undo step, the font first in the
+    // last used fonts. False when the area takes no entry, the chooser is
+    // cancelled or nothing changed.
+    bool OpenFontChooser();
     bool ApplyChosenColor(const ovak::VColor& inColor);
 
     // The document takes the undo steps of its changes through the view.
@@ -182,8 +188,13 @@ public:
     VFormObjectWrite_ContextMenu* GetContextMenu() const { return fContextMenu.get(); }
     // The context menu driven without showing it: the item of that command
     // identifier is chosen as if the user had picked it (one no item has
-    // does nothing, but "SelectAll", "Undo" and "Redo").
+    // does nothing, but "SelectAll", "Undo" and "Redo"). In a data entry the
+    // area takes the focus first, as a right-click gives it.
     void SelectContextMenuItemByCommandID(const ovak::VString& inCommandID);
+    // Whether the menu shows the area's own items: the area holds the focus
+    // of its data entry, or is shown without one (nothing then holds a
+    // focus, as for the states of its actions).
+    bool HasMenuFocus() const;
 
     // The description of the area with its state.
     ovak::VJSONObject* RetainJSONDescription() const override;
@@ -191,6 +202,10 @@ public:
 private:
     writeobj* Record() const;
     bool IsPrintingForm() const;
+    // In a data entry, the focus moved to the area for its context menu (by
+    // program, once the focused object let it go); false when it stays
+    // elsewhere.
+    bool TakeFocusForMenu();
     void CreateTEFrame();
     void DeleteTEFrame();
     // Binds the variable's document (or the private one) to the view.

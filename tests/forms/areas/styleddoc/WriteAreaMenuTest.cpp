@@ -5,24 +5,32 @@
 // step of the area's view; the mixed mark of a selection over two styles.
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../../app/dialogs/DialogScript.h"
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
+#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VTextMenuChoices.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VFolder.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
@@ -30,6 +38,7 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VWriteIntf.h"
+#include "tests/opening/windows/WindowsFixture.h"
 #include "values/calling/VLanguageFileDialog.h"
 
 using namespace ovak;
@@ -1107,4 +1116,356 @@ TEST_F(WriteAreaMenu, TheParagraphMenuSetsTabStops)
     area->SetViewSettings(settings);
     menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
     EXPECT_EQ(Item(*menu, "Paragraph:TabStopOffset"), nullptr);
+}
+
+// Bold and italic are offered only where every font of the characters the
+// menu examines has such a face (a caret examines the character before
+// it); a disabled item chosen by simulation does nothing.
+TEST_F(WriteAreaMenu, BoldAndItalicNeedAFaceOfTheFont)
+{
+    // The families the application knows all have both faces: the test
+    // brings one that has neither, under a file name of its own.
+    const std::filesystem::path source("/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf");
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << "no font without bold and italic faces: " << source;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "write-menu-fonts";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path copy = folder / "PlainOnly.ttf";
+    std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(VFontMgr::FamilyOffersFace(VString("DejaVu Sans"), kFontFaceBold));
+    (void)VFontMgr::GetStdFontName();   // the application's configuration is the current one
+    ASSERT_EQ(FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(copy.c_str())), FcTrue);
+    ASSERT_FALSE(VFontMgr::FamilyOffersFace(VString("DejaVu Math TeX Gyre"), kFontFaceBold));
+    ASSERT_FALSE(VFontMgr::FamilyOffersFace(VString("DejaVu Math TeX Gyre"), kFontFaceItalic));
+    // A family the application does not know shows in one that has both.
+    EXPECT_TRUE(VFontMgr::FamilyOffersFace(VString("No Such Family"), kFontFaceBold));
+    VTextStyle math;
+    math.fSet = VTextStyle::kFont;
+    math.fFont = VString("DejaVu Math TeX Gyre");
+    Doc().ApplyStyle(12, 18, math);   // "Second"
+    VTextStyle serif;
+    serif.fSet = VTextStyle::kFont;
+    serif.fFont = VString("DejaVu Serif");
+    Doc().ApplyStyle(19, 24, serif);   // "Third"
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    struct Case {
+        int32_t fStart, fEnd;
+        bool fOffered;
+    } cases[] = {
+        {13, 16, false},   // in the font without faces
+        {16, 16, false},   // a caret after one of its characters
+        {19, 19, true},    // a caret at the start of the next paragraph shows its first character
+        {20, 23, true},    // another font with both faces
+        {15, 21, false},   // over both fonts
+        {0, 3, true},      // no font of its own
+        {2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fStart);
+        area->Select(c.fStart, c.fEnd);
+        VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+        for (const char* id : {"#fontBold", "#fontItalic"}) {
+            ASSERT_NE(Item(*menu, id), nullptr) << id;
+            EXPECT_EQ(Item(*menu, id)->IsEnabled(), c.fOffered) << id;
+        }
+        EXPECT_TRUE(Item(*menu, "#fontUnderline")->IsEnabled());
+    }
+    area->Select(13, 16);
+    const std::string before = Stored(*fDoc);
+    Choose(area, "#fontBold");
+    EXPECT_EQ(Stored(*fDoc), before);
+    std::filesystem::remove_all(folder);
+}
+
+// The section's header and footer submenus: present in the section menu
+// before their removal items, enabled with their box items only once the
+// section has one. Their items reach the header or footer (one undo step),
+// are marked from its styles, and leave the body's section alone.
+TEST_F(WriteAreaMenu, TheSectionsHeaderAndFooterHaveSubmenus)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Section:Header"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Section:Header")->IsEnabled());
+    EXPECT_EQ(Item(*menu, "#header/paddingLeft?value=1cm"), nullptr);
+    {
+        VRefPtr<VDocContainer> header = AdoptRef(Doc().RetainHeader(1, kPageSection_All, true));
+        ASSERT_TRUE(header);
+    }
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    // In order: the header, its removal, the footer, its removal.
+    VMenu& section = *Item(*menu, "Section")->GetSubMenu();
+    std::vector<std::string> ids;
+    for (size_t i = 0; i < section.GetCount(); ++i)
+        ids.push_back(section.GetItem(i)->GetCommandID().ToStdString());
+    const auto at = [&ids](const char* inID) { return std::find(ids.begin(), ids.end(), inID) - ids.begin(); };
+    EXPECT_EQ(at("Section:Header") + 1, at("Section:RemoveHeader"));
+    EXPECT_EQ(at("Section:RemoveHeader") + 1, at("Section:Footer"));
+    EXPECT_EQ(at("Section:Footer") + 1, at("Section:RemoveFooter"));
+    EXPECT_TRUE(Item(*menu, "Section:Header")->IsEnabled());
+    EXPECT_FALSE(Item(*menu, "Section:Footer")->IsEnabled());
+    EXPECT_EQ(Item(*menu, "#footer/paddingLeft?value=1cm"), nullptr);
+    for (const char* id :
+         {"Section:Header:Margin", "Section:Header:Padding", "Section:Header:Background", "Section:Header:Border"})
+        EXPECT_NE(Item(*menu, id), nullptr) << id;
+    VMenuItem* padding = Item(*menu, "#header/paddingLeft?value=1cm");
+    ASSERT_NE(padding, nullptr);
+    EXPECT_TRUE(padding->IsEnabled());
+    EXPECT_FALSE(padding->IsChecked());
+    const std::string before = Stored(*fDoc);
+    Choose(area, "#header/paddingLeft?value=1cm");
+    const std::string after = Stored(*fDoc);
+    EXPECT_NE(after, before);
+    {
+        VRefPtr<VDocContainer> header = AdoptRef(Doc().RetainHeader(1, kPageSection_All, false));
+        ASSERT_TRUE(header);
+        VDimensionCSS length;
+        ASSERT_TRUE(VDocBox::GetLength(*header, kDOC_PROP_PADDING, length, 0));
+        EXPECT_EQ(length.GetIntegerAmount(96), VDimensionCSS(1, kCSSUNIT_CM).GetIntegerAmount(96));
+        VRefPtr<VDocClassStyle> own = AdoptRef(Doc().RetainSection(1, kPageSection_All, false));
+        EXPECT_FALSE(own && VDocBox::GetLength(*own, kDOC_PROP_PADDING, length, 0));
+    }
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#header/paddingLeft?value=1cm")->IsChecked());
+    EXPECT_FALSE(Item(*menu, "#header/paddingLeft?value=2cm")->IsChecked());
+    Choose(area, "Undo");
+    EXPECT_EQ(Stored(*fDoc), before);
+    // Outside the menu the header's actions stay closed to the body.
+    V8ZActionUIStateCollection states;
+    (void)states.Insert(VString("header/paddingLeft?value=1cm"));
+    area->GetActionController().IAH_GetActionsStatus(states);
+    EXPECT_FALSE(states.Begin()->second.State().IsEnabled());
+    // The read-only area's header item stays disabled, without items.
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    ASSERT_NE(Item(*menu, "Section:Header"), nullptr);
+    EXPECT_FALSE(Item(*menu, "Section:Header")->IsEnabled());
+}
+
+// The section item's title tells a page of the section's own kind: a
+// section with a first page of its own, the caret on its first page.
+TEST_F(WriteAreaMenu, TheSectionTitleTellsAFirstPage)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1");
+    {
+        VRefPtr<VDocClassStyle> first = AdoptRef(Doc().RetainSection(1, kPageSection_First, true));
+        ASSERT_TRUE(first);
+    }
+    Doc().Touch();
+    fDoc->AnnounceChange();
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1 (TE_FirstPage)");
+    // The draft view has no pages of their own kind.
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.layoutPageMode = 0;
+    area->SetViewSettings(settings);
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1");
+}
+
+// The font chooser opens on the selection's font; the choice it confirms
+// goes to the selection as one undo step and the font first into the last
+// used fonts; a cancelled chooser, or a caret, changes nothing.
+TEST_F(WriteAreaMenu, TheFontChooserStylesTheSelection)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(6, 11);   // "world"
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "ShowFontDialog"), nullptr);
+    const std::string before = Stored(*fDoc);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+    Choose(area, "ShowFontDialog");
+    EXPECT_EQ(Stored(*fDoc), before);
+    EXPECT_TRUE(VFontMgr::GetLastUsedFontNames().empty());
+    answers.Push(VScriptedAnswer::Fields(
+        EQuestionKind::kFont,
+        {{"family", VString("DejaVu Serif")}, {"size", VString("18")}, {"style", VString("italic")}}));
+    Choose(area, "ShowFontDialog");
+    EXPECT_EQ(answers.GetPendingCount(), 0u);
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(Doc().RetainStyles(6, 11));
+    EXPECT_EQ(styles->fUniform.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(styles->fUniform.fSize, 18);
+    EXPECT_TRUE(styles->fUniform.fItalic);
+    EXPECT_FALSE(styles->fUniform.fBold);
+    EXPECT_NE(StyleAt(0).fFont.ToStdString(), "DejaVu Serif");   // "Hello" keeps its font
+    ASSERT_FALSE(VFontMgr::GetLastUsedFontNames().empty());
+    EXPECT_EQ(VFontMgr::GetLastUsedFontNames().front().ToStdString(), "DejaVu Serif");
+    // The chooser opened on the font of the selection.
+    area->Select(7, 9);
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+    Choose(area, "ShowFontDialog");
+    VScriptedQuestion question;
+    ASSERT_TRUE(answers.GetLastQuestion(question));
+    EXPECT_EQ(question.fDetail.ToStdString(), "DejaVu Serif");
+    Choose(area, "Undo");
+    EXPECT_EQ(Stored(*fDoc), before);
+    // A caret: nothing to style.
+    area->Select(3, 3);
+    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kFont, {{"family", VString("DejaVu Sans Mono")}}));
+    Choose(area, "ShowFontDialog");
+    EXPECT_EQ(Stored(*fDoc), before);
+    // The read-only area has no such item.
+    Area("r")->Select(0, 3);
+    menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
+    EXPECT_EQ(Item(*menu, "ShowFontDialog"), nullptr);
+}
+
+// The shared submenus are built again only when exact HTML rendering
+// changes, under their lock, which every path lets go; a menu kept from
+// before the rebuild still holds its own.
+TEST_F(WriteAreaMenu, TheSharedMenusFollowExactHTMLRendering)
+{
+    VFormObject_Write* area = Area("a");
+    VRefPtr<VMenu> kept = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    VMenu* keptDocument = Item(*kept, "Document")->GetSubMenu();
+    ASSERT_NE(keptDocument, nullptr);
+    const uint32_t builds = VFormObjectWrite_ContextMenu::GetSharedMenuBuilds();
+    VFormObjectWrite_ContextMenu::_UpdateMenu(false);
+    (void)AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds);
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    VRefPtr<VMenu> wysiwyg = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds + 1);
+    EXPECT_NE(Item(*wysiwyg, "Document")->GetSubMenu(), keptDocument);
+    EXPECT_NE(keptDocument->FindItemByCommandID(VString("#zoom?value=100%")), nullptr);
+    // Another thread takes the lock at once: the rebuild let it go.
+    uint32_t seen = 0;
+    std::thread other([&seen] { seen = VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(); });
+    other.join();
+    EXPECT_EQ(seen, builds + 1);
+    (void)AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds + 1);
+    VFormObjectWrite_ContextMenu::_UpdateMenu(false);
+    EXPECT_EQ(VFormObjectWrite_ContextMenu::GetSharedMenuBuilds(), builds + 2);
+}
+
+namespace {
+
+// The menu form in a data entry of a window: an input first, the area, and
+// an area that can take no focus.
+const char* kEntryMenuForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "i":{"type":"input","dataSource":"vText","left":0,"top":250,"width":100,"height":20},
+ "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
+ "n":{"type":"write","dataSource":"vLocked","enterable":false,"focusable":false,"left":0,"top":110,"width":300,"height":100}
+}}]})";
+
+class WriteAreaMenuInDataEntry : public ovak_test::WindowsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(true);
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        VScriptedAnswers::Get().Reset();
+        for (const char* name : {"vDoc", "vLocked"}) {
+            VRefPtr<VDocText> doc(new VDocText(), false);
+            doc->EnsureParagraph();
+            doc->ReplaceText(0, doc->GetLength(), VString("Hello world\rSecond"));
+            VRefPtr<IWriteIntf> intf = AdoptRef(IWriteIntf::CreateDocument(doc.Get(), nullptr));
+            ASSERT_TRUE(writetest::BindDocument(h, name, intf.Get()));
+            fDocs.push_back(intf);
+        }
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kEntryMenuForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));
+        fWindow = Open(kWindowLevel_Document, true, 0, VRect{100, 100, 400, 300});
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &h.Context(), fWindow);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+    }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        VScriptedAnswers::Get().Reset();
+        WindowsTest::TearDown();
+    }
+    VFormObject_runtime* Object(const char* inName) { return fEntry->FindObjectByName(VString(inName)); }
+    VFormObject_Write* Area(const char* inName) { return dynamic_cast<VFormObject_Write*>(Object(inName)); }
+    // A right-click through the data entry's event road.
+    void RightClick(const VPoint& inLocal)
+    {
+        for (const auto kind : {kEventSub_MouseDown, kEventSub_MouseUp}) {
+            const VRefPtr<VEvent> owned = AdoptRef<VEvent>(new VMouseEvent(
+                kind, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0, kind == kEventSub_MouseDown));
+            V8ZApplicationEvent event(owned.Get());
+            (void)fEntry->HandleEvent(&event);
+        }
+    }
+    // The titles of the top level of the menu last shown.
+    std::vector<std::string> LastMenu()
+    {
+        std::vector<std::string> titles;
+        VScriptedQuestion question;
+        if (VScriptedAnswers::Get().GetLastQuestion(question))
+            for (const VString& title : question.fChoices)
+                titles.push_back(title.ToStdString());
+        return titles;
+    }
+    int32_t AlignOfFirstParagraph()
+    {
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(fDocs[0]->GetDocument()->RetainStyles(0, 11));
+        return styles->fUniform.Has(VTextStyle::kAlign) ? int32_t(styles->fUniform.fAlign) : -1;
+    }
+
+    interp_test::Harness h;
+    std::vector<VRefPtr<IWriteIntf>> fDocs;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    uint32_t fTicks = 0;
+};
+
+}   // namespace
+
+// A right-click on an area gives it the focus first: the menu shown is the
+// focused area's, with its own items, and the choice goes to it. An area
+// that cannot take the focus shows only the editing items it allows.
+// Driving the menu by program moves the focus to the area too.
+TEST_F(WriteAreaMenuInDataEntry, ARightClickFocusesTheAreaAndShowsItsMenu)
+{
+    VFormObject_Write* area = Area("a");
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(Area("n"), nullptr);
+    ASSERT_TRUE(fEntry->MoveFocus(Object("i")));
+    ASSERT_FALSE(area->HasMenuFocus());
+    // Without the focus the area's menu is the editing items alone.
+    {
+        VRefPtr<VMenu> unfocused = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < unfocused->GetCount(); ++i)
+            ids.push_back(unfocused->GetItem(i)->GetCommandID().ToStdString());
+        EXPECT_EQ(ids, (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    }
+    area->Select(1, 3);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_ParagraphProperties")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_TextAlign")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("TE_TokenRight")));
+    RightClick({20, 20});
+    EXPECT_EQ(fEntry->GetFocus(), area);
+    EXPECT_EQ(answers.GetPendingCount(), 0u);
+    EXPECT_EQ(AlignOfFirstParagraph(), int32_t(VTextStyle::kAlignRight));
+    // The area that takes no focus: Copy only, the focus stays.
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    RightClick({20, 130});
+    EXPECT_EQ(fEntry->GetFocus(), area);
+    EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Copy"}));
+    // By program: the focus moves to the area, then the item is chosen.
+    ASSERT_TRUE(fEntry->MoveFocus(Object("i")));
+    area->SelectContextMenuItemByCommandID(VString("#textAlign?value=center"));
+    EXPECT_EQ(fEntry->GetFocus(), area);
+    EXPECT_EQ(AlignOfFirstParagraph(), int32_t(VTextStyle::kAlignCenter));
 }

@@ -867,10 +867,14 @@ TEST_F(WriteAreaStatus, TheWholeMenuMatchesItsGoldenFiles)
     VFontMgr::GetLastUsedFontNameMgr().Clear();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fFile);
-        // The styled case has last used fonts, the other ones none.
+        // The styled case has last used fonts and a header with its
+        // items, the other ones neither.
         if (std::string(c.fFile) == "write-menu-styled.txt") {
             VFontMgr::AddLastUsedFontName(VString("DejaVu Serif"), false);
             VFontMgr::AddLastUsedFontName(VString("DejaVu Sans"), false);
+            VRefPtr<VDocContainer> header = AdoptRef(fDoc->GetDocument()->RetainHeader(1, kPageSection_All, true));
+            ASSERT_TRUE(header);
+            fDoc->AnnounceChange();
         }
         VFormObject_Write* area = Area(c.fArea);
         // The dimmed case: the area as a method disables it.
