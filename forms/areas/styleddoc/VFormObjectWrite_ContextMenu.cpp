@@ -1091,6 +1091,80 @@ void WriteCollectActionItems(ovak::VMenu& ioMenu, std::vector<ovak::VMenuItem*>&
     }
 }
 
+// The anchoring submenu of the picture menu ("#anchorLayout"): the three
+// layouts always; moving to the front and back, the alignments, the origin,
+// the sections and the pages where their actions apply to the picture
+// (the pages of the current subsection only where the selection is in
+// one). Marked later with the other items from the actions' states.
+void WriteAddAnchorMenu(ovak::VMenu& ioPicture, VFormObjectWriteActionController& ioActions)
+{
+    struct Entry {
+        const char* fAction;
+        const char* fKey;
+        std::vector<std::pair<const char*, const char*>> fValues;   // word, title key
+    };
+    const std::vector<Entry> entries = {
+        {"anchorHorizontalAlign",
+         "TE_AnchorAlignH",
+         {{"left", "TE_TokenLeft"}, {"center", "TE_TokenCenter"}, {"right", "TE_TokenRight"}}},
+        {"anchorVerticalAlign",
+         "TE_AnchorAlignV",
+         {{"top", "TE_TokenTop"}, {"center", "TE_TokenCenter"}, {"bottom", "TE_TokenBottom"}}},
+        {"anchorOrigin",
+         "TE_AnchorOrigin",
+         {{"paper-box", "TE_TokenPaperBox"}, {"header-box", "TE_TokenHeaderBox"}, {"footer-box", "TE_TokenFooterBox"}}},
+        {"anchorSection", "TE_AnchorSection", {{"all", "TE_TokenAll"}, {"current", "TE_TokenCurrent"}}},
+        {"anchorPage",
+         "TE_AnchorPage",
+         {{"all", "TE_TokenAll"}, {"current", "TE_TokenCurrent"}, {"currentSubSection", "TE_TokenCurrentSubSection"}}},
+    };
+    // Which of them apply, asked once.
+    ovak::V8ZActionUIStateCollection states;
+    for (const char* plain : {"anchorLayout", "moveToFront", "moveToBack"})
+        (void)states.Insert(VString(plain));
+    for (const Entry& entry : entries) {
+        (void)states.Insert(VString(entry.fAction));
+        for (const auto& value : entry.fValues)
+            (void)states.Insert(VString((std::string(entry.fAction) + "?value=" + value.first).c_str()));
+    }
+    ioActions.IAH_GetActionsStatus(states);
+    auto enabled = [&states](const std::string& inAction) {
+        auto it = states.Find(VString(inAction.c_str()));
+        return it != states.End() && it->second.State().IsEnabled();
+    };
+    auto localized = [](const char* inKey) {
+        VString title;
+        VFormObjectWriteActionController::LocalizeString(VString(inKey), title);
+        return title;
+    };
+    ovak::VRefPtr<ovak::VMenu> anchor = ovak::AdoptRef(new ovak::VMenu(localized("TE_AnchorLayout")));
+    for (const auto& [word, key] :
+         {std::pair{"inline", "TE_TokenInline"}, {"front", "TE_TokenFront"}, {"behind", "TE_TokenBehind"}})
+        WriteAddActionItem(*anchor, localized(key), std::string("anchorLayout?value=") + word);
+    for (const auto& [action, key] : {std::pair{"moveToFront", "TE_MoveToFront"}, {"moveToBack", "TE_MoveToBack"}})
+        if (enabled(action))
+            WriteAddActionItem(*anchor, localized(key), action);
+    for (const Entry& entry : entries) {
+        if (!enabled(entry.fAction))
+            continue;
+        ovak::VRefPtr<ovak::VMenu> sub = ovak::AdoptRef(new ovak::VMenu(localized(entry.fKey)));
+        for (const auto& [word, key] : entry.fValues) {
+            const std::string action = std::string(entry.fAction) + "?value=" + word;
+            if (std::string(word) == "currentSubSection" && !enabled(action))
+                continue;
+            WriteAddActionItem(*sub, localized(key), action);
+        }
+        ovak::VMenuItem holder(localized(entry.fKey));
+        holder.SetCommandID(VString((std::string("#") + entry.fAction).c_str()));
+        holder.SetSubMenu(sub.Get());
+        (void)anchor->Append(holder);
+    }
+    ovak::VMenuItem item(localized("TE_AnchorLayout"));
+    item.SetCommandID(VString("#anchorLayout"));
+    item.SetSubMenu(anchor.Get());
+    (void)ioPicture.Append(item);
+}
+
 // The characters whose styles a caret shows: the one before it, or at the
 // start of a paragraph the one after it (none in an empty text). A
 // selection is examined as it is.
@@ -1357,15 +1431,15 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         (void)image.Insert(VString("anchorLayout"));
         actions.IAH_GetActionsStatus(image);
         if (image.Begin()->second.State().IsEnabled()) {
-            ovak::VMenu& anchor = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
-            for (const char* layout : {"inline", "front", "behind"})
-                WriteAddActionItem(anchor, VString(layout), std::string("image/anchorLayout?value=") + layout);
-            // Its size, in the image menu's common items.
-            WriteAddSeparator(anchor);
-            WriteAddLengthMenu(anchor, VString("Image"), 96, "image/width", false);
-            WriteAddLengthMenu(anchor, VString("Image"), 97, "image/height", false);
-            _AddMenuClass(anchor, 47, doc, start, end);
-            WriteAddCommonItems(anchor, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
+            ovak::VMenu& picture = WriteAddSubMenu(*ioMenu, 47, VString("Image"));
+            // Its style sheets, its size and the common items, then how it
+            // is anchored.
+            _AddMenuClass(picture, 47, doc, start, end);
+            WriteAddSeparator(picture);
+            WriteAddLengthMenu(picture, VString("Image"), 96, "image/width", false);
+            WriteAddLengthMenu(picture, VString("Image"), 97, "image/height", false);
+            WriteAddCommonItems(picture, "Image", "image/", 47, fArea->GetViewSettings().showHTMLWysiwyg == 1);
+            WriteAddAnchorMenu(picture, actions);
         }
     }
     // The section, in the paged views: its name, the orientation of its

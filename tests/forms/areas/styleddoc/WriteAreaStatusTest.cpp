@@ -6,6 +6,7 @@
 // the styles computed once per pass and the deferred passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -823,8 +824,10 @@ TEST_F(WriteAreaStatus, SimulatedChoicesReachTheActions)
     EXPECT_EQ(table->GetRowCount(), 2);
 }
 
-// A selected picture brings its anchoring submenu, its layout checked;
-// choosing another layout floats it.
+// A selected picture brings its anchoring submenu, its layout checked,
+// after its style sheets and common items; an inline picture has only the
+// three layouts. Choosing another layout floats it; the floating picture
+// selected then offers its order, alignments, origin, section and pages.
 TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
 {
     VDocText* doc = fDoc->GetDocument();
@@ -837,11 +840,29 @@ TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
     area->Select(6, 7);
     const std::vector<std::string> lines = MenuLines(area, false);
     EXPECT_TRUE(HasID(lines, "Image"));
-    EXPECT_TRUE(HasLine(lines, "#image/anchorLayout?value=inline=inline +"));
-    EXPECT_TRUE(HasLine(lines, "#image/anchorLayout?value=front=front"));
-    area->SelectContextMenuItemByCommandID(VString("#image/anchorLayout?value=front"));
-    EXPECT_EQ(fDoc->GetDocument()->GetFloatingImages().size(), 1u);
+    EXPECT_TRUE(HasLine(lines, "#anchorLayout=TE_AnchorLayout"));
+    EXPECT_TRUE(HasLine(lines, "#anchorLayout?value=inline=TE_TokenInline +"));
+    EXPECT_TRUE(HasLine(lines, "#anchorLayout?value=front=TE_TokenFront"));
+    EXPECT_TRUE(HasLine(lines, "#anchorLayout?value=behind=TE_TokenBehind"));
+    for (const char* absent : {"#moveToFront", "#moveToBack", "#anchorHorizontalAlign", "#anchorOrigin", "#anchorPage"})
+        EXPECT_FALSE(HasID(lines, absent)) << absent;
+    // The anchoring comes last in the picture's menu.
+    const auto anchorAt = std::find(lines.begin(), lines.end(), "  #anchorLayout=TE_AnchorLayout");
+    const auto borderAt = std::find(lines.begin(), lines.end(), "  Image:Border=TE_Border");
+    ASSERT_NE(anchorAt, lines.end());
+    ASSERT_NE(borderAt, lines.end());
+    EXPECT_LT(borderAt, anchorAt);
+    area->SelectContextMenuItemByCommandID(VString("#anchorLayout?value=front"));
+    ASSERT_EQ(fDoc->GetDocument()->GetFloatingImages().size(), 1u);
     EXPECT_TRUE(fDoc->GetDocument()->GetInlineImages().empty());
+    area->GetVFrameTextEdit()->SelectFixedNodeByID(fDoc->GetDocument()->GetFloatingImages().front()->GetID());
+    const std::vector<std::string> floating = MenuLines(area, false);
+    EXPECT_TRUE(HasLine(floating, "#anchorLayout?value=front=TE_TokenFront +"));
+    for (const char* present : {"#moveToFront", "#moveToBack", "#anchorHorizontalAlign", "#anchorVerticalAlign"})
+        EXPECT_TRUE(HasID(floating, present)) << present;
+    EXPECT_TRUE(HasLine(floating, "#anchorHorizontalAlign?value=left=TE_TokenLeft"));
+    area->SelectContextMenuItemByCommandID(VString("#anchorLayout?value=inline"));
+    EXPECT_TRUE(fDoc->GetDocument()->GetFloatingImages().empty());
 }
 
 // The whole simulated menu, item by item with its marks, for the plain
