@@ -15,6 +15,7 @@
 
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/objects/VTextMenuChoices.h"
 #include "forms/actions/V8ZActionManager.h"
@@ -38,6 +39,7 @@
 #include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/PictureFiles8Z.h"
+#include "values/context/VFormContext.h"
 
 using ovak::VString;
 
@@ -955,6 +957,12 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
     ovak::VMenu& unit = WriteAddSubMenu(*menu, 69, VString("Document:UserUnit"));
     for (const char* word : {"cm", "mm", "in", "pt"})
         WriteAddActionItem(unit, VString(word), std::string("userUnit?value=") + word);
+    // The document's expressions computed again.
+    {
+        ovak::VMenuItem eval(WriteMenuTitle(43));
+        eval.SetCommandID(VString("Document:SetDirtyRefs"));
+        (void)menu->Append(eval);
+    }
     // The document's bookmarks, filled at each showing.
     (void)WriteAddSubMenu(*menu, 70, VString("Document:Bookmarks"));
     // The document's box. Outside the embedded view its margins are the
@@ -1916,6 +1924,15 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
     // A length the user types for the action its entry names.
     if (id == -1000000 && inItem != nullptr && !inItem->GetStringValue().IsEmpty()) {
         _OnMenuSizeCustom(inItem->GetStringValue().ToStdString().c_str());
+        return;
+    }
+    // The document's expressions, computed in the language of the form.
+    if (inID.EqualToString(VString("Document:SetDirtyRefs"), false)) {
+        VFormContext* form = fArea->GetFormContext();
+        VDBLanguageContext* language = form != nullptr ? form->GetLanguageContext() : nullptr;
+        (void)_ChangeDocument([language](ovak::VDocText& ioDoc) {
+            ovak::WriteDocEvalExpressions(language, ioDoc, 0, ioDoc.GetLength());
+        });
         return;
     }
     // The pages' margins of every section.

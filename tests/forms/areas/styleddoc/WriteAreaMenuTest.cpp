@@ -1414,9 +1414,12 @@ protected:
                 titles.push_back(title.ToStdString());
         return titles;
     }
-    int32_t AlignOfFirstParagraph()
+    // The alignment of the first ("Hello world") or second ("Second")
+    // paragraph.
+    int32_t AlignOf(int32_t inParagraph)
     {
-        VRefPtr<VTreeTextStyle> styles = AdoptRef(fDocs[0]->GetDocument()->RetainStyles(0, 11));
+        VRefPtr<VTreeTextStyle> styles =
+            AdoptRef(fDocs[0]->GetDocument()->RetainStyles(inParagraph == 1 ? 0 : 12, inParagraph == 1 ? 11 : 18));
         return styles->fUniform.Has(VTextStyle::kAlign) ? int32_t(styles->fUniform.fAlign) : -1;
     }
 
@@ -1457,15 +1460,35 @@ TEST_F(WriteAreaMenuInDataEntry, ARightClickFocusesTheAreaAndShowsItsMenu)
     RightClick({20, 20});
     EXPECT_EQ(fEntry->GetFocus(), area);
     EXPECT_EQ(answers.GetPendingCount(), 0u);
-    EXPECT_EQ(AlignOfFirstParagraph(), int32_t(VTextStyle::kAlignRight));
+    EXPECT_EQ(AlignOf(1), int32_t(VTextStyle::kAlignRight));
+    EXPECT_EQ(AlignOf(2), -1);
     // The area that takes no focus: Copy only, the focus stays.
     answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
     RightClick({20, 130});
     EXPECT_EQ(fEntry->GetFocus(), area);
     EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Copy"}));
-    // By program: the focus moves to the area, then the item is chosen.
+    // By program: the focus moves to the area, then the item is chosen for
+    // the selection the area keeps.
+    area->Select(13, 15);
     ASSERT_TRUE(fEntry->MoveFocus(Object("i")));
     area->SelectContextMenuItemByCommandID(VString("#textAlign?value=center"));
     EXPECT_EQ(fEntry->GetFocus(), area);
-    EXPECT_EQ(AlignOfFirstParagraph(), int32_t(VTextStyle::kAlignCenter));
+    EXPECT_EQ(AlignOf(2), int32_t(VTextStyle::kAlignCenter));
+    EXPECT_EQ(AlignOf(1), int32_t(VTextStyle::kAlignRight));
+}
+
+// The document menu computes the document's expressions again in the
+// language of the form, as one undo step.
+TEST_F(WriteAreaMenu, TheDocumentMenuComputesTheExpressions)
+{
+    Doc().ReplaceByRef(0, 0, kSpanTextRef_Expression, VString("40+2"), VString("?"));
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    ASSERT_NE(Item(*menu, "Document:SetDirtyRefs"), nullptr);
+    EXPECT_EQ(Doc().GetPlainText(0, 2).ToStdString(), "?H");
+    Choose(area, "Document:SetDirtyRefs");
+    EXPECT_EQ(Doc().GetPlainText(0, 3).ToStdString(), "42H");
+    Choose(area, "Undo");
+    EXPECT_EQ(Doc().GetPlainText(0, 2).ToStdString(), "?H");
 }
