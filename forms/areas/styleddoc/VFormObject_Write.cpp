@@ -531,7 +531,8 @@ bool VFormObject_Write::OpenFontChooser()
         if (style.Has(VTextStyle::kColor))
             choice.fColor = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor), 255);
     }
-    if (!VFontPanel::RunModal(choice) || start >= end)
+    // A caret has no characters to take the choice: the chooser stays shut.
+    if (start >= end || !VFontPanel::RunModal(choice))
         return false;
     VTextStyle style;
     style.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic |

@@ -177,8 +177,9 @@ public:
     // The font chooser opened on the font of the selection (of the
     // character a caret shows): the font, size, styles and colour the user
     // confirms go to the selection as one undo step, the font first in the
-    // last used fonts. False when the area takes no entry, the chooser is
-    // cancelled or nothing changed.
+    // last used fonts. False when the area takes no entry, the selection is
+    // a caret (the chooser does not open), the chooser is cancelled or
+    // nothing changed.
     bool OpenFontChooser();
     bool ApplyChosenColor(const ovak::VColor& inColor);
 

@@ -1270,7 +1270,7 @@ TEST_F(WriteAreaMenu, TheSectionTitleTellsAFirstPage)
 
 // The font chooser opens on the selection's font; the choice it confirms
 // goes to the selection as one undo step and the font first into the last
-// used fonts; a cancelled chooser, or a caret, changes nothing.
+// used fonts; a cancelled chooser changes nothing, and a caret opens none.
 TEST_F(WriteAreaMenu, TheFontChooserStylesTheSelection)
 {
     VFormObject_Write* area = Area("a");
@@ -1305,11 +1305,13 @@ TEST_F(WriteAreaMenu, TheFontChooserStylesTheSelection)
     EXPECT_EQ(question.fDetail.ToStdString(), "DejaVu Serif");
     Choose(area, "Undo");
     EXPECT_EQ(Stored(*fDoc), before);
-    // A caret: nothing to style.
+    // A caret: nothing to style, the chooser does not open.
     area->Select(3, 3);
     answers.Push(VScriptedAnswer::Fields(EQuestionKind::kFont, {{"family", VString("DejaVu Sans Mono")}}));
     Choose(area, "ShowFontDialog");
+    EXPECT_EQ(answers.GetPendingCount(), 1u);
     EXPECT_EQ(Stored(*fDoc), before);
+    answers.Reset();
     // The read-only area has no such item.
     Area("r")->Select(0, 3);
     menu = AdoptRef(Area("r")->GetContextMenu()->RetainMenu(true));
