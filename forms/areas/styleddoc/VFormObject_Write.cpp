@@ -354,7 +354,8 @@ bool VFormObject_Write::DoTakeFocus()
     (void)VFormObject_Control::DoTakeFocus();
     if (fView != nullptr) {
         _SetValueToFrame(true);
-        fContextMenu->_UpdateMenu(fView->IsEnabledWYSIWYGInHTML());
+        // The shared submenus follow the area's exact HTML rendering.
+        VFormObjectWrite_ContextMenu::_UpdateMenu(fViewSettings.showHTMLWysiwyg == 1);
     }
     RequestInval();
     return true;
