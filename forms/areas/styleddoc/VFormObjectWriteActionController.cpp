@@ -348,9 +348,10 @@ bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAct
             return false;
         // Removing a header or footer needs no entry right.
         outHandled = true;
+        const auto kind = ePageSection(fHeaderAndFooterKind);
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            (void)(header ? ioDoc.RemoveHeader(index, kPageSection_All) : ioDoc.RemoveFooter(index, kPageSection_All));
+            (void)(header ? ioDoc.RemoveHeader(index, kind) : ioDoc.RemoveFooter(index, kind));
         });
         inCall.fView->EndGroupUndo();
         return true;

@@ -143,12 +143,19 @@ public:
     void DeferUpdateActionsStatus();
     bool IsDeferredUpdateActionsStatus() const;
     const ovak::V8ZActionUIStateCollection& GetStatusCollection() const { return fActionStates; }
-    // While on, the header and footer of the selection's section are open
-    // to their actions from outside them, as the section's context menu
-    // offers them: such an action is enabled where the section has that
-    // header (footer) and reads its values there. Those states are asked
-    // afresh and never kept.
-    void SetHeaderAndFooterOpen(bool inOpen) { fHeaderAndFooterOpen = inOpen; }
+    // While on, the header and footer of the selection's section, for the
+    // kind of page inPageKind (ePageSection: all, first, left or right
+    // pages), are open to their actions from outside them, as the
+    // section's context menu offers them: such an action is enabled where
+    // the section has that header (footer), reads its values there and
+    // changes it. Those states are asked afresh and never kept. Off, the
+    // actions address the header and footer of all pages.
+    void SetHeaderAndFooterOpen(bool inOpen, int32_t inPageKind = 0)
+    {
+        fHeaderAndFooterOpen = inOpen;
+        fHeaderAndFooterKind = inOpen ? inPageKind : 0;
+    }
+    int32_t GetHeaderAndFooterKind() const { return fHeaderAndFooterKind; }
     // How many times each style of the selection was computed (for tests
     // of the caches): document, paragraph, image, section, characters.
     struct StyleComputations {
@@ -277,6 +284,7 @@ private:
     StyleComputations fComputations;
     // The view's stamp and selection a deferred pass answers for.
     bool fHeaderAndFooterOpen = false;
+    int32_t fHeaderAndFooterKind = 0;
     bool fDeferred = false;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;

@@ -196,10 +196,11 @@ bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t i
                 // range.
                 const int32_t section = inTarget == 6 ? 0 : ioDoc.GetSectionIndexAt(inStart);
                 if (inTarget == 3 || inTarget == 4) {
-                    // A header or footer the section has.
-                    VRefPtr<VDocContainer> flow =
-                        AdoptRef(inTarget == 3 ? ioDoc.RetainHeader(section, kPageSection_All, false)
-                                               : ioDoc.RetainFooter(section, kPageSection_All, false));
+                    // A header or footer the section has (of the kind of
+                    // page opened, else of all pages).
+                    const auto kind = ePageSection(fHeaderAndFooterKind);
+                    VRefPtr<VDocContainer> flow = AdoptRef(inTarget == 3 ? ioDoc.RetainHeader(section, kind, false)
+                                                                         : ioDoc.RetainFooter(section, kind, false));
                     give(flow.Get());
                     break;
                 }

@@ -808,9 +808,9 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
         (void)_SectionStyle();
         // Asked without making one: the document does not change.
         if (auto* doc = const_cast<VDocText*>(_ShownDocument())) {
-            VRefPtr<VDocContainer> flow =
-                AdoptRef(inFooter ? doc->RetainFooter(c.fSectionIndex, kPageSection_All, false)
-                                  : doc->RetainHeader(c.fSectionIndex, kPageSection_All, false));
+            const auto kind = ePageSection(fHeaderAndFooterKind);
+            VRefPtr<VDocContainer> flow = AdoptRef(inFooter ? doc->RetainFooter(c.fSectionIndex, kind, false)
+                                                            : doc->RetainHeader(c.fSectionIndex, kind, false));
             if (flow) {
                 c.fHasFlow[which] = true;
                 c.fFlow[which].fExists = true;

@@ -1302,6 +1302,7 @@ void VFormObjectWrite_ContextMenu::Simulate(bool inOn, const VString* inCommandI
 void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
 {
     VFormObjectWriteActionController& actions = fArea->GetActionController();
+    fSectionPageKind = ovak::kPageSection_All;
     if (ioMenu->GetCount() > 0)
         WriteAddSeparator(*ioMenu);
     // The shared document submenu, built again only for another page mode
@@ -1463,7 +1464,8 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
             title = WriteMenuTitle(61);
             title += VString((" " + std::to_string(index)).c_str());
         }
-        if (const char* key = WritePageKindKey(_PageKindAt(start, index))) {
+        fSectionPageKind = _PageKindAt(start, index);
+        if (const char* key = WritePageKindKey(fSectionPageKind)) {
             VString kind;
             VFormObjectWriteActionController::LocalizeString(VString(key), kind);
             title += " (";
@@ -1493,10 +1495,12 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
         // and borders where the section has them and they can be changed,
         // and their removal.
         for (const auto& [number, remove, header] : {std::tuple{73, 75, true}, {74, 76, false}}) {
+            // Those of the kind of page the selection is on.
             ovak::VRefPtr<ovak::VDocContainer> part;
+            const auto kind = ovak::ePageSection(fSectionPageKind);
             if (doc != nullptr)
-                part = ovak::AdoptRef(header ? doc->RetainHeader(index, ovak::kPageSection_All, false)
-                                             : doc->RetainFooter(index, ovak::kPageSection_All, false));
+                part = ovak::AdoptRef(header ? doc->RetainHeader(index, kind, false)
+                                             : doc->RetainFooter(index, kind, false));
             const char* name = header ? "Header" : "Footer";
             ovak::VMenu& flow = WriteAddSubMenu(section, number, WriteJoin(VString("Section"), name));
             section.GetItem(section.GetCount() - 1)->SetEnabled(fEditable && part);
@@ -1726,7 +1730,7 @@ void VFormObjectWrite_ContextMenu::_UpdateMenuCommon(ovak::VMenu& ioMenu)
     }
     // The section's header and footer submenus reach them from outside.
     VFormObjectWriteActionController& controller = fArea->GetActionController();
-    controller.SetHeaderAndFooterOpen(true);
+    controller.SetHeaderAndFooterOpen(true, fSectionPageKind);
     controller.IAH_GetActionsStatus(states);
     controller.SetHeaderAndFooterOpen(false);
     fMixed.clear();
@@ -1905,7 +1909,14 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
         if (action.BeginsWith(VString("textTransform?value=")) && inItem != nullptr &&
             (inItem->IsChecked() || inItem->IsMixed()))
             action = VString("textTransform?value=none");
+        // The section's header and footer items reach those of the kind of
+        // page the menu was shown for.
+        const bool flow = inID.BeginsWith(VString("#header/")) || inID.BeginsWith(VString("#footer/"));
+        if (flow)
+            fArea->GetActionController().SetHeaderAndFooterOpen(true, fSectionPageKind);
         (void)ovak::V8ZActionManager::Get().InvokeAction(action, static_cast<ovak::I8ZActionHandler*>(fArea));
+        if (flow)
+            fArea->GetActionController().SetHeaderAndFooterOpen(false);
         return;
     }
     if (inID.EqualToString(VString("Cut"), false)) {
@@ -2509,10 +2520,10 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)
         return;
     int32_t start = 0, end = 0;
     view->GetSelection(start, end);
+    const auto kind = ovak::ePageSection(fSectionPageKind);
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
         const int32_t section = ioDoc.GetSectionIndexAt(start);
-        (void)(inHeader ? ioDoc.RemoveHeader(section, ovak::kPageSection_All)
-                        : ioDoc.RemoveFooter(section, ovak::kPageSection_All));
+        (void)(inHeader ? ioDoc.RemoveHeader(section, kind) : ioDoc.RemoveFooter(section, kind));
     });
 }
 

@@ -184,6 +184,9 @@ private:
     VFormObject_Write* fArea;
     // The menu being assembled is neither read-only nor for a dimmed area.
     bool fEditable = false;
+    // The kind of page (ePageSection) of the selection's section the menu
+    // was assembled for: its header and footer are those of that kind.
+    int32_t fSectionPageKind = 0;
     ovak::VString fSimulatedCommand;
     std::vector<ovak::VString> fMixed;
 };

@@ -826,6 +826,7 @@ void VFormObject_Write::OpenColorChooser(bool inForeground, bool inWholeObject, 
         fColorChooser.fSides[i] = inSides != nullptr ? inSides[i] : 0;
     fColorChooser.fNodeType = inNodeType;
     fColorChooser.fTarget = inTarget;
+    fColorChooser.fPageKind = fActionController.GetHeaderAndFooterKind();
     // The panel opens on the colour of the selection's first character.
     VColor color(0, 0, 0);
     if (VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr; doc != nullptr && fView != nullptr) {
@@ -847,9 +848,15 @@ bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
     // A node's border sides or background, through its actions.
     if (fView != nullptr && !fColorChooser.fWholeObject && fColorChooser.fNodeType >= 0 &&
         fColorChooser.fNodeType <= 3) {
+        // A header or footer of the kind of page the chooser was opened for.
+        const bool flowOfKind = fColorChooser.fPageKind != 0;
+        if (flowOfKind)
+            fActionController.SetHeaderAndFooterOpen(true, fColorChooser.fPageKind);
         const bool changed = fActionController.ApplyNodeColor(
             rgb, fColorChooser.fForeground, fColorChooser.fHasSides ? fColorChooser.fSides : nullptr,
             fColorChooser.fNodeType, fColorChooser.fTarget, VFormObjectWrite_ContextMenu::gBordersInsideOutside);
+        if (flowOfKind)
+            fActionController.SetHeaderAndFooterOpen(false);
         if (changed) {
             SetEditedTextDirty(true);
             CallAfterEdit();

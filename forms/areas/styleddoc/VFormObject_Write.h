@@ -170,6 +170,7 @@ public:
         int32_t fSides[4] = {0, 0, 0, 0};
         int32_t fNodeType = 9;
         int32_t fTarget = 0;
+        int32_t fPageKind = 0;   // of a header or footer: the kind of page opened
     };
     void OpenColorChooser(bool inForeground, bool inWholeObject, const int32_t* inSides, int32_t inNodeType,
                           int32_t inTarget);

@@ -1494,3 +1494,43 @@ TEST_F(WriteAreaMenu, TheDocumentMenuComputesTheExpressions)
     Choose(area, "Undo");
     EXPECT_EQ(Doc().GetPlainText(0, 2).ToStdString(), "?H");
 }
+
+// On a page of the section's own kind the header submenu is that page's
+// header: the menu marks and changes it, its colour panel colours it, its
+// removal removes it; the header of all pages is left alone.
+TEST_F(WriteAreaMenu, TheHeaderOfAFirstPageIsItsOwn)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    {
+        VRefPtr<VDocContainer> first = AdoptRef(Doc().RetainHeader(1, kPageSection_First, true));
+        ASSERT_TRUE(first);
+    }
+    fDoc->AnnounceChange();
+    auto header = [this](ePageSection inKind) {
+        return VRefPtr<VDocContainer>(Doc().RetainHeader(1, inKind, false), false);
+    };
+    ASSERT_FALSE(header(kPageSection_All));
+    VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_EQ(Item(*menu, "Section")->GetTitle().ToStdString(), "TE_Section 1 (TE_FirstPage)");
+    ASSERT_TRUE(Item(*menu, "Section:Header")->IsEnabled());
+    Choose(area, "#header/paddingLeft?value=1cm");
+    VDimensionCSS length;
+    ASSERT_TRUE(VDocBox::GetLength(*header(kPageSection_First), kDOC_PROP_PADDING, length, 0));
+    EXPECT_EQ(length.GetIntegerAmount(96), VDimensionCSS(1, kCSSUNIT_CM).GetIntegerAmount(96));
+    EXPECT_FALSE(header(kPageSection_All));
+    menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+    EXPECT_TRUE(Item(*menu, "#header/paddingLeft?value=1cm")->IsChecked());
+    // The background colour through the colour panel, chosen once it shows.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x12, 0x34, 0x56)));
+    Choose(area, "#header/backgroundColor?value=?");
+    ASSERT_TRUE(VColorPanel::Get()->IsVisible());
+    ASSERT_TRUE(area->ApplyChosenColor(VColor(0x12, 0x34, 0x56)));
+    double color = 0;
+    ASSERT_TRUE(VDocBox::GetNumber(*header(kPageSection_First), kDOC_PROP_BOX_BACKGROUND_COLOR, color));
+    EXPECT_EQ(uint32_t(int64_t(color)) & 0xFFFFFFu, 0x123456u);
+    if (VColorPanel::Get()->IsVisible())
+        VColorPanel::Get()->Hide();
+    Choose(area, "Section:RemoveHeader");
+    EXPECT_FALSE(header(kPageSection_First));
+}
