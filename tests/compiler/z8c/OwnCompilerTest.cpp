@@ -1246,7 +1246,8 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
                   "Value to text(Size real huge%Size small)+\"/\"+Value to text(Size huge%Size small)+\"/\"+"
                   "Value to text(Size real huge\\Size small)+\"/\"+Value to text(-Size huge\\Size small)+\"/\"+"
                   "Value to text(Size real huge)+\"/\"+Value to text(Value type(Size real huge))+\"/\"+"
-                  "Value to text(Value type(Size huge))\n"}};
+                  "Value to text(Value type(Size huge))+\"/\"+Value to text(Text or value to real(Size huge))+\"/\"+"
+                  "Value to text(Size huge;\"#,###,###,##0\")\n"}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     ovak::V8ZDatabase_application* db = OpenHost(1);
@@ -1293,8 +1294,11 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
     EXPECT_EQ(run(true), interpreted);
     ASSERT_EQ(interpreted.size(), runs.size() + 1);
     // The whole real's % that of reals (of longint conversions), the
-    // integer's its own; every digit of the integer past 2^53.
-    EXPECT_EQ(interpreted.back(), "0 9007199254740993/9007199254740986/5/2/714285714/-714285714/5000000000/1/25");
+    // integer's its own; every digit of the integer past 2^53, and of one
+    // shown as a real or through a format.
+    EXPECT_EQ(interpreted.back(),
+              "0 9007199254740993/9007199254740986/5/2/714285714/-714285714/5000000000/1/25/5000000000/"
+              "5,000,000,000");
     EXPECT_EQ(interpreted[0], "0 " + std::to_string(703.75));
     EXPECT_EQ(interpreted[1], "0 " + std::to_string(-(9 + 116 * 100.0) - 1000000));
     EXPECT_EQ(interpreted[2], "0 " + std::to_string(-(9 + 116 * 100.0)));
