@@ -747,13 +747,13 @@ private:
             ++fCallSites;
             ++fObjectCells;
         }
+        // A character assigned to an element of an array that holds no
+        // texts: the cell of its value, as for a variable.
+        const bool characterOfNoText = inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
+                                       (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal));
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
-        // A character assigned to an element of an array that holds no
-        // texts: the cell of its value.
-        const bool characterOfNoText = inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
-                                       (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal));
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
             inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignParameter ||
             characterOfNoText)
