@@ -1796,6 +1796,10 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
     // element outside), the array as it was.
     {"NoTextElement", "Declare longint array($a;2)\n$a{1}:=7\n$a{$1}[[$2]]:=Noted(\"x\")\n$0:=Value to text($a{1})\n"},
     {"NoTextFlag", "Declare boolean array($b;2)\n$b{1}:=True\n$b{1}[[1]]:=5\n$0:=Value to text($b{1})\n"},
+    // The same again and again, its text and object values in cells
+    // the loop reuses.
+    {"LoopNoText", "Declare real array($a;2)\n$t:=\"ab\"\nFor ($i;1;$1)\n$a{1}[[1]]:=$t+Character of "
+                   "code(64+$i)\n$o:=Object new\n$a{2}[[1]]:=$o\nEnd for\n$0:=Value to text($a{1})\n"},
     {"Noted", "Declare text($1)\n<>vLog:=<>vLog+\"read \"\n$0:=$1\n"},
     {"catcher", kCatcher}};
 
@@ -1846,6 +1850,8 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "vS:=Value to text(TypedParameters(5;3))+\"/\"+Value to text(TypedParameters(7;1))",
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=NoTextElement(1;1)+\";\"+NoTextElement(3;1)+\";\"+NoTextFlag\n"
         "On error call(\"\")\nvS:=vS+\";\"+<>vLog",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LoopNoText(300)\nOn error call(\"\")\nvS:=vS+\";\"+Value to "
+        "text(Length of a text(<>vLog))",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
