@@ -749,8 +749,10 @@ private:
         }
         // A character assigned to an element of an array that holds no
         // texts: the cell of its value, as for a variable.
-        const bool characterOfNoText = inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
-                                       (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal));
+        const bool characterOfNoText =
+            (inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
+             (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))) ||
+            inStmt.fKind == Stmt::Kind::kRaiseAfter;
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
@@ -1186,6 +1188,13 @@ private:
             case Stmt::Kind::kAssignElement:
                 AssignElement(inStmt);
                 break;
+            case Stmt::Kind::kRaiseAfter: {
+                Value(*inStmt.fBound);
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                RaiseLanguageError(int16_t(inStmt.fCommand));
+                break;
+            }
             case Stmt::Kind::kDeclareArray:
                 DeclareArray(inStmt);
                 break;

@@ -246,6 +246,8 @@ constexpr int16_t kMemberCallCommand = 1498;
 constexpr int16_t kMemberCallStatementCommand = 1500;
 // The member set the method files' tokens hold for $o.a:="text".
 constexpr int16_t kMemberSetTextCommand = 1591;
+// The interpreter's error for a character of something that is not a text.
+constexpr int16_t kNotATextError = 8;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints, texts or
@@ -2343,7 +2345,24 @@ public:
                         // $t[[i]]:=value, of a local known to hold a text.
                         (void)line.Next();
                         const auto known = fLocals.find(fe_Upper(target + 2));
-                        if (known == fLocals.end() || fMethod.fLocals[size_t(known->second)] != Type::kText)
+                        const Type held = known != fLocals.end() ? fMethod.fLocals[size_t(known->second)] : Type::kAny;
+                        if (held == Type::kReal || held == Type::kLong || held == Type::kObject ||
+                            held == Type::kPointer) {
+                            // Of a local that holds a number, a Boolean, an
+                            // object or a pointer: the position and the value
+                            // read, then the interpreter's error.
+                            s.fKind = Stmt::Kind::kRaiseAfter;
+                            s.fCommand = kNotATextError;
+                            s.fBound = fe_Number(Expression(line));
+                            if (line.Next()[0] != tk_RightString)
+                                throw fe_Refusal{"a character reference that is not closed"};
+                            if (line.Next()[0] != tk_Assign)
+                                throw fe_Refusal{"a statement this compiler does not type yet"};
+                            s.fValue = Expression(line);
+                            ExpectEnd(line);
+                            break;
+                        }
+                        if (held != Type::kText)
                             throw fe_Refusal{"a character of a local that holds no text"};
                         s.fKind = Stmt::Kind::kAssignCharacter;
                         s.fLocal = known->second;

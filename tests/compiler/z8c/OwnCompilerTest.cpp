@@ -1791,11 +1791,14 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
     {"Counts", "$1:=$1+1\n$1:=$1*3\n$0:=$1\n"},
     // Parameters declared longint round the reals they are given.
     {"TypedParameters", "Declare longint($1;$2)\n$1:=$1/2\n$2:=$2*1.5\n$0:=($1*100)+$2\n"},
-    // A character assigned to an element of an array that holds no texts:
-    // the value read, then the interpreter's error (the index's for an
-    // element outside), the array as it was.
+    // A character assigned to an element of an array that holds no texts,
+    // or to a local that holds a number, a Boolean or an object: the value
+    // read, then the interpreter's error (the index's for an element
+    // outside), the array or local as it was.
     {"NoTextElement", "Declare longint array($a;2)\n$a{1}:=7\n$a{$1}[[$2]]:=Noted(\"x\")\n$0:=Value to text($a{1})\n"},
     {"NoTextFlag", "Declare boolean array($b;2)\n$b{1}:=True\n$b{1}[[1]]:=5\n$0:=Value to text($b{1})\n"},
+    {"NoTextLocal", "$n:=5\n$o:=Object new\n$n[[$1]]:=Noted(\"y\")\n$o[[1]]:=\"z\"\n$b:=($1>1)\n$b[[1]]:=\"x\"\n"
+                    "$0:=Value to text($n)+Value to text($b)\n"},
     // The same again and again, its text and object values in cells
     // the loop reuses.
     {"LoopNoText", "Declare real array($a;2)\n$t:=\"ab\"\nFor ($i;1;$1)\n$a{1}[[1]]:=$t+Character of "
@@ -1850,6 +1853,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "vS:=Value to text(TypedParameters(5;3))+\"/\"+Value to text(TypedParameters(7;1))",
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=NoTextElement(1;1)+\";\"+NoTextElement(3;1)+\";\"+NoTextFlag\n"
         "On error call(\"\")\nvS:=vS+\";\"+<>vLog",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=NoTextLocal(2)\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog",
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LoopNoText(300)\nOn error call(\"\")\nvS:=vS+\";\"+Value to "
         "text(Length of a text(<>vLog))",
     };
@@ -1894,6 +1898,7 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_EQ(interpreted[16], "0 4/x!/45 AssignParameters 4;");
     EXPECT_EQ(interpreted[17], "0 204/402") << "2.5 and 4.5 down, 3.5 and 1.5 up: halves to even";
     EXPECT_EQ(interpreted[18], "0 7;7;True;read 8 NoTextElement 3;read 53 NoTextElement 3;8 NoTextFlag 3;");
+    EXPECT_EQ(interpreted[19], "0 5True;read 8 NoTextLocal 3;8 NoTextLocal 4;8 NoTextLocal 6;");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }
