@@ -266,10 +266,18 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
             V8ZParser* parser = V8ZParser::CreateParser(_Database(), false);
             parser->SetDeleteOnRelease(true);
             VCodeDescriptor* descriptor = fCompiler->GetCodeDescriptor(inID);
+            // The syntax errors of the method name it, as the compiler's own
+            // errors do.
+            if (descriptor != nullptr) {
+                VString name;
+                descriptor->GetLabelString(name, false);
+                fCompiler->SetCurrentMethodName(name);
+            }
             V8ZTokens* preprocessed = descriptor != nullptr
                                           ? parser->CreatePreprocessedMethodTokens(
                                                 descriptor, tokens, (unsigned long)tokens->GetCount(), fCompiler)
                                           : nullptr;
+            fCompiler->ClearCurrentMethodName();
             parser->Release();
             tokens->Release();
             tokens = preprocessed != nullptr ? preprocessed : V8ZTokens::Create();
@@ -472,10 +480,22 @@ bool cb_DeclareConstant(void* inCompiler, const V8ZConstant& inConstant)
             (void)compiler->AddConstant(name, list, index, kConstantTypeLong, &number, sizeof number);
             break;
         }
-        case VK_LONG8:
         case VK_REAL: {
             const double number = value->GetReal();
             (void)compiler->AddConstant(name, list, index, kConstantTypeReal, &number, sizeof number);
+            break;
+        }
+        case VK_LONG8: {
+            // A real too, for a compiler that reads 8 bytes; the integer
+            // itself follows, so that a compiler can hold it as what it is
+            // (a whole real is another constant, and a double is not exact
+            // beyond 2^53).
+            uint8_t bytes[16];
+            const double number = value->GetReal();
+            const int64_t integer = value->GetLong8();
+            std::memcpy(bytes, &number, 8);
+            std::memcpy(bytes + 8, &integer, 8);
+            (void)compiler->AddConstant(name, list, index, kConstantTypeReal, bytes, sizeof bytes);
             break;
         }
         case VK_STRING: {

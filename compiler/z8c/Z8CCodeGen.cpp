@@ -747,11 +747,18 @@ private:
             ++fCallSites;
             ++fObjectCells;
         }
+        // A character assigned to an element of an array that holds no
+        // texts: the cell of its value, as for a variable.
+        const bool characterOfNoText =
+            (inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
+             (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))) ||
+            inStmt.fKind == Stmt::Kind::kRaiseAfter;
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
         if (inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignField ||
-            inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignParameter)
+            inStmt.fKind == Stmt::Kind::kAssignThrough || inStmt.fKind == Stmt::Kind::kAssignParameter ||
+            characterOfNoText)
             ++fCallSites;
         if (inStmt.fKind == Stmt::Kind::kIterate)
             fCallSites += 2;
@@ -763,7 +770,7 @@ private:
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
              inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough ||
-             inStmt.fKind == Stmt::Kind::kAssignParameter) &&
+             inStmt.fKind == Stmt::Kind::kAssignParameter || characterOfNoText) &&
             inStmt.fValue &&
             (inStmt.fValue->fAnyValue || inStmt.fValue->fType == z8c::Type::kObject ||
              inStmt.fValue->fType == z8c::Type::kPointer))
@@ -1181,6 +1188,13 @@ private:
             case Stmt::Kind::kAssignElement:
                 AssignElement(inStmt);
                 break;
+            case Stmt::Kind::kRaiseAfter: {
+                Value(*inStmt.fBound);
+                const int32_t value = CellAt(fNextCell++);
+                ValueIntoCell(*inStmt.fValue, value, true);
+                RaiseLanguageError(int16_t(inStmt.fCommand));
+                break;
+            }
             case Stmt::Kind::kDeclareArray:
                 DeclareArray(inStmt);
                 break;
@@ -2347,8 +2361,10 @@ private:
     // it was.
     void AssignElementCharacter(const Stmt& inStmt)
     {
-        if (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))
-            throw cg_Refusal{fLine, "a character of an element of an array that holds no texts"};
+        if (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal)) {
+            CharacterOfElementOfNoText(inStmt);
+            return;
+        }
         Value(*inStmt.fBound);
         Convert(inStmt.fBound->fType, z8c::Type::kLong);
         push(rax);
@@ -2380,6 +2396,30 @@ private:
         jmp(done, T_NEAR);
         L(refused);
         RaiseLanguageError(kIndexOutOfRangeError);
+        L(done);
+    }
+
+    // $a{i}[[j]]:=value, of an array that holds no texts: the index, the
+    // position and the value (of any kind), as the interpreter reads them,
+    // then the interpreter's error: the index's for an element outside the
+    // array, else the one of a character of something that is not a text.
+    // The array stays as it was.
+    void CharacterOfElementOfNoText(const Stmt& inStmt)
+    {
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kLong);
+        push(rax);
+        ++fDepth;
+        Value(*inStmt.fStep);
+        const int32_t value = CellAt(fNextCell++);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        pop(rax);
+        --fDepth;
+        ElementAddressOfIndex(inStmt.fLocal);
+        Xbyak::Label done;
+        test(rax, rax);
+        jz(done, T_NEAR);
+        RaiseLanguageError(kNotATextError);
         L(done);
     }
 

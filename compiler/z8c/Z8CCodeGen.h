@@ -234,8 +234,13 @@ struct Stmt {
         kIterate,
         kAssignCharacter,
         kRedefineLocal,
-        kAssignParameter
+        kAssignParameter,
+        kRaiseAfter
     };
+    // kRaiseAfter: the position fBound (a number) and the value fValue (of
+    // any kind) read, then the interpreter's error fCommand raised: what
+    // the interpreter does for a character assigned to a local that holds
+    // no text.
     // kAssignParameter: the caller's cell of parameter fLocal ($1 onward)
     // takes fValue as it is (the cell's mark kept), as the interpreter
     // assigns a parameter; one the caller did not pass is the interpreter's

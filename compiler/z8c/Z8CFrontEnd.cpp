@@ -246,6 +246,8 @@ constexpr int16_t kMemberCallCommand = 1498;
 constexpr int16_t kMemberCallStatementCommand = 1500;
 // The member set the method files' tokens hold for $o.a:="text".
 constexpr int16_t kMemberSetTextCommand = 1591;
+// The interpreter's error for a character of something that is not a text.
+constexpr int16_t kNotATextError = 8;
 
 // The element type of an array declaration command; false when it is not
 // one this compiler types (one dimension of reals, longints, texts or
@@ -741,8 +743,10 @@ public:
     }
 
     // After a{i}[[ of an assignment: the position into *outPosition, then
-    // the value, a text, into *outValue, as the interpreter reads them.
-    void ElementCharacter(fe_Line& ioLine, std::unique_ptr<Expr>* outPosition, std::unique_ptr<Expr>* outValue)
+    // the value, a text (or, inAnyValue, of whatever kind it holds), into
+    // *outValue, as the interpreter reads them.
+    void ElementCharacter(fe_Line& ioLine, std::unique_ptr<Expr>* outPosition, std::unique_ptr<Expr>* outValue,
+                          bool inAnyValue = false)
     {
         (void)ioLine.Next();
         *outPosition = fe_Number(Expression(ioLine));
@@ -750,7 +754,7 @@ public:
             throw fe_Refusal{"a character reference that is not closed"};
         if (ioLine.Next()[0] != tk_Assign)
             throw fe_Refusal{"a statement this compiler does not type yet"};
-        *outValue = fe_Text(Expression(ioLine));
+        *outValue = inAnyValue ? Expression(ioLine) : fe_Text(Expression(ioLine));
     }
 
     // A real local of the compiler's own, without a name.
@@ -793,14 +797,11 @@ public:
             throw fe_Refusal{"a constant the database does not declare"};
         switch (constant->fKind) {
             case NamedConstant::Kind::kReal:
-                // A whole number outside the longints is the database's
-                // 64-bit integer (the compile hands those over as reals):
-                // the code holds it as the interpreter does.
-                if (std::trunc(constant->fReal) == constant->fReal &&
-                    (constant->fReal < -2147483648.0 || constant->fReal > 2147483647.0) &&
-                    std::fabs(constant->fReal) < 9223372036854775808.0)
-                    return Long8Constant(int64_t(constant->fReal));
                 return Expr::RealConst(constant->fReal);
+            case NamedConstant::Kind::kLong8:
+                // The database's 64-bit integer, held as the interpreter
+                // holds it.
+                return Long8Constant(constant->fLong8);
             case NamedConstant::Kind::kText:
                 return Expr::TextConst(constant->fText);
             case NamedConstant::Kind::kBoolean: {
@@ -1003,11 +1004,16 @@ public:
                     pointer->fLeft = Criterion(target, Expr::Kind::kField);
                     return pointer;
                 }
+                // A pointer to a member (->o.a, which reaches the compiler
+                // as the member read of o) is the language's error -10717,
+                // the parser's and the interpreter's at the same line.
+                if ((target[0] == tk_Command && fe_I16(target + 2) == kMemberGetCommand) ||
+                    ioLine.Peek()[0] == tk_Member)
+                    throw fe_Refusal{"a pointer to a member of an object, which the language does not make (error "
+                                     "-10717)"};
                 if (target[0] != tk_Variable && target[0] != tk_Interprocess && target[0] != tk_Local)
                     throw fe_Refusal{"a pointer to something other than a variable or a field, which this compiler "
                                      "does not make yet"};
-                if (ioLine.Peek()[0] == tk_Member)
-                    throw fe_Refusal{"a pointer to a member, which this compiler does not make yet"};
                 auto pointer = target[0] == tk_Local ? BoxedLocal(target) : Variable(target);
                 pointer->fKind = Expr::Kind::kPointerTo;
                 pointer->fAnyValue = false;
@@ -2317,10 +2323,11 @@ public:
                         s.fBound = ElementIndex(line);
                         const Type type = fMethod.fArrays[size_t(array)];
                         if (line.Peek()[0] == tk_LeftString) {
-                            // $a{i}[[j]]:=value, of an array of texts.
-                            if (type != Type::kText)
-                                throw fe_Refusal{"a character of an element of an array that holds no texts"};
-                            ElementCharacter(line, &s.fStep, &s.fValue);
+                            // $a{i}[[j]]:=value: of an array of texts, a
+                            // text; of another array, a value of any kind
+                            // that the code reads before it raises the
+                            // interpreter's error.
+                            ElementCharacter(line, &s.fStep, &s.fValue, type != Type::kText);
                             ExpectEnd(line);
                             break;
                         }
@@ -2338,7 +2345,24 @@ public:
                         // $t[[i]]:=value, of a local known to hold a text.
                         (void)line.Next();
                         const auto known = fLocals.find(fe_Upper(target + 2));
-                        if (known == fLocals.end() || fMethod.fLocals[size_t(known->second)] != Type::kText)
+                        const Type held = known != fLocals.end() ? fMethod.fLocals[size_t(known->second)] : Type::kAny;
+                        if (held == Type::kReal || held == Type::kLong || held == Type::kObject ||
+                            held == Type::kPointer) {
+                            // Of a local that holds a number, a Boolean, an
+                            // object or a pointer: the position and the value
+                            // read, then the interpreter's error.
+                            s.fKind = Stmt::Kind::kRaiseAfter;
+                            s.fCommand = kNotATextError;
+                            s.fBound = fe_Number(Expression(line));
+                            if (line.Next()[0] != tk_RightString)
+                                throw fe_Refusal{"a character reference that is not closed"};
+                            if (line.Next()[0] != tk_Assign)
+                                throw fe_Refusal{"a statement this compiler does not type yet"};
+                            s.fValue = Expression(line);
+                            ExpectEnd(line);
+                            break;
+                        }
+                        if (held != Type::kText)
                             throw fe_Refusal{"a character of a local that holds no text"};
                         s.fKind = Stmt::Kind::kAssignCharacter;
                         s.fLocal = known->second;

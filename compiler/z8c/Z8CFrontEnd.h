@@ -63,11 +63,12 @@
 namespace z8c {
 
 // A named constant of the database, as the compile is told of it: a
-// longint, a real, a text or a Boolean (a longint 1 or 0).
+// longint, a real, a 64-bit integer, a text or a Boolean (a longint 1 or 0).
 struct NamedConstant {
-    enum class Kind { kLongint, kReal, kText, kBoolean };
+    enum class Kind { kLongint, kReal, kLong8, kText, kBoolean };
     Kind fKind = Kind::kLongint;
     int32_t fLongint = 0;
+    int64_t fLong8 = 0;
     double fReal = 0;
     std::u16string fText;
 };

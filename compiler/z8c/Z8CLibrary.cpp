@@ -341,10 +341,15 @@ public:
                     constant.fLongint = constant.fLongint != 0 ? 1 : 0;
                 break;
             case kConstantReal:
-                if (inValue == nullptr || inLength != 8)
+                // A real, or a 64-bit integer: its real, then the integer.
+                if (inValue == nullptr || (inLength != 8 && inLength != 16))
                     return true;
                 std::memcpy(&constant.fReal, inValue, 8);
                 constant.fKind = NamedConstant::Kind::kReal;
+                if (inLength == 16) {
+                    std::memcpy(&constant.fLong8, static_cast<const uint8_t*>(inValue) + 8, 8);
+                    constant.fKind = NamedConstant::Kind::kLong8;
+                }
                 break;
             case kConstantText:
                 if (inLength < 0 || (inLength > 0 && inValue == nullptr))

@@ -26,6 +26,7 @@
 #include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
 #include "values/ArrayElements.h"
+#include "values/CellBytes.h"
 #include "values/Conversions.h"
 #include "values/calling/VTableParams.h"
 #include "values/context/VCalcBlock.h"
@@ -603,13 +604,13 @@ int VDBLanguageContext_interpreted::StoreVariable(V8ZVariables::Entry* e, champv
         // only the cell is taken, the storage must not be freed first.
         const bool shared = EqualCVReferences(e->fValue, *ioValue);
         if (convert) {
-            champvar_template<256> converted;
-            if (!copycv_adjustetype_uninitialized(ioValue, &converted, current, 0, 0))
-                return kCV_BadKind;
-            if ((inFlags & kCVSetHandOver) != 0 && !shared)
-                DisposeCV(ioValue);
-            DisposeCV(&e->fValue);
-            e->fValue = converted;
+            // The common assignment: a value of another kind goes into the
+            // variable's kind when it converts; one that does not (a number
+            // for a text) is refused by a declared variable and taken with
+            // its own kind by any other.
+            const bool declared = (e->fAttributes & kVarAttr_KindFixed) != 0;
+            if (const int err = DataSourceSetValue(&e->fValue, ioValue, !declared, inFlags); err != kCV_OK)
+                return err;
         } else if ((inFlags & kCVSetHandOver) != 0) {
             if (!shared)
                 DisposeCV(&e->fValue);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1218,6 +1219,8 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
               "<trans-unit resname=\"1\" z8:value=\"7:L\"><source>Size small</source></trans-unit>"
               "<trans-unit resname=\"2\" z8:value=\"3,5:R\"><source>Size medium</source></trans-unit>"
               "<trans-unit resname=\"3\" z8:value=\"5000000000\"><source>Size huge</source></trans-unit>"
+              "<trans-unit resname=\"4\" z8:value=\"5000000000:R\"><source>Size real huge</source></trans-unit>"
+              "<trans-unit resname=\"5\" z8:value=\"9007199254740993\"><source>Size exact</source></trans-unit>"
               "</group>"
               "<group resname=\"k2\" restype=\"x-8ZK#\" z8:groupName=\"shop.group\">"
               "<trans-unit resname=\"1\" z8:valueName=\"shop.tax\"><source>Shop tax</source></trans-unit>"
@@ -1235,7 +1238,16 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
         // 64-bit integers.
         {"Huge", "$m:=Size huge%7\n$d:=Size huge\\3\n$r:=Size huge/1000000000\n$n:=-Size huge+Size huge+1\n"
                  "$b:=(Size huge>$1)\n$0:=$m+($d-1666666666)+$r+$n+((Size huge*4)%1000000007)\nIf ($b)\n"
-                 "$0:=$0+1000\nEnd if\n"}};
+                 "$0:=$0+1000\nEnd if\n"},
+        // A whole real and a 64-bit integer past 2^53, each what it is: %
+        // and \\ of the real by the rules of reals, those of the integer by
+        // its own, and the integer's every digit.
+        {"Exact", "$0:=Value to text(Size exact)+\"/\"+Value to text(Size exact-Size small)+\"/\"+"
+                  "Value to text(Size real huge%Size small)+\"/\"+Value to text(Size huge%Size small)+\"/\"+"
+                  "Value to text(Size real huge\\Size small)+\"/\"+Value to text(-Size huge\\Size small)+\"/\"+"
+                  "Value to text(Size real huge)+\"/\"+Value to text(Value type(Size real huge))+\"/\"+"
+                  "Value to text(Value type(Size huge))+\"/\"+Value to text(Text or value to real(Size huge))+\"/\"+"
+                  "Value to text(Size huge;\"#,###,###,##0\")\n"}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     ovak::V8ZDatabase_application* db = OpenHost(1);
@@ -1273,12 +1285,20 @@ TEST_F(OwnCompiler, NamedConstantsCompileIntoTheCodeAsTheInterpreterReadsThem)
             const int error = h.Run(statement);
             outcome.push_back(std::to_string(error) + " " + std::to_string(h.Real("vR")));
         }
+        const int error = h.Run("vS:=Exact");
+        outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
         return outcome;
     };
     const std::vector<std::string> interpreted = run(false);
     const size_t before = root->GetRuntime().CountLoadedSegments();
     EXPECT_EQ(run(true), interpreted);
-    ASSERT_EQ(interpreted.size(), runs.size());
+    ASSERT_EQ(interpreted.size(), runs.size() + 1);
+    // The whole real's % that of reals (of longint conversions), the
+    // integer's its own; every digit of the integer past 2^53, and of one
+    // shown as a real or through a format.
+    EXPECT_EQ(interpreted.back(),
+              "0 9007199254740993/9007199254740986/5/2/714285714/-714285714/5000000000/1/25/5000000000/"
+              "5,000,000,000");
     EXPECT_EQ(interpreted[0], "0 " + std::to_string(703.75));
     EXPECT_EQ(interpreted[1], "0 " + std::to_string(-(9 + 116 * 100.0) - 1000000));
     EXPECT_EQ(interpreted[2], "0 " + std::to_string(-(9 + 116 * 100.0)));
@@ -1503,6 +1523,42 @@ TEST_F(OwnCompiler, AResultThatIsBothANumberAndABooleanIsAnError)
     EXPECT_EQ(errors[0].value("line", 0), 1);
     EXPECT_NE(errors[0].value("message", "").find("number assigned to a Boolean result"), std::string::npos)
         << errors.dump();
+}
+
+// A pointer to a member of an object is the language's error -10717: the
+// compile refuses the method with its name and the line, and interpreted
+// the same line raises it.
+TEST_F(OwnCompiler, APointerToAMemberIsAnErrorAtItsLineCompiledAndInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ToLocalMember", "$o:=Object new(\"a\";1)\n$n:=1\n$p:=->$o.a\n$0:=2\n"},
+        {"ToVariableMember", "vO:=Object new\n$p:=->vO.a.b\n$0:=2\n"},
+    };
+    const std::map<std::string, int> lines = {{"ToLocalMember", 3}, {"ToVariableMember", 2}};
+    for (const auto& [name, text] : methods) {
+        SCOPED_TRACE(name);
+        Method(name, text);
+        json errors;
+        EXPECT_FALSE(Compile(errors));
+        ASSERT_FALSE(errors.empty());
+        bool named = false;
+        for (const json& error : errors) {
+            EXPECT_EQ(error.value("name", ""), name) << errors.dump();
+            EXPECT_EQ(error.value("line", 0), lines.at(name)) << errors.dump();
+            EXPECT_TRUE(error.value("isError", false));
+            named = named || error.value("message", "").find("-10717") != std::string::npos;
+        }
+        EXPECT_TRUE(named) << errors.dump();
+        EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
+        fs::remove(fProject / "Sources/Methods" / (name + ".8zm"));
+
+        interp_test::Harness h;
+        h.DeclareMethods({name, "catcher"});
+        h.AddMethod(name, text);
+        h.AddMethod("catcher", kCatcher);
+        ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=" + name + "\nOn error call(\"\")"), 0);
+        EXPECT_EQ(h.Text("<>vLog"), "-10717 " + name + " " + std::to_string(lines.at(name)) + ";");
+    }
 }
 
 // Characters assigned to the result and to process and interprocess
@@ -1735,6 +1791,19 @@ const std::vector<std::pair<std::string, std::string>> kElementCharacterMethods 
     {"Counts", "$1:=$1+1\n$1:=$1*3\n$0:=$1\n"},
     // Parameters declared longint round the reals they are given.
     {"TypedParameters", "Declare longint($1;$2)\n$1:=$1/2\n$2:=$2*1.5\n$0:=($1*100)+$2\n"},
+    // A character assigned to an element of an array that holds no texts,
+    // or to a local that holds a number, a Boolean or an object: the value
+    // read, then the interpreter's error (the index's for an element
+    // outside), the array or local as it was.
+    {"NoTextElement", "Declare longint array($a;2)\n$a{1}:=7\n$a{$1}[[$2]]:=Noted(\"x\")\n$0:=Value to text($a{1})\n"},
+    {"NoTextFlag", "Declare boolean array($b;2)\n$b{1}:=True\n$b{1}[[1]]:=5\n$0:=Value to text($b{1})\n"},
+    {"NoTextLocal", "$n:=5\n$o:=Object new\n$n[[$1]]:=Noted(\"y\")\n$o[[1]]:=\"z\"\n$b:=($1>1)\n$b[[1]]:=\"x\"\n"
+                    "$0:=Value to text($n)+Value to text($b)\n"},
+    // The same again and again, its text and object values in cells
+    // the loop reuses.
+    {"LoopNoText", "Declare real array($a;2)\n$t:=\"ab\"\nFor ($i;1;$1)\n$a{1}[[1]]:=$t+Character of "
+                   "code(64+$i)\n$o:=Object new\n$a{2}[[1]]:=$o\nEnd for\n$0:=Value to text($a{1})\n"},
+    {"Noted", "Declare text($1)\n<>vLog:=<>vLog+\"read \"\n$0:=$1\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndHandedDatesRunCompiledAsInterpreted)
@@ -1782,6 +1851,11 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
         "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=AssignParameters(2;\"x\")\nOn error call(\"\")\n"
         "vS:=vS+<>vLog",
         "vS:=Value to text(TypedParameters(5;3))+\"/\"+Value to text(TypedParameters(7;1))",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=NoTextElement(1;1)+\";\"+NoTextElement(3;1)+\";\"+NoTextFlag\n"
+        "On error call(\"\")\nvS:=vS+\";\"+<>vLog",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=NoTextLocal(2)\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog",
+        "<>vLog:=\"\"\nOn error call(\"catcher\")\nvS:=LoopNoText(300)\nOn error call(\"\")\nvS:=vS+\";\"+Value to "
+        "text(Length of a text(<>vLog))",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1823,6 +1897,8 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_EQ(interpreted[15], "0 5/y/10/y!/10;3/z!/3;15");
     EXPECT_EQ(interpreted[16], "0 4/x!/45 AssignParameters 4;");
     EXPECT_EQ(interpreted[17], "0 204/402") << "2.5 and 4.5 down, 3.5 and 1.5 up: halves to even";
+    EXPECT_EQ(interpreted[18], "0 7;7;True;read 8 NoTextElement 3;read 53 NoTextElement 3;8 NoTextFlag 3;");
+    EXPECT_EQ(interpreted[19], "0 5True;read 8 NoTextLocal 3;8 NoTextLocal 4;8 NoTextLocal 6;");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }

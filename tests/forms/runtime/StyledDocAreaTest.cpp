@@ -55,7 +55,8 @@ protected:
     static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
-        ASSERT_EQ(fHarness.Run("vText:=\"plain\""), 0);
+        // A variable declared a text, which cannot take a document.
+        ASSERT_EQ(fHarness.Run("Declare text(vText)\nvText:=\"plain\""), 0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kStyledDocForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Doc"), nullptr, definition.GetObject()));

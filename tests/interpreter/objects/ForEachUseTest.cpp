@@ -65,9 +65,16 @@ TEST(ForEach, ElementsConvertToTheLoopVariable)
     // Object elements are the collection's own objects: writing through them changes it.
     EXPECT_EQ(h.Run("For each (vE;vC)\nvE.v:=vE.v*10\nEnd for each\nvN:=vC[0].v+vC[1].v"), 0);
     EXPECT_EQ(h.Real("vN"), 30.0);
-    // A typed loop variable gets each element converted to its kind.
+    // A declared loop variable gets each element converted to its kind, and
+    // refuses one that does not convert; one no declaration typed takes
+    // each element with its own kind.
     ASSERT_TRUE(h.SetJSON("vC", "[1,2]"));
-    EXPECT_EQ(h.Run("vT:=\"\"\nFor each (vT;vC)\nEnd for each"), 54);
+    EXPECT_EQ(h.Run("Declare text(vT)\nFor each (vT;vC)\nEnd for each"), 54);
+    EXPECT_EQ(h.Run("Declare longint(vL)\nvL:=0\nvS:=0\nFor each (vL;vC)\nvS:=vS+vL\nEnd for each"), 0);
+    EXPECT_EQ(h.Real("vS"), 3);
+    EXPECT_EQ(h.Run("vU:=\"\"\nFor each (vU;vC)\nEnd for each\nvK:=Value type(vU)"), 0);
+    EXPECT_EQ(h.Real("vU"), 2);
+    EXPECT_EQ(h.Real("vK"), 1);
 }
 
 // An object that iterates as a sequence of objects {"v":i}, as an entity

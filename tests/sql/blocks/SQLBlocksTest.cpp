@@ -206,6 +206,42 @@ TEST_F(SQLBlocksTest, ScalarsNullsAndAnEmptyResult)
     EXPECT_EQ(fHarness->Text("vMix"), "3:ann/2.5/1;/0/0;cy/6.5/3;");
 }
 
+// A scalar INTO variable takes a value of its own kind as it converts; a
+// value that does not convert (a number for a text) goes into a variable no
+// declaration typed with its own kind, and a declared one refuses it with
+// the write error, keeping what it held.
+TEST_F(SQLBlocksTest, AScalarVariableTakesAValueOfAnotherKindUnlessItsDeclarationRefusesIt)
+{
+    AddClient("ann", 1, 2.5);
+    AddClient("bob", 2, 4.5);
+    const struct {
+        const char* fName;
+        const char* fSetUp;
+        const char* fColumn;
+        double fOK;
+        const char* fHeld;   // value and value type
+    } cases[] = {
+        {"vText1", "vText1:=\"old\"", "Code", 1, "2/9"},
+        {"vText2", "vText2:=\"old\"", "Amount", 1, "4.5/1"},
+        {"vText3", "Declare text(vText3)\nvText3:=\"old\"", "Code", 0, "old/2"},
+        {"vLong4", "Declare longint(vLong4)\nvLong4:=1", "Amount", 1, "4/9"},
+        {"vLong5", "Declare longint(vLong5)\nvLong5:=1", "Name", 0, "1/9"},
+        {"vText6", "Declare text(vText6)", "Name", 1, "bob/2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fSetUp);
+        const std::string setUp(c.fSetUp), name(c.fName);
+        ASSERT_EQ(Run(setUp + "\nBegin SQL\nSELECT " + c.fColumn + " FROM Clients WHERE Code = 2 INTO :" + name +
+                      "\nEnd SQL\nvOK:=OK\nvHeld:=Value to text(" + name + ")+\"/\"+Value to text(Value type(" + name +
+                      "))"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), c.fOK);
+        EXPECT_EQ(fHarness->Text("vHeld"), c.fHeld);
+        if (c.fOK == 0)
+            EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(1418)));
+    }
+}
+
 // INTO arrays take the rows as the statement steps them: a statement that
 // fails after some rows leaves every array as it was, and a column of an
 // expression takes the kind of its first value that is not NULL, its other
