@@ -47,10 +47,17 @@ bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bo
 // Opens the report editor on a table. With inOwnDocument the editor starts
 // empty and what it gives back is the caller's alone; without it, it
 // starts from the table's last report of the process, and what it gives
-// back becomes that last report. A missing component or form shows the
-// alert and returns a result that was neither shown nor validated.
+// back becomes that last report. A table the virtual structure hides, and
+// a missing component or form (which shows the alert), give a result that
+// was neither shown nor validated. inOnCommand names the caller's method
+// that the editor calls for its commands, found in inMethodDatabase (the
+// host when null); the editor gets a formula of it in
+// "C_QR_ONCOMMANDFORMULA", or null when none is given or no such method
+// exists there.
 VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREditorOptions& inOptions,
-                               VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost);
+                               VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost,
+                               const ovak::VString& inOnCommand = ovak::VString(),
+                               ovak::V8ZDatabase* inMethodDatabase = nullptr);
 
 // Labels, printed or edited by the "8Z Labels" component of the host: the
 // label printer of the label command (installed with the report
