@@ -32,6 +32,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
+#include "quickreport/VQRLabels.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -271,32 +272,44 @@ bool qre_RunComponentMethod(VDBLanguageContext* inComponent, const char* inName,
 
 }   // namespace
 
-bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocument, const VString& inOptions,
-                 bool inEditor)
+namespace {
+
+// What the user-mode labels command gives as its document: none.
+constexpr const char* kQRLabelsUserModeDocument = ":::";
+
+// Labels printed or edited by the host's labels component, else by the
+// built-in one: the rules of the label command (inFromCommand) and of the
+// user-mode command. inDocumentVariable is the context whose Document
+// variable names what the host component's editor left.
+void qre_Labels(VDBLanguageContext* inContext, V8ZDatabase* inHost, VDBTableContext* inTableContext, bool inFromCommand,
+                int16_t inTable, const VString* inDocument, const VString& inOptions, bool inEditor)
 {
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    V8ZDatabase* component = qre_FindComponent(inLink->GetHostDatabase(), VString("8Z Labels"));
-    VDBLanguageContext* labels = component != nullptr ? qre_ComponentContext(context, component) : nullptr;
-    if (labels == nullptr)
-        return true;   // no labels component: nothing happens
+    V8ZDatabase* component = qre_FindComponent(inHost, VString("8Z Labels"));
+    VDBLanguageContext* labels = component != nullptr ? qre_ComponentContext(inContext, component) : nullptr;
+    const bool builtIn = labels == nullptr;
+    if (builtIn && FindBuiltInLabelsComponent() == nullptr)
+        return;   // no labels component: nothing happens
     const int16_t table = int16_t(inTable < 0 ? -inTable : inTable);
     auto print = [&](const VString& inSource) {
-        (void)qre_RunComponentMethod(labels, "C_Print_label",
-                                     {{QRMethodArgument::kLong, table},
-                                      {QRMethodArgument::kText, 0, inSource},
-                                      {QRMethodArgument::kText, 0, inOptions}});
+        if (builtIn)
+            PrintBuiltInLabels(inContext, inHost, table, inSource, inOptions);
+        else
+            (void)qre_RunComponentMethod(labels, "C_Print_label",
+                                         {{QRMethodArgument::kLong, table},
+                                          {QRMethodArgument::kText, 0, inSource},
+                                          {QRMethodArgument::kText, 0, inOptions}});
     };
-    if (inDocument == nullptr && !inEditor) {
+    if (inFromCommand && inDocument == nullptr && !inEditor) {
         // The table's current output form.
         VString source("form:");
-        if (VDBTableContext* t = inLink->GetTableContext(table))
-            source += t->GetOutputForm().GetFormName();
+        if (inTableContext != nullptr)
+            source += inTableContext->GetOutputForm().GetFormName();
         print(source);
-        return true;
+        return;
     }
-    if (inDocument != nullptr && inDocument->IsEmpty() && !inEditor) {
+    if (inFromCommand && inDocument != nullptr && inDocument->IsEmpty() && !inEditor) {
         print(VString("file:"));
-        return true;
+        return;
     }
     const VString document = inDocument != nullptr ? *inDocument : VString();
     VRefPtr<VFile> file;
@@ -306,18 +319,40 @@ bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocume
         VString source("file:");
         source += document;
         print(source);
-        return true;
+        return;
     }
-    // The editor, with the document it is to open or save.
+    if (builtIn) {
+        // The built-in wizard, with the document it is to open or save.
+        const bool none = document.EqualToString(VString(kQRLabelsUserModeDocument), false);
+        (void)RunBuiltInLabelWizard(inContext, inHost, table, none ? VString() : document);
+        return;
+    }
+    // The component's editor, with the document it is to open or save.
     (void)qre_RunComponentMethod(labels, "C_OPEN_EDITOR",
                                  {{QRMethodArgument::kLong, table},
-                                  {QRMethodArgument::kBool, 0, VString(), false},
+                                  {QRMethodArgument::kBool, 0, VString(), !inFromCommand},
                                   {QRMethodArgument::kText, 0, document}});
     VString saved;
     if (qre_Variable(labels, "C_LABEL_DOCUMENT")->GetString(saved) != 0)
         saved.Clear();
-    (void)AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0))->SetString(saved);
+    (void)AdoptRef<VDataSource>(new VDataSource_variable(inContext, 1, VString("Document"), 0))->SetString(saved);
+}
+
+}   // namespace
+
+bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocument, const VString& inOptions,
+                 bool inEditor)
+{
+    const int16_t table = int16_t(inTable < 0 ? -inTable : inTable);
+    qre_Labels(runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), inLink->GetTableContext(table),
+               true, inTable, inDocument, inOptions, inEditor);
     return true;
+}
+
+void PrintLabelsInUserMode(VDBLanguageContext* inContext, V8ZDatabase* inHost, int16_t inTable)
+{
+    const VString document(kQRLabelsUserModeDocument);
+    qre_Labels(inContext, inHost, nullptr, false, inTable, &document, VString(), false);
 }
 
 bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bool inNoDialogs,
