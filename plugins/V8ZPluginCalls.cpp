@@ -232,6 +232,17 @@ bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcbloc
 
 }   // namespace
 
+bool plugins_CallPluginSelector(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inIndex,
+                                int32_t inSelector, void** inParameters, int64_t* ioResult)
+{
+    V8ZPlugin* plugin = MutablePlugin(inList, inIndex);
+    if (plugin == nullptr || plugin->GetEntryPoint() == nullptr || !plugin->IsEnabled() ||
+        !UserMayCall(plugin->GetGranterGroup()))
+        return false;
+    CallUnPack(inBlock, *plugin, inSelector, inParameters, ioResult, true);
+    return true;
+}
+
 bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand, void** inParameters,
                int32_t inCount, int64_t* ioResult, bool inQuiet)
 {

@@ -82,6 +82,13 @@ void entreeexterneex(int inSelector, parmex* ioBlock);
 // are not a token line that checks.
 [[nodiscard]] bool plugins_DetokenizeBytes(const void* inTokens, size_t inLength, VString& outText);
 
+// Calls plug-in inIndex (from 1) of a list with a selector of its own and
+// a parameter block, as its commands are called (an enabled plug-in that
+// the user may use), in the language context of inBlock. False when
+// nothing was called.
+bool plugins_CallPluginSelector(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inIndex,
+                                int32_t inSelector, void** inParameters, int64_t* ioResult);
+
 [[nodiscard]] bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand,
                              void** inParameters, int32_t inCount, int64_t* ioResult, bool inQuiet);
 

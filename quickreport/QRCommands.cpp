@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "database/V8ZDatabaseAccess.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
@@ -1010,19 +1012,55 @@ void QR_SetSelection(runtime8zLink* inLink)
 
 void QR_OnCommand(runtime8zLink* /*inLink*/) {}
 
-// The editor's commands: page setup, print preview and run. The report
-// editor is not part of this build, so no area is ever shown in one: the
-// commands act on the area itself.
+// The editor's commands. A report shown in the report editor hands them to
+// the editor: the function "doAction" of the editor form's object runs with
+// the command, in the editor's language context (it is the editor's code).
+// Otherwise page setup, print preview and run act on the area itself.
 constexpr int32_t kQRCmdPageSetup = 2006;
 constexpr int32_t kQRCmdPrintPreview = 2007;
 constexpr int32_t kQRCmdRun = 2008;
+
+bool QR_IsEditorCommand(int32_t inCommand)
+{
+    return (inCommand >= 2001 && inCommand <= 2003) || (inCommand >= kQRCmdPageSetup && inCommand <= kQRCmdRun);
+}
+
+void QR_CallEditorAction(const VQRControllerFactory::Editor& inEditor, int32_t inCommand)
+{
+    VJSONValue action;
+    if (inEditor.fForm == nullptr || !inEditor.fForm->GetProperty(VString("doAction"), action) || !action.IsObject())
+        return;
+    // The value keeps the function alive while it runs.
+    const VFormulaObject* formula = VFormulaObject::From(action.GetObject());
+    if (formula == nullptr)
+        return;
+    champvar_template<256> cells[2];
+    for (champvar_template<256>& cell : cells)
+        BuildEmptyCV(CV_Undefined, 0, &cell);
+    {
+        VDataSource_value command(&cells[1], true, 0);
+        (void)command.SetLong(inCommand);
+    }
+    (void)formula->Execute(inEditor.fContext, cells, 2, VJSONValue(inEditor.fForm));
+    for (champvar_template<256>& cell : cells)
+        DisposeCV(&cell);
+}
 
 void QR_DoCommand(runtime8zLink* inLink)
 {
     VQRController* controller = RetrieveAndCheckController(inLink);
     if (controller == nullptr)
         return;
-    switch (GetLongParam(inLink, 2)) {
+    const int32_t command = GetLongParam(inLink, 2);
+    VQRControllerFactory* factory = VQRControllerFactory::Get(runtime8zLink::LanguageContextOf(inLink));
+    if (const VQRControllerFactory::Editor* editor = factory != nullptr ? factory->FindEditor(controller) : nullptr) {
+        if (QR_IsEditorCommand(command))
+            QR_CallEditorAction(*editor, command);
+        else
+            BadParameterError(inLink, 2);
+        return;
+    }
+    switch (command) {
         case kQRCmdPageSetup:
             (void)controller->DoPageSetup();
             break;

@@ -2,13 +2,16 @@
 // them.
 #include "quickreport/VQRController.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "quickreport/VQRCrossTable.h"
 #include "quickreport/VQROutputGenerator.h"
 #include "quickreport/VQRSerializer.h"
 #include "quickreport/VQRSylk.h"
+#include "toolbox/VRefPtr.h"
 #include "values/context/VQRFactorySlot.h"
+#include "values/datasources/VDataSources.h"
 
 namespace {
 
@@ -306,3 +309,29 @@ void VQRControllerFactory::ReleaseController(VQRController* inController)
 int32_t VQRControllerFactory::GetLastId() { return sQRLastControllerId.load(); }
 
 void VQRControllerFactory::SetLastIdForTest(int32_t inID) { sQRLastControllerId.store(inID); }
+
+void VQRControllerFactory::AddEditor(const Editor* inEditor)
+{
+    if (inEditor != nullptr && std::find(fEditors.begin(), fEditors.end(), inEditor) == fEditors.end())
+        fEditors.push_back(inEditor);
+}
+
+void VQRControllerFactory::RemoveEditor(const Editor* inEditor)
+{
+    fEditors.erase(std::remove(fEditors.begin(), fEditors.end(), inEditor), fEditors.end());
+}
+
+const VQRControllerFactory::Editor* VQRControllerFactory::FindEditor(const VQRController* inController) const
+{
+    if (inController == nullptr)
+        return nullptr;
+    for (const Editor* editor : fEditors) {
+        // The editor's report is the one whose number its area variable holds.
+        ovak::VRefPtr<VDataSource> area =
+            ovak::AdoptRef<VDataSource>(new VDataSource_variable(editor->fContext, 1, ovak::VString("QR_area"), 0));
+        int32_t number = 0;
+        if (area->GetLong(number) == 0 && number == inController->GetID())
+            return editor;
+    }
+    return nullptr;
+}

@@ -19,8 +19,9 @@ class VDBLanguageContext;
 class VQRControllerFactory;
 
 namespace ovak {
+class VJSONObject;
 class VStream;
-}
+}   // namespace ovak
 
 // Output kinds of SetOutput.
 enum VQROutputType : int32_t {
@@ -153,7 +154,21 @@ public:
     LastReport& GetLastReport(int16_t inTable) { return fLastReports[inTable]; }
     bool HasLastReport(int16_t inTable) const { return fLastReports.count(inTable) != 0; }
 
+    // A report editor shown in the process: the language context its form
+    // runs in (which holds the number of its report in "QR_area") and the
+    // form's object. Listed from just before it shows until it closes.
+    struct Editor {
+        VDBLanguageContext* fContext = nullptr;
+        ovak::VJSONObject* fForm = nullptr;
+    };
+    void AddEditor(const Editor* inEditor);
+    void RemoveEditor(const Editor* inEditor);
+    int32_t CountEditors() const { return int32_t(fEditors.size()); }
+    // The shown editor whose report is that controller; null when none.
+    const Editor* FindEditor(const VQRController* inController) const;
+
 private:
     std::map<int32_t, std::unique_ptr<VQRController>> fControllers;
+    std::vector<const Editor*> fEditors;   // not owned, in the order shown
     std::map<int16_t, LastReport> fLastReports;
 };

@@ -167,6 +167,7 @@ bool VQROutputGenerator::_WalkAndOutput()
 {
     _DoSort();
     bool ran = false;
+    fOutput->SetLanguageContext(fLanguageContext);
     if (_DoLoadData() && fOutput->StartDocument()) {
         _DoPreprocessOutput();
         fCurrentRecord = 0;

@@ -173,6 +173,6 @@ void VQROutput_Gridora::EndDocument()
     if (fTarget != nullptr)
         *fTarget = fWriter->GetText();
     else
-        BuildGridoraFromSylkReport(fWriter->GetText());
+        BuildGridoraFromSylkReport(fWriter->GetText(), fContext);
     fWriter.reset();
 }

@@ -15,6 +15,7 @@
 #include "quickreport/CQR_ComputationField.h"
 
 class CIFF_File;
+class VDBLanguageContext;
 class VQRDocument;
 class VQRDocument_Column;
 class VQRFontInfo;
@@ -38,6 +39,9 @@ public:
     virtual ~VQROutput() = default;
 
     virtual bool IsEndOfPage(int16_t /*inHeight*/) { return false; }
+    // The language context the report runs in, given before the document
+    // starts.
+    virtual void SetLanguageContext(VDBLanguageContext* /*inContext*/) {}
     // False aborts the run.
     virtual bool StartDocument() = 0;
     virtual void EndDocument() {}
@@ -264,6 +268,7 @@ public:
     VQROutput_Gridora(VQRDocument* inDocument, const Settings* inSettings);
     ~VQROutput_Gridora() override;
 
+    void SetLanguageContext(VDBLanguageContext* inContext) override { fContext = inContext; }
     bool StartDocument() override;
     void EndDocument() override;
     void StartHeader() override;
@@ -282,6 +287,7 @@ private:
 
     VQRDocument* fDocument;
     ovak::VString* fTarget;
+    VDBLanguageContext* fContext = nullptr;   // the plug-in's window opens in it
     std::unique_ptr<SylkReport> fWriter;
     int32_t fLine = 0;
     int32_t fCellCount = 0;

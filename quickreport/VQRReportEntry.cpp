@@ -12,6 +12,9 @@
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBVirtualNames.h"
+#include "database/VMethodList.h"
 #include "database/VDBTableContext.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -20,12 +23,16 @@
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/windows/VWindowStack.h"
+#include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "quickreport/VQRController.h"
+#include "quickreport/VQRLabels.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -56,7 +63,35 @@ struct QREditorVariables {
     static constexpr const char* kSearch = "nqr_recherche";
     static constexpr const char* kUserData = "nqr_ud";
     static constexpr const char* kVirtualStructure = "Form_C_UseVirtualStructure";
+    static constexpr const char* kOnCommand = "C_QR_ONCOMMANDFORMULA";
+    static constexpr const char* kFieldKind = "C_NQR_GET_FIELD_TYPE";
 };
+
+// The editor's question about a field: table and field numbers (a third
+// number is taken and ignored); the field's language kind, 5 when the host
+// has no such table.
+void qre_GetFieldKind(runtime8zLink* ioLink)
+{
+    const int32_t table = ioLink->fParameterCount >= 1 ? GetLongParam(ioLink, 1) : 0;
+    const int32_t field = ioLink->fParameterCount >= 2 ? GetLongParam(ioLink, 2) : 0;
+    V8ZDatabase* host = ioLink->GetHostDatabase();
+    VDB8ZTableProxy* proxy =
+        host != nullptr && table >= 1 && table <= 32767 ? host->GetCritHandle(int16_t(table)) : nullptr;
+    returnLong(ioLink, proxy != nullptr ? VDB8ZTableProxy::GetFieldKind(proxy, int16_t(field), nullptr, false) : 5);
+}
+
+// A formula that runs the caller's method of that name, when that database
+// has one; null otherwise (the caller owns one reference).
+VJSONObject* qre_NewOnCommandFormula(const VString& inMethod, V8ZDatabase* inDatabase)
+{
+    if (inMethod.IsEmpty() || inDatabase == nullptr)
+        return nullptr;
+    VMethodList* methods = inDatabase->GetProjectMethodList();
+    if (methods == nullptr || methods->GetMethodIDFromName(inMethod) <= 0)
+        return nullptr;
+    StErrorDrop dropped;
+    return VFormulaObject::CreateFromFormulaString(inDatabase, inMethod, nullptr);
+}
 
 VRefPtr<VDataSource> qre_Variable(VDBLanguageContext* inContext, const char* inName)
 {
@@ -118,7 +153,8 @@ void qre_AlertNoEditor()
 // Shows the editor with a document and a path, and reads back what it
 // leaves when it closes.
 VQREditorResult qre_ShowEditor(int16_t inTable, const std::vector<uint8_t>& inDocument, const VString& inPath,
-                               const VQREditorOptions& inOptions, VDBLanguageContext* inContext, V8ZDatabase* inHost)
+                               const VQREditorOptions& inOptions, VDBLanguageContext* inContext, V8ZDatabase* inHost,
+                               const VString& inOnCommand, V8ZDatabase* inMethodDatabase)
 {
     VQREditorResult result;
     V8ZDatabase* component = qre_FindComponent(inHost, VString("8Z Report"));
@@ -146,6 +182,19 @@ VQREditorResult qre_ShowEditor(int16_t inTable, const std::vector<uint8_t>& inDo
     qre_SetLong(editor, QREditorVariables::kSearch, inOptions.fSearch ? 1 : 0);
     qre_SetLong(editor, QREditorVariables::kUserData, inOptions.fUserData ? 1 : 0);
     qre_SetLong(editor, QREditorVariables::kVirtualStructure, inOptions.fUserData ? 0 : 1);
+    // The caller's method for the editor's commands, as a formula.
+    {
+        VRefPtr<VJSONObject> formula =
+            AdoptRef(qre_NewOnCommandFormula(inOnCommand, inMethodDatabase != nullptr ? inMethodDatabase : inHost));
+        VJSONValue value;
+        value.SetObject(formula.Get());
+        // As the variable's kind when the component declares it, else as
+        // an object or null.
+        (void)qre_Variable(editor, QREditorVariables::kOnCommand)->SetJSONValue(value, CV_Variant);
+    }
+    // The component asks the kinds of the host's fields through a method
+    // the system answers.
+    component->RegisterProjectMethodPatch(VString(QREditorVariables::kFieldKind), &qre_GetFieldKind);
 
     // The editor shows in a window of its own when the process has none
     // to show it in; that window goes with it.
@@ -175,9 +224,17 @@ VQREditorResult qre_ShowEditor(int16_t inTable, const std::vector<uint8_t>& inDo
         if (qre_Variable(editor, QREditorVariables::kPath)->GetString(result.fPath) != 0)
             result.fPath.Clear();
     };
+    // The form's object, where the editor puts the function ("doAction")
+    // that its commands asked of its report reach while it shows.
+    VRefPtr<VJSONObject> formData = AdoptRef(new VJSONObject());
+    const VQRControllerFactory::Editor shown{editor, formData.Get()};
+    if (factory != nullptr)
+        factory->AddEditor(&shown);
     int32_t error = 0;
     result.fShown = true;
-    result.fValidated = dialogue(editor, component, form, &error, nullptr, willClose);
+    result.fValidated = dialogue(editor, component, form, &error, formData.Get(), willClose);
+    if (factory != nullptr)
+        factory->RemoveEditor(&shown);
     if (ownWindow && stack && stack->GetEntries().size() > depth)
         stack->DisposeFreeWindows(int32_t(stack->GetEntries().size()), false);
     return result;
@@ -215,32 +272,44 @@ bool qre_RunComponentMethod(VDBLanguageContext* inComponent, const char* inName,
 
 }   // namespace
 
-bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocument, const VString& inOptions,
-                 bool inEditor)
+namespace {
+
+// What the user-mode labels command gives as its document: none.
+constexpr const char* kQRLabelsUserModeDocument = ":::";
+
+// Labels printed or edited by the host's labels component, else by the
+// built-in one: the rules of the label command (inFromCommand) and of the
+// user-mode command. inDocumentVariable is the context whose Document
+// variable names what the host component's editor left.
+void qre_Labels(VDBLanguageContext* inContext, V8ZDatabase* inHost, VDBTableContext* inTableContext, bool inFromCommand,
+                int16_t inTable, const VString* inDocument, const VString& inOptions, bool inEditor)
 {
-    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
-    V8ZDatabase* component = qre_FindComponent(inLink->GetHostDatabase(), VString("8Z Labels"));
-    VDBLanguageContext* labels = component != nullptr ? qre_ComponentContext(context, component) : nullptr;
-    if (labels == nullptr)
-        return true;   // no labels component: nothing happens
+    V8ZDatabase* component = qre_FindComponent(inHost, VString("8Z Labels"));
+    VDBLanguageContext* labels = component != nullptr ? qre_ComponentContext(inContext, component) : nullptr;
+    const bool builtIn = labels == nullptr;
+    if (builtIn && FindBuiltInLabelsComponent() == nullptr)
+        return;   // no labels component: nothing happens
     const int16_t table = int16_t(inTable < 0 ? -inTable : inTable);
     auto print = [&](const VString& inSource) {
-        (void)qre_RunComponentMethod(labels, "C_Print_label",
-                                     {{QRMethodArgument::kLong, table},
-                                      {QRMethodArgument::kText, 0, inSource},
-                                      {QRMethodArgument::kText, 0, inOptions}});
+        if (builtIn)
+            PrintBuiltInLabels(inContext, inHost, table, inSource, inOptions);
+        else
+            (void)qre_RunComponentMethod(labels, "C_Print_label",
+                                         {{QRMethodArgument::kLong, table},
+                                          {QRMethodArgument::kText, 0, inSource},
+                                          {QRMethodArgument::kText, 0, inOptions}});
     };
-    if (inDocument == nullptr && !inEditor) {
+    if (inFromCommand && inDocument == nullptr && !inEditor) {
         // The table's current output form.
         VString source("form:");
-        if (VDBTableContext* t = inLink->GetTableContext(table))
-            source += t->GetOutputForm().GetFormName();
+        if (inTableContext != nullptr)
+            source += inTableContext->GetOutputForm().GetFormName();
         print(source);
-        return true;
+        return;
     }
-    if (inDocument != nullptr && inDocument->IsEmpty() && !inEditor) {
+    if (inFromCommand && inDocument != nullptr && inDocument->IsEmpty() && !inEditor) {
         print(VString("file:"));
-        return true;
+        return;
     }
     const VString document = inDocument != nullptr ? *inDocument : VString();
     VRefPtr<VFile> file;
@@ -250,18 +319,40 @@ bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocume
         VString source("file:");
         source += document;
         print(source);
-        return true;
+        return;
     }
-    // The editor, with the document it is to open or save.
+    if (builtIn) {
+        // The built-in wizard, with the document it is to open or save.
+        const bool none = document.EqualToString(VString(kQRLabelsUserModeDocument), false);
+        (void)RunBuiltInLabelWizard(inContext, inHost, table, none ? VString() : document);
+        return;
+    }
+    // The component's editor, with the document it is to open or save.
     (void)qre_RunComponentMethod(labels, "C_OPEN_EDITOR",
                                  {{QRMethodArgument::kLong, table},
-                                  {QRMethodArgument::kBool, 0, VString(), false},
+                                  {QRMethodArgument::kBool, 0, VString(), !inFromCommand},
                                   {QRMethodArgument::kText, 0, document}});
     VString saved;
     if (qre_Variable(labels, "C_LABEL_DOCUMENT")->GetString(saved) != 0)
         saved.Clear();
-    (void)AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0))->SetString(saved);
+    (void)AdoptRef<VDataSource>(new VDataSource_variable(inContext, 1, VString("Document"), 0))->SetString(saved);
+}
+
+}   // namespace
+
+bool PrintLabels(runtime8zLink* inLink, int16_t inTable, const VString* inDocument, const VString& inOptions,
+                 bool inEditor)
+{
+    const int16_t table = int16_t(inTable < 0 ? -inTable : inTable);
+    qre_Labels(runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), inLink->GetTableContext(table),
+               true, inTable, inDocument, inOptions, inEditor);
     return true;
+}
+
+void PrintLabelsInUserMode(VDBLanguageContext* inContext, V8ZDatabase* inHost, int16_t inTable)
+{
+    const VString document(kQRLabelsUserModeDocument);
+    qre_Labels(inContext, inHost, nullptr, false, inTable, &document, VString(), false);
 }
 
 bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bool inNoDialogs,
@@ -286,8 +377,13 @@ bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bo
 }
 
 VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREditorOptions& inOptions,
-                               VDBLanguageContext* inContext, V8ZDatabase* inHost)
+                               VDBLanguageContext* inContext, V8ZDatabase* inHost, const VString& inOnCommand,
+                               V8ZDatabase* inMethodDatabase)
 {
+    // A table the virtual structure hides opens nothing.
+    VDB8ZTableProxy* proxy = inHost != nullptr ? inHost->GetCritHandle(inTable) : nullptr;
+    if (proxy == nullptr || !IsVirtualTableVisible(proxy, false))
+        return VQREditorResult();
     VQRControllerFactory* factory = VQRControllerFactory::Get(inContext);
     std::vector<uint8_t> document;
     VString path;
@@ -296,7 +392,8 @@ VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREdi
         document = last.fDocument;
         path = last.fPath;
     }
-    VQREditorResult result = qre_ShowEditor(inTable, document, path, inOptions, inContext, inHost);
+    VQREditorResult result =
+        qre_ShowEditor(inTable, document, path, inOptions, inContext, inHost, inOnCommand, inMethodDatabase);
     // Cancelled or not, what the editor left is the table's last report.
     if (!inOwnDocument && factory != nullptr && result.fShown) {
         VQRControllerFactory::LastReport& last = factory->GetLastReport(inTable);
@@ -338,6 +435,8 @@ void do_report(runtime8zLink* inLink)
     bool hasName = false;
     VString name;
     bool options[3] = {false, false, false};
+    VString onCommand;
+    bool hasOnCommand = false;
     if (isText(next)) {
         hasName = GetStringParam(inLink, next, name);
         ++next;
@@ -347,8 +446,13 @@ void do_report(runtime8zLink* inLink)
             option = GetBoolParam(inLink, next);
             ++next;
         }
-        if (isText(next))
-            ++next;   // the text that names the calling code's database
+        if (isText(next)) {
+            // The caller's method for the editor's commands, in the
+            // database of the calling code.
+            (void)GetStringParam(inLink, next, onCommand);
+            hasOnCommand = true;
+            ++next;
+        }
     }
     bool noDialog = false;
     for (int n = next; n <= count; ++n)
@@ -394,7 +498,14 @@ void do_report(runtime8zLink* inLink)
         editorOptions.fHierarchy = options[0];
         editorOptions.fWizard = options[1];
         editorOptions.fSearch = options[2];
-        const VQREditorResult result = semiautoreport(table, false, editorOptions, context, inLink->GetHostDatabase());
+        V8ZDatabase* methods = nullptr;
+        if (hasOnCommand) {
+            VDBLanguageContext_interpreted* caller = VDBLanguageContext_interpreted::From(context);
+            if (caller != nullptr && caller->GetRoot() != nullptr)
+                methods = caller->GetRoot()->GetDatabase();
+        }
+        const VQREditorResult result =
+            semiautoreport(table, false, editorOptions, context, inLink->GetHostDatabase(), onCommand, methods);
         // The Document variable names what the editor saved, if anything.
         VRefPtr<VDataSource> document =
             AdoptRef<VDataSource>(new VDataSource_variable(context, 1, VString("Document"), 0));

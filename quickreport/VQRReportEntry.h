@@ -47,20 +47,32 @@ bool PrintSemiReport(int16_t inTable, const std::vector<uint8_t>& inDocument, bo
 // Opens the report editor on a table. With inOwnDocument the editor starts
 // empty and what it gives back is the caller's alone; without it, it
 // starts from the table's last report of the process, and what it gives
-// back becomes that last report. A missing component or form shows the
-// alert and returns a result that was neither shown nor validated.
+// back becomes that last report. A table the virtual structure hides, and
+// a missing component or form (which shows the alert), give a result that
+// was neither shown nor validated. inOnCommand names the caller's method
+// that the editor calls for its commands, found in inMethodDatabase (the
+// host when null); the editor gets a formula of it in
+// "C_QR_ONCOMMANDFORMULA", or null when none is given or no such method
+// exists there.
 VQREditorResult semiautoreport(int16_t inTable, bool inOwnDocument, const VQREditorOptions& inOptions,
-                               VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost);
+                               VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost,
+                               const ovak::VString& inOnCommand = ovak::VString(),
+                               ovak::V8ZDatabase* inMethodDatabase = nullptr);
 
-// Labels, printed or edited by the "8Z Labels" component of the host: the
+// Labels, printed or edited by the "8Z Labels" component of the host, or
+// by the built-in one of the dialogs base when the host has none: the
 // label printer of the label command (installed with the report
 // commands). Without a document and the editor flag, the table's current
 // output form is printed ("form:" and its name); an empty document prints
 // "file:"; a document that names a file prints it ("file:" and the name);
-// otherwise the component's editor opens on the document, and Document
-// names what it left. A missing component does nothing; always true.
+// otherwise the component's editor opens on the document (the host
+// component's Document names what it left). Without any labels component
+// nothing happens; always true.
 bool PrintLabels(ovak::runtime8zLink* inLink, int16_t inTable, const ovak::VString* inDocument,
                  const ovak::VString& inOptions, bool inEditor);
+// The user-mode labels command on a table: the editor of the labels
+// component opens (as from its menu), with no document.
+void PrintLabelsInUserMode(VDBLanguageContext* inContext, ovak::V8ZDatabase* inHost, int16_t inTable);
 
 // The report command: installed with the other report commands.
 void do_report(ovak::runtime8zLink* inLink);

@@ -11,6 +11,8 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
+class VDBLanguageContext;
+
 class SylkReport : public ovak::VObject {
 public:
     explicit SylkReport(int32_t inBreakCount);
@@ -53,6 +55,13 @@ private:
 
 // Whether the spreadsheet plug-in is loaded.
 bool IsGridoraPresent();
-// Opens a new window of the spreadsheet plug-in on the text; nothing
-// without the plug-in.
-void BuildGridoraFromSylkReport(const ovak::VString& inText);
+// Opens a new window holding the spreadsheet plug-in's area, titled with
+// the next window number, and hands the plug-in the text in the legacy
+// character set (at most 32,000 bytes; a longer text is cut and the cut
+// logged): its entry is called with the import selector, the area's
+// reference and the handle. The window belongs to the process of inContext
+// (null: the calling process's own context). Nothing without the plug-in
+// or when the window cannot be made.
+void BuildGridoraFromSylkReport(const ovak::VString& inText, VDBLanguageContext* inContext = nullptr);
+// How many such windows were opened.
+int32_t CountSylkReportWindows();

@@ -111,9 +111,10 @@ SAME_FLOOR_ORDER = {
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
     # Quick report documents are stored as chunk files over streams; the
-    # spreadsheet output asks the plug-in list whether its plug-in is there;
-    # the paper outputs print through the forms' print manager.
-    "quickreport": {"formeditor", "plugins", "forms"},
+    # spreadsheet output asks the plug-in list whether its plug-in is there
+    # and opens the plug-in's area in a window of its own; the paper outputs
+    # print through the forms' print manager.
+    "quickreport": {"formeditor", "plugins", "plugins/areas", "plugins/windows", "forms"},
     # The structure check reads the objects of binary forms, the tips, the
     # choice lists and the kinds of the pictures objects show.
     "maintenance": {"forms", "design/toolbox", "pictures"},

@@ -44,6 +44,7 @@
 #include "interpreter/processes/V8ZWorker.h"
 #include "app/project/V8ZProject.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "quickreport/VQRReportEntry.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "resources/CPseudoResContainer.h"
@@ -997,6 +998,14 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         if (coreruntime::qed::EditSorts(Host()->GetCritHandle(state.fTable), lines, kEditorVirtualNames, nullptr) &&
             lines.Count() > 0 && dbq_SortCurrentSelection(t, ProcessContext(), lines.ToSortLines()))
             ShowNewSelection(t);
+        return true;
+    }
+    if (is("LBLS")) {
+        if (TableForEditor() == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The labels component's editor on the current table.
+        PrintLabelsInUserMode(ProcessContext(), Host(), state.fTable);
         return true;
     }
     if (is("QURY")) {

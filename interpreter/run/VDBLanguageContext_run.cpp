@@ -324,16 +324,20 @@ void VDBLanguageContext_interpreted::RetireSlotReferences(CalledMethod& ioSlot)
 
 // A method no code defines that the calling database binds to a native
 // handler: the handler runs with the call's values as its parameters and
-// $0 as its result.
+// $0 as its result. The code's own database (a component's) is asked
+// first, then the database of the process's data.
 bool VDBLanguageContext_interpreted::RunMethodPatch(const ovak::VString& inName, int32_t inCount,
                                                     champvar_template<256>* ioCells, int32_t& outError)
 {
     calcblock block(this);
     ovak::runtime8zLink link;
     link.fBlock = &block;
+    const VDatabaseAccess& access = VDatabaseAccess::Get();
+    ovak::V8ZDatabase* own = GetRoot() != nullptr ? GetRoot()->GetDatabase() : nullptr;
+    VDatabaseAccess::MethodPatch patch = own != nullptr ? access.GetProjectMethodPatch(own, inName) : nullptr;
     ovak::V8ZDatabase* database = ovak::tableparams::Database(&link);
-    const VDatabaseAccess::MethodPatch patch =
-        database != nullptr ? VDatabaseAccess::Get().GetProjectMethodPatch(database, inName) : nullptr;
+    if (patch == nullptr && database != nullptr)
+        patch = access.GetProjectMethodPatch(database, inName);
     if (patch == nullptr)
         return false;
     std::vector<champvar_template<256>*> parameters;

@@ -576,6 +576,48 @@ TEST(SampleProjectReports, TheReportEditorStartsFromTheTablesLastReport)
         << r.fOut << r.fErr;
 }
 
+// The editor is handed the caller's method for its commands when the report
+// command names one that exists in the calling code's database (null
+// otherwise), the kinds of the host's fields through its field-kind method,
+// and while it shows, a command asked of its report reaches the function
+// its form's object holds instead of running the report. A table that the
+// virtual structure hides opens no editor and leaves Document empty.
+TEST(SampleProjectReports, TheReportEditorGetsTheCallersMethodAndItsCommands)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const fs::path bundle =
+        apptest::SampleBundleWithComponent(OVAK_SAMPLE_BUNDLE, OVAK_SOURCE_DIR, temp.Path(), "8Z Report.8zbase");
+    const std::string document = (root / "new.8zqr").string();
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopOnReport.8zm").string(), "ShopLog(\"on report\")\n");
+    std::string desktop;
+    for (const char* method : {"ShopOnReport", "NoSuchMethod"})
+        desktop += "Run report([Customer];\"" + document + "\";False;False;False;\"" + method +
+                   "\")\nShopLog(\"report: \"+Value to text(OK))\n";
+    desktop +=
+        "Declare text array($titles;1)\nDeclare longint array($numbers;1)\n$titles{1}:=\"Products\"\n$numbers{1}:=2\n"
+        "Set table titles($titles;$numbers)\nRun report([Customer];*)\n"
+        "ShopLog(\"hidden: \"+Value to text(OK)+\" [\"+Document+\"]\")\nQuit application\n";
+    apptest::WriteFile((root / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(), desktop);
+    const auto r = apptest::Run((bundle / "bin/Sample").string(),
+                                {"--project", (root / "Shop/Project/Sample.8ZProject").string(), "--create-data"},
+                                (root / "home").string(), 120000);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "nqr: "), "nqr: on command ShopOnReport kinds 9 5\nnqr: action 2008\n"
+                                                       "nqr: on command none kinds 9 5\nnqr: action 2008\n")
+        << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "editor: "),
+              "editor: 1 + table 1 options 0000\neditor: 2 ++ table 1 options 0000\n")
+        << "two openings, none on the hidden table\n"
+        << r.fOut;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: report: ") + apptest::LinesStarting(r.fOut, "shop: hidden: "),
+              "shop: report: 1\nshop: report: 1\nshop: hidden: 1 []\n")
+        << r.fOut << r.fErr;
+}
+
 }   // namespace
 
 namespace {

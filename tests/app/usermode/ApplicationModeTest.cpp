@@ -538,6 +538,24 @@ TEST_F(ApplicationMode, OrderByTheEditorSortsTheSelection)
 
 namespace {
 
+// The labels command opens the labels wizard of the built-in labels
+// component on the mode's table (the database has no labels component).
+TEST_F(ApplicationMode, LabelsOpenTheLabelsWizardOnTheTable)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    int32_t table = 0;
+    fUser.Then("LABEL_WIZARD", [&table](V8ZDialog* d) {
+        table = d->GetLong(VString("C_MASTER_TABLE"));
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("LBLS"), 0, 0, [this] { return fUser.Pending("LABEL_WIZARD") == 0; }));
+    Idle();
+    EXPECT_EQ(table, 1);
+    Stop();
+}
+
 TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
 {
     Start();
