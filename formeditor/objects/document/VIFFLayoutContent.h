@@ -111,8 +111,9 @@ public:
     VIFFLayoutContent(const VIFFLayoutContent&) = delete;
     VIFFLayoutContent& operator=(const VIFFLayoutContent&) = delete;
 
-    // Reads a stored form ("FORM" or "MROF" first) into the document; a
-    // chunk-layer result code. On failure the document is left as it was.
+    // Reads a stored form ("FORM" or "MROF" first, or the packed object
+    // lists of older forms) into the document; a chunk-layer result code.
+    // On failure the document is left as it was.
     [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize);
     // The stored form of the document in the current format; a chunk-layer
     // result code, outBytes empty on failure. inUnicodeTokens gives string
@@ -379,6 +380,7 @@ public:
 
 private:
     friend struct VIFFLayoutReading;
+    friend struct VIFFPackedReading;
     friend class VIFFUndoStateCmd;
 
     // What packing does not keep: selection and link groups in walk order,
@@ -391,6 +393,8 @@ private:
         int64_t dupSource = -1, dupCopy = -1;
     };
     SideState TakeSideState() const;
+    // Reads the packed object lists of a form older than the chunk format.
+    [[nodiscard]] int32_t ReadPackedLayout(const uint8_t* inData, size_t inSize);
     void RestoreSideState(const SideState& inState);
     // Marks the change: dirty, compiler-dirty when asked, redraw raised.
     void Touch(bool inCompiler);
