@@ -290,6 +290,22 @@ public:
     // entry order set by hand is kept. With inApply false nothing moves.
     // True when an order changed (or would change).
     bool TriZone(bool inSelectedOnly, bool inApply = true);
+    // ---- Form size
+    // The greatest right and bottom edges (the greater of each object's
+    // two edges) of a page's top-level objects; 0 for an empty page.
+    void GetPageDimensions(int16_t inPage, int32_t& outWidth, int32_t& outHeight) const;
+    // Computes the form's size into the document: without a size anchor,
+    // a width of 1 or more gives the form's width and the height's
+    // absolute value its height; otherwise a form without objects is 640 by
+    // 480, and any other reaches its pages' greatest dimensions plus the
+    // margins (the absolute values of the width and height). With an
+    // anchor, the size is the anchor object's greater edges (the first
+    // object of that name, pages 0 up, into groups) plus the margins. True
+    // when the size changed.
+    bool MakeLimits();
+    int32_t GetComputedWidth() const { return fComputedWidth; }
+    int32_t GetComputedHeight() const { return fComputedHeight; }
+
     // The form's record in its form list from the header (name and
     // numbers 0), and the header's properties from such a record (the
     // properties then known, the entry order by hand the negation of the
@@ -428,6 +444,7 @@ private:
     ovak::V8ZDatabase* fDatabase = nullptr;
     int16_t fFormTable = 0;
     int fVarDrawingMode = 0;
+    int32_t fComputedWidth = 0, fComputedHeight = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet

@@ -386,6 +386,52 @@ TEST(LayoutSaving, SaveWritesAChangedFormOnlyAndAFailedWriteKeepsTheChange)
     EXPECT_EQ((store.fBlocks[{kFormType, 500}]), packed);
 }
 
+// The form's size the editor's limits show, from its size fields, its
+// objects or its anchor object.
+TEST(LayoutSaving, MakeLimitsComputesTheFormsSize)
+{
+    auto rect = [](const char* inName, int inTop, int inLeft, int inBottom, int inRight) {
+        auto* r = new RectObject();
+        r->SetName(ovak::VString(inName));
+        r->SetBounds(Rect{int16_t(inTop), int16_t(inLeft), int16_t(inBottom), int16_t(inRight)});
+        return r;
+    };
+    struct Case {
+        const char* label;
+        int16_t sizeX, sizeY;
+        const char* anchor;
+        bool withObjects;
+        int32_t width, height;
+    } cases[] = {
+        {"no object and no width", 0, 0, "", false, 640, 480},
+        {"the objects' extent with the margins", -20, -30, "", true, 320, 230},
+        {"a width of its own, the height's absolute value", 300, -20, "", true, 300, 20},
+        {"the first anchor from page 0 up, into groups, with the margins", -5, -6, "box", true, 65, 56},
+        {"an anchor no object has: the margins alone", -5, -6, "nothing", true, 5, 6},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        if (c.withObjects) {
+            doc.AppendObject(1, rect("a", 10, 20, 200, 120));
+            // A line whose ends run backwards: its greater edges count.
+            doc.AppendObject(1, rect("b", 150, 300, 40, 30));
+            doc.AppendObject(1, rect("box", 10, 20, 110, 220));
+            auto* group = new GroupObject();
+            group->SetFirst(rect("box", 5, 5, 50, 60));
+            doc.AppendObject(0, group);
+            doc.GetFirstObject(0)->LayoutObject::SetBounds(Rect{5, 5, 50, 60});
+        }
+        VIFFLayoutHeader& h = doc.GetHeader();
+        h.sizeX = c.sizeX;
+        h.sizeY = c.sizeY;
+        h.sizeAnchor = ovak::VString(c.anchor);
+        EXPECT_TRUE(doc.MakeLimits()) << c.label;
+        EXPECT_EQ(doc.GetComputedWidth(), c.width) << c.label;
+        EXPECT_EQ(doc.GetComputedHeight(), c.height) << c.label;
+        EXPECT_FALSE(doc.MakeLimits()) << c.label << ": nothing changed";
+    }
+}
+
 namespace {
 
 class LayoutSavingInDatabase : public ::testing::Test {
