@@ -5,10 +5,11 @@
 // is a run of records, each a 2-byte head whose first byte is the object's
 // type code, then the object's flat record; any other type code ends the
 // list, and a group's record is followed by its members' list.
-// Noted change from the older reader: a record that cannot be read, or
+// Noted changes from the older reader: a record that cannot be read, or
 // that claims more bytes than remain, refuses the whole form
 // (kIFFBadForm) and the document stays as it was, instead of becoming an
-// empty form that a save would then write over the stored one.
+// empty form that a save would then write over the stored one; and bytes
+// left after the lists (not a packed form) refuse it too (kIFFNotIFF).
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 
 #include <algorithm>
@@ -195,6 +196,11 @@ int32_t VIFFLayoutContent::ReadPackedLayout(const uint8_t* inData, size_t inSize
         if (start == 0)
             break;
     }
+    // The lists end with the form (an odd byte of pad aside): bytes after
+    // them mean the form is no packed form at all, and reading it as an
+    // empty one would lose what it holds at the next save.
+    if (reading.remaining >= 2)
+        return kIFFNotIFF;
     swap(read);
     AttachStructure();
     return kIFFOkay;

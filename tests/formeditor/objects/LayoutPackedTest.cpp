@@ -5,6 +5,8 @@
 // the document left as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,11 +127,18 @@ TEST(LayoutPacked, AnyOtherFirstByteMakesTheWholeFormTheListOfPageOne)
     EXPECT_EQ(Types(doc.GetFirstObject(1)), "4 6");
     EXPECT_EQ(doc.GetFirstObject(0), nullptr);
     EXPECT_EQ(doc.GetHeader().events, 0u) << "the header is left as it was";
-    // An unknown type code ends the list: what follows is not read.
-    legacytest::AppendRecord(list, 77, {});
-    legacytest::AppendRecord(list, 2, legacytest::ShapeRecord(9, 9));
-    ASSERT_EQ(doc.ReadLayout(list.data(), list.size()), kIFFOkay);
+    // Any type code but the objects' ends the list; the form ends there.
+    Bytes ended = list;
+    legacytest::AppendRecord(ended, 77, {});
+    ASSERT_EQ(doc.ReadLayout(ended.data(), ended.size()), kIFFOkay);
     EXPECT_EQ(Types(doc.GetFirstObject(1)), "4 6");
+    // Bytes after the end are no packed form: the document stays.
+    legacytest::AppendRecord(ended, 2, legacytest::ShapeRecord(9, 9));
+    const Bytes junk{'J', 'U', 'N', 'K', 0, 0, 0, 4, 1, 2, 3, 4};
+    for (const Bytes* bytes : {static_cast<const Bytes*>(&ended), &junk}) {
+        EXPECT_EQ(doc.ReadLayout(bytes->data(), bytes->size()), kIFFNotIFF);
+        EXPECT_EQ(Types(doc.GetFirstObject(1)), "4 6");
+    }
 }
 
 TEST(LayoutPacked, DamagedFormsAreRefusedAndTheDocumentStaysAsItWas)
@@ -171,5 +180,23 @@ TEST(LayoutPacked, DamagedFormsAreRefusedAndTheDocumentStaysAsItWas)
         EXPECT_EQ(doc.ReadLayout(c.form.data(), c.form.size()), kIFFBadForm) << c.label;
         EXPECT_EQ(doc.GetFirstObject(1), kept) << c.label;
         EXPECT_EQ(doc.GetLastPage(), 1) << c.label;
+    }
+}
+
+// The fuzz target's seeds of packed forms read whole, so that a run starts
+// from forms the reader takes.
+TEST(LayoutPacked, TheFuzzSeedsOfPackedFormsRead)
+{
+    struct Seed {
+        const char* name;
+        const char* page1;
+    } seeds[] = {{"packed_pages", "9 18{2 5} 1"}, {"packed_list", "4 6 3 9"}};
+    for (const Seed& s : seeds) {
+        std::ifstream in(std::string(OVAK_SOURCE_DIR) + "/fuzz/seeds/layout_document/" + s.name, std::ios::binary);
+        const Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << s.name;
+        VIFFLayoutContent doc;
+        ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), kIFFOkay) << s.name;
+        EXPECT_EQ(Types(doc.GetFirstObject(1)), s.page1) << s.name;
     }
 }
