@@ -662,7 +662,22 @@ TEST_F(LayoutSavingInDatabase, OpeningConvertsTheListedPackedFormsOnce)
     legacytest::AppendEnd(lists);
     const Bytes packed = legacytest::MultiPageForm(1, lists);
     ASSERT_EQ(fStore->AddResData(packed.data(), int32_t(packed.size()), kFormType, id, nullptr, nullptr, true), 0);
-    const int32_t listed[] = {id};
+    // A form of table 1 whose field names the form's table (0).
+    auto* tableList = dynamic_cast<ovak::VFormList_resource*>(fDatabase->GetTableFormList(fDatabase->GetCritHandle(1)));
+    ASSERT_NE(tableList, nullptr);
+    int16_t error = 0;
+    const int32_t tableFormID = fStore->UniqueID32(kFormType, &error);
+    rform record;
+    std::memset(&record, 0, sizeof record);
+    ovak::VFormList_resource::SetLegacyName(record, ovak::VString("PersonEntry"));
+    ASSERT_TRUE(tableList->AddFormWithLegacyInfo(tableFormID, record, nullptr));
+    Bytes tableLists;
+    legacytest::AppendRecord(tableLists, 1, legacytest::FieldRecord(0, 1, "", false));
+    legacytest::AppendEnd(tableLists);
+    ASSERT_EQ(fStore->AddResData(tableLists.data(), int32_t(tableLists.size()), kFormType, tableFormID, nullptr,
+                                 nullptr, true),
+              0);
+    const int32_t listed[] = {id, tableFormID};
     ASSERT_EQ(fStore->AddResData(listed, int32_t(sizeof listed), ovak::FourCC("FOV5"), 1, nullptr, nullptr, true), 0);
 
     auto reopen = [this] {
@@ -698,6 +713,15 @@ TEST_F(LayoutSavingInDatabase, OpeningConvertsTheListedPackedFormsOnce)
     auto* var = dynamic_cast<VarObject*>(doc.GetFirstObject(1));
     ASSERT_NE(var, nullptr);
     EXPECT_EQ(var->fVariable.ToStdString(), "vOld");
+
+    const Bytes tableForm = Stored(tableFormID);
+    ASSERT_GE(tableForm.size(), 4u);
+    EXPECT_EQ(std::string(tableForm.begin(), tableForm.begin() + 4), "MROF") << "a table's form is converted too";
+    VIFFLayoutContent tableDoc;
+    ASSERT_EQ(tableDoc.ReadLayout(tableForm.data(), tableForm.size()), kIFFOkay) << "converted with its table";
+    auto* field = dynamic_cast<FieldObject*>(tableDoc.GetFirstObject(1));
+    ASSERT_NE(field, nullptr) << "the form's table has the field";
+    EXPECT_EQ(field->fFieldNumber, 1);
 
     // A second opening has nothing to convert: the form stays as saved.
     reopen();
