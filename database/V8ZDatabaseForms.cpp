@@ -85,17 +85,33 @@ bool V8ZDatabase::_ConvertV5Forms()
         return true;
     const size_t count = list.GetSize() / 4;
     const auto* bytes = static_cast<const uint8_t*>(list.GetDataPtr());
-    VFormList* forms = GetProjectFormList();
+    // Whether a form list names the form: the project's (outTable null),
+    // else a table's.
+    auto tableOf = [this](int32_t inID, VDB8ZTableProxy*& outTable) {
+        VString name;
+        outTable = nullptr;
+        if (VFormList* project = GetProjectFormList(); project != nullptr && project->GetFormNameFromID(inID, name))
+            return true;
+        for (short t = 1; t <= GetLastTableNo(); ++t) {
+            VDB8ZTableProxy* table = GetCritHandle(t);
+            VFormList* forms = table != nullptr ? GetTableFormList(table) : nullptr;
+            if (forms != nullptr && forms->GetFormNameFromID(inID, name)) {
+                outTable = table;
+                return true;
+            }
+        }
+        return false;
+    };
     bool converted = true;
     for (size_t i = 0; i < count && converted; ++i) {
         int32_t id = 0;
         std::memcpy(&id, bytes + 4 * i, sizeof id);
         if (swap)
             id = ByteSwapValue(id);
-        VString name;
-        if (forms == nullptr || !forms->GetFormNameFromID(id, name))
+        VDB8ZTableProxy* table = nullptr;
+        if (!tableOf(id, table))
             continue;   // a form that no longer exists has nothing to convert
-        VIFFLayoutDocument document(nullptr, id, 0, this);
+        VIFFLayoutDocument document(table, id, 0, this);
         converted = document.ReadLayout() && document.Save();
     }
     (void)container->RemoveResource(kOldFormsListType, 1);

@@ -140,6 +140,8 @@ int32_t LayoutObject::ReadObject(CustomClientFrame*, _GroupContext*) { return kI
 
 int32_t LayoutObject::WriteObject(_GroupContext*) { return kIFFClientError; }
 
+int32_t LayoutObject::ReadLegacyRecord(const uint8_t*, int32_t) { return 0; }
+
 namespace {
 // Bit 0 of the string-encoding flags: object names are UTF-8.
 bool lobj_NamesInUTF8(const _GroupContext* inContext)

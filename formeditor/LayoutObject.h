@@ -283,6 +283,12 @@ public:
     // an object of no stored kind answers kIFFClientError.
     [[nodiscard]] virtual int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext);
     [[nodiscard]] virtual int32_t WriteObject(_GroupContext* ioContext);
+    // Reads the object from its flat record in a packed object list of an
+    // older form: the bytes after the record's head, inLength of them left
+    // in the list. Answers the bytes the record takes (possibly more than
+    // remain: the list reader refuses it then) or -1 for a record that
+    // cannot be read; 0 for objects that have no such record.
+    [[nodiscard]] virtual int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength);
     // The name as stored: a UTF-8 Pascal string when the form's flags say
     // object names are UTF-8, else one in the Mac character set. The name
     // written is always the object's own (the text argument is unused).

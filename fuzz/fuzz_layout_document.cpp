@@ -4,7 +4,7 @@
 // page table, shapes and nested groups, field and variable objects with
 // their data chunks, subforms, the drawing, font and entry attribute
 // chunks before objects, and the chunks kept for later readers, in either
-// byte order.
+// byte order; and the packed object lists of forms older than chunks.
 // Every read must stay inside its chunk and leave the document whole; a
 // document that reads and can be packed must read again from its packed
 // bytes and pack to the same bytes.

@@ -1702,6 +1702,9 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
         db->_CheckRepairFormID();
         return true;
     });
+    // Forms that an older version left in the packed format are read and
+    // saved once in the current one.
+    chain.AddStep("_ConvertV5Forms", kLocal, [&] { return db->_ConvertV5Forms(); });
     chain.AddStep("_OpenDatafile", kOpeningKind_Remote, [&] { return steps.InitRemoteUserDataSettings(); });
     chain.AddStep("_Init_SecurityManager", kOpeningKind_Project, initSecurity);
     chain.AddStep("Login", kOpeningKind_Project, login);

@@ -362,23 +362,10 @@ Rect LayoutEditor::GetLimits() const
     Rect limits{0, 0, 0, 0};
     if (fDocument == nullptr)
         return limits;
-    const VIFFLayoutHeader& header = fDocument->GetHeader();
-    if (header.sizeX > 0 && header.sizeY > 0 && header.sizeAnchor.IsEmpty()) {
-        limits.right = header.sizeX;
-        limits.bottom = header.sizeY;
-        return limits;
-    }
-    // Without a size of its own, the form reaches as far as its objects.
-    for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, false); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            const Rect& b = it.GetCurrent()->GetBounds();
-            const Rect ordered{std::min(b.top, b.bottom), std::min(b.left, b.right), std::max(b.top, b.bottom),
-                               std::max(b.left, b.right)};
-            limits.right = std::max(limits.right, ordered.right);
-            limits.bottom = std::max(limits.bottom, ordered.bottom);
-        }
-    }
+    // The document's size, computed again for what the form holds now.
+    (void)fDocument->MakeLimits();
+    limits.right = int16_t(std::min<int32_t>(fDocument->GetComputedWidth(), INT16_MAX));
+    limits.bottom = int16_t(std::min<int32_t>(fDocument->GetComputedHeight(), INT16_MAX));
     return limits;
 }
 

@@ -199,8 +199,8 @@ public:
     // from it and the rest shows the form.
     void SetViewRect(const VRect& inView);
     const VRect& GetViewRect() const { return fView; }
-    // The form's width and height as its limits show them: its size, or
-    // the objects' extent when it has none.
+    // The form's width and height as its limits show them: the size the
+    // document computes (VIFFLayoutContent::MakeLimits).
     Rect GetLimits() const;
 
     // ---- Zoom and scrolling. The scroll bars count steps of 8 pixels:

@@ -38,6 +38,7 @@ struct VIFFFormProperties;
 
 namespace ovak::binaryform {
 struct EditableChunk;
+struct LegacyEntry;
 }   // namespace ovak::binaryform
 
 // The chunk tag of an object class with a reader here, 0 for the others.
@@ -88,6 +89,7 @@ public:
     explicit VIFFFramedObject(int16_t inType) : fType(inType) {}
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     // The geometry ids (210 to 215), as VIFFSetGeometry; for the drawn
     // shapes the border style (221, as SetBorderStyle) and the fill colour
@@ -159,6 +161,7 @@ public:
     MatrixObject() : VIFFFramedObject(19) {}
     int GetObjectKind() const override { return 9; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     int16_t GetRows() const { return fRows; }
     int16_t GetColumns() const { return fColumns; }
@@ -187,6 +190,7 @@ public:
     bool IsGroup() const override { return true; }
     int GetObjectKind() const override { return 10; }
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
 
     // Moves and resizes the members in proportion (an old width or height
     // of 0 counts as 1); the same size moves them only.
@@ -262,6 +266,7 @@ public:
     int16_t GetObjectType() const override { return 5; }
     int GetObjectKind() const override { return 7; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     const ovak::VString& GetText() const { return fText; }
@@ -360,6 +365,7 @@ public:
     ImageObject() : VIFFFramedObject(10) {}
     int GetObjectKind() const override { return 5; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     // The picture, false when there is none or its data is legacy data.
@@ -513,6 +519,9 @@ public:
 protected:
     // Takes what field and variable chunks share, as read.
     void TakeEditableChunk(const ovak::binaryform::EditableChunk& inChunk);
+    // Takes what the flat records of field and variable objects add: the
+    // font and colours as descriptions, the entry attributes.
+    void TakeLegacyEntry(ovak::binaryform::LegacyEntry& ioEntry);
     // Opens the chunk and writes its head; the subclass goes on and ends it.
     [[nodiscard]] int32_t WriteObjectWithKind(_GroupContext* ioContext, int32_t inTag);
 };
@@ -526,6 +535,7 @@ public:
     int16_t GetObjectType() const override { return 1; }
     int GetObjectKind() const override { return 12; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     int16_t fFieldNumber = 0;
@@ -577,6 +587,7 @@ public:
     int16_t GetObjectType() const override { return 9; }
     int GetObjectKind() const override;
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
@@ -655,6 +666,7 @@ public:
     int16_t GetObjectType() const override { return 11; }
     int GetObjectKind() const override { return 11; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
+    [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint16_t fSubformFlags = 0;

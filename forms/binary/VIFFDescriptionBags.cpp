@@ -124,4 +124,39 @@ void FontSpecFromBag(const VValueBag& inBag, VLayoutObjectFontSpec& ioSpec)
     }
 }
 
+namespace {
+
+void dbag_SetColor(VValueBag& ioBag, const char* inKey, const V8ZColor& inColor)
+{
+    ioBag.RemoveElements(VValueBag::StKey(inKey));
+    VRefPtr<VValueBag> child = AdoptRef(new VValueBag());
+    VString kind;
+    if (inColor.SaveToBag(*child, kind) == VE_OK)
+        (void)ioBag.AddElement(VValueBag::StKey(inKey), child.Get());
+}
+
+}   // namespace
+
+void DrawingSpecToBag(const VLayoutObjectDrawingSpec& inSpec, VValueBag& ioBag)
+{
+    (void)ioBag.SetLong(VValueBag::StKey("corner_radius"), inSpec.GetCornerRadius());
+    (void)ioBag.SetLong(VValueBag::StKey("line_width"), inSpec.GetLineWidth());
+    (void)ioBag.SetBool(VValueBag::StKey("line_hairlined"), inSpec.IsHairline());
+    (void)ioBag.SetLong(VValueBag::StKey("line_dashindex"), inSpec.GetDashIndex());
+    (void)ioBag.SetLong(VValueBag::StKey("line_mode"), inSpec.GetLineMode());
+    (void)ioBag.SetLong(VValueBag::StKey("fill_mode"), inSpec.GetFillMode());
+    dbag_SetColor(ioBag, "line_color", inSpec.GetLineColor());
+    dbag_SetColor(ioBag, "fill_color", inSpec.GetFillColor());
+}
+
+void PlainFontToBag(const VString& inName, int16_t inSize, int16_t inFace, int16_t inJust, VValueBag& ioBag)
+{
+    (void)ioBag.SetString(VValueBag::StKey("font_name"), inName);
+    (void)ioBag.SetLong(VValueBag::StKey("font_size"), inSize > 0 ? inSize : 12);
+    (void)ioBag.SetLong(VValueBag::StKey("font_face"), inFace & 7);
+    (void)ioBag.SetLong(VValueBag::StKey("font_just"), inJust);
+    (void)ioBag.SetLong(VValueBag::StKey("font_stylesheet"), -1);
+    (void)ioBag.SetLong(VValueBag::StKey("font_automatic"), 0);
+}
+
 }   // namespace ovak::binaryform

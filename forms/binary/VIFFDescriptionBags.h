@@ -44,4 +44,10 @@ void DrawingSpecFromBag(const VValueBag& inBag, VLayoutObjectDrawingSpec& outSpe
 // the automatic font (kinds 1 to 3) or the style sheet (-1 none).
 void FontSpecFromBag(const VValueBag& inBag, VLayoutObjectFontSpec& ioSpec);
 
+// The bags of descriptions that older forms give as plain values: every
+// drawing setting of the specification; a font of that name, size, face
+// and justification with no style sheet and no automatic font.
+void DrawingSpecToBag(const VLayoutObjectDrawingSpec& inSpec, VValueBag& ioBag);
+void PlainFontToBag(const VString& inName, int16_t inSize, int16_t inFace, int16_t inJust, VValueBag& ioBag);
+
 }   // namespace ovak::binaryform

@@ -12,6 +12,7 @@
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFEntryAttributes.h"
+#include "forms/binary/VIFFLegacyRecords.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
@@ -287,73 +288,8 @@ int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
     return kIFFOkay;
 }
 
-// The drawing description of older forms as it lies in their chunk.
-struct OldDrawing {
-    QDPattern fill{}, line{};
-    int16_t lineWidth = 0;
-    int32_t foreground = 0, background = 0;   // long colours
-    uint8_t filled = 0, hasLine = 0, hairline = 0;
-};
-
-bool IsPattern(const QDPattern& inPattern, const QDPattern& inOther)
-{
-    return std::memcmp(inPattern.pat, inOther.pat, sizeof inPattern.pat) == 0;
-}
-
-// One conversion of an older description: with its patterns, or forced
-// (both modes drawn, no dash, no mixing). True when the fill is patterned
-// between colours that are still automatic, so that it can only be mixed
-// once they are resolved.
-bool ConvertOldDrawing(const OldDrawing& inOld, bool inForced, VLayoutObjectDrawingSpec& outSpec)
-{
-    const QDPattern& black = legacypatterns::Black();
-    const QDPattern& white = legacypatterns::White();
-    outSpec = VLayoutObjectDrawingSpec();
-    outSpec.SetDashIndex(0);
-    if (inForced || (inOld.hasLine != 0 && IsPattern(inOld.line, black))) {
-        outSpec.SetLineMode(1);
-    } else if (inOld.hasLine == 0) {
-        outSpec.SetLineMode(0);
-    } else if (IsPattern(inOld.line, white)) {
-        outSpec.SetLineMode(2);
-    } else {
-        outSpec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
-        outSpec.SetDashIndex(int16_t(legacypatterns::GetLineDashPatternIndex(inOld.line)));
-    }
-    outSpec.SetCornerRadius(5);
-    outSpec.SetLineWidth(inOld.lineWidth <= 0 ? 1 : inOld.lineWidth);
-    outSpec.SetHairline(false);
-    V8ZColor line, fill;
-    line.From8ZLongColor(inOld.foreground);
-    fill.From8ZLongColor(inOld.background);
-    outSpec.SetLineColor(line);
-    outSpec.SetFillColor(fill);
-    bool needsMixing = false;
-    if (inForced) {
-        outSpec.SetFillMode(1);
-    } else if (inOld.filled == 0) {
-        outSpec.SetFillMode(0);
-    } else if (IsPattern(inOld.fill, black)) {
-        outSpec.SetFillMode(2);
-    } else {
-        outSpec.SetFillMode(1);
-        if (!IsPattern(inOld.fill, white)) {
-            if (line.GetAutomaticColor() != 0 || fill.GetAutomaticColor() != 0) {
-                needsMixing = true;
-            } else {
-                VColor mixed;
-                legacypatterns::MakeFillColor(inOld.fill, line.GetColor(), fill.GetColor(), mixed);
-                fill.SetColor(mixed);
-                outSpec.SetFillColor(fill);
-            }
-        }
-    }
-    if (inOld.hairline != 0) {
-        outSpec.SetHairline(true);
-        outSpec.SetLineWidth(1);
-    }
-    return needsMixing;
-}
+using binaryform::ConvertOldDrawing;
+using binaryform::OldDrawing;
 
 // "DRAW": the drawing description of older forms: the fill and line
 // patterns, the line width, the two colours (long colours in a chunk of 32

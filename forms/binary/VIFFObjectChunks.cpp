@@ -163,27 +163,6 @@ int32_t ochk_ReadMethodAndTip(_GroupContext* ioContext, EditableChunk& ioChunk)
     return kIFFOkay;
 }
 
-// The legacy layout of the flags of older subform chunks: bit 11 the list
-// of records, with bit 12 the actions of a double click; bit 10 a
-// selectable list, with bit 12 the action of a double click in a row.
-void ochk_ConvertLegacySubform(SubformChunk& ioChunk)
-{
-    const uint16_t legacy = ioChunk.flags;
-    ioChunk.flags = uint16_t((legacy & 0xE000) | (legacy & 0x0080));
-    ioChunk.vertical = 1;
-    ioChunk.rowAction = ioChunk.emptyAreaAction = ioChunk.selectionMode = 0;
-    if (legacy & 0x0800) {
-        ioChunk.flags |= 0x1800;
-        if (legacy & 0x1000) {
-            ioChunk.rowAction = 12;
-            ioChunk.emptyAreaAction = 14;
-        }
-    } else if (legacy & 0x0400) {
-        ioChunk.selectionMode = 1;
-        ioChunk.rowAction = (legacy & 0x1000) ? 30 : 0;
-    }
-}
-
 // The conversions of a variable chunk after reading.
 // The fields of a text format split at ";" (an empty format is one empty
 // field), set as the format helpers set them: field n (from 1) becomes
@@ -230,6 +209,27 @@ void Pad3DButtonFormat(BinaryUnion& ioFormat)
         joined.AppendString(fields[i]);
     }
     VStringToDisplayFormat(joined, ioFormat);
+}
+
+// The legacy layout of the flags of older subform chunks: bit 11 the list
+// of records, with bit 12 the actions of a double click; bit 10 a
+// selectable list, with bit 12 the action of a double click in a row.
+void ConvertLegacySubformFlags(SubformChunk& ioChunk)
+{
+    const uint16_t legacy = ioChunk.flags;
+    ioChunk.flags = uint16_t((legacy & 0xE000) | (legacy & 0x0080));
+    ioChunk.vertical = 1;
+    ioChunk.rowAction = ioChunk.emptyAreaAction = ioChunk.selectionMode = 0;
+    if (legacy & 0x0800) {
+        ioChunk.flags |= 0x1800;
+        if (legacy & 0x1000) {
+            ioChunk.rowAction = 12;
+            ioChunk.emptyAreaAction = 14;
+        }
+    } else if (legacy & 0x0400) {
+        ioChunk.selectionMode = 1;
+        ioChunk.rowAction = (legacy & 0x1000) ? 30 : 0;
+    }
 }
 
 namespace {
@@ -759,7 +759,7 @@ int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk)
         return err;
     // An older chunk ends after the layer bytes.
     if (any && !ochk_More(ioContext)) {
-        ochk_ConvertLegacySubform(c);
+        ConvertLegacySubformFlags(c);
         return kIFFOkay;
     }
     // The command codes of the double-click actions stay as read.

@@ -234,6 +234,12 @@ struct SubformChunk {
     uint8_t valueKind = 0;
 };
 [[nodiscard]] int32_t ReadSubformChunk(_GroupContext* ioContext, SubformChunk& outChunk);
+// Converts flags read in the legacy layout (those of older chunks and of
+// the records of packed forms): bit 11 a list whose records are entered in
+// it, with bit 12 the double-click actions; bit 10 a selectable list, with
+// bit 12 the action of a double click in a row. The print-frame bits and
+// the detail-only bit stay, and the rows are laid out vertically.
+void ConvertLegacySubformFlags(SubformChunk& ioChunk);
 
 // "GRID": a matrix: bounds, name, look and border style, resizing, the
 // rows and columns, all required; then the flag bytes while the chunk goes

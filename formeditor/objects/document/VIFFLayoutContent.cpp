@@ -766,6 +766,9 @@ bool VIFFLayoutContent::HasForeignChunks() const
 
 int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
 {
+    if (inData != nullptr && inSize > 0 &&
+        (inSize < 4 || (std::memcmp(inData, "FORM", 4) != 0 && std::memcmp(inData, "MROF", 4) != 0)))
+        return ReadPackedLayout(inData, inSize);
     if (inData == nullptr || inSize < 8 || inSize > size_t(INT32_MAX))
         return kIFFNotIFF;
     char** handle = nouvhandle(int32_t(inSize));

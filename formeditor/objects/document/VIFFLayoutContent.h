@@ -111,8 +111,9 @@ public:
     VIFFLayoutContent(const VIFFLayoutContent&) = delete;
     VIFFLayoutContent& operator=(const VIFFLayoutContent&) = delete;
 
-    // Reads a stored form ("FORM" or "MROF" first) into the document; a
-    // chunk-layer result code. On failure the document is left as it was.
+    // Reads a stored form ("FORM" or "MROF" first, or the packed object
+    // lists of older forms) into the document; a chunk-layer result code.
+    // On failure the document is left as it was.
     [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize);
     // The stored form of the document in the current format; a chunk-layer
     // result code, outBytes empty on failure. inUnicodeTokens gives string
@@ -289,6 +290,22 @@ public:
     // entry order set by hand is kept. With inApply false nothing moves.
     // True when an order changed (or would change).
     bool TriZone(bool inSelectedOnly, bool inApply = true);
+    // ---- Form size
+    // The greatest right and bottom edges (the greater of each object's
+    // two edges) of a page's top-level objects; 0 for an empty page.
+    void GetPageDimensions(int16_t inPage, int32_t& outWidth, int32_t& outHeight) const;
+    // Computes the form's size into the document: without a size anchor,
+    // a width of 1 or more gives the form's width and the height's
+    // absolute value its height; otherwise a form without objects is 640 by
+    // 480, and any other reaches its pages' greatest dimensions plus the
+    // margins (the absolute values of the width and height). With an
+    // anchor, the size is the anchor object's greater edges (the first
+    // object of that name, pages 0 up, into groups) plus the margins. True
+    // when the size changed.
+    bool MakeLimits();
+    int32_t GetComputedWidth() const { return fComputedWidth; }
+    int32_t GetComputedHeight() const { return fComputedHeight; }
+
     // The form's record in its form list from the header (name and
     // numbers 0), and the header's properties from such a record (the
     // properties then known, the entry order by hand the negation of the
@@ -379,6 +396,7 @@ public:
 
 private:
     friend struct VIFFLayoutReading;
+    friend struct VIFFPackedReading;
     friend class VIFFUndoStateCmd;
 
     // What packing does not keep: selection and link groups in walk order,
@@ -391,6 +409,8 @@ private:
         int64_t dupSource = -1, dupCopy = -1;
     };
     SideState TakeSideState() const;
+    // Reads the packed object lists of a form older than the chunk format.
+    [[nodiscard]] int32_t ReadPackedLayout(const uint8_t* inData, size_t inSize);
     void RestoreSideState(const SideState& inState);
     // Marks the change: dirty, compiler-dirty when asked, redraw raised.
     void Touch(bool inCompiler);
@@ -424,6 +444,7 @@ private:
     ovak::V8ZDatabase* fDatabase = nullptr;
     int16_t fFormTable = 0;
     int fVarDrawingMode = 0;
+    int32_t fComputedWidth = 0, fComputedHeight = 0;
     LayoutObject* fLastDupSource = nullptr;
     LayoutObject* fLastDupCopy = nullptr;
     LayoutObject* fBuilding = nullptr;   // the copies being built, not in a page yet

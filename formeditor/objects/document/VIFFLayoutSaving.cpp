@@ -4,6 +4,7 @@
 // database's form seam calls (reading a form's layout and saving it in the
 // current format, as the opening converts forms of old versions).
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -143,6 +144,68 @@ bool VIFFLayoutContent::SaveRF(ovak::V8ZUserLock* inLock)
         }
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Form size
+
+void VIFFLayoutContent::GetPageDimensions(int16_t inPage, int32_t& outWidth, int32_t& outHeight) const
+{
+    outWidth = outHeight = 0;
+    for (LayoutObject* o = GetFirstObject(inPage); o != nullptr; o = o->GetNextObject()) {
+        const Rect& b = o->GetBounds();
+        outWidth = std::max<int32_t>(outWidth, std::max(b.left, b.right));
+        outHeight = std::max<int32_t>(outHeight, std::max(b.top, b.bottom));
+    }
+}
+
+bool VIFFLayoutContent::MakeLimits()
+{
+    const int32_t oldWidth = fComputedWidth, oldHeight = fComputedHeight;
+    const int32_t marginX = std::abs(int32_t(fHeader.sizeX)), marginY = std::abs(int32_t(fHeader.sizeY));
+    int32_t width = 0, height = 0;
+    if (fHeader.sizeAnchor.IsEmpty()) {
+        bool any = false;
+        for (LayoutObject* first : fPages)
+            any = any || first != nullptr;
+        if (fHeader.sizeX >= 1) {
+            width = fHeader.sizeX;
+            height = marginY;
+        } else if (!any) {
+            width = 640;
+            height = 480;
+        } else {
+            for (int16_t page = 0; page <= GetLastPage(); ++page) {
+                int32_t w = 0, h = 0;
+                GetPageDimensions(page, w, h);
+                width = std::max(width, w);
+                height = std::max(height, h);
+            }
+            width += marginX;
+            height += marginY;
+        }
+    } else {
+        // The first object of the anchor's name, pages 0 up, into groups.
+        const LayoutObject* anchor = nullptr;
+        for (LayoutObject* first : fPages) {
+            for (LayoutObjectIterator it(first, false, true, false); it.GetCurrent() != nullptr && anchor == nullptr;
+                 it.Advance())
+                if (it.GetCurrent()->GetName().EqualToString(fHeader.sizeAnchor, true))
+                    anchor = it.GetCurrent();
+            if (anchor != nullptr)
+                break;
+        }
+        if (anchor != nullptr) {
+            const Rect& b = anchor->GetBounds();
+            width = std::max(b.left, b.right);
+            height = std::max(b.top, b.bottom);
+        }
+        width += marginX;
+        height += marginY;
+    }
+    fComputedWidth = width;
+    fComputedHeight = height;
+    return width != oldWidth || height != oldHeight;
 }
 
 // ---------------------------------------------------------------------------

@@ -159,6 +159,8 @@ TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)
         {"missing", {}, false},
         {"empty", {}, true},
         {"not a form", {'J', 'U', 'N', 'K', 0, 0, 0, 4, 1, 2, 3, 4}, true},
+        // The packed lists of older forms: a rectangle's record cut short.
+        {"a packed form cut short", {13, 0, 1, 0, 2, 0, 1, 2, 3, 4}, true},
         {"truncated", {'F', 'O', 'R', 'M', 0, 0, 1, 0}, true},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,7 @@
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/forms/support/LegacyRecords.h"
 #include "values/EntryAttributes8Z.h"
 
 namespace fs = std::filesystem;
@@ -384,6 +386,52 @@ TEST(LayoutSaving, SaveWritesAChangedFormOnlyAndAFailedWriteKeepsTheChange)
     EXPECT_EQ((store.fBlocks[{kFormType, 500}]), packed);
 }
 
+// The form's size the editor's limits show, from its size fields, its
+// objects or its anchor object.
+TEST(LayoutSaving, MakeLimitsComputesTheFormsSize)
+{
+    auto rect = [](const char* inName, int inTop, int inLeft, int inBottom, int inRight) {
+        auto* r = new RectObject();
+        r->SetName(ovak::VString(inName));
+        r->SetBounds(Rect{int16_t(inTop), int16_t(inLeft), int16_t(inBottom), int16_t(inRight)});
+        return r;
+    };
+    struct Case {
+        const char* label;
+        int16_t sizeX, sizeY;
+        const char* anchor;
+        bool withObjects;
+        int32_t width, height;
+    } cases[] = {
+        {"no object and no width", 0, 0, "", false, 640, 480},
+        {"the objects' extent with the margins", -20, -30, "", true, 320, 230},
+        {"a width of its own, the height's absolute value", 300, -20, "", true, 300, 20},
+        {"the first anchor from page 0 up, into groups, with the margins", -5, -6, "box", true, 65, 56},
+        {"an anchor no object has: the margins alone", -5, -6, "nothing", true, 5, 6},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        if (c.withObjects) {
+            doc.AppendObject(1, rect("a", 10, 20, 200, 120));
+            // A line whose ends run backwards: its greater edges count.
+            doc.AppendObject(1, rect("b", 150, 300, 40, 30));
+            doc.AppendObject(1, rect("box", 10, 20, 110, 220));
+            auto* group = new GroupObject();
+            group->SetFirst(rect("box", 5, 5, 50, 60));
+            doc.AppendObject(0, group);
+            doc.GetFirstObject(0)->LayoutObject::SetBounds(Rect{5, 5, 50, 60});
+        }
+        VIFFLayoutHeader& h = doc.GetHeader();
+        h.sizeX = c.sizeX;
+        h.sizeY = c.sizeY;
+        h.sizeAnchor = ovak::VString(c.anchor);
+        EXPECT_TRUE(doc.MakeLimits()) << c.label;
+        EXPECT_EQ(doc.GetComputedWidth(), c.width) << c.label;
+        EXPECT_EQ(doc.GetComputedHeight(), c.height) << c.label;
+        EXPECT_FALSE(doc.MakeLimits()) << c.label << ": nothing changed";
+    }
+}
+
 namespace {
 
 class LayoutSavingInDatabase : public ::testing::Test {
@@ -579,6 +627,106 @@ Bytes FieldForm(int inTable, int inField, bool inScrollBarAndTransparent, bool i
 }
 
 }   // namespace
+
+namespace {
+
+// What the sqlite3 tool prints for a query, its last line break taken off.
+std::string Sqlite(const fs::path& inFile, const std::string& inSQL)
+{
+    std::string out;
+    const std::string command = "sqlite3 -readonly '" + inFile.string() + "' \"" + inSQL + "\"";
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+}   // namespace
+
+// A database that an older version left with forms in the packed format,
+// listed in its "FOV5" resource, opens with them converted once: the
+// opening reads each listed form, drops field objects the structure does
+// not have, saves it in the current format and removes the list.
+TEST_F(LayoutSavingInDatabase, OpeningConvertsTheListedPackedFormsOnce)
+{
+    const int32_t id = AddForm("Packed", 0);
+    Bytes lists;
+    legacytest::AppendRecord(lists, 9, legacytest::VariableRecord("vOld", 12, "", 0, false));
+    legacytest::AppendRecord(lists, 1, legacytest::FieldRecord(1, 1, "", false));
+    legacytest::AppendRecord(lists, 1, legacytest::FieldRecord(1, 9, "", false));   // no field 9
+    legacytest::AppendEnd(lists);
+    const Bytes packed = legacytest::MultiPageForm(1, lists);
+    ASSERT_EQ(fStore->AddResData(packed.data(), int32_t(packed.size()), kFormType, id, nullptr, nullptr, true), 0);
+    // A form of table 1 whose field names the form's table (0).
+    auto* tableList = dynamic_cast<ovak::VFormList_resource*>(fDatabase->GetTableFormList(fDatabase->GetCritHandle(1)));
+    ASSERT_NE(tableList, nullptr);
+    int16_t error = 0;
+    const int32_t tableFormID = fStore->UniqueID32(kFormType, &error);
+    rform record;
+    std::memset(&record, 0, sizeof record);
+    ovak::VFormList_resource::SetLegacyName(record, ovak::VString("PersonEntry"));
+    ASSERT_TRUE(tableList->AddFormWithLegacyInfo(tableFormID, record, nullptr));
+    Bytes tableLists;
+    legacytest::AppendRecord(tableLists, 1, legacytest::FieldRecord(0, 1, "", false));
+    legacytest::AppendEnd(tableLists);
+    ASSERT_EQ(fStore->AddResData(tableLists.data(), int32_t(tableLists.size()), kFormType, tableFormID, nullptr,
+                                 nullptr, true),
+              0);
+    const int32_t listed[] = {id, tableFormID};
+    ASSERT_EQ(fStore->AddResData(listed, int32_t(sizeof listed), ovak::FourCC("FOV5"), 1, nullptr, nullptr, true), 0);
+
+    auto reopen = [this] {
+        ovak::SetHostDatabase(nullptr);
+        auto file = [&](const char* inName) {
+            return ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / inName).c_str()))));
+        };
+        auto structure = file("Forms.8ZB"), data = file("Forms.8ZD");
+        auto params = ovak::AdoptRef(new ovak::VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), false);
+        fDatabase = ovak::V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(fDatabase, nullptr);
+        fStore = fDatabase->GetFirstResourceStore();
+        ASSERT_NE(fStore, nullptr);
+    };
+    const fs::path resources = fRoot / "Forms.8ZB-resources-data";
+    const std::string formRow = "SELECT hex(substr(data,1,4)) FROM Resources WHERE type=" + std::to_string(kFormType) +
+                                " AND id=" + std::to_string(id);
+    const std::string listRows = "SELECT count(*) FROM Resources WHERE type=" + std::to_string(ovak::FourCC("FOV5"));
+    reopen();
+    ASSERT_TRUE(fs::exists(resources));
+    EXPECT_EQ(Sqlite(resources, listRows), "0") << "the list is done with";
+    EXPECT_EQ(Sqlite(resources, formRow), "4D524F46") << "the form is stored in the current format";
+
+    const Bytes converted = Stored(id);
+    VIFFLayoutContent doc;
+    ASSERT_EQ(doc.ReadLayout(converted.data(), converted.size()), kIFFOkay);
+    std::string types;
+    for (LayoutObject* o = doc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        types += std::to_string(o->GetObjectType()) + ' ';
+    EXPECT_EQ(types, "9 1 ") << "the field the structure lacks is dropped";
+    auto* var = dynamic_cast<VarObject*>(doc.GetFirstObject(1));
+    ASSERT_NE(var, nullptr);
+    EXPECT_EQ(var->fVariable.ToStdString(), "vOld");
+
+    const Bytes tableForm = Stored(tableFormID);
+    ASSERT_GE(tableForm.size(), 4u);
+    EXPECT_EQ(std::string(tableForm.begin(), tableForm.begin() + 4), "MROF") << "a table's form is converted too";
+    VIFFLayoutContent tableDoc;
+    ASSERT_EQ(tableDoc.ReadLayout(tableForm.data(), tableForm.size()), kIFFOkay) << "converted with its table";
+    auto* field = dynamic_cast<FieldObject*>(tableDoc.GetFirstObject(1));
+    ASSERT_NE(field, nullptr) << "the form's table has the field";
+    EXPECT_EQ(field->fFieldNumber, 1);
+
+    // A second opening has nothing to convert: the form stays as saved.
+    reopen();
+    EXPECT_EQ(Stored(id), converted);
+}
 
 // Both readers, the editor's document and the run-time reader, give field
 // objects what the structure says (table 1 holds one field, of kind 4).
