@@ -16,6 +16,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
@@ -599,6 +600,8 @@ constexpr double kWindowFormWidth = 640;
 // name (a code view, a list drawn by its delegate).
 constexpr double kAreaHeight = 220;
 constexpr double kListAreaHeight = 110;
+// The plug-in area kind of the forms' list views.
+constexpr const char* kListViewAreaKind = "com.eightz.listview";
 // Window types: a document window, and the floating palette.
 constexpr int32_t kEditorWindowType = 8;
 constexpr int32_t kPaletteWindowType = 1984;
@@ -625,6 +628,13 @@ struct ModelessDialogWindow {
     std::vector<std::pair<VString, VString>> fChecks;
     // The dialog's objects that the window's buttons fire.
     std::vector<VString> fActions;
+    // Lists shown as list views: object, its delegate, the outline's options.
+    struct ListView {
+        VString fObject;
+        IListViewDelegate* fDelegate = nullptr;
+        uint32_t fOptions = 0;
+    };
+    std::vector<ListView> fLists;
     int32_t fPage = 1;
 };
 
@@ -780,6 +790,51 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
     }
 }
 
+// The delegate of a list of the dialog (no variable) that its delegate
+// runs as a list view, null for other objects.
+IListViewDelegate* ListViewDelegateOf(V8ZDialog& ioDialog, const VDialogFormInfo::Object& inObject,
+                                      uint32_t& outOptions)
+{
+    if (!inObject.fType.EqualToString(VString("list"), false) || !inObject.fVariable.IsEmpty())
+        return nullptr;
+    I8ZDialogDelegate* delegate = ioDialog.GetDelegate();
+    outOptions = 0;
+    return delegate != nullptr ? delegate->GetListViewDelegate(&ioDialog, inObject.fName, outOptions) : nullptr;
+}
+
+// The list views get their delegates and options once the form is loaded;
+// one that the loading already opened opens again, with its outline made
+// for them.
+void AttachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry)
+{
+    for (const ModelessDialogWindow::ListView& list : inWindow.fLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list.fObject));
+        if (view == nullptr)
+            continue;
+        view->SetDelegate(list.fDelegate);
+        view->SetOptions(list.fOptions);
+        if (view->IsPageOpened()) {
+            const int32_t page = ioEntry.GetCurrentPage();
+            view->PageClosed(page);
+            view->PageOpened(page);
+        }
+    }
+}
+
+// The list views let go of their delegates, which get their rows back now:
+// the window may close after the dialog and its delegate went.
+void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry)
+{
+    for (const ModelessDialogWindow::ListView& list : inWindow.fLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list.fObject));
+        if (view == nullptr || view->GetDelegate() != list.fDelegate)
+            continue;
+        if (view->GetTreeView() != nullptr)
+            list.fDelegate->DoPageClosed(view);
+        view->SetDelegate(nullptr);
+    }
+}
+
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
@@ -804,6 +859,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
     const double width = kWindowFormWidth - 2 * kMargin;
     double commonTop = kMargin, bottom = kMargin;
     int32_t shownCount = 0;
+    uint32_t options = 0;
     for (int32_t page = 0; page <= pageCount; ++page) {
         double top = page == 0 ? kMargin : commonTop;
         double rowLeft = kMargin;   // the next control of a row; kMargin: none yet
@@ -880,6 +936,15 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 top += kEntryHeight + kGap;
                 ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+            } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
+                // A list view whose outline the list's delegate fills and
+                // runs.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
+                SetBox(*object, kMargin, top, width, kListAreaHeight);
+                top += kListAreaHeight + kGap;
+                ioWindow.fLists.push_back({o.fName, list, options});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
                 // The text its delegate gives under the area's name, read
@@ -970,7 +1035,8 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     dialog->AttachWindow(ioShown.fWindow);
-    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get())) {
+    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
+                               [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {
         // The next idle pass closes the entry with its window.
         entry->Detach();
         ioShown.fEntry = nullptr;
@@ -1031,6 +1097,8 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
         return;
     DialogWindowEntry* entry = window->fEntry;
     window->fEntry = nullptr;
+    if (entry != nullptr)
+        DetachListViews(*window, *entry);
     ForgetModelessWindow(window);
     if (entry == nullptr)
         return;
