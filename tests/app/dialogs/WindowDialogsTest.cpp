@@ -453,6 +453,12 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
     ASSERT_GT(AddBreak("callee", 1), 0);
     SetRuntimeExplorerAllowedCheck([] { return true; });
     db_SetHostDatabase(fHarness->ApplicationDatabase());
+    // Two processes to watch, until the end of the test.
+    fHarness->DeclareMethods({"work", "callee", "keeper"});
+    fHarness->AddMethod("keeper", "Repeat\nDelay process(Current process number;1)\nUntil (<>vStop=1)");
+    ASSERT_EQ(fHarness->Run("<>vStop:=0\nvK:=Start new process(\"keeper\";0;\"keeper\")\n"
+                            "vK:=Start new process(\"keeper\";0;\"other keeper\")"),
+              0);
     sExplorerOpen = true;
     int32_t process = 0;
     ASSERT_TRUE(New8ZTask(&ExplorerProcess, 0, VString("explorer"), 4, nullptr, nullptr, &process));
@@ -461,6 +467,27 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
     saisierec_runtime* entry = EntryOf(window);
     if (entry != nullptr) {
         EXPECT_EQ(entry->GetCurrentPage(), 1);
+        // The process menu: the watched process's name beside the button
+        // that shows the menu of the processes; the one chosen is watched.
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(window));
+        ASSERT_TRUE(dialog);
+        std::vector<VString> names;
+        EXPECT_TRUE(RunUntil([&] {
+            return dialog->GetTextArray(VString("ar_ProcessName"), names) && names.size() >= 2 &&
+                   !ObjectText(*entry, "ar_ProcessName").empty();
+        })) << names.size();
+        if (names.size() >= 2) {
+            const VString second = names[1];
+            EXPECT_EQ(ObjectText(*entry, "ar_ProcessName"), names[0].ToStdString());
+            driver.AnswerNextMenuItem(second);
+            EXPECT_TRUE(driver.Click(window, Center(*entry, "ar_ProcessName.choose")));
+            EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "ar_ProcessName") == second.ToStdString(); }))
+                << ObjectText(*entry, "ar_ProcessName");
+            EXPECT_EQ(dialog->GetArraySelection(VString("ar_ProcessName")), 2);
+            VScriptedQuestion asked;
+            ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+            EXPECT_EQ(asked.fChoices.size(), names.size());
+        }
         EXPECT_TRUE(driver.Click(window, Center(*entry, "RTI_RadioBtn3")));
         EXPECT_TRUE(RunUntil([&] { return entry->GetCurrentPage() == 3; }));
         auto breaks = [&] {
@@ -476,6 +503,7 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
         EXPECT_TRUE(RunUntil([&] { return breaks().empty(); })) << breaks();
     }
     sExplorerOpen = false;
+    ASSERT_EQ(fHarness->Run("<>vStop:=1"), 0);
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_TRUE(DialogWindow("RUNTIME_EXPLORER").IsNull());
     SetRuntimeExplorerAllowedCheck(nullptr);
