@@ -503,7 +503,10 @@ void VWatchViewDelegate::MoveRowsTo(VFormObject_listView* inView)
     VTaskSwitcher switcher(fTaskID);
     AWatchContext to(this, fView);
     (void)to.LoadWatches(rows);
-    UpdateContents(true);
+    // A list view shows the values at once; the list's own control is
+    // refreshed by the next stop that shows it.
+    if (inView != nullptr)
+        UpdateContents(true);
 }
 
 void VWatchViewDelegate::DoPageOpened(VFormObject_listView* inView)
