@@ -491,6 +491,7 @@ bool ACompiler::_Compile(IZ8CProject* inProject, ProjectType inType, bool inInte
     if (acomp_InDesignProcess())
         saveallwind();
     fErrors.DisposeErrors();
+    fMessagesAnnounced = false;
     ClearCodeDescriptors();
     if (fWindowDialog != nullptr) {
         fWindowDialog->SetVisible(VString("vThermo"), false, true);
@@ -621,7 +622,7 @@ void ACompiler::AddError(ACompilerError* inError)
 {
     if (inError == nullptr)
         return;
-    if ((inError->IsError() || fErrors.GetShowWarnings()) && fShowWindowOnError)
+    if ((inError->IsError() || fErrors.GetShowWarnings()) && fWindowDialog == nullptr && fShowWindowOnError)
         acomp_PostToDesign(1);
     if (inError->IsError())
         fSucceeded = false;

@@ -128,6 +128,10 @@ public:
     V8ZDialog* GetMsgWindowDialog() const { return fMsgWindowDialog; }
     void SetWindowDialog(V8ZDialog* inDialog);
     void SetMsgWindowDialog(V8ZDialog* inDialog);
+    // The message window has told of this compile's errors (cleared when a
+    // compile starts).
+    bool GetMessagesAnnounced() const { return fMessagesAnnounced; }
+    void SetMessagesAnnounced() { fMessagesAnnounced = true; }
 
     // Writes the compiler settings of a legacy structure (up to version 18)
     // from its options block ("comp" 1, read by the library) and its
@@ -182,6 +186,7 @@ private:
     ACompilerErrorList fErrors;
     bool fSucceeded = true;
     bool fShowWindowOnError = true;
+    bool fMessagesAnnounced = false;
     bool fWithDotSyntax = false;
     std::map<int32_t, ovak::VCodeDescriptor*> fCodeDescriptors;   // one reference each
     ovak::VString fCurrentName;

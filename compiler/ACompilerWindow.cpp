@@ -38,6 +38,9 @@ constexpr int32_t kTimerPeriod = 10;
 constexpr int kCompilerSettingsKind = 2;
 constexpr OsType kCloseCommand = FourCC("CLOS");
 constexpr OsType kShowWindowCommand = FourCC("COMP");
+// The first argument of "COMP" posted by the message window's button: show
+// the compiler window (errors arriving post it with 0).
+constexpr int16_t kFromMessageWindow = 1;
 
 VString cw_String(int inItem)
 {
@@ -318,33 +321,61 @@ void ACompilerMsgWindow::DoUserAction(V8ZDialog* inDialog, VFormObject*, const V
         return;
     const int32_t design = db_GetDesignProcessNumber();
     if (design > 0)
-        (void)Post8ZCommand(design, kShowWindowCommand, 0, 1);
+        (void)Post8ZCommand(design, kShowWindowCommand, kFromMessageWindow, 1);
     inDialog->Close();
 }
 
-V8ZDialog* compiler_ShowCompilerWindow(ACompiler* inCompiler)
+namespace {
+
+// Opens one of the compiler's two dialogs on its built-in form, or brings
+// back the one open; the compiler holds it while it is open. Null when no
+// dialog could be made or nobody shows it.
+V8ZDialog* cw_Show(ACompiler* inCompiler, const char* inForm, I8ZDialogDelegate* inDelegate,
+                   V8ZDialog* (ACompiler::*inGet)() const, void (ACompiler::*inSet)(V8ZDialog*))
 {
-    if (inCompiler == nullptr || inCompiler->GetWindowDelegate() == nullptr || gDatabase_dial8z == nullptr)
+    if (inCompiler == nullptr || inDelegate == nullptr || gDatabase_dial8z == nullptr)
         return nullptr;
-    if (V8ZDialog* open = inCompiler->GetWindowDialog(); open != nullptr && !open->IsClosed()) {
+    if (V8ZDialog* open = (inCompiler->*inGet)(); open != nullptr && !open->IsClosed()) {
         (void)open->Show();
         return open;
     }
-    V8ZDialog* dialog =
-        V8ZDialog::Create(gDatabase_dial8z, VString("Compiler"), inCompiler->GetWindowDelegate(), nullptr);
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString(inForm), inDelegate, nullptr);
     if (dialog == nullptr)
         return nullptr;
-    inCompiler->SetWindowDialog(dialog);
+    (inCompiler->*inSet)(dialog);
     const bool shown = dialog->Show(V8ZDialog::kWindow_Editor, 0) && dialog->IsVisible() && !dialog->IsDone();
     dialog->Release();   // the compiler holds it
     if (!shown) {
         // Nobody shows it (headless: the dialog was only logged).
-        if (inCompiler->GetWindowDialog() == dialog)
+        if ((inCompiler->*inGet)() == dialog)
             dialog->Close(false);
-        inCompiler->SetWindowDialog(nullptr);
+        (inCompiler->*inSet)(nullptr);
         return nullptr;
     }
     return dialog;
+}
+
+}   // namespace
+
+V8ZDialog* compiler_ShowCompilerWindow(ACompiler* inCompiler)
+{
+    if (inCompiler == nullptr)
+        return nullptr;
+    V8ZDialog* dialog = cw_Show(inCompiler, "Compiler", inCompiler->GetWindowDelegate(), &ACompiler::GetWindowDialog,
+                                &ACompiler::SetWindowDialog);
+    // The message window only leads here: it has said what it had to say.
+    if (dialog != nullptr)
+        if (V8ZDialog* messages = inCompiler->GetMsgWindowDialog(); messages != nullptr && !messages->IsClosed())
+            messages->Close(false);
+    return dialog;
+}
+
+V8ZDialog* compiler_ShowMessageWindow(ACompiler* inCompiler)
+{
+    if (inCompiler == nullptr)
+        return nullptr;
+    return cw_Show(inCompiler, "CompilerMessages", inCompiler->GetMsgWindowDelegate(), &ACompiler::GetMsgWindowDialog,
+                   &ACompiler::SetMsgWindowDialog);
 }
 
 bool compiler_ProcessCommand(const V8ZCommand& inCommand)
@@ -354,8 +385,19 @@ bool compiler_ProcessCommand(const V8ZCommand& inCommand)
         return false;
     auto* host = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase());
     ACompiler* compiler = host != nullptr ? host->GetCompiler() : nullptr;
-    // Errors arriving while the window is open only refresh it.
-    if (compiler != nullptr && (window || compiler->GetWindowDialog() == nullptr))
+    if (compiler == nullptr)
+        return true;
+    if (window || inCommand.fParam1 == kFromMessageWindow) {
         (void)compiler_ShowCompilerWindow(compiler);
+        return true;
+    }
+    // Errors arrived: with the compiler window open they only refresh it;
+    // otherwise the message window tells of them, once for a compile (the
+    // errors of one compile post many of these).
+    if (compiler->GetWindowDialog() != nullptr || compiler->GetMsgWindowDialog() != nullptr ||
+        compiler->GetMessagesAnnounced())
+        return true;
+    compiler->SetMessagesAnnounced();
+    (void)compiler_ShowMessageWindow(compiler);
     return true;
 }

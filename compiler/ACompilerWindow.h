@@ -70,7 +70,12 @@ struct V8ZCommand;
 // no dialog could be made or shown. The compiler holds the dialog while it
 // is open.
 V8ZDialog* compiler_ShowCompilerWindow(ACompiler* inCompiler);
+// The message window on the built-in dialog "CompilerMessages", in the same
+// way: it tells of errors while the compiler window is closed.
+V8ZDialog* compiler_ShowMessageWindow(ACompiler* inCompiler);
 // The design process's commands that open the host database's compiler
-// window: "CPWD" (the compilation window) and "COMP" with argument 1 (the
-// compiler has errors to show); true when the command was one of them.
+// windows: "CPWD" (the compilation window) and "COMP" with argument 1, the
+// first argument 1 from the message window's button (the compiler window)
+// and 0 when errors arrive (the message window, once for a compile, unless
+// one of the two is open); true when the command was one of them.
 bool compiler_ProcessCommand(const ovak::V8ZCommand& inCommand);

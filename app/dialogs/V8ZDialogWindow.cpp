@@ -16,6 +16,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
@@ -30,6 +31,7 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
@@ -599,12 +601,20 @@ constexpr double kWindowFormWidth = 640;
 // name (a code view, a list drawn by its delegate).
 constexpr double kAreaHeight = 220;
 constexpr double kListAreaHeight = 110;
+// The plug-in area kind of the forms' list views.
+constexpr const char* kListViewAreaKind = "com.eightz.listview";
 // Window types: a document window, and the floating palette.
 constexpr int32_t kEditorWindowType = 8;
 constexpr int32_t kPaletteWindowType = 1984;
 // The prefix of the actions the window's buttons fire: the rest is the
 // index of the dialog's object in the window's action table.
 constexpr const char* kDialogActionPrefix = "dialogObject";
+// The same for the buttons that open a pop-up menu: the index in the
+// window's pop-up table follows.
+constexpr const char* kDialogPopupPrefix = "dialogPopup";
+// The name suffix of a pop-up menu's button (the text beside it takes the
+// object's name).
+constexpr const char* kPopupButtonSuffix = ".choose";
 
 class DialogWindowEntry;
 
@@ -619,12 +629,24 @@ struct ModelessDialogWindow {
     struct LiveText {
         VString fObject, fVariable, fShown;
         bool fSet = false;
+        // The variable is a text array: the element it has chosen shows.
+        bool fChosenElement = false;
     };
     std::vector<LiveText> fTexts;
     std::vector<std::pair<VString, VString>> fEntries;
     std::vector<std::pair<VString, VString>> fChecks;
     // The dialog's objects that the window's buttons fire.
     std::vector<VString> fActions;
+    // Lists shown as list views: object, its delegate, the outline's options.
+    struct ListView {
+        VString fObject;
+        IListViewDelegate* fDelegate = nullptr;
+        uint32_t fOptions = 0;
+    };
+    std::vector<ListView> fLists;
+    // Pop-up menus of a text array: the dialog's object and its array,
+    // chosen from by the window's buttons of the pop-up action prefix.
+    std::vector<std::pair<VString, VString>> fPopups;
     int32_t fPage = 1;
 };
 
@@ -668,6 +690,42 @@ struct OwnLanguageContext {
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
 
+// The element a text array of the dialog has chosen (empty for none).
+VString ChosenElement(const V8ZDialog& inDialog, const VString& inArray)
+{
+    std::vector<VString> elements;
+    const int32_t chosen = inDialog.GetArraySelection(inArray);
+    if (!inDialog.GetTextArray(inArray, elements) || chosen < 1 || size_t(chosen) > elements.size())
+        return VString();
+    return elements[size_t(chosen - 1)];
+}
+
+// A pop-up menu of the dialog's text array under its button: the choice
+// becomes the array's chosen element and fires the dialog's object. False
+// when nothing was chosen.
+bool ChooseFromPopup(V8ZDialog& ioDialog, const VString& inObject, const VString& inArray, const VWindow& inWindow,
+                     const VPoint& inLocal)
+{
+    std::vector<VString> elements;
+    if (!ioDialog.GetTextArray(inArray, elements) || elements.empty())
+        return false;
+    const int32_t chosen = ioDialog.GetArraySelection(inArray);
+    VRefPtr<VMenu> menu = AdoptRef(new (std::nothrow) VMenu(inObject));
+    if (!menu)
+        return false;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        VMenuItem& item = menu->Append(VMenuItem(elements[i]));
+        item.SetValue(int32_t(i) + 1);
+        item.SetChecked(int32_t(i) + 1 == chosen);
+    }
+    VMenuItem* item = menu->TrackPopUp(inWindow.LocalToGlobal(inLocal), inWindow, chosen - 1);
+    if (item == nullptr || !item->IsChoosable())
+        return false;
+    ioDialog.SetArraySelection(inArray, item->GetValue());
+    ioDialog.DoObjectAction(inObject);
+    return true;
+}
+
 // The data entry of such a window: the buttons fire the dialog's objects,
 // each idle pass shows what the dialog's variables hold and runs its
 // timers, and the window going away tells the dialog. The context it may
@@ -702,7 +760,24 @@ public:
     bool IAH_InvokeAction(const VString& inAction) override
     {
         const std::string action = inAction.ToStdString();
-        const std::string prefix(kDialogActionPrefix);
+        const std::string prefix(kDialogActionPrefix), popup(kDialogPopupPrefix);
+        if (fShown != nullptr && action.compare(0, popup.size(), popup) == 0) {
+            const long index = std::strtol(action.c_str() + popup.size(), nullptr, 10);
+            if (index < 0 || size_t(index) >= fShown->fPopups.size())
+                return true;
+            VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+            const auto [object, array] = fShown->fPopups[size_t(index)];
+            VString buttonName(object);
+            buttonName.AppendString(VString(kPopupButtonSuffix));
+            VFormObject_runtime* button = FindObjectByName(buttonName);
+            const VRect r = button != nullptr ? button->GetViewRect() : VRect{};
+            ++fDispatching;
+            (void)ChooseFromPopup(*dialog, object, array, GetWindow(), VPoint{r.x, r.y + r.height});
+            --fDispatching;
+            if (fShown != nullptr)
+                WriteLiveTexts(*fShown, *this);
+            return true;
+        }
         if (fShown == nullptr || action.compare(0, prefix.size(), prefix) != 0)
             return saisierec_runtime::IAH_InvokeAction(inAction);
         const long index = std::strtol(action.c_str() + prefix.size(), nullptr, 10);
@@ -766,7 +841,10 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         return;
     for (ModelessDialogWindow::LiveText& text : ioWindow.fTexts) {
         VString now;
-        (void)dialog->GetString(text.fVariable, now);
+        if (text.fChosenElement)
+            now = ChosenElement(*dialog, text.fVariable);
+        else
+            (void)dialog->GetString(text.fVariable, now);
         if (text.fSet && now.EqualToString(text.fShown, true))
             continue;
         text.fShown = now;
@@ -780,15 +858,61 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
     }
 }
 
+// The delegate of a list of the dialog (no variable) that its delegate
+// runs as a list view, null for other objects.
+IListViewDelegate* ListViewDelegateOf(V8ZDialog& ioDialog, const VDialogFormInfo::Object& inObject,
+                                      uint32_t& outOptions)
+{
+    if (!inObject.fType.EqualToString(VString("list"), false) || !inObject.fVariable.IsEmpty())
+        return nullptr;
+    I8ZDialogDelegate* delegate = ioDialog.GetDelegate();
+    outOptions = 0;
+    return delegate != nullptr ? delegate->GetListViewDelegate(&ioDialog, inObject.fName, outOptions) : nullptr;
+}
+
+// The list views get their delegates and options once the form is loaded;
+// one that the loading already opened opens again, with its outline made
+// for them.
+void AttachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry)
+{
+    for (const ModelessDialogWindow::ListView& list : inWindow.fLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list.fObject));
+        if (view == nullptr)
+            continue;
+        view->SetDelegate(list.fDelegate);
+        view->SetOptions(list.fOptions);
+        if (view->IsPageOpened()) {
+            const int32_t page = ioEntry.GetCurrentPage();
+            view->PageClosed(page);
+            view->PageOpened(page);
+        }
+    }
+}
+
+// The list views let go of their delegates, which get their rows back now:
+// the window may close after the dialog and its delegate went.
+void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry)
+{
+    for (const ModelessDialogWindow::ListView& list : inWindow.fLists) {
+        auto* view = dynamic_cast<VFormObject_listView*>(ioEntry.FindObjectByName(list.fObject));
+        if (view == nullptr || view->GetDelegate() != list.fDelegate)
+            continue;
+        if (view->GetTreeView() != nullptr)
+            list.fDelegate->DoPageClosed(view);
+        view->SetDelegate(nullptr);
+    }
+}
+
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
 // The form of a dialog in a window of its own: on each page (and on all,
 // page 0) its buttons, radio buttons and check boxes in rows, its texts,
-// entries, and the areas that show a text its delegate gives under the
-// area's name, one under the other. Objects the window cannot show
-// (pop-up menus, pictures, lists of arrays) are left out; null when that
-// leaves nothing.
+// entries, its pop-up menus of a text array (the chosen element and a
+// button that shows the menu), its list views, and the areas that show a
+// text its delegate gives under the area's name, one under the other.
+// Objects the window cannot show (pictures, lists of arrays) are left out;
+// null when that leaves nothing.
 VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow& ioWindow)
 {
     const VDialogFormInfo* info = ioDialog.GetFormInfo();
@@ -804,6 +928,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
     const double width = kWindowFormWidth - 2 * kMargin;
     double commonTop = kMargin, bottom = kMargin;
     int32_t shownCount = 0;
+    uint32_t options = 0;
     for (int32_t page = 0; page <= pageCount; ++page) {
         double top = page == 0 ? kMargin : commonTop;
         double rowLeft = kMargin;   // the next control of a row; kMargin: none yet
@@ -880,6 +1005,43 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 top += kEntryHeight + kGap;
                 ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+            } else if (o.fType.EqualToString(VString("popup"), false) && !o.fVariable.IsEmpty()) {
+                // The chosen element, and the button beside it that shows
+                // the menu of the array's elements.
+                endRow();
+                const VString title("\u2026");
+                const double w = ButtonWidthFor(title);
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
+                (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                SetBox(*object, kMargin, top, width - w - kGap, kEntryHeight);
+                ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false, true});
+                auto button = AdoptRef(new (std::nothrow) VJSONObject);
+                if (!button)
+                    return nullptr;
+                VString action(kDialogPopupPrefix);
+                action.AppendString(VString(std::to_string(ioWindow.fPopups.size()).c_str()));
+                ioWindow.fPopups.emplace_back(o.fName, o.fVariable);
+                (void)button->SetProperty(VString("type"), VJSONValue(VString("button")));
+                (void)button->SetProperty(VString("text"), VJSONValue(title));
+                (void)button->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                (void)button->SetProperty(VString("action"), VJSONValue(action));
+                if (!ioDialog.GetEnabled(o.fName, false))
+                    (void)button->SetProperty(VString("enabled"), VJSONValue::Bool(false));
+                SetBox(*button, kMargin + width - w, top, w, kButtonHeight);
+                VString buttonName(o.fName);
+                buttonName.AppendString(VString(kPopupButtonSuffix));
+                (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName, VJSONValue(button.Get()));
+                top += std::max(kEntryHeight, kButtonHeight) + kGap;
+            } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
+                // A list view whose outline the list's delegate fills and
+                // runs.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
+                SetBox(*object, kMargin, top, width, kListAreaHeight);
+                top += kListAreaHeight + kGap;
+                ioWindow.fLists.push_back({o.fName, list, options});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
                 // The text its delegate gives under the area's name, read
@@ -970,7 +1132,8 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     dialog->AttachWindow(ioShown.fWindow);
-    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get())) {
+    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
+                               [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {
         // The next idle pass closes the entry with its window.
         entry->Detach();
         ioShown.fEntry = nullptr;
@@ -1031,6 +1194,8 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
         return;
     DialogWindowEntry* entry = window->fEntry;
     window->fEntry = nullptr;
+    if (entry != nullptr)
+        DetachListViews(*window, *entry);
     ForgetModelessWindow(window);
     if (entry == nullptr)
         return;

@@ -60,6 +60,12 @@ VString dw_Text(int inList, int inIndex, const char* inFallback)
     return text.IsEmpty() ? VString(inFallback) : text;
 }
 
+// The outlines of the three lists.
+constexpr uint32_t kDwCategoriesStyle =
+    kTVStyle_TwoColumns | kTVStyle_SendDeleted | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
+constexpr uint32_t kDwExpressionsStyle = kDwCategoriesStyle | kTVStyle_MultipleSelection | kTVStyle_DeleteKeys;
+constexpr uint32_t kDwStackStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
+
 ATreeView_Mac* dw_MakeTree(VFrame* inFrame, TVCallBack inCallBack, void* inOwner, uint32_t inFlags)
 {
     return ATreeView_Mac::Create(inFrame, nullptr, kDwListRect, 0.5, inFlags, inCallBack, inOwner, nullptr);
@@ -105,13 +111,11 @@ VDebugWindowDelegate::VDebugWindowDelegate(VDebugContext* inContext)
       fExpressions(kWatchView_Icons | kWatchView_Writable, true),
       fStack(inContext != nullptr ? inContext->GetLanguageContext() : nullptr)
 {
-    constexpr uint32_t kWatchStyle =
-        kTVStyle_TwoColumns | kTVStyle_SendDeleted | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
-    fCategoriesTree.reset(dw_MakeTree(fListsFrame.get(), &VWatchViewDelegate::TreeCallBack, &fCategories, kWatchStyle));
-    fExpressionsTree.reset(dw_MakeTree(fListsFrame.get(), &VWatchViewDelegate::TreeCallBack, &fExpressions,
-                                       kWatchStyle | kTVStyle_MultipleSelection | kTVStyle_DeleteKeys));
-    fStackTree.reset(dw_MakeTree(fListsFrame.get(), &VStackViewDelegate::TreeCallBack, &fStack,
-                                 kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons));
+    fCategoriesTree.reset(
+        dw_MakeTree(fListsFrame.get(), &VWatchViewDelegate::TreeCallBack, &fCategories, kDwCategoriesStyle));
+    fExpressionsTree.reset(
+        dw_MakeTree(fListsFrame.get(), &VWatchViewDelegate::TreeCallBack, &fExpressions, kDwExpressionsStyle));
+    fStackTree.reset(dw_MakeTree(fListsFrame.get(), &VStackViewDelegate::TreeCallBack, &fStack, kDwStackStyle));
     fCategories.SetTree(fCategoriesTree.get());
     fExpressions.SetTree(fExpressionsTree.get());
     fStack.SetTree(fStackTree.get());
@@ -257,7 +261,7 @@ void VDebugWindowDelegate::ApplyListFontSize()
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(name, 0, double(listSize)));
     if (!font)
         return;
-    for (ATreeView_Mac* tree : {fCategoriesTree.get(), fExpressionsTree.get(), fStackTree.get()})
+    for (ATreeView_Mac* tree : {fCategories.GetTree(), fExpressions.GetTree(), fStack.GetTree()})
         if (tree != nullptr)
             tree->SetFont(font.Get());
 }
@@ -360,9 +364,9 @@ void VDebugWindowDelegate::PublishTexts()
         }
     }
     fDialog->SetString(kDwCodeView, code, true);
-    fDialog->SetString(kDwStack, ListRowsText(fStackTree.get()), true);
-    fDialog->SetString(kDwCategories, ListRowsText(fCategoriesTree.get()), true);
-    fDialog->SetString(kDwExpressions, ListRowsText(fExpressionsTree.get()), true);
+    fDialog->SetString(kDwStack, ListRowsText(fStack.GetTree()), true);
+    fDialog->SetString(kDwCategories, ListRowsText(fCategories.GetTree()), true);
+    fDialog->SetString(kDwExpressions, ListRowsText(fExpressions.GetTree()), true);
 }
 
 void VDebugWindowDelegate::ExecutionPointerMoved()
@@ -574,7 +578,7 @@ void VDebugWindowDelegate::DoCommand(int32_t inCommand, int32_t inModifiers, voi
             }
             break;
         case kCmdRedrawWatches:
-            for (ATreeView_Mac* tree : {fCategoriesTree.get(), fExpressionsTree.get()})
+            for (ATreeView_Mac* tree : {fCategories.GetTree(), fExpressions.GetTree()})
                 if (tree != nullptr)
                     tree->InvalView();
             break;
@@ -626,6 +630,23 @@ void VDebugWindowDelegate::DoUserAction(V8ZDialog*, VFormObject*, const VString&
 
 void VDebugWindowDelegate::DoUserCloseWindow(V8ZDialog*) { DoCommand(kCmdRun, 0, nullptr); }
 
+IListViewDelegate* VDebugWindowDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject, uint32_t& outOptions)
+{
+    if (inObject.EqualToString(kDwCategories, true)) {
+        outOptions = kDwCategoriesStyle;
+        return &fCategories;
+    }
+    if (inObject.EqualToString(kDwExpressions, true)) {
+        outOptions = kDwExpressionsStyle;
+        return &fExpressions;
+    }
+    if (inObject.EqualToString(kDwStack, true)) {
+        outOptions = kDwStackStyle;
+        return &fStack;
+    }
+    return nullptr;
+}
+
 bool VDebugWindowDelegate::DoDialogProcess8ZCommand(V8ZDialog*, const V8ZCommand*) { return false; }
 
 void VDebugWindowDelegate::Find(bool inBackwards)
@@ -648,7 +669,7 @@ bool VDebugWindowDelegate::DoDialogShortcut(V8ZDialog*, const VKeyEvent& inEvent
         // Return or "+" steps over in the code view; not while a cell of a
         // list is being edited (the key is the cell's).
         bool editing = false;
-        for (ATreeView_Mac* tree : {fCategoriesTree.get(), fExpressionsTree.get(), fStackTree.get()})
+        for (ATreeView_Mac* tree : {fCategories.GetTree(), fExpressions.GetTree(), fStack.GetTree()})
             editing = editing || (tree != nullptr && tree->GetEditItem() != -1);
         if (!editing && (modifiers & (kModifier_Option | kModifier_Control)) == 0 && (key == u'+' || key == u'\r')) {
             DoCommand(kCmdStepOver, 0, nullptr);

@@ -117,6 +117,9 @@ public:
     void DoDialogPageOpened(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const ovak::VString& inActionName) override;
     void DoUserCloseWindow(V8ZDialog* inDialog) override;
+    // The call chain and both watch lists, shown as list views.
+    IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const ovak::VString& inObject,
+                                           uint32_t& outOptions) override;
 
 private:
     // The dialog for the stops of the window, shown when a presenter can.

@@ -40,6 +40,9 @@ const VString kRtxWatches("xWatches"), kRtxBreaks("xBreaks"), kRtxCatches("xCatc
 
 bool (*sRtxAllowed)() = nullptr;
 
+// The outlines of the three lists (the watch list tells of its deleted rows).
+constexpr uint32_t kListStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
+
 VString rtx_Radio(int32_t inPage)
 {
     VString name("RTI_RadioBtn");
@@ -93,7 +96,6 @@ VRuntimeExplorerDelegate::VRuntimeExplorerDelegate(V8ZDatabase* inDatabase)
     : fDatabase(inDatabase), fFrame(std::make_unique<VFrame>(kRtxListRect)), fBreaks(rtx_Debugger(inDatabase)),
       fCatches(rtx_Debugger(inDatabase)), fWatches(kWatchView_Icons | kWatchView_Writable, false)
 {
-    constexpr uint32_t kListStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
     fBreaksTree.reset(ATreeView_Mac::Create(fFrame.get(), nullptr, kRtxListRect, 0.5, kListStyle,
                                             &VTraceListViewDelegate::TreeCallBack,
                                             static_cast<VTraceListViewDelegate*>(&fBreaks), nullptr));
@@ -389,3 +391,18 @@ void VRuntimeExplorerDelegate::DoDialogClosed(V8ZDialog* inDialog)
 }
 
 void VRuntimeExplorerDelegate::DoDialogDestroyed(V8ZDialog*) { delete this; }
+
+IListViewDelegate* VRuntimeExplorerDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject,
+                                                                 uint32_t& outOptions)
+{
+    outOptions = kListStyle;
+    if (inObject.EqualToString(kRtxWatches, true)) {
+        outOptions |= kTVStyle_SendDeleted;
+        return &fWatches;
+    }
+    if (inObject.EqualToString(kRtxBreaks, true))
+        return static_cast<VTraceListViewDelegate*>(&fBreaks);
+    if (inObject.EqualToString(kRtxCatches, true))
+        return static_cast<VTraceListViewDelegate*>(&fCatches);
+    return nullptr;
+}

@@ -70,6 +70,9 @@ public:
     void DoDialogDelegateTimer(V8ZDialog* inDialog) override;
     void DoObjectSelectionChanged(V8ZDialog* inDialog, VFormObject* inObject) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const ovak::VString& inActionName) override;
+    // The watch, break point and catch lists, shown as list views.
+    IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const ovak::VString& inObject,
+                                           uint32_t& outOptions) override;
 
 private:
     // The lists as texts in the dialog's variables of their names, for a

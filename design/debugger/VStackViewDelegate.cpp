@@ -78,6 +78,24 @@ bool VStackViewDelegate::UpdateContents(VFormObject_listView* inView)
     return true;
 }
 
+void VStackViewDelegate::DoPageOpened(VFormObject_listView* inView)
+{
+    if (inView == nullptr || inView->GetTreeView() == nullptr)
+        return;
+    fView = inView;
+    fLoaded = false;
+    (void)UpdateContents(inView);
+}
+
+void VStackViewDelegate::DoPageClosed(VFormObject_listView* inView)
+{
+    if (inView == nullptr || fView != inView)
+        return;
+    fView = nullptr;
+    fLoaded = false;
+    (void)UpdateContents(nullptr);
+}
+
 void VStackViewDelegate::Reload()
 {
     ATreeView_Mac* tree = GetTree();

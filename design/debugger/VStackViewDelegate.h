@@ -44,7 +44,10 @@ public:
     // The double click on a row (the window's commands 1008 and 1009).
     void OpenRow(int64_t inReference);
 
-    // IListViewDelegate.
+    // IListViewDelegate. A list view that opens shows the chain in its own
+    // control; when it closes, the list's own control shows it again.
+    void DoPageOpened(VFormObject_listView* inView) override;
+    void DoPageClosed(VFormObject_listView* inView) override;
     void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
     void DoDragCurrentListItem(VFormObject_listView* inView, const ovak::VWindow& inWindow,

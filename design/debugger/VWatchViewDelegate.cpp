@@ -65,7 +65,10 @@ bool VWatchViewDelegate::TreeCallBack(ATreeView_Mac* inTree, TVMessage inMessage
 
 bool VWatchViewDelegate::DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData)
 {
-    fView = inView;
+    // A control being destroyed tells of its rows going: its view is no
+    // longer the list's.
+    if (inView != nullptr && inView->GetTreeView() != nullptr)
+        fView = inView;
     return Answer(inMessage, ioData);
 }
 
@@ -483,12 +486,40 @@ void VWatchViewDelegate::LoadWatches(VDebugger* inDebugger)
 // ---------------------------------------------------------------------------
 // The list view's events
 
-void VWatchViewDelegate::DoPageOpened(VFormObject_listView* inView) { fView = inView; }
+void VWatchViewDelegate::MoveRowsTo(VFormObject_listView* inView)
+{
+    // The rows go over in their JSON form (top-level rows with their
+    // expansion); the list they leave is emptied, so that no row is in two
+    // controls at once.
+    VJSONValue rows;
+    if (GetTree() != nullptr) {
+        AWatchContext from(this, fView);
+        from.GetWatches(false, rows, -1, false);
+        DeleteAllRows();
+    }
+    fView = inView;
+    if (GetTree() == nullptr || !rows.IsArray())
+        return;
+    VTaskSwitcher switcher(fTaskID);
+    AWatchContext to(this, fView);
+    (void)to.LoadWatches(rows);
+    // A list view shows the values at once; the list's own control is
+    // refreshed by the next stop that shows it.
+    if (inView != nullptr)
+        UpdateContents(true);
+}
+
+void VWatchViewDelegate::DoPageOpened(VFormObject_listView* inView)
+{
+    if (inView != nullptr && inView != fView && inView->GetTreeView() != nullptr)
+        MoveRowsTo(inView);
+}
 
 void VWatchViewDelegate::DoPageClosed(VFormObject_listView* inView)
 {
-    if (fView == inView)
-        fView = nullptr;
+    // The rows go back to the list's own control, if it has one.
+    if (inView != nullptr && fView == inView)
+        MoveRowsTo(nullptr);
 }
 
 void VWatchViewDelegate::DoDeleteSelection(VFormObject_listView* inView)

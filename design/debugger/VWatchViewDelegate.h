@@ -125,6 +125,9 @@ private:
     void ItemText(AWatch& inWatch, AWatchContext& ioContext, TVItemInfo& ioInfo) const;
     void DeleteSelection();
     void DeleteAllRows();
+    // Moves the rows to the control of a list view, or back to the list's
+    // own control (null).
+    void MoveRowsTo(VFormObject_listView* inView);
     void ExpandCollapseAll(bool inExpand);
     void RedrawBoth();
 

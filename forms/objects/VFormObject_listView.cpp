@@ -54,6 +54,10 @@ VFormObject_listView::VFormObject_listView(VFormContext* inContext, obj** inReco
 
 VFormObject_listView::~VFormObject_listView()
 {
+    // A form that goes with its page open (its window closed with its
+    // process) still tells the delegate, which lets go of the list.
+    if (fTree && fDelegate != nullptr)
+        fDelegate->DoPageClosed(this);
     fTree.reset();
     fHost.reset();
 }
@@ -364,6 +368,8 @@ bool VFormObject_listView::IAH_InvokeAction(const VString& inAction)
     Inval(false, true);
     return true;
 }
+
+I8ZActionHandler* VFormObject_listView::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
 
 void VFormObject_listView::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
 {

@@ -144,6 +144,9 @@ public:
     bool DoClear();
     void DoSelectAll() override;
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The actions that are not the list's go on to its data entry (the
+    // form's buttons fire theirs while the list has the focus).
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
     // While focused: undo, redo and selectAll disabled; copy with a
     // selection; cut and clear with one and option 0x10; paste with 0x01.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;

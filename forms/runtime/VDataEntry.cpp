@@ -3539,7 +3539,8 @@ bool RunModelessDialog(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, V
     return true;
 }
 
-bool OpenModelessDataEntry(saisierec_runtime* ioEntry, VWindowStack& ioStack, VJSONForm* inForm)
+bool OpenModelessDataEntry(saisierec_runtime* ioEntry, VWindowStack& ioStack, VJSONForm* inForm,
+                           const std::function<void(saisierec_runtime&)>& inLoaded)
 {
     const VWindow window = ioEntry->GetWindow();
     ioEntry->TakeWindowEntry(&ioStack);
@@ -3550,6 +3551,8 @@ bool OpenModelessDataEntry(saisierec_runtime* ioEntry, VWindowStack& ioStack, VJ
     ioEntry->SetSkipMandatoryCheck(true);
     PrepareDialogWindow(window);
     if (ioEntry->LoadForm(inForm)) {
+        if (inLoaded)
+            inLoaded(*ioEntry);
         ioEntry->Open();
         return true;
     }

@@ -777,7 +777,10 @@ bool RunModelessDialog(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatab
 // entry runs modeless there, idled and closed by the process's loop as
 // any modeless dialog. False when the form does not load: the entry is
 // then cancelled and the next idle pass closes it with its window.
-bool OpenModelessDataEntry(saisierec_runtime* ioEntry, ovak::VWindowStack& ioStack, ovak::VJSONForm* inForm);
+// inLoaded (optional) runs once the form is loaded, before its first page
+// opens (the owner gives its objects what they need then).
+bool OpenModelessDataEntry(saisierec_runtime* ioEntry, ovak::VWindowStack& ioStack, ovak::VJSONForm* inForm,
+                           const std::function<void(saisierec_runtime&)>& inLoaded = {});
 
 // Closes a modeless dialog the calling process runs, with its window (a
 // data entry that a loop owns is left to its loop).

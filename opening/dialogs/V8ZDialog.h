@@ -20,6 +20,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VDialogPresenter.h"
 
+class IListViewDelegate;
 class V8ZDialog;
 class VDBLanguageContext;
 class VFormObject;
@@ -91,6 +92,14 @@ public:
     // A user action of the form: the object that fired it and its action name.
     virtual void DoUserAction(V8ZDialog*, VFormObject*, const ovak::VString& /*inActionName*/) {}
     virtual void DoUserCloseWindow(V8ZDialog*) {}
+    // The delegate of a list the dialog's window shows as a list view (an
+    // outline the user expands, edits, copies from and drags), with the
+    // outline's options (kTVStyle_*); null for a list it shows otherwise.
+    virtual IListViewDelegate* GetListViewDelegate(V8ZDialog*, const ovak::VString& /*inObject*/,
+                                                   uint32_t& /*outOptions*/)
+    {
+        return nullptr;
+    }
 };
 
 // The form events a dialog hands to its delegate (the runtime's codes).

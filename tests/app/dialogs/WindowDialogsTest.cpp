@@ -19,6 +19,8 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "forms/drawing/ATreeViewEditor.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -32,6 +34,7 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
@@ -121,6 +124,48 @@ VPoint Center(saisierec_runtime& inEntry, const char* inObject)
         return VPoint{-100, -100};
     const VRect r = object->GetViewRect();
     return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+}
+
+// The outline of a list view of the window (null without one).
+ATreeView_Mac* Outline(saisierec_runtime& inEntry, const char* inObject)
+{
+    auto* view = dynamic_cast<VFormObject_listView*>(inEntry.FindObjectByName(VString(inObject)));
+    return view != nullptr ? view->GetTreeView() : nullptr;
+}
+
+std::string RowLabel(ATreeView_Mac* inTree, int32_t inRow, bool inValue = false)
+{
+    VString label, value;
+    inTree->GetItemLabel(inRow, &label, &value, nullptr, false);
+    return (inValue ? value : label).ToStdString();
+}
+
+// The children of a row (the top level for -1), by label.
+std::vector<std::string> RowLabels(ATreeView_Mac* inTree, int32_t inParent = -1)
+{
+    std::vector<std::string> rows;
+    if (inTree != nullptr)
+        for (int32_t r = TVGetNextItem(inTree, inParent, 1); r != -1; r = TVGetNextItem(inTree, r, 4))
+            rows.push_back(RowLabel(inTree, r));
+    return rows;
+}
+
+int32_t FindRow(ATreeView_Mac* inTree, int32_t inParent, const std::string& inLabel)
+{
+    for (int32_t r = TVGetNextItem(inTree, inParent, 1); r != -1; r = TVGetNextItem(inTree, r, 4))
+        if (RowLabel(inTree, r) == inLabel)
+            return r;
+    return -1;
+}
+
+// A point of a row (window coordinates), scrolled into sight first: in its
+// label, or in its value.
+VPoint RowPoint(ATreeView_Mac* inTree, int32_t inRow, bool inValue = false)
+{
+    TVEnsureVisible(inTree, inRow, false);
+    VRect r;
+    EXPECT_TRUE(inTree->GetItemRect(inRow, r)) << inRow;
+    return VPoint{r.x + r.width * (inValue ? 0.75 : 0.25), r.y + r.height / 2};
 }
 
 // The source line the code area marks with the pointer, without its mark.
@@ -231,7 +276,8 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "<>vR:=callee (5;7)") << ObjectText(*entry, "CodeView");
     EXPECT_EQ(ObjectText(*entry, "vMethodName"), "work");
     EXPECT_EQ(ObjectText(*entry, "vReason"), "Break point");
-    EXPECT_EQ(ObjectText(*entry, "StackView").substr(0, 4), "work");
+    ASSERT_NE(Outline(*entry, "StackView"), nullptr);
+    EXPECT_EQ(RowLabels(Outline(*entry, "StackView")).at(0).substr(0, 4), "work");
     // The buttons the design environment alone offers are left out.
     EXPECT_EQ(entry->FindObjectByName(VString("bEdit")), nullptr);
     EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
@@ -253,6 +299,104 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fHarness->Real("<>vA"), 3);
     EXPECT_EQ(presenter.fOpened, (std::vector<std::string>{"8zdebugger"}));
+}
+
+// The lists of the debugger window are outlines of its own: the call chain
+// shows the frames; a category expands under the keyboard, a parameter's
+// value typed in its cell goes into the stopped frame, the selected row is
+// copied, a double click takes a row into the expression list, and the
+// expression list's context menu acts on it.
+TEST_F(WindowDialogs, TheDebuggerWindowsListsExpandEditCopyAndOfferTheirMenu)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("callee", 1), 0);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* chain = Outline(*entry, "StackView");
+    ATreeView_Mac* categories = Outline(*entry, "GlobalWatchView");
+    ATreeView_Mac* expressions = Outline(*entry, "WatchView");
+    ASSERT_TRUE(chain != nullptr && categories != nullptr && expressions != nullptr);
+    const std::vector<std::string> frames = RowLabels(chain);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[0].substr(0, 6), "callee");
+    EXPECT_EQ(frames[1].substr(0, 4), "work");
+
+    // Variables, then its parameters, open under Command-Right.
+    // Clicks far enough apart not to make a double click.
+    auto click = [&](const VPoint& inPoint, uint32_t inModifiers = 0) {
+        driver.GetClock().Advance(120);
+        return driver.Click(window, inPoint, inModifiers);
+    };
+    auto expand = [&](int32_t inRow) {
+        EXPECT_TRUE(click(RowPoint(categories, inRow)));
+        EXPECT_TRUE(RunUntil([&] { return TVGetNextItem(categories, -1, 0) == inRow; })) << "not selected";
+        EXPECT_TRUE(driver.Key(124, kModifier_Command, VString(), window));
+        TVItemInfo info;
+        return RunUntil(
+            [&] { return TVGetItemInfo(categories, inRow, &info) && (info.flags & kTVFlag_Expanded) != 0; });
+    };
+    const int32_t variables = FindRow(categories, -1, "Variables");
+    ASSERT_NE(variables, -1) << ::testing::PrintToString(RowLabels(categories));
+    ASSERT_TRUE(expand(variables));
+    const int32_t parameters = FindRow(categories, variables, "Parameters");
+    ASSERT_NE(parameters, -1) << ::testing::PrintToString(RowLabels(categories, variables));
+    ASSERT_TRUE(expand(parameters));
+    const int32_t first = FindRow(categories, parameters, "$1");
+    ASSERT_NE(first, -1) << ::testing::PrintToString(RowLabels(categories, parameters));
+    EXPECT_EQ(RowLabel(categories, first, true), "5");
+
+    // The value typed in the parameter's cell: a click on the value opens
+    // the cell, Return closes it and the frame has the new value.
+    ASSERT_TRUE(click(RowPoint(categories, first, true)));
+    ASSERT_TRUE(RunUntil([&] { return categories->GetEditItem() != -1; })) << "no cell opened";
+    EXPECT_TRUE(categories->IsEditingValue());
+    ASSERT_TRUE(driver.Key(124, 0, VString(), window));   // after the shown value
+    ASSERT_TRUE(driver.Type(VString("9"), window));
+    ASSERT_TRUE(RunUntil([&] {
+        return categories->GetEditView() != nullptr && categories->GetEditView()->GetText().ToStdString() == "59";
+    })) << (categories->GetEditView() != nullptr ? categories->GetEditView()->GetText().ToStdString() : "closed");
+    ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
+    ASSERT_TRUE(RunUntil([&] { return categories->GetEditItem() == -1; }));
+    // The lists are refreshed after the edit: the row is found again.
+    auto firstParameter = [&] {
+        const int32_t vars = FindRow(categories, -1, "Variables");
+        const int32_t params = vars != -1 ? FindRow(categories, vars, "Parameters") : -1;
+        return params != -1 ? FindRow(categories, params, "$1") : -1;
+    };
+    EXPECT_TRUE(RunUntil([&] {
+        return firstParameter() != -1 && RowLabel(categories, firstParameter(), true) == "59";
+    })) << (firstParameter() != -1 ? RowLabel(categories, firstParameter(), true) : std::string("no $1 row"));
+    ASSERT_NE(firstParameter(), -1);
+    ASSERT_TRUE(click(RowPoint(categories, firstParameter())));
+    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(categories, -1, 0) == firstParameter(); }));
+    EXPECT_EQ(fHarness->Real("<>vA"), 1) << "Return in the cell stepped";
+
+    // Copy puts the selected row on the pasteboard.
+    VScrap::GetPublicScrap().ClearAllData();
+    ASSERT_TRUE(entry->IAH_InvokeAction(VString("copy")));
+    VString copied;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(copied));
+    EXPECT_NE(copied.ToStdString().find("$1"), std::string::npos) << "[" << copied.ToStdString() << "]";
+
+    // A double click takes the row into the expression list; its context
+    // menu's Delete All empties it.
+    driver.GetClock().Advance(120);
+    ASSERT_TRUE(driver.DoubleClick(window, RowPoint(categories, firstParameter())));
+    ASSERT_TRUE(RunUntil([&] { return FindRow(expressions, -1, "$1") != -1; }))
+        << ::testing::PrintToString(RowLabels(expressions));
+    driver.AnswerNextMenuItem(VString("Delete All"));
+    ASSERT_TRUE(click(RowPoint(expressions, FindRow(expressions, -1, "$1")), kModifier_Control));
+    EXPECT_TRUE(RunUntil([&] { return RowLabels(expressions).empty(); }))
+        << ::testing::PrintToString(RowLabels(expressions));
+
+    ASSERT_TRUE(click(Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    // callee added its edited first parameter to the second.
+    EXPECT_EQ(fHarness->Real("<>vR"), 66);
 }
 
 // The user closing the window runs the process on, as Run does; the
@@ -309,6 +453,12 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
     ASSERT_GT(AddBreak("callee", 1), 0);
     SetRuntimeExplorerAllowedCheck([] { return true; });
     db_SetHostDatabase(fHarness->ApplicationDatabase());
+    // Two processes to watch, until the end of the test.
+    fHarness->DeclareMethods({"work", "callee", "keeper"});
+    fHarness->AddMethod("keeper", "Repeat\nDelay process(Current process number;1)\nUntil (<>vStop=1)");
+    ASSERT_EQ(fHarness->Run("<>vStop:=0\nvK:=Start new process(\"keeper\";0;\"keeper\")\n"
+                            "vK:=Start new process(\"keeper\";0;\"other keeper\")"),
+              0);
     sExplorerOpen = true;
     int32_t process = 0;
     ASSERT_TRUE(New8ZTask(&ExplorerProcess, 0, VString("explorer"), 4, nullptr, nullptr, &process));
@@ -317,15 +467,43 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
     saisierec_runtime* entry = EntryOf(window);
     if (entry != nullptr) {
         EXPECT_EQ(entry->GetCurrentPage(), 1);
+        // The process menu: the watched process's name beside the button
+        // that shows the menu of the processes; the one chosen is watched.
+        VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(window));
+        ASSERT_TRUE(dialog);
+        std::vector<VString> names;
+        EXPECT_TRUE(RunUntil([&] {
+            return dialog->GetTextArray(VString("ar_ProcessName"), names) && names.size() >= 2 &&
+                   !ObjectText(*entry, "ar_ProcessName").empty();
+        })) << names.size();
+        if (names.size() >= 2) {
+            const VString second = names[1];
+            EXPECT_EQ(ObjectText(*entry, "ar_ProcessName"), names[0].ToStdString());
+            driver.AnswerNextMenuItem(second);
+            EXPECT_TRUE(driver.Click(window, Center(*entry, "ar_ProcessName.choose")));
+            EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "ar_ProcessName") == second.ToStdString(); }))
+                << ObjectText(*entry, "ar_ProcessName");
+            EXPECT_EQ(dialog->GetArraySelection(VString("ar_ProcessName")), 2);
+            VScriptedQuestion asked;
+            ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+            EXPECT_EQ(asked.fChoices.size(), names.size());
+        }
         EXPECT_TRUE(driver.Click(window, Center(*entry, "RTI_RadioBtn3")));
         EXPECT_TRUE(RunUntil([&] { return entry->GetCurrentPage() == 3; }));
-        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "xBreaks").find("callee") != std::string::npos; }))
-            << ObjectText(*entry, "xBreaks");
+        auto breaks = [&] {
+            const std::vector<std::string> rows = RowLabels(Outline(*entry, "xBreaks"));
+            std::string all;
+            for (const std::string& row : rows)
+                all += row + "\n";
+            return all;
+        };
+        EXPECT_TRUE(RunUntil([&] { return breaks().find("callee") != std::string::npos; })) << breaks();
         EXPECT_TRUE(driver.Click(window, Center(*entry, "bDeleteAllBreak")));
         EXPECT_TRUE(RunUntil([&] { return !fDebugger->GetBreakManager()->IsAnyBreak(); }));
-        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "xBreaks").empty(); }));
+        EXPECT_TRUE(RunUntil([&] { return breaks().empty(); })) << breaks();
     }
     sExplorerOpen = false;
+    ASSERT_EQ(fHarness->Run("<>vStop:=1"), 0);
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_TRUE(DialogWindow("RUNTIME_EXPLORER").IsNull());
     SetRuntimeExplorerAllowedCheck(nullptr);

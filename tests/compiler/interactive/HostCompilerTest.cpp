@@ -11,16 +11,21 @@
 #include "InterpreterHarness.h"
 #include "compiler/ACompiler.h"
 #include "compiler/ACompilerTask.h"
+#include "compiler/ACompilerWindow.h"
 #include "interpreter/context/VCodeDescriptor.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "methods/V8ZRepository.h"
 #include "methods/syntax/VCodeEditorDocument.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
 #include "tests/compiler/support/CompilerBundle.h"
 #include "tests/support/ApplicationStrings.h"
@@ -160,6 +165,90 @@ TEST_F(HostCompiler, ChecksOnItsTaskAndTheEditorWalksTheErrors)
     fSyntax.UpdateCompilerErrors(later.get());
     later->GetLineError(1, text);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+// Opens every window it is asked to, without a screen.
+class WindowsPresenter : public InterceptingPresenter {
+public:
+    bool IsHeadless() const override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+};
+
+// A compile that gives errors while the compiler window is closed opens the
+// message window, once for that compile; its button leads to the compiler
+// window, which the message window then leaves to. With the compiler window
+// open, errors open nothing more.
+TEST_F(HostCompiler, ErrorsOpenTheMessageWindowThatLeadsToTheCompilerWindow)
+{
+    ACompiler* compiler = fHost->GetCompiler();
+    ASSERT_NE(compiler, nullptr);
+    ApplicationStrings strings;
+    WindowsPresenter presenter;
+    ovak::VRefPtr<ovak::VFolder> resources = ovak::AdoptRef(
+        new ovak::VFolder(ovak::VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    ovak::VRefPtr<ovak::V8ZDatabase_dial8z> dialogs =
+        ovak::AdoptRef(ovak::V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr, VString()));
+    ASSERT_NE(dialogs, nullptr);
+    ovak::V8ZDatabase_dial8z* const before = ovak::gDatabase_dial8z;
+    ovak::gDatabase_dial8z = dialogs.Get();
+
+    // What the compiler posts when errors arrive, and what the message
+    // window's button posts.
+    auto post = [](int16_t inFirst) {
+        ovak::V8ZCommand command;
+        command.fCode = ovak::FourCC("COMP");
+        command.fParam1 = inFirst;
+        command.fParam2 = 1;
+        return compiler_ProcessCommand(command);
+    };
+    auto check = [&] {
+        compiler->CheckSyntax();
+        return hct_Until([&] { return compiler->CanCompile(); });
+    };
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(post(0));
+    V8ZDialog* messages = compiler->GetMsgWindowDialog();
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(messages->GetFormName().ToStdString(), "CompilerMessages");
+    EXPECT_EQ(compiler->GetWindowDialog(), nullptr);
+    EXPECT_TRUE(post(0));   // the next errors of the compile: the same window
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), messages);
+
+    // Closed by the user, it stays closed for the rest of this compile.
+    messages->Close(false);
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), nullptr);
+    EXPECT_TRUE(post(0));
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), nullptr);
+
+    // The next compile tells again; the button closes the message window
+    // and the command it posts opens the compiler window.
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(post(0));
+    messages = compiler->GetMsgWindowDialog();
+    ASSERT_NE(messages, nullptr);
+    messages->DoObjectAction(VString("bShowCompilerWindow"));
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), nullptr);
+    EXPECT_TRUE(post(1));
+    V8ZDialog* window = compiler->GetWindowDialog();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetFormName().ToStdString(), "Compiler");
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(post(0));
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), nullptr);
+    window->Close(false);
+
+    // Opening the compiler window by its own command closes the message
+    // window it would lead to.
+    ASSERT_TRUE(check());
+    EXPECT_TRUE(post(0));
+    ASSERT_NE(compiler->GetMsgWindowDialog(), nullptr);
+    ovak::V8ZCommand open;
+    open.fCode = ovak::FourCC("CPWD");
+    EXPECT_TRUE(compiler_ProcessCommand(open));
+    ASSERT_NE(compiler->GetWindowDialog(), nullptr);
+    EXPECT_EQ(compiler->GetMsgWindowDialog(), nullptr);
+    compiler->GetWindowDialog()->Close(false);
+    ovak::gDatabase_dial8z = before;
 }
 
 // Over valid compiled code an interactive compile asks first: refused, it
