@@ -36,14 +36,15 @@ DB8Z_LoadMode dbq_LoadMode(VDBTableContext_db8z_Table* inTable)
     return inTable->IsReadOnly() ? DB8Z_ReadOnly : DB8Z_Lock;
 }
 
-CDB8ZRecord* dbq_LoadRecord(VDBTableContext_db8z_Table* inTable, int32_t inID, DB8Z_LoadMode inMode)
+CDB8ZRecord* dbq_LoadRecord(VDBTableContext_db8z_Table* inTable, int32_t inID, DB8Z_LoadMode inMode,
+                            CDB8ZRecord* inSpare = nullptr)
 {
     CDB8ZTable* table = inTable->GetDB8ZTable();
     CDB8ZBaseContext* context = inTable->GetDB8ZBaseContext();
     if (table == nullptr || context == nullptr || inID < 0)
         return nullptr;
     VError err = VE_OK;
-    return table->LoadRecord(inID, inMode, context, err);
+    return table->LoadRecord(inID, inMode, context, err, inSpare);
 }
 
 // The found records of a result as a set (its own, or made from its selection).
@@ -265,13 +266,18 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
         // dropping the file's read lock around each one; the formula's own
         // writes end it first and commit as they would without it.
         CDB8ZReadSnapshot snapshot(context);
+        // The record before the current one: once the current record took
+        // its place and nothing else keeps it, the next record is read into it.
+        VRefPtr<CDB8ZRecord> previous, spare;
         for (int32_t i = 0; i < count; ++i) {
             if (inSettings.fLimit > 0 && foundCount >= inSettings.fLimit)
                 break;
             int32_t id = source->GetRecordID(i + 1);
             if (id == -1)
                 continue;
-            VRefPtr<CDB8ZRecord> record = dbq_Adopt(dbq_LoadRecord(inTable, id, mode));
+            VRefPtr<CDB8ZRecord> record = dbq_Adopt(dbq_LoadRecord(inTable, id, mode, spare.Get()));
+            spare = std::move(previous);
+            previous = record;
             if (!record) {
                 RaiseLanguageError(kDBErr_RecordNotLoadable);
                 complete = false;

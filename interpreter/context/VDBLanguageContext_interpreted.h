@@ -36,6 +36,7 @@ class VDebugLogger;
 class VDebugLoggerInfo;
 class V8ZTokens;
 class VMethodForm;
+class VLineCode;
 struct cctLink;
 
 namespace interp_calls {
@@ -683,6 +684,19 @@ private:
         ovak::VRefPtr<V8ZTokens> fTokens;
     };
     CalledByName fCalledByName;
+    // The formula last evaluated for its value, by its token bytes: seen a
+    // second time in a row (a query runs one formula record after record),
+    // it is decoded once and runs as a decoded line does. A formula the
+    // decoder does not take keeps the evaluator. The run holds the code, so
+    // that a formula evaluated inside it may take the slot.
+    struct DecodedFormula {
+        std::vector<uint8_t> fBytes;
+        std::shared_ptr<const VLineCode> fCode;
+        bool fTried = false;
+    };
+    DecodedFormula fDecodedFormula;
+    // The decoded code of the formula when it is the one evaluated last.
+    std::shared_ptr<const VLineCode> DecodedFormulaFor(calcrec** inFormula);
 
     // Runs a method that this root does not have but a database linked
     // with it exports, in this process's context of that database; -10508

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "interpreter/run/VContextCalls.h"
 #include "interpreter/run/VExpressionEvaluator.h"
 #include "interpreter/run/VInterpreterLoop.h"
+#include "interpreter/run/VLineCode.h"
 #include "interpreter/run/VMethodForm.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
@@ -133,10 +135,19 @@ int VDBLanguageContext_interpreted::ExecuteFormulaWithParameters(calcrec** inFor
         block.fParameters = inCells;
         block.fParameterCount = inCount;
     }
-    calculLink link(this, &block, inFormula);
     champvar_template<256> value;
     value.fKind = CV_Undefined;
-    link.Execute(&value);
+    const std::shared_ptr<const VLineCode> code = outResult != nullptr ? DecodedFormulaFor(inFormula) : nullptr;
+    if (code) {
+        cctLink link;
+        link.fContext = this;
+        link.fBlock = &block;
+        link.fLine = inFormula;
+        (void)code->EvaluateCondition(link, &value);
+    } else {
+        calculLink link(this, &block, inFormula);
+        link.Execute(&value);
+    }
     if (outResult != nullptr) {
         DisposeCV(outResult);
         *outResult = value;
@@ -144,6 +155,36 @@ int VDBLanguageContext_interpreted::ExecuteFormulaWithParameters(calcrec** inFor
         DisposeCV(&value);
     }
     return CheckErrorStack();
+}
+
+std::shared_ptr<const VLineCode> VDBLanguageContext_interpreted::DecodedFormulaFor(calcrec** inFormula)
+{
+    const int32_t limit = tok_detail::TokenLimit(inFormula);
+    if (limit <= 0)
+        return nullptr;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*inFormula);
+    const size_t size = size_t(kCalcHeaderSize) + size_t(limit);
+    DecodedFormula& slot = fDecodedFormula;
+    if (slot.fBytes.size() != size || std::memcmp(slot.fBytes.data(), bytes, size) != 0) {
+        // Another formula: it is only kept, a formula run once costs no decoding.
+        try {
+            slot.fBytes.assign(bytes, bytes + size);
+        } catch (const std::bad_alloc&) {
+            slot.fBytes.clear();
+        }
+        slot.fCode = nullptr;
+        slot.fTried = false;
+        return nullptr;
+    }
+    if (!slot.fTried) {
+        slot.fTried = true;
+        try {
+            slot.fCode = std::shared_ptr<const VLineCode>(VLineCode::DecodeFormula(inFormula));
+        } catch (const std::bad_alloc&) {
+            slot.fCode = nullptr;
+        }
+    }
+    return slot.fCode;
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString& inName, int32_t inCount,

@@ -833,6 +833,17 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
 
 std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
 {
+    return DecodeExpressionLine(inLine, ioSites, true);
+}
+
+std::unique_ptr<VLineCode> VLineCode::DecodeFormula(calcrec** inFormula)
+{
+    return DecodeExpressionLine(inFormula, nullptr, false);
+}
+
+std::unique_ptr<VLineCode> VLineCode::DecodeExpressionLine(calcrec** inLine, std::atomic<VCommandSite*>* ioSites,
+                                                           bool inKeyword)
+{
     if (inLine == nullptr)
         return nullptr;
     std::unique_ptr<VLineCode> code(new (std::nothrow) VLineCode());
@@ -842,7 +853,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeCondition(calcrec** inLine, std::ato
     code->fLineLimit = tok_detail::TokenLimit(inLine);
     try {
         Decoder d(*code, inLine);
-        (void)d.Next();   // the keyword
+        if (inKeyword)
+            (void)d.Next();   // the keyword
         if (!d.Line())
             return nullptr;
         code->ChooseShapes();

@@ -36,6 +36,9 @@ public:
     static std::unique_ptr<VLineCode> DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
     // The code of a condition line (its keyword first), or null.
     static std::unique_ptr<VLineCode> DecodeCondition(calcrec** inLine, std::atomic<VCommandSite*>* ioSites = nullptr);
+    // The code of a formula (an expression alone, evaluated for its value
+    // as a condition is), or null.
+    static std::unique_ptr<VLineCode> DecodeFormula(calcrec** inFormula);
 
     // Runs the assignment for the link's method (errors raised as the
     // evaluator raises them). True when it ran on plain numbers alone, where
@@ -94,6 +97,10 @@ public:
     }
 
 private:
+    // DecodeCondition and DecodeFormula: the line's expression, after its
+    // keyword when inKeyword.
+    static std::unique_ptr<VLineCode> DecodeExpressionLine(calcrec** inLine, std::atomic<VCommandSite*>* ioSites,
+                                                           bool inKeyword);
     // kPluginCall: a plug-in command, called as a command is (CallCommand).
     enum class OperandKind : uint8_t {
         kVariable,

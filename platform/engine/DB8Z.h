@@ -972,9 +972,12 @@ public:
     // A new record (ID -3 until it is saved), not yet in the data file.
     CDB8ZRecord* NewRecord(CDB8ZBaseContext* inContext, VError& outError);
     // Loads a record; with DB8Z_Lock a record that another context holds
-    // comes back read-only (and GetLockOwner names the holder).
-    CDB8ZRecord* LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
-                            VError& outError);
+    // comes back read-only (and GetLockOwner names the holder). inSpare: a
+    // record of this table the caller let go of (a walk over records); when
+    // nothing else holds it any more, the record is read into it rather
+    // than into a new one.
+    CDB8ZRecord* LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext, VError& outError,
+                            CDB8ZRecord* inSpare = nullptr);
     // Reads the records numbered inFirstID to inFirstID + inCount - 1, read
     // only, in one statement, and hands each in turn to inEach (with
     // ioState); the record handed over is valid only during the call. A
@@ -1177,6 +1180,9 @@ public:
     // modified. False, with nothing changed, when someone else holds the
     // record or its table has subtable fields.
     [[nodiscard]] bool MakeNewAgain();
+    // Made ready to be read again as a record of inTable when nothing else
+    // holds it and its values still fit the table's shape; false otherwise.
+    [[nodiscard]] bool _ReadyForReload(const CDB8ZTable* inTable, const CDB8ZBaseContext* inContext);
 
     CDB8ZBaseContext* _GetContext() const { return fContext.Get(); }
     void _Init(int32_t inID, bool inReadOnly, int32_t inStamp);
@@ -1215,6 +1221,7 @@ private:
     mutable std::vector<std::unique_ptr<VValueSingle>> fOld;   // made on demand for a new record
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
     std::map<int16_t, VString> fOutsidePaths;   // changed since the load, until the save
+    uint64_t fShape = 0;                        // the table's shape its values were made for (_GetLoadSQLGeneration)
 };
 
 // An ordered list of record IDs of one table, with a stamp that changes on

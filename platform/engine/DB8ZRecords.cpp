@@ -257,7 +257,7 @@ CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError
 }
 
 CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
-                                    VError& outError)
+                                    VError& outError, CDB8ZRecord* inSpare)
 {
     if (inRecordID < 0) {
         outError = db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
@@ -320,7 +320,11 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         }
     }
     const int first = cursor ? 1 : 0;
-    VRefPtr<CDB8ZRecord> rec(new CDB8ZRecord(this, inContext), false);
+    VRefPtr<CDB8ZRecord> rec;
+    if (inSpare != nullptr && inSpare->_ReadyForReload(this, inContext))
+        rec = VRefPtr<CDB8ZRecord>(inSpare);
+    else
+        rec = VRefPtr<CDB8ZRecord>(new CDB8ZRecord(this, inContext), false);
     bool readOnly = !fBase->IsDataReadWrite() || inMode == DB8Z_ReadOnly;
     bool locked = false;
     if (!readOnly) {
@@ -713,6 +717,26 @@ CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTa
         fValues.emplace_back(v);
     }
     fModified.assign(fValues.size(), 0);
+    fShape = inTable->_GetLoadSQLGeneration();
+}
+
+bool CDB8ZRecord::_ReadyForReload(const CDB8ZTable* inTable, const CDB8ZBaseContext* inContext)
+{
+    if (GetRefCount() != 1 || fTable.Get() != inTable || fContext.Get() != inContext ||
+        fShape != inTable->_GetLoadSQLGeneration() || fValues.size() != size_t(inTable->CountFields()))
+        return false;
+    for (const auto& v : fValues) {
+        if (v->GetValueKind() == VK_SUBTABLE)
+            return false;
+    }
+    // What the record kept of its last load goes as it would with the record.
+    _GiveBackLock();
+    fOutsidePaths.clear();
+    _ClearModified();
+    fOld.clear();
+    fPushed.clear();
+    fSequence = -1;
+    return true;
 }
 
 CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -289,8 +290,26 @@ VError RunReplication(VTCPEndPoint& ioEndPoint, CDB8ZBaseContext* inContext, con
     return VE_OK;
 }
 
+// The statement a connection ran last, still parsed in its session while
+// the base's structure stays as it was: a client that sends one statement
+// again and again, with new parameters, has it parsed once. Only a single
+// statement that reads or changes records is kept.
+struct LastStatement {
+    bool fKept = false;
+    VString fText;
+    int32_t fStructureStamp = 0;
+    SQLSDescription fParsed;
+    SQLSDescription fDescribed;
+};
+
+bool IsKeptKind(int16_t inKind)
+{
+    return inKind == SQLS_Kind_Select || inKind == SQLS_Kind_Insert || inKind == SQLS_Kind_Update ||
+           inKind == SQLS_Kind_Delete;
+}
+
 VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader,
-                  CDB8ZBaseContext* inContext, uint32_t inFrameCap)
+                  CDB8ZBaseContext* inContext, uint32_t inFrameCap, LastStatement& ioLast)
 {
     VString text;
     uint32_t count = 0;
@@ -306,10 +325,19 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     if (!ioReader.AtEnd())
         return MakeSQCOError(SQCO_ERR_MALFORMED);
 
-    SQLSDescription parsed;
-    VError err = inServer->ParseStatements(inSession, text, parsed);
-    if (err != VE_OK)
-        return SendError(ioEndPoint, err, parsed.fErrorText);
+    CDB8ZBase* base = inContext != nullptr ? inContext->GetBase() : nullptr;
+    const int32_t structureStamp = base != nullptr ? base->GetStructureStamp() : 0;
+    const bool again = ioLast.fKept && ioLast.fStructureStamp == structureStamp && ioLast.fText.EqualToStringRaw(text);
+    ioLast.fKept = false;   // kept again below once it ran without error
+    SQLSDescription fresh;
+    VError err = VE_OK;
+    if (!again) {
+        err = inServer->ParseStatements(inSession, text, fresh);
+        if (err != VE_OK)
+            return SendError(ioEndPoint, err, fresh.fErrorText);
+        ioLast.fParsed = std::move(fresh);
+    }
+    const SQLSDescription& parsed = ioLast.fParsed;
     if (parsed.fCount == 1 && (parsed.fKind == SQLS_Kind_ReplicateSelect || parsed.fKind == SQLS_Kind_Synchronize)) {
         SQLSDescription d;
         if ((err = inServer->DescribeStatement(inSession, 0, d)) != VE_OK)
@@ -331,9 +359,12 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         }
     } structure;
     for (int32_t i = 0; i < parsed.fCount; ++i) {
-        SQLSDescription d;
-        if ((err = inServer->DescribeStatement(inSession, i, d)) != VE_OK)
-            return SendError(ioEndPoint, err, d.fErrorText);
+        SQLSDescription described;
+        if (!again && (err = inServer->DescribeStatement(inSession, i, described)) != VE_OK)
+            return SendError(ioEndPoint, err, described.fErrorText);
+        if (!again && i == 0)
+            ioLast.fDescribed = described;
+        const SQLSDescription& d = again ? ioLast.fDescribed : described;
         if (d.fKind == SQLS_Kind_StructureChange)
             structure.fChanged = true;
         const size_t n = d.fParameterNames.size();
@@ -418,6 +449,12 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         inServer->CloseResults(inSession, lastIndex);
     }
     out.Add(EFrame::kResultEnd, std::string());
+    if (parsed.fCount == 1 && IsKeptKind(ioLast.fDescribed.fKind)) {
+        ioLast.fKept = true;
+        ioLast.fStructureStamp = structureStamp;
+        if (!again)
+            ioLast.fText = text;
+    }
     return out.Flush();
 }
 
@@ -659,6 +696,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (WriteFrame(e, EFrame::kAccepted, std::string(), kWriteTimeoutMs) != VE_OK)
         return;
     e.SetReadSpin(kReadSpinMicroseconds);
+    LastStatement last;
     for (;;) {
         EFrame type;
         VError err = ReadFrame(e, type, payload, settings.fFrameCap, settings.fReadTimeoutMs);
@@ -670,7 +708,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         Reader r(payload);
         switch (type) {
             case EFrame::kExecute:
-                err = RunExecute(e, server, session.fID, r, context.Get(), settings.fFrameCap);
+                err = RunExecute(e, server, session.fID, r, context.Get(), settings.fFrameCap, last);
                 break;
             case EFrame::kStartServer:
             case EFrame::kStopServer: {

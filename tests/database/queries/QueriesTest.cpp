@@ -328,6 +328,75 @@ TEST_F(QueriesTest, ASequentialQueryStopsOnTheFirstFailingEvaluation)
     VErrorContext::Current().Clear();
 }
 
+// Formulas the engine cannot take, run record after record: from its
+// second record on a formula runs decoded, and every kind of value gives
+// the selection the evaluator gives (texts with accents, dates,
+// parameters, several calls combined).
+TEST_F(QueriesTest, FormulasRunRecordByRecordSelectAsTheEvaluatorDoes)
+{
+    fHarness.SetTables(fDatabase.Get());
+    AddMethod("Txt", "$0:=[People]Name");
+    AddMethod("Accented", "$0:=\"\u00e9\"+[People]Name");
+    AddMethod("Day", "$0:=Add to date(!2020-01-01!;0;0;[People]Age)");
+    AddMethod("Parity", "$0:=[People]Grp");
+    AddMethod("Older", "$0:=[People]Age>$1");
+    // Calls compared with constants go to the engine: a test of a call
+    // alone, first, keeps the formula in the process.
+    AddMethod("Yes", "$0:=True");
+    ASSERT_EQ(fHarness.Run("<>limit:=2"), 0);
+    const struct {
+        const char* fFormula;
+        std::vector<int> fAges;
+    } cases[] = {
+        {"Yes & (Txt=\"SMITH\")", {3}},
+        {"Yes & (Txt>\"p3\")", {3, 4, 5, 6}},
+        {"Yes & (Txt#\"smith\")", {1, 2, 4, 5, 6}},
+        {"Yes & (Accented=\"\u00e9smith\")", {3}},
+        {"Yes & (Accented=\"esmith\")", {3}},   // accents do not count
+        {"Yes & (Accented>\"\u00e9p4\")", {3, 5, 6}},
+        {"Yes & (Day>!2020-01-04!)", {4, 5, 6}},
+        {"Yes & (Day=!2020-01-03!)", {2}},
+        {"Yes & Older(3)", {4, 5, 6}},
+        {"Yes & Older(<>limit+2)", {5, 6}},
+        {"Yes & ((Parity=1) | (Txt=\"smith\"))", {1, 3, 5}},
+        {"Yes & ((Txt#\"smith\") & (Day<!2020-01-04!))", {1, 2}},
+        {"Yes & Older(1) & Not(Older(4))", {2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fFormula);
+        Select({1, 2});
+        VDBQueryOutcome outcome;
+        EXPECT_TRUE(
+            dbq_QueryByFormula(fTable, &fHarness.Context(), Formula(c.fFormula), 0, nullptr, Settings(0), &outcome));
+        EXPECT_TRUE(outcome.fRanSequentially);
+        EXPECT_EQ(Sorted(Ages()), c.fAges);
+    }
+}
+
+// The scan reads each record into one the formula let go of: a change the
+// formula made to a record, never saved, reaches neither the next record
+// nor the file.
+TEST_F(QueriesTest, ARecordChangedByTheFormulaLeavesTheNextOnesAsStored)
+{
+    fHarness.SetTables(fDatabase.Get());
+    AddMethod("Bump", "[People]Age:=[People]Age+100\n[People]Name:=\"x\"\n$0:=[People]Age>103");
+    AddMethod("Plain", "$0:=([People]Age<100) & ([People]Name#\"x\")");
+    for (const char* formula : {"Bump", "Plain"}) {
+        SCOPED_TRACE(formula);
+        EXPECT_TRUE(
+            dbq_QueryByFormula(fTable, &fHarness.Context(), Formula(formula), 0, nullptr, Settings(0), nullptr));
+    }
+    EXPECT_EQ(Sorted(Ages()), (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    VError err = VE_OK;
+    for (int i = 0; i < 6; ++i) {
+        VRefPtr<CDB8ZRecord> r(
+            fTable->GetDB8ZTable()->LoadRecord(fIDs[size_t(i)], DB8Z_ReadOnly, fProcess->GetDB8ZBaseContext(), err),
+            false);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->GetFieldValue(2)->GetLong(), i + 1);
+    }
+}
+
 TEST_F(QueriesTest, QueryByLines)
 {
     std::vector<VDBQueryLine> lines(2);

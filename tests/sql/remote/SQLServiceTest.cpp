@@ -150,6 +150,49 @@ TEST_F(SQLServiceTest, AClientProcessRunsStatementsWithValuesAndArrays)
     EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 3);
 }
 
+// A statement sent again on a connection runs with each call's values, also
+// after a failing run of it.
+TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    auto values = [](const char* inName, int32_t inCode) {
+        std::vector<Parameter> p(3);
+        p[0].fValue = std::make_unique<ovak::VString>(inName);
+        p[1].fValue = std::make_unique<ovak::VLong>(inCode);
+        p[2].fValue = std::make_unique<ovak::VReal>(inCode * 0.5);
+        return p;
+    };
+    const ovak::VString insert("INSERT INTO Clients (Name, Code, Amount) VALUES (:n, :c, :a)");
+    for (const auto& [name, code] : {std::pair{"ann", 1}, {"bob", 2}, {"cy", 3}})
+        ASSERT_EQ(c->Execute(insert, values(name, code), result, text), ovak::VE_OK) << name;
+    // The same code again breaks the unique field: the next run is fine.
+    EXPECT_NE(c->Execute(insert, values("dup", 2), result, text), ovak::VE_OK);
+    ASSERT_EQ(c->Execute(insert, values("dee", 4), result, text), ovak::VE_OK);
+
+    const ovak::VString select("SELECT Name, Amount FROM Clients WHERE Code = :c");
+    auto byCode = [&](int32_t inCode) {
+        std::vector<Parameter> p(1);
+        p[0].fValue = std::make_unique<ovak::VLong>(inCode);
+        return p;
+    };
+    for (const auto& [code, name] : {std::pair{2, "bob"}, {4, "dee"}, {1, "ann"}, {3, "cy"}}) {
+        ASSERT_EQ(c->Execute(select, byCode(code), result, text), ovak::VE_OK) << code;
+        ASSERT_EQ(result->GetRowCount(), 1);
+        ovak::VString got;
+        result->GetValue(0, 0)->GetString(got);
+        EXPECT_EQ(got.ToStdString(), name);
+        EXPECT_EQ(result->GetValue(0, 1)->GetReal(), code * 0.5);
+    }
+    EXPECT_NE(c->Execute(select, {}, result, text), ovak::VE_OK);   // a value missing
+    ASSERT_EQ(c->Execute(select, byCode(5), result, text), ovak::VE_OK);
+    EXPECT_EQ(result->GetRowCount(), 0);
+}
+
 TEST_F(SQLServiceTest, LoginsAreChecked)
 {
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
