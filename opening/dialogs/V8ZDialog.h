@@ -91,6 +91,10 @@ public:
     // A user action of the form: the object that fired it and its action name.
     virtual void DoUserAction(V8ZDialog*, VFormObject*, const ovak::VString& /*inActionName*/) {}
     virtual void DoUserCloseWindow(V8ZDialog*) {}
+    // The dialog's window made the form object of one of its objects (a
+    // thumbnail chooser): the delegate may drive it while the window shows.
+    // The object goes with the window, after the dialog closed.
+    virtual void DoWindowObjectOpened(V8ZDialog*, const ovak::VString& /*inObjectName*/, VFormObject*) {}
 };
 
 // The form events a dialog hands to its delegate (the runtime's codes).
