@@ -139,8 +139,11 @@ VObjectLibWindowDelegate::~VObjectLibWindowDelegate()
         gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_InfosMethod, nullptr);
         gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_ExecuteMethod, nullptr);
     }
+    // No chooser keeps anything of the delegate: the window's is left, and
+    // the own one goes without telling it.
     _UseChooser(fOwnChooser.get());
     fChooser->SetList(nullptr);
+    fChooser->SetDataProvider(nullptr);
     _DeleteList();
 }
 

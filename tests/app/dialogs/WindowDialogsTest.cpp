@@ -436,7 +436,7 @@ static void LibraryProcess(V8ZTaskConcrete*, IRefCountable*)
 // Under a private Xvfb an object library's window is a real window whose
 // form's chooser shows the library's items, thumbnails and all, driven by
 // the library window's delegate; a click through XTEST on a thumbnail
-// selects its item.
+// selects its item, and closing the window closes the library.
 TEST_F(WindowDialogs, TheObjectLibraryWindowOnTheDisplayShowsItsItemsInItsChooser)
 {
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
@@ -527,7 +527,11 @@ TEST_F(WindowDialogs, TheObjectLibraryWindowOnTheDisplayShowsItsItemsInItsChoose
     ASSERT_EQ(chooser->BuildSelection(selection), 1);
     EXPECT_EQ(delegate->IAdvancedChooser_GetTitle(chooser, selection.front()).ToStdString(), "OK");
 
+    // The user closing the window closes the library; its chooser goes
+    // with the window.
+    server.RequestClose(window);
+    EXPECT_TRUE(RunUntil([] { return VObjectLibManager::GetLibraries().empty(); }, serve));
     sLibraryOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
-    EXPECT_TRUE(VObjectLibManager::GetLibraries().empty());
+    EXPECT_TRUE(DialogWindow("ObjectLibrary_User").IsNull());
 }
