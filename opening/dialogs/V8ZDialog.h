@@ -260,6 +260,8 @@ public:
     void SetSaveWindowBounds(bool inSave) { fSaveWindowBounds = inSave; }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
+    // A dialog made without a delegate gets one (not owned).
+    void SetDelegate(I8ZDialogDelegate* inDelegate) { fDelegate = inDelegate; }
     const ovak::VDialogFormInfo* GetFormInfo() const { return fForm.Get(); }
 
     // The form's variables (declared by the form with their initial values,
