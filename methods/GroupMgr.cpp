@@ -22,6 +22,7 @@
 #include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
 #include "values/context/VMethodInfo.h"
+#include "platform/gui/VMenu.h"
 
 namespace ovak {
 
@@ -331,6 +332,44 @@ VString Object8ZSubForm::GetName() const
     name += "'";
     name += GetFormName();
     return name;
+}
+
+VContextualMenu* Object8Z::GetExplorerContextualMenu(bool, bool, bool, bool, bool inPasteable, bool inMainMenu) const
+{
+    const int32_t kind = GetObjType();
+    const bool method = kind == eGroupObj_Method;
+    const bool form = kind == eGroupObj_Form || kind == eGroupObj_SubForm;
+    const char* name = method ? "ContextualMenuHomeExplorerMethods"
+                       : form
+                           ? "ContextualMenuHomeExplorerForms"
+                           : (inMainMenu ? "ContextualMenuHomeExplorerDefault" : "ContextualMenuHomeExplorerDefault2");
+    auto* menu = new VContextualMenu(VString(name));
+    if (!method && !form)
+        return menu;
+    V8ZDatabase* database = fOwner != nullptr ? fOwner->GetDatabase() : nullptr;
+    const bool project = database != nullptr && database->IsProject();
+    if (project) {
+        menu->AddHiddenItem(VString("exploPaste"));
+        menu->AddHiddenItem(VString("exploCopy"));
+    } else if (!inPasteable) {
+        menu->AddDisabledItem(VString("exploPaste"));
+    }
+    if (!form)
+        return menu;
+    // The table's input and output forms: a table form of a structure that
+    // may change shows which one it is.
+    VDB8ZTableProxy* table = kind == eGroupObj_Form ? GetCritHandle() : nullptr;
+    if (table != nullptr && database != nullptr && database->IsStructureWritable()) {
+        const VString own = static_cast<const Object8ZForm*>(this)->GetFormName();
+        if (own.EqualToStringRaw(GetTableDefaultFormName(table, true)))
+            menu->AddCheckedItem(VString("exploInput"));
+        if (own.EqualToStringRaw(GetTableDefaultFormName(table, false)))
+            menu->AddCheckedItem(VString("exploOutput"));
+    } else {
+        menu->AddHiddenItem(VString("exploInput"));
+        menu->AddHiddenItem(VString("exploOutput"));
+    }
+    return menu;
 }
 
 bool Object8ZForm::Deletable() const

@@ -42,6 +42,7 @@ class CPseudoResContainer;
 class GroupMgr;
 class Object8ZGroup;
 class Object8ZTrash;
+class VContextualMenu;
 class V8ZDatabase;
 class V8ZProject;
 class VDB8ZTableProxy;
@@ -86,6 +87,16 @@ public:
     virtual bool Editable() const { return false; }
     virtual bool HasMethodsOrForms() const { return false; }
     virtual bool GetNameEditable() const { return !IsTrashed(); }
+    // The Explorer's context menu of the object (one reference): the menu
+    // definition of its kind, methods "ContextualMenuHomeExplorerMethods",
+    // forms and subforms "ContextualMenuHomeExplorerForms", any other object
+    // "ContextualMenuHomeExplorerDefault" for the home page's menu
+    // (inMainMenu), else "ContextualMenuHomeExplorerDefault2"; a project
+    // hides the copy and paste of forms and methods, which otherwise paste
+    // only when inPasteable; a table form of a structure that may change
+    // checks whether it is its table's input and output form, other forms
+    // hide both. The first four flags are not read.
+    virtual VContextualMenu* GetExplorerContextualMenu(bool, bool, bool, bool, bool inPasteable, bool inMainMenu) const;
     virtual bool FetchInfo() { return false; }
     virtual void ReleaseInfo() {}
 

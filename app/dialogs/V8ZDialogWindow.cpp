@@ -14,6 +14,7 @@
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/objects/VFormObject_listView.h"
@@ -603,6 +604,8 @@ constexpr double kAreaHeight = 220;
 constexpr double kListAreaHeight = 110;
 // The plug-in area kind of the forms' list views.
 constexpr const char* kListViewAreaKind = "com.eightz.listview";
+// The height of a thumbnail chooser: two rows of large cells.
+constexpr double kChooserAreaHeight = 280;
 // Window types: a document window, and the floating palette.
 constexpr int32_t kEditorWindowType = 8;
 constexpr int32_t kPaletteWindowType = 1984;
@@ -647,6 +650,8 @@ struct ModelessDialogWindow {
     // Pop-up menus of a text array: the dialog's object and its array,
     // chosen from by the window's buttons of the pop-up action prefix.
     std::vector<std::pair<VString, VString>> fPopups;
+    // The dialog's thumbnail choosers, which its delegate drives.
+    std::vector<VString> fChoosers;
     int32_t fPage = 1;
 };
 
@@ -755,6 +760,7 @@ public:
 
     // The window no longer belongs to a dialog (it closes it itself).
     void Detach() { fShown = nullptr; }
+    bool IsBuiltInDialogWindow() const override { return true; }
     bool IsDispatching() const { return fDispatching > 0; }
 
     bool IAH_InvokeAction(const VString& inAction) override
@@ -993,6 +999,14 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     top += kEntryHeight + kGap;
                     ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
                 }
+            } else if (VFormObject_Chooser::IsChooserName(o.fName)) {
+                // A thumbnail chooser the dialog's delegate fills: the
+                // width of the window, no text of its own.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                SetBox(*object, kMargin, top, width, kChooserAreaHeight);
+                top += kChooserAreaHeight + kGap;
+                ioWindow.fChoosers.push_back(o.fName);
             } else if ((o.fType.EqualToString(VString("input"), false) ||
                         o.fType.EqualToString(VString("password"), false)) &&
                        !o.fVariable.IsEmpty()) {
@@ -1142,6 +1156,11 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     }
     ioShown.fPage = 1;
     WriteLiveTexts(ioShown, *entry);
+    // The delegate takes over the choosers of the open page.
+    if (I8ZDialogDelegate* delegate = dialog->GetDelegate())
+        for (const VString& name : ioShown.fChoosers)
+            if (VFormObject_runtime* object = entry->FindObjectByName(name))
+                delegate->DoWindowObjectOpened(dialog, name, object);
     return true;
 }
 

@@ -345,6 +345,9 @@ void VExplorer::Open(Dial8ZRec* inDialog)
     fDialog = inDialog;
     fClosed = false;
     fPreviewPending = true;
+    // Its right-clicks come here.
+    if (V8ZDialog* dialog = fDialog->GetDialog(); dialog != nullptr && dialog->GetDelegate() == nullptr)
+        dialog->SetDelegate(&fWindowDelegate);
     _BindLists();
     for (const PageInfo& page : kPages) {
         VTree* list = GetPageList(page.fPage);
@@ -869,6 +872,8 @@ void VExplorer::Close()
         if (VPreferences* prefs = GetPreferences())
             prefs->SetValue(IUPrefs::Explorer::expanded, Dial8ZGetLong(fDialog, S(explo::kExpanded)) != 0);
         SaveCurrentComment(true);
+        if (V8ZDialog* dialog = fDialog->GetDialog(); dialog != nullptr && dialog->GetDelegate() == &fWindowDelegate)
+            dialog->DetachDelegate();
         DelDial8ZPalette(fDialog);
         CloseDial8Z(fDialog, false);
         fDialog = nullptr;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
@@ -73,6 +74,13 @@ extern const char* const VEXPLORER_ITEM_COLLECTION;
 struct listsel {
     void* fObject = nullptr;
     int32_t fX = 0;
+};
+
+// The delegate of the Explorer's dialog: a contextual click on a page list
+// shows the context menu of the selected object.
+class VExplorerWindowDelegate : public I8ZDialogDelegate {
+public:
+    void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& ioEvent) override;
 };
 
 class VExplorer : public VObject, public I8ZActionHandler {
@@ -153,6 +161,18 @@ public:
     void SetOptionKeyDown(bool inDown) { fOptionKeyDown = inDown; }
     bool IsOptionKeyDown() const { return fOptionKeyDown; }
 
+    // The context menu of the selected object of the home or trash page:
+    // its menu (Object8Z::GetExplorerContextualMenu) with copy and
+    // duplicate as they are enabled, moving to the trash for what may be
+    // deleted (putting back on the trash page) and the table's input and
+    // output forms for a table form; the chosen item is done. False when
+    // there is no such object.
+    bool DoContextMenu(const VMouseEvent& inEvent);
+    // What an item of that menu does to the object (its command identifier).
+    void DoContextMenuItem(Object8Z* inObject, const VString& inCommandID);
+    // The context menus' definitions, registered once.
+    static void RegisterContextMenus();
+
     // Copy and duplicate, and their enabling.
     void _CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate, bool& outClear) const;
     void CopyItems();
@@ -197,6 +217,7 @@ private:
 
     V8ZDatabase* fHost = nullptr;
     Dial8ZRec* fDialog = nullptr;
+    VExplorerWindowDelegate fWindowDelegate;
     int32_t fPage = kExplorerPage_Forms;
     VRefPtr<VTree> fCurrentList;
     VRefPtr<VTree> fTablesList, fFormsList, fMethodsList, fConstantsList, fCommandsList, fComponentsList, fGroupsList,

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibForms.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VPictureOperations.h"
@@ -23,6 +25,28 @@ namespace {
 // The chooser's thumbnails are drawn in the mosaic mode 8 (scaled to fit,
 // centred).
 constexpr int32_t kObjItemThumbnailMode = 8;
+
+// The folders where the previews of a library's items may lie: its
+// resources folder, then for a packed project the "Resources" folder beside
+// the archive.
+std::vector<std::filesystem::path> objitem_ResourceFolders(V8ZDatabase* inDatabase)
+{
+    std::vector<std::filesystem::path> folders;
+    if (inDatabase == nullptr)
+        return folders;
+    if (VRefPtr<VFolder> resources = AdoptRef(inDatabase->RetainResourcesFolder())) {
+        VString folder;
+        resources->GetPath().GetPosixPath(folder);
+        folders.emplace_back(folder.ToStdString());
+    }
+    if (VFile* archive = inDatabase->GetStructureFile();
+        archive != nullptr && archive->MatchExtension(k8ZPackedProjectExtension)) {
+        VString path;
+        archive->GetPath().GetPosixPath(path);
+        folders.push_back(std::filesystem::path(path.ToStdString()).parent_path() / "Resources");
+    }
+    return folders;
+}
 
 }   // namespace
 
@@ -79,20 +103,21 @@ VRefPtr<VPictureData> VObjectLibItem::GetThumbnail(int32_t inWidth, int32_t inHe
     // on the window background of the flat look.
     VColor background(0xFF, 0xFF, 0xFF);
     // The library's own preview of the item: "Images/Previews/<name>.png"
-    // of its resources. A name that would leave that folder has none.
+    // of its resources, and for a packed library of the "Resources" folder
+    // beside its archive too (where the application ships the previews of
+    // its standard library, drawn at build time). A name that would leave
+    // that folder has none.
     const VString& name = fRawName.IsEmpty() ? fDisplayName : fRawName;
-    VRefPtr<VFolder> resources =
-        fDatabase != nullptr ? AdoptRef(fDatabase->RetainResourcesFolder()) : VRefPtr<VFolder>();
     const std::string leaf = name.ToStdString() + ".png";
-    if (resources && leaf.find('/') == std::string::npos && name != VString("..") && name != VString(".")) {
-        VString folder;
-        resources->GetPath().GetPosixPath(folder);
-        const std::filesystem::path file = std::filesystem::path(folder.ToStdString()) / "Images" / "Previews" / leaf;
-        std::ifstream in(file, std::ios::binary);
-        if (in) {
+    if (leaf.find('/') == std::string::npos && name != VString("..") && name != VString(".")) {
+        for (const std::filesystem::path& folder : objitem_ResourceFolders(fDatabase)) {
+            std::ifstream in(folder / "Images" / "Previews" / leaf, std::ios::binary);
+            if (!in)
+                continue;
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (VPictureData::Create(bytes.data(), bytes.size(), VString("image/png"), source) != VE_OK)
-                source = nullptr;
+            if (VPictureData::Create(bytes.data(), bytes.size(), VString("image/png"), source) == VE_OK && source)
+                break;
+            source = nullptr;
         }
     }
     if (!source) {

@@ -11,6 +11,7 @@
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibForms.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
@@ -86,13 +87,16 @@ bool objwin_ShowWindow(VObjectLibDoc* ioDocument)
     return VObjectLibWindowDelegate::CreateAndShow(ioDocument) != nullptr;
 }
 
-bool objwin_WritePointer(runtime8zLink* ioLink, int inNumber,
+// Writes through pointer parameter inNumber; a failed write reports the
+// error of the kind it stands for (inKind). False when there is no such
+// parameter or the write failed.
+bool objwin_WritePointer(runtime8zLink* ioLink, int inNumber, uint8_t inKind,
                          const std::function<EDataSourceError(VDataSource&)>& inSet)
 {
     if (ioLink->fParameterCount < inNumber)
         return false;
     VRefPtr<VDataSource> target = AdoptRef(CreateDataSourceFromPointerParam(ioLink, inNumber));
-    return target && ReportDataSourceError(ioLink->fBlock, inSet(*target), CV_Long);
+    return target && ReportDataSourceError(ioLink->fBlock, inSet(*target), inKind);
 }
 
 }   // namespace
@@ -113,10 +117,17 @@ bool VChooserItem_CompareProc1(VAdvancedChooserItem* const& inA, VAdvancedChoose
     return a->GetRawName().CompareToString(b->GetRawName(), false) == CR_SMALLER;
 }
 
+void VObjectLibWindowDelegate::GetDefaultThumbSizes(int32_t& outWidth, int32_t& outHeight)
+{
+    VAdvancedChooser chooser;
+    chooser.SetCellSize(kCellWidth, kCellHeight);
+    chooser.GetThumbSizes(outWidth, outHeight);
+}
+
 void VObjectLibWindowDelegate::Install() { VObjectLibDoc::SetWindowPresenter(&objwin_ShowWindow); }
 
 VObjectLibWindowDelegate::VObjectLibWindowDelegate(VObjectLibDoc* inDocument)
-    : fDocument(inDocument), fChooser(std::make_unique<VAdvancedChooser>())
+    : fDocument(inDocument), fOwnChooser(std::make_unique<VAdvancedChooser>()), fChooser(fOwnChooser.get())
 {}
 
 VObjectLibWindowDelegate::~VObjectLibWindowDelegate()
@@ -128,8 +139,63 @@ VObjectLibWindowDelegate::~VObjectLibWindowDelegate()
         gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_InfosMethod, nullptr);
         gDatabase_dial8z->RegisterProjectMethodPatch(kObjWin_ExecuteMethod, nullptr);
     }
+    // No chooser keeps anything of the delegate: the window's is left, and
+    // the own one goes without telling it.
+    _UseChooser(fOwnChooser.get());
     fChooser->SetList(nullptr);
+    fChooser->SetDataProvider(nullptr);
     _DeleteList();
+}
+
+void VObjectLibWindowDelegate::_SetUpChooser()
+{
+    fChooser->SetTipsEnable(true);
+    fChooser->SetDisplayMode(VAdvancedChooser::kMode_Thumbnails);
+    fChooser->SetMultipleSelection(true);
+    fChooser->SetDataProvider(this);
+    fChooser->SetScrapDragInterface(this);
+    fChooser->SetUserInteractionInterface(this);
+    fChooser->SetBackgroundColor(1, VColor(0xFF, 0xFF, 0xFF));
+    fChooser->SetCellSize(kCellWidth, kCellHeight);
+}
+
+void VObjectLibWindowDelegate::_UseChooser(VAdvancedChooser* inChooser)
+{
+    if (inChooser == nullptr || inChooser == fChooser)
+        return;
+    std::vector<VAdvancedChooserItem*> selection;
+    (void)fChooser->BuildSelection(selection);
+    const int32_t current = fChooser->GetCurrent();
+    VAdvancedChooser* left = fChooser;
+    left->DeselectAll();
+    left->SetList(nullptr);
+    left->SetDataProvider(nullptr);
+    left->SetScrapDragInterface(nullptr);
+    left->SetUserInteractionInterface(nullptr);
+    fChooser = inChooser;
+    _SetUpChooser();
+    fChooser->SetList(&fList);
+    for (VAdvancedChooserItem* item : selection)
+        if (const int32_t at = fChooser->FindPos(item); at >= 0)
+            fChooser->SetCurrentByIndex(at, false);
+    if (current >= 0 && current < fChooser->GetCount())
+        fChooser->SetCurrentByIndex(current, true);
+}
+
+void VObjectLibWindowDelegate::IAdvancedChooser_ChooserDestroyed(VAdvancedChooser* inChooser)
+{
+    if (inChooser != fChooser || inChooser == fOwnChooser.get())
+        return;
+    fChooser = fOwnChooser.get();
+    _SetUpChooser();
+    fChooser->SetList(&fList);
+}
+
+void VObjectLibWindowDelegate::DoWindowObjectOpened(V8ZDialog*, const VString& inObjectName, VFormObject* inObject)
+{
+    auto* object = dynamic_cast<VFormObject_Chooser*>(inObject);
+    if (object != nullptr && inObjectName.EqualToString(kObjWin_Chooser, true))
+        _UseChooser(object->GetChooser());
 }
 
 void VObjectLibWindowDelegate::_DeleteList()
@@ -187,14 +253,7 @@ void VObjectLibWindowDelegate::DoDialogLoaded(V8ZDialog* inDialog)
 
 void VObjectLibWindowDelegate::DoDialogWillShow(V8ZDialog* inDialog)
 {
-    fChooser->SetTipsEnable(true);
-    fChooser->SetDisplayMode(VAdvancedChooser::kMode_Thumbnails);
-    fChooser->SetMultipleSelection(true);
-    fChooser->SetDataProvider(this);
-    fChooser->SetScrapDragInterface(this);
-    fChooser->SetUserInteractionInterface(this);
-    fChooser->SetBackgroundColor(1, VColor(0xFF, 0xFF, 0xFF));
-    fChooser->SetCellSize(kCellWidth, kCellHeight);
+    _SetUpChooser();
     _FilterListByCategory(inDialog, VString());
     VString title = gs("OL_ObjectLibrary", "Object Library");
     if (fDocument != nullptr && !fDocument->IsStandard() && fDocument->GetDatabase() != nullptr) {
@@ -206,10 +265,16 @@ void VObjectLibWindowDelegate::DoDialogWillShow(V8ZDialog* inDialog)
     inDialog->SetWindowTitle(title);
 }
 
-void VObjectLibWindowDelegate::DoDialogWillClose(V8ZDialog* inDialog) { inDialog->SetSaveWindowBounds(true); }
+void VObjectLibWindowDelegate::DoDialogWillClose(V8ZDialog* inDialog)
+{
+    inDialog->SetSaveWindowBounds(true);
+    // The window's chooser goes with the window, which closes first.
+    _UseChooser(fOwnChooser.get());
+}
 
 void VObjectLibWindowDelegate::DoDialogClosed(V8ZDialog*)
 {
+    _UseChooser(fOwnChooser.get());
     fChooser->SetList(nullptr);
     if (fDocument != nullptr) {
         fDocument->SetWindow(nullptr);
@@ -239,8 +304,7 @@ void VObjectLibWindowDelegate::DoDialogTimer(V8ZDialog* inDialog)
     int32_t width = 0, height = 0;
     fChooser->GetThumbSizes(width, height);
     bool valid = false;
-    VRefPtr<VPictureData> thumbnail =
-        AdoptRef(IAdvancedChooser_GetThumbnail(fChooser.get(), item, width, height, valid));
+    VRefPtr<VPictureData> thumbnail = AdoptRef(IAdvancedChooser_GetThumbnail(fChooser, item, width, height, valid));
     if (valid)
         item->SetCachedThumbnail(thumbnail.Get());
 }
@@ -473,7 +537,7 @@ bool VObjectLibWindowDelegate::IAdvancedChooser_DoKey(VAdvancedChooser*, uint16_
         if (fDocument != nullptr && fDocument->IsModifiable() && fChooser->BuildSelection(selection) > 0) {
             const VString question = gs("DelObjectFromObjectsLibrary", "Remove the selected objects?");
             if (daccord(nullptr, question, VString()))
-                IAdvancedChooser_DoClear(fChooser.get(), selection);
+                IAdvancedChooser_DoClear(fChooser, selection);
         }
         return false;
     }
@@ -510,14 +574,14 @@ void VObjectLibWindowDelegate::ExecuteMenuCommand(const VString& inCommand)
     std::vector<VAdvancedChooserItem*> selection;
     (void)fChooser->BuildSelection(selection);
     if (inCommand == VString("copy_current_item")) {
-        IAdvancedChooser_PutSelectionToScrap(fChooser.get(), selection, nullptr);
+        IAdvancedChooser_PutSelectionToScrap(fChooser, selection, nullptr);
     } else if (inCommand == VString("cut_current_item")) {
-        IAdvancedChooser_PutSelectionToScrap(fChooser.get(), selection, nullptr);
-        IAdvancedChooser_DoClear(fChooser.get(), selection);
+        IAdvancedChooser_PutSelectionToScrap(fChooser, selection, nullptr);
+        IAdvancedChooser_DoClear(fChooser, selection);
     } else if (inCommand == VString("clear_current_item")) {
-        IAdvancedChooser_DoClear(fChooser.get(), selection);
+        IAdvancedChooser_DoClear(fChooser, selection);
     } else if (inCommand == VString("paste_clipboard")) {
-        IAdvancedChooser_DoPaste(fChooser.get(), nullptr);
+        IAdvancedChooser_DoPaste(fChooser, nullptr);
     } else if (inCommand == VString("rename_current_item")) {
         DoRenameSelectedItem();
     } else if (inCommand.BeginsWith(VString("cat_")) && fDialog != nullptr) {
@@ -604,13 +668,16 @@ void VObjectLibWindowDelegate::GetContextualMenuInfos(runtime8zLink* ioLink)
     const int32_t modifiable = doc->IsModifiable() ? 1 : 0;
     const int32_t usable = IsDataAvailableForScraping(doc->GetDatabase(), VScrap::GetPublicScrap()) ? 1 : 0;
     const int32_t selected = delegate->fChooser->GetSelectedCount();
-    (void)objwin_WritePointer(ioLink, 1, [&](VDataSource& ioTarget) { return ioTarget.SetLong(modifiable); });
-    (void)objwin_WritePointer(ioLink, 2, [&](VDataSource& ioTarget) { return ioTarget.SetLong(usable); });
-    (void)objwin_WritePointer(ioLink, 3, [&](VDataSource& ioTarget) { return ioTarget.SetLong(selected); });
-    (void)objwin_WritePointer(ioLink, 4,
-                              [&](VDataSource& ioTarget) { return ioTarget.SetString(delegate->fCurrentCategory); });
-    (void)objwin_WritePointer(
-        ioLink, 5, [&](VDataSource& ioTarget) { return ioTarget.SetString(gs("OL_Categories", "Categories")); });
+    // In order, up to the last pointer given; the first failed write ends
+    // it with its error.
+    const VString title = gs("OL_Categories", "Categories");
+    (void)(objwin_WritePointer(ioLink, 1, CV_Long,
+                               [&](VDataSource& ioTarget) { return ioTarget.SetLong(modifiable); }) &&
+           objwin_WritePointer(ioLink, 2, CV_Long, [&](VDataSource& ioTarget) { return ioTarget.SetLong(usable); }) &&
+           objwin_WritePointer(ioLink, 3, CV_Long, [&](VDataSource& ioTarget) { return ioTarget.SetLong(selected); }) &&
+           objwin_WritePointer(ioLink, 4, CV_Text,
+                               [&](VDataSource& ioTarget) { return ioTarget.SetString(delegate->fCurrentCategory); }) &&
+           objwin_WritePointer(ioLink, 5, CV_Text, [&](VDataSource& ioTarget) { return ioTarget.SetString(title); }));
 }
 
 void VObjectLibWindowDelegate::CallSelectedMethodFromContextualMenu(runtime8zLink* ioLink)

@@ -51,6 +51,9 @@ class VObjectLibWindowDelegate : public VObject,
 public:
     // The cell size of the chooser.
     static constexpr int16_t kCellWidth = 120, kCellHeight = 135;
+    // The thumbnail size of a chooser of that cell size (what the window's
+    // chooser asks its items for).
+    static void GetDefaultThumbSizes(int32_t& outWidth, int32_t& outHeight);
 
     // Creates the delegate and its dialog and shows it; null when the
     // dialog cannot be created.
@@ -64,7 +67,9 @@ public:
 
     VObjectLibDoc* GetDocument() const { return fDocument; }
     V8ZDialog* GetDialog() const { return fDialog; }
-    VAdvancedChooser* GetChooser() const { return fChooser.get(); }
+    // The chooser the window shows: the one of the dialog's window while it
+    // shows on a display, else the delegate's own.
+    VAdvancedChooser* GetChooser() const { return fChooser; }
     const std::vector<VAdvancedChooserItem*>& GetList() const { return fList; }
     const VString& GetCurrentCategory() const { return fCurrentCategory; }
     int32_t GetCurrentChooserItem() const { return fCurrentChooserItem; }
@@ -76,6 +81,9 @@ public:
     VPictureData* IAdvancedChooser_GetThumbnail(VAdvancedChooser* inChooser, VAdvancedChooserItem* inItem,
                                                 int32_t inWidth, int32_t inHeight, bool& outValid) override;
     bool IAdvancedChooser_SetDirty(VAdvancedChooserItem* inItem);
+    // The window's chooser went with its window: the delegate's own takes
+    // the list back.
+    void IAdvancedChooser_ChooserDestroyed(VAdvancedChooser* inChooser) override;
     void IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser* inChooser,
                                               const std::vector<VAdvancedChooserItem*>& inSelection,
                                               VScrap* ioScrap) override;
@@ -101,6 +109,9 @@ public:
     void DoObjectDataChanged(V8ZDialog*, VFormObject*) override {}
     // A contextual click shows the context menu.
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& ioEvent) override;
+    // The chooser object of the window on a display: the items, the
+    // selection and the delegates move to its chooser.
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override;
 
     // ---- The context menu and the edit commands
     // The bodies of "C_OL_GET_CHOOSER_INFOS" (five pointers: modifiable,
@@ -120,11 +131,16 @@ public:
 private:
     explicit VObjectLibWindowDelegate(VObjectLibDoc* inDocument);
     void _DeleteList();
+    // Shows the list in that chooser from now on (with the current item and
+    // the selection); the chooser left keeps nothing of the delegate.
+    void _UseChooser(VAdvancedChooser* inChooser);
+    void _SetUpChooser();
     static VObjectLibWindowDelegate* _FromLink(runtime8zLink* ioLink);
 
     VObjectLibDoc* fDocument;
     V8ZDialog* fDialog = nullptr;
-    std::unique_ptr<VAdvancedChooser> fChooser;
+    std::unique_ptr<VAdvancedChooser> fOwnChooser;
+    VAdvancedChooser* fChooser;
     std::vector<VAdvancedChooserItem*> fList;
     VString fCurrentCategory;
     int32_t fCurrentChooserItem = -1;

@@ -189,6 +189,14 @@ void _VChooser::Draw(VGraphicContext& ioContext)
 
 VAdvancedChooser::VAdvancedChooser() : _VChooser(10, 10, false) {}
 
+VAdvancedChooser::~VAdvancedChooser()
+{
+    if (IAdvancedChooserDataProvider* provider = fProvider) {
+        fProvider = nullptr;
+        provider->IAdvancedChooser_ChooserDestroyed(this);
+    }
+}
+
 void VAdvancedChooser::SetDisplayMode(int16_t inMode)
 {
     fDisplayMode = inMode;

@@ -67,6 +67,9 @@ public:
     virtual ovak::VPictureData* IAdvancedChooser_GetThumbnail(VAdvancedChooser* inChooser, VAdvancedChooserItem* inItem,
                                                               int32_t inWidth, int32_t inHeight,
                                                               bool& outCacheable) = 0;
+    // The chooser goes (its form object with its window): the provider
+    // stops using it.
+    virtual void IAdvancedChooser_ChooserDestroyed(VAdvancedChooser* /*inChooser*/) {}
 };
 
 // The clipboard and the drops of the owner.
@@ -174,6 +177,7 @@ public:
     };
 
     VAdvancedChooser();
+    ~VAdvancedChooser() override;
 
     void SetDisplayMode(int16_t inMode);
     int16_t GetDisplayMode() const { return fDisplayMode; }

@@ -346,15 +346,12 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     const uint8_t valueKind = source ? source->GetValueKind(length) : uint8_t(CV_Undefined);
     const bool internal = inContext != nullptr && inContext->IsInternalDialog();
     bool forced = false, chooser = false;
-    if (internal) {
+    if (internal)
         forced = IsStyledByName(record->name);
-        const VString suffix("_chooser#");
-        const VIndex nameLength = record->name.GetLength(), suffixLength = suffix.GetLength();
-        VString end;
-        if (nameLength >= suffixLength)
-            record->name.GetSubString(nameLength - suffixLength + 1, suffixLength, end);
-        chooser = end.EqualToString(suffix, false) || record->name.EqualToString(VString("ext_ListFile"), false);
-    }
+    // The windows the application lays out for built-in dialogs show their
+    // choosers too.
+    if (internal || (inContext != nullptr && inContext->IsBuiltInDialogWindow()))
+        chooser = VFormObject_Chooser::IsChooserName(record->name);
     const Args entry{inContext, inRecord, inPage, source.Get(), inDefinition};
     if (forced)
         return new VFormObject_TextEdit_MultiStyle(inContext, inRecord, inPage, entry.fSource, inDefinition, false);

@@ -100,6 +100,10 @@ public:
     {
         return nullptr;
     }
+    // The dialog's window made the form object of one of its objects (a
+    // thumbnail chooser): the delegate may drive it while the window shows.
+    // The object goes with the window, after the dialog closed.
+    virtual void DoWindowObjectOpened(V8ZDialog*, const ovak::VString& /*inObjectName*/, VFormObject*) {}
 };
 
 // The form events a dialog hands to its delegate (the runtime's codes).
@@ -265,6 +269,8 @@ public:
     void SetSaveWindowBounds(bool inSave) { fSaveWindowBounds = inSave; }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
+    // A dialog made without a delegate gets one (not owned).
+    void SetDelegate(I8ZDialogDelegate* inDelegate) { fDelegate = inDelegate; }
     const ovak::VDialogFormInfo* GetFormInfo() const { return fForm.Get(); }
 
     // The form's variables (declared by the form with their initial values,

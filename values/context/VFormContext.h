@@ -252,6 +252,10 @@ public:
     // runs an internal dialog of the application.
     virtual bool IsProjectForm() const { return true; }
     virtual bool IsInternalDialog() const { return false; }
+    // Whether the form is the window the application lays out for a
+    // built-in dialog: its thumbnail choosers are made as in internal
+    // dialogs.
+    virtual bool IsBuiltInDialogWindow() const { return false; }
     // The rows of a list form, null for other forms.
     virtual IListContext* GetListContext() const { return nullptr; }
     // Whether the list's current row is being edited in place.

@@ -51,6 +51,16 @@ std::vector<int32_t> VFormObject_Chooser::ParseFormat(const VString& inFormat)
     return fields;
 }
 
+bool VFormObject_Chooser::IsChooserName(const VString& inName)
+{
+    const VString suffix("_chooser#");
+    const VIndex length = inName.GetLength(), suffixLength = suffix.GetLength();
+    VString end;
+    if (length >= suffixLength)
+        inName.GetSubString(length - suffixLength + 1, suffixLength, end);
+    return end.EqualToString(suffix, false) || inName.EqualToString(VString("ext_ListFile"), false);
+}
+
 void VFormObject_Chooser::GetChooserFormat(VString& outFormat) const
 {
     if (fFormatSet)

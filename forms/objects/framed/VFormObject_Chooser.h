@@ -40,6 +40,9 @@ public:
     // kind, cell width, cell height, grow mode, multiple selection), or 17
     // when the frame kind is not 0; missing fields count as 0.
     static std::vector<int32_t> ParseFormat(const ovak::VString& inFormat);
+    // Whether an object of a built-in dialog of that name is a chooser: a
+    // name ending in "_chooser#", or "ext_ListFile" (case aside).
+    static bool IsChooserName(const ovak::VString& inName);
     // Replaces the display format and applies it at once.
     void SetFormat(const ovak::VString& inFormat);
     void GetChooserFormat(ovak::VString& outFormat) const;

@@ -5,10 +5,14 @@
 // and the window's close box runs on; the runtime explorer opens in its
 // window and follows its page buttons. The same debugger window opens as
 // a real window under a private Xvfb, where a click through XTEST runs
-// the process on.
+// the process on; there too an object library's window shows its items in
+// the chooser of its form, which a click selects from.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +25,11 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "forms/drawing/ATreeViewEditor.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "formeditor/objectlib/VObjectLibDoc.h"
+#include "formeditor/objectlib/VObjectLibManager.h"
+#include "formeditor/objectlib/VObjectLibWindowDelegate.h"
+#include "forms/objects/VAdvancedChooser.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -176,6 +185,20 @@ std::string PointerLine(const std::string& inCode)
         return std::string();
     const size_t end = inCode.find_first_of("\r\n", at);
     return inCode.substr(at + 3, end == std::string::npos ? std::string::npos : end - at - 3);
+}
+
+// The private display of the tests that need one: one for the program,
+// since the toolkit stays connected to the first display it opened.
+struct SharedXvfb {
+    xvfb::Server fServer;
+    bool fStarted = fServer.Start();
+    bool IsStarted() const { return fStarted; }
+    std::string GetDisplay() const { return fServer.GetDisplay(); }
+};
+SharedXvfb& SharedDisplay()
+{
+    static SharedXvfb sDisplay;
+    return sDisplay;
 }
 
 class WindowDialogs : public ::testing::Test {
@@ -517,10 +540,8 @@ TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
 {
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    static xvfb::Server sDisplay;
-    static const bool sStarted = sDisplay.Start();
-    ASSERT_TRUE(sStarted);
-    ::setenv("DISPLAY", sDisplay.GetDisplay().c_str(), 1);
+    ASSERT_TRUE(SharedDisplay().IsStarted());
+    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
     ::setenv("GDK_BACKEND", "x11", 1);
     SetPreferredWindowBackend(EWindowBackendKind::kGtk);
     VWindowServer& server = VWindowServer::Get();
@@ -569,4 +590,126 @@ TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
     }
     SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
     server.Reset();
+}
+
+// The process that opens an object library in its window and runs its
+// events until told to close it.
+static std::atomic<bool> sLibraryOpen{false};
+static std::string sLibraryPath;
+static void LibraryProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    (void)VObjectLibManager::Open(VString(sLibraryPath.c_str()), true);
+    while (sLibraryOpen) {
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(2))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+    }
+    VObjectLibManager::Close(VString(sLibraryPath.c_str()));
+    IdleModelessDialogs();
+}
+
+// Under a private Xvfb an object library's window is a real window whose
+// form's chooser shows the library's items, thumbnails and all, driven by
+// the library window's delegate; a click through XTEST on a thumbnail
+// selects its item, and closing the window closes the library.
+TEST_F(WindowDialogs, TheObjectLibraryWindowOnTheDisplayShowsItsItemsInItsChooser)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(SharedDisplay().IsStarted());
+    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(fManager.get());
+    server.SetEventDispatcher(&fDispatcher);
+    auto serve = [&] {
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    };
+    // A copy of the project the standard library is packed from.
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("objlibwindow_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Lib");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/ObjectLib/Project", root / "Lib/Project",
+             fs::copy_options::recursive);
+    sLibraryPath = (root / "Lib/Project/ObjectLib.8ZProject").string();
+    VObjectLibManager::Init();
+    DisplayPresenter presenter;
+    // However the test ends, the library's process ends and the display
+    // is left.
+    struct Cleanup {
+        std::filesystem::path fRoot;
+        ~Cleanup()
+        {
+            sLibraryOpen = false;
+            (void)interp_test::RunUntilIdle(20000);
+            VObjectLibManager::Deinit();
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+            std::filesystem::remove_all(fRoot);
+        }
+    } cleanup{root};
+    sLibraryOpen = true;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&LibraryProcess, 0, VString("library"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("ObjectLibrary_User").IsNull(); }, serve));
+    VWindow window = DialogWindow("ObjectLibrary_User");
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    auto* object = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("C_ObjectList_Chooser#")));
+    ASSERT_NE(object, nullptr);
+    VAdvancedChooser* chooser = object->GetChooser();
+    ASSERT_NE(chooser, nullptr);
+    VObjectLibDoc* document = VObjectLibManager::Find(VString(sLibraryPath.c_str()));
+    ASSERT_NE(document, nullptr);
+    VObjectLibWindowDelegate* delegate = VObjectLibWindowDelegate::FromDialog(document->GetWindow());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->GetChooser(), chooser);
+    ASSERT_EQ(chooser->GetCount(), 8);
+    // The thumbnails come one per timer tick, into the window's chooser.
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            for (VAdvancedChooserItem* item : delegate->GetList())
+                if (item->GetCachedThumbnail() == nullptr)
+                    return false;
+            return true;
+        },
+        serve));
+
+    // A click on the third thumbnail ("OK" after "Cancel" and "Check
+    // box") selects that item alone.
+    const VRect view = object->GetViewRect(-1);
+    const VRect cell = chooser->GetCellRect(2);
+    const VPoint at = window.LocalToGlobal(VPoint{view.x + cell.x + cell.width / 2, view.y + cell.y + cell.height / 3});
+    std::string out;
+    EXPECT_TRUE(xvfb::RunServing(
+        {"xdotool", "mousemove", "--sync", std::to_string(int(at.x)), std::to_string(int(at.y)), "click", "1"},
+        [&] {
+            scanprocess(true, true);
+            serve();
+            return false;
+        },
+        out));
+    EXPECT_TRUE(RunUntil([&] { return chooser->GetCurrent() == 2 && chooser->GetSelectedCount() == 1; }, serve))
+        << chooser->GetCurrent();
+    std::vector<VAdvancedChooserItem*> selection;
+    ASSERT_EQ(chooser->BuildSelection(selection), 1);
+    EXPECT_EQ(delegate->IAdvancedChooser_GetTitle(chooser, selection.front()).ToStdString(), "OK");
+
+    // The user closing the window closes the library; its chooser goes
+    // with the window.
+    server.RequestClose(window);
+    EXPECT_TRUE(RunUntil([] { return VObjectLibManager::GetLibraries().empty(); }, serve));
+    sLibraryOpen = false;
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
+    EXPECT_TRUE(DialogWindow("ObjectLibrary_User").IsNull());
 }

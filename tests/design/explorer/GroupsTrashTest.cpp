@@ -6,7 +6,8 @@
 // name through the "DaccordTous" dialog; the groups file read back by
 // Python's JSON reader and on the next opening; reading files with loops
 // and members named twice; export then import into another project; the
-// home and trash pages of the Explorer.
+// home and trash pages of the Explorer, and the context menu of their
+// objects.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -46,6 +47,10 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "database/dbdefinition.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VTree.h"
 #include "values/calling/VDialogPresenter.h"
@@ -576,6 +581,119 @@ TEST_F(GroupsTrashTest, ExportImportAndTheExplorerPages)
     EXPECT_EQ(Dial8ZGetString(explorer->GetDialog(), VString(explo::kItemVisible)).ToStdString(), "explo_comment");
     EXPECT_EQ(explorer->GetCurrentComment(), nullptr);
     EXPECT_TRUE(IsMethodSelected());
+    Close();
+}
+
+// A right-click on the home page shows the menu of the selected object's
+// kind, set from the object and the project: forms and methods copy and
+// paste nothing in a project, a table form shows which default form it is;
+// each item does its work: the input and output forms of the table,
+// duplication, and moving into the trash and back from the trash page.
+TEST_F(GroupsTrashTest, TheHomePageContextMenuDoesEachItemsWork)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    GroupMgr* groups = GroupMgr::GetGroupManager(db);
+    ASSERT_NE(groups, nullptr);
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Home));
+    VExplorer* explorer = VExplorer::Get();
+    ASSERT_NE(explorer, nullptr);
+    V8ZDialog* dialog = explorer->GetDialog()->GetDialog();
+    ASSERT_NE(dialog->GetDelegate(), nullptr);
+    VExplorer::RegisterContextMenus();
+    auto select = [&](int32_t inPage, const char* inText) {
+        explorer->SetPage(inPage);
+        VTreeItem* item = Find(explorer->GetPageList(inPage), inText);
+        EXPECT_NE(item, nullptr) << inText;
+        explorer->UserSelected(item);
+        return item != nullptr ? static_cast<Object8Z*>(item->fObject) : nullptr;
+    };
+    // The items the menu of an object shows now: "id" or "id!" disabled,
+    // "id*" checked.
+    auto shown = [&](Object8Z* inObject, bool inMain) {
+        VRefPtr<VContextualMenu> menu =
+            AdoptRef(inObject->GetExplorerContextualMenu(false, false, false, false, false, inMain));
+        VRefPtr<VMenu> items = AdoptRef(menu->CreateShownMenu());
+        std::string out;
+        for (size_t i = 0; i < items->GetCount(); ++i) {
+            const VMenuItem* item = items->GetItem(i);
+            if (item->IsSeparator() || !item->IsVisible())
+                continue;
+            out += (out.empty() ? "" : " ") + item->GetCommandID().ToStdString() + (item->IsChecked() ? "*" : "") +
+                   (item->IsEnabled() ? "" : "!");
+        }
+        return menu->GetName().ToStdString() + ": " + out;
+    };
+    // A right-click on the page's list with the user's choice.
+    auto rightClick = [&](const char* inChoice) {
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString(inChoice)));
+        VMouseEvent event(kEventSub_MouseDown, VWindow(), 0, VPoint{10, 10}, 0, true);
+        dialog->GetDelegate()->DoObjectMouseEvent(dialog, nullptr, event);
+        VScriptedAnswers::Get().Reset();
+    };
+    VDB8ZTableProxy* customers = db->GetCritHandle(1);
+    ASSERT_NE(customers, nullptr);
+
+    // The menus by kind, in a project.
+    Object8Z* listing = select(kExplorerPage_Home, "[Customers]Listing");
+    ASSERT_NE(listing, nullptr);
+    EXPECT_EQ(shown(listing, true),
+              "ContextualMenuHomeExplorerForms: exploDuplicate exploInput exploOutput exploTrash");
+    EXPECT_EQ(shown(select(kExplorerPage_Home, "Dialog"), true),
+              "ContextualMenuHomeExplorerForms: exploDuplicate exploTrash");
+    EXPECT_EQ(shown(select(kExplorerPage_Home, "alpha"), true),
+              "ContextualMenuHomeExplorerMethods: exploDuplicate exploTrash");
+    EXPECT_EQ(shown(select(kExplorerPage_Home, "Customers"), true), "ContextualMenuHomeExplorerDefault: exploTrash");
+    EXPECT_EQ(shown(select(kExplorerPage_Home, "Customers"), false), "ContextualMenuHomeExplorerDefault2: exploTrash");
+
+    // Input and output forms of the table, checked in the next menu.
+    listing = select(kExplorerPage_Home, "[Customers]Listing");
+    rightClick("exploInput");
+    EXPECT_EQ(GetTableDefaultFormName(customers, true).ToStdString(), "Listing");
+    // The form stays selected: the next right-click is on it again.
+    rightClick("exploOutput");
+    EXPECT_EQ(GetTableDefaultFormName(customers, false).ToStdString(), "Listing");
+    listing = select(kExplorerPage_Home, "[Customers]Listing");
+    EXPECT_EQ(shown(listing, true),
+              "ContextualMenuHomeExplorerForms: exploDuplicate exploInput* exploOutput* exploTrash");
+    // A default form does not go to the trash.
+    rightClick("exploTrash");
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "");
+    EXPECT_FALSE(listing->IsTrashed());
+
+    // A method duplicated, then moved to the trash and put back from the
+    // trash page.
+    select(kExplorerPage_Home, "gamma");
+    rightClick("exploDuplicate");
+    size_t methods = 0;
+    for (const auto& entry : fs::directory_iterator(Sources() / "Methods"))
+        methods += entry.path().extension() == ".8zm" ? 1 : 0;
+    EXPECT_EQ(methods, 4u);
+    Object8Z* alpha = select(kExplorerPage_Home, "alpha");
+    rightClick("exploTrash");
+    EXPECT_TRUE(alpha->IsTrashed());
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "(alpha)");
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(alpha).8zm"));
+    select(kExplorerPage_Trash, "(alpha)");
+    rightClick("exploTrash");
+    EXPECT_FALSE(alpha->IsTrashed());
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "");
+    EXPECT_TRUE(fs::exists(Sources() / "Methods/alpha.8zm"));
+
+    // Copy is no item of a project's menu: chosen anyway, nothing happens.
+    select(kExplorerPage_Home, "alpha");
+    rightClick("exploCopy");
+    EXPECT_FALSE(alpha->IsTrashed());
+    // A plain click shows no menu; without a selection a right-click shows
+    // none either.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("exploTrash")));
+    VMouseEvent plain(kEventSub_MouseDown, VWindow(), 0, VPoint{10, 10}, 0, false);
+    dialog->GetDelegate()->DoObjectMouseEvent(dialog, nullptr, plain);
+    VScriptedAnswers::Get().Reset();
+    EXPECT_FALSE(alpha->IsTrashed());
+    explorer->DeselectAll(explorer->GetPageList(kExplorerPage_Home));
+    VMouseEvent right(kEventSub_MouseDown, VWindow(), 0, VPoint{10, 10}, 0, true);
+    EXPECT_FALSE(explorer->DoContextMenu(right));
     Close();
 }
 

@@ -8,10 +8,14 @@
 // objects dropped from itself.
 #include <cairo.h>
 
+#include "InterpreterHarness.h"
 #include "ObjectLibFixture.h"
 
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/library/V8ZDatabase_Library.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "forms/objects/VI_Manager.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VScrap.h"
@@ -306,6 +310,168 @@ TEST_F(ObjectLibWindow, AWritableLibraryPastesDeletesAndRenamesItsItems)
     EXPECT_FALSE(fs::exists(project.parent_path() / "Sources/Forms/Wide"));
     const uint32_t status = window->GetChooser()->GetEditCommandStatus();
     EXPECT_EQ(status & VAdvancedChooser::kStatus_Cut, 0u) << "nothing selected";
+}
+
+TEST_F(ObjectLibWindow, TheContextMenuMethodsWriteThroughTheirPointers)
+{
+    const fs::path project = MakeProject("Lib");
+    const fs::path other = MakeProject("Other");
+    VObjectLibWindowDelegate* window = OpenWindow(project, false);
+    ASSERT_NE(window, nullptr);
+    // The dialog's code calls the two methods by name.
+    interp_test::Harness h;
+    const std::vector<std::string> names = {"C_OL_GET_CHOOSER_INFOS", "C_OL_EXECUTE_METHOD"};
+    h.DeclareMethods(names);
+    for (const std::string& name : names) {
+        const VString method(name.c_str());
+        ASSERT_NE(ovak::gDatabase_dial8z->GetProjectMethodPatch(method), nullptr) << name;
+        h.ApplicationDatabase()->RegisterProjectMethodPatch(method,
+                                                            ovak::gDatabase_dial8z->GetProjectMethodPatch(method));
+    }
+    // The code runs as the host's, which binds the methods to their bodies;
+    // its error is the one of the run alone.
+    auto run = [&h](const std::string& inText) {
+        ovak::VErrorContext::Current().Clear();
+        ovak::db_SetHostDatabase(h.ApplicationDatabase());
+        const int error = h.Run(inText);
+        ovak::db_SetHostDatabase(nullptr);
+        return error;
+    };
+    const std::string infos = "vM:=-1\nvU:=-1\nvN:=-1\nvC:=\"x\"\nvT:=\"x\"\n"
+                              "C_OL_GET_CHOOSER_INFOS(->vM;->vU;->vN;->vC;->vT)\n";
+
+    // Writable, an empty pasteboard, the first item selected, all
+    // categories.
+    ovak::VScrap::GetPublicScrap().ClearAllData();
+    window->GetChooser()->DoLeftMouse(InCell(*window, 0), 0);
+    ASSERT_EQ(run(infos), 0);
+    EXPECT_EQ(h.Real("vM"), 1);
+    EXPECT_EQ(h.Real("vU"), 0);
+    EXPECT_EQ(h.Real("vN"), 1);
+    EXPECT_EQ(h.Text("vC"), "");
+    EXPECT_EQ(h.Text("vT"), gs("OL_Categories", "").ToStdString());
+
+    // A category chosen through the other method, everything selected and
+    // form objects of another library on the pasteboard.
+    ASSERT_EQ(run("C_OL_EXECUTE_METHOD(\"cat_2\")\n"), 0);
+    EXPECT_EQ(Titles(*window), (std::vector<std::string>{"Cancel", "OK"}));
+    window->GetChooser()->DoSelectAll();
+    ASSERT_TRUE(VObjectLibManager::Open(Text(other), true));
+    ASSERT_TRUE(VObjectLibManager::Find(Text(other))->GetItems().front()->CopyToScrap(ovak::VScrap::GetPublicScrap()));
+    window = OpenWindow(project, false);   // the front window again
+    ASSERT_EQ(run(infos), 0);
+    EXPECT_EQ(h.Real("vM"), 1);
+    EXPECT_EQ(h.Real("vU"), 1);
+    EXPECT_EQ(h.Real("vN"), 2);
+    EXPECT_EQ(h.Text("vC"), "Buttons");
+
+    // Fewer pointers: only those are written.
+    ASSERT_EQ(run("vM:=-1\nvU:=-1\nvN:=-1\nC_OL_GET_CHOOSER_INFOS(->vM;->vU)\n"), 0);
+    EXPECT_EQ(h.Real("vM"), 1);
+    EXPECT_EQ(h.Real("vU"), 1);
+    EXPECT_EQ(h.Real("vN"), -1);
+
+    // A pointer to a variable of another kind: the error of the kind the
+    // method writes there (a number for the first, a text for the fourth),
+    // and nothing after it is written.
+    ASSERT_EQ(run("Declare longint(vLong)\nvLong:=5\nDeclare text(vText)\nvText:=\"t\"\n"), 0);
+    EXPECT_EQ(run("vN:=-1\nC_OL_GET_CHOOSER_INFOS(->vText;->vU;->vN)\n"), 7);
+    EXPECT_EQ(h.Text("vText"), "t");
+    EXPECT_EQ(h.Real("vN"), -1);
+    EXPECT_EQ(run("vC:=\"x\"\nC_OL_GET_CHOOSER_INFOS(->vM;->vU;->vN;->vLong;->vC)\n"), 8);
+    EXPECT_EQ(h.Real("vLong"), 5);
+    EXPECT_EQ(h.Text("vC"), "x");
+    ovak::VScrap::GetPublicScrap().ClearAllData();
+}
+
+TEST_F(ObjectLibWindow, TheShippedPreviewsAreTheThumbnailsTheWindowWouldDraw)
+{
+    // One preview per item of the standard library, drawn by the build.
+    const fs::path shipped = fs::path(OVAK_GENERATED_RESOURCES) / "ObjectLib.8ZLibrary";
+    const fs::path previews = shipped / "Resources/Images/Previews";
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(previews))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"Cancel.png", "Check box.png", "Group box.png", "Label and input.png",
+                                               "Line.png", "OK.png", "Oval.png", "Rectangle.png"}));
+
+    // The thumbnails the window draws from the forms of the project the
+    // library is packed from (a copy: it has no previews), the controls
+    // drawn as in the application.
+    struct ControlDrawing {
+        VI_Manager* fEarlier = VI_Manager::sManager;
+        ControlDrawing()
+        {
+            VI_Manager::sManager = nullptr;
+            (void)VI_Manager::Init();
+        }
+        ~ControlDrawing()
+        {
+            delete VI_Manager::sManager;
+            VI_Manager::sManager = fEarlier;
+        }
+    } drawing_as_the_application;
+    const fs::path source = fRoot / "ObjectLib/Project";
+    fs::create_directories(source);
+    fs::copy(OVAK_OBJECT_LIBRARY_SOURCE, source, fs::copy_options::recursive);
+    VObjectLibWindowDelegate* drawing = OpenWindow(source / "ObjectLib.8ZProject", true);
+    ASSERT_NE(drawing, nullptr);
+    int32_t width = 0, height = 0;
+    drawing->GetChooser()->GetThumbSizes(width, height);
+    for (size_t tick = 0; tick <= drawing->GetList().size(); ++tick) {
+        fClock.Advance(2);
+        drawing->GetDialog()->Idle();
+    }
+    ASSERT_EQ(CountThumbnails(*drawing), 8);
+    for (VAdvancedChooserItem* item : drawing->GetList()) {
+        const std::string name = drawing->IAdvancedChooser_GetTitle(drawing->GetChooser(), item).ToStdString();
+        std::ifstream in(previews / (name + ".png"), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ovak::VRefPtr<ovak::VPictureData> preview;
+        ASSERT_EQ(ovak::VPictureData::Create(bytes.data(), bytes.size(), VString("image/png"), preview), ovak::VE_OK)
+            << name;
+        EXPECT_EQ(preview->GetWidth(), width) << name;
+        EXPECT_EQ(preview->GetHeight(), height) << name;
+        ovak::VPictureData* drawn = item->GetCachedThumbnail();
+        for (auto [x, y] : {std::pair{0, 0},
+                            {width / 2, height / 2},
+                            {width / 3, height / 2},
+                            {width - 1, height - 1},
+                            {width / 2, height / 3}})
+            EXPECT_TRUE(Near(PixelOf(*preview, x, y), PixelOf(*drawn, x, y), 8)) << name << " at " << x << "," << y;
+        if (name == "OK")
+            EXPECT_FALSE(Near(PixelOf(*preview, width / 2, height / 2), 0xECECEC, 3)) << "the button is drawn";
+    }
+    VObjectLibManager::Close(Text(source / "ObjectLib.8ZProject"));
+
+    // The standard library in the application's resources with its
+    // previews: a shipped preview stands for its item (one replaced by a
+    // red picture shows red), and an item whose preview is missing is
+    // drawn from its form.
+    const fs::path standard = fRoot / "app/Resources/ObjectLib.8ZLibrary";
+    fs::copy(shipped, standard, fs::copy_options::recursive);
+    ovak::VImageGraphicContext red(width, height);
+    red.SetFillColor(ovak::VColor(0xFF, 0, 0));
+    red.FillRect(ovak::VRect{0, 0, double(width), double(height)});
+    ASSERT_TRUE(red.SaveAsPNG(standard / "Resources/Images/Previews/OK.png"));
+    fs::remove(standard / "Resources/Images/Previews/Oval.png");
+    VObjectLibWindowDelegate* window = OpenWindow(standard, false);
+    ASSERT_NE(window, nullptr);
+    for (size_t tick = 0; tick <= window->GetList().size(); ++tick) {
+        fClock.Advance(2);
+        window->GetDialog()->Idle();
+    }
+    ASSERT_EQ(CountThumbnails(*window), 8);
+    for (VAdvancedChooserItem* item : window->GetList()) {
+        const std::string name = window->IAdvancedChooser_GetTitle(window->GetChooser(), item).ToStdString();
+        ovak::VPictureData* thumbnail = item->GetCachedThumbnail();
+        EXPECT_EQ(thumbnail->GetWidth(), width) << name;
+        if (name == "OK")
+            EXPECT_TRUE(Near(PixelOf(*thumbnail, width / 2, height / 2), 0xFF0000, 8));
+        else if (name == "Oval")
+            EXPECT_TRUE(Near(PixelOf(*thumbnail, 0, 0), 0xECECEC, 3)) << "drawn on the window background";
+    }
 }
 
 }   // namespace

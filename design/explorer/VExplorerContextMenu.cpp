@@ -1,0 +1,148 @@
+// The Explorer's context menus: their definitions (methods, forms, and the
+// other objects of the home and trash pages), the states set from the
+// selected object and the Explorer's enabling before the menu shows, and
+// what the chosen item does: copy, paste and duplicate through the
+// Explorer's transfer, the table's input or output form, and moving into
+// or out of the trash.
+#include <utility>
+
+#include "conversion/transfer/VDBMover.h"
+#include "database/V8ZDatabase.h"
+#include "database/dbdefinition.h"
+#include "design/explorer/VExplorer.h"
+#include "methods/GroupMgr.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr const char* kExpm_Copy = "exploCopy";
+constexpr const char* kExpm_Paste = "exploPaste";
+constexpr const char* kExpm_Duplicate = "exploDuplicate";
+constexpr const char* kExpm_Input = "exploInput";
+constexpr const char* kExpm_Output = "exploOutput";
+constexpr const char* kExpm_Trash = "exploTrash";
+
+using MenuItems = std::initializer_list<std::pair<const char*, const char*>>;
+
+// The definitions: titles and item identifiers ("-" a separator).
+void expm_Register(const char* inName, MenuItems inItems)
+{
+    VRefPtr<VMenu> existing = AdoptRef(VMenuManager::RetainDefinition(VString(inName)));
+    if (existing)
+        return;
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString(inName)));
+    for (const auto& [title, id] : inItems)
+        menu->Append(VMenuItem(VString(title))).SetCommandID(VString(id));
+    VMenuManager::RegisterDefinition(VString(inName), menu.Get());
+}
+
+}   // namespace
+
+void VExplorer::RegisterContextMenus()
+{
+    expm_Register("ContextualMenuHomeExplorerMethods", {{"Copy", kExpm_Copy},
+                                                        {"Paste", kExpm_Paste},
+                                                        {"Duplicate", kExpm_Duplicate},
+                                                        {"-", ""},
+                                                        {"Move to Trash", kExpm_Trash}});
+    expm_Register("ContextualMenuHomeExplorerForms", {{"Copy", kExpm_Copy},
+                                                      {"Paste", kExpm_Paste},
+                                                      {"Duplicate", kExpm_Duplicate},
+                                                      {"-", ""},
+                                                      {"Input Form", kExpm_Input},
+                                                      {"Output Form", kExpm_Output},
+                                                      {"-", ""},
+                                                      {"Move to Trash", kExpm_Trash}});
+    expm_Register("ContextualMenuHomeExplorerDefault", {{"Move to Trash", kExpm_Trash}});
+    expm_Register("ContextualMenuHomeExplorerDefault2", {{"Put Back", kExpm_Trash}});
+}
+
+void VExplorerWindowDelegate::DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMouseEvent& ioEvent)
+{
+    if (!ioEvent.IsContextualClick())
+        return;
+    if (VExplorer* explorer = VExplorer::Get())
+        (void)explorer->DoContextMenu(ioEvent);
+}
+
+bool VExplorer::DoContextMenu(const VMouseEvent& inEvent)
+{
+    if (fDialog == nullptr || fHost == nullptr || (fPage != kExplorerPage_Home && fPage != kExplorerPage_Trash))
+        return false;
+    VTreeItem* item = GetSelectedItem(GetPageList(fPage));
+    Object8Z* object = item != nullptr ? static_cast<Object8Z*>(item->fObject) : nullptr;
+    if (object == nullptr)
+        return false;
+    RegisterContextMenus();
+    bool copy = false, paste = false, duplicate = false, clear = false;
+    _CanCopyPaste(copy, paste, duplicate, clear);
+    const bool home = fPage == kExplorerPage_Home;
+    const bool pasteable = !fHost->IsProject() && VDBMover::HasTransfer(nullptr);
+    VRefPtr<VContextualMenu> menu =
+        AdoptRef(object->GetExplorerContextualMenu(false, false, false, false, pasteable, home));
+    if (!copy)
+        menu->AddDisabledItem(VString(kExpm_Copy));
+    if (!duplicate)
+        menu->AddDisabledItem(VString(kExpm_Duplicate));
+    const bool writable = fHost->IsStructureWritable();
+    // Home: what may be deleted goes to the trash; trash: anything comes
+    // back, with a structure open for writing.
+    if (!home)
+        menu->SetAlternateTitle(VString(kExpm_Trash), VString("Put Back"));
+    if (!writable || (home && !object->Deletable()))
+        menu->AddDisabledItem(VString(kExpm_Trash));
+    if (!writable || !home) {
+        menu->AddDisabledItem(VString(kExpm_Input));
+        menu->AddDisabledItem(VString(kExpm_Output));
+    }
+    if (menu->Show(inEvent))
+        DoContextMenuItem(object, menu->GetSelectedCommandID());
+    return true;
+}
+
+void VExplorer::DoContextMenuItem(Object8Z* inObject, const VString& inCommandID)
+{
+    if (inObject == nullptr || fHost == nullptr)
+        return;
+    auto is = [&inCommandID](const char* inID) { return inCommandID.EqualToString(VString(inID), true); };
+    GroupMgr* groups = inObject->GetOwner();
+    if (is(kExpm_Copy)) {
+        CopyItems();
+    } else if (is(kExpm_Paste)) {
+        PasteItems();
+    } else if (is(kExpm_Duplicate)) {
+        DuplicateItems();
+    } else if (is(kExpm_Input) || is(kExpm_Output)) {
+        if (inObject->GetObjType() != eGroupObj_Form || !fHost->IsStructureWritable())
+            return;
+        auto* form = static_cast<Object8ZForm*>(inObject);
+        VDB8ZTableProxy* table = form->GetCritHandle();
+        const VString name = form->GetFormName();
+        if (table == nullptr || name.IsEmpty())
+            return;
+        const bool input = is(kExpm_Input);
+        if (!SetTableDefaultFormNames(table, input ? nullptr : &name, input ? &name : nullptr))
+            return;
+        // The default forms' marks on the home page, the form still selected.
+        VTree* home = GetPageList(kExplorerPage_Home);
+        listsel selection;
+        StoreListSelME(home, this, &selection);
+        if (groups != nullptr)
+            groups->ReBuildHTree();
+        RestoreListSelME(home, this, &selection);
+        EnableButtonsExplorer();
+    } else if (is(kExpm_Trash)) {
+        if (groups == nullptr || !fHost->IsStructureWritable())
+            return;
+        if (inObject->IsTrashed())
+            (void)groups->RestoreFromTrash(inObject, nullptr);   // a refusal leaves it in the trash
+        else if (inObject->Deletable())
+            (void)groups->MoveToTrash(inObject);   // one that cannot go stays where it is
+        EnableButtonsExplorer();
+    }
+}
+
+}   // namespace ovak
