@@ -390,7 +390,11 @@ void VJsonWidgetPlugin::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRe
                                     const VString* inTitle) const
 {
     VJsonLayoutObject::InitVIParms(ioObj, inKind, inRect, inFormat, inTitle);
+    // Framed as the other external areas are.
+    ioObj.Set8ZObjectType(23, false);
     ioObj.fStyle = uint16_t(fBorderStyle.Get());
+    ioObj.fForeColor = V8ZColor::sAutomaticLineColor;
+    ioObj.fBackColor = V8ZColor::sAutomaticFillColor;
 }
 
 void VJsonWidgetPlugin::DrawObject(VGraphicContext& ioContext, const ILayoutEditor* inEditor, short inDX, short inDY)
