@@ -10,6 +10,7 @@
 
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -297,4 +298,48 @@ TEST(TextAndShapeWidgets, HitTestingALine)
     EXPECT_EQ(line->PtInPoignee(&editor, Point{51, 101}), 4);
     EXPECT_EQ(line->PtInPoignee(&editor, Point{30, 30}), 0);
     EXPECT_EQ(line->PtInPoignee(nullptr, Point{10, 10}), 0);
+}
+
+// A selected line shows a knob at each end point only, wherever the line
+// runs; hiding keeps it selected.
+TEST(TextAndShapeWidgets, ASelectedLineShowsKnobsAtItsEnds)
+{
+    WidgetDocument doc;
+    auto* line = Load<VJsonWidgetLine>(doc.fDocument, R"({"type":"line","strokeWidth":1})");
+    ASSERT_NE(line, nullptr);
+    struct Editor : ILayoutEditor {
+        void InvalObject(::LayoutObject*, int inMargin) override { fMargin = inMargin; }
+        int fMargin = -1;
+    } editor;
+    const struct {
+        Rect bounds;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {Rect{10, 10, 50, 100}, "fill-rect 7,7,6,6", "fill-rect 97,47,6,6"},    // falling
+        {Rect{50, 10, 10, 100}, "fill-rect 7,47,6,6", "fill-rect 97,7,6,6"},    // rising, drawn upwards
+        {Rect{0, 100, 40, 20}, "fill-rect 97,-3,6,6", "fill-rect 17,37,6,6"},   // drawn right to left
+        {Rect{10, 30, 90, 30}, "fill-rect 27,7,6,6", "fill-rect 27,87,6,6"},    // vertical
+        {Rect{20, 10, 20, 80}, "fill-rect 7,17,6,6", "fill-rect 77,17,6,6"},    // horizontal
+    };
+    VRecordingGraphicContext unselected;
+    line->SetBounds(cases[0].bounds);
+    line->DrawSelection(unselected, &editor, true);
+    EXPECT_TRUE(unselected.GetLines().empty());
+    line->SelectObject();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        line->SetBounds(c.bounds);
+        VRecordingGraphicContext knobs;
+        line->DrawSelection(knobs, &editor, true);
+        size_t fills = 0;
+        for (const std::string& entry : knobs.GetLines())
+            fills += entry.rfind("fill-rect", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(fills, 2u) << knobs.GetLog();
+        EXPECT_NE(knobs.GetLog().find(c.first), std::string::npos) << knobs.GetLog();
+        EXPECT_NE(knobs.GetLog().find(c.second), std::string::npos) << knobs.GetLog();
+    }
+    line->DrawSelection(unselected, &editor, false);
+    EXPECT_TRUE(line->IsSelected());
+    EXPECT_EQ(editor.fMargin, 3);
 }
