@@ -5,12 +5,19 @@
 // geometry rules and hit testing.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -342,4 +349,67 @@ TEST(TextAndShapeWidgets, ASelectedLineShowsKnobsAtItsEnds)
     line->DrawSelection(unselected, &editor, false);
     EXPECT_TRUE(line->IsSelected());
     EXPECT_EQ(editor.fMargin, 3);
+}
+
+namespace {
+
+// A database whose localization manager reads one XLIFF file of a
+// temporary resources folder.
+class LocalizedDatabase : public V8ZDatabase {
+public:
+    explicit LocalizedDatabase(V8ZLocalizationManager* inManager) : fManager(inManager) {}
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fManager.Get(); }
+
+private:
+    VRefPtr<V8ZLocalizationManager> fManager;
+};
+
+}   // namespace
+
+// A text the database localizes for the object's path shows localized
+// (and a localized "<?" text holds references); another object's text, or
+// a text without a localization, shows as it is.
+TEST(TextAndShapeWidgets, TextsAreLocalizedByTheirObjectPath)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovak-text-l10n-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root(pattern);
+    std::filesystem::create_directories(root / "en.lproj");
+    std::ofstream(root / "en.lproj" / "main.xlf")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"main\" "
+           "source-language=\"en\" datatype=\"plaintext\"><body>"
+           "<trans-unit resname=\"[ProjectForm]" kLocalizationContextSeparator "Widgets" kLocalizationContextSeparator
+           "tTitle\"><source>Customer list</source></trans-unit>"
+           "<trans-unit resname=\"[ProjectForm]" kLocalizationContextSeparator "Widgets" kLocalizationContextSeparator
+           "tRef\"><source>&lt;?</source></trans-unit>"
+           "</body></file></xliff>\n";
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((root.string() + "/").c_str()))));
+    VRefPtr<LocalizedDatabase> database =
+        AdoptRef(new LocalizedDatabase(V8ZLocalizationManager::Create(nullptr, 1033, folder.Get())));
+    ASSERT_NE(database->GetLocalizationManager(), nullptr);
+    {
+        VJSONLayoutDocument document(database.Get(), VFilePath(VString("/nowhere/Widgets/form.8ZForm")));
+        const struct {
+            const char* name;
+            const char* text;
+            const char* shown;
+            bool references;
+        } cases[] = {
+            {"tTitle", "Title", "Customer list", false},
+            {"tRef", "Plain", "<?", true},   // two characters, but localized
+            {"tOther", "Title", "Title", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* text = Load<VJsonWidgetStaticText>(
+                document, std::string(R"({"type":"text","text":")") + c.text + R"("})", c.name);
+            ASSERT_NE(text, nullptr);
+            VString shown;
+            text->GetStringToDraw(shown);
+            EXPECT_EQ(shown.ToStdString(), c.shown);
+            EXPECT_EQ(text->HasReferences(), c.references);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }
