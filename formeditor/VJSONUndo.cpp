@@ -66,9 +66,49 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
         if (cloner.CloneValue(value, copy) == VE_OK)
             value = std::move(copy);
     }
+    std::vector<VString> followers;
+    const VJSONFormPropsAccessor* accessor = Accessor();
+    if (const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr) {
+        bool after = false;
+        for (VIndex i = 0; i < json->GetCount(); ++i) {
+            const VString* name = json->GetNthName(i);
+            if (name == nullptr)
+                continue;
+            if (after)
+                followers.push_back(*name);
+            else if (name->EqualToStringRaw(*inSlot.GetKey()))
+                after = true;
+        }
+    }
     fKeys.push_back(*inSlot.GetKey());
     fValues.push_back(std::move(value));
+    fFollowers.push_back(std::move(followers));
 }
+
+namespace {
+
+// Moves a key that was just added at the end of the object before inNext:
+// the keys from inNext on go after it again, in their order.
+void MoveKeyBefore(VJSONObject& ioObject, const VString& inKey, const VString& inNext)
+{
+    std::vector<std::pair<VString, VJSONValue>> tail;
+    bool from = false;
+    for (VIndex i = 0; i < ioObject.GetCount(); ++i) {
+        const VString* name = ioObject.GetNthName(i);
+        if (name == nullptr || name->EqualToStringRaw(inKey))
+            continue;
+        from = from || name->EqualToStringRaw(inNext);
+        if (from)
+            tail.emplace_back(*name, *ioObject.GetNthValue(i));
+    }
+    for (auto& [name, value] : tail) {
+        (void)ioObject.RemoveProperty(name);
+        if (!ioObject.SetProperty(name, std::move(value)))
+            return;   // out of memory: the error is on the stack
+    }
+}
+
+}   // namespace
 
 VUndoCmd* VJSONUndo_JSONProp::Run()
 {
@@ -76,9 +116,21 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
     if (accessor == nullptr)
         return nullptr;
     VUndoCmd* reverse = fObject != nullptr ? fObject->CreateUndoCommand(fID) : fFormDocument->CreateUndoCommand(fID);
-    if (fWriteBack)
-        for (size_t i = 0; i < fKeys.size(); ++i)
+    if (fWriteBack) {
+        VJSONObject* json = accessor->GetJSONObject();
+        for (size_t i = 0; i < fKeys.size(); ++i) {
+            const bool wasThere = json != nullptr && json->HasProperty(fKeys[i]);
             accessor->SetValue(fKeys[i], fValues[i], nullptr);
+            // A key that comes back takes its place again.
+            if (json == nullptr || wasThere || !json->HasProperty(fKeys[i]))
+                continue;
+            for (const VString& next : fFollowers[i])
+                if (json->HasProperty(next)) {
+                    MoveKeyBefore(*json, fKeys[i], next);
+                    break;
+                }
+        }
+    }
     if (fObject != nullptr)
         (void)fObject->ApplyUndoCommand(*this);
     else

@@ -80,6 +80,10 @@ private:
     bool fWriteBack;
     std::vector<VString> fKeys;
     std::vector<VJSONValue> fValues;
+    // For each key present when recorded, the keys that followed it then:
+    // a key put back goes before the first of them still there, so that
+    // the object keeps its order.
+    std::vector<std::vector<VString>> fFollowers;
 };
 
 class VJSONUndo_CreateWidgetCmd : public VUndoCmd {

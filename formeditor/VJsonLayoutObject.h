@@ -511,7 +511,7 @@ public:
     // Shown: the resize knobs around a selected object (in the editor's
     // coordinates), unless its group is drawn as a whole. Hidden: the
     // selection mark goes and the editor redraws the object and its knobs.
-    void DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow);
+    virtual void DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow);
     uint32_t DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
                             Point inPoint, bool inUnused1, bool inUnused2);
     // Draws a badge icon with its top left corner at the point.

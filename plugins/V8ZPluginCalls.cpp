@@ -19,6 +19,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/core/VString.h"
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
@@ -252,6 +253,44 @@ bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t in
     if (plugin == nullptr)
         return false;
     return CallCommandRow(*row, *plugin, inBlock, inParameters, ioResult, inQuiet);
+}
+
+bool CallUserFromStruct(const VString& inAreaKind, const int16_t inRect[4], const VString& inText, int64_t& ioPrivate,
+                        void* ioEvent, const VString& inObjectName)
+{
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || ioEvent == nullptr || ioPrivate == -2)
+        return false;
+    const int32_t command = list->FindPluginCommandByName(inAreaKind);
+    const V8ZPluginCommand* row = command > 0 ? list->GetCommand(command) : nullptr;
+    const V8ZPlugin* plugin = row != nullptr ? list->GetNthPlugin(row->fPluginIndex) : nullptr;
+    if (plugin == nullptr || plugin->GetEntryPoint() == nullptr)
+        return false;
+    int16_t rect[4] = {inRect[0], inRect[1], inRect[2], inRect[3]};
+    int32_t value = 0;
+    // The two names as Unicode records over the strings' own buffers, or
+    // as Pascal strings for a legacy entry point.
+    EightZInlineString textRecord{}, nameRecord{};
+    unsigned char textPascal[256] = {0}, namePascal[256] = {0};
+    void* textParam = textPascal;
+    void* nameParam = namePascal;
+    if (plugin->HasExtendedEntry()) {
+        textRecord.fLength = textRecord.fMaxLength = int32_t(inText.GetLength());
+        textRecord.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(inText.GetCPointer()));
+        nameRecord.fLength = nameRecord.fMaxLength = int32_t(inObjectName.GetLength());
+        nameRecord.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(inObjectName.GetCPointer()));
+        textParam = &textRecord;
+        nameParam = &nameRecord;
+    } else {
+        (void)VStringToMacPString(inText, textPascal, sizeof textPascal);
+        (void)VStringToMacPString(inObjectName, namePascal, sizeof namePascal);
+    }
+    void* parameters[6] = {ioEvent, rect, textParam, &ioPrivate, &value, nameParam};
+    int64_t result = -1;
+    ++PluginCV_GarbageCollector::sLockPurgeCount;
+    const bool called = mycallext(*list, nullptr, command, parameters, 6, &result, true);
+    --PluginCV_GarbageCollector::sLockPurgeCount;
+    return called;
 }
 
 namespace {

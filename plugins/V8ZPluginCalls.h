@@ -92,6 +92,17 @@ bool plugins_CallPluginSelector(const V8ZLoadedPluginList& inList, calcblock* in
 [[nodiscard]] bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand,
                              void** inParameters, int32_t inCount, int64_t* ioResult, bool inQuiet);
 
+// Sends one area event, outside a running form, to the area command of the
+// application's plug-in list named inAreaKind: the six parameters of an
+// area call (the event record, the rectangle top, left, bottom, right, the
+// text, the private value, an int32 and the object's name). The plug-in may
+// change the record and the private value, which the caller reads back.
+// False, with nothing sent, when there is no such command or its plug-in
+// is not loaded, and when the private value is -2 (the plug-in asked to be
+// left alone).
+[[nodiscard]] bool CallUserFromStruct(const VString& inAreaKind, const int16_t inRect[4], const VString& inText,
+                                      int64_t& ioPrivate, void* ioEvent, const VString& inObjectName);
+
 // What only the application knows, for the system callbacks: whether it
 // runs in user mode, its preferences file (false when it has none) and its
 // chain of resource files. The application installs it when it starts; a

@@ -246,6 +246,8 @@ std::unique_ptr<V8ZPluginManifest> V8ZPluginManifest::LoadFromManifestFile(const
     if (!(number >= double(INT32_MIN) && number <= double(INT32_MAX)))
         return nullptr;
     manifest->fID = int32_t(number);
+    (void)object->GetPropertyAsBool(VString("editorAreaEvents"), manifest->fEditorAreaEvents);
+    (void)object->GetPropertyAsBool(VString("advancedProperties"), manifest->fAdvancedProperties);
     VJSONValue commands;
     if (object->GetProperty(VString("commands"), commands) && commands.IsArray()) {
         const VJSONArray* list = commands.GetArray();

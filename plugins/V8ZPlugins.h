@@ -73,9 +73,17 @@ public:
     const std::vector<VString>& GetThemes() const { return fThemes; }
     const std::vector<Command>& GetCommands() const { return fCommands; }
     const std::vector<VString>& GetVariables() const { return fVariables; }
+    // "editorAreaEvents": the plug-in's areas take the form editor's events
+    // (initialisation, drawing, release, advanced properties);
+    // "advancedProperties": its areas have design-time properties of their
+    // own that the editor offers to edit. Both false when absent.
+    bool TakesEditorAreaEvents() const { return fEditorAreaEvents; }
+    bool OffersAdvancedProperties() const { return fAdvancedProperties; }
 
 private:
     int32_t fID = 0;
+    bool fEditorAreaEvents = false;
+    bool fAdvancedProperties = false;
     VString fName;
     std::vector<VString> fThemes;
     std::vector<Command> fCommands;
@@ -159,6 +167,10 @@ public:
     int32_t GetGranterGroup() const { return fGranterGroup; }
     V8ZPluginEntryPoint GetEntryPoint() const { return fEntryPoint; }
     bool HasExtendedEntry() const { return fExtendedEntry; }
+    // What its manifest declares about its areas in the form editor (false
+    // for a plug-in without manifest).
+    bool TakesEditorAreaEvents() const { return fManifest != nullptr && fManifest->TakesEditorAreaEvents(); }
+    bool OffersAdvancedProperties() const { return fManifest != nullptr && fManifest->OffersAdvancedProperties(); }
     const VString& GetVersion() const { return fVersion; }
     const VString& GetDisplayName() const { return fDisplayName; }
     const VString& GetInfoText() const { return fInfoText; }

@@ -299,6 +299,10 @@ public:
     // unasked, an "ObjectMethods/" file when the user says so, and undo
     // writes them back. A failed deletion is thrown and nothing is reset.
     bool ResetObjectProperty(::LayoutObject::ObjectProperty inID);
+    // The advanced properties of the first selected plug-in area (groups
+    // not entered), edited by its plug-in; the editor is marked dirty.
+    // False when there is none or the plug-in did not accept.
+    bool EditExtProp();
     // Opens the methods of the object, else of the selected objects that
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).

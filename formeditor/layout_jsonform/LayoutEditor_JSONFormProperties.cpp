@@ -9,6 +9,7 @@
 #include "formeditor/VJSONSelectionProps.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/widgets/VJsonWidgetPlugin.h"
 #include "platform/core/VCSS.h"
 #include "platform/gui/VPanels.h"
 
@@ -80,6 +81,13 @@ bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand
     if (fDocument == nullptr || ioCommand == nullptr || IsLocked())
         return false;
     bool changed = false;
+    // The plug-in area's advanced properties row opens its plug-in's editor.
+    if (inID == VJsonWidgetPlugin::kProp_CustomProperties && fDocument->CountSelectedObjects() > 0) {
+        changed = EditExtProp();
+        outRefresh = changed;
+        UpdateMenusAndTools();
+        return changed;
+    }
     if (fDocument->CountSelectedObjects() > 0) {
         if (inID < kPropFirstObject)
             return false;
@@ -107,6 +115,25 @@ bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand
         DocumentChanged();
     UpdateMenusAndTools();
     return changed;
+}
+
+bool LayoutEditor_JSONForm::EditExtProp()
+{
+    if (fDocument == nullptr || IsLocked())
+        return false;
+    VJsonLayoutObjectIterator it(fDocument->GetFirstObject(), true, false, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
+        auto* area = dynamic_cast<VJsonWidgetPlugin*>(object);
+        if (area == nullptr)
+            continue;
+        const bool accepted = area->EditPlugInProps();
+        // The plug-in may have changed its own state even when it refused.
+        SetDirty(true);
+        if (accepted)
+            DocumentChanged();
+        return accepted;
+    }
+    return false;
 }
 
 bool LayoutEditor_JSONForm::ResetProperty(Prop inID)

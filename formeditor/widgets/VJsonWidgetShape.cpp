@@ -595,6 +595,25 @@ int VJsonWidgetLine::PtInPoignee(const ILayoutEditor* inEditor, Point inPoint) c
     return 0;
 }
 
+void VJsonWidgetLine::DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow)
+{
+    if (!IsSelected() || inEditor == nullptr || !inEditor->DrawSelection())
+        return;
+    if (!inShow) {
+        inEditor->InvalObject(this, (sResizeKnob.GetMaxWidth() + 1) / 2);
+        return;
+    }
+    // The bounds keep the line's direction: their top-left corner is the
+    // first end point and their bottom-right corner the second.
+    Rect onScreen = GetBounds();
+    inEditor->FormToScreen(onScreen);
+    constexpr int kTopLeft = 1, kTopRight = 2, kBottomLeft = 4, kBottomRight = 8;
+    const int knobs = onScreen.left == onScreen.right   ? kTopLeft | kBottomLeft
+                      : onScreen.top == onScreen.bottom ? kTopLeft | kTopRight
+                                                        : kTopLeft | kBottomRight;
+    sResizeKnob.DrawResizeKnob(ioContext, onScreen, knobs, 100);
+}
+
 void VJsonWidgetLine::Pt2Rect(Point inFirst, Point inSecond, Rect& outRect)
 {
     outRect = Rect{inFirst.v, inFirst.h, inSecond.v, inSecond.h};

@@ -139,6 +139,11 @@ public:
     // The knob under a point (view coordinates): 1 the first end, 4 the
     // second, 0 none (and without an editor).
     int PtInPoignee(const ILayoutEditor* inEditor, Point inPoint) const;
+    // Shown: only the knobs at the two end points (the top and bottom ones
+    // of a vertical line, the left and right ones of a horizontal line).
+    // Hidden: the editor redraws the line and its knobs; the selection
+    // mark stays.
+    void DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow) override;
     // The rectangle of a line drawn from the first point to the second,
     // not normalised.
     static void Pt2Rect(Point inFirst, Point inSecond, Rect& outRect);

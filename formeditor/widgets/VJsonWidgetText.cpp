@@ -7,7 +7,9 @@
 #include <memory>
 
 #include "formeditor/VEditInPlace.h"
+#include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "forms/drawing/GCVI_Handler.h"
@@ -63,9 +65,23 @@ void VJsonWidgetTextBase::GetStringToDraw(VString& outText) const
     fLocalizedMark = false;
     fReferenceMark = false;
     VString text = fText.Get();
-    if (!text.IsEmpty())
-        fReferenceMark = text.GetLength() >= 3 && TextBeginsWithReference(text);
     VJSONLayoutDocument* document = GetDocument();
+    if (!text.IsEmpty()) {
+        // A text the database localizes for this object's path (its form
+        // and name) shows localized.
+        const V8ZDatabase* database = document != nullptr ? document->GetDatabase() : nullptr;
+        if (const V8ZLocalizationManager* manager =
+                database != nullptr ? database->GetLocalizationManager() : nullptr) {
+            std::vector<VString> path;
+            GetCanonicalURL(path);
+            VString localized;
+            if (manager->LocalizeString(text, &path, document->GetLanguageContext(), localized)) {
+                text = localized;
+                fLocalizedMark = true;
+            }
+        }
+        fReferenceMark = (fLocalizedMark || text.GetLength() >= 3) && TextBeginsWithReference(text);
+    }
     if (document != nullptr && document->GetVarDrawingMode() == 1 && TextBeginsWithReference(text) &&
         document->GetLanguageContext() != nullptr)
         InsertVal(document->GetLanguageContext(), text, document->GetCritRoot());

@@ -15,6 +15,7 @@
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
 #include "formeditor/widgets/VJsonWidgetList.h"
+#include "formeditor/widgets/VJsonWidgetPlugin.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetSplitter.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
@@ -80,6 +81,7 @@ const WidgetEntry kWidgetTable[] = {
     Entry<VJsonWidgetInput>("input"),
     Entry<VJsonWidgetSubform>("subform"),
     Entry<VJsonWidgetWrite>("write"),
+    Entry<VJsonWidgetPlugin>("plugin"),
 };
 
 }   // namespace

@@ -211,6 +211,35 @@ enum {
     areaAdvancedInit2 = 607
 };
 
+/* The form editor's events, sent only to plug-ins whose manifest has
+ * "editorAreaEvents": true (and 603 only with "advancedProperties": true).
+ * The rectangle is the area's; the private value starts at 0 on each
+ * initialisation (605), and the calls that follow differ by whether the
+ * plug-in set it. `message` points at the editor's initialisation record
+ * where noted: 80 bytes, version 1632 (16 bits) at 0, the advanced
+ * properties' bytes (pointer) at 16 and their length (int32) at 24, the
+ * page (int16) at 30, the form's table (int16) at 32, the native window at
+ * 46 (null for drawing), the cairo_t* to draw into at 54 (drawing only, at
+ * the origin of the area's own bitmap) and 1 at 78 when the area's variable
+ * is a "#" token. To accept an edit the plug-in writes a block it owns and
+ * its length back at 16 and 24; the editor copies it (a length above 16 MB,
+ * or a length with a null block, is refused) and then hands the pointer
+ * back (610 or 601) for the plug-in to release. */
+enum {
+    areaEditorEdit = 600,          /* record; accept with modifiers 0x0600 */
+    areaEditorEditDone = 601,      /* `message`: the block written at 16 */
+    areaEditorHasProperties = 603, /* answer 603 in `message` for yes */
+    areaEditorInit = 605,          /* record; may set the private value */
+    areaEditorRelease = 606,
+    areaEditorDraw = 607,              /* record, with a private value; answer 102 */
+    areaEditorHasPropertiesPriv = 608, /* answer 608 in `message` for yes */
+    areaEditorEditPriv = 609,          /* record; accept with modifiers 609 */
+    areaEditorEditDonePriv = 610,      /* `message`: the block written at 16 */
+    areaEditorDrawClassic = 26,        /* record, no private value: modifiers the
+                                        * table, whereV 1 for a "#" variable */
+    areaAnswerDrew = 102
+};
+
 /* Answers, compared as numbers. */
 enum {
     areaAnswerFocusable = 101,  /* to 20, in the low byte of `message` */

@@ -4,9 +4,13 @@
 // parameter blocks and the best sizes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/objects/VI_Manager.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
 using namespace ovak;
@@ -173,4 +177,31 @@ TEST(IndicatorWidgets, BestSizes)
         EXPECT_EQ(w, c.bestWidth) << c.type;
         EXPECT_EQ(h, c.bestHeight) << c.type;
     }
+}
+
+// The spinner is always indeterminate: it shows a frame of the chasing
+// arrows the build draws into the resources, at 32 or 16 points by its
+// size.
+TEST(IndicatorWidgets, SpinnerShowsItsArrows)
+{
+    WidgetDocument doc;
+    GCVI_Handler_Screen::SetPicturesFolder(std::filesystem::path(OVAK_GENERATED_RESOURCES));
+    VI_Manager::sManager->_InitPictures();
+    for (short side : {32, 16, 40}) {
+        SCOPED_TRACE(side);
+        const std::string json = R"({"type":"spinner","left":0,"top":0,"width":)" + std::to_string(side) +
+                                 R"(,"height":)" + std::to_string(side) + "}";
+        VJsonLayoutObject* spinner = Load(doc.fDocument, json, ("Spinner" + std::to_string(side)).c_str());
+        ASSERT_NE(spinner, nullptr);
+        VImageGraphicContext image(side, side);
+        spinner->DrawObject(image, nullptr, 0, 0);
+        int inked = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                inked += image.GetPixel(x, y).GetAlpha() > 64 ? 1 : 0;
+        EXPECT_GT(inked, side * side / 12) << "the spinner drew nothing visible";
+        EXPECT_LT(inked, side * side / 2);
+    }
+    GCVI_Handler_Screen::SetPicturesFolder({});
+    VI_Manager::sManager->_InitPictures();
 }

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,43 +35,12 @@ std::string LbThreeColumns(const char* inKind)
            R"({"name":"Column3","width":60,"header":{"name":"Header3","text":"Age"},"footer":{"name":"Footer3"}}]})";
 }
 
-// The JSON text of an object as ObjectText writes it: keys in order of name.
-std::string LbSortedText(const std::string& inJSON)
-{
-    const VJSONValue value = ParseValue(inJSON);
-    std::map<std::string, std::string> keys;
-    const VJSONObject* object = value.GetObject();
-    for (VIndex i = 0; i < object->GetCount(); ++i)
-        keys[object->GetNthName(i)->ToStdString()] = JSONText(*object->GetNthValue(i));
-    std::string text = "{";
-    for (const auto& [key, item] : keys)
-        text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + item;
-    return text + "}";
-}
+// The JSON text of an object as ObjectText writes it: keys in their order.
+std::string LbText(const std::string& inJSON) { return JSONText(ParseValue(inJSON)); }
 
-// A JSON value as text with the keys of every object in order of name: an
-// undo puts a key back at the end of its object.
-std::string LbDeepText(const VJSONValue& inValue)
-{
-    if (const VJSONObject* object = inValue.GetObject()) {
-        std::map<std::string, std::string> keys;
-        for (VIndex i = 0; i < object->GetCount(); ++i)
-            keys[object->GetNthName(i)->ToStdString()] = LbDeepText(*object->GetNthValue(i));
-        std::string text = "{";
-        for (const auto& [key, item] : keys)
-            text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + item;
-        return text + "}";
-    }
-    if (const VJSONArray* array = inValue.GetArray()) {
-        std::string text = "[";
-        for (size_t i = 0; i < array->GetCount(); ++i)
-            text += (i > 0 ? "," : "") + LbDeepText(*array->GetAtPtr(i));
-        return text + "]";
-    }
-    return JSONText(inValue);
-}
-
-std::string LbDeepText(VJsonLayoutObject& ioObject) { return LbDeepText(ioObject.GetJson()); }
+// The list box's JSON with its columns, headers and footers, every key in
+// its place.
+std::string LbDeepText(VJsonLayoutObject& ioObject) { return JSONText(ioObject.GetJson()); }
 
 // The chain as "kind:position:name" entries.
 std::vector<std::string> LbChain(const LB& inBox)
@@ -170,7 +138,7 @@ TEST(ListBoxWidget, EachKindReadsItsTriplesAndWritesBackUnchanged)
         LbExpectConsistent(*box);
         for (int pos = 1; pos <= 3; ++pos)
             EXPECT_FALSE(box->IsSubObjectSelected(pos, 1));
-        EXPECT_EQ(ObjectText(*box), LbSortedText(json));
+        EXPECT_EQ(ObjectText(*box), LbText(json));
         // The kind reads as its number.
         EXPECT_EQ(Shown(*box, LB::kProp_ListBoxType), std::to_string(std::string(kind) == "array"              ? 0
                                                                      : std::string(kind) == "currentSelection" ? 1

@@ -5,11 +5,19 @@
 // geometry rules and hit testing.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "formeditor/widgets/VJsonWidgetShape.h"
 #include "formeditor/widgets/VJsonWidgetText.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
 #include "platform/gui/VScrap.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 
@@ -297,4 +305,111 @@ TEST(TextAndShapeWidgets, HitTestingALine)
     EXPECT_EQ(line->PtInPoignee(&editor, Point{51, 101}), 4);
     EXPECT_EQ(line->PtInPoignee(&editor, Point{30, 30}), 0);
     EXPECT_EQ(line->PtInPoignee(nullptr, Point{10, 10}), 0);
+}
+
+// A selected line shows a knob at each end point only, wherever the line
+// runs; hiding keeps it selected.
+TEST(TextAndShapeWidgets, ASelectedLineShowsKnobsAtItsEnds)
+{
+    WidgetDocument doc;
+    auto* line = Load<VJsonWidgetLine>(doc.fDocument, R"({"type":"line","strokeWidth":1})");
+    ASSERT_NE(line, nullptr);
+    struct Editor : ILayoutEditor {
+        void InvalObject(::LayoutObject*, int inMargin) override { fMargin = inMargin; }
+        int fMargin = -1;
+    } editor;
+    const struct {
+        Rect bounds;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {Rect{10, 10, 50, 100}, "fill-rect 7,7,6,6", "fill-rect 97,47,6,6"},    // falling
+        {Rect{50, 10, 10, 100}, "fill-rect 7,47,6,6", "fill-rect 97,7,6,6"},    // rising, drawn upwards
+        {Rect{0, 100, 40, 20}, "fill-rect 97,-3,6,6", "fill-rect 17,37,6,6"},   // drawn right to left
+        {Rect{10, 30, 90, 30}, "fill-rect 27,7,6,6", "fill-rect 27,87,6,6"},    // vertical
+        {Rect{20, 10, 20, 80}, "fill-rect 7,17,6,6", "fill-rect 77,17,6,6"},    // horizontal
+    };
+    VRecordingGraphicContext unselected;
+    line->SetBounds(cases[0].bounds);
+    line->DrawSelection(unselected, &editor, true);
+    EXPECT_TRUE(unselected.GetLines().empty());
+    line->SelectObject();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        line->SetBounds(c.bounds);
+        VRecordingGraphicContext knobs;
+        line->DrawSelection(knobs, &editor, true);
+        size_t fills = 0;
+        for (const std::string& entry : knobs.GetLines())
+            fills += entry.rfind("fill-rect", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(fills, 2u) << knobs.GetLog();
+        EXPECT_NE(knobs.GetLog().find(c.first), std::string::npos) << knobs.GetLog();
+        EXPECT_NE(knobs.GetLog().find(c.second), std::string::npos) << knobs.GetLog();
+    }
+    line->DrawSelection(unselected, &editor, false);
+    EXPECT_TRUE(line->IsSelected());
+    EXPECT_EQ(editor.fMargin, 3);
+}
+
+namespace {
+
+// A database whose localization manager reads one XLIFF file of a
+// temporary resources folder.
+class LocalizedDatabase : public V8ZDatabase {
+public:
+    explicit LocalizedDatabase(V8ZLocalizationManager* inManager) : fManager(inManager) {}
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fManager.Get(); }
+
+private:
+    VRefPtr<V8ZLocalizationManager> fManager;
+};
+
+}   // namespace
+
+// A text the database localizes for the object's path shows localized
+// (and a localized "<?" text holds references); another object's text, or
+// a text without a localization, shows as it is.
+TEST(TextAndShapeWidgets, TextsAreLocalizedByTheirObjectPath)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "ovak-text-l10n-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path root(pattern);
+    std::filesystem::create_directories(root / "en.lproj");
+    std::ofstream(root / "en.lproj" / "main.xlf")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"main\" "
+           "source-language=\"en\" datatype=\"plaintext\"><body>"
+           "<trans-unit resname=\"[ProjectForm]" kLocalizationContextSeparator "Widgets" kLocalizationContextSeparator
+           "tTitle\"><source>Customer list</source></trans-unit>"
+           "<trans-unit resname=\"[ProjectForm]" kLocalizationContextSeparator "Widgets" kLocalizationContextSeparator
+           "tRef\"><source>&lt;?</source></trans-unit>"
+           "</body></file></xliff>\n";
+    VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((root.string() + "/").c_str()))));
+    VRefPtr<LocalizedDatabase> database =
+        AdoptRef(new LocalizedDatabase(V8ZLocalizationManager::Create(nullptr, 1033, folder.Get())));
+    ASSERT_NE(database->GetLocalizationManager(), nullptr);
+    {
+        VJSONLayoutDocument document(database.Get(), VFilePath(VString("/nowhere/Widgets/form.8ZForm")));
+        const struct {
+            const char* name;
+            const char* text;
+            const char* shown;
+            bool references;
+        } cases[] = {
+            {"tTitle", "Title", "Customer list", false},
+            {"tRef", "Plain", "<?", true},   // two characters, but localized
+            {"tOther", "Title", "Title", false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto* text = Load<VJsonWidgetStaticText>(
+                document, std::string(R"({"type":"text","text":")") + c.text + R"("})", c.name);
+            ASSERT_NE(text, nullptr);
+            VString shown;
+            text->GetStringToDraw(shown);
+            EXPECT_EQ(shown.ToStdString(), c.shown);
+            EXPECT_EQ(text->HasReferences(), c.references);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
 }

@@ -1,5 +1,6 @@
 // Pages of widgets, read as the document reads a form file and drawn
-// headless by the widgets themselves: one object of every widget type, and
+// headless by the widgets themselves: one object of every widget type (the
+// spinner with the build's chasing arrows, a plug-in area of no plug-in), and
 // a page of inputs, a subform and a styled-document area. Each is drawn
 // into an image compared with a golden PNG (a few pixels may differ by a
 // little) and into the recording context, whose operations (with the
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -67,6 +69,8 @@ constexpr const char* kSampleObjects[][2] = {
     {"vSheet", R"({"type":"view","left":220,"top":395,"width":190,"height":95})"},
     {"tPages", R"({"type":"tab","left":140,"top":270,"width":270,"height":100,)"
                R"("labels":["General","Address","Notes"]})"},
+    {"aPlugin", R"({"type":"plugin","pluginAreaKind":"%NoSuchArea","left":250,"top":372,"width":160,"height":20,)"
+                R"("borderStyle":"solid"})"},
 };
 
 constexpr const char* kInputPageObjects[][2] = {
@@ -107,6 +111,9 @@ protected:
     {
         ASSERT_TRUE(VFontMgr::IsConfigured()) << VFontMgr::GetConfigurationError().ToStdString();
         GCVI_Handler_Screen::SetRequestedAppearance(VString("light"));
+        // The indeterminate indicators' chasing arrows, as the build draws them.
+        GCVI_Handler_Screen::SetPicturesFolder(fs::path(OVAK_GENERATED_RESOURCES));
+        VI_Manager::sManager->_InitPictures();
         for (const auto& entry : GetParam().fObjects) {
             VJsonLayoutObject* object = Load(fDoc.fDocument, entry[1], entry[0]);
             ASSERT_NE(object, nullptr) << entry[1];
@@ -117,6 +124,8 @@ protected:
     }
     void TearDown() override
     {
+        GCVI_Handler_Screen::SetPicturesFolder({});
+        VI_Manager::sManager->_InitPictures();
         std::error_code ignored;
         fs::remove_all(fDir, ignored);
     }

@@ -62,8 +62,7 @@ TEST(WidgetTable, EveryTypeMakesReadsDrawsAndMeasures)
             std::string(R"({"type":")") + type + R"(","left":5,"top":6,"width":70,"height":30,"unknownKey":[1,2]})";
         VJsonLayoutObject* read = Load(doc.fDocument, json);
         ASSERT_NE(read, nullptr);
-        EXPECT_EQ(ObjectText(*read), std::string(R"({"height":30,"left":5,"top":6,"type":")") + type +
-                                         R"(","unknownKey":[1,2],"width":70})");
+        EXPECT_EQ(ObjectText(*read), json);
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -40,20 +39,12 @@ inline std::string JSONText(const VJSONValue& inValue)
     return text.ToStdString();
 }
 
-// The object's JSON as the document would save it, its keys in order of
-// name: a key an undo puts back may come back in another place.
+// The object's JSON as the document would save it, its keys in their
+// order: an undo puts a key back in its place.
 inline std::string ObjectText(VJsonLayoutObject& ioObject)
 {
     VJSONObject* json = ioObject.GetJson().GetObject();
-    if (json == nullptr)
-        return "null";
-    std::map<std::string, std::string> keys;
-    for (VIndex i = 0; i < json->GetCount(); ++i)
-        keys[json->GetNthName(i)->ToStdString()] = JSONText(*json->GetNthValue(i));
-    std::string text = "{";
-    for (const auto& [key, value] : keys)
-        text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":") + value;
-    return text + "}";
+    return json != nullptr ? JSONText(ioObject.GetJson()) : "null";
 }
 
 // The value under a key of the object's JSON ("undefined" when absent).
