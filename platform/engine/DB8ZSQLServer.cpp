@@ -7,8 +7,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "platform/core/VBlob.h"
 #include "platform/core/VProgressIndicator.h"
@@ -293,13 +296,46 @@ int16_t FieldTypeOfColumn(CDB8ZBase* inBase, sqlite3_stmt* inStmt, int inColumn)
     return f->GetTyp();
 }
 
-// Steps a query to its end, keeping every row.
+// The columns each record's row keeps for the engine alone: its number and
+// its change stamp. They are no fields of the table.
+bool IsEngineColumnName(std::string_view inName)
+{
+    const auto same = [&](std::string_view inOther) {
+        return inName.size() == inOther.size() &&
+               std::equal(inName.begin(), inName.end(), inOther.begin(), [](char a, char b) {
+                   return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return same("rowid") || same("db8z_stamp");
+}
+
+// Whether result column inColumn is one of the engine's own columns of a
+// table of the base (which a star brings along with the fields).
+bool IsEngineColumn(CDB8ZBase* inBase, sqlite3_stmt* inStmt, int inColumn)
+{
+    const char* table = sqlite3_column_table_name(inStmt, inColumn);
+    const char* origin = sqlite3_column_origin_name(inStmt, inColumn);
+    if (table == nullptr || origin == nullptr || !IsEngineColumnName(origin))
+        return false;
+    VRefPtr<CDB8ZTable> t(inBase->RetainTableByName(VString(table)), false);
+    if (!t)
+        return false;
+    VRefPtr<CDB8ZField> f(t->RetainFieldByName(VString(origin)), false);
+    return !f;
+}
+
+// Steps a query to its end, keeping every row; the engine's own columns
+// are left out.
 VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult, VString& outText)
 {
     outResult.Clear();
-    const int columns = sqlite3_column_count(inStmt);
-    outResult.fNames.reserve(size_t(columns));
-    for (int c = 0; c < columns; ++c) {
+    std::vector<int> kept;
+    const int all = sqlite3_column_count(inStmt);
+    kept.reserve(size_t(all));
+    for (int c = 0; c < all; ++c) {
+        if (IsEngineColumn(inBase, inStmt, c))
+            continue;
+        kept.push_back(c);
         const char* name = sqlite3_column_name(inStmt, c);
         outResult.fNames.emplace_back(name != nullptr ? name : "");
         outResult.fFieldTypes.push_back(FieldTypeOfColumn(inBase, inStmt, c));
@@ -310,7 +346,7 @@ VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult
             break;
         if (rc != SQLITE_ROW)
             return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
-        for (int c = 0; c < columns; ++c) {
+        for (const int c : kept) {
             sqls::Cell cell;
             cell.fType = uint8_t(sqlite3_column_type(inStmt, c));
             switch (cell.fType) {
@@ -850,6 +886,11 @@ VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
         ioExec.fSession.fSelection = sel;
         return VE_OK;
     }
+    // The engine's own columns are no columns of the tables: named, they
+    // are unknown, as any other missing column.
+    for (const Token& t : ioExec.fTokens)
+        if (IsIdent(t) && IsEngineColumnName(IdentOf(sql, t)))
+            return Fail(SQLS_ERR_SYNTAX, ioExec.fOut.fErrorText, "no such column: " + IdentOf(sql, t));
     PreparedQuery q;
     VError err = PrepareRead(ioExec.fConn, sql, q, ioExec.fOut.fErrorText);
     if (err == VE_OK)

@@ -204,6 +204,33 @@ TEST_F(SQLServerTest, ResultValuesKeepTheirKindsAndNulls)
     EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 1, 0, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
 }
 
+// A star gives the table's fields, in their order, and none of the columns
+// the engine keeps for itself in each record's row; a column named so in a
+// select list is not one of the table's either.
+TEST_F(SQLServerTest, AStarGivesTheTablesFieldsOnly)
+{
+    const VString name("a");
+    const VLong qty(3);
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {&name, &qty}), 0u);
+    struct Case {
+        const char* fSQL;
+        int32_t fColumns;
+        const char* fFirst;
+    } cases[] = {
+        {"SELECT * FROM Item", 5, "a"},
+        {"SELECT Item.* FROM Item", 5, "a"},
+        {"SELECT Qty, * FROM Item", 6, "3"},
+        {"SELECT * FROM Item AS i WHERE i.Qty = 3", 5, "a"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(c.fSQL), 0u) << c.fSQL;
+        EXPECT_EQ(fLast.fColumnCount, c.fColumns) << c.fSQL;
+        EXPECT_EQ(Text(0, 0).ToStdString(), c.fFirst) << c.fSQL;
+        EXPECT_EQ(fServer->GetColumnKind(fSession, 0, c.fColumns - 1), VK_LONG) << c.fSQL;
+    }
+    EXPECT_NE(Run("SELECT db8z_stamp FROM Item"), 0u);
+}
+
 TEST_F(SQLServerTest, WritesRunTriggersAndHonourLocksAndTransactions)
 {
     CountingTriggers triggers;
