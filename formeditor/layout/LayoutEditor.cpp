@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layout/LayerPalette.h"
 #include "database/rform.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"

@@ -33,6 +33,7 @@ class VLayoutNamedSelectionMgr;
 class VLayoutEditorTrackerJSON;
 class VScrap;
 class VJSONLayoutCommand;
+class VProgressIndicator;
 
 // What the form editors ask of the application's menus: the enabled,
 // checked and title states of its menu commands, and a redraw of the menu
@@ -367,6 +368,21 @@ public:
                       const VString& inVRef);
     // The selection copied once at the keyboard step.
     bool DuplicateObjects();
+    // The selected widgets copied into the grid the duplicate-many dialog
+    // asks for (the argument is not used), as one undo step; with
+    // numbering, the data sources that are plain variables are numbered by
+    // cell.
+    void DuplicateMany(unsigned char inUnused);
+    // One copy of the original at a cell (column, row from 1) of a grid of
+    // that many rows and columns, moved by the offsets; cell (1, 1) is the
+    // original itself. The method-file question goes through the context.
+    bool DuplicateCell(short inColumn, short inRow, short inRows, short inColumns, short inDH, short inDV,
+                       unsigned char inColumnOrder, unsigned char inNumbering, VJsonLayoutObject* inOriginal,
+                       UserActionRequestCtx& ioContext);
+    // The widgets a progress window of a large duplication reports to (the
+    // standard progress when null); for a test's own.
+    using ProgressMaker = VProgressIndicator* (*)();
+    static void SetProgressMaker(ProgressMaker inMaker) { sProgressMaker = inMaker; }
     // The selected objects get the border style, through the first of the
     // border properties each handles, as one undo step.
     bool ChangeBorderStyle(int inStyle);
@@ -482,6 +498,7 @@ public:
     void _StartTracker(std::unique_ptr<VLayoutEditorTrackerJSON> inTracker, Point inScreenPoint, uint32_t inModifiers);
 
 private:
+    static ProgressMaker sProgressMaker;
     bool _TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual);
     bool Deplace(Point inScreenPoint, uint32_t inModifiers, VJsonLayoutObject* inObject, bool inWasSelected,
                  bool inMoveNamedSelection);

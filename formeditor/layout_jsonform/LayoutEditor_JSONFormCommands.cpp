@@ -692,7 +692,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             return true;
         }
         case Code("oDMy"):
-            // The duplicate-many dialog is not there yet: nothing is copied.
+            DuplicateMany(0);
             return true;
         case Code("oIVN"):
             return true;
@@ -765,7 +765,7 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("oDOL"), edit);
     MenuEnable(Code("oGrp"), !locked && selected > 1);
     MenuEnable(Code("oUng"), edit);
-    MenuEnable(Code("oDMy"), false);   // no duplicate-many dialog yet
+    MenuEnable(Code("oDMy"), edit);
     MenuEnable(Code("oIVN"), edit);
     MenuEnable(Code("oMet"), !locked && methods > 0);
     MenuEnable(Code("oClM"), !locked && methods > 0);

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layout/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/progress/V8ZProgressIndicator.h"

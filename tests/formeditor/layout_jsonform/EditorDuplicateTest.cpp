@@ -1,0 +1,147 @@
+// Copies in rows and columns in the project form editor, through the
+// application's built-in duplicate-many dialog answered by a scripted user:
+// positions, the data sources numbered when they are plain variables, the
+// whole as one undo step, a cancel or a single cell making nothing, and the
+// menu item offered for a selection.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "tests/app/dialogs/DialogScript.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/support/ApplicationStrings.h"
+
+using namespace editortests;
+
+namespace {
+
+constexpr uint32_t kDuplicateMany = (uint32_t('o') << 24) | (uint32_t('D') << 16) | (uint32_t('M') << 8) | 'y';
+
+// A variable input, an expression input and a rectangle on page 1.
+constexpr const char* kInputsForm =
+    R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+    R"("Count":{"type":"input","left":10,"top":20,"width":80,"height":16,"dataSource":"vCount"},)"
+    R"("Sum":{"type":"input","left":200,"top":20,"width":80,"height":16,"dataSource":"vCount+1"},)"
+    R"("Box":{"type":"rectangle","left":300,"top":200,"width":20,"height":20}}}]})";
+
+class EditorDuplicate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DuplicateManyDelegate::sHCopies = DuplicateManyDelegate::sVCopies = 1;
+        DuplicateManyDelegate::sHOffset = DuplicateManyDelegate::sVOffset = 50;
+        DuplicateManyDelegate::sNumMode = 1;
+    }
+    void Select(std::initializer_list<const char*> inNames)
+    {
+        fForm.fDocument.DeselectAll();
+        for (const char* name : inNames)
+            fForm.Object(name)->SelectObject(nullptr, true);
+    }
+    // The user's answer: the grid, the numbering (0 none, 1 row by row, 2
+    // column by column), then OK.
+    void Answer(int inColumns, int inRows, int inHOffset, int inVOffset, int inNumbering)
+    {
+        fUser.Then("DuplicateMany", [=](V8ZDialog* d) {
+            d->SetLong(VString("HCopies"), inColumns);
+            d->SetLong(VString("VCopies"), inRows);
+            d->SetLong(VString("HOffset"), inHOffset);
+            d->SetLong(VString("VOffset"), inVOffset);
+            d->DoObjectAction(VString("HCopies"));
+            d->SetLong(VString("chkNum"), inNumbering != 0 ? 1 : 0);
+            d->DoObjectAction(VString("chkNum"));
+            if (inNumbering != 0) {
+                const VString radio(inNumbering == 2 ? "N2" : "N1");
+                d->SetLong(radio, 1);
+                d->DoObjectAction(radio);
+            }
+            d->DoObjectAction(VString("bOK"));
+        });
+    }
+    // Each widget of the page as "data source@left,top", in z-order.
+    std::vector<std::string> Page() const
+    {
+        std::vector<std::string> out;
+        for (::LayoutObject* o = fForm.fDocument.GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+            auto* json = dynamic_cast<VJsonLayoutObject*>(o);
+            VString source;
+            if (json != nullptr)
+                json->GetFormula(0, source);
+            out.push_back(source.ToStdString() + "@" + std::to_string(o->GetBounds().left) + "," +
+                          std::to_string(o->GetBounds().top));
+        }
+        return out;
+    }
+
+    ApplicationStrings fStrings;
+    dialogtest::ScriptedUser fUser;
+    EditorForm fForm{kInputsForm};
+};
+
+TEST_F(EditorDuplicate, PlainVariablesAreNumberedByCellAndOneUndoTakesAllBack)
+{
+    const std::vector<std::string> before = Page();
+    // Copies go right after their original, the latest made first.
+    struct Case {
+        int fColumns, fRows, fNumbering;
+        std::vector<std::string> fPage;
+    };
+    const Case cases[] = {
+        {1, 3, 1, {"vCount1@10,20", "vCount3@10,80", "vCount2@10,50", "vCount+1@200,20", "@300,200"}},
+        {2, 2, 2, {"vCount1@10,20", "vCount4@40,50", "vCount3@40,20", "vCount2@10,50", "vCount+1@200,20", "@300,200"}},
+        {2, 1, 0, {"vCount@10,20", "vCount@40,20", "vCount+1@200,20", "@300,200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fColumns) + " x " + std::to_string(c.fRows));
+        Select({"Count"});
+        Answer(c.fColumns, c.fRows, 30, 30, c.fNumbering);
+        ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+        EXPECT_EQ(Page(), c.fPage);
+        EXPECT_EQ(fForm.fDocument.CountSelectedObjects(), c.fColumns * c.fRows);
+        EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
+        EXPECT_EQ(fForm.fDocument.GetUndoLayout().GetUndoID(), 9);
+        EXPECT_TRUE(fForm.fDocument.IsDirty());
+        ASSERT_TRUE(fForm.fDocument.Undo());
+        EXPECT_EQ(Page(), before);
+        fForm.fDocument.GetUndoLayout().Reset();
+    }
+}
+
+TEST_F(EditorDuplicate, OtherDataSourcesAndWidgetsWithoutOneAreCopiedAsTheyAre)
+{
+    Select({"Sum", "Box"});
+    Answer(1, 2, 0, 25, 1);
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+    EXPECT_EQ(Page(),
+              (std::vector<std::string>{"vCount@10,20", "vCount+1@200,20", "vCount+1@200,45", "@300,200", "@300,225"}));
+    EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
+}
+
+TEST_F(EditorDuplicate, ACancelOrASingleCellMakesNothing)
+{
+    const std::vector<std::string> before = Page();
+    Select({"Count"});
+    bool okEnabled = true, numberingEnabled = false;
+    fUser.Then("DuplicateMany", [&](V8ZDialog* d) {
+        numberingEnabled = d->GetEnabled(VString("chkNum"), false);
+        d->SetLong(VString("HCopies"), 1);
+        d->SetLong(VString("VCopies"), 1);
+        d->DoObjectAction(VString("HCopies"));
+        okEnabled = d->GetEnabled(VString("bOK"), false);
+        d->DoObjectAction(VString("bOK"));   // refused while disabled
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+    EXPECT_TRUE(numberingEnabled) << "the form has variables";
+    EXPECT_FALSE(okEnabled);
+    EXPECT_EQ(Page(), before);
+    EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 0u);
+    fUser.Then("DuplicateMany", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+    EXPECT_EQ(Page(), before);
+    EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 0u);
+}
+
+}   // namespace
