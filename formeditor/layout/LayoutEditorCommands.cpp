@@ -11,7 +11,7 @@
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
-#include "formeditor/layout/AlignDelegate.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -60,6 +60,36 @@ constexpr lyco_MenuItem kLyco_MenuItems[] = {
 static_assert(std::size(kLyco_MenuItems) == 21);
 
 constexpr VUndoLayout::UndoSTRID kLyco_UndoAlign = 8;
+
+// The align dialog's view of a binary form editor.
+class lyco_AlignClient : public IAlignClient {
+public:
+    explicit lyco_AlignClient(LayoutEditor& inEditor) : fEditor(inEditor) {}
+    std::vector<VString> GetSelectedNames() const override
+    {
+        std::vector<VString> names;
+        if (VIFFLayoutContent* document = fEditor.GetDocument())
+            for (::LayoutObject* o = document->GetFirstObject(document->GetCurrentPage()); o != nullptr;
+                 o = o->GetNextObject())
+                if (o->IsSelected())
+                    names.push_back(o->GetName());
+        return names;
+    }
+    void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
+                        const VString& inReference) override
+    {
+        const VString* reference = inReference.IsEmpty() ? nullptr : &inReference;
+        fEditor.AlignObjects(inHMode, inHDistribute, reference, inVMode, inVDistribute, reference);
+    }
+    void UndoAlignment() override
+    {
+        if (fEditor.GetDocument() != nullptr && fEditor.IsUnlocked())
+            fEditor.DoUndo(true);
+    }
+
+private:
+    LayoutEditor& fEditor;
+};
 
 // The layer palette is shown (every binary form editor's setting).
 bool gShowTools = false;
@@ -856,9 +886,11 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
         case FourCC("oDiV"):
             AlignObjects(0, false, nullptr, 2, true, nullptr);
             return true;
-        case FourCC("oAli"):
-            AlignDelegate::Align(this);
+        case FourCC("oAli"): {
+            lyco_AlignClient client(*this);
+            AlignDelegate::Align(&client);
             return true;
+        }
         case FourCC("oGrp"):
             (void)Group();
             return true;

@@ -16,6 +16,7 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -60,6 +61,39 @@ constexpr MenuItemCommand kMenuItems[] = {
 };
 
 constexpr VUndoLayout::UndoSTRID kUndoAlign = 8, kUndoBorderStyle = 24;
+
+// The align dialog's view of a project form editor.
+class AlignDelegate_JSONForm : public IAlignClient {
+public:
+    explicit AlignDelegate_JSONForm(LayoutEditor_JSONForm& inEditor) : fEditor(inEditor) {}
+    static void Align(LayoutEditor_JSONForm& inEditor)
+    {
+        AlignDelegate_JSONForm client(inEditor);
+        AlignDelegate::Align(&client);
+    }
+    std::vector<VString> GetSelectedNames() const override
+    {
+        std::vector<VString> names;
+        if (VJSONLayoutDocument* document = fEditor.GetDocument())
+            for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject())
+                if (o->IsSelected())
+                    names.push_back(o->GetName());
+        return names;
+    }
+    void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
+                        const VString& inReference) override
+    {
+        (void)fEditor.AlignObjects(inHMode, inHDistribute, inReference, inVMode, inVDistribute, inReference);
+    }
+    void UndoAlignment() override
+    {
+        if (fEditor.GetDocument() != nullptr && !fEditor.IsLocked())
+            fEditor.DoUndo(true);
+    }
+
+private:
+    LayoutEditor_JSONForm& fEditor;
+};
 constexpr ::LayoutObject::ObjectProperty kBorderProperties[] = {221, 517, 584};
 
 VFormEditorMenuServices& MenuServices()
@@ -666,6 +700,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             (void)AlignObjects(0, false, VString(), 2, true, VString());
             return true;
         case Code("oAli"):
+            AlignDelegate_JSONForm::Align(*this);
             return true;
         case Code("oGrp"):
             (void)Group();

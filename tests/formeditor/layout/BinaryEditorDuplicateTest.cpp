@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/AlignDelegate.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"

@@ -1,13 +1,14 @@
-// Copies in rows and columns in the project form editor, through the
-// application's built-in duplicate-many dialog answered by a scripted user:
-// positions, the data sources numbered when they are plain variables, the
-// whole as one undo step, a cancel or a single cell making nothing, and the
-// menu item offered for a selection.
+// The project form editor's dialogs, the application's built-in ones
+// answered by a scripted user. Copies in rows and columns: positions, the
+// data sources numbered when they are plain variables, the whole as one
+// undo step, a cancel or a single cell making nothing. Alignment: Apply
+// taken back before OK, and nothing left by a cancel.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
@@ -17,7 +18,12 @@ using namespace editortests;
 
 namespace {
 
-constexpr uint32_t kDuplicateMany = (uint32_t('o') << 24) | (uint32_t('D') << 16) | (uint32_t('M') << 8) | 'y';
+constexpr uint32_t Code(const char (&inText)[5])
+{
+    return (uint32_t(uint8_t(inText[0])) << 24) | (uint32_t(uint8_t(inText[1])) << 16) |
+           (uint32_t(uint8_t(inText[2])) << 8) | uint32_t(uint8_t(inText[3]));
+}
+constexpr uint32_t kDuplicateMany = Code("oDMy");
 
 // A variable input, an expression input and a rectangle on page 1.
 constexpr const char* kInputsForm =
@@ -26,13 +32,15 @@ constexpr const char* kInputsForm =
     R"("Sum":{"type":"input","left":200,"top":20,"width":80,"height":16,"dataSource":"vCount+1"},)"
     R"("Box":{"type":"rectangle","left":300,"top":200,"width":20,"height":20}}}]})";
 
-class EditorDuplicate : public ::testing::Test {
+class EditorDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
         DuplicateManyDelegate::sHCopies = DuplicateManyDelegate::sVCopies = 1;
         DuplicateManyDelegate::sHOffset = DuplicateManyDelegate::sVOffset = 50;
         DuplicateManyDelegate::sNumMode = 1;
+        AlignDelegate::sHAlign = AlignDelegate::sVAlign = 0;
+        AlignDelegate::sHDist = AlignDelegate::sVDist = false;
     }
     void Select(std::initializer_list<const char*> inNames)
     {
@@ -80,7 +88,7 @@ protected:
     EditorForm fForm{kInputsForm};
 };
 
-TEST_F(EditorDuplicate, PlainVariablesAreNumberedByCellAndOneUndoTakesAllBack)
+TEST_F(EditorDialogs, DuplicatePlainVariablesAreNumberedByCellAndOneUndoTakesAllBack)
 {
     const std::vector<std::string> before = Page();
     // Copies go right after their original, the latest made first.
@@ -109,7 +117,7 @@ TEST_F(EditorDuplicate, PlainVariablesAreNumberedByCellAndOneUndoTakesAllBack)
     }
 }
 
-TEST_F(EditorDuplicate, OtherDataSourcesAndWidgetsWithoutOneAreCopiedAsTheyAre)
+TEST_F(EditorDialogs, DuplicateOtherDataSourcesAndWidgetsWithoutOneAreCopiedAsTheyAre)
 {
     Select({"Sum", "Box"});
     Answer(1, 2, 0, 25, 1);
@@ -119,7 +127,7 @@ TEST_F(EditorDuplicate, OtherDataSourcesAndWidgetsWithoutOneAreCopiedAsTheyAre)
     EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
 }
 
-TEST_F(EditorDuplicate, ACancelOrASingleCellMakesNothing)
+TEST_F(EditorDialogs, DuplicateACancelOrASingleCellMakesNothing)
 {
     const std::vector<std::string> before = Page();
     Select({"Count"});
@@ -142,6 +150,43 @@ TEST_F(EditorDuplicate, ACancelOrASingleCellMakesNothing)
     ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
     EXPECT_EQ(Page(), before);
     EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 0u);
+}
+
+TEST_F(EditorDialogs, AlignAppliesOnceAndACancelTakesTheApplyBack)
+{
+    const std::vector<std::string> before = Page();
+    VJSONLayoutDocument& document = fForm.fDocument;
+    // Left edges on Sum, applied and then confirmed: one arrangement.
+    Select({"Count", "Sum", "Box"});
+    fUser.Then("Align", [](V8ZDialog* d) {
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        d->SetLong(VString("chkObj"), 1);
+        d->SetArraySelection(VString("ObjList"), 2);
+        d->DoObjectAction(VString("chkObj"));
+        d->DoObjectAction(VString("bApply"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(Page(), (std::vector<std::string>{"vCount@200,20", "vCount+1@200,20", "@200,200"}));
+    EXPECT_EQ(document.GetUndoLayout().CountUndoSteps(), 1u);
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(Page(), before);
+    document.GetUndoLayout().Reset();
+    // Spread vertically by tops, applied, then cancelled: the form as it was.
+    Select({"Count", "Sum", "Box"});
+    fUser.Then("Align", [](V8ZDialog* d) {
+        d->SetLong(VString("v1"), 1);
+        d->DoObjectAction(VString("v1"));
+        d->SetLong(VString("chkVDist"), 1);
+        d->DoObjectAction(VString("chkVDist"));
+        d->DoObjectAction(VString("bApply"));
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(Page(), before);
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_TRUE(AlignDelegate::sVDist) << "the choice is kept for the next time";
 }
 
 }   // namespace
