@@ -615,6 +615,10 @@ public:
     // and break markers, one undo step (6); coordinates stay within 0 to
     // 32767. False when the dialog was cancelled or the form is locked.
     bool DoScale();
+    // Numbers the variable names of the selected objects that have one
+    // (groups not entered) through the rename-variables dialog, as one undo
+    // step; true when the dialog was shown.
+    bool RenameVariables();
     bool ScaleForm(int32_t inPercent, bool inPicturesToo);
 
     // The line-width dialog ("ChooseLineSize"), starting at the width given

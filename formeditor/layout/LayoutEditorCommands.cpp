@@ -12,6 +12,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -497,6 +498,66 @@ bool LayoutEditor::ScaleForm(int32_t inPercent, bool inPicturesToo)
 
 namespace {
 
+// The variable name of an object that shows a variable, for reading and
+// writing: a variable object's or a frame's.
+bool lyco_GetVariable(::LayoutObject* inObject, VString& outName)
+{
+    if (auto* var = dynamic_cast<VarObject*>(inObject)) {
+        outName = var->fVariable;
+        return true;
+    }
+    if (auto* frame = dynamic_cast<VLayoutFrame*>(inObject)) {
+        outName = frame->GetVarName();
+        return true;
+    }
+    return false;
+}
+
+void lyco_SetVariable(::LayoutObject* inObject, const VString& inName)
+{
+    if (auto* var = dynamic_cast<VarObject*>(inObject))
+        var->fVariable = inName;
+    else if (auto* frame = dynamic_cast<VLayoutFrame*>(inObject))
+        frame->SetVariableName(inName, 10);
+}
+
+}   // namespace
+
+bool LayoutEditor::RenameVariables()
+{
+    constexpr ::LayoutObject::ObjectProperty kVariableName = 241;
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    std::vector<::LayoutObject*> named;
+    VString name;
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
+        if (auto* editable = dynamic_cast<EditableObject*>(o); editable != nullptr && o->IsSelected() &&
+                                                               editable->CanHandleProperty(kVariableName) == 1 &&
+                                                               lyco_GetVariable(o, name))
+            named.push_back(o);
+    if (named.empty())
+        return false;
+    int16_t first = 1, increment = 1;
+    if (!RenameVariablesDelegate::Ask(first, increment))
+        return true;
+    CloseEdit(true);
+    fDocument->StartUndoCommand(0);
+    for (size_t k = 0; k < named.size(); ++k) {
+        (void)lyco_GetVariable(named[k], name);
+        const int16_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
+        name.AppendString(VString(std::to_string(number).c_str()));
+        lyco_SetVariable(named[k], name);
+        InvalObject(named[k], 0);
+    }
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    RedrawContent();
+    return true;
+}
+
+namespace {
+
 // The line-width dialog: its one number, kept when OK is clicked.
 class lyco_PenSizeDelegate : public I8ZDialogDelegate {
 public:
@@ -922,6 +983,7 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             DuplicateMany(false);
             return true;
         case FourCC("oIVN"):
+            (void)RenameVariables();
             return true;
         case FourCC("oMet"):
             EditScript(nullptr);

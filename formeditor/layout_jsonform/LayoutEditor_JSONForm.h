@@ -379,6 +379,10 @@ public:
     bool DuplicateCell(short inColumn, short inRow, short inRows, short inColumns, short inDH, short inDV,
                        unsigned char inColumnOrder, unsigned char inNumbering, VJsonLayoutObject* inOriginal,
                        UserActionRequestCtx& ioContext);
+    // Numbers the data sources of the selected widgets that are plain
+    // variables (groups not entered) through the rename-variables dialog,
+    // as one undo step; true when the dialog was shown.
+    bool RenameVariables();
     // The widgets a progress window of a large duplication reports to (the
     // standard progress when null); for a test's own.
     using ProgressMaker = VProgressIndicator* (*)();

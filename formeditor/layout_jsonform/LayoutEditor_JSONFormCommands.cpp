@@ -730,6 +730,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             DuplicateMany(0);
             return true;
         case Code("oIVN"):
+            (void)RenameVariables();
             return true;
         case Code("oMet"):
             EditScript(nullptr);

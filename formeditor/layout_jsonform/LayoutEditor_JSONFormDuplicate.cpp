@@ -2,7 +2,8 @@
 // duplicate-many dialog, the copies' data sources numbered by cell when
 // they are plain variables, the method-file question asked once for all,
 // the confirmation of a large grid and its progress window, all one undo
-// step that a stop takes back whole.
+// step that a stop takes back whole. And the data sources of the selection
+// numbered in a row through the rename-variables dialog.
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "opening/dialogs/VStandardDialogs.h"
@@ -23,6 +25,7 @@ namespace ovak {
 namespace {
 
 constexpr VUndoLayout::UndoSTRID kUndoDuplicate = 9;
+constexpr ::LayoutObject::ObjectProperty kDataSource = 241;
 // Up to this many copies are made without asking.
 constexpr int64_t kAskAbove = 100;
 // The action whose title the standard progress shows.
@@ -167,7 +170,6 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
         }
         VString source;
         if (!stopped && numbering && NumberedDataSource(*fDocument, *original, source)) {
-            constexpr ::LayoutObject::ObjectProperty kDataSource = 241;
             if (VJSONUndo_JSONProp* record = original->CreateUndoCommand(kDataSource))
                 (void)fDocument->GetUndoLayout().AddCmd(record);
             MakeNewName(source, 1);
@@ -185,6 +187,39 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
     }
     UpdateProperties(true, true);
     UpdateMenusAndTools();
+}
+
+bool LayoutEditor_JSONForm::RenameVariables()
+{
+    if (fDocument == nullptr || IsLocked())
+        return false;
+    std::vector<VJsonLayoutObject*> named;
+    for (::LayoutObject* o = fDocument->GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+        VString source;
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(o); json != nullptr && o->IsSelected() &&
+                                                              json->CanHandleProperty(kDataSource) == 1 &&
+                                                              NumberedDataSource(*fDocument, *json, source))
+            named.push_back(json);
+    }
+    if (named.empty())
+        return false;
+    int16_t first = 1, increment = 1;
+    if (!RenameVariablesDelegate::Ask(first, increment))
+        return true;
+    fDocument->GetUndoLayout().StartCmd(VString("Rename Variables"));
+    for (size_t k = 0; k < named.size(); ++k) {
+        VString source;
+        if (!NumberedDataSource(*fDocument, *named[k], source))
+            continue;
+        if (VJSONUndo_JSONProp* record = named[k]->CreateUndoCommand(kDataSource))
+            (void)fDocument->GetUndoLayout().AddCmd(record);
+        source.AppendString(
+            VString(std::to_string(RenameVariablesDelegate::NumberOf(first, increment, int(k))).c_str()));
+        named[k]->SetFormula(0, source);
+    }
+    DocumentChanged();
+    UpdateProperties(false, false);
+    return true;
 }
 
 }   // namespace ovak

@@ -14,6 +14,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -226,6 +227,39 @@ TEST_F(BinaryEditorDuplicate, ASingleCellOrACancelMakesNothing)
     ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oDMy"), 0, 0));
     EXPECT_FALSE(numberingEnabled);
     EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(BinaryEditorDuplicate, RenamedVariablesAreNumberedInARowAsOneUndoStep)
+{
+    Make(14, Rect{0, 0, 10, 40}, "A", "vA");
+    Make(1, Rect{20, 0, 30, 40}, "Box");
+    Make(14, Rect{40, 0, 50, 40}, "B", "vB");
+    auto variables = [this]() {
+        std::string out;
+        for (const Placed& p : Page())
+            out += p.fVariable + ";";
+        return out;
+    };
+    for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        o->SelectObject();
+    fUser.Then("Increm_Var", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    EXPECT_TRUE(fEditor->RenameVariables());
+    EXPECT_EQ(variables(), "vA;;vB;");
+    EXPECT_FALSE(fDoc.GetUndo().CanUndo());
+    // From 32767 by 1: the 16-bit number wraps.
+    fUser.Then("Increm_Var", [](V8ZDialog* d) {
+        d->SetLong(VString("vFirst"), 32767);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oIVN"), 0, 0));
+    EXPECT_EQ(variables(), "vA32767;;vB-32768;");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(variables(), "vA;;vB;");
+    // Only objects without a variable: no dialog.
+    fDoc.DeselectAll();
+    fDoc.GetFirstObject(1)->GetNextObject()->SelectObject();
+    EXPECT_FALSE(fEditor->RenameVariables());
 }
 
 TEST_F(BinaryEditorDuplicate, AMatrixGivesItsCellsToTheOtherSelectedObjects)

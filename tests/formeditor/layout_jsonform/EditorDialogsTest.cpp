@@ -2,7 +2,8 @@
 // answered by a scripted user. Copies in rows and columns: positions, the
 // data sources numbered when they are plain variables, the whole as one
 // undo step, a cancel or a single cell making nothing. Alignment: Apply
-// taken back before OK, and nothing left by a cancel.
+// taken back before OK, and nothing left by a cancel. Renamed variables:
+// only plain variables numbered, one undo step, nothing on a cancel.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/ApplicationStrings.h"
@@ -187,6 +189,49 @@ TEST_F(EditorDialogs, AlignAppliesOnceAndACancelTakesTheApplyBack)
     EXPECT_EQ(Page(), before);
     EXPECT_FALSE(document.CanUndo());
     EXPECT_TRUE(AlignDelegate::sVDist) << "the choice is kept for the next time";
+}
+
+TEST_F(EditorDialogs, RenamedVariablesAreNumberedInARowAsOneUndoStep)
+{
+    EditorForm form{R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+                    R"("A":{"type":"input","left":10,"top":20,"width":80,"height":16,"dataSource":"vA"},)"
+                    R"("S":{"type":"input","left":10,"top":50,"width":80,"height":16,"dataSource":"vA+1"},)"
+                    R"("B":{"type":"input","left":10,"top":80,"width":80,"height":16,"dataSource":"vB"},)"
+                    R"("R":{"type":"rectangle","left":300,"top":200,"width":20,"height":20}}}]})"};
+    auto sources = [&form]() {
+        std::string out;
+        for (const char* name : {"A", "S", "B"}) {
+            VString text;
+            form.Object(name)->GetFormula(0, text);
+            out += text.ToStdString() + ";";
+        }
+        return out;
+    };
+    for (const char* name : {"A", "S", "B", "R"})
+        form.Object(name)->SelectObject(nullptr, true);
+    // Cancelled: nothing changes.
+    fUser.Then("Increm_Var", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    EXPECT_TRUE(form.fEditor->RenameVariables());
+    EXPECT_EQ(sources(), "vA;vA+1;vB;");
+    EXPECT_FALSE(form.fDocument.CanUndo());
+    // From 5 by 10: the two plain variables, the expression left alone.
+    fUser.Then("Increm_Var", [](V8ZDialog* d) {
+        EXPECT_EQ(d->GetLong(VString("vFirst")), 1);
+        EXPECT_EQ(d->GetLong(VString("vInc")), 1);
+        d->SetLong(VString("vFirst"), 5);
+        d->SetLong(VString("vInc"), 10);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(Code("oIVN"), nullptr, 0, 0));
+    EXPECT_EQ(sources(), "vA5;vA+1;vB15;");
+    EXPECT_EQ(form.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(sources(), "vA;vA+1;vB;");
+    // Nothing to number: no dialog.
+    form.fDocument.DeselectAll();
+    form.Object("S")->SelectObject(nullptr, true);
+    EXPECT_FALSE(form.fEditor->RenameVariables());
+    EXPECT_TRUE(fUser.fAlerts.empty());
 }
 
 }   // namespace
