@@ -190,6 +190,8 @@ public:
     // The ruler unit (points, centimetres, inches) stored with the form.
     uint8_t GetRulerUnit() const;
     void DefineRuler(uint8_t inUnit);
+    // The unit chosen in the ruler-unit dialog (not undoable).
+    void DefineRuler();
     // The badges shown; values above 1023 are refused. Answers the former
     // value.
     uint32_t SetExtraDescription(uint32_t inShown);

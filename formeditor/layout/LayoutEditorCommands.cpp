@@ -918,9 +918,11 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             LayerPalette::SetCurrentLayout(gShowTools ? this : nullptr);
             lyco_MenuCheck(inCode, gShowTools);
             return true;
-        case FourCC("foPL"):
         case FourCC("foRD"):
-            // Their windows and dialogs are not part of this editor yet.
+            DefineRuler();
+            return true;
+        case FourCC("foPL"):
+            // The property list window is not part of this editor yet.
             return true;
         // Object commands.
         case FourCC("oAlL"):

@@ -459,6 +459,10 @@ public:
     bool AreInheritedFormShown() const { return fInheritedForm; }
     bool IsPaperShown() const { return fPaper; }
     void ShowHideRulers();
+    // The unit the rulers count in (0 points, 1 centimetres, 2 inches),
+    // chosen in the ruler-unit dialog (not undoable).
+    int GetRulerUnit() const { return fRulerUnit; }
+    void DefineRuler();
     // The window and the property list follow the selection and the page.
     void Intf_Update();
 

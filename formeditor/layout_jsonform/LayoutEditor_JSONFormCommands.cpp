@@ -17,6 +17,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/RulerDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -241,6 +242,17 @@ void LayoutEditor_JSONForm::SetDirty(bool inDirty)
 {
     if (fDocument != nullptr)
         fDocument->SetDirty(inDirty);
+}
+
+void LayoutEditor_JSONForm::DefineRuler()
+{
+    int unit = fRulerUnit;
+    if (fDocument == nullptr || !RulerDelegate::Ask(unit))
+        return;
+    SetDirty(true);
+    fRulerUnit = int16_t(unit);
+    if (fRulers)
+        RedrawContent(false);
 }
 
 void LayoutEditor_JSONForm::ShowHideRulers()
@@ -666,7 +678,9 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             }
             return true;
         case Code("foFS"):
+            return true;
         case Code("foRD"):
+            DefineRuler();
             return true;
         case Code("foMG"):
             SetMagneticGrid(!GetMagneticGrid());
@@ -786,6 +800,7 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("foVL"), false);
     MenuEnable(Code("foFM"), !locked);
     MenuEnable(Code("foIP"), !locked);
+    MenuEnable(Code("foRD"), !locked);
     MenuEnable(Code("foDP"), !locked && fDocument->GetCurrentPage() > 0 && fDocument->GetPageCount() > 1);
     MenuCheck(Code("foEO"), fTool == kTool_EntryOrder);
     MenuCheck(Code("fDIF"), fInheritedForm);

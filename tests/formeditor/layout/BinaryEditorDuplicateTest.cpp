@@ -1,6 +1,6 @@
-// Copies in rows and columns in the binary form editor, the alignment and
-// scale dialogs and the layer palette, through the application's built-in dialogs answered by a
-// scripted user. Copies: positions, the numbering of names and variables in row
+// Copies in rows and columns in the binary form editor, the alignment,
+// scale, rename-variables and ruler-unit dialogs and the layer palette,
+// through the application's built-in dialogs answered by a scripted user. Copies: positions, the numbering of names and variables in row
 // and column order, the confirmation of a large grid, a stop in the
 // progress window undoing everything, a matrix's cells, and the dialog's
 // OK refused for a single cell.
@@ -260,6 +260,36 @@ TEST_F(BinaryEditorDuplicate, RenamedVariablesAreNumberedInARowAsOneUndoStep)
     fDoc.DeselectAll();
     fDoc.GetFirstObject(1)->GetNextObject()->SelectObject();
     EXPECT_FALSE(fEditor->RenameVariables());
+}
+
+TEST_F(BinaryEditorDuplicate, TheRulerUnitIsChosenInItsDialog)
+{
+    // The current unit is checked; a cancel keeps it, OK takes the clicked one.
+    struct Case {
+        const char* fClick;
+        bool fConfirm;
+        int fUnit;
+    };
+    const Case cases[] = {{"rinches", false, 0}, {"rinches", true, 2}, {"rcentimeters", true, 1}, {"rpoints", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fClick);
+        const int before = int(fEditor->GetRulerUnit());
+        int checked = -1;
+        fUser.Then("defechelle", [&](V8ZDialog* d) {
+            int unit = 0;
+            for (const char* name : {"rpoints", "rcentimeters", "rinches"}) {
+                if (d->GetLong(VString(name)) == 1)
+                    checked = unit;
+                ++unit;
+            }
+            d->SetLong(VString(c.fClick), 1);
+            d->DoObjectAction(VString(c.fClick));
+            d->DoObjectAction(VString(c.fConfirm ? "bOK" : "bCancel"));
+        });
+        ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foRD"), 0, 0));
+        EXPECT_EQ(checked, before);
+        EXPECT_EQ(int(fEditor->GetRulerUnit()), c.fUnit);
+    }
 }
 
 TEST_F(BinaryEditorDuplicate, AMatrixGivesItsCellsToTheOtherSelectedObjects)

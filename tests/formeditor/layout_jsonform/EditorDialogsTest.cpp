@@ -3,7 +3,8 @@
 // data sources numbered when they are plain variables, the whole as one
 // undo step, a cancel or a single cell making nothing. Alignment: Apply
 // taken back before OK, and nothing left by a cancel. Renamed variables:
-// only plain variables numbered, one undo step, nothing on a cancel.
+// only plain variables numbered, one undo step, nothing on a cancel. The
+// ruler unit chosen.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -232,6 +233,36 @@ TEST_F(EditorDialogs, RenamedVariablesAreNumberedInARowAsOneUndoStep)
     form.Object("S")->SelectObject(nullptr, true);
     EXPECT_FALSE(form.fEditor->RenameVariables());
     EXPECT_TRUE(fUser.fAlerts.empty());
+}
+
+TEST_F(EditorDialogs, TheRulerUnitIsChosenInItsDialog)
+{
+    // The current unit is checked; a cancel keeps it, OK takes the clicked one.
+    struct Case {
+        const char* fClick;
+        bool fConfirm;
+        int fUnit;
+    };
+    const Case cases[] = {{"rinches", false, 0}, {"rinches", true, 2}, {"rcentimeters", true, 1}, {"rpoints", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fClick);
+        const int before = int(fForm.fEditor->GetRulerUnit());
+        int checked = -1;
+        fUser.Then("defechelle", [&](V8ZDialog* d) {
+            int unit = 0;
+            for (const char* name : {"rpoints", "rcentimeters", "rinches"}) {
+                if (d->GetLong(VString(name)) == 1)
+                    checked = unit;
+                ++unit;
+            }
+            d->SetLong(VString(c.fClick), 1);
+            d->DoObjectAction(VString(c.fClick));
+            d->DoObjectAction(VString(c.fConfirm ? "bOK" : "bCancel"));
+        });
+        ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(Code("foRD"), nullptr, 0, 0));
+        EXPECT_EQ(checked, before);
+        EXPECT_EQ(int(fForm.fEditor->GetRulerUnit()), c.fUnit);
+    }
 }
 
 }   // namespace
