@@ -393,6 +393,12 @@ public:
     // The object takes its best size from its top-left corner, one undo
     // step; false when it has it already.
     bool AutoResizeObject(VJsonLayoutObject* inObject);
+    // The whole form scaled by the ratio the scale dialog asks for; false
+    // when it was cancelled.
+    bool DoScale();
+    // Every widget of every page and the break markers scaled by the
+    // percentage (1 to 1000), as one undo step.
+    bool ScaleForm(int32_t inPercent, bool inPicturesToo);
     bool Group();
     bool UnGroup();
     // JSON forms have no layers: these do nothing.

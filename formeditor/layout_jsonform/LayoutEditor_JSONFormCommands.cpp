@@ -15,9 +15,11 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -390,6 +392,56 @@ bool LayoutEditor_JSONForm::DuplicateObjects()
     return duplicated;
 }
 
+namespace {
+
+int16_t ScaledCoordinate(int inValue, int32_t inPercent)
+{
+    return int16_t(std::clamp<int64_t>(int64_t(inValue) * inPercent / 100, -32768, 32767));
+}
+
+}   // namespace
+
+bool LayoutEditor_JSONForm::DoScale()
+{
+    int32_t ratio = 100;
+    bool pictures = false;
+    if (fDocument == nullptr || IsLocked() || !ScaleDelegate::Ask(ratio, pictures))
+        return false;
+    return ScaleForm(ratio, pictures);
+}
+
+bool LayoutEditor_JSONForm::ScaleForm(int32_t inPercent, bool)
+{
+    constexpr VUndoLayout::UndoSTRID kUndoScale = 6;
+    constexpr ::LayoutObject::ObjectProperty kAllMarkers = 84;
+    if (fDocument == nullptr || IsLocked() || inPercent < ScaleDelegate::kMinRatio ||
+        inPercent > ScaleDelegate::kMaxRatio)
+        return false;
+    // The widgets of every page keep their rectangles for the undo, beside
+    // the markers.
+    VUndoChangeBoundsData bounds;
+    for (int page = fDocument->GetPageCount(); page >= 0; --page) {
+        VJsonLayoutObjectIterator it(fDocument->GetFirstOfPage(page), false, true, false);
+        for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
+            bounds.fItems.emplace_back(o, o->GetBounds());
+    }
+    fDocument->StartUndoCommand(kUndoScale);
+    (void)fDocument->GetUndoLayout().AddCmd(fDocument->CreateUndoCommand(kAllMarkers));
+    (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_ChangeBounds(fDocument, bounds));
+    for (const auto& [object, rect] : bounds.fItems)
+        object->SetBounds(Rect{ScaledCoordinate(rect.top, inPercent), ScaledCoordinate(rect.left, inPercent),
+                               ScaledCoordinate(rect.bottom, inPercent), ScaledCoordinate(rect.right, inPercent)});
+    // The break markers only; the others keep their places.
+    VLayoutDocumentProps& props = fDocument->GetProps();
+    for (int i = 0; i < props.fMarkers.GetBreakCount(); ++i)
+        (void)props.fMarkers.SetBreak(i, int(int64_t(props.fMarkers.GetBreak(i)) * inPercent / 100), false, false,
+                                      props.GetAccessor());
+    DocumentChanged();
+    SetDirty(true);
+    ComputeScrollSizes();
+    return true;
+}
+
 bool LayoutEditor_JSONForm::ChangeBorderStyle(int inStyle)
 {
     if (fDocument == nullptr || IsLocked())
@@ -678,6 +730,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             }
             return true;
         case Code("foFS"):
+            (void)DoScale();
             return true;
         case Code("foRD"):
             DefineRuler();
@@ -801,6 +854,7 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("foFM"), !locked);
     MenuEnable(Code("foIP"), !locked);
     MenuEnable(Code("foRD"), !locked);
+    MenuEnable(Code("foFS"), !locked);
     MenuEnable(Code("foDP"), !locked && fDocument->GetCurrentPage() > 0 && fDocument->GetPageCount() > 1);
     MenuCheck(Code("foEO"), fTool == kTool_EntryOrder);
     MenuCheck(Code("fDIF"), fInheritedForm);

@@ -4,7 +4,8 @@
 // undo step, a cancel or a single cell making nothing. Alignment: Apply
 // taken back before OK, and nothing left by a cancel. Renamed variables:
 // only plain variables numbered, one undo step, nothing on a cancel. The
-// ruler unit chosen.
+// ruler unit chosen. The whole form scaled: widgets of every page and the
+// break markers, one undo step, a ratio out of range refused.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,6 +14,7 @@
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/ApplicationStrings.h"
@@ -263,6 +265,55 @@ TEST_F(EditorDialogs, TheRulerUnitIsChosenInItsDialog)
         EXPECT_EQ(checked, before);
         EXPECT_EQ(int(fForm.fEditor->GetRulerUnit()), c.fUnit);
     }
+}
+
+TEST_F(EditorDialogs, ScalingTheFormScalesEveryPageAndTheBreaksAsOneUndoStep)
+{
+    EditorForm form{R"({"width":400,"height":300,"markerBody":100,"markerBreak":200,"markerFooter":300,)"
+                    R"("pages":[{"objects":{"Top":{"type":"rectangle","left":0,"top":0,"width":40,"height":20}}},)"
+                    R"({"objects":{"Box":{"type":"rectangle","left":40,"top":100,"width":40,"height":20}}}]})"};
+    VFormMarkers& markers = form.fDocument.GetProps().fMarkers;
+    auto state = [&]() {
+        return EditorForm::Bounds(form.Object("Top")) + " " + EditorForm::Bounds(form.Object("Box")) + " " +
+               std::to_string(markers.GetBody()) + "/" + std::to_string(markers.GetBreak(0)) + "/" +
+               std::to_string(markers.GetFooter());
+    };
+    const std::string before = state();
+    ASSERT_EQ(before, "0,0,40,20 40,100,80,120 100/200/300");
+    struct Row {
+        const char* fWhat;
+        const char* fRadio;
+        int fRatio;
+        const char* fAfter;   // null: refused
+    };
+    const Row rows[] = {
+        {"reduce", "r2", 0, "0,0,30,15 30,75,60,90 100/150/300"},
+        {"enlarge", "r1", 0, "0,0,53,26 53,134,107,160 100/268/300"},
+        {"a ratio of 0 is refused", "r3", 0, nullptr},
+        {"a ratio past 1000 is refused", "r3", 1001, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fWhat);
+        fUser.Then("Scale", [&](V8ZDialog* d) {
+            d->SetLong(VString(row.fRadio), 1);
+            d->DoObjectAction(VString(row.fRadio));
+            d->SetLong(VString("vRatio"), row.fRatio);
+            d->DoObjectAction(VString("bOK"));
+        });
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(Code("foFS"), nullptr, 0, 0));
+        EXPECT_EQ(state(), row.fAfter != nullptr ? row.fAfter : before);
+        EXPECT_EQ(form.fDocument.GetUndoLayout().CountUndoSteps(), row.fAfter != nullptr ? 1u : 0u);
+        if (row.fAfter != nullptr) {
+            EXPECT_EQ(form.fDocument.GetUndoLayout().GetUndoID(), 6);
+            ASSERT_TRUE(form.fDocument.Undo());
+            EXPECT_EQ(state(), before);
+            form.fDocument.GetUndoLayout().Reset();
+        }
+    }
+    fUser.Then("Scale", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(Code("foFS"), nullptr, 0, 0));
+    EXPECT_EQ(state(), before);
+    EXPECT_FALSE(form.fDocument.CanUndo());
 }
 
 }   // namespace
