@@ -4,6 +4,7 @@
 // the confirmation of a large grid and its progress window, all one undo
 // step that a stop takes back whole. And the data sources of the selection
 // numbered in a row through the rename-variables dialog.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
     }
     // The widgets' order and the entry order are all a copy changes besides
     // its own method file: no creation record per copy.
+    const std::vector<::LayoutObject*> before = fDocument->SaveObjectZOrder();
     fDocument->StartUndoCommand(kUndoDuplicate);
     (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_ObjZOrder(fDocument));
     (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_EntryOrder(fDocument));
@@ -179,8 +181,14 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
     if (progress)
         progress->EndSession();
     if (stopped) {
-        // Nothing of a stopped duplication stays, nor a step to redo it.
+        // Nothing of a stopped duplication stays, nor a step to redo it:
+        // the copies the undo took off the page go too.
+        const std::vector<::LayoutObject*> made = fDocument->SaveObjectZOrder();
         (void)fDocument->GetUndoLayout().Undo(false);
+        const std::set<::LayoutObject*> kept(before.begin(), before.end());
+        for (::LayoutObject* o : made)
+            if (kept.count(o) == 0)
+                delete o;
         RedrawContent(false);
     } else {
         DocumentChanged();

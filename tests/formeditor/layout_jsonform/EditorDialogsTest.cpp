@@ -1,7 +1,8 @@
 // The project form editor's dialogs, the application's built-in ones
 // answered by a scripted user. Copies in rows and columns: positions, the
 // data sources numbered when they are plain variables, the whole as one
-// undo step, a cancel or a single cell making nothing. Alignment: Apply
+// undo step, a large grid confirmed and a stop in its progress window
+// leaving nothing, a cancel or a single cell making nothing. Alignment: Apply
 // taken back before OK, and nothing left by a cancel. Renamed variables:
 // only plain variables numbered, one undo step, nothing on a cancel. The
 // ruler unit chosen. The whole form scaled: widgets of every page and the
@@ -15,6 +16,7 @@
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "formeditor/VLayoutDocumentProps.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/ApplicationStrings.h"
@@ -29,6 +31,18 @@ constexpr uint32_t Code(const char (&inText)[5])
            (uint32_t(uint8_t(inText[2])) << 8) | uint32_t(uint8_t(inText[3]));
 }
 constexpr uint32_t kDuplicateMany = Code("oDMy");
+
+// A progress window whose user stops at once.
+class StoppedAtOnce : public VProgressIndicator {
+protected:
+    void DoBeginSession(int) override { (void)ExchangeStopRequest(1); }
+};
+int gProgressWindows = 0;
+VProgressIndicator* StoppingProgress()
+{
+    ++gProgressWindows;
+    return new StoppedAtOnce();
+}
 
 // A variable input, an expression input and a rectangle on page 1.
 constexpr const char* kInputsForm =
@@ -155,6 +169,29 @@ TEST_F(EditorDialogs, DuplicateACancelOrASingleCellMakesNothing)
     ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
     EXPECT_EQ(Page(), before);
     EXPECT_EQ(fForm.fDocument.GetUndoLayout().CountUndoSteps(), 0u);
+}
+
+TEST_F(EditorDialogs, DuplicateALargeGridIsConfirmedAndAStopLeavesNothing)
+{
+    const std::vector<std::string> before = Page();
+    gProgressWindows = 0;
+    LayoutEditor_JSONForm::SetProgressMaker(&StoppingProgress);
+    // 11 by 10 of one widget: 110 copies, asked, then stopped at once.
+    Select({"Box"});
+    Answer(11, 10, 5, 5, 0);
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+    LayoutEditor_JSONForm::SetProgressMaker(nullptr);
+    EXPECT_EQ(fUser.fAlerts.size(), 1u);
+    EXPECT_EQ(gProgressWindows, 1);
+    EXPECT_EQ(Page(), before);
+    EXPECT_FALSE(fForm.fDocument.GetUndoLayout().CanUndo());
+    EXPECT_FALSE(fForm.fDocument.GetUndoLayout().CanRedo());
+    // 10 by 10: 100 copies, unasked.
+    Select({"Box"});
+    Answer(10, 10, 5, 5, 0);
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(kDuplicateMany, nullptr, 0, 0));
+    EXPECT_EQ(fUser.fAlerts.size(), 1u);
+    EXPECT_EQ(Page().size(), before.size() + 99);
 }
 
 TEST_F(EditorDialogs, AlignAppliesOnceAndACancelTakesTheApplyBack)
