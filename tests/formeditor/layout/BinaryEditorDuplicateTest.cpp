@@ -19,6 +19,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/gui/VEvent.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -256,6 +257,16 @@ TEST_F(BinaryEditorDuplicate, RenamedVariablesAreNumberedInARowAsOneUndoStep)
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
     ASSERT_TRUE(fDoc.Undo());
     EXPECT_EQ(variables(), "vA;;vB;");
+    // A click with Command and Option on a selected object asks too.
+    fDoc.GetUndo().Reset();
+    fUser.Then("Increm_Var", [](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
+    fEditor->SetViewRect(VRect{0, 0, 500, 400});
+    Point at{5, 20};
+    fEditor->FormToScreen(&at);
+    fEditor->DoMouseDown(VMouseEvent(kEventSub_MouseDown, VWindow(), 1000, VPoint{double(at.h), double(at.v)},
+                                     kModifier_Command | kModifier_Option));
+    EXPECT_EQ(variables(), "vA1;;vB2;");
+    EXPECT_EQ(fDoc.GetSelection().size(), 3u) << "the click selects nothing else";
     // Only objects without a variable: no dialog.
     fDoc.DeselectAll();
     fDoc.GetFirstObject(1)->GetNextObject()->SelectObject();
