@@ -97,6 +97,7 @@ public:
 private:
     LayoutEditor_JSONForm& fEditor;
 };
+
 constexpr ::LayoutObject::ObjectProperty kBorderProperties[] = {221, 517, 584};
 
 VFormEditorMenuServices& MenuServices()
