@@ -376,6 +376,9 @@ public:
     // Puts an object back at the end of a page's chain (an undo of its
     // deletion).
     void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);
+    // Puts a new object into the chain of its neighbour's page, directly in
+    // front of it (a copy made in rows and columns).
+    void InsertObjectAfter(VJsonLayoutObject* inObject, ::LayoutObject* inNeighbour);
     // Deletes the selected top-level objects of the current page as one
     // undo step of that id: their order and entry order are kept, their
     // method files dealt with as for a deleted page's objects. False when

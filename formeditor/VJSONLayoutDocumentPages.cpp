@@ -528,6 +528,26 @@ void VJSONLayoutDocument::AddObjectToPage(VJsonLayoutObject* inObject, int inPag
     fDirty = true;
 }
 
+void VJSONLayoutDocument::InsertObjectAfter(VJsonLayoutObject* inObject, ::LayoutObject* inNeighbour)
+{
+    if (inObject == nullptr || inNeighbour == nullptr)
+        return;
+    VJSONLayoutPageList& pages = _Pages();
+    ::LayoutObject* next = inNeighbour->GetNextObject();
+    inObject->SetDocument(this);
+    inObject->SetPreviousObject(inNeighbour);
+    inObject->SetNextObject(next);
+    inNeighbour->SetNextObject(inObject);
+    if (next != nullptr) {
+        next->SetPreviousObject(inObject);
+    } else {
+        for (int page = 0; page <= pages.GetCount(); ++page)
+            if (pages.GetLast(page) == inNeighbour)
+                pages.SetLast(page, inObject);
+    }
+    fDirty = true;
+}
+
 int VJSONLayoutDocument::CountSelectedObjects() const
 {
     int count = 0;

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "database/IDBResourceStore.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layoutDialogs/RulerDelegate.h"
 #include "database/rform.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
@@ -326,6 +327,13 @@ void LayoutEditor::DefineRuler(uint8_t inUnit)
         return;
     fDocument->GetHeader().properties.typeEchel = inUnit;
     Changed();
+}
+
+void LayoutEditor::DefineRuler()
+{
+    int unit = GetRulerUnit();
+    if (fDocument != nullptr && RulerDelegate::Ask(unit))
+        DefineRuler(uint8_t(unit));
 }
 
 uint32_t LayoutEditor::SetExtraDescription(uint32_t inShown)

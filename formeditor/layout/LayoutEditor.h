@@ -190,6 +190,8 @@ public:
     // The ruler unit (points, centimetres, inches) stored with the form.
     uint8_t GetRulerUnit() const;
     void DefineRuler(uint8_t inUnit);
+    // The unit chosen in the ruler-unit dialog (not undoable).
+    void DefineRuler();
     // The badges shown; values above 1023 are refused. Answers the former
     // value.
     uint32_t SetExtraDescription(uint32_t inShown);
@@ -615,6 +617,10 @@ public:
     // and break markers, one undo step (6); coordinates stay within 0 to
     // 32767. False when the dialog was cancelled or the form is locked.
     bool DoScale();
+    // Numbers the variable names of the selected objects that have one
+    // (groups not entered) through the rename-variables dialog, as one undo
+    // step; true when the dialog was shown.
+    bool RenameVariables();
     bool ScaleForm(int32_t inPercent, bool inPicturesToo);
 
     // The line-width dialog ("ChooseLineSize"), starting at the width given

@@ -12,7 +12,8 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -60,6 +61,36 @@ constexpr lyco_MenuItem kLyco_MenuItems[] = {
 static_assert(std::size(kLyco_MenuItems) == 21);
 
 constexpr VUndoLayout::UndoSTRID kLyco_UndoAlign = 8;
+
+// The align dialog's view of a binary form editor.
+class lyco_AlignClient : public IAlignClient {
+public:
+    explicit lyco_AlignClient(LayoutEditor& inEditor) : fEditor(inEditor) {}
+    std::vector<VString> GetSelectedNames() const override
+    {
+        std::vector<VString> names;
+        if (VIFFLayoutContent* document = fEditor.GetDocument())
+            for (::LayoutObject* o = document->GetFirstObject(document->GetCurrentPage()); o != nullptr;
+                 o = o->GetNextObject())
+                if (o->IsSelected())
+                    names.push_back(o->GetName());
+        return names;
+    }
+    void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
+                        const VString& inReference) override
+    {
+        const VString* reference = inReference.IsEmpty() ? nullptr : &inReference;
+        fEditor.AlignObjects(inHMode, inHDistribute, reference, inVMode, inVDistribute, reference);
+    }
+    void UndoAlignment() override
+    {
+        if (fEditor.GetDocument() != nullptr && fEditor.IsUnlocked())
+            fEditor.DoUndo(true);
+    }
+
+private:
+    LayoutEditor& fEditor;
+};
 
 // The layer palette is shown (every binary form editor's setting).
 bool gShowTools = false;
@@ -467,6 +498,66 @@ bool LayoutEditor::ScaleForm(int32_t inPercent, bool inPicturesToo)
 
 namespace {
 
+// The variable name of an object that shows a variable, for reading and
+// writing: a variable object's or a frame's.
+bool lyco_GetVariable(::LayoutObject* inObject, VString& outName)
+{
+    if (auto* var = dynamic_cast<VarObject*>(inObject)) {
+        outName = var->fVariable;
+        return true;
+    }
+    if (auto* frame = dynamic_cast<VLayoutFrame*>(inObject)) {
+        outName = frame->GetVarName();
+        return true;
+    }
+    return false;
+}
+
+void lyco_SetVariable(::LayoutObject* inObject, const VString& inName)
+{
+    if (auto* var = dynamic_cast<VarObject*>(inObject))
+        var->fVariable = inName;
+    else if (auto* frame = dynamic_cast<VLayoutFrame*>(inObject))
+        frame->SetVariableName(inName, 10);
+}
+
+}   // namespace
+
+bool LayoutEditor::RenameVariables()
+{
+    constexpr ::LayoutObject::ObjectProperty kVariableName = 241;
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    std::vector<::LayoutObject*> named;
+    VString name;
+    for (::LayoutObject* o = fDocument->GetFirstObject(fDocument->GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
+        if (auto* editable = dynamic_cast<EditableObject*>(o); editable != nullptr && o->IsSelected() &&
+                                                               editable->CanHandleProperty(kVariableName) == 1 &&
+                                                               lyco_GetVariable(o, name))
+            named.push_back(o);
+    if (named.empty())
+        return false;
+    int16_t first = 1, increment = 1;
+    if (!RenameVariablesDelegate::Ask(first, increment))
+        return true;
+    CloseEdit(true);
+    fDocument->StartUndoCommand(0);
+    for (size_t k = 0; k < named.size(); ++k) {
+        (void)lyco_GetVariable(named[k], name);
+        const int16_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
+        name.AppendString(VString(std::to_string(number).c_str()));
+        lyco_SetVariable(named[k], name);
+        InvalObject(named[k], 0);
+    }
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+    RedrawContent();
+    return true;
+}
+
+namespace {
+
 // The line-width dialog: its one number, kept when OK is clicked.
 class lyco_PenSizeDelegate : public I8ZDialogDelegate {
 public:
@@ -827,9 +918,11 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             LayerPalette::SetCurrentLayout(gShowTools ? this : nullptr);
             lyco_MenuCheck(inCode, gShowTools);
             return true;
-        case FourCC("foPL"):
         case FourCC("foRD"):
-            // Their windows and dialogs are not part of this editor yet.
+            DefineRuler();
+            return true;
+        case FourCC("foPL"):
+            // The property list window is not part of this editor yet.
             return true;
         // Object commands.
         case FourCC("oAlL"):
@@ -856,9 +949,11 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
         case FourCC("oDiV"):
             AlignObjects(0, false, nullptr, 2, true, nullptr);
             return true;
-        case FourCC("oAli"):
-            AlignDelegate::Align(this);
+        case FourCC("oAli"): {
+            lyco_AlignClient client(*this);
+            AlignDelegate::Align(&client);
             return true;
+        }
         case FourCC("oGrp"):
             (void)Group();
             return true;
@@ -890,6 +985,7 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             DuplicateMany(false);
             return true;
         case FourCC("oIVN"):
+            (void)RenameVariables();
             return true;
         case FourCC("oMet"):
             EditScript(nullptr);

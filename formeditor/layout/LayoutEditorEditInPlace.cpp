@@ -2,6 +2,7 @@
 // form editor: the text view opened over the object, the keys and clicks it
 // takes, the fields offered by a contextual click, and the text given to
 // the object, one undo step, when the edit closes.
+#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBFieldMenus.h"
 #include "formeditor/VEditInPlace.h"

@@ -360,6 +360,12 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
     }
 
     const bool wasSelected = object->IsSelected();
+    // Command and Option number the variables of the selection.
+    if (mods == (kCommand | kOption)) {
+        fLastClickTime = 0;
+        if (IsUnlocked() && RenameVariables())
+            return;
+    }
     if (mods == kOption || mods == (kShift | kOption)) {
         fLastClickTime = 0;
         EditScript(object);

@@ -12,7 +12,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"

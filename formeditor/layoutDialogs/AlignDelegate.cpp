@@ -1,4 +1,4 @@
-// The alignment dialog of the binary form editor: the modes of both axes,
+// The alignment dialog of both form editors: the modes of both axes,
 // distribution offered for three objects or more, a reference object among
 // the selected ones, and Apply, which the dialog takes back before its
 // result is applied once.
@@ -6,9 +6,6 @@
 
 #include <string>
 #include <vector>
-
-#include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/objects/document/VIFFLayoutContent.h"
 
 namespace ovak {
 
@@ -26,18 +23,16 @@ VString al_Radio(bool inHorizontal, int inMode)
 int16_t AlignDelegate::sHAlign = 0, AlignDelegate::sVAlign = 0;
 bool AlignDelegate::sHDist = false, AlignDelegate::sVDist = false;
 
-void AlignDelegate::Align(LayoutEditor* inEditor)
+void AlignDelegate::Align(IAlignClient* inEditor)
 {
     if (inEditor == nullptr)
         return;
     AlignDelegate delegate(inEditor);
     const bool validated = V8ZDialog::RunModal(VString("Align"), &delegate) == V8ZDialog::kModal_Validated;
     if (delegate.fApplied)
-        inEditor->DoUndo(true);
-    if (validated) {
-        const VString* reference = delegate.fReference.IsEmpty() ? nullptr : &delegate.fReference;
-        inEditor->AlignObjects(sHAlign, sHDist, reference, sVAlign, sVDist, reference);
-    }
+        inEditor->UndoAlignment();
+    if (validated)
+        inEditor->AlignSelection(sHAlign, sHDist, sVAlign, sVDist, delegate.fReference);
 }
 
 void AlignDelegate::DoDialogLoaded(V8ZDialog* inDialog)
@@ -46,12 +41,7 @@ void AlignDelegate::DoDialogLoaded(V8ZDialog* inDialog)
         for (int mode = 0; mode <= 4; ++mode)
             inDialog->SetLong(al_Radio(horizontal, mode), 0);
     inDialog->SetLong(kAlObject, 0);
-    std::vector<VString> names;
-    if (VIFFLayoutContent* document = fEditor->GetDocument())
-        for (::LayoutObject* o = document->GetFirstObject(document->GetCurrentPage()); o != nullptr;
-             o = o->GetNextObject())
-            if (o->IsSelected())
-                names.push_back(o->GetName());
+    const std::vector<VString> names = fEditor->GetSelectedNames();
     inDialog->SetTextArray(kAlList, names);
     inDialog->SetArraySelection(kAlList, names.empty() ? 0 : 1);
     fNames = int32_t(names.size());
@@ -100,11 +90,7 @@ void AlignDelegate::UpdateReference(V8ZDialog* inDialog)
     }
 }
 
-void AlignDelegate::Apply() const
-{
-    const VString* reference = fReference.IsEmpty() ? nullptr : &fReference;
-    fEditor->AlignObjects(sHAlign, sHDist, reference, sVAlign, sVDist, reference);
-}
+void AlignDelegate::Apply() const { fEditor->AlignSelection(sHAlign, sHDist, sVAlign, sVDist, fReference); }
 
 void AlignDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName)
 {
@@ -143,9 +129,8 @@ void AlignDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VStrin
                 fReference = names[size_t(current - 1)];
         }
     } else if (name == "bApply") {
-        VIFFLayoutContent* document = fEditor->GetDocument();
-        if (fApplied && document != nullptr && fEditor->IsUnlocked())
-            fEditor->DoUndo(true);
+        if (fApplied)
+            fEditor->UndoAlignment();
         if (inDialog->GetLong(kAlObject) != 0 && inDialog->GetEnabled(kAlObject, false)) {
             std::vector<VString> names;
             const int32_t current = inDialog->GetArraySelection(kAlList);

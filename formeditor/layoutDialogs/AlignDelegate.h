@@ -1,17 +1,32 @@
 // AlignDelegate: the dialog ("Align") that chooses how the selected objects
-// of a binary form are lined up or spread on each axis, optionally on one
-// of them, and can apply the choice to the form before it is confirmed.
-// The choices are kept for the next use as long as the application runs.
+// of a form are lined up or spread on each axis, optionally on one of them,
+// and can apply the choice to the form before it is confirmed. Either form
+// editor is its client. The choices are kept for the next use as long as
+// the application runs.
 // Thread rule: the task of the form editor.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "opening/dialogs/V8ZDialog.h"
 
 namespace ovak {
 
-class LayoutEditor;
+// What the dialog asks of the editor whose selection it arranges.
+class IAlignClient {
+public:
+    virtual ~IAlignClient() = default;
+    // The names of the selected objects of the current page, in document
+    // order.
+    virtual std::vector<VString> GetSelectedNames() const = 0;
+    // The arrangement of the selection as one undo step (modes as below);
+    // an empty reference name is none.
+    virtual void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
+                                const VString& inReference) = 0;
+    // Takes the last arrangement back (an Apply), unless the form is locked.
+    virtual void UndoAlignment() = 0;
+};
 
 class AlignDelegate : public I8ZDialogDelegate {
 public:
@@ -22,9 +37,9 @@ public:
 
     // Runs the dialog for the editor: an Apply made in the dialog is undone
     // first, then a validated dialog arranges the selection once.
-    static void Align(LayoutEditor* inEditor);
+    static void Align(IAlignClient* inEditor);
 
-    explicit AlignDelegate(LayoutEditor* inEditor) : fEditor(inEditor) {}
+    explicit AlignDelegate(IAlignClient* inEditor) : fEditor(inEditor) {}
     void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoDialogWillShow(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
@@ -40,7 +55,7 @@ private:
     void UpdateReference(V8ZDialog* inDialog);
     void ShowMode(V8ZDialog* inDialog, bool inHorizontal) const;
 
-    LayoutEditor* fEditor;
+    IAlignClient* fEditor;
     VString fReference;
     int32_t fNames = 0;
     bool fApplied = false;

@@ -33,6 +33,7 @@ class VLayoutNamedSelectionMgr;
 class VLayoutEditorTrackerJSON;
 class VScrap;
 class VJSONLayoutCommand;
+class VProgressIndicator;
 
 // What the form editors ask of the application's menus: the enabled,
 // checked and title states of its menu commands, and a redraw of the menu
@@ -371,12 +372,37 @@ public:
                       const VString& inVRef);
     // The selection copied once at the keyboard step.
     bool DuplicateObjects();
+    // The selected widgets copied into the grid the duplicate-many dialog
+    // asks for (the argument is not used), as one undo step; with
+    // numbering, the data sources that are plain variables are numbered by
+    // cell.
+    void DuplicateMany(unsigned char inUnused);
+    // One copy of the original at a cell (column, row from 1) of a grid of
+    // that many rows and columns, moved by the offsets; cell (1, 1) is the
+    // original itself. The method-file question goes through the context.
+    bool DuplicateCell(short inColumn, short inRow, short inRows, short inColumns, short inDH, short inDV,
+                       unsigned char inColumnOrder, unsigned char inNumbering, VJsonLayoutObject* inOriginal,
+                       UserActionRequestCtx& ioContext);
+    // Numbers the data sources of the selected widgets that are plain
+    // variables (groups not entered) through the rename-variables dialog,
+    // as one undo step; true when the dialog was shown.
+    bool RenameVariables();
+    // The widgets a progress window of a large duplication reports to (the
+    // standard progress when null); for a test's own.
+    using ProgressMaker = VProgressIndicator* (*)();
+    static void SetProgressMaker(ProgressMaker inMaker) { sProgressMaker = inMaker; }
     // The selected objects get the border style, through the first of the
     // border properties each handles, as one undo step.
     bool ChangeBorderStyle(int inStyle);
     // The object takes its best size from its top-left corner, one undo
     // step; false when it has it already.
     bool AutoResizeObject(VJsonLayoutObject* inObject);
+    // The whole form scaled by the ratio the scale dialog asks for; false
+    // when it was cancelled.
+    bool DoScale();
+    // Every widget of every page and the break markers scaled by the
+    // percentage (1 to 1000), as one undo step.
+    bool ScaleForm(int32_t inPercent, bool inPicturesToo);
     bool Group();
     bool UnGroup();
     // JSON forms have no layers: these do nothing.
@@ -443,6 +469,10 @@ public:
     bool AreInheritedFormShown() const { return fInheritedForm; }
     bool IsPaperShown() const { return fPaper; }
     void ShowHideRulers();
+    // The unit the rulers count in (0 points, 1 centimetres, 2 inches),
+    // chosen in the ruler-unit dialog (not undoable).
+    int GetRulerUnit() const { return fRulerUnit; }
+    void DefineRuler();
     // The window and the property list follow the selection and the page.
     void Intf_Update();
 
@@ -486,6 +516,7 @@ public:
     void _StartTracker(std::unique_ptr<VLayoutEditorTrackerJSON> inTracker, Point inScreenPoint, uint32_t inModifiers);
 
 private:
+    static ProgressMaker sProgressMaker;
     bool _TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual);
     bool Deplace(Point inScreenPoint, uint32_t inModifiers, VJsonLayoutObject* inObject, bool inWasSelected,
                  bool inMoveNamedSelection);

@@ -15,7 +15,11 @@
 #include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -60,6 +64,40 @@ constexpr MenuItemCommand kMenuItems[] = {
 };
 
 constexpr VUndoLayout::UndoSTRID kUndoAlign = 8, kUndoBorderStyle = 24;
+
+// The align dialog's view of a project form editor.
+class AlignDelegate_JSONForm : public IAlignClient {
+public:
+    explicit AlignDelegate_JSONForm(LayoutEditor_JSONForm& inEditor) : fEditor(inEditor) {}
+    static void Align(LayoutEditor_JSONForm& inEditor)
+    {
+        AlignDelegate_JSONForm client(inEditor);
+        AlignDelegate::Align(&client);
+    }
+    std::vector<VString> GetSelectedNames() const override
+    {
+        std::vector<VString> names;
+        if (VJSONLayoutDocument* document = fEditor.GetDocument())
+            for (::LayoutObject* o = document->GetFirstObject(); o != nullptr; o = o->GetNextObject())
+                if (o->IsSelected())
+                    names.push_back(o->GetName());
+        return names;
+    }
+    void AlignSelection(int16_t inHMode, bool inHDistribute, int16_t inVMode, bool inVDistribute,
+                        const VString& inReference) override
+    {
+        (void)fEditor.AlignObjects(inHMode, inHDistribute, inReference, inVMode, inVDistribute, inReference);
+    }
+    void UndoAlignment() override
+    {
+        if (fEditor.GetDocument() != nullptr && !fEditor.IsLocked())
+            fEditor.DoUndo(true);
+    }
+
+private:
+    LayoutEditor_JSONForm& fEditor;
+};
+
 constexpr ::LayoutObject::ObjectProperty kBorderProperties[] = {221, 517, 584};
 
 VFormEditorMenuServices& MenuServices()
@@ -209,6 +247,17 @@ void LayoutEditor_JSONForm::SetDirty(bool inDirty)
         fDocument->SetDirty(inDirty);
 }
 
+void LayoutEditor_JSONForm::DefineRuler()
+{
+    int unit = fRulerUnit;
+    if (fDocument == nullptr || !RulerDelegate::Ask(unit))
+        return;
+    SetDirty(true);
+    fRulerUnit = int16_t(unit);
+    if (fRulers)
+        RedrawContent(false);
+}
+
 void LayoutEditor_JSONForm::ShowHideRulers()
 {
     fRulers = !fRulers;
@@ -342,6 +391,56 @@ bool LayoutEditor_JSONForm::DuplicateObjects()
     Intf_Update();
     UpdateMenusAndTools();
     return duplicated;
+}
+
+namespace {
+
+int16_t ScaledCoordinate(int inValue, int32_t inPercent)
+{
+    return int16_t(std::clamp<int64_t>(int64_t(inValue) * inPercent / 100, -32768, 32767));
+}
+
+}   // namespace
+
+bool LayoutEditor_JSONForm::DoScale()
+{
+    int32_t ratio = 100;
+    bool pictures = false;
+    if (fDocument == nullptr || IsLocked() || !ScaleDelegate::Ask(ratio, pictures))
+        return false;
+    return ScaleForm(ratio, pictures);
+}
+
+bool LayoutEditor_JSONForm::ScaleForm(int32_t inPercent, bool)
+{
+    constexpr VUndoLayout::UndoSTRID kUndoScale = 6;
+    constexpr ::LayoutObject::ObjectProperty kAllMarkers = 84;
+    if (fDocument == nullptr || IsLocked() || inPercent < ScaleDelegate::kMinRatio ||
+        inPercent > ScaleDelegate::kMaxRatio)
+        return false;
+    // The widgets of every page keep their rectangles for the undo, beside
+    // the markers.
+    VUndoChangeBoundsData bounds;
+    for (int page = fDocument->GetPageCount(); page >= 0; --page) {
+        VJsonLayoutObjectIterator it(fDocument->GetFirstOfPage(page), false, true, false);
+        for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
+            bounds.fItems.emplace_back(o, o->GetBounds());
+    }
+    fDocument->StartUndoCommand(kUndoScale);
+    (void)fDocument->GetUndoLayout().AddCmd(fDocument->CreateUndoCommand(kAllMarkers));
+    (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_ChangeBounds(fDocument, bounds));
+    for (const auto& [object, rect] : bounds.fItems)
+        object->SetBounds(Rect{ScaledCoordinate(rect.top, inPercent), ScaledCoordinate(rect.left, inPercent),
+                               ScaledCoordinate(rect.bottom, inPercent), ScaledCoordinate(rect.right, inPercent)});
+    // The break markers only; the others keep their places.
+    VLayoutDocumentProps& props = fDocument->GetProps();
+    for (int i = 0; i < props.fMarkers.GetBreakCount(); ++i)
+        (void)props.fMarkers.SetBreak(i, int(int64_t(props.fMarkers.GetBreak(i)) * inPercent / 100), false, false,
+                                      props.GetAccessor());
+    DocumentChanged();
+    SetDirty(true);
+    ComputeScrollSizes();
+    return true;
 }
 
 bool LayoutEditor_JSONForm::ChangeBorderStyle(int inStyle)
@@ -632,7 +731,10 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             }
             return true;
         case Code("foFS"):
+            (void)DoScale();
+            return true;
         case Code("foRD"):
+            DefineRuler();
             return true;
         case Code("foMG"):
             SetMagneticGrid(!GetMagneticGrid());
@@ -666,6 +768,7 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             (void)AlignObjects(0, false, VString(), 2, true, VString());
             return true;
         case Code("oAli"):
+            AlignDelegate_JSONForm::Align(*this);
             return true;
         case Code("oGrp"):
             (void)Group();
@@ -692,9 +795,10 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
             return true;
         }
         case Code("oDMy"):
-            // The duplicate-many dialog is not there yet: nothing is copied.
+            DuplicateMany(0);
             return true;
         case Code("oIVN"):
+            (void)RenameVariables();
             return true;
         case Code("oMet"):
             EditScript(nullptr);
@@ -750,6 +854,8 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("foVL"), false);
     MenuEnable(Code("foFM"), !locked);
     MenuEnable(Code("foIP"), !locked);
+    MenuEnable(Code("foRD"), !locked);
+    MenuEnable(Code("foFS"), !locked);
     MenuEnable(Code("foDP"), !locked && fDocument->GetCurrentPage() > 0 && fDocument->GetPageCount() > 1);
     MenuCheck(Code("foEO"), fTool == kTool_EntryOrder);
     MenuCheck(Code("fDIF"), fInheritedForm);
@@ -765,7 +871,7 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("oDOL"), edit);
     MenuEnable(Code("oGrp"), !locked && selected > 1);
     MenuEnable(Code("oUng"), edit);
-    MenuEnable(Code("oDMy"), false);   // no duplicate-many dialog yet
+    MenuEnable(Code("oDMy"), edit);
     MenuEnable(Code("oIVN"), edit);
     MenuEnable(Code("oMet"), !locked && methods > 0);
     MenuEnable(Code("oClM"), !locked && methods > 0);

@@ -1,6 +1,6 @@
-// Copies in rows and columns in the binary form editor, the alignment and
-// scale dialogs and the layer palette, through the application's built-in dialogs answered by a
-// scripted user. Copies: positions, the numbering of names and variables in row
+// Copies in rows and columns in the binary form editor, the alignment,
+// scale, rename-variables and ruler-unit dialogs and the layer palette,
+// through the application's built-in dialogs answered by a scripted user. Copies: positions, the numbering of names and variables in row
 // and column order, the confirmation of a large grid, a stop in the
 // progress window undoing everything, a matrix's cells, and the dialog's
 // OK refused for a single cell.
@@ -14,10 +14,12 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
-#include "formeditor/layoutDialogs/LayerPalette.h"
+#include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
+#include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/gui/VEvent.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -226,6 +228,79 @@ TEST_F(BinaryEditorDuplicate, ASingleCellOrACancelMakesNothing)
     ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oDMy"), 0, 0));
     EXPECT_FALSE(numberingEnabled);
     EXPECT_EQ(Count(), 1u);
+}
+
+TEST_F(BinaryEditorDuplicate, RenamedVariablesAreNumberedInARowAsOneUndoStep)
+{
+    Make(14, Rect{0, 0, 10, 40}, "A", "vA");
+    Make(1, Rect{20, 0, 30, 40}, "Box");
+    Make(14, Rect{40, 0, 50, 40}, "B", "vB");
+    auto variables = [this]() {
+        std::string out;
+        for (const Placed& p : Page())
+            out += p.fVariable + ";";
+        return out;
+    };
+    for (::LayoutObject* o = fDoc.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        o->SelectObject();
+    fUser.Then("Increm_Var", [](V8ZDialog* d) { d->DoObjectAction(VString("bCancel")); });
+    EXPECT_TRUE(fEditor->RenameVariables());
+    EXPECT_EQ(variables(), "vA;;vB;");
+    EXPECT_FALSE(fDoc.GetUndo().CanUndo());
+    // From 32767 by 1: the 16-bit number wraps.
+    fUser.Then("Increm_Var", [](V8ZDialog* d) {
+        d->SetLong(VString("vFirst"), 32767);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oIVN"), 0, 0));
+    EXPECT_EQ(variables(), "vA32767;;vB-32768;");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(variables(), "vA;;vB;");
+    // A click with Command and Option on a selected object asks too.
+    fDoc.GetUndo().Reset();
+    fUser.Then("Increm_Var", [](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
+    fEditor->SetViewRect(VRect{0, 0, 500, 400});
+    Point at{5, 20};
+    fEditor->FormToScreen(&at);
+    fEditor->DoMouseDown(VMouseEvent(kEventSub_MouseDown, VWindow(), 1000, VPoint{double(at.h), double(at.v)},
+                                     kModifier_Command | kModifier_Option));
+    EXPECT_EQ(variables(), "vA1;;vB2;");
+    EXPECT_EQ(fDoc.GetSelection().size(), 3u) << "the click selects nothing else";
+    // Only objects without a variable: no dialog.
+    fDoc.DeselectAll();
+    fDoc.GetFirstObject(1)->GetNextObject()->SelectObject();
+    EXPECT_FALSE(fEditor->RenameVariables());
+}
+
+TEST_F(BinaryEditorDuplicate, TheRulerUnitIsChosenInItsDialog)
+{
+    // The current unit is checked; a cancel keeps it, OK takes the clicked one.
+    struct Case {
+        const char* fClick;
+        bool fConfirm;
+        int fUnit;
+    };
+    const Case cases[] = {{"rinches", false, 0}, {"rinches", true, 2}, {"rcentimeters", true, 1}, {"rpoints", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fClick);
+        const int before = int(fEditor->GetRulerUnit());
+        int checked = -1;
+        fUser.Then("defechelle", [&](V8ZDialog* d) {
+            int unit = 0;
+            for (const char* name : {"rpoints", "rcentimeters", "rinches"}) {
+                if (d->GetLong(VString(name)) == 1)
+                    checked = unit;
+                ++unit;
+            }
+            d->SetLong(VString(c.fClick), 1);
+            d->DoObjectAction(VString(c.fClick));
+            d->DoObjectAction(VString(c.fConfirm ? "bOK" : "bCancel"));
+        });
+        ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("foRD"), 0, 0));
+        EXPECT_EQ(checked, before);
+        EXPECT_EQ(int(fEditor->GetRulerUnit()), c.fUnit);
+    }
 }
 
 TEST_F(BinaryEditorDuplicate, AMatrixGivesItsCellsToTheOtherSelectedObjects)

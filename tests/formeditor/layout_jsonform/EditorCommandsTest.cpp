@@ -290,6 +290,7 @@ TEST(EditorCommands, TheMenusFollowTheEditor)
     EXPECT_TRUE(enabled.at(CodeOf("oAlL")));
     EXPECT_FALSE(enabled.at(CodeOf("oDiH")));   // two objects: nothing to spread
     EXPECT_TRUE(enabled.at(CodeOf("CLER")));
+    EXPECT_TRUE(enabled.at(CodeOf("oDMy")));
     EXPECT_EQ(enabled.count(CodeOf("oCon")), 0u);   // left as the application has it
     EXPECT_EQ(menus.fRecord.fBarUpdates, 1);
 
@@ -298,6 +299,7 @@ TEST(EditorCommands, TheMenusFollowTheEditor)
     EXPECT_FALSE(enabled.at(CodeOf("CLER")));
     EXPECT_FALSE(enabled.at(CodeOf("PAST")));
     EXPECT_FALSE(enabled.at(CodeOf("oClT")));
+    EXPECT_FALSE(enabled.at(CodeOf("oDMy")));
 }
 
 TEST(EditorCommands, AlignmentMovesSelectedGroupsAsBlocks)

@@ -19,6 +19,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "forms/objects/VI_Manager.h"
@@ -26,7 +27,9 @@
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_json.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -304,6 +307,68 @@ TEST_F(EditorMethodFiles, BinaryCopiesAndBrokenPasteboardsPasteNothing)
         }
         EXPECT_FALSE(target.DoPaste(&scrap) && target.GetDocument()->CountObjects() > 0);
         EXPECT_EQ(target.GetDocument()->CountObjects(), 0);
+    }
+}
+
+// The questions answered by script, and the duplicate-many dialog of the
+// application's built-in dialogs answered with a grid of 2 columns, 1 row.
+class QuestionsAndGrid : public ScriptedQuestions {
+public:
+    QuestionsAndGrid() : fPreviousBase(gDatabase_dial8z)
+    {
+        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_APP_RESOURCES))));
+        fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        gDatabase_dial8z = fBase.Get();
+    }
+    ~QuestionsAndGrid() override { gDatabase_dial8z = fPreviousBase; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        if (!inDialog->GetFormName().EqualToString(VString("DuplicateMany"), true))
+            return false;
+        ++fGrids;
+        inDialog->SetLong(VString("HCopies"), 2);
+        inDialog->SetLong(VString("VCopies"), 1);
+        inDialog->SetLong(VString("HOffset"), 100);
+        inDialog->DoObjectAction(VString("HCopies"));
+        inDialog->DoObjectAction(VString("bOK"));
+        return true;
+    }
+    int fGrids = 0;
+
+private:
+    VRefPtr<V8ZDatabase_dial8z> fBase;
+    V8ZDatabase_dial8z* fPreviousBase;
+};
+
+TEST_F(EditorMethodFiles, DuplicatingManyAsksOnceForAllAboutTheMethodFiles)
+{
+    for (const int action : {1, 3}) {   // 1 duplicate the files, 3 use the same
+        SCOPED_TRACE(action == 1 ? "duplicate for all" : "use for all");
+        fEditors.clear();
+        fDocuments.clear();
+        LayoutEditor_JSONForm& editor = Open("Source");
+        Object(editor, "Save")->SelectObject(&editor, true);
+        Object(editor, "Load")->SelectObject(&editor, true);
+        QuestionsAndGrid questions;
+        questions.fAnswers.push_back({action, 1});
+        ASSERT_TRUE(editor.Handle8ZCommand((uint32_t('o') << 24) | (uint32_t('D') << 16) | (uint32_t('M') << 8) | 'y',
+                                           nullptr, 0, 0));
+        EXPECT_EQ(questions.fGrids, 1);
+        ASSERT_EQ(questions.fMains.size(), 1u) << "the answer for all held for the second copy";
+        EXPECT_TRUE(questions.fOptions[0]);
+        std::vector<std::string> copies;
+        for (::LayoutObject* o = editor.GetDocument()->GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+            const std::string name = o->GetName().ToStdString();
+            if (name != "Save" && name != "Load" && name != "Note")
+                copies.push_back(MethodOf(dynamic_cast<VJsonLayoutObject*>(o)));
+        }
+        ASSERT_EQ(copies.size(), 2u);
+        for (const std::string& method : copies) {
+            const bool shared = method == "ObjectMethods/Common.8zm" || method == "ObjectMethods/Loader.8zm";
+            EXPECT_EQ(shared, action != 1) << method;
+            EXPECT_TRUE(fs::exists(FormFolder("Source") / method)) << method;
+        }
     }
 }
 
