@@ -23,10 +23,6 @@ namespace ovak {
 namespace {
 
 constexpr VUndoLayout::UndoSTRID kLydu_UndoDuplicate = 9, kLydu_UndoDuplicateOnMatrix = 18;
-// Up to this many copies are made without asking.
-constexpr int64_t kLydu_AskAbove = 100;
-// The action whose title the standard progress shows.
-constexpr int32_t kLydu_ProgressAction = 26;
 // A tick, in milliseconds.
 constexpr int64_t kLydu_YieldEveryMs = 16;
 
@@ -105,25 +101,8 @@ void LayoutEditor::DuplicateMany(bool inFromMatrix)
         return;
     const int64_t copies = int64_t(columns) * int64_t(rows) * int64_t(originals.size());
     VRefPtr<VProgressIndicator> progress;
-    if (copies > kLydu_AskAbove) {
-        VString question;
-        gs(question, 679, 4);
-        VString cells(std::to_string(int64_t(columns) * rows).c_str());
-        const VIndex dollar = question.FindUniChar('$');
-        if (dollar > 0)
-            question.Replace(cells, dollar, 1);
-        if (!daccord(nullptr, question, VString()))
-            return;
-        progress = AdoptRef(
-            sProgressMaker != nullptr
-                ? sProgressMaker()
-                : static_cast<VProgressIndicator*>(V8ZProgressIndicator::CreateStdProgress(kLydu_ProgressAction, 0)));
-        if (progress) {
-            VString title;
-            gs(title, 679, 5);
-            progress->BeginSession(copies, title, true);
-        }
-    }
+    if (!DuplicateManyDelegate::ConfirmMany(copies, int64_t(columns) * rows, sProgressMaker, progress))
+        return;
     CloseEdit(true);
     fDocument->StartUndoCommand(inFromMatrix ? kLydu_UndoDuplicateOnMatrix : kLydu_UndoDuplicate);
     const int16_t mode = DuplicateManyDelegate::sNumMode;

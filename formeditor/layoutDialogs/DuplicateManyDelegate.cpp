@@ -4,6 +4,11 @@
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 
 #include <algorithm>
+#include <string>
+
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -11,6 +16,11 @@ namespace {
 
 const VString kDmHCopies("HCopies"), kDmVCopies("VCopies"), kDmHOffset("HOffset"), kDmVOffset("VOffset"),
     kDmNumbering("chkNum"), kDmRows("N1"), kDmColumns("N2"), kDmOK("bOK");
+
+// Up to this many copies are made without asking.
+constexpr int64_t kDmAskAbove = 100;
+// The action whose title the standard progress shows.
+constexpr int32_t kDmProgressAction = 26;
 
 // A number of the dialog within the 16 bits the settings keep.
 int16_t dmny_Number(V8ZDialog* inDialog, const VString& inName)
@@ -27,6 +37,32 @@ bool DuplicateManyDelegate::Show(bool inHasVariables)
 {
     DuplicateManyDelegate delegate(inHasVariables);
     return V8ZDialog::RunModal(VString("DuplicateMany"), &delegate) == V8ZDialog::kModal_Validated;
+}
+
+bool DuplicateManyDelegate::ConfirmMany(int64_t inCopies, int64_t inCells, ProgressMaker inMaker,
+                                        VRefPtr<VProgressIndicator>& outProgress)
+{
+    outProgress = nullptr;
+    if (inCopies <= kDmAskAbove)
+        return true;
+    VString question;
+    gs(question, 679, 4);
+    VString cells(std::to_string(inCells).c_str());
+    const VIndex dollar = question.FindUniChar('$');
+    if (dollar > 0)
+        question.Replace(cells, dollar, 1);
+    if (!daccord(nullptr, question, VString()))
+        return false;
+    outProgress =
+        AdoptRef(inMaker != nullptr
+                     ? inMaker()
+                     : static_cast<VProgressIndicator*>(V8ZProgressIndicator::CreateStdProgress(kDmProgressAction, 0)));
+    if (outProgress) {
+        VString title;
+        gs(title, 679, 5);
+        outProgress->BeginSession(inCopies, title, true);
+    }
+    return true;
 }
 
 DuplicateManyDelegate::DuplicateManyDelegate(bool inHasVariables)

@@ -8,8 +8,11 @@
 #include <cstdint>
 
 #include "opening/dialogs/V8ZDialog.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+class VProgressIndicator;
 
 class DuplicateManyDelegate : public I8ZDialogDelegate {
 public:
@@ -21,6 +24,14 @@ public:
     // Runs the dialog; numbering is offered when the form has variables.
     // True when it was accepted (the settings then hold the answer).
     static bool Show(bool inHasVariables);
+
+    // Before making inCopies copies in inCells cells: above a hundred the
+    // user is asked to go on, and a progress is started (of inMaker when
+    // given, the standard one otherwise), stoppable. False when the user
+    // declined; outProgress is null when no progress is needed.
+    using ProgressMaker = VProgressIndicator* (*)();
+    static bool ConfirmMany(int64_t inCopies, int64_t inCells, ProgressMaker inMaker,
+                            VRefPtr<VProgressIndicator>& outProgress);
 
     explicit DuplicateManyDelegate(bool inHasVariables);
     void DoDialogLoaded(V8ZDialog* inDialog) override;

@@ -27,10 +27,6 @@ namespace {
 
 constexpr VUndoLayout::UndoSTRID kUndoDuplicate = 9;
 constexpr ::LayoutObject::ObjectProperty kDataSource = 241;
-// Up to this many copies are made without asking.
-constexpr int64_t kAskAbove = 100;
-// The action whose title the standard progress shows.
-constexpr int32_t kProgressAction = 26;
 // A tick, in milliseconds.
 constexpr int64_t kYieldEveryMs = 16;
 
@@ -112,25 +108,8 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
         return;
     const int64_t copies = int64_t(columns) * int64_t(rows) * int64_t(originals.size());
     VRefPtr<VProgressIndicator> progress;
-    if (copies > kAskAbove) {
-        VString question;
-        gs(question, 679, 4);
-        VString cells(std::to_string(int64_t(columns) * rows).c_str());
-        const VIndex dollar = question.FindUniChar('$');
-        if (dollar > 0)
-            question.Replace(cells, dollar, 1);
-        if (!daccord(nullptr, question, VString()))
-            return;
-        progress = AdoptRef(
-            sProgressMaker != nullptr
-                ? sProgressMaker()
-                : static_cast<VProgressIndicator*>(V8ZProgressIndicator::CreateStdProgress(kProgressAction, 0)));
-        if (progress) {
-            VString title;
-            gs(title, 679, 5);
-            progress->BeginSession(copies, title, true);
-        }
-    }
+    if (!DuplicateManyDelegate::ConfirmMany(copies, int64_t(columns) * rows, sProgressMaker, progress))
+        return;
     // The widgets' order and the entry order are all a copy changes besides
     // its own method file: no creation record per copy.
     const std::vector<::LayoutObject*> before = fDocument->SaveObjectZOrder();
