@@ -294,8 +294,11 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             ioWindow.fLists.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("picture"), false)) {
             // The application's icon and a database's own picture only
-            // decorate the dialog; a picture variable (a preview) shows.
-            if (o.fVariable.IsEmpty())
+            // decorate the dialog; a picture variable (a preview) shows
+            // when it holds a picture (the login's custom picture is most
+            // often none, and an empty square would only take room).
+            VPicture picture;
+            if (o.fVariable.IsEmpty() || !ioDialog.GetPicture(o.fVariable, picture))
                 continue;
             PictureObject(*object, kMargin, top);
             top += kPictureSide + kGap;

@@ -310,4 +310,15 @@ TEST_F(DialogWindows, APictureVariableShowsItsPictureInTheWindow)
         << "the moved sample is drawn where the picture has it";
     EXPECT_EQ((std::vector<int>{left.GetRed(), left.GetGreen(), left.GetBlue()}), (std::vector<int>{0xFF, 0xFF, 0xFF}))
         << "its old place is the preview's background";
+
+    // A picture variable that holds no picture takes no room.
+    WindowRun empty;
+    empty.form = VString("Align");
+    bool present = true;
+    Run(empty, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+        present = ioEntry.FindObjectByName(VString("vDisplay")) != nullptr;
+        ioDriver.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_TRUE(empty.shown);
+    EXPECT_FALSE(present);
 }
