@@ -35,6 +35,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
+#include "values/datasources/VDataSource.h"
 #include "values/Conversions.h"
 
 namespace ovak {
@@ -49,6 +50,8 @@ constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
 constexpr double kGap = 10;
+// The side of the square a picture variable shows in.
+constexpr double kPictureSide = 200;
 // The share of a row a titled entry's label takes, and the suffix of the
 // label's object name.
 constexpr double kLabelShare = 0.4;
@@ -68,6 +71,8 @@ struct DialogWindow {
     // Hierarchical lists of the form and the dialog variables holding the
     // reference of the list each shows.
     std::vector<std::pair<VString, VString>> fLists;
+    // Picture objects of the form and the picture variables they show.
+    std::vector<std::pair<VString, VString>> fPictures;
     VString fAcceptButton;
     VString fCancelButton;
     // The third button, which ends the dialog with the answer 2.
@@ -155,6 +160,17 @@ bool Optional(const VDialogFormInfo::Object& inObject, const VJSONObject* inButt
     if (IsOptionCheckBox(inObject))
         return !Asked(inButtons, "option");
     return false;
+}
+
+// An object showing a picture variable, read only, in a square of its own.
+void PictureObject(VJSONObject& ioObject, double inLeft, double inTop)
+{
+    (void)ioObject.SetProperty(VString("type"), VJSONValue(VString("input")));
+    (void)ioObject.SetProperty(VString("dataSourceTypeHint"), VJSONValue(VString("picture")));
+    (void)ioObject.SetProperty(VString("enterable"), VJSONValue::Bool(false));
+    (void)ioObject.SetProperty(VString("focusable"), VJSONValue::Bool(false));
+    (void)ioObject.SetProperty(VString("pictureFormat"), VJSONValue(VString("truncatedTopLeft")));
+    SetBox(ioObject, inLeft, inTop, kPictureSide, kPictureSide);
 }
 
 // A label for a titled entry, at the left of its row.
@@ -278,8 +294,15 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             ioWindow.fLists.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("picture"), false)) {
             // The application's icon and a database's own picture only
-            // decorate the dialog.
-            continue;
+            // decorate the dialog; a picture variable (a preview) shows
+            // when it holds a picture (the login's custom picture is most
+            // often none, and an empty square would only take room).
+            VPicture picture;
+            if (o.fVariable.IsEmpty() || !ioDialog.GetPicture(o.fVariable, picture))
+                continue;
+            PictureObject(*object, kMargin, top);
+            top += kPictureSide + kGap;
+            ioWindow.fPictures.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("button"), false) &&
                    (o.fAction.EqualToString(VString("accept"), false) ||
                     o.fAction.EqualToString(VString("cancel"), false))) {
@@ -371,6 +394,20 @@ void SetEntryText(saisierec_runtime& ioEntry, const VString& inObject, const VSt
     DisposeCV(&cell);
     if (object == ioEntry.GetFocus())
         object->SetEditText(inText, false);
+    object->Inval(false, true);
+}
+
+// Shows a picture in the picture object of the open form (an empty one
+// clears it).
+void SetPictureValue(saisierec_runtime& ioEntry, const VString& inObject, const VPicture& inPicture)
+{
+    VFormObject_runtime* object = ioEntry.FindObjectByName(inObject);
+    VDataSource* source = object != nullptr ? object->GetDataSource() : nullptr;
+    if (source == nullptr)
+        return;
+    // As code assigning the variable: the object follows at its next
+    // synchronizing.
+    (void)source->SetVPicture(inPicture);
     object->Inval(false, true);
 }
 
@@ -532,6 +569,11 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
                 }
                 for (const auto& [object, variable] : shown.fChecks)
                     SetCheckBoxValue(ioEntry, object, inDialog->GetLong(variable));
+                for (const auto& [object, variable] : shown.fPictures) {
+                    VPicture picture;
+                    (void)inDialog->GetPicture(variable, picture);
+                    SetPictureValue(ioEntry, object, picture);
+                }
                 // The list shows its selection asked for beforehand.
                 for (const auto& [object, variable] : shown.fLists)
                     if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(object)))
@@ -636,6 +678,13 @@ struct ModelessDialogWindow {
         bool fChosenElement = false;
     };
     std::vector<LiveText> fTexts;
+    // Objects showing a picture variable of the dialog, and the picture
+    // shown last (redrawn when the variable holds another).
+    struct LivePicture {
+        VString fObject, fVariable;
+        VPicture fShown;
+    };
+    std::vector<LivePicture> fPictures;
     std::vector<std::pair<VString, VString>> fEntries;
     std::vector<std::pair<VString, VString>> fChecks;
     // The dialog's objects that the window's buttons fire.
@@ -857,6 +906,14 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         text.fSet = true;
         SetEntryText(ioEntry, text.fObject, now);
     }
+    for (ModelessDialogWindow::LivePicture& picture : ioWindow.fPictures) {
+        VPicture now;
+        (void)dialog->GetPicture(picture.fVariable, now);
+        if (now.SharesDataWith(picture.fShown) || (now.IsPictEmpty() && picture.fShown.IsPictEmpty()))
+            continue;
+        picture.fShown = now;
+        SetPictureValue(ioEntry, picture.fObject, now);
+    }
     const int32_t page = std::max<int32_t>(1, dialog->GetPage());
     if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
         ioWindow.fPage = page;
@@ -917,7 +974,7 @@ double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.
 // entries, its pop-up menus of a text array (the chosen element and a
 // button that shows the menu), its list views, and the areas that show a
 // text its delegate gives under the area's name, one under the other.
-// Objects the window cannot show (pictures, lists of arrays) are left out;
+// Objects the window cannot show (decorating pictures, lists of arrays) are left out;
 // null when that leaves nothing.
 VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow& ioWindow)
 {
@@ -999,6 +1056,13 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     top += kEntryHeight + kGap;
                     ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
                 }
+            } else if (o.fType.EqualToString(VString("picture"), false) && !o.fVariable.IsEmpty()) {
+                // A picture variable; the pictures without one only
+                // decorate the dialog.
+                endRow();
+                PictureObject(*object, kMargin, top);
+                top += kPictureSide + kGap;
+                ioWindow.fPictures.push_back({o.fName, o.fVariable, VPicture()});
             } else if (VFormObject_Chooser::IsChooserName(o.fName)) {
                 // A thumbnail chooser the dialog's delegate fills: the
                 // width of the window, no text of its own.

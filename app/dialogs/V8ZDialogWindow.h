@@ -2,7 +2,7 @@
 // calling process through the forms runtime's data entry, as project forms
 // are shown by the dialog command. The form is laid out from the dialog's
 // objects (texts, one-line entries with their titles beside them, check
-// boxes, radio buttons, lists, the accept and cancel buttons, and the
+// boxes, radio buttons, lists, picture variables, the accept and cancel buttons, and the
 // message dialog's third button and option when its description asks for
 // them); the entries and buttons show the dialog's variables and give the
 // user's answer back; the buttons end the dialog through its own objects,
@@ -41,7 +41,8 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
 // object), its lists without a variable as list views when the dialog's
 // delegate runs them (GetListViewDelegate: the user expands, edits, copies
 // and drags their rows there), and for its other lists and its plug-in
-// areas the text the dialog's variable of the area's name holds; pages follow the
+// areas the text the dialog's variable of the area's name holds, its picture
+// variables (redrawn when they hold another picture); pages follow the
 // dialog's page. Keys pressed while no entry has the focus go to the
 // dialog's delegate first. The dialog's timers run at each idle pass; the
 // user closing the window plays the dialog's close box. False when no window

@@ -4,14 +4,68 @@
 // result is applied once.
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "platform/graphics/VImageGraphicContext.h"
+#include "values/LegacyColors8Z.h"
 
 namespace ovak {
 
 namespace {
 
-const VString kAlHDist("chkHDist"), kAlVDist("chkVDist"), kAlObject("chkObj"), kAlList("ObjList"), kAlApply("bApply");
+const VString kAlHDist("chkHDist"), kAlVDist("chkVDist"), kAlObject("chkObj"), kAlList("ObjList"), kAlApply("bApply"),
+    kAlDisplay("vDisplay");
+
+// The preview: four sample rectangles (left, top, width, height) in a
+// square picture, the second one the reference, each in a standard colour.
+constexpr int32_t kPreviewSide = 200;
+constexpr std::array<std::array<double, 4>, 4> kSamples{
+    {{10, 10, 59, 20}, {60, 60, 40, 40}, {110, 120, 20, 40}, {150, 130, 40, 60}}};
+constexpr std::array<int, 4> kSampleColors{17, 15, 11, 12};
+constexpr int kBackgroundColor = 0, kGuideColor = 14;
+constexpr size_t kReferenceSample = 1;
+
+VColor al_StandardColor(int inNumber)
+{
+    const uint32_t rgb = uint32_t(RGB2Long(GetGlobalPalette().entries[inNumber]));
+    return VColor(uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb));
+}
+
+// The samples arranged on one axis (positions and sizes along it) by a
+// mode (1 low edges, 2 centres, 3 high edges, 4 equal gaps): aligned on the
+// reference sample's line when there is one, else on the fixed lines, or
+// spread between the first and last samples. The lines the arrangement
+// went by are added to outGuides.
+void al_Arrange(std::array<double, 4>& ioPos, const std::array<double, 4>& inSize, int16_t inMode, bool inSpread,
+                bool inOnReference, std::vector<double>& outGuides)
+{
+    if (inMode < 1 || inMode > 4)
+        return;
+    auto offset = [&](size_t i) { return inMode == 2 ? inSize[i] / 2 : inMode == 3 ? inSize[i] : 0; };
+    auto key = [&](size_t i) { return ioPos[i] + offset(i); };
+    if (inMode == 4) {
+        // Equal gaps between the samples, the outer ones kept.
+        const double span = ioPos[3] + inSize[3] - ioPos[0];
+        const double gap = (span - inSize[0] - inSize[1] - inSize[2] - inSize[3]) / 3;
+        ioPos[1] = ioPos[0] + inSize[0] + gap;
+        ioPos[2] = ioPos[1] + inSize[1] + gap;
+        return;
+    }
+    if (inSpread) {
+        const double first = key(0), step = (key(3) - first) / 3;
+        for (size_t i = 1; i <= 2; ++i)
+            ioPos[i] = first + step * double(i) - offset(i);
+        for (size_t i = 0; i < 4; ++i)
+            outGuides.push_back(key(i));
+        return;
+    }
+    const double line = inOnReference ? key(kReferenceSample) : inMode == 1 ? 10 : inMode == 2 ? 100 : 190;
+    for (size_t i = 0; i < 4; ++i)
+        ioPos[i] = line - offset(i);
+    outGuides.push_back(line);
+}
 
 VString al_Radio(bool inHorizontal, int inMode)
 {
@@ -41,6 +95,7 @@ void AlignDelegate::DoDialogLoaded(V8ZDialog* inDialog)
         for (int mode = 0; mode <= 4; ++mode)
             inDialog->SetLong(al_Radio(horizontal, mode), 0);
     inDialog->SetLong(kAlObject, 0);
+    inDialog->SetPicture(kAlDisplay, VPicture());
     const std::vector<VString> names = fEditor->GetSelectedNames();
     inDialog->SetTextArray(kAlList, names);
     inDialog->SetArraySelection(kAlList, names.empty() ? 0 : 1);
@@ -77,6 +132,7 @@ void AlignDelegate::DoDialogWillShow(V8ZDialog* inDialog)
         inDialog->SetEnabled(name, false, canSpread);
     inDialog->SetEnabled(kAlObject, false, !(sHDist || sVDist) && (sHAlign != 0 || sVAlign != 0));
     inDialog->SetEnabled(kAlList, false, false);
+    UpdateDisplay(inDialog);
 }
 
 void AlignDelegate::UpdateReference(V8ZDialog* inDialog)
@@ -88,6 +144,47 @@ void AlignDelegate::UpdateReference(V8ZDialog* inDialog)
         fReference = VString();
         inDialog->SetLong(kAlObject, 0);
     }
+}
+
+bool AlignDelegate::DrawPreview(int16_t inHMode, bool inHSpread, int16_t inVMode, bool inVSpread, bool inOnReference,
+                                VPicture& outPicture)
+{
+    std::array<double, 4> left{}, top{}, width{}, height{};
+    for (size_t i = 0; i < 4; ++i) {
+        left[i] = kSamples[i][0];
+        top[i] = kSamples[i][1];
+        width[i] = kSamples[i][2];
+        height[i] = kSamples[i][3];
+    }
+    std::vector<double> vertical, horizontal;
+    al_Arrange(left, width, inHMode, inHSpread, inOnReference, vertical);
+    al_Arrange(top, height, inVMode, inVSpread, inOnReference, horizontal);
+    VImageGraphicContext context(kPreviewSide, kPreviewSide);
+    context.SetFillColor(al_StandardColor(kBackgroundColor));
+    context.FillRect(VRect{0, 0, double(kPreviewSide), double(kPreviewSide)});
+    context.SetLineWidth(1);
+    context.SetLineColor(al_StandardColor(kGuideColor));
+    for (double x : vertical)
+        context.DrawLine(VPoint{x, 0}, VPoint{x, double(kPreviewSide)});
+    for (double y : horizontal)
+        context.DrawLine(VPoint{0, y}, VPoint{double(kPreviewSide), y});
+    for (size_t i = 0; i < 4; ++i) {
+        context.SetFillColor(al_StandardColor(kSampleColors[i]));
+        context.FillRect(VRect{left[i], top[i], width[i], height[i]});
+    }
+    std::vector<uint8_t> bytes;
+    if (!context.GetPNGBytes(bytes))
+        return false;
+    return outPicture.FromPtr(bytes.data(), VSize(bytes.size()), VString("image/png")) == VE_OK;
+}
+
+void AlignDelegate::UpdateDisplay(V8ZDialog* inDialog) const
+{
+    VPicture picture;
+    // A preview that could not be drawn leaves the picture empty.
+    (void)DrawPreview(sHAlign, sHDist, sVAlign, sVDist, !fReference.IsEmpty(), picture);
+    inDialog->SetPicture(kAlDisplay, picture);
+    inDialog->AskSynchronize();
 }
 
 void AlignDelegate::Apply() const { fEditor->AlignSelection(sHAlign, sHDist, sVAlign, sVDist, fReference); }
@@ -140,6 +237,7 @@ void AlignDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VStrin
         Apply();
         fApplied = true;
     }
+    UpdateDisplay(inDialog);
 }
 
 void AlignDelegate::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
@@ -151,6 +249,7 @@ void AlignDelegate::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
     const int32_t current = inDialog->GetArraySelection(kAlList);
     if (inDialog->GetTextArray(kAlList, names) && current >= 1 && size_t(current) <= names.size())
         fReference = names[size_t(current - 1)];
+    UpdateDisplay(inDialog);
 }
 
 }   // namespace ovak

@@ -2,7 +2,8 @@
 // of a form are lined up or spread on each axis, optionally on one of them,
 // and can apply the choice to the form before it is confirmed. Either form
 // editor is its client. The choices are kept for the next use as long as
-// the application runs.
+// the application runs. A picture previews the choice on sample
+// rectangles.
 // Thread rule: the task of the form editor.
 #pragma once
 
@@ -45,6 +46,13 @@ public:
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     void DoObjectDataChanged(V8ZDialog* inDialog, VFormObject* inObject) override;
 
+    // The preview of an arrangement: a 200 by 200 PNG picture of sample
+    // rectangles arranged as the modes say (on the second one when
+    // inOnReference), with guide lines where they were aligned. False when
+    // it could not be drawn.
+    [[nodiscard]] static bool DrawPreview(int16_t inHMode, bool inHSpread, int16_t inVMode, bool inVSpread,
+                                          bool inOnReference, VPicture& outPicture);
+
     bool WasApplied() const { return fApplied; }
     const VString& GetReference() const { return fReference; }
 
@@ -54,6 +62,8 @@ private:
     // one has a mode.
     void UpdateReference(V8ZDialog* inDialog);
     void ShowMode(V8ZDialog* inDialog, bool inHorizontal) const;
+    // The preview of the current choice into "vDisplay".
+    void UpdateDisplay(V8ZDialog* inDialog) const;
 
     IAlignClient* fEditor;
     VString fReference;

@@ -13,6 +13,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VJSONCloner.h"
+#include "platform/core/VJSONPicture.h"
 #include "platform/gui/VTickClock.h"
 
 using namespace ovak;
@@ -908,6 +909,32 @@ void V8ZDialog::SetValue(const VString& inName, const VJSONValue& inValue)
 {
     if (fVariables && fVariables->SetProperty(inName, inValue))
         fNeedsRedisplay = true;
+}
+
+bool V8ZDialog::GetPicture(const VString& inName, VPicture& outPicture) const
+{
+    outPicture = VPicture();
+    VJSONValue v;
+    if (!GetValue(inName, v))
+        return false;
+    const VJSONPicture* picture = VJSONPicture::CastJSONObject(v.GetObject());
+    if (picture == nullptr || picture->GetPicture().IsPictEmpty())
+        return false;
+    outPicture = picture->GetPicture();
+    return true;
+}
+
+void V8ZDialog::SetPicture(const VString& inName, const VPicture& inPicture)
+{
+    if (inPicture.IsPictEmpty()) {
+        VJSONValue none;
+        none.SetNull();
+        SetValue(inName, none);
+        return;
+    }
+    VRefPtr<VJSONObject> object = AdoptRef(VJSONPicture::CreateJSONObject(inPicture));
+    if (object)
+        SetValue(inName, VJSONValue(object.Get()));
 }
 
 VJSONArray* V8ZDialog::_ArrayOf(const VString& inName) const

@@ -15,6 +15,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "platform/gui/VWindow.h"
 #include "toolbox/VRefPtr.h"
@@ -314,6 +315,12 @@ public:
     bool GetArrayElement(const ovak::VString& inName, int32_t inIndex, ovak::VJSONValue& outValue) const;
     void SetArrayElement(const ovak::VString& inName, int32_t inIndex, const ovak::VJSONValue& inValue);
     void DeleteArrayElements(const ovak::VString& inName, int32_t inStart, int32_t inCount);
+    // Picture variables: the picture a variable holds (false, outPicture
+    // emptied, when it holds none), and giving it one (an empty picture
+    // clears it). The picture object of the form that shows the variable
+    // follows it.
+    bool GetPicture(const ovak::VString& inName, ovak::VPicture& outPicture) const;
+    void SetPicture(const ovak::VString& inName, const ovak::VPicture& inPicture);
     // The array of that name for many writes in a row (null when it is no
     // array); it stays valid until the variable is set anew or the dialog
     // goes, and counts as a change of the dialog's variables.

@@ -2,15 +2,18 @@
 // process of their own: titled entries say what they ask for (the server
 // quit dialog's minutes and message), and the message dialog shows its
 // third button and its option when the description asks for them, giving
-// back which button ended it and the option's state.
+// back which button ended it and the option's state. A picture variable
+// shows its picture (the alignment dialog's preview) in the window.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DialogScript.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "app/dialogs/V8ZDialogWindow.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
@@ -22,6 +25,8 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
@@ -38,6 +43,8 @@ struct WindowRun {
     std::atomic<V8ZDialog*> dialog{nullptr};
     std::atomic<bool> done{false};
     bool shown = false, validated = false;
+    // Called on the dialog before it shows.
+    std::function<void(V8ZDialog*)> prepare;
 };
 WindowRun* gWindowRun = nullptr;
 
@@ -46,6 +53,8 @@ void DialogWindowProcess(V8ZTaskConcrete*, IRefCountable*)
     WindowRun& run = *gWindowRun;
     V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, run.form, nullptr, run.description);
     if (dialog != nullptr) {
+        if (run.prepare)
+            run.prepare(dialog);
         run.dialog = dialog;
         run.shown = RunBuiltInDialogWindow(dialog);
         run.validated = dialog->IsValidated();
@@ -267,4 +276,49 @@ TEST_F(DialogWindows, TheThirdButtonAndTheOptionAnswerTheirCaller)
     EXPECT_FALSE(alternate);
     EXPECT_FALSE(option);
     EXPECT_EQ(Number(*plain, "action", -1), 1);
+}
+
+TEST_F(DialogWindows, APictureVariableShowsItsPictureInTheWindow)
+{
+    // The alignment preview of left edges on the fixed line: every sample
+    // starts at x 10, the last one (light grey, 40 by 60 at y 130) too.
+    VPicture preview;
+    ASSERT_TRUE(AlignDelegate::DrawPreview(1, false, 0, false, false, preview));
+    WindowRun run;
+    run.form = VString("Align");
+    run.prepare = [&](V8ZDialog* ioDialog) { ioDialog->SetPicture(VString("vDisplay"), preview); };
+    VRect box;
+    VColor moved, left;
+    Run(run, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+        VFormObject_runtime* picture = ioEntry.FindObjectByName(VString("vDisplay"));
+        ASSERT_NE(picture, nullptr) << "the picture variable is left out of the window";
+        box = picture->GetViewRect();
+        auto* backend = dynamic_cast<VHeadlessWindowBackend*>(&VWindowServer::Get().GetBackend());
+        ASSERT_NE(backend, nullptr);
+        backend->Update(fWindow);
+        VImageGraphicContext* pixels = backend->GetSurface(fWindow);
+        ASSERT_NE(pixels, nullptr);
+        moved = pixels->GetPixel(int32_t(box.x) + 20, int32_t(box.y) + 160);
+        left = pixels->GetPixel(int32_t(box.x) + 170, int32_t(box.y) + 160);
+        ioDriver.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_TRUE(run.shown);
+    EXPECT_EQ(box.width, 200);
+    EXPECT_EQ(box.height, 200);
+    EXPECT_EQ((std::vector<int>{moved.GetRed(), moved.GetGreen(), moved.GetBlue()}),
+              (std::vector<int>{0xDD, 0xDD, 0xDD}))
+        << "the moved sample is drawn where the picture has it";
+    EXPECT_EQ((std::vector<int>{left.GetRed(), left.GetGreen(), left.GetBlue()}), (std::vector<int>{0xFF, 0xFF, 0xFF}))
+        << "its old place is the preview's background";
+
+    // A picture variable that holds no picture takes no room.
+    WindowRun empty;
+    empty.form = VString("Align");
+    bool present = true;
+    Run(empty, [&](VGuiDriver& ioDriver, saisierec_runtime& ioEntry) {
+        present = ioEntry.FindObjectByName(VString("vDisplay")) != nullptr;
+        ioDriver.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_TRUE(empty.shown);
+    EXPECT_FALSE(present);
 }

@@ -3,7 +3,8 @@
 // window shows the stop's source with its pointer, the call chain and the
 // reason, its buttons step and run the process from a click in the window,
 // and the window's close box runs on; the runtime explorer opens in its
-// window and follows its page buttons. The same debugger window opens as
+// window and follows its page buttons; a picture variable shows its
+// picture and the next one it is given. The same debugger window opens as
 // a real window under a private Xvfb, where a click through XTEST runs
 // the process on; there too an object library's window shows its items in
 // the chooser of its form, which a click selects from.
@@ -25,6 +26,7 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "forms/drawing/ATreeViewEditor.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
@@ -43,6 +45,8 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VPictureValue.h"
+#include "values/datasources/VDataSource.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
@@ -712,4 +716,63 @@ TEST_F(WindowDialogs, TheObjectLibraryWindowOnTheDisplayShowsItsItemsInItsChoose
     sLibraryOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
     EXPECT_TRUE(DialogWindow("ObjectLibrary_User").IsNull());
+}
+
+// The alignment dialog as a floating window of its process, its preview
+// given before it shows, until the test ends it.
+static std::atomic<V8ZDialog*> sPictureDialog{nullptr};
+static VPicture sFirstPreview;
+static void PictureDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("Align"), nullptr, nullptr);
+    if (dialog == nullptr)
+        return;
+    dialog->SetPicture(VString("vDisplay"), sFirstPreview);
+    if (dialog->Show(V8ZDialog::kWindow_Floating, 0)) {
+        sPictureDialog = dialog;
+        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
+        }
+    }
+    sPictureDialog = nullptr;
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+// The picture a window's object shows (empty when none).
+static VPicture ShownPicture(saisierec_runtime& inEntry, const char* inObject)
+{
+    VPicture picture;
+    VFormObject_runtime* object = inEntry.FindObjectByName(VString(inObject));
+    VDataSource* source = object != nullptr ? object->GetDataSource() : nullptr;
+    if (source != nullptr)
+        (void)source->GetVPicture(picture);
+    return picture;
+}
+
+TEST_F(WindowDialogs, APictureVariableShowsAndFollowsItsPicture)
+{
+    DisplayPresenter presenter;
+    VPicture next;
+    ASSERT_TRUE(AlignDelegate::DrawPreview(0, false, 0, false, false, sFirstPreview));
+    ASSERT_TRUE(AlignDelegate::DrawPreview(3, false, 2, false, false, next));
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&PictureDialogProcess, 0, VString("align"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Align").IsNull(); })) << "no window for the dialog";
+    saisierec_runtime* entry = EntryOf(DialogWindow("Align"));
+    V8ZDialog* dialog = sPictureDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        VFormObject_runtime* object = entry->FindObjectByName(VString("vDisplay"));
+        ASSERT_NE(object, nullptr) << "the picture variable is left out of the window";
+        EXPECT_EQ(object->GetViewRect().width, 200);
+        EXPECT_TRUE(RunUntil([&] { return ShownPicture(*entry, "vDisplay").SharesDataWith(sFirstPreview); }))
+            << "the picture given before the dialog showed";
+        // The dialog's delegate draws another preview: the window follows.
+        dialog->SetPicture(VString("vDisplay"), next);
+        EXPECT_TRUE(RunUntil([&] { return ShownPicture(*entry, "vDisplay").SharesDataWith(next); }))
+            << "the new picture does not show";
+        dialog->SetPicture(VString("vDisplay"), VPicture());
+        EXPECT_TRUE(RunUntil([&] { return ShownPicture(*entry, "vDisplay").IsPictEmpty(); })) << "a cleared picture";
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    sFirstPreview = VPicture();
 }

@@ -3,13 +3,18 @@
 // data sources numbered when they are plain variables, the whole as one
 // undo step, a large grid confirmed and a stop in its progress window
 // leaving nothing, a cancel or a single cell making nothing. Alignment: Apply
-// taken back before OK, and nothing left by a cancel. Renamed variables:
+// taken back before OK, and nothing left by a cancel; the preview of each
+// choice drawn into the dialog's picture. Renamed variables:
 // only plain variables numbered, one undo step, nothing on a cancel. The
 // ruler unit chosen. The whole form scaled: widgets of every page and the
 // break markers, one undo step, a ratio out of range refused.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formeditor/layoutDialogs/AlignDelegate.h"
@@ -17,6 +22,7 @@
 #include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/ApplicationStrings.h"
@@ -229,6 +235,109 @@ TEST_F(EditorDialogs, AlignAppliesOnceAndACancelTakesTheApplyBack)
     EXPECT_EQ(Page(), before);
     EXPECT_FALSE(document.CanUndo());
     EXPECT_TRUE(AlignDelegate::sVDist) << "the choice is kept for the next time";
+}
+
+namespace {
+
+// The colour (0xRRGGBB) of a preview picture at a point; -1 when it does not
+// decode as a 200 by 200 PNG.
+struct PngReader {
+    const uint8_t* fData;
+    size_t fSize, fAt = 0;
+};
+cairo_status_t ReadPng(void* ioClosure, unsigned char* outData, unsigned int inLength)
+{
+    auto* r = static_cast<PngReader*>(ioClosure);
+    if (r->fAt + inLength > r->fSize)
+        return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(outData, r->fData + r->fAt, inLength);
+    r->fAt += inLength;
+    return CAIRO_STATUS_SUCCESS;
+}
+std::vector<int> Colors(const VPicture& inPicture, const std::vector<std::pair<int, int>>& inPoints)
+{
+    PngReader reader{inPicture.GetDataPtr(), size_t(inPicture.GetDataSize())};
+    cairo_surface_t* image = cairo_image_surface_create_from_png_stream(&ReadPng, &reader);
+    std::vector<int> out;
+    const bool ok = cairo_surface_status(image) == CAIRO_STATUS_SUCCESS &&
+                    cairo_image_surface_get_width(image) == 200 && cairo_image_surface_get_height(image) == 200;
+    if (ok)
+        cairo_surface_flush(image);
+    for (const auto& [x, y] : inPoints) {
+        if (!ok) {
+            out.push_back(-1);
+            continue;
+        }
+        const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+        uint32_t pixel = 0;
+        std::memcpy(&pixel, row + 4 * x, 4);
+        out.push_back(int(pixel & 0xFFFFFF));
+    }
+    cairo_surface_destroy(image);
+    return out;
+}
+
+constexpr int kWhite = 0xFFFFFF, kFirst = 0xFF0456, kReference = 0x000000, kThird = 0x444444, kLast = 0xDDDDDD;
+
+}   // namespace
+
+TEST(AlignPreview, SamplesMoveAsTheChoiceSays)
+{
+    struct Case {
+        const char* label;
+        int16_t h;
+        bool hSpread;
+        int16_t v;
+        bool vSpread, onReference;
+        std::vector<std::pair<int, int>> points;
+        std::vector<int> colors;
+    };
+    const Case cases[] = {
+        {"nothing chosen",
+         0,
+         false,
+         0,
+         false,
+         false,
+         {{20, 15}, {80, 80}, {120, 140}, {170, 160}},
+         {kFirst, kReference, kThird, kLast}},
+        // Left edges on x 10: the last sample leaves x 150-190.
+        {"left edges", 1, false, 0, false, false, {{12, 160}, {170, 160}}, {kLast, kWhite}},
+        // Right edges on the reference's (x 100): the first runs 41-100.
+        {"right edges on the reference", 3, false, 0, false, true, {{95, 15}, {20, 15}}, {kFirst, kWhite}},
+        // Vertical centres on y 100: the first runs y 90-110.
+        {"vertical centres", 0, false, 2, false, false, {{20, 95}, {20, 15}}, {kFirst, kWhite}},
+        // Equal gaps of 7 between x 10 and 190: the reference at 76-116.
+        {"equal gaps", 4, true, 0, false, false, {{110, 80}, {65, 80}}, {kReference, kWhite}},
+        // Left edges spread from 10 to 150: the third at 103.3.
+        {"left edges spread", 1, true, 0, false, false, {{105, 130}, {128, 130}}, {kThird, kWhite}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VPicture picture;
+        ASSERT_TRUE(AlignDelegate::DrawPreview(c.h, c.hSpread, c.v, c.vSpread, c.onReference, picture));
+        EXPECT_EQ(picture.GetKindText().ToStdString(), "image/png");
+        EXPECT_EQ(Colors(picture, c.points), c.colors);
+    }
+}
+
+TEST_F(EditorDialogs, AlignPreviewFollowsTheChoice)
+{
+    Select({"Count", "Sum", "Box"});
+    std::vector<int> shown, chosen;
+    fUser.Then("Align", [&](V8ZDialog* d) {
+        VPicture picture;
+        EXPECT_TRUE(d->GetPicture(VString("vDisplay"), picture)) << "the preview is drawn when the dialog shows";
+        shown = Colors(picture, {{20, 15}, {170, 160}});
+        d->SetLong(VString("h1"), 1);
+        d->DoObjectAction(VString("h1"));
+        EXPECT_TRUE(d->GetPicture(VString("vDisplay"), picture));
+        chosen = Colors(picture, {{12, 160}, {170, 160}});
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(fForm.fEditor->Handle8ZCommand(Code("oAli"), nullptr, 0, 0));
+    EXPECT_EQ(shown, (std::vector<int>{kFirst, kLast}));
+    EXPECT_EQ(chosen, (std::vector<int>{kLast, kWhite})) << "left edges move the last sample to x 10";
 }
 
 TEST_F(EditorDialogs, RenamedVariablesAreNumberedInARowAsOneUndoStep)
