@@ -61,12 +61,14 @@ VJsonWidgetDefaultForm* VJsonWidgetDefaultForm::Get() { return sDefaultForm.load
 
 const VJSONObject* VJsonWidgetDefaultForm::GetDefaults(const VString& inType)
 {
+    StErrorDrop drop;
     const VJsonWidgetDefaultForm* form = Get();
     return form != nullptr ? form->GetWidget(inType) : nullptr;
 }
 
 const VJSONObject* VJsonWidgetDefaultForm::GetDefaults(const VJSONObject* inObject)
 {
+    StErrorDrop drop;
     const VJsonWidgetDefaultForm* form = Get();
     return form != nullptr ? form->GetWidget(inObject) : nullptr;
 }

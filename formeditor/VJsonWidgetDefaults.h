@@ -29,6 +29,9 @@ public:
     // The instance, or null before the first Init and after the last DeInit.
     static VJsonWidgetDefaultForm* Get();
     // The defaults of a type word of the instance, null without instance.
+    // The lookup of the documents and objects, whose own JSON is all they
+    // have without defaults: it leaves the error stack as it was (the
+    // member lookups below report what is missing).
     static const VJSONObject* GetDefaults(const VString& inType);
     static const VJSONObject* GetDefaults(const VJSONObject* inObject);
 

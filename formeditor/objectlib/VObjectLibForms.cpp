@@ -71,6 +71,10 @@ FormDocument::~FormDocument() = default;
 std::unique_ptr<FormDocument> FormDocument::OpenJSON(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
                                                      int32_t inFormID)
 {
+    // The library answers a form that does not read by leaving it out, and
+    // a form that reads needs nothing reported: what its reading pushed
+    // (widget defaults missing, an object that does not load) goes.
+    StErrorDrop drop;
     std::unique_ptr<FormDocument> doc(new FormDocument);
     doc->fDatabase = inDatabase;
     doc->fFormID = inFormID;
@@ -84,6 +88,7 @@ std::unique_ptr<FormDocument> FormDocument::OpenJSON(V8ZDatabase* inDatabase, VD
 
 std::unique_ptr<FormDocument> FormDocument::Open(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID)
 {
+    StErrorDrop drop;   // as for a project form: read or left out, nothing reported
     if (inDatabase == nullptr)
         return nullptr;
     if (inDatabase->IsProject())

@@ -34,7 +34,9 @@ public:
     FormDocument& operator=(const FormDocument&) = delete;
 
     // The form of that id in the list of the table (null: the project
-    // forms), read with page 1 current; null when it does not read.
+    // forms), read with page 1 current; null when it does not read. The
+    // library skips such a form: either way the error stack is left as it
+    // was.
     static std::unique_ptr<FormDocument> Open(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID);
     // A project form document over a form file already written.
     static std::unique_ptr<FormDocument> OpenJSON(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID);

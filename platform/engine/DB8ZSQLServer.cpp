@@ -330,18 +330,26 @@ VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult
 {
     outResult.Clear();
     std::vector<int> kept;
-    const int all = sqlite3_column_count(inStmt);
-    kept.reserve(size_t(all));
-    for (int c = 0; c < all; ++c) {
-        if (IsEngineColumn(inBase, inStmt, c))
-            continue;
-        kept.push_back(c);
-        const char* name = sqlite3_column_name(inStmt, c);
-        outResult.fNames.emplace_back(name != nullptr ? name : "");
-        outResult.fFieldTypes.push_back(FieldTypeOfColumn(inBase, inStmt, c));
-    }
-    for (;;) {
+    // The columns are read after the first step: a statement prepared
+    // before another connection changed the structure (kept in the
+    // connection's cache, or prepared on its schema of before) is prepared
+    // again by that step, and only then has the columns of now.
+    auto describe = [&]() {
+        const int all = sqlite3_column_count(inStmt);
+        kept.reserve(size_t(all));
+        for (int c = 0; c < all; ++c) {
+            if (IsEngineColumn(inBase, inStmt, c))
+                continue;
+            kept.push_back(c);
+            const char* name = sqlite3_column_name(inStmt, c);
+            outResult.fNames.emplace_back(name != nullptr ? name : "");
+            outResult.fFieldTypes.push_back(FieldTypeOfColumn(inBase, inStmt, c));
+        }
+    };
+    for (bool first = true;; first = false) {
         int rc = sqlite3_step(inStmt);
+        if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE))
+            describe();
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)

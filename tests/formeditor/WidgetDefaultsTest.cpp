@@ -144,6 +144,7 @@ TEST(WidgetDefaults, WhatIsMissingIsReportedAtEachLookup)
         EXPECT_EQ(DefaultsErrors(c.error), 1u);
         EXPECT_EQ(form->GetWidget(VString("form")), nullptr);
         EXPECT_EQ(DefaultsErrors(c.error), 2u);
+        const size_t lookups = VErrorContext::Current().GetDepth();
 
         // Without defaults the form's slots keep their init values.
         VLayoutDocumentProps props;
@@ -158,6 +159,12 @@ TEST(WidgetDefaults, WhatIsMissingIsReportedAtEachLookup)
         EXPECT_EQ(object->GetAccessor().GetDefaults(), nullptr);
         EXPECT_NE(object->GetWidth(), 80);   // the bundle's default
         delete object;
+        // The form and the object, made all the same, reported nothing:
+        // the stack holds the two lookups' errors only, and a method that
+        // made them would see no failure.
+        EXPECT_EQ(DefaultsErrors(c.error), 2u);
+        EXPECT_EQ(VErrorContext::Current().GetDepth(), lookups);
+        VErrorContext::Current().Clear();
     }
 }
 

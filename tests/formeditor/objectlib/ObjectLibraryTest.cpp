@@ -8,6 +8,7 @@
 // libraries in both byte orders.
 #include "ObjectLibFixture.h"
 
+#include "formeditor/VJsonWidgetDefaults.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/engine/DB8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -95,12 +96,21 @@ TEST_F(ObjectLibTest, OpeningListsTheItemsAndFindsAnOpenLibraryAgain)
     const fs::path project = MakeProject("Lib");
     const fs::path package = fRoot / "Lib.8ZLibrary";
     PackWithZip(project.parent_path(), package / "Lib.8ZZ");
+    // The widget defaults the application holds from its start, here of a
+    // bundle without them.
+    ovak::VJsonWidgetDefaultForm::Init(false);
+    struct Held {
+        ~Held() { ovak::VJsonWidgetDefaultForm::DeInit(); }
+    } held;
     for (const std::string& path : {project.string(), package.string(), package.string() + "/"}) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(VObjectLibManager::Open(VString(path.c_str()), true));
         ASSERT_EQ(VObjectLibManager::GetLibraries().size(), 1u);
         VObjectLibDoc* doc = VObjectLibManager::GetLibraries().front().Get();
         ASSERT_NE(doc->GetDatabase(), nullptr);
+        // Each form read looks the defaults up in vain: the library opens
+        // all the same, and leaves no error behind for a later call to find.
+        EXPECT_TRUE(ovak::VErrorContext::Current().IsEmpty()) << ovak::VErrorContext::Current().GetCount();
         std::vector<std::string> names = ItemNames(*doc);
         std::sort(names.begin(), names.end());
         // Read-only: the form whose button has an object method is hidden.

@@ -193,6 +193,38 @@ TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
     EXPECT_EQ(result->GetRowCount(), 0);
 }
 
+// A column another connection adds shows in the star of a connection
+// already open, whether it sends the statement it sent last or another.
+TEST_F(SQLServiceTest, AnOpenConnectionSeesTheColumnsAnotherOneAdded)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto open = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(open) << std::hex << err;
+    auto other = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(other) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    const ovak::VString star("SELECT * FROM Clients");
+    const ovak::VString starWhere("SELECT * FROM Clients WHERE Code > 0");
+    ASSERT_EQ(open->Execute(star, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    const int32_t before = result->GetColumnCount();
+    ASSERT_EQ(open->Execute(starWhere, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    ASSERT_EQ(open->Execute(star, {}, result, text), ovak::VE_OK) << text.ToStdString();
+
+    ASSERT_EQ(other->Execute(ovak::VString("ALTER TABLE Clients ADD Extra INT"), {}, result, text), ovak::VE_OK)
+        << text.ToStdString();
+    for (const ovak::VString& statement : {star, starWhere, star}) {
+        SCOPED_TRACE(statement.ToStdString());
+        ASSERT_EQ(open->Execute(statement, {}, result, text), ovak::VE_OK) << text.ToStdString();
+        EXPECT_EQ(result->GetColumnCount(), before + 1);
+    }
+    auto fresh = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(fresh) << std::hex << err;
+    ASSERT_EQ(fresh->Execute(star, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    EXPECT_EQ(result->GetColumnCount(), before + 1);
+}
+
 TEST_F(SQLServiceTest, LoginsAreChecked)
 {
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
