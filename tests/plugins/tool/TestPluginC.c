@@ -49,6 +49,21 @@ static void MainProcedure(void* inArgument)
 /* 1 when the last run-in-main procedure ran on the calling thread. */
 EIGHTZ_EXPORT int CT_MainProcedureRanHere(void) { return sMainRuns > 0 && thrd_equal(sMainThread, thrd_current()); }
 
+/* A dialog palette's procedure (358): each call logs the event code; it
+ * takes key downs (3) only. */
+static char sPaletteLog[256];
+static int64_t sPaletteDialog;
+EIGHTZ_EXPORT const char* CT_PaletteLog(void) { return sPaletteLog; }
+EIGHTZ_EXPORT int64_t CT_PaletteDialog(void) { return sPaletteDialog; }
+EIGHTZ_EXPORT int32_t CT_PaletteProc(int64_t inDialog, EightZEventRecord* inEvent)
+{
+    size_t used = strlen(sPaletteLog);
+    sPaletteDialog = inDialog;
+    if (used + 8 < sizeof sPaletteLog)
+        snprintf(sPaletteLog + used, sizeof sPaletteLog - used, "%d ", (int)inEvent->what);
+    return inEvent->what == 3;
+}
+
 /* The body of the processes the plug-in starts (85): it counts its runs
  * and keeps the process number it sees. */
 static volatile int sProcessRuns;
