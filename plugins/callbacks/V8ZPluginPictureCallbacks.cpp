@@ -322,6 +322,24 @@ void DrawIntoNativeContext(const VPicture& inPicture, parmex& ioBlock)
 
 }   // namespace
 
+void pic_ServePictureToGif(int, parm& ioBlock)
+{
+    constexpr int64_t kNoEncodingMark = 0x5154494D;   // 'QTIM'
+    ioBlock.value1 = 0;
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    if (ioBlock.value2 == kNoEncodingMark || handle == nullptr)
+        return;
+    VPicture picture;
+    if (!ReadBytesInto(picture, reinterpret_cast<const uint8_t*>(*handle), size_t(GetHandleSize(handle))))
+        return;
+    VRefPtr<VPictureData> data = DecodedData(picture);
+    VRefPtr<VPictureData> gif;
+    const StErrorDrop quiet;
+    if (!data || data->Encode(VString("image/gif"), nullptr, gif) != VE_OK || !gif)
+        return;
+    ioBlock.value1 = int64_t(reinterpret_cast<intptr_t>(NewHandleOf(gif->GetDataPtr(), gif->GetDataSize())));
+}
+
 void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool)
 {
     parm& block = ioBlock.shortBlock;
