@@ -6,6 +6,7 @@
 // together. The form services (redraw, go to area) find no running form
 // here and do nothing.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/PictureFiles8Z.h"
 #include "values/PluginPictures.h"
+#include "values/ProcessNumbers8Z.h"
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/ChampVar.h"
@@ -90,28 +92,32 @@ void VariableName(const parmex& inBlock, bool inExtended, unsigned char (&outNam
 bool WantsTenByteReals(const parm& inBlock) { return inBlock.nativeReals == 0; }
 
 // The picture objects of variables read through the extended entry, by
-// scope and name: the plug-in uses such a picture as the variable's own,
-// so each use reads the variable again and takes the pointer only while
-// the variable still holds it (a stale pointer is refused, never followed).
+// process and name: the plug-in uses such a picture as the variable's
+// own, so each use reads the variable again and takes the pointer only
+// while the variable still holds it (a stale pointer is refused, never
+// followed).
 struct VariablePictures {
     std::mutex fMutex;
-    std::map<std::pair<int, std::string>, const void*> fRead;
+    std::map<std::pair<int32_t, std::string>, const void*> fRead;
 };
 VariablePictures& ReadPictures()
 {
     static VariablePictures* sPictures = new VariablePictures;   // outlives the plug-ins' last calls
     return *sPictures;
 }
+constexpr int32_t kInterprocessOwner = INT32_MIN;
+int32_t PictureOwner(int inScope) { return inScope == 2 ? kInterprocessOwner : processid(); }
 void NoteVariablePicture(int inScope, const unsigned char (&inName)[256], const Cell& inCell)
 {
     std::string name(reinterpret_cast<const char*>(inName + 1), inName[0]);
+    const int32_t owner = PictureOwner(inScope);
     const void* picture = inCell.fKind == CV_Picture ? cv_Get<const void*>(inCell, kCVOffPayload) : nullptr;
     VariablePictures& read = ReadPictures();
     std::lock_guard<std::mutex> lock(read.fMutex);
     if (picture != nullptr)
-        read.fRead[{inScope, std::move(name)}] = picture;
+        read.fRead[{owner, std::move(name)}] = picture;
     else
-        read.fRead.erase({inScope, name});
+        read.fRead.erase({owner, name});
 }
 
 }   // namespace
@@ -121,15 +127,17 @@ VPicture* var_FindVariablePicture(const void* inPointer)
     VDBLanguageServices* services = CallerServices();
     if (inPointer == nullptr || services == nullptr)
         return nullptr;
-    std::vector<std::pair<int, std::string>> names;
+    std::vector<std::pair<int32_t, std::string>> names;
+    const int32_t process = PictureOwner(1);
     {
         VariablePictures& read = ReadPictures();
         std::lock_guard<std::mutex> lock(read.fMutex);
         for (const auto& [key, picture] : read.fRead)
-            if (picture == inPointer)
+            if (picture == inPointer && (key.first == kInterprocessOwner || key.first == process))
                 names.push_back(key);
     }
-    for (const auto& [scope, text] : names) {
+    for (const auto& [owner, text] : names) {
+        const int scope = owner == kInterprocessOwner ? 2 : 1;
         unsigned char name[256];
         name[0] = uint8_t(text.size());
         std::memcpy(name + 1, text.data(), text.size());
