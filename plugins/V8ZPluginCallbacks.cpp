@@ -401,6 +401,7 @@ constexpr ShortService kShortServices[] = {
     {"cbGotoArea", &plugins_detail::var_ServeFormVariable},
     {"cbPointerValueProperties", &plugins_detail::var_ServePointerValueProperties},
     {"cbIsDeprecatedPicture", &plugins_detail::var_ServeIsDeprecatedPicture},
+    {"cbPictureToGif", &plugins_detail::pic_ServePictureToGif},
     {"cbNormalizeVariableName", &plugins_detail::var_ServeNormalizeVariableName},
     {"cbSwapTokens", &plugins_detail::tok_ServeSwapTokens},
     {"cbExecuteLine", &plugins_detail::tok_ServeExecuteLine},

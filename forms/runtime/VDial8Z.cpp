@@ -410,6 +410,19 @@ void IdleDial8ZPalettes()
             (void)Dial8ZCall8ZEventProc(r, nullptr);
 }
 
+bool EventDial8ZPalette(Event8ZRecord* inEvent)
+{
+    const int32_t process = CurrentProcessNumber();
+    std::vector<Dial8ZRec*> mine;
+    for (Dial8ZRec* r = sPaletteHead; r != nullptr; r = r->fNextPalette)
+        if (r->fProcess == process)
+            mine.push_back(r);
+    for (Dial8ZRec* r : mine)
+        if (FindDial8ZPalette(r) && Dial8ZCall8ZEventProc(r, inEvent) != 0)
+            return true;
+    return false;
+}
+
 void Dial8ZPushMenuBarState(Dial8ZRec* inRecord)
 {
     if (inRecord == nullptr || inRecord->fMenuBarPushed != 0)

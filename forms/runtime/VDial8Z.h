@@ -153,6 +153,9 @@ bool FindDial8ZPalette(Dial8ZRec* inRecord);
 uint32_t GetDial8ZPaletteStamp();
 int32_t Dial8ZCall8ZEventProc(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent);
 void IdleDial8ZPalettes();
+// An event offered to the palettes of the current process in turn (each
+// while it is still listed); true when one took it.
+bool EventDial8ZPalette(ovak::Event8ZRecord* inEvent);
 void Dial8ZPushMenuBarState(Dial8ZRec* inRecord);
 void Dial8ZPopMenuBarState(Dial8ZRec* inRecord);
 

@@ -46,6 +46,9 @@ void pb_ServePasteboardPicture(int inSelector, parmex& ioBlock, bool inExtended)
 // 671, 676): made from bytes or handles, copied, measured, drawn, saved and
 // deleted. Only pictures lent to plug-ins are taken from the slot.
 void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool inExtended);
+// 254 (short block): the picture handle's picture encoded as GIF into a
+// new handle in value1 (0 when it cannot be), unless value2 is 'QTIM'.
+void pic_ServePictureToGif(int inSelector, parm& ioBlock);
 // 666: blocks of memory the plug-in allocates and frees; 700: handle 0.
 void mem_ServeMemory(int inSelector, parmex& ioBlock, bool inExtended);
 void mem_ServeClearHandle(int inSelector, parmex& ioBlock, bool inExtended);

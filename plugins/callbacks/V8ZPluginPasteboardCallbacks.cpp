@@ -10,6 +10,7 @@
 #include "platform/gui/VScrap.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/callbacks/LanguageCallbacks.h"
+#include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/PluginPictures.h"
@@ -103,6 +104,8 @@ void pb_ServePasteboardPicture(int inSelector, parmex& ioBlock, bool)
     }
     // 646: the plug-in's picture put on the pasteboard.
     const VPicture* picture = FindPluginPicture(ioBlock.picture);
+    if (picture == nullptr)
+        picture = var_FindVariablePicture(ioBlock.picture);
     block.error = pasteboard != nullptr && picture != nullptr && pasteboard->PutPicture(*picture) ? 0 : -1;
 }
 

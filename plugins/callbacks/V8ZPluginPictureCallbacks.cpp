@@ -3,8 +3,8 @@
 // context, rendered into a cairo image, saved into handles and files, with
 // the extra bytes a plug-in keeps with them; and the slot's deletion.
 // A plug-in's picture pointer is used only when it is a picture lent to
-// plug-ins (values/PluginPictures.h): any other answers -1 and is left
-// alone.
+// plug-ins (values/PluginPictures.h) or the picture of a variable it read
+// that the variable still holds: any other answers -1 and is left alone.
 #include <cairo.h>
 
 #include <climits>
@@ -24,6 +24,7 @@
 #include "platform/graphics/VPictureKinds.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/callbacks/LanguageCallbacks.h"
+#include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/PluginPictures.h"
@@ -46,6 +47,8 @@ constexpr int64_t kEncodeNoPicture = -50;
 bool SlotPicture(parmex& ioBlock, VPicture*& outPicture)
 {
     outPicture = FindPluginPicture(ioBlock.picture);
+    if (outPicture == nullptr)
+        outPicture = var_FindVariablePicture(ioBlock.picture);
     if (outPicture == nullptr && ioBlock.picture != nullptr) {
         ioBlock.shortBlock.error = kErrNoPicture;
         return false;
@@ -319,6 +322,24 @@ void DrawIntoNativeContext(const VPicture& inPicture, parmex& ioBlock)
 
 }   // namespace
 
+void pic_ServePictureToGif(int, parm& ioBlock)
+{
+    constexpr int64_t kNoEncodingMark = 0x5154494D;   // 'QTIM'
+    ioBlock.value1 = 0;
+    auto** handle = static_cast<char**>(ioBlock.handle);
+    if (ioBlock.value2 == kNoEncodingMark || handle == nullptr)
+        return;
+    VPicture picture;
+    if (!ReadBytesInto(picture, reinterpret_cast<const uint8_t*>(*handle), size_t(GetHandleSize(handle))))
+        return;
+    VRefPtr<VPictureData> data = DecodedData(picture);
+    VRefPtr<VPictureData> gif;
+    const StErrorDrop quiet;
+    if (!data || data->Encode(VString("image/gif"), nullptr, gif) != VE_OK || !gif)
+        return;
+    ioBlock.value1 = int64_t(reinterpret_cast<intptr_t>(NewHandleOf(gif->GetDataPtr(), gif->GetDataSize())));
+}
+
 void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool)
 {
     parm& block = ioBlock.shortBlock;
@@ -330,6 +351,11 @@ void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool)
         case cbDeletePicture:
             if (!SlotPicture(ioBlock, picture))
                 return;
+            if (picture != nullptr && FindPluginPicture(picture) == nullptr) {
+                // A variable's own picture: the variable deletes it.
+                block.error = kErrNoPicture;
+                return;
+            }
             DeletePluginPicture(picture);
             ioBlock.picture = nullptr;
             return;
@@ -434,7 +460,9 @@ void pic_ServePictureSlot(int inSelector, parmex& ioBlock, bool)
                 return;
             }
             try {
-                (void)SetPluginPictureExtraData(picture, std::vector<uint8_t>(bytes, bytes + size));
+                // Extra data is kept with the plug-in's own pictures only.
+                if (!SetPluginPictureExtraData(picture, std::vector<uint8_t>(bytes, bytes + size)))
+                    block.error = kErrNoPicture;
             } catch (const std::bad_alloc&) {
                 block.error = kErrMemory;
             }

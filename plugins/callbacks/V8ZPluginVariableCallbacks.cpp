@@ -6,8 +6,13 @@
 // together. The form services (redraw, go to area) find no running form
 // here and do nothing.
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
@@ -21,6 +26,8 @@
 #include "plugins/detail/SystemCallbacks.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/PictureFiles8Z.h"
+#include "values/PluginPictures.h"
+#include "values/ProcessNumbers8Z.h"
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/ChampVar.h"
@@ -84,7 +91,67 @@ void VariableName(const parmex& inBlock, bool inExtended, unsigned char (&outNam
 
 bool WantsTenByteReals(const parm& inBlock) { return inBlock.nativeReals == 0; }
 
+// The picture objects of variables read through the extended entry, by
+// process and name: the plug-in uses such a picture as the variable's
+// own, so each use reads the variable again and takes the pointer only
+// while the variable still holds it (a stale pointer is refused, never
+// followed).
+struct VariablePictures {
+    std::mutex fMutex;
+    std::map<std::pair<int32_t, std::string>, const void*> fRead;
+};
+VariablePictures& ReadPictures()
+{
+    static VariablePictures* sPictures = new VariablePictures;   // outlives the plug-ins' last calls
+    return *sPictures;
+}
+constexpr int32_t kInterprocessOwner = INT32_MIN;
+int32_t PictureOwner(int inScope) { return inScope == 2 ? kInterprocessOwner : processid(); }
+void NoteVariablePicture(int inScope, const unsigned char (&inName)[256], const Cell& inCell)
+{
+    std::string name(reinterpret_cast<const char*>(inName + 1), inName[0]);
+    const int32_t owner = PictureOwner(inScope);
+    const void* picture = inCell.fKind == CV_Picture ? cv_Get<const void*>(inCell, kCVOffPayload) : nullptr;
+    VariablePictures& read = ReadPictures();
+    std::lock_guard<std::mutex> lock(read.fMutex);
+    if (picture != nullptr)
+        read.fRead[{owner, std::move(name)}] = picture;
+    else
+        read.fRead.erase({owner, name});
+}
+
 }   // namespace
+
+VPicture* var_FindVariablePicture(const void* inPointer)
+{
+    VDBLanguageServices* services = CallerServices();
+    if (inPointer == nullptr || services == nullptr)
+        return nullptr;
+    std::vector<std::pair<int32_t, std::string>> names;
+    const int32_t process = PictureOwner(1);
+    {
+        VariablePictures& read = ReadPictures();
+        std::lock_guard<std::mutex> lock(read.fMutex);
+        for (const auto& [key, picture] : read.fRead)
+            if (picture == inPointer && (key.first == kInterprocessOwner || key.first == process))
+                names.push_back(key);
+    }
+    for (const auto& [owner, text] : names) {
+        const int scope = owner == kInterprocessOwner ? 2 : 1;
+        unsigned char name[256];
+        name[0] = uint8_t(text.size());
+        std::memcpy(name + 1, text.data(), text.size());
+        Cell cell{};
+        BuildEmptyCV(CV_Undefined, 0, &cell);
+        uint16_t attributes = 0;
+        uint32_t stamp = 0;
+        // The cell shares the variable's payload: nothing to free.
+        if (services->GetVariable(uint8_t(scope), name, 0, &cell, &attributes, &stamp) && cell.fKind == CV_Picture &&
+            cv_Get<const void*>(cell, kCVOffPayload) == inPointer)
+            return static_cast<VPicture*>(const_cast<void*>(inPointer));
+    }
+    return nullptr;
+}
 
 // The variable's own payload is left alone: a conversion makes a new one.
 int var_ConvertForPlugin(Cell& ioCell, bool inExtended, bool inTenByteReals, bool& outConverted)
@@ -147,6 +214,8 @@ void GetVariableForPlugin(int inScope, parmex& ioBlock, bool inExtended)
     uint32_t stamp = 0;
     if (!services->GetVariable(uint8_t(inScope), name, 0, cell, &attributes, &stamp))
         BuildEmptyCV(CV_Undefined, 0, cell);
+    if (inExtended)
+        NoteVariablePicture(inScope, name, *cell);
     bool wouldConvert = false;
     TestConformToUnicodePolicy(inExtended, *cell, false, &wouldConvert);
     bool more = false;
@@ -199,11 +268,16 @@ void SetVariableFromPlugin(int inScope, parmex& ioBlock, bool inExtended)
         block.error = error == kCV_NoMemory ? kVarErrNoMemory : kVarErrNotPossible;
         return;
     }
-    // The variable takes the payload: the plug-in must not free it.
+    // The variable takes the payload: the plug-in must not free it. A
+    // picture the plug-in made is the variable's from then on, no longer
+    // the plug-in's to delete.
+    const void* picture = cell->fKind == CV_Picture ? cv_Get<const void*>(*cell, kCVOffPayload) : nullptr;
     const int stored =
         services->SetVariable(uint8_t(inScope), name, 0, cell, kCVSetHandOver | kCVSetConvert, nullptr, nullptr);
     if (stored != 0)
         block.error = kVarErrNotPossible;
+    else if (picture != nullptr)
+        (void)ForgetPluginPicture(picture);
 }
 
 // A legacy pointer record: 16-bit 0, the field number, the table number,

@@ -10,7 +10,16 @@
 struct parm;
 struct parmex;
 
+namespace ovak {
+class VPicture;
+}
+
 namespace ovak::plugins_detail {
+
+// The picture object of a variable the calling process's plug-in read
+// through the extended entry, while that variable still holds it; null for
+// any other pointer. The picture stays the variable's.
+VPicture* var_FindVariablePicture(const void* inPointer);
 
 // A value cell in a plug-in's form (Unicode or 8-bit texts, picture handles
 // for the short form, legacy pointer records, 10-byte reals when asked) and

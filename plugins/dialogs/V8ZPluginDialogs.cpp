@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -45,6 +46,7 @@ namespace ovak {
 namespace {
 
 constexpr int16_t kErrNoDialog = -1;
+constexpr int16_t kIdleEventWhat = 18;
 constexpr size_t kUniNameUnits = 256;
 constexpr int64_t kUrlMark = 0x55524C20;       // 'URL '
 constexpr int64_t kStrListKind = 0x53545223;   // 'STR#'
@@ -224,6 +226,85 @@ void ServeCloseKeepWindow(int, parm& ioBlock)
         Forget(record);
         CloseDial8Z(record, true);
     }
+}
+
+// The palette procedures plug-ins gave their dialogs, by dialog.
+std::mutex& PaletteMutex()
+{
+    static std::mutex* sMutex = new std::mutex;
+    return *sMutex;
+}
+std::map<const Dial8ZRec*, EightZPaletteProc>& PaletteProcs()
+{
+    static auto* sProcs = new std::map<const Dial8ZRec*, EightZPaletteProc>;
+    return *sProcs;
+}
+EightZPaletteProc PaletteProcOf(const Dial8ZRec* inRecord)
+{
+    std::lock_guard<std::mutex> lock(PaletteMutex());
+    auto found = PaletteProcs().find(inRecord);
+    return found != PaletteProcs().end() ? found->second : nullptr;
+}
+
+// The event procedure of a plug-in's palette: the plug-in's procedure is
+// handed the dialog and a copy of the event, or of an idle record (what
+// 18) for an idle turn; it answers whether it took the event.
+int32_t PluginDial8ZEventProc(Dial8ZRec* inRecord, Event8ZRecord* inEvent)
+{
+    const EightZPaletteProc proc = PaletteProcOf(inRecord);
+    if (proc == nullptr)
+        return 0;
+    static_assert(sizeof(EightZEventRecord) == sizeof(Event8ZRecord), "event records");
+    EightZEventRecord record{};
+    if (inEvent != nullptr)
+        std::memcpy(&record, inEvent, sizeof record);
+    else
+        record.what = kIdleEventWhat;
+    return proc(ReferenceOf(inRecord), &record) != 0 ? 1 : 0;
+}
+
+// 358: the dialog becomes a palette of its process, served by the
+// plug-in's procedure at value2 (none: it takes no event).
+void ServeOpenPalette(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(PaletteMutex());
+        PaletteProcs()[record] = reinterpret_cast<EightZPaletteProc>(static_cast<intptr_t>(ioBlock.value2));
+    }
+    AddDial8ZPalette(record, &PluginDial8ZEventProc);
+}
+
+// 359: the palette leaves the list and its window closes; the dialog
+// stays served.
+void ServeClosePalette(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    DelDial8ZPalette(record);
+    {
+        std::lock_guard<std::mutex> lock(PaletteMutex());
+        PaletteProcs().erase(record);
+    }
+    CloseDial8ZWindow(record);
+}
+
+// 360: the event record at handle offered to the palettes of the process;
+// value2 tells whether one took it (an address of 0 offers nothing).
+void ServePaletteEvent(int, parm& ioBlock)
+{
+    ioBlock.value2 = 0;
+    const auto* given = static_cast<const unsigned char*>(ioBlock.handle);
+    if (given == nullptr) {
+        ioBlock.error = kErrNoDialog;
+        return;
+    }
+    Event8ZRecord event;
+    std::memcpy(&event, given, sizeof event);
+    ioBlock.value2 = EventDial8ZPalette(&event) ? 1 : 0;
 }
 
 // 363: the dialog's window closes; the dialog stays served.
@@ -1534,6 +1615,9 @@ void plugins_InstallDialogCallbacks()
         {"cbDialCloseKeepWindow", &ServeCloseKeepWindow, nullptr},
         {"cbDialCloseAlt", &ServeClose, nullptr},
         {"cbDialCloseWindow", &ServeCloseWindow, nullptr},
+        {"cbDialOpenPalette", &ServeOpenPalette, nullptr},
+        {"cbDialClosePalette", &ServeClosePalette, nullptr},
+        {"cbPaletteEvent", &ServePaletteEvent, nullptr},
         {"cbDialNewEmptyInContext", &ServeNewEmptyInContext, nullptr},
         {"cbDialFromWindow", &ServeDialogFromWindow, nullptr},
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},

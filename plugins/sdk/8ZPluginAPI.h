@@ -807,6 +807,12 @@ enum {
  * the notifiers that changed and their count, once per synchronisation. */
 typedef void (*EightZNotifyProc)(int64_t areaData, const int32_t* ids, int32_t count);
 
+/* A dialog's palette procedure (358: its address in value2, the dialog in
+ * value1): the dialog and an event offered to the palettes (360), or an
+ * idle turn (what 18, the other fields 0); non-zero when it took the event.
+ * The record is the procedure's only for the call. */
+typedef int32_t (*EightZPaletteProc)(int64_t dialog, EightZEventRecord* event);
+
 /* 636 (a language command, number in value1) and 720 (a member of the
  * object or collection of cell 1, named by cell 2): `object` holds a
  * handle (434) whose bytes are the addresses of value2 value cells of the

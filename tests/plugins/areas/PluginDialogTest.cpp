@@ -7,6 +7,8 @@
 // the text by each mode is checked on its own.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -938,4 +940,76 @@ TEST(PluginServerDialog, TheDialogComesBackUntilItsAddressResolves)
     base = nullptr;
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+// A plug-in's dialog as a palette: events offered to the palettes reach
+// the plug-in's procedure with the dialog, which takes key downs only; idle
+// turns reach it as what 18; once closed as a palette nothing reaches it.
+TEST_F(PluginDialogTest, APaletteDialogHandsItsEventsToThePluginProcedure)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    void* library = nullptr;
+    for (const auto& entry : fs::recursive_directory_iterator(fRoot / "Plugins"))
+        if (entry.path().filename() == "TestPluginC")
+            library = ::dlopen(entry.path().string().c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(library, nullptr);
+    void* proc = ::dlsym(library, "CT_PaletteProc");
+    auto log = reinterpret_cast<const char* (*)()>(::dlsym(library, "CT_PaletteLog"));
+    auto lastDialog = reinterpret_cast<int64_t (*)()>(::dlsym(library, "CT_PaletteDialog"));
+    ::dlclose(library);
+    ASSERT_TRUE(proc != nullptr && log != nullptr && lastDialog != nullptr);
+
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    parm open{};
+    open.value1 = dialog;
+    open.value2 = int64_t(reinterpret_cast<intptr_t>(proc));
+    entreeexterne(cbDialOpenPalette, &open);
+    EXPECT_EQ(open.error, 0);
+    EXPECT_TRUE(FindDial8ZPalette(record));
+
+    auto offer = [](uint16_t inWhat) {
+        Event8ZRecord event;
+        event.what = inWhat;
+        parm block{};
+        block.handle = &event;
+        block.value2 = 7;
+        entreeexterne(cbPaletteEvent, &block);
+        EXPECT_EQ(block.error, 0);
+        return block.value2;
+    };
+    const struct {
+        uint16_t fWhat;
+        int64_t fTaken;
+    } events[] = {{3, 1}, {1, 0}};
+    for (const auto& e : events)
+        EXPECT_EQ(offer(e.fWhat), e.fTaken) << e.fWhat;
+    IdleDial8ZPalettes();
+    EXPECT_STREQ(log(), "3 1 18 ");
+    EXPECT_EQ(lastDialog(), dialog);
+
+    // No event record: nothing offered.
+    parm none{};
+    none.value2 = 7;
+    entreeexterne(cbPaletteEvent, &none);
+    EXPECT_EQ(none.error, -1);
+    EXPECT_EQ(none.value2, 0);
+
+    parm close{};
+    close.value1 = dialog;
+    entreeexterne(cbDialClosePalette, &close);
+    EXPECT_EQ(close.error, 0);
+    EXPECT_FALSE(FindDial8ZPalette(record));
+    EXPECT_EQ(offer(3), 0);
+    IdleDial8ZPalettes();
+    EXPECT_STREQ(log(), "3 1 18 ") << "a closed palette is not called";
+    // A dialog that is no dialog of the plug-in's opens no palette.
+    parm unknown{};
+    unknown.value1 = dialog + 1;
+    entreeexterne(cbDialOpenPalette, &unknown);
+    EXPECT_EQ(unknown.error, -1);
+    parm done = DialogBlock(dialog, "");
+    entreeexterne(cbDialClose, &done);
 }

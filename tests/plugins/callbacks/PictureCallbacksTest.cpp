@@ -476,3 +476,50 @@ TEST_F(PictureCallbacks, PicturesNotLentAreRefused)
 }
 
 }   // namespace
+
+// The short entry's GIF service: a picture handle's picture encoded as GIF
+// into a new handle; none for the QTIM mark, no handle or bytes that are
+// no picture.
+TEST_F(PictureCallbacks, PictureHandlesEncodedAsGif)
+{
+    char** png = nouvhandle(int32_t(fPng.size()));
+    ASSERT_NE(png, nullptr);
+    std::memcpy(*png, fPng.data(), fPng.size());
+    char** junk = nouvhandle(5);
+    std::memcpy(*junk, "abcde", 5);
+    const struct {
+        const char* fCase;
+        char** fHandle;
+        int64_t fMark;
+        bool fMade;
+    } cases[] = {
+        {"a PNG", png, 0, true},
+        {"the QTIM mark", png, 0x5154494D, false},
+        {"no handle", nullptr, 0, false},
+        {"no picture", junk, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fCase);
+        parm block{};
+        block.handle = c.fHandle;
+        block.value2 = c.fMark;
+        block.value1 = 77;
+        entreeexterne(cbPictureToGif, &block);
+        EXPECT_EQ(block.error, 0);
+        auto** gif = reinterpret_cast<char**>(static_cast<intptr_t>(block.value1));
+        ASSERT_EQ(gif != nullptr, c.fMade);
+        if (gif == nullptr)
+            continue;
+        const std::string bytes = HandleBytes(gif);
+        EXPECT_EQ(bytes.substr(0, 4), "GIF8");
+        VRefPtr<VPictureData> data;
+        ASSERT_EQ(VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                       VString("image/gif"), data),
+                  VE_OK);
+        EXPECT_EQ(data->GetWidth(), 4);
+        EXPECT_EQ(data->GetHeight(), 4);
+        effhandle(gif);
+    }
+    effhandle(png);
+    effhandle(junk);
+}

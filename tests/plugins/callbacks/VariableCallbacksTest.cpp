@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@
 #include "plugins/V8ZPlugins.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
 #include "values/ChampVar.h"
+#include "values/PluginPictures.h"
 #include "values/ProcessNumbers8Z.h"
 
 using namespace ovak;
@@ -656,4 +660,61 @@ TEST_F(VariableCallbacks, FileDigests)
     entreeexterne(-cbWebContext, &web);
     EXPECT_EQ(web.name[0], 0);
     EXPECT_EQ(web.value1, 0);
+}
+
+// A picture a plug-in writes into a variable becomes the variable's; read
+// back through the extended entry it is the variable's own picture, which
+// the picture services measure and encode, which the plug-in cannot delete,
+// and which is refused once the variable no longer holds it.
+TEST_F(VariableCallbacks, PicturesOfVariablesServeThePictureServices)
+{
+    VImageGraphicContext image(3, 2);
+    image.SetFillColor(VColor(0, 0, 255));
+    image.FillRect(VRect(0, 0, 3, 2));
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(image.GetPNGBytes(png));
+    const std::string in = (fRoot / "in.png").string(), out = (fRoot / "out.png").string();
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+
+    auto call = [&](const std::string& inName, const std::string& inPath, int inOperation) {
+        EXPECT_EQ(fHarness->Run("vAnswer:=CT_VarPicture(\"" + inName + "\";\"" + inPath + "\";" +
+                                std::to_string(inOperation) + ")\n"),
+                  0);
+        return int(fHarness->Real("vAnswer"));
+    };
+    ASSERT_EQ(call("vPic", in, 1), 0);
+    ASSERT_EQ(fHarness->Kind("vPic"), CV_Picture);
+    const void* own = cv_Get<const void*>(*fHarness->Cell("vPic"), kCVOffPayload);
+    EXPECT_EQ(FindPluginPicture(own), nullptr) << "the variable's now, not the plug-in's";
+
+    const struct {
+        const char* fStep;
+        std::string fName;
+        std::string fPath;
+        int fOperation;
+        int fAnswer;
+    } steps[] = {
+        {"read and measured", "vPic", "", 2, 302},
+        {"encoded into a file", "", out, 5, 0},
+        {"deletion refused", "", "", 4, -1},
+        {"still measured", "", "", 3, 302},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.fStep);
+        EXPECT_EQ(call(s.fName, s.fPath, s.fOperation), s.fAnswer);
+    }
+    EXPECT_EQ(fHarness->Kind("vPic"), CV_Picture);
+    std::ifstream written(out, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(written), std::istreambuf_iterator<char>()};
+    VRefPtr<VPictureData> data;
+    ASSERT_EQ(VPictureData::Create(bytes.data(), bytes.size(), VString("image/png"), data), VE_OK);
+    EXPECT_EQ(data->GetWidth(), 3);
+    EXPECT_EQ(data->GetHeight(), 2);
+
+    // Read again, then the variable cleared: the pointer the plug-in kept is
+    // refused instead of followed.
+    ASSERT_EQ(call("vPic", "", 2), 302);
+    ASSERT_EQ(fHarness->Run("Clear variable(vPic)\n"), 0);
+    EXPECT_EQ(call("", "", 3), -1);
+    EXPECT_EQ(call("", "", 4), -1);
 }

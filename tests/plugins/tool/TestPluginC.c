@@ -49,6 +49,21 @@ static void MainProcedure(void* inArgument)
 /* 1 when the last run-in-main procedure ran on the calling thread. */
 EIGHTZ_EXPORT int CT_MainProcedureRanHere(void) { return sMainRuns > 0 && thrd_equal(sMainThread, thrd_current()); }
 
+/* A dialog palette's procedure (358): each call logs the event code; it
+ * takes key downs (3) only. */
+static char sPaletteLog[256];
+static int64_t sPaletteDialog;
+EIGHTZ_EXPORT const char* CT_PaletteLog(void) { return sPaletteLog; }
+EIGHTZ_EXPORT int64_t CT_PaletteDialog(void) { return sPaletteDialog; }
+EIGHTZ_EXPORT int32_t CT_PaletteProc(int64_t inDialog, EightZEventRecord* inEvent)
+{
+    size_t used = strlen(sPaletteLog);
+    sPaletteDialog = inDialog;
+    if (used + 8 < sizeof sPaletteLog)
+        snprintf(sPaletteLog + used, sizeof sPaletteLog - used, "%d ", (int)inEvent->what);
+    return inEvent->what == 3;
+}
+
 /* The body of the processes the plug-in starts (85): it counts its runs
  * and keeps the process number it sees. */
 static volatile int sProcessRuns;
@@ -1097,6 +1112,88 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             for (int i = 0; i < out->fLength; ++i)
                 out->fString[i] = i < n ? (uint16_t)(unsigned char)report[i] : '.';
             *(int32_t*)result = 0;
+            return;
+        }
+        case 35: { /* CT_VarPicture(&T;&T;&L):L: the picture services on a variable's own picture. Operation 1:
+                      the PNG file at the second text made a picture (617) and written into the variable named by
+                      the first (20); 2: the variable read (19, extended entry) and its picture measured (641); 3:
+                      the picture last read measured again without reading; 4: that picture deleted (620); 5: it
+                      encoded as PNG into the file at the second text (668). The answer: width * 100 + height for
+                      a size, the value1 of 668, else the error (- 1000 for 19 and 20), -999 for a file not read */
+            static void* sVarPicture;
+            parmex block;
+            CTCell cell;
+            const EightZInlineString* path = (const EightZInlineString*)p[1];
+            char file[256];
+            int n = path->fLength < 255 ? path->fLength : 255;
+            const int32_t operation = *(int32_t*)p[2];
+            for (int i = 0; i < n; ++i)
+                file[i] = (char)path->fString[i];
+            file[n] = 0;
+            memset(&block, 0, sizeof block);
+            memset(&cell, 0, sizeof cell);
+            if (operation == 1) {
+                unsigned char bytes[4096];
+                size_t size;
+                FILE* in = fopen(file, "rb");
+                if (in == NULL) {
+                    *(int32_t*)result = -999;
+                    return;
+                }
+                size = fread(bytes, 1, sizeof bytes, in);
+                fclose(in);
+                block.object = bytes;
+                block.shortBlock.value1 = (int64_t)size;
+                sExtendedEntry(cbPictureFromData, &block);
+                if (block.shortBlock.error != 0) {
+                    *(int32_t*)result = block.shortBlock.error;
+                    return;
+                }
+                cell.fBytes[0] = 10;
+                memcpy(cell.fBytes + 2, &block.picture, sizeof block.picture);
+                memset(&block, 0, sizeof block);
+                NameToBlock((const EightZInlineString*)p[0], 0, &block);
+                block.shortBlock.handle = &cell;
+                sExtendedEntry(cbSetVariable, &block);
+                *(int32_t*)result = block.shortBlock.error == 0 ? 0 : block.shortBlock.error - 1000;
+                return;
+            }
+            if (operation == 2) {
+                cell.fBytes[0] = 5;
+                NameToBlock((const EightZInlineString*)p[0], 0, &block);
+                block.shortBlock.handle = &cell;
+                sExtendedEntry(cbGetVariable, &block);
+                if (block.shortBlock.error != 0 || cell.fBytes[0] != 10) {
+                    *(int32_t*)result = block.shortBlock.error - 1000;
+                    return;
+                }
+                memcpy(&sVarPicture, cell.fBytes + 2, sizeof sVarPicture);
+                memset(&block, 0, sizeof block);
+            }
+            block.picture = sVarPicture;
+            if (operation == 2 || operation == 3) {
+                sExtendedEntry(cbPictureSize, &block);
+                *(int32_t*)result = block.shortBlock.error != 0
+                                        ? block.shortBlock.error
+                                        : (int32_t)(block.shortBlock.value1 * 100 + block.shortBlock.value2);
+            } else if (operation == 4) {
+                sExtendedEntry(cbDeletePicture, &block);
+                /* A refused deletion leaves the slot as it was. */
+                *(int32_t*)result =
+                    block.shortBlock.error != 0 && block.picture != sVarPicture ? 7777 : block.shortBlock.error;
+            } else if (operation == 5) {
+                static const char kPng[] = "image/png";
+                uint16_t units[256];
+                for (int i = 0; i <= n; ++i)
+                    units[i] = (uint16_t)(unsigned char)file[i];
+                block.uniText.fString = units;
+                block.uniText.fLength = n;
+                for (size_t i = 0; i < sizeof kPng; ++i)
+                    block.uniName2[i] = (uint16_t)kPng[i];
+                block.shortBlock.value1 = 99;
+                sExtendedEntry(cbEncodePictureToFile, &block);
+                *(int32_t*)result = (int32_t)block.shortBlock.value1;
+            }
             return;
         }
         default:
