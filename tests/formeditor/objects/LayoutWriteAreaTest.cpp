@@ -15,6 +15,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "values/EntryAttributes8Z.h"
 
 using binaryformtest::PString;
@@ -99,6 +100,49 @@ void SetEverything(VLayoutWrite& ioArea)
     d.showHTMLWysiwyg = d.showHiddenChars = d.showPageFrames = d.showReferences = 1;
     d.showHeaders = d.showFooters = d.showBackground = 0;
     d.rulerStatus = 1;
+}
+
+// What the run-time area shows of its settings.
+std::string RecordText(const writeobj& inArea)
+{
+    const VWriteDocumentStyle& d = inArea.documentStyle;
+    const saisieatt& a = **inArea.entryAttributes;
+    std::string out = inArea.name.ToStdString() + " " + inArea.dataSource.ToStdString();
+    for (int v : {int(inArea.bounds.top),
+                  int(inArea.bounds.right),
+                  int(inArea.methodID),
+                  int(a.enterable),
+                  int(a.verticalScrollBar),
+                  int(a.horizontalScrollBar),
+                  int(inArea.focusable),
+                  int(inArea.hideFocusRing),
+                  int(inArea.spellCheck),
+                  int(inArea.contextMenu),
+                  int(inArea.showSelection),
+                  int(inArea.linkDetection),
+                  int(inArea.fixedPrintFrame),
+                  int(inArea.keyboardDialect),
+                  int(inArea.borderStyle),
+                  int(inArea.listRowVisibility),
+                  int(inArea.flags & kObjFlag_Hidden),
+                  int(d.dpi),
+                  int(d.zoom),
+                  int(d.layoutPageMode),
+                  int(d.showHTMLWysiwyg),
+                  int(d.showHiddenChars),
+                  int(d.showPageFrames),
+                  int(d.showHeaders),
+                  int(d.showFooters),
+                  int(d.showBackground),
+                  int(d.showReferences),
+                  int(d.rulerStatus),
+                  int(inArea.dragDrop != nullptr)})
+        out += " " + std::to_string(v);
+    if (inArea.dragDrop)
+        out += " drag " + std::to_string(inArea.dragDrop->fDraggable) + "/" +
+               std::to_string(inArea.dragDrop->fAutomaticDrag) + " drop " +
+               std::to_string(inArea.dragDrop->fDroppable) + "/" + std::to_string(inArea.dragDrop->fAutomaticDrop);
+    return out + " events " + std::to_string(inArea.events.GetWord(0)) + "," + std::to_string(inArea.events.GetWord(1));
 }
 
 // Every setting the bag carries, as one text.
@@ -370,4 +414,29 @@ TEST(LayoutWriteArea, TheRunTimeRecordCarriesTheSettings)
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(static_cast<writeobj*>(*handle)->dragDrop, nullptr);
     DisposeObjHandle(handle);
+}
+
+TEST(LayoutWriteArea, APackedAreaLoadsForRunTimeAsItsOwnRecordSays)
+{
+    for (bool draggable : {false, true}) {
+        VIFFLayoutContent doc;
+        auto* area = new VLayoutWrite();
+        SetEverything(*area);
+        area->fDraggable = draggable;
+        area->fAutoDrag = 1;
+        doc.AppendObject(0, area);
+        obj** own = area->Convert2Obj();
+        ASSERT_NE(own, nullptr);
+        const std::string expected = RecordText(*static_cast<writeobj*>(*own));
+        DisposeObjHandle(own);
+
+        std::vector<uint8_t> packed;
+        ASSERT_EQ(doc.PackFormat(packed), kIFFOkay);
+        binaryformtest::FormHolder holder{binaryformtest::Read(packed)};
+        ASSERT_NE(holder.form, nullptr);
+        const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 0);
+        ASSERT_EQ(chain.size(), 1u);
+        ASSERT_EQ((*chain[0])->type, kObjType_StyledArea);
+        EXPECT_EQ(RecordText(*static_cast<writeobj*>(*chain[0])), expected) << draggable;
+    }
 }
