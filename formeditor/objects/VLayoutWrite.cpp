@@ -84,6 +84,9 @@ VLayoutWrite::VLayoutWrite(const VLayoutWrite& inOther) : VLayoutWrite()
         LoadFromBag(bag);
     fNumProc = inOther.fNumProc;
     SetVariableName(inOther.GetVarName(), 10);
+    // What the bag does not carry: every resizing bit and the layer.
+    fResizing = inOther.fResizing;
+    fLayer = inOther.fLayer;
 }
 
 void VLayoutWrite::SetEnterable(bool inOn)

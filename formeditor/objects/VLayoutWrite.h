@@ -22,6 +22,8 @@ public:
     // shown, focus ring hidden, appearance 6, fixed, and the document
     // settings of a new area (72 dpi, page mode, both rulers).
     VLayoutWrite();
+    // A copy of the area's settings (its bag, method, resizing and layer),
+    // without the drawing and font descriptions of the form.
     VLayoutWrite(const VLayoutWrite& inOther);
     VLayoutWrite& operator=(const VLayoutWrite&) = delete;
 

@@ -271,9 +271,11 @@ TEST(LayoutWriteArea, EverySettingReadsBackInBothByteOrdersAndPacksToTheSameSett
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(Settings(*reopened), expected);
 
-        // The copy is the same area.
+        // The copy is the same area, on the same layer.
+        reopened->SetLayer(3);
         VLayoutWrite copy(*reopened);
         EXPECT_EQ(Settings(copy), expected);
+        EXPECT_EQ(copy.GetLayer(), 3);
     }
 }
 
