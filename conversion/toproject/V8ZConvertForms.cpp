@@ -23,6 +23,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/V8ZColor.h"

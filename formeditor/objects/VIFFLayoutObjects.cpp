@@ -1545,29 +1545,6 @@ int32_t VLayoutFrame::WriteFrameHead(_GroupContext* ioContext, int32_t inTag) co
     return out.err;
 }
 
-int32_t VLayoutWrite::ReadObject(CustomClientFrame*, _GroupContext* ioContext) { return ReadFrameHead(ioContext); }
-
-int32_t VLayoutWrite::ReadSettings(_GroupContext* ioContext)
-{
-    ovak::VRefPtr<ovak::VValueBag> bag;
-    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
-    if (err == -36)
-        return kIFFOkay;   // memory: the settings stay as they are
-    if (err == kIFFOkay && bag)
-        fSettings = bag;
-    return err;
-}
-
-int32_t VLayoutWrite::WriteObject(_GroupContext* ioContext)
-{
-    int32_t err = WriteFrameHead(ioContext, IFF_MakeID("WRIT"));
-    if (err == kIFFOkay)
-        err = PutCkEnd(ioContext);
-    if (err == kIFFOkay && fSettings)
-        err = ovak::binaryform::WriteDescriptionBag(ioContext, IFF_MakeID("WRIP"), *fSettings);
-    return err;
-}
-
 // ---- Subforms
 
 namespace {

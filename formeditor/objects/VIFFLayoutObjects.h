@@ -720,22 +720,6 @@ private:
     uint8_t fVariableKind = 1;
 };
 
-// A styled-document area ("WRIT": the head of a frame object), its
-// settings in the value bag of the "WRIP" chunk after it, kept whole.
-class VLayoutWrite : public VLayoutFrame {
-public:
-    VLayoutWrite() = default;
-    int16_t GetObjectType() const override { return 25; }
-    int GetObjectKind() const override { return 42; }
-    [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
-    [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
-    // Reads a "WRIP" chunk whose header is read; a bag that is empty or
-    // does not read leaves the settings.
-    [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
-
-    ovak::VRefPtr<ovak::VValueBag> fSettings;   // null: none stored
-};
-
 // A web area ("WEBV", then its settings in "WBVW"): its variable, the
 // variables of its URL and of the loading progress, the rendering engine
 // (0 the system viewer), whether pages may call methods, its method,

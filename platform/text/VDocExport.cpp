@@ -412,9 +412,63 @@ std::string VDocExport::ToMHTML(const VDocText& inDoc, const VRefEvaluator* inEv
     return out;
 }
 
-VString VDocExport::ToText(const VDocText& inDoc) { return VDocHTMLParserSerializer::SerializeDocument(inDoc); }
+VString VDocExport::ToText(const VDocText& inDoc)
+{
+    // The pictures the document keeps go with the text as data addresses
+    // in place of their "#n" names. Only the sources of picture tags are
+    // changed: text content never holds an unescaped "<".
+    std::string text = VDocHTMLParserSerializer::SerializeDocument(inDoc).ToStdString();
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    for (size_t tag = text.find("<img", at); tag != std::string::npos; tag = text.find("<img", at)) {
+        const size_t end = text.find('>', tag);
+        if (end == std::string::npos)
+            break;
+        std::string element = text.substr(tag, end - tag);
+        const size_t src = element.find(" src=\"#");
+        if (src != std::string::npos) {
+            const size_t valueStart = src + 6, valueEnd = element.find('"', valueStart);
+            if (valueEnd != std::string::npos) {
+                const VString id(element.substr(valueStart, valueEnd - valueStart).c_str());
+                if (const std::string* bytes = inDoc.GetPictureData(id))
+                    element.replace(valueStart, valueEnd - valueStart,
+                                    std::string("data:") + PictureMIMEType(*bytes) + ";base64," +
+                                        vBase64Encode(*bytes));
+            }
+        }
+        out.append(text, at, tag - at);
+        out += element;
+        at = end;
+    }
+    out.append(text, at, std::string::npos);
+    return VString(out.c_str());
+}
 
-VDocText* VDocExport::FromText(const VString& inText) { return VDocHTMLParserSerializer::ParseDocument(inText); }
+VDocText* VDocExport::FromText(const VString& inText)
+{
+    VDocText* doc = VDocHTMLParserSerializer::ParseDocument(inText);
+    if (doc == nullptr)
+        return nullptr;
+    // Pictures given as base64 data addresses become bytes the document
+    // keeps; other addresses stay as they are.
+    for (const auto* images : {&doc->GetInlineImages(), &doc->GetFloatingImages()})
+        for (const auto& image : *images) {
+            auto source = image->GetProperties().find(kDOC_PROP_IMAGE_SOURCE);
+            if (source == image->GetProperties().end())
+                continue;
+            const std::string url = source->second.GetString().ToStdString();
+            const size_t comma = url.find(',');
+            if (url.compare(0, 5, "data:") != 0 || comma == std::string::npos || comma < 12 ||
+                url.compare(comma - 7, 7, ";base64") != 0)
+                continue;
+            std::string bytes;
+            if (!vBase64Decode(std::string_view(url).substr(comma + 1), bytes))
+                continue;
+            source->second.SetString(doc->AddPictureData(std::move(bytes)));
+        }
+    return doc;
+}
 
 // ---- DOCX ----
 

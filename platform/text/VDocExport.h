@@ -1,7 +1,8 @@
 // The exported forms of a styled document: an HTML page (pictures inline
 // as data addresses), a MIME web archive (the page and its pictures as the
 // parts of one multipart/related message), the text form (the document's
-// XHTML, without the pictures' bytes) and an Office Open XML word-processing package
+// XHTML, its pictures inline as data addresses) and an Office Open XML
+// word-processing package
 // (DOCX) whose expressions become field codes where a converter knows one.
 // Expressions show their values through the evaluator given (their shown
 // text without one).
@@ -30,10 +31,11 @@ public:
     // A MIME web archive: the page refers to its pictures by "cid:"
     // addresses of parts that follow it.
     static std::string ToMHTML(const VDocText& inDoc, const VRefEvaluator* inEvaluator, const VString& inTitle);
-    // The document's XHTML (its pictures' bytes are not in it): read back
-    // by FromText.
+    // The document's XHTML, the bytes of its pictures as base64 data
+    // addresses: read back by FromText.
     static VString ToText(const VDocText& inDoc);
-    // The document of such a text (count 1), null when it is not one.
+    // The document of such a text (count 1), null when it is not one; its
+    // pictures' data addresses become bytes the document keeps.
     [[nodiscard]] static VDocText* FromText(const VString& inText);
     // The DOCX package; an error of the ZIP writer when it cannot be made.
     [[nodiscard]] static VError ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluator,

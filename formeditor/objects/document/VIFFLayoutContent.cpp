@@ -7,6 +7,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/objects/VLayoutTabulon.h"
+#include "formeditor/objects/VLayoutWrite.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,6 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/objects/VLayoutTabulon.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/binary/VIFFObjectChunks.h"

@@ -8,6 +8,7 @@
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBase64Coder.h"
@@ -95,6 +96,9 @@ void tmpl_ApplyClass(LayoutObject& ioObject, const LayoutObject& inTemplate)
         area->SetVarName(t.GetVarName());
         area->SetUserInterface(t.GetUserInterface());
         area->SetFormulaBar(t.HasFormulaBar());
+    } else if (auto* write = dynamic_cast<VLayoutWrite*>(&ioObject)) {
+        tmpl_ApplyEditable(*write, static_cast<const VLayoutWrite&>(inTemplate));
+        write->ApplyTemplate(static_cast<const VLayoutWrite&>(inTemplate));
     } else if (auto* web = dynamic_cast<VLayoutWebView*>(&ioObject)) {
         const auto& t = static_cast<const VLayoutWebView&>(inTemplate);
         web->fEngine = t.fEngine;

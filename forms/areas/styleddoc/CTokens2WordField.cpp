@@ -7,6 +7,10 @@
 #include <cstring>
 
 #include "Sources/CoreRuntime/VStyledTextServices.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -333,9 +337,28 @@ void CTokens2WordField::Step(const champoper& inToken)
             Fail();
             return;
         }
+        case xconstant: {
+            // A named constant gives the format of a string call when its
+            // value in the database's constants is an integer.
+            if (!fInsideStringCall || fArgument != 1) {
+                Fail();
+                return;
+            }
+            VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(fContext);
+            VDBLanguageRoot* root = context != nullptr ? context->GetRoot() : nullptr;
+            const V8ZConstantsManager* constants = root != nullptr ? root->GetConstantsManager() : nullptr;
+            if (constants == nullptr && root != nullptr && root->GetDatabase() != nullptr)
+                constants = root->GetDatabase()->GetConstantsManager();
+            const VValueSingle* value = constants != nullptr ? constants->GetValue(inToken) : nullptr;
+            if (value == nullptr || (value->GetValueKind() != VK_LONG && value->GetValueKind() != VK_LONG8)) {
+                Fail();
+                return;
+            }
+            fFormat = int32_t(value->GetLong8());
+            return;
+        }
         default:
-            // Named constants, operators, fields and other variables have no
-            // field code.
+            // Operators, fields and other variables have no field code.
             Fail();
             return;
     }

@@ -20,6 +20,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
+#include "language/tokens/TokenSwap.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VTokensToText.h"
@@ -301,10 +302,6 @@ void V8ZDocSpanTextRefDelegate::IDSTR_Get8ZExpStringFromTokens(const void* inByt
     }
     if (version < kRefTokensMinVersion || (tag != kRefTokensTag && tag != kRefTokensTagSwapped))
         return;
-    // Tokens of the other byte order are not read: their numbers would be
-    // taken wrongly.
-    if (swapped)
-        return;
     // The tokens go into a formula handle of their own, walked by the
     // bounded readers only.
     const size_t tokens = inLength - kRefTokensHeader;
@@ -313,7 +310,14 @@ void V8ZDocSpanTextRefDelegate::IDSTR_Get8ZExpStringFromTokens(const void* inByt
         return;
     std::memcpy((*formula)->stamp, kTokenStamp, sizeof kTokenStamp);
     (*formula)->version = kTokenVersion;
-    std::memcpy(reinterpret_cast<char*>(*formula) + kCalcHeaderSize, bytes + kRefTokensHeader, tokens);
+    char* area = reinterpret_cast<char*>(*formula) + kCalcHeaderSize;
+    std::memcpy(area, bytes + kRefTokensHeader, tokens);
+    // Tokens of the other byte order are turned to this machine's; tokens
+    // that do not convert whole give an empty text.
+    if (swapped && SwapLine(true, int32_t(tokens), area) != 0) {
+        DisposeFormula(formula);
+        return;
+    }
     (*formula)->tokenLength = int16_t(tokens);
     if (unicode == 0)
         ConvertAsciiFormulaToUnicode(formula);

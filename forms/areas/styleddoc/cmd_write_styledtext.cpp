@@ -298,10 +298,11 @@ bool wrst_GetAttributes(runtime8zLink* inLink, WrSTTarget& ioTarget)
             return true;
         const VTextStyle& uniform = styles->fUniform;
         const auto common = [&](uint32_t inBit) { return uniform.Has(inBit) && (styles->fMixed & inBit) == 0; };
+        // 2 for a face the range mixes, and for one its text does not set.
         const auto face = [&](uint32_t inBit, bool inOn) -> int32_t {
-            if ((styles->fMixed & inBit) != 0)
+            if ((styles->fMixed & inBit) != 0 || !uniform.Has(inBit))
                 return 2;
-            return uniform.Has(inBit) && inOn ? 1 : 0;
+            return inOn ? 1 : 0;
         };
         if (common(VTextStyle::kFont))
             values.fFont = uniform.fFont;

@@ -51,6 +51,7 @@
 #include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VDisplayFormat.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
@@ -270,11 +271,35 @@ void WriteStyledArea(Writer& ioChain, const ShapeSpec& inShape, const ovak::VVal
     DescriptionChunk(ioChain, "WRIP", inSettings);
 }
 
+// The settings bag of the area of the fixture, as the area stores it: the
+// keys without a default, and those whose value is not their default.
 ovak::VValueBag StyledSettings()
 {
+    using K = ovak::VValueBag::StKey;
     ovak::VValueBag bag;
-    EXPECT_TRUE(bag.SetBool(ovak::VValueBag::StKey("spellcheck"), true));
-    EXPECT_TRUE(bag.SetLong(ovak::VValueBag::StKey("pageWidth"), 640));
+    EXPECT_TRUE(bag.SetString(K("object_name"), ovak::VString("Letter")));
+    EXPECT_TRUE(bag.SetString(K("varname"), ovak::VString("<>vDoc")));
+    auto add = [&](const char* inName, std::function<void(ovak::VValueBag&)> inFill) {
+        auto* child = new ovak::VValueBag();
+        inFill(*child);
+        EXPECT_TRUE(bag.AddElement(K(inName), child));
+        child->Release();
+    };
+    add("dimension", [](ovak::VValueBag& b) {
+        EXPECT_TRUE(b.SetLong(K("left"), 10) && b.SetLong(K("top"), 410) && b.SetLong(K("right"), 300) &&
+                    b.SetLong(K("bottom"), 500));
+    });
+    add("resizing", [](ovak::VValueBag&) {});
+    add("drag_and_drop", [](ovak::VValueBag&) {});
+    add("language", [](ovak::VValueBag& b) {
+        EXPECT_TRUE(b.SetString(K("script_flags"), ovak::VString(std::string(64, '0').c_str())));
+    });
+    add("enterability", [](ovak::VValueBag& b) { EXPECT_TRUE(b.SetBool(K("hide_focus_ring"), true)); });
+    add("object_properties", [](ovak::VValueBag& b) {
+        EXPECT_TRUE(b.SetLong(K("look"), 7) && b.SetLong(K("appearance"), 1) && b.SetLong(K("dialect"), 0) &&
+                    b.SetLong(K("dpi"), 72) && b.SetLong(K("zoom"), 150) && b.SetLong(K("layout_mode"), 1) &&
+                    b.SetLong(K("ruler_status"), 3));
+    });
     return bag;
 }
 
@@ -540,7 +565,7 @@ void BuildFixture(VIFFLayoutContent& ioDoc)
     ioDoc.AppendObject(2, web);
     VLayoutWrite* area = Shape<VLayoutWrite>(kDocArea);
     area->SetVariableName(ovak::VString("<>vDoc"), 10);
-    area->fSettings = ovak::VRefPtr<ovak::VValueBag>(new ovak::VValueBag(StyledSettings()), false);
+    area->fDocument.zoom = 150;
     ioDoc.AppendObject(2, area);
 }
 
@@ -645,11 +670,8 @@ void DumpChain(std::ostream& ioOut, const LayoutObject* inFirst, int inDepth)
                   << " method " << web->fNumProc << " events " << std::hex << web->fScriptFlags << std::dec << " menu "
                   << int(web->fContextMenu) << "] ";
         if (auto* area = dynamic_cast<const VLayoutWrite*>(o)) {
-            int32_t width = 0;
-            const bool hasWidth =
-                area->fSettings && area->fSettings->GetLong(ovak::VValueBag::StKey("pageWidth"), width);
-            ioOut << "frame [" << Text(area->GetVarName()) << " kind " << int(area->GetVariableKind()) << " settings "
-                  << (hasWidth ? std::to_string(width) : "-") << "] ";
+            ioOut << "frame [" << Text(area->GetVarName()) << " kind " << int(area->GetVariableKind()) << " zoom "
+                  << area->fDocument.zoom << "] ";
         }
         if (auto* grid = dynamic_cast<const MatrixObject*>(o))
             ioOut << "matrix " << grid->GetRows() << 'x' << grid->GetColumns() << ' ';
@@ -756,7 +778,7 @@ TEST(LayoutContent, FixtureBuiltThroughTheModelPacksToTheIndependentBytesInBothO
           "library -1 'file:Images/pic.png' url 1 ref 'file:Images/pic.png' picture 0 bytes",
           "web [vPage vURL vPage_progress engine 1 access 1 method 44 events 800000000004 menu 1] 23 Browser "
           "240,10,400,300 look 0 app 3 rs 15 layer 6 row 0 inv 0 user 0 theme 472",
-          "frame [<>vDoc kind 2 settings 640] 25 Letter 410,10,500,300 look 7 app 1 rs 5 layer 3"})
+          "frame [<>vDoc kind 2 zoom 150] 25 Letter 410,10,500,300 look 7 app 1 rs 5 layer 3"})
         EXPECT_NE(Dump(built).find(line), std::string::npos) << line << '\n' << Dump(built);
     EXPECT_NE(Dump(built).find("matrix 4x3 19 Grid 400,10,480,310 look 6 app 2 rs 4 layer 5"), std::string::npos)
         << Dump(built);

@@ -13,6 +13,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"

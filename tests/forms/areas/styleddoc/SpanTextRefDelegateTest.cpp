@@ -19,6 +19,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -28,6 +29,7 @@
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
+#include "language/tokens/TokenSwap.h"
 #include "values/tokens/TokenFormat.h"
 
 using namespace ovak;
@@ -252,6 +254,30 @@ TEST_F(SpanTextRefDelegate, LinkClicksRunMethodsOpenDocumentsAndRefuseTheRest)
     fs::remove_all(folder);
 }
 
+// A bookmark link selects its bookmark in the area; a link to a bookmark
+// the document lacks is handled and leaves the selection.
+TEST_F(SpanTextRefDelegate, BookmarkLinksSelectTheirBookmark)
+{
+    OpenForm();
+    ASSERT_NE(Area(), nullptr);
+    VStyledTextEditView* view = Area()->GetVFrameTextEdit();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(fDoc->AddBookmark(VString("notes"), 9, 14));
+    view->Select(0, 0, false);
+    VString url;
+    ASSERT_TRUE(IDocText::BookmarkToURL(VString("NOTES"), url));
+    EXPECT_TRUE(Click(url.ToStdString().c_str()));
+    int32_t start = -1, end = -1;
+    view->GetSelection(start, end);
+    EXPECT_EQ(start, 9);
+    EXPECT_EQ(end, 14);
+    view->Select(1, 2, false);
+    EXPECT_TRUE(Click("8z-bookmark:nowhere"));
+    view->GetSelection(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 2);
+}
+
 // Stored tokens: the header is checked, and any block that is not one
 // gives an empty text; a real block gives its expression back.
 TEST_F(SpanTextRefDelegate, StoredTokensAreReadOnlyWithTheirHeader)
@@ -261,14 +287,22 @@ TEST_F(SpanTextRefDelegate, StoredTokensAreReadOnlyWithTheirHeader)
     const std::string tokens(reinterpret_cast<const char*>(*formula) + kCalcHeaderSize,
                              size_t((*formula)->tokenLength));
     DisposeFormula(formula);
-    const auto block = [&tokens](uint32_t inMagic, uint32_t inVersion, uint32_t inTag) {
+    // The same tokens as a machine of the other byte order stores them.
+    std::string swappedTokens = tokens;
+    ASSERT_EQ(SwapLine(false, int32_t(swappedTokens.size()), swappedTokens.data()), 0);
+    const auto block = [](uint32_t inMagic, uint32_t inVersion, uint32_t inTag, const std::string& inTokens,
+                          bool inSwapped = false) {
         std::string bytes(32, '\0');
-        std::memcpy(bytes.data(), &inMagic, 4);
-        std::memcpy(bytes.data() + 4, &inVersion, 4);
-        std::memcpy(bytes.data() + 8, &inTag, 4);
-        const uint32_t unicode = 1;
-        std::memcpy(bytes.data() + 16, &unicode, 4);
-        return bytes + tokens;
+        const auto put = [&](size_t inAt, uint32_t inValue) {
+            if (inSwapped)
+                inValue = __builtin_bswap32(inValue);
+            std::memcpy(bytes.data() + inAt, &inValue, 4);
+        };
+        put(0, inMagic);
+        put(4, inVersion);
+        put(8, inTag);
+        put(16, 1);   // the tokens are of the Unicode layout
+        return bytes + inTokens;
     };
     struct Case {
         const char* fName;
@@ -276,13 +310,15 @@ TEST_F(SpanTextRefDelegate, StoredTokensAreReadOnlyWithTheirHeader)
         const char* fText;
     };
     const Case cases[] = {
-        {"valid", block(0x544F4B4E, 1700, 0x5854524E), "1+2"},
-        {"header only", block(0x544F4B4E, 1700, 0x5854524E).substr(0, 32), ""},
-        {"wrong magic", block(0x12345678, 1700, 0x5854524E), ""},
-        {"too old", block(0x544F4B4E, 1615, 0x5854524E), ""},
-        {"wrong tag", block(0x544F4B4E, 1700, 0x41424344), ""},
-        {"other byte order", block(0x4E4B4F54, __builtin_bswap32(1700), 0x4E525458), ""},
-        {"garbage tokens", block(0x544F4B4E, 1700, 0x5854524E).substr(0, 32) + std::string(40, '\xEE'), ""},
+        {"valid", block(0x544F4B4E, 1700, 0x5854524E, tokens), "1+2"},
+        {"header only", block(0x544F4B4E, 1700, 0x5854524E, ""), ""},
+        {"wrong magic", block(0x12345678, 1700, 0x5854524E, tokens), ""},
+        {"too old", block(0x544F4B4E, 1615, 0x5854524E, tokens), ""},
+        {"wrong tag", block(0x544F4B4E, 1700, 0x41424344, tokens), ""},
+        {"other byte order", block(0x544F4B4E, 1700, 0x5854524E, swappedTokens, true), "1+2"},
+        {"other byte order, tokens that do not swap",
+         block(0x544F4B4E, 1700, 0x5854524E, std::string(40, '\xEE'), true), ""},
+        {"garbage tokens", block(0x544F4B4E, 1700, 0x5854524E, std::string(40, '\xEE')), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);

@@ -15,6 +15,7 @@
 #include "tests/support/ScopedEnv.h"
 #include "forms/areas/styleddoc/CTokens2WordField.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "language/definition/V8ZConstantsManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocExport.h"
@@ -138,7 +139,8 @@ TEST_F(WriteFileCommands, NativeFileRoundTripKeepsTextStylesAndReferences)
     EXPECT_EQ(refs[2].fSource.ToStdString(), "1+2");
     ASSERT_EQ(back->GetPictureDataIDs().size(), 1u);
 
-    // Through a BLOB, and through the text form (pictures' bytes aside).
+    // Through a BLOB, and through the text form, which carries the
+    // pictures' bytes too.
     ASSERT_EQ(h.Run("Declare blob(vBlob)\nDocument area export(vDoc;vBlob;4)\nvFromBlob:=Document area new(vBlob)\n"
                     "vText:=\"\"\nDocument area export(vDoc;vText;3)\nvFromText:=Document area new(vText)"),
               0);
@@ -146,6 +148,17 @@ TEST_F(WriteFileCommands, NativeFileRoundTripKeepsTextStylesAndReferences)
     EXPECT_EQ(Spans(*DocumentOf("vFromBlob")), Spans(*doc));
     ASSERT_NE(DocumentOf("vFromText"), nullptr);
     EXPECT_EQ(Spans(*DocumentOf("vFromText")), Spans(*doc));
+    {
+        const VDocText& fromText = *DocumentOf("vFromText");
+        ASSERT_EQ(fromText.GetInlineImages().size(), 1u);
+        const VDocImage& image = *fromText.GetInlineImages().front();
+        const auto source = image.GetProperties().find(kDOC_PROP_IMAGE_SOURCE);
+        ASSERT_NE(source, image.GetProperties().end());
+        const std::string* bytes = fromText.GetPictureData(source->second.GetString());
+        ASSERT_NE(bytes, nullptr) << source->second.GetString().ToStdString();
+        EXPECT_EQ(*bytes, std::string(kWriteFilePNG, sizeof(kWriteFilePNG) - 1));
+        EXPECT_NE(h.Text("vText").find("src=\"data:image/png;base64,"), std::string::npos);
+    }
 
     // A copy of a range.
     ASSERT_EQ(h.Run("vR:=Document area get text range(vDoc;18;0)\nvCopy:=Document area new(vR)\n"
@@ -333,6 +346,37 @@ TEST_F(WriteFileCommands, ExpressionsTurnIntoFieldCodes)
         EXPECT_EQ(converted, c.fField != nullptr);
         EXPECT_EQ(text.ToStdString(), c.fField != nullptr ? c.fField : c.fExpression);
     }
+
+    // Named constants give the format when their value is an integer.
+    VRefPtr<V8ZConstantList> list = AdoptRef(new V8ZConstantList);
+    auto* group = new V8ZConstantGroup;
+    ASSERT_TRUE(list->_AddOneConstant(*group, 15000, 1, VString("Long date format"), VString("3:L"), false));
+    ASSERT_TRUE(list->_AddOneConstant(*group, 15000, 2, VString("Real date format"), VString("3.5:R"), false));
+    ASSERT_TRUE(list->_AddOneConstant(*group, 15000, 3, VString("Date word"), VString("long:S"), false));
+    list->_AddGroup(group, VString("Formats"), 15000);
+    V8ZConstantsManager constants;
+    constants.Register(list.Get());
+    h.SetConstants(&constants);
+    // The tokenizer finds the constants in the context's database.
+    V8ZDatabase* previousBase = h.Root().GetDatabase();
+    h.Root().SetDatabase(h.ApplicationDatabase());
+    const Case named[] = {
+        {"Value to text(Current date;Long date format)", "DATE \\@ \"dddd MMMM d yyyy\""},
+        {"Value to text(Current date;Date word)", nullptr},
+        // Only integer constants give a format.
+        {"Value to text(Current date;Real date format)", nullptr},
+        {"Long date format", nullptr},
+    };
+    for (const Case& c : named) {
+        SCOPED_TRACE(c.fExpression);
+        VString text(c.fExpression);
+        const bool converted = IDSTR_Convert8ZExpStringToWordFieldString(text, &h.Context());
+        EXPECT_EQ(converted, c.fField != nullptr);
+        if (c.fField != nullptr)
+            EXPECT_EQ(text.ToStdString(), c.fField);
+    }
+    h.Root().SetDatabase(previousBase);
+    h.SetConstants(nullptr);
     VIntlMgr::SetDefaultMgr(previous.Get());
 
     // The pictures by date order, with the locale's separator.

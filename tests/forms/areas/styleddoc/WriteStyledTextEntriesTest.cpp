@@ -172,7 +172,7 @@ TEST_F(WriteStyledTextEntries, TheFifteenCommandsWorkOnEveryKindOfTarget)
         EXPECT_EQ(h.Text("vOKs"), std::string("1111111111111") + (view ? "1" : "0") + "100");
         EXPECT_EQ(h.Text("vPlain"), "Hello world\r");
         EXPECT_EQ(h.Real("vBold"), 1);
-        EXPECT_EQ(h.Real("vItalic"), 0);
+        EXPECT_EQ(h.Real("vItalic"), 2) << "a face the text does not set reads 2";
         EXPECT_EQ(h.Real("vSize"), 14);
         EXPECT_EQ(h.Real("vMixed"), 2);
         EXPECT_EQ(h.Text("vLabel"), "site");
@@ -264,6 +264,21 @@ TEST_F(WriteStyledTextEntries, OtherTargetsAreLeftToTheTextCommands)
               0);
     EXPECT_EQ(h.Text("vPlain"), "Ybc");
     EXPECT_EQ(Shown(), "|");
+}
+
+// A face reads 1 or 0 where the text sets it, 2 where it is mixed and
+// where the text does not set it at all.
+TEST_F(WriteStyledTextEntries, FacesReadTwoWhereTheTextDoesNotSetThem)
+{
+    ASSERT_EQ(h.Run("Styled text set plain text(vDoc;\"Hello world\")\n"
+                    "Styled text set styled text attributes(vDoc;1;6;2;0;3;1)\n"
+                    "Styled text get styled text attributes(vDoc;1;6;1;vBold;2;vItalic;3;vStrike)\n"
+                    "Styled text get styled text attributes(vDoc;1;9;3;vMixed)"),
+              0);
+    EXPECT_EQ(h.Real("vBold"), 2);
+    EXPECT_EQ(h.Real("vItalic"), 0);
+    EXPECT_EQ(h.Real("vStrike"), 1);
+    EXPECT_EQ(h.Real("vMixed"), 2);
 }
 
 // A method makes a document, writes text, a link and an expression into
