@@ -851,6 +851,8 @@ void VIFFLayoutContent::FollowSheetFontHeights()
                                                  : ovak::binaryform::kFontHeight_ScaleShort;
             else if (o->GetObjectType() == 5)
                 rule = ovak::binaryform::kFontHeight_Scale;
+            else if (o->GetObjectType() == 20)
+                rule = ovak::binaryform::kFontHeight_None;   // a group box takes the height, not the size
             else
                 continue;
             VIFFDescriptions* descriptions = VIFFDescriptionsOf(o);
