@@ -718,8 +718,16 @@ int32_t GroupObject::WriteObject(_GroupContext* ioContext)
     _GroupContext members;
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
         return err;
-    for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject())
+    // Each member is followed by what the writing asks for after its
+    // objects (a copy carries the members' methods): a failure there ends
+    // the group and is the result.
+    auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);
+    const auto* after = pack != nullptr ? pack->afterObject : nullptr;
+    for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject()) {
         err = VIFFWriteObjectAndThemes(&members, o);
+        if (err == kIFFOkay && after != nullptr && *after && !o->IsGroup())
+            err = (*after)(&members, o);
+    }
     if (err == kIFFOkay)
         err = EndWGroup(&members);
     return err;

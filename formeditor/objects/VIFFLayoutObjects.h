@@ -79,6 +79,9 @@ struct VIFFPackFrame {
     // Given, fonts that follow a style sheet or the automatic font are
     // written with the line height measured now.
     ovak::binaryform::VSheetFontHeights* fontHeights = nullptr;
+    // Given, writes more chunks after each object of the chains (its
+    // method), members of groups included; a chunk-layer result code.
+    const std::function<int32_t(_GroupContext*, LayoutObject*)>* afterObject = nullptr;
 };
 
 // A shape or a group: bounds, name, look, appearance and the flag bytes

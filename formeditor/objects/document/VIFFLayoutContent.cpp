@@ -1108,6 +1108,8 @@ int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t 
             VIFFPackFrame pack;
             pack.custom.version = 6;
             pack.custom.stringFlags = 15;
+            if (inAfterObject)
+                pack.afterObject = &inAfterObject;
             ioWhole->clientFrame = &pack.custom.frame;
             _GroupContext form;
             int32_t err = StartWGroup(ioWhole, kIFF_FORM, kIFFSizeUnknown, inFormType, &form);
