@@ -14,6 +14,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 
 namespace {
 
@@ -414,6 +415,41 @@ TEST(LayoutShapes, FillAndLinePropertiesReadBackAndFollowTheBorderStyle)
     EXPECT_TRUE(SetNumber(*group, 226, 4)) << "taken by its members, the change is the group's";
     EXPECT_EQ(group->GetLineWidth(), 4);
     delete group;
+}
+
+// The editor draws a shape as the running form does: its own fill colour
+// and line width, no frame for border style 0 and no filling when it has
+// no fill.
+TEST(LayoutShapes, TheEditorDrawsShapesWithTheirFillAndLine)
+{
+    auto draw = [](LayoutObject& inShape) {
+        ovak::VRecordingGraphicContext context;
+        VIFFDrawLayoutObject(context, &inShape, 0, 0);
+        return context.GetLog();
+    };
+    RectObject rect;
+    rect.SetBounds(R(10, 20, 30, 60));
+    ASSERT_TRUE(SetNumber(rect, 221, 1));
+    ASSERT_TRUE(SetNumber(rect, 222, 0x0000FF));   // red
+    ASSERT_TRUE(SetNumber(rect, 226, 3));
+    const std::string framed = draw(rect);
+    EXPECT_NE(framed.find("fill-rect 20,10,40,20 color=#FF0000FF"), std::string::npos) << framed;
+    EXPECT_NE(framed.find("frame-rect 20,10,40,20 color=#000000FF width=3"), std::string::npos) << framed;
+
+    ASSERT_TRUE(SetNumber(rect, 221, 0));
+    ASSERT_TRUE(SetNumber(rect, 222, int32_t(0xFF000002u)));
+    const std::string bare = draw(rect);
+    EXPECT_EQ(bare.find("fill-rect"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("frame-rect"), std::string::npos) << bare;
+
+    // A line whose end points were stored the other way about still runs
+    // between them: from the bottom left to the top right here.
+    LineObject line;
+    line.SetBounds(R(40, 0, 10, 30));
+    ASSERT_TRUE(SetNumber(line, 221, 1));
+    ASSERT_TRUE(SetNumber(line, 224, 0x00FF00));   // green
+    const std::string drawn = draw(line);
+    EXPECT_NE(drawn.find("line 0,40 30,10 color=#00FF00FF width=1"), std::string::npos) << drawn;
 }
 
 TEST(LayoutShapes, BorderStylesSetTheLineAndNoFillReadsBack)
