@@ -20,10 +20,12 @@
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
 #include "forms/binary/VIFFVariableData.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/model/VKeyNames.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "platform/core/VError.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/gui/VSound.h"
@@ -233,19 +235,159 @@ bool VIFFFramedObject::HasNoFill() const
            mode == 0;
 }
 
+namespace {
+
+// A colour value of the property list: the high byte not 0 with low bits 1
+// the automatic colour, 2 none; else 0x00BBGGRR.
+constexpr uint32_t kLobj_AutomaticColor = 0xFF000001u, kLobj_NoColor = 0xFF000002u;
+
+bool lobj_IsCodedColor(uint32_t inValue, uint32_t inCode)
+{
+    return (inValue & 0xFF000000u) != 0 && (inValue & 0x00FFFFFFu) == (inCode & 0x00FFFFFFu);
+}
+
+// The colour of the description under inKey, inDefault when it has none.
+ovak::V8ZColor lobj_Color(const ovak::VValueBag* inBag, const char* inKey, const ovak::V8ZColor& inDefault)
+{
+    const ovak::VValueBag* child = inBag != nullptr ? inBag->GetUniqueElement(ovak::VValueBag::StKey(inKey)) : nullptr;
+    ovak::V8ZColor color = inDefault;
+    if (child != nullptr && color.LoadFromBag(*child) != ovak::VE_OK) {
+        ovak::VErrorContext::Current().Clear();
+        color = inDefault;
+    }
+    return color;
+}
+
+void lobj_SetColor(ovak::VValueBag& ioBag, const char* inKey, const ovak::V8ZColor& inColor)
+{
+    ioBag.RemoveElements(ovak::VValueBag::StKey(inKey));
+    ovak::VRefPtr<ovak::VValueBag> child = ovak::AdoptRef(new ovak::VValueBag());
+    ovak::VString kind;
+    if (inColor.SaveToBag(*child, kind) == ovak::VE_OK)
+        (void)ioBag.AddElement(ovak::VValueBag::StKey(inKey), child.Get());
+    else
+        ovak::VErrorContext::Current().Clear();
+}
+
+// The colour a property value gives: the automatic one of that kind, or
+// the packed colour, opaque.
+ovak::V8ZColor lobj_ColorOfValue(uint32_t inValue, int16_t inAutomaticKind)
+{
+    ovak::V8ZColor color;
+    if (lobj_IsCodedColor(inValue, kLobj_AutomaticColor))
+        color.Set(ovak::VColor(0, 0, 0, 255), inAutomaticKind);
+    else
+        color.FromOldBoxLongColor(int32_t(inValue & 0x00FFFFFFu));
+    return color;
+}
+
+int16_t lobj_DrawingWord(const ovak::VValueBag* inBag, const char* inKey, int16_t inNone)
+{
+    int32_t value = 0;
+    return inBag != nullptr && inBag->GetLong(ovak::VValueBag::StKey(inKey), value) ? int16_t(value) : inNone;
+}
+
+int32_t lobj_ValueOfColor(const ovak::V8ZColor& inColor)
+{
+    return inColor.IsAutomatic() ? int32_t(kLobj_AutomaticColor) : inColor.ToOldBoxLongColor();
+}
+
+}   // namespace
+
+int VIFFFramedObject::CanHandleProperty(ObjectProperty inID) const
+{
+    switch (inID) {
+        case 223:
+        case 227:
+        case 517:
+            return 0;
+        case 224:
+        case 226:
+            return fAppearance == 1 || fAppearance == 2 ? 1 : 0;
+        case 225:
+            return fAppearance == 2 ? 1 : 0;
+        default:
+            return 1;
+    }
+}
+
+bool VIFFFramedObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const
+{
+    if (ioCommand == nullptr || !lobj_IsDrawnShape(GetObjectType()))
+        return false;
+    const ovak::VValueBag* bag = fDescriptions.drawing.Get();
+    switch (inID) {
+        case 222: {
+            if (HasNoFill()) {
+                ioCommand->SetLong(int32_t(kLobj_NoColor), false);
+                return true;
+            }
+            ioCommand->SetLong(lobj_ValueOfColor(lobj_Color(bag, "fill_color", ovak::V8ZColor::sWhiteColor)), false);
+            return true;
+        }
+        case 224:
+            ioCommand->SetLong(lobj_ValueOfColor(lobj_Color(bag, "line_color", ovak::V8ZColor::sBlackColor)), false);
+            return true;
+        case 225:
+            ioCommand->SetLong(
+                lobj_DrawingWord(bag, "line_mode", 1) == 3 ? lobj_DrawingWord(bag, "line_dashindex", 0) : 0, false);
+            return true;
+        case 226: {
+            bool hairline = false;
+            if (bag != nullptr)
+                (void)bag->GetBool(ovak::VValueBag::StKey("line_hairlined"), hairline);
+            ioCommand->SetLong(hairline ? 0 : lobj_DrawingWord(bag, "line_width", 1), false);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
 bool VIFFFramedObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                                    bool& outRelayout)
 {
+    using Key = ovak::VValueBag::StKey;
     if (ioCommand != nullptr && lobj_IsDrawnShape(GetObjectType())) {
-        if (inID == 221) {
-            SetBorderStyle(int16_t(ioCommand->GetLong()));
-            outRefreshList = outRelayout = true;
-            return true;
-        }
-        if (inID == 222 && uint32_t(ioCommand->GetLong()) == 0xFF000002u) {
-            (void)lobj_OwnDrawing(fDescriptions)->SetLong(ovak::VValueBag::StKey("fill_mode"), 0);
-            outRelayout = true;
-            return true;
+        const auto value = uint32_t(ioCommand->GetLong());
+        switch (inID) {
+            case 221:
+                SetBorderStyle(int16_t(ioCommand->GetLong()));
+                outRefreshList = outRelayout = true;
+                return true;
+            case 222: {
+                ovak::VValueBag* bag = lobj_OwnDrawing(fDescriptions);
+                if (lobj_IsCodedColor(value, kLobj_NoColor)) {
+                    (void)bag->SetLong(Key("fill_mode"), 0);
+                } else {
+                    lobj_SetColor(*bag, "fill_color", lobj_ColorOfValue(value, ovak::V8ZColor::kKind_AutomaticFill));
+                    (void)bag->SetLong(Key("fill_mode"), 1);
+                }
+                outRelayout = true;
+                return true;
+            }
+            case 224:
+                lobj_SetColor(*lobj_OwnDrawing(fDescriptions), "line_color",
+                              lobj_ColorOfValue(value, ovak::V8ZColor::kKind_AutomaticLine));
+                outRelayout = true;
+                return true;
+            case 225: {
+                ovak::VValueBag* bag = lobj_OwnDrawing(fDescriptions);
+                (void)bag->SetLong(Key("line_dashindex"), ioCommand->GetLong());
+                (void)bag->SetLong(Key("line_mode"), 3);
+                outRelayout = true;
+                return true;
+            }
+            case 226: {
+                ovak::VValueBag* bag = lobj_OwnDrawing(fDescriptions);
+                const int32_t width = std::clamp<int32_t>(ioCommand->GetLong(), 1, 32767);
+                (void)bag->SetBool(Key("line_hairlined"), ioCommand->GetLong() == 0);
+                (void)bag->SetLong(Key("line_width"), width);
+                outRelayout = true;
+                return true;
+            }
+            default:
+                break;
         }
     }
     if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
@@ -556,12 +698,31 @@ bool GroupObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     // Each member gets the id through its own handling first; a nested
     // group passes it on to its members in turn.
+    bool taken = false;
     for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject()) {
         bool refresh = false, relayout = false;
-        (void)o->SetProperty(inID, ioCommand, refresh, relayout);   // a member may refuse; the others still change
+        // A member may refuse; the others still change.
+        if (o->SetProperty(inID, ioCommand, refresh, relayout)) {
+            taken = true;
+            outRefreshList = outRefreshList || refresh;
+            outRelayout = outRelayout || relayout;
+        }
     }
-    if (!lobj_IsGeometry(inID) || ioCommand == nullptr)
-        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    if (!lobj_IsGeometry(inID) || ioCommand == nullptr) {
+        // A font, size or style change resizes texts among the members:
+        // the group's rectangle becomes their union again.
+        if (taken && inID >= 230 && inID <= 237) {
+            const Rect before = GetBounds();
+            UpdateGroupBounds();
+            const Rect& after = GetBounds();
+            if (before.top != after.top || before.left != after.left || before.bottom != after.bottom ||
+                before.right != after.right)
+                outRefreshList = outRelayout = true;
+        }
+        // Taken by a member, the change is the group's: the document
+        // records it.
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout) || taken;
+    }
     // The rectangle the members now give, then the group's own change
     // (its bounds move and resize the members).
     UpdateGroupBounds();
@@ -718,8 +879,16 @@ int32_t GroupObject::WriteObject(_GroupContext* ioContext)
     _GroupContext members;
     if ((err = StartWGroup(ioContext, kIFF_FORM, kIFFSizeUnknown, kLobj_OBJG, &members)) != kIFFOkay)
         return err;
-    for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject())
+    // Each member is followed by what the writing asks for after its
+    // objects (a copy carries the members' methods): a failure there ends
+    // the group and is the result.
+    auto* pack = reinterpret_cast<VIFFPackFrame*>(ioContext->clientFrame);
+    const auto* after = pack != nullptr ? pack->afterObject : nullptr;
+    for (LayoutObject* o = GetFirst(); o != nullptr && err == kIFFOkay; o = o->GetNextObject()) {
         err = VIFFWriteObjectAndThemes(&members, o);
+        if (err == kIFFOkay && after != nullptr && *after && !o->IsGroup())
+            err = (*after)(&members, o);
+    }
     if (err == kIFFOkay)
         err = EndWGroup(&members);
     return err;

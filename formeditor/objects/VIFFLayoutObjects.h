@@ -79,6 +79,9 @@ struct VIFFPackFrame {
     // Given, fonts that follow a style sheet or the automatic font are
     // written with the line height measured now.
     ovak::binaryform::VSheetFontHeights* fontHeights = nullptr;
+    // Given, writes more chunks after each object of the chains (its
+    // method), members of groups included; a chunk-layer result code.
+    const std::function<int32_t(_GroupContext*, LayoutObject*)>* afterObject = nullptr;
 };
 
 // A shape or a group: bounds, name, look, appearance and the flag bytes
@@ -92,8 +95,11 @@ public:
     [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     // The geometry ids (210 to 215), as VIFFSetGeometry; for the drawn
-    // shapes the border style (221, as SetBorderStyle) and the fill colour
-    // as none (222 with 0xFF000002); others go to the base.
+    // shapes the border style (221, as SetBorderStyle), the fill colour
+    // (222: 0xFF000002 no fill, 0xFF000001 the automatic colour, else the
+    // colour, filled), the line colour (224: 0xFF000001 automatic), the
+    // dash (225, dashing the line) and the line width (226: 0 a hairline,
+    // else at least 1); others go to the base.
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
     // The border style, kept in the appearance, and what it makes of the
@@ -103,6 +109,17 @@ public:
     void SetBorderStyle(int16_t inStyle);
     // Property 222: 0xFF000002 when the shape has no fill.
     bool HasNoFill() const;
+    // Whether the property list offers the id to a drawn shape (1 offered,
+    // 0 not shown): 223, 227 and 517 never; the line colour (224) and
+    // width (226) for border styles 1 and 2, the dash (225) for style 2
+    // only; every other id.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // A drawn shape's fill colour (222: 0xFF000002 none, 0xFF000001
+    // automatic, else 0x00BBGGRR), line colour (224: automatic or the
+    // colour), dash (225: the index when dashed, else 0) and line width
+    // (226: 0 a hairline) into the command; false for other ids and
+    // objects.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
 
     VIFFDescriptions fDescriptions;
 

@@ -553,10 +553,14 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
         if (handle == nullptr)
             return kErr_NoMemory;
         groupobj* box = ObjRecord<groupobj>(handle);
+        // A group box's font takes the height measured now; its frame
+        // keeps the size it was drawn with.
+        VLayoutObjectFontSpec font = ioReader.font;
+        FollowFontHeight(ioReader, binaryform::kFontHeight_None, fields.bounds, font);
         FillCommon(box, fields);
         box->title = text;
         box->drawing = spec;
-        box->font = ioReader.font;
+        box->font = font;
     } else {
         handle = newtexte();
         if (handle == nullptr)

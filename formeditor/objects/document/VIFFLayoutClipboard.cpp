@@ -14,6 +14,10 @@
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/objects/VFormObject_Shape.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VBlob.h"
@@ -122,6 +126,30 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
     if (const auto* area = dynamic_cast<const VLayoutTabulon*>(inObject)) {
         area->DrawObject(ioContext, nullptr, inDH, inDV);
         return;
+    }
+    // Shapes draw as the running form draws them, with their own fill
+    // and line.
+    if (const auto* shape = dynamic_cast<const VIFFFramedObject*>(inObject)) {
+        const int16_t type = shape->GetObjectType();
+        if (type == 2 || type == 3 || type == 4 || type == 6) {
+            rectobj part;
+            if (shape->fDescriptions.drawing)
+                ovak::binaryform::DrawingSpecFromBag(*shape->fDescriptions.drawing, part.drawing);
+            part.cornerRadius = part.drawing.GetCornerRadius();
+            const Rect& b = shape->GetBounds();
+            if (type == 6 && ((b.right < b.left) != (b.bottom < b.top)))
+                part.lineDirection = kLine_FromBottomLeft;
+            const ovak::VRect r = lclp_VRect(b, inDH, inDV);
+            if (type == 2)
+                VFormObject_Shape::DrawRect(ioContext, r, part);
+            else if (type == 3)
+                VFormObject_Shape::DrawRoundRect(ioContext, r, part);
+            else if (type == 4)
+                VFormObject_Shape::DrawOval(ioContext, r, part);
+            else
+                VFormObject_Shape::DrawLine(ioContext, r, part);
+            return;
+        }
     }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
     const int16_t width = VIFFLineWidthOf(inObject);

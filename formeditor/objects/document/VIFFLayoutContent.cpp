@@ -852,6 +852,8 @@ void VIFFLayoutContent::FollowSheetFontHeights()
                                                  : ovak::binaryform::kFontHeight_ScaleShort;
             else if (o->GetObjectType() == 5)
                 rule = ovak::binaryform::kFontHeight_Scale;
+            else if (o->GetObjectType() == 20)
+                rule = ovak::binaryform::kFontHeight_None;   // a group box takes the height, not the size
             else
                 continue;
             VIFFDescriptions* descriptions = VIFFDescriptionsOf(o);
@@ -1107,6 +1109,8 @@ int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t 
             VIFFPackFrame pack;
             pack.custom.version = 6;
             pack.custom.stringFlags = 15;
+            if (inAfterObject)
+                pack.afterObject = &inAfterObject;
             ioWhole->clientFrame = &pack.custom.frame;
             _GroupContext form;
             int32_t err = StartWGroup(ioWhole, kIFF_FORM, kIFFSizeUnknown, inFormType, &form);

@@ -467,7 +467,8 @@ void VIFFDeleteChain(LayoutObject* inFirst);
 // With inDefaults, "Vers" holds 8 bytes (format, a stamp of 0, flags) and
 // the header's default drawing and font descriptions follow it.
 // inAfterObject, when given, writes more chunks after each object's own
-// (its method); a chunk-layer result code.
+// (its method), inside a group after each member; a chunk-layer result
+// code.
 using VIFFAfterObjectWriter = std::function<int32_t(_GroupContext*, LayoutObject*)>;
 [[nodiscard]] int32_t VIFFPackObjectForm(const std::vector<LayoutObject*>& inObjects, int32_t inFormType,
                                          std::vector<uint8_t>& outBytes, const VIFFLayoutHeader* inDefaults = nullptr,

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "database/VDB8ZTableProxy.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/objects/VLayoutTabulon.h"
@@ -20,6 +21,8 @@
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/model/VKeyNames.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
@@ -1024,6 +1027,24 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     bool taken = false;
     for (LayoutObject* o : selected) {
         bool refreshList = false, relayout = false;
+        // A library picture's reference is looked up in the picture
+        // library of the form's database; one that names no picture there
+        // beeps and changes nothing.
+        if (auto* picture = dynamic_cast<LibraryImageObject*>(o); picture != nullptr && inID == 352) {
+            ovak::VRefPtr<ovak::V8ZPictureManager> manager;
+            if (fDatabase != nullptr)
+                manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fDatabase));
+            const ovak::VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+            ovak::VString text = ioCommand->GetString();
+            const bool set = library != nullptr ? picture->SetReference(text, LibraryImageObject::LibraryOf(*library))
+                                                : picture->SetReference(text, LibraryImageObject::Library{});
+            if (set)
+                ioCommand->SetString(text, true);
+            else
+                ovak::VSound::Beep();
+            taken = true;
+            continue;
+        }
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
         // Columns a property added come with names of their own.
         NameNewSubObjects(o);

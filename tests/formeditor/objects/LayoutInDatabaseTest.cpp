@@ -26,6 +26,9 @@
 #include "listbox/VGridView.h"
 #include "language/tokens/V8ZTokens.h"
 #include "opening/V8ZDatabase_application.h"
+#include "pictures/V8ZPictureManager.h"
+#include "pictures/VPictureLibrary.h"
+#include "platform/core/VPictureValue.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -161,6 +164,123 @@ TEST_F(LayoutInDatabase, ACopiedMethodBecomesAMethodOfTheDatabaseItIsPastedInto)
     ASSERT_TRUE(other.PasteLayoutObjectFromScrap(&damaged));
     ASSERT_EQ(other.GetSelection().size(), 2u);
     EXPECT_EQ(static_cast<VarObject*>(other.GetSelection()[0])->fNumProc, 0);
+}
+
+// A library picture's reference typed into the property list is looked up
+// in the picture library of the form's database: the picture's name and
+// number, its number alone (the name taken) or its name alone; one that
+// names no picture there, or a form without a database, beeps and changes
+// nothing, a negative number needs no library.
+TEST_F(LayoutInDatabase, APictureReferenceIsLookedUpInTheDatabasesPictureLibrary)
+{
+    fSource = Open("Pictures");
+    ASSERT_NE(fSource, nullptr);
+    static const uint8_t kPixel[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                     0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+                                     0x00, 0x90, 0x77, 0x53, 0xDE, 0x00, 0x00, 0x00, 0x0C, 0x49, 0x44, 0x41, 0x54, 0x08,
+                                     0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0x18, 0xDD, 0x8D,
+                                     0xB0, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    ovak::VPicture pixel;
+    ASSERT_EQ(pixel.FromPtr(kPixel, sizeof kPixel, ovak::VString(".png")), ovak::VE_OK);
+    // The application makes the picture manager of each database it opens.
+    ovak::V8ZPictureManager::CreateForDatabase(fSource);
+    struct Unregister {
+        ovak::V8ZDatabase* database;
+        ~Unregister() { ovak::V8ZPictureManager::SetManager(database, nullptr); }
+    } unregister{fSource};
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fSource));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    int32_t logo = 0;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, logo, ovak::VString("logo"), pixel,
+                                                       ovak::VPictureLibrary::kAddNewID),
+              ovak::VE_OK);
+
+    struct Case {
+        std::string typed;
+        bool withDatabase;
+        std::string reference;   // what the object answers after
+        std::string echoed;      // what the command holds after
+    } cases[] = {
+        {"logo/" + std::to_string(logo), true, "logo/" + std::to_string(logo), "logo/" + std::to_string(logo)},
+        {std::to_string(logo), true, "logo/" + std::to_string(logo), "logo/" + std::to_string(logo)},
+        {"LOGO", true, "logo/" + std::to_string(logo), "logo/" + std::to_string(logo)},
+        {"logo/" + std::to_string(logo + 1), true, "old/3", "logo/" + std::to_string(logo + 1)},
+        {"nothing", true, "old/3", "nothing"},
+        {std::to_string(logo), false, "old/3", std::to_string(logo)},
+        {"-5", false, "-5", "-5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + (c.withDatabase ? " in the database" : " without one"));
+        VIFFLayoutContent doc;
+        if (c.withDatabase)
+            doc.SetDatabase(fSource);
+        auto* picture = new LibraryImageObject();
+        picture->SetBounds(Rect{0, 0, 20, 20});
+        picture->SetPictName(ovak::VString("old"));
+        picture->SetPictID(3);
+        doc.AppendObject(1, picture);
+        picture->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        command.SetString(ovak::VString(c.typed.c_str()), false);
+        EXPECT_TRUE(doc.SetProperty(352, &command)) << "answered in every case";
+        EXPECT_EQ(picture->GetReference().ToStdString(), c.reference);
+        EXPECT_EQ(command.GetString().ToStdString(), c.echoed);
+    }
+}
+
+// The members of a copied group carry their methods too, nested groups
+// included; pasted, each member has a method of the target of the same
+// code.
+TEST_F(LayoutInDatabase, MembersOfACopiedGroupCarryTheirMethods)
+{
+    fSource = Open("Source");
+    ASSERT_NE(fSource, nullptr);
+    auto addMethod = [this](const char* inText) {
+        V8ZTokens* code =
+            V8ZTokens::CreateTokens(nullptr, interp_test::EnglishLanguage(), false, nullptr, ovak::VString(inText));
+        EXPECT_NE(code, nullptr);
+        int id = 0;
+        EXPECT_EQ(code->AddResource(fSource, &id), 0);
+        code->Release();
+        return id;
+    };
+    const int first = addMethod("$x:=1+2"), second = addMethod("$y:=3*4");
+    const std::vector<std::string> texts{MethodText(fSource, first), MethodText(fSource, second)};
+    ASSERT_NE(texts[0], texts[1]);
+
+    VIFFLayoutContent source;
+    source.SetDatabase(fSource);
+    auto* outer = static_cast<VarObject*>(source.CreateNewObject(14, Point{10, 10}, true, true));
+    outer->fNumProc = first;
+    auto* inner = static_cast<VarObject*>(source.CreateNewObject(14, Point{60, 10}, true, true));
+    inner->fNumProc = second;
+    LayoutObject* frame = source.CreateNewObject(1, Point{60, 60}, true, true);
+    source.DeselectAll();
+    inner->SelectObject();
+    frame->SelectObject();
+    GroupObject* nested = source.Group();
+    ASSERT_NE(nested, nullptr);
+    source.DeselectAll();
+    outer->SelectObject();
+    nested->SelectObject();
+    ASSERT_NE(source.Group(), nullptr);
+    source.DeselectAll();
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.CopyLayoutObjectToScrap(&scrap, false));
+
+    fTarget = Open("Target");
+    ASSERT_NE(fTarget, nullptr);
+    VIFFLayoutContent target;
+    target.SetDatabase(fTarget);
+    ASSERT_TRUE(target.PasteLayoutObjectFromScrap(&scrap));
+    ASSERT_EQ(target.GetSelection().size(), 1u);
+    LayoutObject* group = target.GetSelection()[0];
+    ASSERT_TRUE(group->IsGroup());
+    std::vector<std::string> methods;
+    for (LayoutGroupIterator it(group, true, true); it.GetCurrent() != nullptr; it.Advance())
+        if (auto* var = dynamic_cast<VarObject*>(it.GetCurrent()))
+            methods.push_back(var->fNumProc == 0 ? "(no method)" : MethodText(fTarget, var->fNumProc));
+    EXPECT_EQ(methods, texts);
 }
 
 }   // namespace

@@ -839,7 +839,7 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
         const char* label;
         uint16_t stringFlags;
         int automatic, stored;
-        int subtype;   // -1 a field
+        int subtype;   // -1 a field, -2 a static text, -3 a group box
         int height;    // the object's stored height
         int expectedHeight;
     } cases[] = {
@@ -852,11 +852,24 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
         {"a plain font is not measured", 15, 0, h - 4, 0, 20, 20},
         {"a stored height of 0 leaves the object", 15, 1, 0, 2, h, h},
         {"a form that does not carry its fonts", 1, 1, h - 4, 0, 20, 20},
+        {"a static text scales by the heights", 15, 1, h - 4, -2, 20, int(double(h) * 20 / (h - 4))},
+        {"a static text of several lines scales too", 15, 1, 6, -2, 20, int(double(h) * 20 / 6)},
+        {"a group box keeps its frame", 15, 1, h - 4, -3, 20, 20},
+        {"a static text with a stored height of 0 keeps its bounds", 15, 1, 0, -2, 20, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         gridtest::Writer object{false, {}};
-        if (c.subtype < 0) {
+        const bool text = c.subtype <= -2;
+        if (text) {
+            binaryformtest::Bounds(object, 10, 0, 10 + c.height, 100);
+            for (int i = 0; i < 9; ++i)
+                object.N(0, 1);   // the legacy pattern and opaque flag
+            object.N(2, 4);
+            object.N(uint8_t('H'), 1);
+            object.N(uint8_t('i'), 1);
+            binaryformtest::PString(object, "caption");
+        } else if (c.subtype < 0) {
             object = binaryformtest::FieldChunk(false, 0, "field", 1, 1);
             object.b[0] = 10;   // top
             object.b[4] = uint8_t(10 + c.height);
@@ -866,8 +879,10 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
             object = binaryformtest::VarChunk(false, spec);
             object.b[4] = uint8_t(10 + c.height);   // bottom; the top is 10
         }
-        const Bytes form =
-            FontForm(c.stringFlags, FontChunk(c.automatic, c.stored), c.subtype < 0 ? "FILD" : "VAR ", object);
+        const char* tag = c.subtype == -3 ? "GRPB" : c.subtype == -2 ? "TEXT" : c.subtype == -1 ? "FILD" : "VAR ";
+        char tag4[5] = {};
+        std::memcpy(tag4, tag, 4);
+        const Bytes form = FontForm(c.stringFlags, FontChunk(c.automatic, c.stored), tag4, object);
         VIFFLayoutContent doc;
         ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
         LayoutObject* read = doc.GetFirstObject(1);
@@ -879,6 +894,18 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
         const std::vector<obj**> chain = binaryformtest::Chain(runtime.form, 1);
         ASSERT_EQ(chain.size(), 1u);
         EXPECT_EQ((**chain[0]).bounds.bottom - (**chain[0]).bounds.top, c.expectedHeight) << "at run time";
+        // A text or group box's font takes the height measured, whether or
+        // not the object follows it.
+        if (text && c.stored != 0) {
+            int32_t fontHeight = 0;
+            ASSERT_NE(VIFFDescriptionsOf(read), nullptr);
+            ASSERT_NE(VIFFDescriptionsOf(read)->font.Get(), nullptr);
+            EXPECT_TRUE(VIFFDescriptionsOf(read)->font->GetLong(ovak::VValueBag::StKey("font_height"), fontHeight));
+            EXPECT_EQ(fontHeight, h);
+            const ovak::VLayoutObjectFontSpec& runtimeFont =
+                c.subtype == -3 ? ObjRecord<groupobj>(chain[0])->font : ObjRecord<texte>(chain[0])->font;
+            EXPECT_EQ(runtimeFont.GetHeight(), h) << "at run time";
+        }
 
         Bytes saved, again;
         ASSERT_EQ(doc.PackFormat(saved), kIFFOkay);

@@ -6,6 +6,7 @@
 // a matrix refuses a single cell and sizes itself to whole cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 
 namespace {
 
@@ -171,6 +173,55 @@ TEST(LayoutGroups, CombinedQueriesOfTheMembers)
     delete shapes;
 }
 
+// A font change given to a group reaches every member, nested ones
+// included; texts that grow with their new size take the group's
+// rectangle with them, a group box keeps its frame.
+TEST(LayoutGroups, FontChangesReachTheMembersAndTheRectangleFollows)
+{
+    TextObject* text = TextWithFont(10, 0);
+    text->SetBounds(R(0, 0, 60, 100));
+    auto* box = new GroupBoxObj();
+    box->SetBounds(R(0, 120, 40, 200));
+    GroupObject* inner = GroupOf({TextWithFont(10, 0)});
+    inner->GetFirst()->SetBounds(R(70, 0, 80, 50));
+    inner->UpdateGroupBounds();
+    GroupObject* group = GroupOf({text, box, inner});
+    const int16_t lineBefore = text->GetFontHeight();
+    EXPECT_EQ(Text(group->GetBounds()), "0,0,80,200");
+
+    ovak::VJSONLayoutCommand size;
+    size.SetLong(30, false);
+    bool refresh = false, relayout = false;
+    (void)group->SetProperty(232, &size, refresh, relayout);
+    EXPECT_EQ(text->GetSize(), 30);
+    EXPECT_EQ(box->GetSize(), 30);
+    EXPECT_EQ(static_cast<TextObject*>(inner->GetFirst())->GetSize(), 30);
+    ASSERT_GT(text->GetFontHeight(), lineBefore);
+    EXPECT_GT(text->GetHeight(), 60);
+    EXPECT_EQ(Text(box->GetBounds()), "0,120,40,200");
+    // Each rectangle is its members' union again.
+    Rect expected = text->GetBounds();
+    for (LayoutObject* o : {static_cast<LayoutObject*>(box), inner->GetFirst()}) {
+        const Rect& b = o->GetBounds();
+        expected = Rect{std::min(expected.top, b.top), std::min(expected.left, b.left),
+                        std::max(expected.bottom, b.bottom), std::max(expected.right, b.right)};
+    }
+    EXPECT_EQ(Text(inner->GetBounds()), Text(inner->GetFirst()->GetBounds()));
+    EXPECT_EQ(Text(group->GetBounds()), Text(expected));
+    EXPECT_TRUE(relayout);
+
+    // Name, face and justification go to each member as well.
+    ovak::VJSONLayoutCommand name;
+    name.SetString(ovak::VString("Courier"), false);
+    (void)group->SetProperty(231, &name, refresh, relayout);
+    ovak::VJSONLayoutCommand bold;
+    bold.SetLong(1, false);
+    (void)group->SetProperty(233, &bold, refresh, relayout);
+    EXPECT_EQ(group->GetFont().ToStdString(), "Courier");
+    EXPECT_EQ(group->GetFace() & 0xFF, 1);
+    delete group;
+}
+
 TEST(LayoutGroups, OnlyTheAreaFurthestRightKeepsItsScrollBars)
 {
     auto area = [](int inRight) {
@@ -292,6 +343,113 @@ TEST(LayoutGroups, AGroupWithoutMembersWritesNoChunk)
     ASSERT_EQ(withEmpty.PackFormat(a), kIFFOkay);
     ASSERT_EQ(without.PackFormat(b), kIFFOkay);
     EXPECT_EQ(a, b) << "neither the group's chunk nor its themes are written";
+}
+
+// The fill and line ids of a drawn shape: what is set reads back, an
+// automatic colour stays automatic, a dash dashes the line, a width of 0
+// is a hairline and a negative one is at least 1; the list offers the line
+// ids by border style. A group gives them to its shapes and answers for
+// them.
+TEST(LayoutShapes, FillAndLinePropertiesReadBackAndFollowTheBorderStyle)
+{
+    struct Case {
+        int32_t id;
+        uint32_t value, readBack;
+    };
+    const Case cases[] = {
+        {222, 0x00336699u, 0x00336699u},
+        {222, 0xFF000001u, 0xFF000001u},
+        {222, 0xFF000002u, 0xFF000002u},
+        {224, 0x000000FFu, 0x000000FFu},
+        {224, 0xFF000001u, 0xFF000001u},
+        {225, 4, 4},
+        {226, 3, 3},
+        {226, 0, 0},
+        {226, uint32_t(-5), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << std::hex << c.value);
+        OvalObject oval, other;
+        ASSERT_TRUE(SetNumber(oval, 221, 1));
+        other.fDescriptions.drawing = oval.fDescriptions.drawing;
+        ovak::VJSONLayoutCommand command;
+        command.SetLong(int32_t(c.value), false);
+        bool refresh = false, relayout = false;
+        EXPECT_TRUE(oval.SetProperty(c.id, &command, refresh, relayout));
+        EXPECT_TRUE(relayout);
+        ovak::VJSONLayoutCommand got;
+        ASSERT_TRUE(oval.GetProperty(c.id, &got));
+        EXPECT_EQ(uint32_t(got.GetLong()), c.readBack);
+        ovak::VJSONLayoutCommand shared;
+        ASSERT_TRUE(other.GetProperty(c.id, &shared));
+        if (c.id != 226 || c.readBack != 1) {   // 1 is the width the other has
+            EXPECT_NE(uint32_t(shared.GetLong()), c.readBack) << "the object that shared the description keeps it";
+        }
+    }
+
+    // A filled colour fills; the line width reads 0 again after a hairline.
+    RectObject rect;
+    ASSERT_TRUE(SetNumber(rect, 222, int32_t(0xFF000002u)));
+    ASSERT_TRUE(SetNumber(rect, 222, 0x00FF00));
+    EXPECT_FALSE(rect.HasNoFill());
+    // Solid: no dash until one is given.
+    ovak::VJSONLayoutCommand dash;
+    ASSERT_TRUE(rect.GetProperty(225, &dash));
+    EXPECT_EQ(dash.GetLong(), 0);
+
+    struct Offer {
+        int style;
+        int color, dashed, width;
+    };
+    for (const Offer& o : {Offer{0, 0, 0, 0}, Offer{1, 1, 0, 1}, Offer{2, 1, 1, 1}, Offer{3, 0, 0, 0}}) {
+        RoundRectObject shape;
+        ASSERT_TRUE(SetNumber(shape, 221, o.style));
+        EXPECT_EQ(shape.CanHandleProperty(224), o.color) << o.style;
+        EXPECT_EQ(shape.CanHandleProperty(225), o.dashed) << o.style;
+        EXPECT_EQ(shape.CanHandleProperty(226), o.width) << o.style;
+        EXPECT_EQ(shape.CanHandleProperty(227), 0);
+        EXPECT_EQ(shape.CanHandleProperty(222), 1);
+    }
+
+    GroupObject* group = GroupOf({At<RectObject>(R(0, 0, 10, 10)), At<OvalObject>(R(10, 10, 20, 20))});
+    EXPECT_TRUE(SetNumber(*group, 226, 4)) << "taken by its members, the change is the group's";
+    EXPECT_EQ(group->GetLineWidth(), 4);
+    delete group;
+}
+
+// The editor draws a shape as the running form does: its own fill colour
+// and line width, no frame for border style 0 and no filling when it has
+// no fill.
+TEST(LayoutShapes, TheEditorDrawsShapesWithTheirFillAndLine)
+{
+    auto draw = [](LayoutObject& inShape) {
+        ovak::VRecordingGraphicContext context;
+        VIFFDrawLayoutObject(context, &inShape, 0, 0);
+        return context.GetLog();
+    };
+    RectObject rect;
+    rect.SetBounds(R(10, 20, 30, 60));
+    ASSERT_TRUE(SetNumber(rect, 221, 1));
+    ASSERT_TRUE(SetNumber(rect, 222, 0x0000FF));   // red
+    ASSERT_TRUE(SetNumber(rect, 226, 3));
+    const std::string framed = draw(rect);
+    EXPECT_NE(framed.find("fill-rect 20,10,40,20 color=#FF0000FF"), std::string::npos) << framed;
+    EXPECT_NE(framed.find("frame-rect 20,10,40,20 color=#000000FF width=3"), std::string::npos) << framed;
+
+    ASSERT_TRUE(SetNumber(rect, 221, 0));
+    ASSERT_TRUE(SetNumber(rect, 222, int32_t(0xFF000002u)));
+    const std::string bare = draw(rect);
+    EXPECT_EQ(bare.find("fill-rect"), std::string::npos) << bare;
+    EXPECT_EQ(bare.find("frame-rect"), std::string::npos) << bare;
+
+    // A line whose end points were stored the other way about still runs
+    // between them: from the bottom left to the top right here.
+    LineObject line;
+    line.SetBounds(R(40, 0, 10, 30));
+    ASSERT_TRUE(SetNumber(line, 221, 1));
+    ASSERT_TRUE(SetNumber(line, 224, 0x00FF00));   // green
+    const std::string drawn = draw(line);
+    EXPECT_NE(drawn.find("line 0,40 30,10 color=#00FF00FF width=1"), std::string::npos) << drawn;
 }
 
 TEST(LayoutShapes, BorderStylesSetTheLineAndNoFillReadsBack)
