@@ -23,8 +23,6 @@ namespace ovak {
 namespace {
 
 constexpr VUndoLayout::UndoSTRID kLydu_UndoDuplicate = 9, kLydu_UndoDuplicateOnMatrix = 18;
-// A tick, in milliseconds.
-constexpr int64_t kLydu_YieldEveryMs = 16;
 
 bool lydu_IsMatrix(const ::LayoutObject* inObject) { return dynamic_cast<const MatrixObject*>(inObject) != nullptr; }
 
@@ -112,32 +110,12 @@ void LayoutEditor::DuplicateMany(bool inFromMatrix)
     // From the last object back, so that copies never meet the walk.
     for (auto it = originals.rbegin(); it != originals.rend() && !stopped; ++it) {
         ::LayoutObject* original = *it;
-        auto cell = [&](int16_t inColumn, int16_t inRow, bool inColumnOrder) {
-            const bool made = DuplicateCell(
-                inColumn, inRow, rows, columns, int16_t((inColumn - 1) * DuplicateManyDelegate::sHOffset),
-                int16_t((inRow - 1) * DuplicateManyDelegate::sVOffset), inColumnOrder, numbering, original);
-            if (progress) {
-                const bool goOn = progress->Increment(1);
-                // Other tasks (the progress window among them) get their
-                // turn every tick, not at every copy.
-                const int64_t now = VProgressIndicator::NowMs();
-                if (now - lastYield >= kLydu_YieldEveryMs) {
-                    VTaskMgr::Yield();
-                    lastYield = VProgressIndicator::NowMs();
-                }
-                return goOn;
-            }
-            return made;
-        };
-        if (mode == 2) {
-            for (int16_t c = 1; c <= columns && !stopped; ++c)
-                for (int16_t r = 1; r <= rows && !stopped; ++r)
-                    stopped = !cell(c, r, true);
-        } else {
-            for (int16_t r = 1; r <= rows && !stopped; ++r)
-                for (int16_t c = 1; c <= columns && !stopped; ++c)
-                    stopped = !cell(c, r, false);
-        }
+        stopped = !DuplicateManyDelegate::WalkCells(
+            progress.Get(), lastYield, [&](int16_t inColumn, int16_t inRow, bool inColumnOrder) {
+                return DuplicateCell(
+                    inColumn, inRow, rows, columns, int16_t((inColumn - 1) * DuplicateManyDelegate::sHOffset),
+                    int16_t((inRow - 1) * DuplicateManyDelegate::sVOffset), inColumnOrder, numbering, original);
+            });
         if (!stopped && numbering)
             if (auto* var = dynamic_cast<VarObject*>(original))
                 MakeNewName(var->fVariable, 1);

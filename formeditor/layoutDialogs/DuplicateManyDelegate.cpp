@@ -8,6 +8,7 @@
 
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/ipc/VTask.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -21,6 +22,8 @@ const VString kDmHCopies("HCopies"), kDmVCopies("VCopies"), kDmHOffset("HOffset"
 constexpr int64_t kDmAskAbove = 100;
 // The action whose title the standard progress shows.
 constexpr int32_t kDmProgressAction = 26;
+// A tick, in milliseconds.
+constexpr int64_t kDmYieldEveryMs = 16;
 
 // A number of the dialog within the 16 bits the settings keep.
 int16_t dmny_Number(V8ZDialog* inDialog, const VString& inName)
@@ -61,6 +64,35 @@ bool DuplicateManyDelegate::ConfirmMany(int64_t inCopies, int64_t inCells, Progr
         VString title;
         gs(title, 679, 5);
         outProgress->BeginSession(inCopies, title, true);
+    }
+    return true;
+}
+
+bool DuplicateManyDelegate::WalkCells(VProgressIndicator* inProgress, int64_t& ioLastYield, const CellMaker& inMakeCell)
+{
+    const auto cell = [&](int16_t inColumn, int16_t inRow, bool inColumnOrder) {
+        const bool made = inMakeCell(inColumn, inRow, inColumnOrder);
+        if (inProgress == nullptr)
+            return made;
+        const bool goOn = inProgress->Increment(1);
+        // Other tasks (the progress window among them) get their turn
+        // every tick, not at every copy.
+        if (VProgressIndicator::NowMs() - ioLastYield >= kDmYieldEveryMs) {
+            VTaskMgr::Yield();
+            ioLastYield = VProgressIndicator::NowMs();
+        }
+        return goOn;
+    };
+    if (sNumMode == 2) {
+        for (int16_t c = 1; c <= sHCopies; ++c)
+            for (int16_t r = 1; r <= sVCopies; ++r)
+                if (!cell(c, r, true))
+                    return false;
+    } else {
+        for (int16_t r = 1; r <= sVCopies; ++r)
+            for (int16_t c = 1; c <= sHCopies; ++c)
+                if (!cell(c, r, false))
+                    return false;
     }
     return true;
 }

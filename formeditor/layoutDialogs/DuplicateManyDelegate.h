@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "toolbox/VRefPtr.h"
@@ -32,6 +33,16 @@ public:
     using ProgressMaker = VProgressIndicator* (*)();
     static bool ConfirmMany(int64_t inCopies, int64_t inCells, ProgressMaker inMaker,
                             VRefPtr<VProgressIndicator>& outProgress);
+
+    // Walks the cells of the grid the settings hold, column by column when
+    // numbering goes so (mode 2), else row by row, calling inMakeCell with
+    // the column, the row (from 1) and whether columns go first. With a
+    // progress each cell counts and other tasks get their turn every tick;
+    // false when the progress was stopped, or without one when a cell
+    // could not be made. ioLastYield carries the last turn's time across
+    // walks.
+    using CellMaker = std::function<bool(int16_t inColumn, int16_t inRow, bool inColumnOrder)>;
+    static bool WalkCells(VProgressIndicator* inProgress, int64_t& ioLastYield, const CellMaker& inMakeCell);
 
     explicit DuplicateManyDelegate(bool inHasVariables);
     void DoDialogLoaded(V8ZDialog* inDialog) override;

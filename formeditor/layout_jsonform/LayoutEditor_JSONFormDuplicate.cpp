@@ -27,8 +27,6 @@ namespace {
 
 constexpr VUndoLayout::UndoSTRID kUndoDuplicate = 9;
 constexpr ::LayoutObject::ObjectProperty kDataSource = 241;
-// A tick, in milliseconds.
-constexpr int64_t kYieldEveryMs = 16;
 
 using DataSourceFormula = _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString>;
 
@@ -125,30 +123,12 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
     // From the last widget back, so that copies never meet the walk.
     for (auto it = originals.rbegin(); it != originals.rend() && !stopped; ++it) {
         VJsonLayoutObject* original = *it;
-        auto cell = [&](short inColumn, short inRow, bool inColumnOrder) {
-            const bool made = DuplicateCell(
-                inColumn, inRow, rows, columns, short((inColumn - 1) * DuplicateManyDelegate::sHOffset),
-                short((inRow - 1) * DuplicateManyDelegate::sVOffset), inColumnOrder, numbering, original, context);
-            if (progress) {
-                const bool goOn = progress->Increment(1);
-                const int64_t now = VProgressIndicator::NowMs();
-                if (now - lastYield >= kYieldEveryMs) {
-                    VTaskMgr::Yield();
-                    lastYield = VProgressIndicator::NowMs();
-                }
-                return goOn;
-            }
-            return made;
-        };
-        if (mode == 2) {
-            for (short c = 1; c <= columns && !stopped; ++c)
-                for (short r = 1; r <= rows && !stopped; ++r)
-                    stopped = !cell(c, r, true);
-        } else {
-            for (short r = 1; r <= rows && !stopped; ++r)
-                for (short c = 1; c <= columns && !stopped; ++c)
-                    stopped = !cell(c, r, false);
-        }
+        stopped = !DuplicateManyDelegate::WalkCells(
+            progress.Get(), lastYield, [&](int16_t inColumn, int16_t inRow, bool inColumnOrder) {
+                return DuplicateCell(
+                    inColumn, inRow, rows, columns, short((inColumn - 1) * DuplicateManyDelegate::sHOffset),
+                    short((inRow - 1) * DuplicateManyDelegate::sVOffset), inColumnOrder, numbering, original, context);
+            });
         VString source;
         if (!stopped && numbering && NumberedDataSource(*fDocument, *original, source)) {
             if (VJSONUndo_JSONProp* record = original->CreateUndoCommand(kDataSource))
