@@ -481,10 +481,14 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
             });
             for (size_t i = 0; i < byExpiration.size(); ++i)
                 fSessions[i] = std::move(byExpiration[i].fSession);
+            // A session somebody holds is never evicted: its use count
+            // grows under this lock when it is taken for a request, before
+            // it is lent, and an eviction in between would end its process
+            // under the request's message (an answer 503).
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();
-                return s->IsTaskAlive() && !pending && !(s->IsLent() && s->UseCount().load() != 0);
+                return s->IsTaskAlive() && !pending && !s->IsLent() && s->UseCount().load() == 0;
             });
             if (evictable == fSessions.end())
                 break;
@@ -495,8 +499,7 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
             // Nobody holds it (counted under this lock): its process can go
             // on for the caller's new session, in place of its end and a
             // new process's start.
-            if (outIdle != nullptr && !*outIdle && evicted->UseCount().load() == 0 && !evicted->IsLent() &&
-                !evicted->IsReusableRemote()) {
+            if (outIdle != nullptr && !*outIdle && !evicted->IsReusableRemote()) {
                 *outIdle = evicted;
                 continue;
             }
