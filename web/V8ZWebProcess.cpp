@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "database/V8ZDatabase.h"
+#include "interpreter/processes/V8ZLanguageContextRenewal.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
 #include "interpreter/processes/VWebRequestState.h"
@@ -243,14 +244,28 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         return;
     VRefPtr<V8ZWebProcess> web = parameters->fProcess;
     VDBLanguageContext* context = inProcess->GetLanguageContext();
-    auto* session = dynamic_cast<V8ZWebSession*>(web.Get());
+    V8ZWebSession* session = nullptr;
     VTime expiration;
-    if (session != nullptr)
-        expiration = session->GetExpiration();
-    SetWebSession(context, web->fSessionID, session != nullptr ? &expiration : nullptr);
-    web->fProcessNumber.store(inProcess->GetNumber());
-    web->RetainTaskUsingPID(inProcess->GetNumber());
-    web->fStartEvent->Unlock();
+    // The web process served from now on: its session in the language
+    // context, its number and task, and its start told.
+    const auto begin = [&] {
+        session = dynamic_cast<V8ZWebSession*>(web.Get());
+        if (session != nullptr)
+            expiration = session->GetExpiration();
+        SetWebSession(context, web->fSessionID, session != nullptr ? &expiration : nullptr);
+        web->fProcessNumber.store(inProcess->GetNumber());
+        web->RetainTaskUsingPID(inProcess->GetNumber());
+        web->fStartEvent->Unlock();
+    };
+    // The last steps of the web process served until now.
+    const auto end = [&](V8ZWebProcess* inWeb, bool inCallOnExit) {
+        if (inCallOnExit)
+            inWeb->DoCallOnExit(inProcess);
+        inWeb->fExitEvent->Unlock();
+        inWeb->fEnded.store(true);
+        inWeb->_Cleanup(inProcess);
+    };
+    begin();
 
     VTask* task = inProcess->GetTask();
     VMessageQueue* queue = task != nullptr ? task->GetMessageQueue() : nullptr;
@@ -262,7 +277,46 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // The expiry counts in ticks: after work it is set again once a tick,
     // not after every message of a line served back to back.
     uint32_t resetTick = WebGetCurrentTicks() - 1;
+    // Handed over to another web process: this one ends and the process
+    // goes on for the next one in a fresh language context, before any of
+    // the next one's messages runs. False when the process cannot go on.
+    const auto goOnForSuccessor = [&]() -> bool {
+        VRefPtr<V8ZWebProcess> next;
+        {
+            StLocker lock(&web->fLock);
+            next = web->_TakeSuccessor();
+        }
+        if (!next)
+            return true;
+        idle.Work();
+        end(web.Get(), true);
+        ClearWebSession(context);
+        web = next;
+        const bool renewed = RenewLanguageContext(inProcess);
+        context = inProcess->GetLanguageContext();
+        if (!renewed) {
+            web->fStartFailed.store(true);
+            return false;
+        }
+        // The user of a new web process, whoever the last one became.
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        VRefPtr<VSecurityToken> token;
+        if (security)
+            token = AdoptRef(security->RetainTokenForWebUser());
+        inProcess->SetLoginToken(token.Get());
+        begin();
+        resetTick = WebGetCurrentTicks() - 1;
+        return true;
+    };
+    // Whether the body leaves its loop now: not when a successor waits.
+    const auto leave = [&] {
+        StLocker lock(&web->fLock);
+        return web->_LeaveUnlessHandedOver();
+    };
+    bool goesOn = true;
     while (queue != nullptr && !task->IsDying()) {
+        if (!(goesOn = goOnForSuccessor()))
+            break;
         const uint32_t seen = queue->GetWakeCount();
         int32_t executed = 0;
         if (queue->IsAnyMessagePending()) {
@@ -272,6 +326,8 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         if (executed == 0) {
             idle.Idle();
             (void)queue->Wait(500, seen);
+            if (!(goesOn = goOnForSuccessor()))
+                break;
             if (queue->IsAnyMessagePending()) {
                 idle.Work();
                 executed = queue->ExecuteDue(true);
@@ -291,17 +347,63 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         if (!web->fWorked.load() || web->fTimeOut.load() == -1)
             continue;
         // A time-out of 0 ends the process as soon as its queue is empty.
-        if (web->fTimeOut.load() == 0 && !queue->IsAnyMessagePending())
+        if (web->fTimeOut.load() == 0 && !queue->IsAnyMessagePending() && leave())
             break;
-        if (int32_t(WebGetCurrentTicks() - web->fExpiry.load()) > 0)
+        if (int32_t(WebGetCurrentTicks() - web->fExpiry.load()) > 0 && leave())
             break;
     }
     idle.Work();
-    web->DoCallOnExit(inProcess);
-    web->fExitEvent->Unlock();
-    web->fEnded.store(true);
-    web->_Cleanup(inProcess);
+    VRefPtr<V8ZWebProcess> orphan;
+    {
+        StLocker lock(&web->fLock);
+        web->fLeaving = true;
+        orphan = web->_TakeSuccessor();
+    }
+    end(web.Get(), goesOn);
+    // Handed over while the process was stopped: the next one ends unserved.
+    if (orphan)
+        end(orphan.Get(), false);
     ClearWebSession(context);
+}
+
+VRefPtr<V8ZWebProcess> V8ZWebProcess::_TakeSuccessor()
+{
+    VRefPtr<V8ZWebProcess> next = std::move(fSuccessor);
+    fSuccessor = nullptr;
+    return next;
+}
+
+bool V8ZWebProcess::_LeaveUnlessHandedOver()
+{
+    if (fSuccessor)
+        return false;
+    fLeaving = true;
+    return true;
+}
+
+bool V8ZWebProcess::HandOverProcessTo(V8ZWebProcess* inNext)
+{
+    if (inNext == nullptr || inNext == this)
+        return false;
+    VRefPtr<V8ZTaskConcrete> process = AdoptRef(Retain8ZTask());
+    VTask* task = process ? process->GetTask() : nullptr;
+    // A worker's messages would follow the process into the next one.
+    if (task == nullptr || task->IsDying() || task->IsDead() || process->GetWorker() != nullptr ||
+        process->GetStartState() != kStart_Running)
+        return false;
+    {
+        StLocker lock(&fLock);
+        if (fLeaving || fSuccessor || fTask != task)
+            return false;
+        fSuccessor = VRefPtr<V8ZWebProcess>(inNext);
+    }
+    // The next one's messages go to the process at once: the first of them
+    // wakes it, and it ends this one before it serves them.
+    if (inNext->fName.IsEmpty())
+        inNext->fName = fName;
+    inNext->fProcessNumber.store(process->GetNumber());
+    inNext->RetainTaskUsingPID(process->GetNumber());
+    return true;
 }
 
 void V8ZWebProcess::AskToExit(int32_t inTimeOut, bool inWait)

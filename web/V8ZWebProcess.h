@@ -140,6 +140,15 @@ public:
     void SetRequestUUID(const VUUID& inUUID);
     VUUID GetRequestUUID() const;
 
+    // Gives the running process of this idle web process to inNext, which
+    // serves its messages from then on: the process first ends this one
+    // (its suspension method in its own context, its end steps), then
+    // makes itself a fresh language context for inNext, all before the
+    // first message for inNext runs. A new session so costs no process
+    // start. False (nothing changed) when the process is leaving, ending
+    // or has a worker, or when this one was handed over already.
+    [[nodiscard]] bool HandOverProcessTo(V8ZWebProcess* inNext);
+
 protected:
     // Runs the session suspend database method in the ending process, when
     // automatic sessions are on and the database has it.
@@ -171,6 +180,16 @@ protected:
     std::atomic<bool> fWorked{false};
     std::atomic<bool> fEnded{false};
     std::atomic<bool> fStartFailed{false};
+    // Under fLock: the web process the body goes on for, and whether the
+    // body has decided to leave its loop (no hand-over then).
+    VRefPtr<V8ZWebProcess> fSuccessor;
+    bool fLeaving = false;
+
+private:
+    // Under fLock: the successor, taken; null when none.
+    VRefPtr<V8ZWebProcess> _TakeSuccessor();
+    // Under fLock: leaves unless a successor waits (false then).
+    bool _LeaveUnlessHandedOver();
 };
 
 class V8ZWebSession : public V8ZWebProcess {

@@ -247,13 +247,16 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     const bool automatic = settings != nullptr && settings->fAutomaticSessions;
     const bool reuse = settings != nullptr && settings->fReuseProcessesInRemote;
     V8ZWebSession* session = nullptr;
+    VRefPtr<V8ZWebSession> idle;
     bool found = false;
     if (automatic) {
         session = _RetainSessionUsingID(sessionID);
         if (session == nullptr && reuse)
             session = _RetainReusableProcesseInRemote();
+        // A new client's session takes over the process of the idle
+        // session evicted for it (see _EvictForRoom).
         if (session == nullptr)
-            outError = _PurgeSessions();
+            outError = _PurgeSessions(reuse ? nullptr : &idle);
     } else {
         if (reuse)
             session = _RetainReusableProcesseInRemote();
@@ -262,9 +265,12 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     }
     found = session != nullptr;
     if (!found) {
-        if (outError != VE_OK)
+        if (outError != VE_OK) {
+            if (idle)
+                _EndEvicted(idle);
             return nullptr;
-        session = _CreateAndRetainSession(clientAddress, requestUUID);
+        }
+        session = _CreateAndRetainSession(clientAddress, requestUUID, std::move(idle));
         if (session == nullptr)
             outError = MakeHTTPError(503);
         return session;
@@ -347,12 +353,15 @@ V8ZWebSession* V8ZWebSessionManager::_RetainReusableProcesseInRemote()
     return session;
 }
 
-V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID)
+V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID,
+                                                             VRefPtr<V8ZWebSession> inIdle)
 {
     // The purge before kept a room for this session: it is taken when the
     // session joins the list, given back when none is made. Counted until
     // then, the sessions being made by other requests never take it.
-    const auto giveBackRoom = [this] {
+    const auto giveBackRoom = [this, &inIdle] {
+        if (inIdle)
+            _EndEvicted(inIdle);
         StLocker lock(&fSessionsLock);
         if (fSessionsInMaking > 0)
             --fSessionsInMaking;
@@ -379,7 +388,19 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
     infos.fRequestUUID = inRequestUUID;
     infos.fTimeOut = processTimeOut;
     auto* session = new V8ZWebSession(infos, sessionTimeOut, inClientAddress, this);
-    if (session->InitTask() != VE_OK) {
+    // The idle session's process goes on for the new one when it runs as
+    // a new one would (the preemptive setting may have changed since).
+    if (inIdle) {
+        VRefPtr<VTask> task = AdoptRef(inIdle->RetainTask());
+        const bool preemptive = settings->GetUsePreemptive8ZProcesses() && !infos.fCooperativeOnly;
+        if (task && task->IsPreemptive() == preemptive && inIdle->HandOverProcessTo(session)) {
+            inIdle = nullptr;
+        } else {
+            _EndEvicted(inIdle);
+            inIdle = nullptr;
+        }
+    }
+    if (session->GetProcessNumber() == 0 && session->InitTask() != VE_OK) {
         giveBackRoom();
         session->Release();
         return nullptr;
@@ -396,7 +417,7 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
     return session;
 }
 
-VError V8ZWebSessionManager::_PurgeSessions()
+VError V8ZWebSessionManager::_PurgeSessions(VRefPtr<V8ZWebSession>* outIdle)
 {
     VWebSettings* settings = SettingsOf(fServer);
     if (settings == nullptr)
@@ -407,7 +428,7 @@ VError V8ZWebSessionManager::_PurgeSessions()
         {
             StLocker lock(&fSessionsLock);
             bool waitForEnd = false;
-            const VError error = _EvictForRoom(*settings, waitForEnd);
+            const VError error = _EvictForRoom(*settings, waitForEnd, outIdle);
             if (!waitForEnd)
                 return error;
             ended = fEndedStamp.load();
@@ -425,7 +446,8 @@ VError V8ZWebSessionManager::_PurgeSessions()
     }
 }
 
-VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd)
+VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd,
+                                           VRefPtr<V8ZWebSession>* outIdle)
 {
     VWebSettings* settings = &inSettings;
     outWaitForEnd = false;
@@ -459,10 +481,14 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
             });
             for (size_t i = 0; i < byExpiration.size(); ++i)
                 fSessions[i] = std::move(byExpiration[i].fSession);
+            // A session somebody holds is never evicted: its use count
+            // grows under this lock when it is taken for a request, before
+            // it is lent, and an eviction in between would end its process
+            // under the request's message (an answer 503).
             auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
                 VRefPtr<VTask> task = AdoptRef(s->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();
-                return s->IsTaskAlive() && !pending && !(s->IsLent() && s->UseCount().load() != 0);
+                return s->IsTaskAlive() && !pending && !s->IsLent() && s->UseCount().load() == 0;
             });
             if (evictable == fSessions.end())
                 break;
@@ -470,6 +496,13 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
             if (evicted->IsReusableRemote())
                 fReusableSessions.Remove(evicted.Get());
             fSessions.erase(evictable);
+            // Nobody holds it (counted under this lock): its process can go
+            // on for the caller's new session, in place of its end and a
+            // new process's start.
+            if (outIdle != nullptr && !*outIdle && !evicted->IsReusableRemote()) {
+                *outIdle = evicted;
+                continue;
+            }
             fEnding.push_back(evicted);
             Evict(evicted.Get());
         }
@@ -484,6 +517,13 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
         return keepRoom();
     }
     return count() < size_t(std::max(settings->GetMaxWebProcessesCount(), 0)) ? keepRoom() : MakeHTTPError(503);
+}
+
+void V8ZWebSessionManager::_EndEvicted(const VRefPtr<V8ZWebSession>& inEvicted)
+{
+    StLocker lock(&fSessionsLock);
+    fEnding.push_back(inEvicted);
+    Evict(inEvicted.Get());
 }
 
 size_t V8ZWebSessionManager::_CountEnding()

@@ -158,16 +158,23 @@ private:
                                const VWebSessionSettings* inSettings);
     V8ZWebSession* _RetainSessionUsingID(const VString& inID);
     V8ZWebSession* _RetainReusableProcesseInRemote();
-    V8ZWebSession* _CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID);
+    // inIdle: an evicted idle session whose process the new one takes
+    // over, or null for a new process.
+    V8ZWebSession* _CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID,
+                                           VRefPtr<V8ZWebSession> inIdle);
     // Evicts idle sessions until there is room for one more; on success the
     // room is kept for the session the caller makes next, which
     // _CreateAndRetainSession takes (or gives back when it fails).
     // The processes of evicted sessions count until they end: when only
     // they fill the sessions' room, the purge waits for one to end.
-    [[nodiscard]] VError _PurgeSessions();
+    // With outIdle, an evicted idle session may be given there instead of
+    // being ended: its process is the one the new session takes over.
+    [[nodiscard]] VError _PurgeSessions(VRefPtr<V8ZWebSession>* outIdle = nullptr);
     // Under the sessions lock: evicts and keeps the room as above, or tells
     // that the room is there once evicted sessions' processes end.
-    VError _EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd);
+    VError _EvictForRoom(VWebSettings& inSettings, bool& outWaitForEnd, VRefPtr<V8ZWebSession>* outIdle);
+    // Ends an evicted session that was kept for a new session to take over.
+    void _EndEvicted(const VRefPtr<V8ZWebSession>& inEvicted);
     // Under the sessions lock: the evicted sessions whose processes still run.
     size_t _CountEnding();
     void _NoteSessionEnded();

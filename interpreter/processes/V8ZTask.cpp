@@ -1,6 +1,8 @@
 // The process object, its requests, its body and shutdown, the default
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/processes/V8ZTask.h"
+
+#include "interpreter/processes/V8ZLanguageContextRenewal.h"
 #include "interpreter/processes/V8ZTaskStates.h"
 #include "interpreter/processes/V8ZProcessContextHook.h"
 #include "interpreter/processes/VWebRequestState.h"
@@ -318,17 +320,35 @@ void V8ZTaskConcrete::FreezeOrSleep(int32_t inMs)
     }
 }
 
+namespace {
+
+void ReleaseLanguageContext(V8ZTaskConcrete* inProcess)
+{
+    VDBLanguageContext* context = inProcess->GetLanguageContext();
+    if (context == nullptr)
+        return;
+    // The plug-ins hear of the end while the context still exists.
+    if (V8ZProcessContextHook hook = sProcessContextHook.load())
+        hook(false, inProcess->GetNumber());
+    // Semaphores the process still holds end with it; their waiters wake and retry.
+    V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(inProcess->GetNumber());
+    GetLanguageBridge()->ReleaseContexts(inProcess, context);
+    inProcess->SetLanguageContext(nullptr);
+}
+
+}   // namespace
+
+bool RenewLanguageContext(V8ZTaskConcrete* inProcess)
+{
+    if (inProcess == nullptr)
+        return false;
+    ReleaseLanguageContext(inProcess);
+    return inProcess->MakeLanguageContext();
+}
+
 void V8ZTaskConcrete::Close()
 {
-    if (fContext != nullptr) {
-        // The plug-ins hear of the end while the context still exists.
-        if (V8ZProcessContextHook hook = sProcessContextHook.load())
-            hook(false, GetNumber());
-        // Semaphores the process still holds end with it; their waiters wake and retry.
-        V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(GetNumber());
-        GetLanguageBridge()->ReleaseContexts(this, fContext);
-        fContext = nullptr;
-    }
+    ReleaseLanguageContext(this);
     {
         StLocker lock(&fLock);
         if (fToken != nullptr)

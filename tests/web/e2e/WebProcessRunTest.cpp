@@ -12,6 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -340,6 +341,63 @@ TEST_F(WebProcessRun, NewClientsTogetherAtFullSessionsEachEvictAnIdleOne)
         all200 += "200 ";
     for (int c = 0; c < kClients; ++c)
         EXPECT_EQ(codes[c], all200) << "client " << c;
+}
+
+// At full sessions a new client's session takes over the process of the
+// idle session evicted for it, in a fresh language context: nothing of the
+// session before is visible to it (process variables, selection, current
+// record, an open transaction, which is rolled back) and its cookie is its
+// own.
+TEST_F(WebProcessRun, ANewSessionInTheProcessOfAnEvictedOneSeesNothingOfIt)
+{
+    const std::string tail =
+        "+\" \"+Value to text(Is undefined(vKept))+\" \"+Value to text(In transaction)+\" \"+"
+        "Value to text(Records in selection([Product]))+\" \"+Value to text(Records in table([Product]))";
+    Start({{"Methods/Keep", "//%attributes = {\"publishedWeb\":true}\n"
+                            "vKept:=\"old\"\n"
+                            "Start transaction\n"
+                            "Create new record([Product])\n"
+                            "[Product]Name:=\"Left open\"\n"
+                            "Save current record([Product])\n"
+                            "Send html text(Value to text(Current process number)+\" \"+Web get current session id" +
+                                tail + ")\n"},
+           {"Methods/Peek", "//%attributes = {\"publishedWeb\":true}\n"
+                            "Send html text(Value to text(Current process number)+\" \"+Web get current session id" +
+                                tail + ")\n"}},
+          "Web set session option(71; 1)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    // "number id undefined in-transaction selected in-table"
+    const auto fields = [](const std::string& inBody) {
+        std::vector<std::string> out;
+        std::istringstream in(inBody);
+        for (std::string word; in >> word;)
+            out.push_back(word);
+        return out;
+    };
+    const auto fresh = fields(Body(nettest::Curl({"-s", "-i", URL("/8zaction/Peek")}).fOut));
+    ASSERT_EQ(fresh.size(), 6u);
+
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto kept = fields(Body(nettest::Curl({"-s", "-i", "-c", jar, URL("/8zaction/Keep")}).fOut));
+    ASSERT_EQ(kept.size(), 6u);
+    EXPECT_NE(kept[2], fresh[2]);
+    EXPECT_NE(kept[3], fresh[3]);
+    EXPECT_EQ(std::atoi(kept[5].c_str()), std::atoi(fresh[5].c_str()) + 1);
+
+    for (const bool withOldCookie : {false, true}) {
+        auto r = nettest::Curl({"-s", "-i", "-b", withOldCookie ? jar : std::string("x=1"), URL("/8zaction/Peek")});
+        ASSERT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
+        const auto next = fields(Body(r.fOut));
+        ASSERT_EQ(next.size(), 6u) << r.fOut;
+        // The same process, as another session with a cookie of its own.
+        EXPECT_EQ(next[0], kept[0]) << r.fOut;
+        EXPECT_NE(next[1], kept[1]);
+        EXPECT_NE(CookieLine(r.fOut).find("8ZSID=" + next[1] + ";"), std::string::npos) << r.fOut;
+        // Nothing of the session before, and its transaction rolled back.
+        EXPECT_EQ(std::vector<std::string>(next.begin() + 2, next.end()),
+                  std::vector<std::string>(fresh.begin() + 2, fresh.end()))
+            << r.fOut;
+    }
 }
 
 // A flood of requests without cookies, each a new client, evicts the
