@@ -45,7 +45,7 @@ void DrawingSpecFromBag(const VValueBag& inBag, VLayoutObjectDrawingSpec& outSpe
 void FontSpecFromBag(const VValueBag& inBag, VLayoutObjectFontSpec& ioSpec);
 
 // The bags of descriptions that older forms give as plain values: every
-// drawing setting of the specification; a font of that name, size, face
+// setting of the drawing description; a font of that name, size, face
 // and justification with no style sheet and no automatic font.
 void DrawingSpecToBag(const VLayoutObjectDrawingSpec& inSpec, VValueBag& ioBag);
 void PlainFontToBag(const VString& inName, int16_t inSize, int16_t inFace, int16_t inJust, VValueBag& ioBag);
