@@ -34,6 +34,7 @@ test_packages=(
   python3-aiosmtpd socat slapd ldap-utils sasl2-bin strace
   hostname procps lz4 file binutils
   exiv2 librsvg2-bin
+  fonts-dejavu-extra
   unrtf pandoc python3-docx
   gnumeric
 )
