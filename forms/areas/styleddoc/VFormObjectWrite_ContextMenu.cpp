@@ -936,6 +936,10 @@ ovak::VMenu* WriteBuildDocumentMenu(int32_t inPageMode, const std::vector<ovak::
         const VString name = paper == nullptr                      ? VString()
                              : paper->GetLocalizedName().IsEmpty() ? paper->GetName()
                                                                    : paper->GetLocalizedName();
+        // A paper titled with "..." stands for a dialog, not a size: it
+        // gets no item but keeps its number.
+        if (name.ToStdString().find("...") != std::string::npos)
+            continue;
         WriteAddActionItem(size, name, "pageSize?index=" + std::to_string(i + 1));
     }
     ovak::VMenu& orientation = WriteAddSubMenu(*menu, 56, VString("Document:PageOrientation"));
