@@ -370,10 +370,9 @@ namespace {
 constexpr ::LayoutObject::ObjectProperty kFocusable = TestButton::kFocusable;
 constexpr ::LayoutObject::ObjectProperty kLeft = 210;
 constexpr ::LayoutObject::ObjectProperty kWidth = 214;
-constexpr ::LayoutObject::ObjectProperty kEnterable = 270;
 
 // Three buttons and a text on page 1; A and B are focusable, C is not.
-// Buttons do not list the enterable property (270), texts do.
+// Texts do not list the focusable property.
 struct SelectionForm {
     SelectionForm()
         : fRoot(Parse(R"({"pages":[null,{"objects":{)"
@@ -442,7 +441,7 @@ TEST(SelectionProps, TheSharedValueOrMixedAndTheRowsShown)
         {"a shared coordinate", {"A", "B"}, kLeft, 1, true, false, "10"},
         {"coordinates that differ", {"A", "C"}, kLeft, 1, true, true, "null"},
         {"one object", {"C"}, kWidth, 1, true, false, "30"},
-        {"an object without the property hides the row", {"A", "T"}, kEnterable, 0, true, false, nullptr},
+        {"an object without the property hides the row", {"A", "T"}, kFocusable, 0, true, false, nullptr},
         {"nothing selected", {}, kFocusable, 0, false, false, ""},
     };
     for (const Case& c : cases) {

@@ -30,6 +30,8 @@
 #include "platform/gui/VFrame.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VFormInfo.h"
 #include "methods/V8ZRepository.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "methods/VDatabaseMethods.h"
@@ -81,6 +83,9 @@ protected:
     void SetUp() override
     {
         VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        // Subforms find the forms they name through the form information
+        // the application installs at start-up.
+        InstallFormInfoProcs();
         std::string pattern = (fs::temp_directory_path() / "formfilesXXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fRoot = pattern;
@@ -772,6 +777,8 @@ void PutDraggedForm(VScrap& ioScrap, int inTable, const char* inName)
 // form in one undo step, the host form is refused.
 TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
 {
+    // The inner form's objects draw through the drawing handlers.
+    (void)VI_Manager::Init();
     const fs::path inner = fRoot / "Project" / "Sources" / "Forms" / "Inner";
     Write(inner / "form.8ZForm",
           R"({"pages":[{"objects":{}},{"objects":{)"

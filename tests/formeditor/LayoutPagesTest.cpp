@@ -552,12 +552,12 @@ TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
         delete button;
         return name;
     };
-    EXPECT_EQ(named(14), "object1");
-    EXPECT_EQ(named(14), "object2");
+    EXPECT_EQ(named(14), "Button1");
+    EXPECT_EQ(named(14), "Button2");
     EXPECT_EQ(named(14, "Mine"), "Mine");
-    EXPECT_EQ(named(14), "object3");
-    EXPECT_EQ(named(100), "object1");
-    EXPECT_EQ(named(2000), "object2");
+    EXPECT_EQ(named(14), "Button3");
+    EXPECT_EQ(named(100), "Plug-in Area1");
+    EXPECT_EQ(named(2000), "Plug-in Area2");
     EXPECT_EQ(counters[14], 3u);
     EXPECT_EQ(counters[46], 2u);
 
@@ -570,8 +570,8 @@ TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
         delete button;
         return name;
     };
-    EXPECT_EQ(documentNamed(), "object1");
-    EXPECT_EQ(documentNamed(), "object2");
+    EXPECT_EQ(documentNamed(), "Button1");
+    EXPECT_EQ(documentNamed(), "Button2");
     ASSERT_EQ(form.fDocument.LoadFromJSON(form.fRoot.Get(), false), 1);
-    EXPECT_EQ(documentNamed(), "object1");
+    EXPECT_EQ(documentNamed(), "Button1");
 }

@@ -22,6 +22,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 
@@ -515,11 +516,12 @@ TEST(LayoutSpreadsheetAreas, ThePlaceholderFollowsTheWebViewComponent)
         EXPECT_NE(log.find("frame-rect"), std::string::npos) << "the dotted border of style 2\n" << log;
     }
     WebViewAvailable off(false);
+    ApplicationStrings strings;   // the caption is the application's message
     area->GetPlaceholder(picture, caption);
     EXPECT_EQ(picture.ToStdString(), "Images/WebViewer/WV_Forbidden.png");
-    EXPECT_EQ(caption.ToStdString(), "WA_ComponentNotLoaded");   // no strings loaded in this program
+    EXPECT_EQ(caption.ToStdString(), "The web area component is not loaded");
     ovak::VRecordingGraphicContext context;
     VIFFDrawLayoutObject(context, area, 5, 7);
-    EXPECT_NE(context.GetLog().find("\"WA_ComponentNotLoaded\""), std::string::npos) << context.GetLog();
+    EXPECT_NE(context.GetLog().find("\"The web area component is not loaded\""), std::string::npos) << context.GetLog();
     EXPECT_EQ(context.GetLog().find("vSheet"), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
@@ -1368,7 +1369,7 @@ TEST_F(FormDocumentCommands, CommandListsMatchTheirGoldensAndAListOfNumbersTakes
     ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef)\n_8Z Form DeInit\n"), 0);
     for (int i = 0; i < references; ++i)
         (void)VFormEditorMgr_JSON::Init(false);
-    SetExecutablePathForTesting(VFilePath());
+    SetExecutablePathForTesting(VFilePath(VString(testwidgets::DefaultsBundleExecutable().c_str())));
     EXPECT_EQ(fHarness->Text("vNobody"), "undefined");
     EXPECT_EQ(fHarness->Text("vNoForm"), "undefined");
 

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "app/project/V8ZProductFolders.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/cmd_layouteditor.h"
@@ -81,7 +82,7 @@ protected:
     {
         fHarness.reset();
         fStrings.reset();
-        SetExecutablePathForTesting(VFilePath());
+        SetExecutablePathForTesting(VFilePath(VString(testwidgets::DefaultsBundleExecutable().c_str())));
         for (int i = 0; i < fEditorReferences; ++i)
             (void)VFormEditorMgr_JSON::Init(false);
         VErrorContext::Current().Clear();

@@ -142,7 +142,7 @@ public:
     VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
     VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
     VJSONShortcut* GetShortcut() override { return &fShortcut; }
-    int GetObjectKind() const override { return 5; }
+    int GetObjectKind() const override { return 7; }
     std::string JSON() { return Text(GetJson().GetObject()); }
     std::string Bounds() const
     {
