@@ -419,6 +419,45 @@ VError StepIntoRows(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, s
     }
 }
 
+// The rows of the SELECT an INSERT takes its values from, one value for each
+// field inserted. A star brings the engine's own columns along: they are
+// left out, as a query's result leaves them out. The columns are counted
+// after the first step, which prepares again a statement prepared on the
+// structure of before another connection changed it.
+VError StepIntoInsertedRows(CDB8ZBase* inBase, sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes,
+                            std::vector<Row>& outRows, VString& outText)
+{
+    std::vector<int> kept;
+    for (bool first = true;; first = false) {
+        int rc = sqlite3_step(inStmt);
+        if (first && (rc == SQLITE_ROW || rc == SQLITE_DONE)) {
+            const int all = sqlite3_column_count(inStmt);
+            for (int c = 0; c < all; ++c)
+                if (!IsEngineColumn(inBase, inStmt, c))
+                    kept.push_back(c);
+            if (kept.size() != inTypes.size())
+                return Fail(SQLS_ERR_PARAMETER_COUNT, outText, "The number of values does not match the columns.");
+        }
+        if (rc == SQLITE_DONE)
+            return VE_OK;
+        if (rc != SQLITE_ROW)
+            return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
+        Row row;
+        row.reserve(inTypes.size());
+        for (size_t c = 0; c < inTypes.size(); ++c) {
+            std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
+            StErrorMark errorMark;
+            if (!v)
+                return Fail(SQLS_ERR_BAD_TYPE, outText);
+            VError err = db8z::ReadValue(inStmt, kept[c], inTypes[c], *v);
+            if (err != VE_OK)
+                return FailEngine(err, errorMark, outText);
+            row.push_back(std::move(v));
+        }
+        outRows.push_back(std::move(row));
+    }
+}
+
 // A statement's own savepoint on the session's context: the statement's
 // changes are all kept or all undone, inside whatever transaction the
 // process has open.
@@ -1058,10 +1097,8 @@ VError RunInsert(ExecContext& ioExec)
         VError err = PrepareRead(ioExec.fConn, sql.substr(t[plan->fValuesAt].fBegin), q, text);
         if (err == VE_OK)
             err = BindValues(q.fStmt, ioExec.fValues, text);
-        if (err == VE_OK && sqlite3_column_count(q.fStmt) != int(fields.size()))
-            err = Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
         if (err == VE_OK)
-            err = StepIntoRows(q.fStmt, plan->fTypes, 0, nullptr, rows, text);
+            err = StepIntoInsertedRows(ioExec.fSession.fBase.Get(), q.fStmt, plan->fTypes, rows, text);
         if (err != VE_OK)
             return err;
     }

@@ -225,6 +225,44 @@ TEST_F(SQLServiceTest, AnOpenConnectionSeesTheColumnsAnotherOneAdded)
     EXPECT_EQ(result->GetColumnCount(), before + 1);
 }
 
+// An INSERT taking the rows of a SELECT star gets the table's fields, never
+// the engine's own columns the star brings along, and counts the columns of
+// the structure of now, after another connection added one.
+TEST_F(SQLServiceTest, AnInsertOfSelectedRowsTakesTheFieldsOfNow)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto open = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(open) << std::hex << err;
+    auto other = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(other) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(open->Execute(ovak::VString("INSERT INTO Clients (Name, Code, Amount) VALUES ('Ann', 7, 2.5)"), {},
+                            result, text),
+              ovak::VE_OK)
+        << text.ToStdString();
+    ASSERT_EQ(open->Execute(ovak::VString("CREATE TABLE Archive (Name VARCHAR(40), Code INT, Amount REAL)"), {}, result,
+                            text),
+              ovak::VE_OK)
+        << text.ToStdString();
+    const ovak::VString copy("INSERT INTO Archive SELECT * FROM Clients WHERE Code = 7");
+    const ovak::VString count("SELECT COUNT(*) FROM Archive WHERE Name = 'Ann' AND Code = 7 AND Amount = 2.5");
+    ASSERT_EQ(open->Execute(copy, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    ASSERT_EQ(open->Execute(count, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 1);
+    for (const char* alter : {"ALTER TABLE Clients ADD Extra INT", "ALTER TABLE Archive ADD Extra INT"})
+        ASSERT_EQ(other->Execute(ovak::VString(alter), {}, result, text), ovak::VE_OK) << text.ToStdString();
+    ASSERT_EQ(open->Execute(copy, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    ASSERT_EQ(open->Execute(count, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 2);
+    // A SELECT of another width is refused, and nothing is added.
+    EXPECT_NE(open->Execute(ovak::VString("INSERT INTO Archive SELECT Name FROM Clients"), {}, result, text),
+              ovak::VE_OK);
+    ASSERT_EQ(open->Execute(ovak::VString("SELECT COUNT(*) FROM Archive"), {}, result, text), ovak::VE_OK);
+    EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 2);
+}
+
 TEST_F(SQLServiceTest, LoginsAreChecked)
 {
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
