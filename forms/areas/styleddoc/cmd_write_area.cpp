@@ -15,6 +15,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VDocText.h"
 #include "values/ChampVar.h"
 #include "values/calling/Runtime8zLink.h"
@@ -282,6 +284,40 @@ void do_WriteSetAreaView(runtime8zLink* inLink)
         area->SetViewSettings(copy);
 }
 
+// Converts between form coordinates and those of a page (points from its
+// top left) of an area shown in page mode, through the text the area shows:
+// direction 1 turns x and y on a page into form x and y, any other
+// direction form x and y into a page and x and y on it. Values are rounded
+// half up; an area not in page mode writes nothing.
+void do_WriteWindowToPageCoords(runtime8zLink* inLink)
+{
+    int position = 0;
+    bool hasView = false;
+    VFormObject_Write* area = _WRGetObjectFromTarget(inLink, position, hasView);
+    if (area == nullptr) {
+        (void)vThrowError(VE_WRITE_NO_AREA);
+        return;
+    }
+    const int page = position + 1;
+    const VStyledTextEditView* view = area->GetVFrameTextEdit();
+    if (view == nullptr || view->GetPageMode() != kLayoutPageMode_Page || inLink->fParameterCount < page + 2)
+        return;
+    const int32_t direction = inLink->fParameterCount > page + 2 ? GetLongParam(inLink, page + 3) : 0;
+    const VPoint given{GetRealParam(inLink, page + 1), GetRealParam(inLink, page + 2)};
+    VPoint result;
+    if (direction == 1) {
+        if (!area->PageToFormPoint(std::max(GetLongParam(inLink, page), 1), given, result))
+            return;
+    } else {
+        int32_t found = 1;
+        if (!area->FormToPagePoint(given, found, result))
+            return;
+        SetLongParam(inLink, page, found);
+    }
+    SetRealParam(inLink, page + 1, double(wrarea_RoundHalfUp(result.x)));
+    SetRealParam(inLink, page + 2, double(wrarea_RoundHalfUp(result.y)));
+}
+
 }   // namespace
 
 void wrcmd_InstallAreaCommands()
@@ -293,6 +329,10 @@ void wrcmd_InstallAreaCommands()
         {1649, &do_WriteGetAreaView},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1393, &do_WriteWindowToPageCoords},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
 }   // namespace ovak

@@ -3,6 +3,7 @@
 // as method text in the form. One table per command.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -13,6 +14,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
@@ -307,4 +309,56 @@ TEST(WriteAreaTargets, TheVariableNamesTheAreaWhoseViewShowsTheDocument)
     EXPECT_EQ(selected(), "world");
     intf->SetAttachedView(first->GetVFrameTextEdit());
     EXPECT_EQ(selected(), "Hello");
+}
+
+// Form and page coordinates of an area shown in page mode go through the
+// text it shows: a point on a page becomes the form point of the same
+// character in the area and back, on the page the character prints on. An
+// area not in page mode writes nothing; no such area is "wri1" 108.
+TEST_F(WriteAreaCommands, WindowAndPageCoordinatesMeetInTheText)
+{
+    VRefPtr<VDocText> doc(fIntf->GetDocument());
+    VString text;
+    for (int i = 1; i <= 80; ++i) {
+        if (i > 1)
+            text += "\r";
+        text += "Line ";
+        text.AppendLong(i);
+    }
+    doc->ReplaceText(0, doc->GetLength(), text);
+    Area()->SynchronizeTEFrame();
+    ASSERT_EQ(Area()->GetVFrameTextEdit()->GetPageMode(), 1u);
+    VRefPtr<VDocTextLayout> pages(new VDocTextLayout(doc.Get()), false);
+    ASSERT_GE(pages->GetPageCount(), 2);
+    const auto start = [&doc](int inLine) { return doc->GetParagraphs().at(size_t(inLine - 1)).fStart; };
+
+    struct Case {
+        int fLine;
+    };
+    double lastFormY = -1;
+    for (const Case& c : {Case{3}, Case{40}, Case{75}}) {
+        SCOPED_TRACE(c.fLine);
+        const int32_t page = pages->GetPageIndexAt(start(c.fLine));
+        const VRect caret = pages->GetRangeRectOnPage(start(c.fLine), start(c.fLine), page);
+        const std::string set = "vPage:=" + std::to_string(page) + "\nvX:=" + std::to_string(caret.x + 2) +
+                                "\nvY:=" + std::to_string(caret.y + 3) + "\n";
+        ASSERT_EQ(RunInForm(set + "_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY;1)"), 0);
+        const double formY = h.Real("vY");
+        EXPECT_GT(formY, lastFormY);   // later text lies lower in the area
+        lastFormY = formY;
+        ASSERT_EQ(RunInForm("vPage:=0\n_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY)"), 0);
+        EXPECT_EQ(h.Real("vPage"), page);
+        EXPECT_NEAR(h.Real("vX"), caret.x + 2, 1);
+        EXPECT_NEAR(h.Real("vY"), caret.y + 3, 1);
+        EXPECT_EQ(h.Real("vX"), std::floor(h.Real("vX")));   // whole points
+    }
+
+    // Not in page mode: the variables stay.
+    VWriteDocumentStyle settings = Area()->GetViewSettings();
+    settings.layoutPageMode = 2;
+    Area()->SetViewSettings(settings);
+    ASSERT_EQ(RunInForm("vPage:=7\nvX:=1.5\nvY:=2.5\n_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY)"), 0);
+    EXPECT_EQ(h.Real("vPage"), 7);
+    EXPECT_EQ(h.Real("vX"), 1.5);
+    EXPECT_EQ(RunInForm("_8Z WRITE WINDOW TO PAGE COORDS(*;\"none\";vPage;vX;vY)"), AreaWriteError(VE_WRITE_NO_AREA));
 }
