@@ -831,6 +831,53 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     return layout;
 }
 
+VDocTextLayout::sPageFlowPosition VDocTextLayout::GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart,
+                                                                      int32_t inEnd)
+{
+    Update();
+    sPageFlowPosition position;
+    if (inFlow == nullptr || fPageMode != kLayoutPageMode_Page)
+        return position;
+    const bool header = VDocText::IsClassPageHeader(inFlow->GetClass());
+    if (!header && !VDocText::IsClassPageFooter(inFlow->GetClass()))
+        return position;
+    for (int32_t page = 1; page <= fPageCount && position.fPage == 0; ++page) {
+        if (VRefPtr<VDocContainer>(RetainPageFlow(page, header), false).Get() == inFlow)
+            position.fPage = page;
+    }
+    if (position.fPage == 0)
+        return position;
+    const std::unique_ptr<VTextLayout> layout = LayOutPageFlow(position.fPage, header);
+    if (!layout)
+        return position;
+    const int32_t length = int32_t(layout->GetText().GetLength());
+    const VIndex from = VIndex(std::clamp(inStart, 0, length));
+    const VIndex to = VIndex(std::clamp(inEnd, int32_t(from), length));
+    VIndex lineStart = 0;
+    position.fLine = layout->GetLineOfIndex(from, &lineStart) + 1;
+    position.fPosition = int32_t(from - lineStart) + 1;
+    // The header stands at the top of the content, the footer at its
+    // bottom.
+    ePageSection kind = kPageSection_All;
+    const VRect content = GetSectionContentRect(GetPageSection(position.fPage, kind));
+    const VPoint origin{content.x, header ? content.y : content.GetBottom() - layout->GetHeight()};
+    const VRect first = layout->GetCaretRect(from);
+    const VRect last = layout->GetCaretRect(to);
+    VRect rect{first.x, first.y, 0, first.height};
+    if (from != to) {
+        if (layout->GetLineOfIndex(from) == layout->GetLineOfIndex(to)) {
+            rect.width = std::max(last.x - first.x, 0.0);
+        } else {
+            const VRect bounds = layout->GetBounds();
+            rect.x = std::min(bounds.x, first.x);
+            rect.width = std::max(bounds.GetRight(), last.x) - rect.x;
+            rect.height = last.y + last.height - first.y;
+        }
+    }
+    position.fRect = {origin.x + rect.x, origin.y + rect.y, rect.width, rect.height};
+    return position;
+}
+
 int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
 {
     outKind = kPageSection_All;

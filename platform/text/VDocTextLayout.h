@@ -118,6 +118,18 @@ public:
     // of its last.
     double GetRangeFlowHeight(int32_t inStart, int32_t inEnd);
 
+    // Where a range of a header or footer of the document lies: on the
+    // first page that shows that header or footer (0 when none does), its
+    // start's line and place in the line (1-based) and the rectangle the
+    // range covers there, in points from the page's top left.
+    struct sPageFlowPosition {
+        int32_t fPage = 0;
+        int32_t fLine = 1;
+        int32_t fPosition = 1;
+        VRect fRect;
+    };
+    sPageFlowPosition GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart, int32_t inEnd);
+
     // The section of a page and the kind of page it is in it (first, left,
     // right, or all when the section has no such subsection).
     int32_t GetPageSection(int32_t inPage, ePageSection& outKind);
