@@ -15,6 +15,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/text/VDocExport.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -221,4 +222,8 @@ TEST_F(WritePictureCommands, PicturesCarryTheirAlternativeText)
     EXPECT_EQ(back->GetFloatingImages().front()->GetAltText().ToStdString(), "dot.png");
     ASSERT_EQ(back->GetInlineImages().size(), 3u);
     EXPECT_EQ(back->GetInlineImages().back()->GetAltText().ToStdString(), "image/png");
+    // The HTML page a browser shows names the inline pictures the same way.
+    const std::string page = VDocExport::ToHTML(*fDoc, nullptr, VString());
+    EXPECT_NE(page.find("alt=\"dot.png\""), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("alt=\"image/png\""), std::string::npos);
 }
