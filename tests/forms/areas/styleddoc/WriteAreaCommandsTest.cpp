@@ -362,3 +362,54 @@ TEST_F(WriteAreaCommands, WindowAndPageCoordinatesMeetInTheText)
     EXPECT_EQ(h.Real("vX"), 1.5);
     EXPECT_EQ(RunInForm("_8Z WRITE WINDOW TO PAGE COORDS(*;\"none\";vPage;vX;vY)"), AreaWriteError(VE_WRITE_NO_AREA));
 }
+
+// Select on targets that are no plain range: positions after a section
+// count from its start; a style sheet is refused; a picture anchored to
+// the page is selected as itself; a range of a header is not selected in
+// the body's view.
+TEST_F(WriteAreaCommands, SelectOnSectionsPicturesAndStyleSheets)
+{
+    VRefPtr<VDocText> doc(fIntf->GetDocument());
+    doc->ReplaceText(0, doc->GetLength(), VString("Alpha\rBravo\rCharlie"));
+    ASSERT_TRUE(doc->StartSectionAt(6));
+    ASSERT_TRUE(doc->StartSectionAt(12));
+    Area()->SynchronizeTEFrame();
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;2)\nvSheet:=Document area new style sheet(vDoc;1;\"Q\")\n"
+                    "vHead:=Document area new header(vSec)\nDocument area set text(vHead;\"Top\";0)\n"
+                    "vInHead:=Document area get text range(vHead;1;3)"),
+              0);
+    struct Case {
+        const char* fCall;
+        int32_t fStart, fEnd;   // the selection afterwards (from 1, 1)
+        int fError;             // -1: a data-source error
+    };
+    const Case cases[] = {
+        {"Document area select(vSec)", 6, 12, 0},     {"Document area select(vSec;2;3)", 7, 8, 0},
+        {"Document area select(vSec;1;0)", 6, 12, 0}, {"Document area select(vSec;4;2)", 9, 9, 0},
+        {"Document area select(vSec;1)", 1, 1, 59},   {"Document area select(vSec;\"a\";2)", 1, 1, -1},
+        {"Document area select(vSheet)", 1, 1, 59},   {"Document area select(vInHead)", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        Area()->Select(1, 1);
+        const int error = RunInForm(c.fCall);
+        if (c.fError < 0) {
+            EXPECT_NE(error, 0);
+        } else if (c.fError == 59) {
+            EXPECT_EQ(error, AreaLanguageError(59));
+        } else {
+            EXPECT_EQ(error, c.fError);
+        }
+        EXPECT_EQ(Selection(), std::make_pair(c.fStart, c.fEnd));
+    }
+
+    VRefPtr<VDocImage> image(doc->AddFloatingPicture(VString(), true), false);
+    VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    Bind("vPict", picture.Get());
+    Area()->Select(1, 1);
+    ASSERT_EQ(RunInForm("Document area select(vPict)"), 0);
+    VString selected;
+    EXPECT_TRUE(Area()->GetVFrameTextEdit()->GetSelectedFixedNodeID(selected));
+    EXPECT_EQ(selected.ToStdString(), image->GetID().ToStdString());
+    EXPECT_EQ(Selection(), std::make_pair(1, 1));
+}
