@@ -390,4 +390,11 @@ TEST_F(WriteTextCommands, SectionTargetsKeepTheirClosingBreak)
         EXPECT_EQ(h.Run(call), LanguageError(59));
         EXPECT_EQ(Shown(*fDoc), before);
     }
+    // Nor is there text to read in them.
+    for (const char* target : {"vPict", "vSheet"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(h.Run("vGot:=\"unchanged\""), 0);
+        EXPECT_EQ(h.Run(std::string("vGot:=Document area get text(") + target + ")"),
+                  int(ErrorNumber(MakeError(kCOMPONENT_TOOLBOX, 3))));
+    }
 }
