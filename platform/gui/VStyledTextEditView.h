@@ -480,8 +480,10 @@ public:
     virtual bool GetBookmarkRange(const VString&, int32_t&, int32_t&) const { return false; }
     virtual bool HasBookmark(const VString&) const { return false; }
     virtual void ClearDraggedBookmarks() {}
-    virtual uint32_t GetPageMode() const { return 2; }
-    virtual void SetPageMode(uint32_t) {}
+    // The page mode the owner shows the text in (0 draft, 1 page, 2
+    // embedded, the default); the plain view keeps it for its owner.
+    virtual uint32_t GetPageMode() const { return fViewPageMode; }
+    virtual void SetPageMode(uint32_t inMode) { fViewPageMode = inMode; }
     virtual int32_t GetPageNumberFromPageIndex(int32_t) const { return 1; }
     virtual int32_t GetSelectedPageNumber(int32_t& ioPageCount) const
     {
@@ -614,6 +616,7 @@ private:
     uint32_t fProperties = 0;
     uint32_t fDocumentID = 0;
     uint32_t fRefsMode = 0;
+    uint32_t fViewPageMode = 2;
     uint32_t fLayoutStamp = 0;
     bool fSpellCheckEnabled = false;
     bool fContinuousSpellCheck = false;

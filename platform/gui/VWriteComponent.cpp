@@ -13,6 +13,7 @@ namespace ovak {
 namespace {
 
 std::atomic<bool> sWriteComponentAvailable{true};
+std::atomic<uint32_t> sWriteDebugOptions{0};
 
 }   // namespace
 
@@ -28,6 +29,10 @@ VWriteComponent* VWriteComponent::RetainComponent(OsType inKind)
 void VWriteComponent::SetAvailable(bool inAvailable) { sWriteComponentAvailable.store(inAvailable); }
 
 bool VWriteComponent::IsAvailable() { return sWriteComponentAvailable.load(); }
+
+void VWriteComponent::SetDebugOptions(uint32_t inOptions) { sWriteDebugOptions.store(inOptions); }
+
+uint32_t VWriteComponent::GetDebugOptions() const { return sWriteDebugOptions.load(); }
 
 IWriteIntf* VWriteComponent::GetDocumentInterface(const VJSONObject* inObject) const
 {

@@ -56,6 +56,14 @@ public:
     uint32_t GetExportFlags() const { return 0; }
     // Raises the error with the attribute's name as its parameter "v".
     void RaiseAttributeError(VError inCode, const VString& inAttributeName) const;
+
+    // The debug options (a private command sets them; 0 at start): with
+    // kDebug_NoAntialiasPrinting pages print with hard edges, shapes and
+    // text without antialiasing. Other bits are kept and mean nothing.
+    enum : uint32_t { kDebug_NoAntialiasPrinting = 1 };
+    void SetDebugOptions(uint32_t inOptions);
+    uint32_t GetDebugOptions() const;
+    bool IsNoAntialiasPrinting() const { return (GetDebugOptions() & kDebug_NoAntialiasPrinting) != 0; }
 };
 
 }   // namespace ovak

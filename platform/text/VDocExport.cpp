@@ -289,9 +289,9 @@ struct DocExpHTML {
             if (const std::string* bytes = docexp_PictureOfRun(fDoc, run, &image)) {
                 double width = 0, height = 0;
                 docexp_PictureSize(image, width, height);
-                fOut += "<img src=\"" + docexp_Escaped(fPictureRef(*bytes)) +
-                        "\" alt=\"\" style=\"width:" + docexp_Number(width) + "pt;height:" + docexp_Number(height) +
-                        "pt\"/>";
+                const std::string alt = image != nullptr ? image->GetAltText().ToStdString() : std::string();
+                fOut += "<img src=\"" + docexp_Escaped(fPictureRef(*bytes)) + "\" alt=\"" + docexp_Escaped(alt) +
+                        "\" style=\"width:" + docexp_Number(width) + "pt;height:" + docexp_Number(height) + "pt\"/>";
                 continue;
             }
             std::string shown = docexp_Escaped(docexp_RunText(run, fEvaluator));

@@ -135,6 +135,8 @@ void dochtml_WriteImage(VString& ioOut, const VDocImage& inImage, const char* in
     ioOut += "<img";
     dochtml_Attribute(ioOut, "id", inImage.GetID());
     dochtml_Attribute(ioOut, "src", dochtml_String(inImage, kDOC_PROP_IMAGE_SOURCE));
+    if (const VString alt = inImage.GetAltText(); !alt.IsEmpty())
+        dochtml_Attribute(ioOut, "alt", alt);
     ioOut += " data-8z-place=\"";
     ioOut += inPlace;
     ioOut += "\"";
@@ -328,6 +330,8 @@ VDocImage* dochtml_ReadImage(const DocHTMLTag& inTag, bool& outFloating, bool& o
     if (const std::u16string* src = inTag.Find("src"))
         source.SetString(text_detail::FromU16(*src));
     image->GetProperties()[kDOC_PROP_IMAGE_SOURCE] = std::move(source);
+    if (const std::u16string* alt = inTag.Find("alt"))
+        image->SetAltText(text_detail::FromU16(*alt));
     const std::u16string* place = inTag.Find("data-8z-place");
     outFloating = place != nullptr && (*place == u"page" || *place == u"paragraph");
     outPageAnchored = place != nullptr && *place == u"page";

@@ -95,6 +95,7 @@ void VDocNode::Init()
             {kDOC_PROP_COLUMN_RULE_STYLE, "column-rule-style"},
             {kDOC_PROP_COLUMN_RULE_COLOR, "column-rule-color"},
             {kDOC_PROP_COLUMN_RULE_WIDTH, "column-rule-width"},
+            {kDOC_PROP_IMAGE_ALT_TEXT, "8z-alt-text"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);
@@ -279,6 +280,21 @@ VDocProperty& VDocProperty::operator=(const VDocProperty& inSource)
         *this = std::move(copy);
     }
     return *this;
+}
+
+VString VDocImage::GetAltText() const
+{
+    auto it = GetProperties().find(kDOC_PROP_IMAGE_ALT_TEXT);
+    return it == GetProperties().end() ? VString() : it->second.GetString();
+}
+
+void VDocImage::SetAltText(const VString& inText)
+{
+    if (inText.IsEmpty()) {
+        GetProperties().erase(kDOC_PROP_IMAGE_ALT_TEXT);
+        return;
+    }
+    GetProperties()[kDOC_PROP_IMAGE_ALT_TEXT].SetString(inText);
 }
 
 }  // namespace ovak

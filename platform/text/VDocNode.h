@@ -92,6 +92,7 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_COLUMN_RULE_STYLE,
     kDOC_PROP_COLUMN_RULE_COLOR,
     kDOC_PROP_COLUMN_RULE_WIDTH,
+    kDOC_PROP_IMAGE_ALT_TEXT,   // a picture's alternative text
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 
@@ -189,6 +190,10 @@ private:
 class VDocImage : public VDocNode {
 public:
     VDocImage() { fType = kDOC_NODE_TYPE_IMAGE; }
+    // The text that stands for the picture where it cannot be shown (empty:
+    // none).
+    VString GetAltText() const;
+    void SetAltText(const VString& inText);
 };
 
 // A class of style: the properties that elements of one node type (the

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/core/VDefended.h"
@@ -661,6 +663,10 @@ void VDocFlow::DeleteRange(int32_t inStart, int32_t inEnd, bool inWholeTables)
 {
     ClampRange(inStart, inEnd);
     if (inWholeTables) {
+        // The body's bookmarks follow the tables that go.
+        std::optional<VDocText::StBookmarksFollowNodes> follow;
+        if (fType == kDOC_NODE_TYPE_DOCUMENT)
+            follow.emplace(*static_cast<VDocText*>(this));
         for (int32_t i = int32_t(GetChildCount()) - 1; i >= 0; --i) {
             VRefPtr<VDocNode> block(RetainChild(i), false);
             int32_t start = 0;
@@ -792,7 +798,12 @@ VDocTable* VDocFlow::InsertTable(int32_t inPos, int32_t inRows, int32_t inColumn
         at = GetParagraphAt(inPos + 1);
     }
     VRefPtr<VDocTable> table(VDocTable::Create(inRows, inColumns), false);
-    (void)InsertChild(IndexOfChild(at.fParagraph), table.Get());
+    {
+        std::optional<VDocText::StBookmarksFollowNodes> follow;
+        if (fType == kDOC_NODE_TYPE_DOCUMENT)
+            follow.emplace(*static_cast<VDocText*>(this));
+        (void)InsertChild(IndexOfChild(at.fParagraph), table.Get());
+    }
     Touched();
     return table.Forget();
 }
@@ -1302,9 +1313,12 @@ void VDocText::ReplaceRangeByDocument(const VDocText& inSource, int32_t inStart,
         for (const VDocParagraph* para : paras)
             blocks.emplace_back(doctext_DeepCopy(para), false);
     }
-    for (const auto& block : blocks) {
-        if (block)
-            (void)parent->InsertChild(++index, block.Get());
+    {
+        StBookmarksFollowNodes follow(*this);
+        for (const auto& block : blocks) {
+            if (block)
+                (void)parent->InsertChild(++index, block.Get());
+        }
     }
     // Join the left half with the first block and the last block with the
     // right half, when they are paragraphs (one paragraph alone is joined
@@ -1352,6 +1366,7 @@ bool VDocText::InsertFragment(const VDocText& inFragment, int32_t inStart, int32
             }
             if (index >= 0) {
                 AdoptSheetsAndPictures(inFragment);
+                StBookmarksFollowNodes follow(*this);
                 for (size_t i = 0; i < inFragment.GetChildCount(); ++i) {
                     VRefPtr<VDocNode> block(inFragment.RetainChild(int32_t(i)), false);
                     VRefPtr<VDocNode> copy(block ? doctext_DeepCopy(block.Get()) : nullptr, false);
@@ -1417,6 +1432,7 @@ bool VDocText::PutFragmentIntoTable(const VDocText& inFragment, VDocTable& ioTab
         return node;
     };
     AdoptSheetsAndPictures(inFragment);
+    StBookmarksFollowNodes follow(*this);
     int32_t row = inIndex < 0 ? int32_t(ioTable.GetChildCount()) : std::min(inIndex, int32_t(ioTable.GetChildCount()));
     const int32_t sourceRows = int32_t(source->GetChildCount());
     for (int32_t r = 0; r < sourceRows; ++r) {
@@ -1609,6 +1625,64 @@ void VDocText::MoveBookmarks(int32_t inStart, int32_t inEnd, int32_t inDelta)
                 *pos = std::min(*pos, std::max(newEnd, inStart));
         }
         mark.fEnd = std::max(mark.fEnd, mark.fStart);
+    }
+}
+
+VDocText::StBookmarksFollowNodes::StBookmarksFollowNodes(VDocText& ioDoc) : fDoc(ioDoc)
+{
+    if (fDoc.fBookmarks.empty())
+        return;
+    const std::vector<ParaAt> paras = fDoc.GetParagraphs();
+    fParagraphs.reserve(paras.size());
+    for (const ParaAt& at : paras)
+        fParagraphs.emplace_back(at.fParagraph);
+    const auto anchor = [&paras](int32_t inPos) {
+        // The last paragraph that starts at or before the position.
+        auto it = std::upper_bound(paras.begin(), paras.end(), inPos,
+                                   [](int32_t inValue, const ParaAt& inAt) { return inValue < inAt.fStart; });
+        if (it == paras.begin())
+            return Anchor{0, 0};
+        --it;
+        const size_t index = size_t(it - paras.begin());
+        const int32_t offset = inPos - it->fStart;
+        if (offset >= doctext_ParagraphLength(it->fParagraph))
+            return Anchor{index + 1, 0};   // past its end: the next paragraph's start, or the body's end
+        return Anchor{index, offset};
+    };
+    for (const Bookmark& mark : fDoc.fBookmarks) {
+        fAnchors.push_back(anchor(mark.fStart));
+        fAnchors.push_back(anchor(mark.fEnd));
+    }
+}
+
+VDocText::StBookmarksFollowNodes::~StBookmarksFollowNodes()
+{
+    if (fAnchors.empty() || fAnchors.size() != 2 * fDoc.fBookmarks.size())
+        return;
+    std::unordered_map<const VDocParagraph*, int32_t> starts;
+    const std::vector<ParaAt> paras = fDoc.GetParagraphs();
+    starts.reserve(paras.size());
+    for (const ParaAt& at : paras)
+        starts.emplace(at.fParagraph, at.fStart);
+    const int32_t length = fDoc.GetLength();
+    const auto position = [&](const Anchor& inAnchor) {
+        // The paragraph, or the first one after it that is still there.
+        for (size_t i = inAnchor.fParagraph; i < fParagraphs.size(); ++i) {
+            const auto found = starts.find(fParagraphs[i].Get());
+            if (found == starts.end())
+                continue;
+            return i == inAnchor.fParagraph
+                       ? std::min(found->second +
+                                      std::min(inAnchor.fOffset, doctext_ParagraphLength(fParagraphs[i].Get()) - 1),
+                                  length)
+                       : found->second;
+        }
+        return length;
+    };
+    for (size_t i = 0; i < fDoc.fBookmarks.size(); ++i) {
+        Bookmark& mark = fDoc.fBookmarks[i];
+        mark.fStart = position(fAnchors[2 * i]);
+        mark.fEnd = std::max(position(fAnchors[2 * i + 1]), mark.fStart);
     }
 }
 

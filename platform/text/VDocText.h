@@ -387,6 +387,29 @@ public:
     bool GetBookmarkRange(const VString& inName, int32_t& outStart, int32_t& outEnd) const;
     std::vector<VString> GetBookmarkNames() const;
     bool RemoveBookmark(const VString& inName);
+    // While it lives, whole nodes (tables, rows, cells, paragraphs) may be
+    // put into the body or taken out of it, but no text changes inside a
+    // paragraph; when it ends, each bookmark end follows the paragraph it
+    // lay in, or, when that paragraph went, moves to where it was (the start
+    // of the next paragraph left). Nothing is kept without bookmarks.
+    class StBookmarksFollowNodes {
+    public:
+        explicit StBookmarksFollowNodes(VDocText& ioDoc);
+        ~StBookmarksFollowNodes();
+        StBookmarksFollowNodes(const StBookmarksFollowNodes&) = delete;
+        StBookmarksFollowNodes& operator=(const StBookmarksFollowNodes&) = delete;
+
+    private:
+        // A bookmark end: the index of its paragraph in fParagraphs (its
+        // size for the end of the body) and its offset in it.
+        struct Anchor {
+            size_t fParagraph;
+            int32_t fOffset;
+        };
+        VDocText& fDoc;
+        std::vector<VRefPtr<VDocParagraph>> fParagraphs;   // kept alive, so no address is reused
+        std::vector<Anchor> fAnchors;                      // two a bookmark
+    };
 
     // Pictures. The bytes a document keeps are named "#1", "#2", ...
     VString AddPictureData(std::string inBytes);

@@ -465,6 +465,26 @@ void VDocTextLayout::SetEvaluator(VRefEvaluator inEvaluator)
     fValid = false;
 }
 
+void VDocTextLayout::SetShowHeaders(bool inShow)
+{
+    fShowHeaders = inShow;
+    fValid = false;
+}
+
+void VDocTextLayout::SetShowFooters(bool inShow)
+{
+    fShowFooters = inShow;
+    fValid = false;
+}
+
+void VDocTextLayout::SetShowBackgrounds(bool inShow) { fShowBackgrounds = inShow; }
+
+void VDocTextLayout::SetComputeExpressions(bool inCompute)
+{
+    fComputeExpressions = inCompute;
+    fValid = false;
+}
+
 void VDocTextLayout::Update()
 {
     if (!fDoc)
@@ -680,7 +700,7 @@ void VDocTextLayout::DrawBackgroundPicture(VGraphicContext& inContext, const VPi
 }
 
 void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
-                                      double inWidth)
+                                      double inWidth, bool inBackgrounds)
 {
     const DocLayoutBox& box = inBlock.fBox;
     // The border box: inside the margins.
@@ -689,14 +709,14 @@ void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& i
                       inBlock.fHeight - box.fMargin[1] - box.fMargin[3]};
     if (outer.width <= 0 || outer.height <= 0)
         return;
-    if ((box.fBackground >> 24) != 0) {
+    if (inBackgrounds && (box.fBackground >> 24) != 0) {
         inContext.SetFillColor(doclayout_Color(box.fBackground));
         if (box.fRadius > 0)
             inContext.FillRoundRect(outer, 2 * box.fRadius, 2 * box.fRadius);
         else
             inContext.FillRect(outer);
     }
-    if (inBlock.fBackground)
+    if (inBackgrounds && inBlock.fBackground)
         DrawBackgroundPicture(inContext, *inBlock.fBackground, box, outer);
     if (box.fBorder[0] <= 0 && box.fBorder[1] <= 0 && box.fBorder[2] <= 0 && box.fBorder[3] <= 0)
         return;
@@ -755,6 +775,8 @@ void VDocTextLayout::DrawParagraphBox(VGraphicContext& inContext, const Block& i
 
 VDocContainer* VDocTextLayout::RetainPageFlow(int32_t inPage, bool inHeader)
 {
+    if (!(inHeader ? fShowHeaders : fShowFooters))
+        return nullptr;
     ePageSection kind = kPageSection_All;
     const int32_t section = GetPageSection(inPage, kind);
     VDocContainer* flow =
@@ -793,7 +815,8 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     std::vector<VStyledText> texts;
     for (const VDocFlow::ParaAt& at : flow->GetParagraphs()) {
         VStyledText text = at.fParagraph->GetText();
-        (void)text.ComputeExpressions(0, text.GetLength(), numbers);
+        if (fComputeExpressions)
+            (void)text.ComputeExpressions(0, text.GetLength(), numbers);
         texts.push_back(std::move(text));
     }
     std::vector<const VStyledText*> pointers;
@@ -806,6 +829,53 @@ std::unique_ptr<VTextLayout> VDocTextLayout::LayOutPageFlow(int32_t inPage, bool
     if (outShadows != nullptr)
         *outShadows = std::move(shadows);
     return layout;
+}
+
+VDocTextLayout::sPageFlowPosition VDocTextLayout::GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart,
+                                                                      int32_t inEnd)
+{
+    Update();
+    sPageFlowPosition position;
+    if (inFlow == nullptr || fPageMode != kLayoutPageMode_Page)
+        return position;
+    const bool header = VDocText::IsClassPageHeader(inFlow->GetClass());
+    if (!header && !VDocText::IsClassPageFooter(inFlow->GetClass()))
+        return position;
+    for (int32_t page = 1; page <= fPageCount && position.fPage == 0; ++page) {
+        if (VRefPtr<VDocContainer>(RetainPageFlow(page, header), false).Get() == inFlow)
+            position.fPage = page;
+    }
+    if (position.fPage == 0)
+        return position;
+    const std::unique_ptr<VTextLayout> layout = LayOutPageFlow(position.fPage, header);
+    if (!layout)
+        return position;
+    const int32_t length = int32_t(layout->GetText().GetLength());
+    const VIndex from = VIndex(std::clamp(inStart, 0, length));
+    const VIndex to = VIndex(std::clamp(inEnd, int32_t(from), length));
+    VIndex lineStart = 0;
+    position.fLine = layout->GetLineOfIndex(from, &lineStart) + 1;
+    position.fPosition = int32_t(from - lineStart) + 1;
+    // The header stands at the top of the content, the footer at its
+    // bottom.
+    ePageSection kind = kPageSection_All;
+    const VRect content = GetSectionContentRect(GetPageSection(position.fPage, kind));
+    const VPoint origin{content.x, header ? content.y : content.GetBottom() - layout->GetHeight()};
+    const VRect first = layout->GetCaretRect(from);
+    const VRect last = layout->GetCaretRect(to);
+    VRect rect{first.x, first.y, 0, first.height};
+    if (from != to) {
+        if (layout->GetLineOfIndex(from) == layout->GetLineOfIndex(to)) {
+            rect.width = std::max(last.x - first.x, 0.0);
+        } else {
+            const VRect bounds = layout->GetBounds();
+            rect.x = std::min(bounds.x, first.x);
+            rect.width = std::max(bounds.GetRight(), last.x) - rect.x;
+            rect.height = last.y + last.height - first.y;
+        }
+    }
+    position.fRect = {origin.x + rect.x, origin.y + rect.y, rect.width, rect.height};
+    return position;
 }
 
 int32_t VDocTextLayout::GetPageSection(int32_t inPage, ePageSection& outKind)
@@ -1203,7 +1273,7 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
         inContext.ClipRect({left, inOrigin.y + slice.fY, width, slice.fHeight});
         if (!block.fRow) {
             const VPoint top{left, inOrigin.y + slice.fY - slice.fTop};
-            DrawParagraphBox(inContext, block, top, width);
+            DrawParagraphBox(inContext, block, top, width, fShowBackgrounds);
             const VPoint text{top.x + block.fTextX, top.y + block.fTextY};
             doclayout_DrawText(inContext, *block.fLayouts.front(), block.fShadows.front(), text);
             if (!block.fBars.empty()) {
@@ -1247,7 +1317,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     double pageWidth = 0;
     double pageHeight = 0;
     GetPageSize(inPage, pageWidth, pageHeight);
-    inContext.SetFillColor(PageBackground());
+    inContext.SetFillColor(fShowBackgrounds ? PageBackground() : VColor(255, 255, 255));
     inContext.FillRect({inTopLeft.x, inTopLeft.y, pageWidth, pageHeight});
     ePageSection kind = kPageSection_All;
     const VRect content =
@@ -1293,7 +1363,7 @@ void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLef
     if (mode == kLayoutPageMode_Page)
         SetLayoutPageMode(kLayoutPageMode_Draft);
     Update();
-    inContext.SetFillColor(PageBackground());
+    inContext.SetFillColor(fShowBackgrounds ? PageBackground() : VColor(255, 255, 255));
     inContext.FillRect({inTopLeft.x, inTopLeft.y, GetContentRect().width, fFlowHeight});
     DrawSlices(inContext, 1, inTopLeft);
     if (mode == kLayoutPageMode_Page)
@@ -1328,6 +1398,55 @@ int32_t VDocTextLayout::GetFlowPositionAt(const VPoint& inPoint)
     if (mode == kLayoutPageMode_Page)
         SetLayoutPageMode(mode);
     return position;
+}
+
+int32_t VDocTextLayout::GetPositionAtPagePoint(int32_t inPage, const VPoint& inPoint)
+{
+    Update();
+    if (inPage < 1 || inPage > fPageCount || fBlocks.empty())
+        return -1;
+    ePageSection kind = kPageSection_All;
+    const double width = fPageMode == kLayoutPageMode_Page ? GetSectionColumns(GetPageSection(inPage, kind)).fWidth
+                                                           : GetContentRect().width;
+    const VPoint origin = BodyOrigin(inPage);
+    const VPoint body{inPoint.x - origin.x, inPoint.y - origin.y};
+    // The slice under the point, else the nearest one: first of the column
+    // the point is in, then by height.
+    const Slice* best = nullptr;
+    double bestDistance = 0;
+    for (size_t s = PageSliceBegin(inPage); s < PageSliceEnd(inPage); ++s) {
+        const Slice& slice = fSlices[s];
+        if (slice.fPage != inPage || slice.fHeight <= 0)
+            continue;
+        const double across = body.x < slice.fX           ? slice.fX - body.x
+                              : body.x > slice.fX + width ? body.x - slice.fX - width
+                                                          : 0;
+        const double down = body.y < slice.fY                    ? slice.fY - body.y
+                            : body.y >= slice.fY + slice.fHeight ? body.y - (slice.fY + slice.fHeight) + 0.001
+                                                                 : 0;
+        const double distance = across * 1e6 + down;
+        if (best == nullptr || distance < bestDistance) {
+            best = &slice;
+            bestDistance = distance;
+        }
+    }
+    if (best == nullptr)
+        return fBlocks.back()->fEnd - 1;
+    const Block& block = *fBlocks[best->fBlock];
+    // The point in the block, kept within the slice's part of it.
+    const double inBlockY = std::clamp(body.y - best->fY, 0.0, std::max(best->fHeight - 0.001, 0.0)) + best->fTop;
+    const double inBlockX = body.x - best->fX;
+    if (!block.fRow)
+        return block.fStart +
+               int32_t(block.fLayouts.front()->GetCharIndexAt({inBlockX - block.fTextX, inBlockY - block.fTextY}));
+    if (block.fLayouts.empty() || block.fCellStarts.size() != block.fLayouts.size())
+        return block.fStart;
+    const double cellWidth = width / double(block.fLayouts.size());
+    const size_t cell =
+        std::min(block.fLayouts.size() - 1, size_t(std::max(0.0, cellWidth > 0 ? inBlockX / cellWidth : 0)));
+    const VPoint inCell{inBlockX - cellWidth * double(cell) - kDocLayoutCellPadding,
+                        inBlockY - kDocLayoutCellPadding - block.fCellOffsets[cell]};
+    return block.fCellStarts[cell] + int32_t(block.fLayouts[cell]->GetCharIndexAt(inCell));
 }
 
 bool VDocTextLayout::Print(VPrintJob& inJob, int32_t inFirst, int32_t inLast)

@@ -74,6 +74,19 @@ public:
     // Computes the expressions other than the page number and count (none:
     // they show the text they hold).
     void SetEvaluator(VRefEvaluator inEvaluator);
+    // What the pages show (all of it by default): hidden headers and
+    // footers take no room, hidden backgrounds leave the page and the
+    // paragraphs' boxes unfilled (white paper), and expressions that are not
+    // computed show the values they hold, the page numbers of headers and
+    // footers included.
+    void SetShowHeaders(bool inShow);
+    void SetShowFooters(bool inShow);
+    void SetShowBackgrounds(bool inShow);
+    void SetComputeExpressions(bool inCompute);
+    bool GetShowHeaders() const { return fShowHeaders; }
+    bool GetShowFooters() const { return fShowFooters; }
+    bool GetShowBackgrounds() const { return fShowBackgrounds; }
+    bool GetComputeExpressions() const { return fComputeExpressions; }
 
     // Pages (1 in draft and embedded modes).
     int32_t GetPageCount();
@@ -105,6 +118,18 @@ public:
     // of its last.
     double GetRangeFlowHeight(int32_t inStart, int32_t inEnd);
 
+    // Where a range of a header or footer of the document lies: on the
+    // first page that shows that header or footer (0 when none does), its
+    // start's line and place in the line (1-based) and the rectangle the
+    // range covers there, in points from the page's top left.
+    struct sPageFlowPosition {
+        int32_t fPage = 0;
+        int32_t fLine = 1;
+        int32_t fPosition = 1;
+        VRect fRect;
+    };
+    sPageFlowPosition GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart, int32_t inEnd);
+
     // The section of a page and the kind of page it is in it (first, left,
     // right, or all when the section has no such subsection).
     int32_t GetPageSection(int32_t inPage, ePageSection& outKind);
@@ -121,6 +146,10 @@ public:
     // The body position under a point of the flow DrawFlow draws (from its
     // top left), -1 below the last line.
     int32_t GetFlowPositionAt(const VPoint& inPoint);
+    // The body position under a point of a page (points from the page's top
+    // left; 1-based page): the body line nearest the point, the character
+    // nearest it in the line. -1 for a page that is not there.
+    int32_t GetPositionAtPagePoint(int32_t inPage, const VPoint& inPoint);
     // Prints the pages inFirst to inLast (clamped; inLast < 0: the last)
     // into a job, one job page each, the page drawn at the job's page
     // origin. False with the job's error when the job fails.
@@ -156,7 +185,7 @@ private:
     // A paragraph's background and borders, the block's top left at
     // inTopLeft.
     static void DrawParagraphBox(VGraphicContext& inContext, const Block& inBlock, const VPoint& inTopLeft,
-                                 double inWidth);
+                                 double inWidth, bool inBackgrounds);
     static void DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
                                       const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
@@ -202,6 +231,10 @@ private:
     bool fPageSizeSet = false;
     VColor fBackground = VColor(255, 255, 255);
     VRefEvaluator fEvaluator;
+    bool fShowHeaders = true;
+    bool fShowFooters = true;
+    bool fShowBackgrounds = true;
+    bool fComputeExpressions = true;
 
     bool fValid = false;
     uint32_t fStamp = 0;

@@ -124,6 +124,7 @@ bool IDocText::RemoveTableRows(VDocTable& ioTable, int32_t inFirst, int32_t inLa
 {
     if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
         return false;
+    VDocText::StBookmarksFollowNodes follow(*fDoc);
     if (inFirst <= 0 && inLast >= ioTable.GetRowCount() - 1)
         return fDoc->RemoveBlock(&ioTable);
     return ioTable.RemoveRows(inFirst, inLast);
@@ -133,6 +134,7 @@ bool IDocText::RemoveTableColumns(VDocTable& ioTable, int32_t inFirst, int32_t i
 {
     if (!IsBody() || fDoc->IndexOfChild(&ioTable) < 0 || !Editable())
         return false;
+    VDocText::StBookmarksFollowNodes follow(*fDoc);
     if (inFirst <= 0 && inLast >= ioTable.GetColumnCount() - 1)
         return fDoc->RemoveBlock(&ioTable);
     const bool removed = ioTable.RemoveColumns(inFirst, inLast);

@@ -223,11 +223,12 @@ bool wrattr_ReadAlign(const VJSONValue& inValue, int8_t& outAlign)
     return false;
 }
 
-// The first inline picture of [inStart, inEnd) (the one at inStart for an
-// empty range), retained; null when there is none.
-VDocImage* wrattr_RetainPicture(const VDocText& inDoc, int32_t inStart, int32_t inEnd)
+// The first inline picture of [inStart, inEnd) of a flow of the document
+// (the one at inStart for an empty range), retained; null when there is
+// none.
+VDocImage* wrattr_RetainPicture(const VDocText& inDoc, const VDocFlow& inFlow, int32_t inStart, int32_t inEnd)
 {
-    for (const VStyledText::RefAt& ref : inDoc.GetRefs(inStart, std::max(inEnd, inStart + 1))) {
+    for (const VStyledText::RefAt& ref : inFlow.GetRefs(inStart, std::max(inEnd, inStart + 1))) {
         if (ref.fKind != int32_t(kSpanTextRef_Image) || ref.fStart < inStart)
             continue;
         VRefPtr<VDocNode> node(inDoc.RetainNodeByID(ref.fSource), false);
@@ -269,15 +270,23 @@ VJSONValue wrattr_NumberArray(std::initializer_list<double> inNumbers)
     return VJSONValue(array.Get());
 }
 
-// The section a target starts in.
-int32_t wrattr_Section(const VDocText& inDoc, int32_t inStart) { return inDoc.GetSectionIndexAt(inStart); }
+// The section a target starts in: in a header or footer, the section the
+// header or footer belongs to.
+int32_t wrattr_Section(const VDocText& inDoc, const VDocFlow& inFlow, int32_t inStart)
+{
+    if (&inFlow == &inDoc)
+        return inDoc.GetSectionIndexAt(inStart);
+    return std::max(VDocText::GetPageSectionIndexFromClass(inFlow.GetClass()), 1);
+}
 
-// The value of an attribute on [inStart, inEnd) in its natural type:
-// undefined when the target does not define it or it varies.
-VJSONValue wrattr_Read(const VDocText& inDoc, const sWriteAttribute& inAttr, int32_t inStart, int32_t inEnd)
+// The value of an attribute on [inStart, inEnd) of a flow of the document
+// (the body, a header or a footer) in its natural type: undefined when the
+// target does not define it or it varies.
+VJSONValue wrattr_Read(const VDocText& inDoc, const VDocFlow& inFlow, const sWriteAttribute& inAttr, int32_t inStart,
+                       int32_t inEnd)
 {
     if (const uint32_t bit = wrattr_StyleBit(inAttr.fID); bit != 0) {
-        VRefPtr<VTreeTextStyle> styles(inDoc.RetainStyles(inStart, inEnd), false);
+        VRefPtr<VTreeTextStyle> styles(inFlow.RetainStyles(inStart, inEnd), false);
         const VTextStyle& style = styles->fUniform;
         if (!style.Has(bit))
             return VJSONValue();
@@ -308,7 +317,7 @@ VJSONValue wrattr_Read(const VDocText& inDoc, const sWriteAttribute& inAttr, int
     switch (inAttr.fID) {
         case kAttr_StyleSheet: {
             const VString* common = nullptr;
-            for (const VDocFlow::ParaAt& at : inDoc.GetParagraphs()) {
+            for (const VDocFlow::ParaAt& at : inFlow.GetParagraphs()) {
                 const int32_t paraEnd = at.fStart + at.fParagraph->GetText().GetLength();
                 if (paraEnd < inStart || at.fStart > inEnd || (at.fStart == inEnd && inEnd > inStart))
                     continue;
@@ -331,8 +340,8 @@ VJSONValue wrattr_Read(const VDocText& inDoc, const sWriteAttribute& inAttr, int
         case kAttr_UserUnit:
             return VJSONValue(double(inDoc.GetUserUnit() == 0 ? 3 : inDoc.GetUserUnit()));
         case kAttr_PageOrientation:
-            return VJSONValue(
-                VString(inDoc.GetSectionOrientation(wrattr_Section(inDoc, inStart)) == 1 ? "landscape" : "portrait"));
+            return VJSONValue(VString(
+                inDoc.GetSectionOrientation(wrattr_Section(inDoc, inFlow, inStart)) == 1 ? "landscape" : "portrait"));
         case kAttr_DateCreation:
         case kAttr_DateModification: {
             const VString& date = wrattr_String(inDoc, inAttr.fID == kAttr_DateCreation ? kDOC_PROP_DATE_CREATION
@@ -342,7 +351,7 @@ VJSONValue wrattr_Read(const VDocText& inDoc, const sWriteAttribute& inAttr, int
         default:
             break;
     }
-    VRefPtr<VDocImage> picture(wrattr_RetainPicture(inDoc, inStart, inEnd), false);
+    VRefPtr<VDocImage> picture(wrattr_RetainPicture(inDoc, inFlow, inStart, inEnd), false);
     if (!picture)
         return VJSONValue();
     if (inAttr.fID == kAttr_Image || inAttr.fID == kAttr_ImageURL)
@@ -404,8 +413,8 @@ struct WrChange {
     bool fFlag = false;
 };
 
-VError wrattr_Prepare(const VDocText& inDoc, const sWriteAttribute& inAttr, const VJSONValue& inValue, int32_t inStart,
-                      int32_t inEnd, WrChange& outChange)
+VError wrattr_Prepare(const VDocText& inDoc, const VDocFlow& inFlow, const sWriteAttribute& inAttr,
+                      const VJSONValue& inValue, int32_t inStart, int32_t inEnd, WrChange& outChange)
 {
     outChange.fAttr = &inAttr;
     VTextStyle& style = outChange.fStyle;
@@ -485,7 +494,7 @@ VError wrattr_Prepare(const VDocText& inDoc, const sWriteAttribute& inAttr, cons
             break;
         }
         default: {
-            VRefPtr<VDocImage> picture(wrattr_RetainPicture(inDoc, inStart, inEnd), false);
+            VRefPtr<VDocImage> picture(wrattr_RetainPicture(inDoc, inFlow, inStart, inEnd), false);
             if (!picture)
                 return VE_WRITE_BAD_ATTRIBUTE_TYPE;   // no picture to take it
             if (inAttr.fID == kAttr_Width || inAttr.fID == kAttr_Height) {
@@ -509,16 +518,16 @@ VError wrattr_Prepare(const VDocText& inDoc, const sWriteAttribute& inAttr, cons
     return ok ? VE_OK : VE_WRITE_BAD_ATTRIBUTE_TYPE;
 }
 
-void wrattr_Apply(VDocText& ioDoc, const WrChange& inChange, int32_t inStart, int32_t inEnd)
+void wrattr_Apply(VDocText& ioDoc, VDocFlow& ioFlow, const WrChange& inChange, int32_t inStart, int32_t inEnd)
 {
     const int32_t id = inChange.fAttr->fID;
     if (inChange.fStyle.fSet != 0) {
-        ioDoc.ApplyStyle(inStart, inEnd, inChange.fStyle);
+        ioFlow.ApplyStyle(inStart, inEnd, inChange.fStyle);
         return;
     }
     switch (id) {
         case kAttr_StyleSheet:
-            (void)ioDoc.ApplyClassStyle(inChange.fText, inStart, inEnd, kDOC_NODE_TYPE_PARAGRAPH);   // checked before
+            (void)ioFlow.ApplyClassStyle(inChange.fText, inStart, inEnd, kDOC_NODE_TYPE_PARAGRAPH);   // checked before
             return;
         case kAttr_PageWidth:
         case kAttr_PageHeight:
@@ -537,7 +546,7 @@ void wrattr_Apply(VDocText& ioDoc, const WrChange& inChange, int32_t inStart, in
             ioDoc.SetUserUnit(int32_t(inChange.fWidth));
             return;
         case kAttr_PageOrientation:
-            ioDoc.SetSectionOrientation(wrattr_Section(ioDoc, inStart), inChange.fFlag);
+            ioDoc.SetSectionOrientation(wrattr_Section(ioDoc, ioFlow, inStart), inChange.fFlag);
             return;
         case kAttr_DateCreation:
         case kAttr_DateModification:
@@ -548,7 +557,7 @@ void wrattr_Apply(VDocText& ioDoc, const WrChange& inChange, int32_t inStart, in
         default:
             break;
     }
-    VRefPtr<VDocImage> picture(wrattr_RetainPicture(ioDoc, inStart, inEnd), false);
+    VRefPtr<VDocImage> picture(wrattr_RetainPicture(ioDoc, ioFlow, inStart, inEnd), false);
     if (!picture)
         return;
     if (id == kAttr_Width || id == kAttr_Height) {
@@ -560,16 +569,16 @@ void wrattr_Apply(VDocText& ioDoc, const WrChange& inChange, int32_t inStart, in
     ioDoc.Touch();
 }
 
-void wrattr_Remove(VDocText& ioDoc, int32_t inID, int32_t inStart, int32_t inEnd)
+void wrattr_Remove(VDocText& ioDoc, VDocFlow& ioFlow, int32_t inID, int32_t inStart, int32_t inEnd)
 {
     if (const uint32_t bit = wrattr_StyleBit(inID); bit != 0) {
-        ioDoc.RemoveStyle(inStart, inEnd, bit);
+        ioFlow.RemoveStyle(inStart, inEnd, bit);
         return;
     }
     switch (inID) {
         case kAttr_StyleSheet:
             // The paragraphs go back to the default sheet.
-            (void)ioDoc.ApplyClassStyle(VString("Normal"), inStart, inEnd, kDOC_NODE_TYPE_PARAGRAPH);
+            (void)ioFlow.ApplyClassStyle(VString("Normal"), inStart, inEnd, kDOC_NODE_TYPE_PARAGRAPH);
             return;
         case kAttr_PageWidth:
         case kAttr_PageHeight:
@@ -583,7 +592,7 @@ void wrattr_Remove(VDocText& ioDoc, int32_t inID, int32_t inStart, int32_t inEnd
             return;
         case kAttr_PageOrientation: {
             VRefPtr<VDocClassStyle> section(
-                ioDoc.RetainSection(wrattr_Section(ioDoc, inStart), kPageSection_All, false), false);
+                ioDoc.RetainSection(wrattr_Section(ioDoc, ioFlow, inStart), kPageSection_All, false), false);
             if (section)
                 section->GetProperties().erase(kDOC_PROP_PAGE_ORIENTATION);
             ioDoc.Touch();
@@ -598,7 +607,7 @@ void wrattr_Remove(VDocText& ioDoc, int32_t inID, int32_t inStart, int32_t inEnd
         default:
             break;
     }
-    VRefPtr<VDocImage> picture(wrattr_RetainPicture(ioDoc, inStart, inEnd), false);
+    VRefPtr<VDocImage> picture(wrattr_RetainPicture(ioDoc, ioFlow, inStart, inEnd), false);
     if (!picture)
         return;
     // A picture keeps its source: only its sizes go.
@@ -777,22 +786,23 @@ bool IWriteIntf::GetAttributes(const std::vector<int32_t>& inIDs, const std::vec
                 outValues.emplace_back();
                 continue;
             }
-            outValues.push_back(wrattr_AsType(*sample, *attr, wrattr_Read(*sample, *attr, 0, 1), inTypes[i]));
+            outValues.push_back(wrattr_AsType(*sample, *attr, wrattr_Read(*sample, *sample, *attr, 0, 1), inTypes[i]));
         }
         return true;
     }
     int32_t start = 0;
     int32_t end = 0;
     GetBounds(start, end);
+    // The text of a range is that of its flow: the body, a header or a
+    // footer.
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
     for (size_t i = 0; i < inIDs.size(); ++i) {
         const sWriteAttribute* attr = wrattr_Find(inIDs[i]);
-        // The attributes are those of the body's text: a header or footer
-        // defines none of them yet.
-        if (attr == nullptr || !IsInBody()) {
+        if (attr == nullptr) {
             outValues.emplace_back();
             continue;
         }
-        outValues.push_back(wrattr_AsType(*fDoc, *attr, wrattr_Read(*fDoc, *attr, start, end), inTypes[i]));
+        outValues.push_back(wrattr_AsType(*fDoc, *attr, wrattr_Read(*fDoc, *flow, *attr, start, end), inTypes[i]));
     }
     return true;
 }
@@ -806,6 +816,7 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
     int32_t end = 0;
     GetBounds(start, end);
     std::vector<WrChange> changes(inIDs.size());
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
     VRefPtr<VDocClassStyle> sheet(RetainStyleSheet(), false);
     if (IsStyleSheet() && !sheet) {
         (void)vThrowError(VE_WRITE_BAD_STYLE_SHEET);
@@ -819,8 +830,7 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
             return false;
         }
         const VError error = attr == nullptr ? VE_WRITE_UNKNOWN_ATTRIBUTE
-                             : !IsInBody()   ? VE_WRITE_BAD_ATTRIBUTE_TYPE
-                                             : wrattr_Prepare(*fDoc, *attr, inValues[i], start, end, changes[i]);
+                                             : wrattr_Prepare(*fDoc, *flow, *attr, inValues[i], start, end, changes[i]);
         if (error != VE_OK) {
             ThrowAttributeError(error, inIDs[i]);
             return false;
@@ -837,7 +847,7 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
             fDoc->Touch();
     } else {
         for (const WrChange& change : changes)
-            wrattr_Apply(*fDoc, change, start, end);
+            wrattr_Apply(*fDoc, *flow, change, start, end);
     }
     if (inAnnounce && !changes.empty())
         AnnounceChange();
@@ -846,14 +856,14 @@ bool IWriteIntf::SetAttributes(const std::vector<int32_t>& inIDs, const std::vec
 
 bool IWriteIntf::RemoveAttributes(const std::vector<int32_t>& inIDs)
 {
-    if (!IsInBody() ||
-        std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
+    if (std::any_of(inIDs.begin(), inIDs.end(), [](int32_t inID) { return wrattr_Find(inID) == nullptr; }))
         return false;
     int32_t start = 0;
     int32_t end = 0;
     GetBounds(start, end);
+    VRefPtr<VDocFlow> flow(RetainFlow(), false);
     for (int32_t id : inIDs)
-        wrattr_Remove(*fDoc, id, start, end);
+        wrattr_Remove(*fDoc, *flow, id, start, end);
     if (!inIDs.empty())
         AnnounceChange();
     return true;

@@ -713,12 +713,14 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
         if (intf) {
             const VWriteDocumentStyle& shown = fArea->GetViewSettings();
             uint32_t options = shown.showHTMLWysiwyg == 1 ? 1 : 0;
-            if (shown.showHeaders != 1)
-                options |= 2;
-            if (shown.showFooters != 1)
-                options |= 4;
-            if (shown.showBackground != 1)
-                options |= 8;
+            // Headers, footers and backgrounds show unless the settings
+            // hide them.
+            if (shown.showHeaders == 0)
+                options |= kWritePrint_HideHeaders;
+            if (shown.showFooters == 0)
+                options |= kWritePrint_HideFooters;
+            if (shown.showBackground == 0)
+                options |= kWritePrint_HideBackgrounds;
             if ((inCall.fView->ShowRefs() & 2) != 0)
                 options |= 16;
             const VFormContext* form = fArea->GetFormContext();

@@ -181,6 +181,7 @@ void VFormObject_Write::CreateTEFrame()
     fView->ShowRefs(GetRefsDisplayMask());
     fView->SetScrollBarsMode(fHScrollBarMode, fVScrollBarMode);
     fView->EnableSpellCheck(fSpellCheck);
+    fView->SetPageMode(fViewSettings.layoutPageMode);
     fFrameDeferred = false;
     _SetValueToFrame(IsFocused());
     fView->Select(0, 0, false);
@@ -692,6 +693,75 @@ VDocTextLayout* VFormObject_Write::RetainLayout(LayoutCache& ioCache, bool inAre
     }
     ioCache.fLayout->Retain();
     return ioCache.fLayout.Get();
+}
+
+void VFormObject_Write::SetViewSettings(const VWriteDocumentStyle& inSettings)
+{
+    fViewSettings = inSettings;
+    if (fView != nullptr)
+        fView->SetPageMode(fViewSettings.layoutPageMode);
+}
+
+namespace {
+
+// Where a body position lies in the area's flow and on its page: the
+// caret's top left in each.
+struct WriteCaretPlaces {
+    VPoint fFlow;
+    VPoint fPage;
+    int32_t fPageNumber = 1;
+};
+
+WriteCaretPlaces writeobj_CaretPlaces(VDocTextLayout& ioFlow, VDocTextLayout& ioPages, int32_t inPos, int32_t inPage)
+{
+    WriteCaretPlaces places;
+    const VRect content = ioFlow.GetContentRect();
+    const VRect flow = ioFlow.GetRangeRectOnPage(inPos, inPos, 1);
+    places.fFlow = {flow.x - content.x, flow.y - content.y};
+    places.fPageNumber = inPage > 0 ? inPage : ioPages.GetPageIndexAt(inPos);
+    const VRect page = ioPages.GetRangeRectOnPage(inPos, inPos, places.fPageNumber);
+    places.fPage = {page.x, page.y};
+    return places;
+}
+
+}   // namespace
+
+bool VFormObject_Write::FormToPagePoint(const VPoint& inForm, int32_t& outPage, VPoint& outPoint)
+{
+    if (fView == nullptr)
+        return false;
+    VRefPtr<VDocTextLayout> flow = AdoptRef(RetainAreaLayout());
+    VRefPtr<VDocTextLayout> pages = AdoptRef(RetainPrintLayout());
+    if (!flow || !pages)
+        return false;
+    const VRect rect = GetViewRect(-1);
+    const VPoint inFlow{inForm.x - rect.x, inForm.y - rect.y + fView->GetScrollPosition().y};
+    int32_t pos = flow->GetFlowPositionAt(inFlow);
+    if (pos < 0)
+        pos = std::max(flow->GetDocument()->GetLength() - 1, 0);
+    const WriteCaretPlaces places = writeobj_CaretPlaces(*flow, *pages, pos, 0);
+    outPage = places.fPageNumber;
+    outPoint = {places.fPage.x + inFlow.x - places.fFlow.x, places.fPage.y + inFlow.y - places.fFlow.y};
+    return true;
+}
+
+bool VFormObject_Write::PageToFormPoint(int32_t inPage, const VPoint& inPoint, VPoint& outForm)
+{
+    if (fView == nullptr)
+        return false;
+    VRefPtr<VDocTextLayout> flow = AdoptRef(RetainAreaLayout());
+    VRefPtr<VDocTextLayout> pages = AdoptRef(RetainPrintLayout());
+    if (!flow || !pages)
+        return false;
+    const int32_t page = std::clamp(inPage, 1, pages->GetPageCount());
+    const int32_t pos = pages->GetPositionAtPagePoint(page, inPoint);
+    if (pos < 0)
+        return false;
+    const WriteCaretPlaces places = writeobj_CaretPlaces(*flow, *pages, pos, page);
+    const VRect rect = GetViewRect(-1);
+    outForm = {rect.x + places.fFlow.x + inPoint.x - places.fPage.x,
+               rect.y - fView->GetScrollPosition().y + places.fFlow.y + inPoint.y - places.fPage.y};
+    return true;
 }
 
 bool VFormObject_Write::PrintDocument(VPrintJob& ioJob)

@@ -113,7 +113,8 @@ public:
     // The view settings: the record's at creation, kept across the closing
     // of the page.
     const VWriteDocumentStyle& GetViewSettings() const { return fViewSettings; }
-    void SetViewSettings(const VWriteDocumentStyle& inSettings) { fViewSettings = inSettings; }
+    // The view follows the settings' page mode.
+    void SetViewSettings(const VWriteDocumentStyle& inSettings);
     // The area's spell checking, switched on its view at once.
     bool IsSpellCheck() const { return fSpellCheck; }
     void SetSpellCheck(bool inOn);
@@ -133,6 +134,12 @@ public:
     [[nodiscard]] bool PrintDocument(ovak::VPrintJob& ioJob);
     // The height the document takes at the area's width.
     double GetTextHeightForPrinting();
+    // Form coordinates and page coordinates (points from a page's top left,
+    // 1-based page, pages as they print) through the text the area shows:
+    // the character under a form point is found on its page, and the
+    // offset from it kept, and back. False without a view or document.
+    bool FormToPagePoint(const ovak::VPoint& inForm, int32_t& outPage, ovak::VPoint& outPoint);
+    bool PageToFormPoint(int32_t inPage, const ovak::VPoint& inPoint, ovak::VPoint& outForm);
 
     // The area's standard actions and its context menu, both built on it.
     VFormObjectWriteActionController& GetActionController() { return fActionController; }

@@ -182,7 +182,9 @@ ChangeTarget NormalizeChangeTarget(IWriteIntf* inTarget)
     ChangeTarget target;
     if (inTarget == nullptr)
         return target;
-    if (inTarget->IsRange()) {
+    // A picture anchored to the page and a style sheet have no characters:
+    // kept as they are, they are refused as targets that are no range.
+    if (inTarget->IsRange() || inTarget->IsFixedNode() || inTarget->IsStyleSheet()) {
         target.fRange = inTarget;
         target.fKept = true;
         return target;
@@ -190,6 +192,14 @@ ChangeTarget NormalizeChangeTarget(IWriteIntf* inTarget)
     int32_t start = 0;
     int32_t end = 0;
     inTarget->GetBounds(start, end);
+    // A section that is not the last keeps the paragraph end that closes
+    // it, so that the next section still starts where it did.
+    if (inTarget->IsSection() && end > start && inTarget->GetDocument() != nullptr) {
+        const VDocText& doc = *inTarget->GetDocument();
+        const int32_t section = VDocText::GetPageSectionIndexFromClass(inTarget->GetClassName());
+        if (section < doc.GetSectionIndexAt(std::max(doc.GetLength() - 1, 0)))
+            --end;
+    }
     target.fRange.Adopt(inTarget->RetainNewRange(start, end, kWriteRange_Text));
     return target;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -24,6 +25,7 @@ namespace ovak {
 class VCache8ZVariables;
 class VDocCache8ZExp;
 class VDocTextLayout;
+class VGraphicContext;
 class VStyledTextEditView;
 struct runtime8zLink;
 
@@ -121,12 +123,31 @@ void _WRNormalizeTextRange(IWriteIntf* inIntf, int32_t& ioStart, int32_t& ioEnd)
 [[nodiscard]] bool _WRGetNodeAttributes(runtime8zLink* inLink, IWriteIntf* inTarget, int& ioNext,
                                         std::vector<int32_t>& ioIDs, std::vector<IWriteIntf::ePropValueType>& ioTypes);
 
-// Prints a document, or the pages a range of it lies on, to the print
-// manager's printer (the area's print action calls it too). False with the
-// error on the task's stack when the printer document cannot be opened.
+// The options of WritePrint: the language passes 0 or 1, the area's print
+// action what its view shows.
+enum : uint32_t {
+    kWritePrint_WYSIWYG = 1,
+    kWritePrint_HideHeaders = 2,
+    kWritePrint_HideFooters = 4,
+    kWritePrint_HideBackgrounds = 8,
+    kWritePrint_KeepExpressions = 16,   // printed with the values they hold
+};
+// Prints a document, or the pages a range or section of it lies on, to the
+// print manager's printer (the area's print action calls it too). False
+// with the error on the task's stack when the printer document cannot be
+// opened.
 [[nodiscard]] bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t inFlags);
 // Copies a document's page size and orientation into the print settings.
 void WritePageSetup(IWriteIntf* inTarget);
+// When the component prints without antialiasing (its debug option),
+// switches antialiasing off on the context and gives its text hard edges,
+// noting what they were; false, the context untouched, otherwise. The
+// caller gives the noted state back with WriteNoAntialiasEnd.
+bool WriteNoAntialiasBegin(VGraphicContext& ioContext, bool& outWasAntialiased, uint32_t& outOldFlags);
+void WriteNoAntialiasEnd(VGraphicContext& ioContext, bool inWasAntialiased, uint32_t inOldFlags);
+// The text that stands for a picture given as a value: the MIME type of its
+// bytes, empty for bytes of no known type.
+VString WritePictureAltText(const std::string& inBytes);
 
 namespace wrcmd {
 

@@ -3,6 +3,7 @@
 // (1648) how the area shows its document, its view settings: resolution,
 // zoom, page mode, the parts shown, rulers and spell checking. The set
 // command checks every value on a copy and commits it whole, or nothing.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -15,6 +16,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VDocText.h"
 #include "values/ChampVar.h"
 #include "values/calling/Runtime8zLink.h"
@@ -114,11 +117,38 @@ void do_WriteSelect(runtime8zLink* inLink)
     if (!shown || shown->IsRange() || shown->IsElement() || !area->HasTextEdit())
         return;
     const int count = inLink->fParameterCount;
+    const auto numeric = [](uint8_t inKind) {
+        return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8 || inKind == CV_Float;
+    };
     if (target) {
-        // A target with positions must be an element or a section, which
-        // documents and ranges are not.
-        if (count > 1) {
+        // A style sheet has no text to select.
+        if (target->IsStyleSheet()) {
             RaiseLanguageError(59);
+            return;
+        }
+        // Positions after a target are positions in a section (1 its
+        // start, 0 its end); no other target takes them.
+        if (count > 1) {
+            if (count != 3 || !target->IsSection()) {
+                RaiseLanguageError(59);
+                return;
+            }
+            if (!numeric(GetParamKind(inLink, 2)) || !numeric(GetParamKind(inLink, 3))) {
+                (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_Long);
+                return;
+            }
+            if (target->GetDocument() != shown->GetDocument())
+                return;
+            int32_t from = 0;
+            int32_t to = 0;
+            target->GetBounds(from, to);
+            const int32_t length = shown->GetDocument()->GetLength();
+            const auto position = [from, to, length](int32_t inValue) {
+                const int64_t pos = inValue == 0 ? int64_t(to) : int64_t(from) + inValue - 1;
+                return int32_t(std::clamp<int64_t>(pos, 0, length));
+            };
+            const int32_t start = position(GetLongParam(inLink, 2));
+            wrarea_Select(*area, start, std::max(position(GetLongParam(inLink, 3)), start));
             return;
         }
     } else if (next > count) {
@@ -138,10 +168,6 @@ void do_WriteSelect(runtime8zLink* inLink)
         }
         const uint8_t startKind = GetParamKind(inLink, next);
         const uint8_t endKind = GetParamKind(inLink, next + 1);
-        const auto numeric = [](uint8_t inKind) {
-            return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8 ||
-                   inKind == CV_Float;
-        };
         if (!numeric(startKind) || !numeric(endKind)) {
             (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_Long);
             return;
@@ -154,6 +180,15 @@ void do_WriteSelect(runtime8zLink* inLink)
     }
     // The target's own range, when it belongs to the shown document.
     if (target->GetDocument() != shown->GetDocument())
+        return;
+    // A picture anchored to the page is selected as itself.
+    if (target->IsFixedNode()) {
+        area->GetVFrameTextEdit()->SelectFixedNodeByID(target->GetElementID());
+        return;
+    }
+    // The view shows the body only: a range of a header or footer is not
+    // selected in it (its positions are not the body's).
+    if (!target->IsInBody())
         return;
     int32_t start = 0;
     int32_t end = 0;
@@ -282,6 +317,40 @@ void do_WriteSetAreaView(runtime8zLink* inLink)
         area->SetViewSettings(copy);
 }
 
+// Converts between form coordinates and those of a page (points from its
+// top left) of an area shown in page mode, through the text the area shows:
+// direction 1 turns x and y on a page into form x and y, any other
+// direction form x and y into a page and x and y on it. Values are rounded
+// half up; an area not in page mode writes nothing.
+void do_WriteWindowToPageCoords(runtime8zLink* inLink)
+{
+    int position = 0;
+    bool hasView = false;
+    VFormObject_Write* area = _WRGetObjectFromTarget(inLink, position, hasView);
+    if (area == nullptr) {
+        (void)vThrowError(VE_WRITE_NO_AREA);
+        return;
+    }
+    const int page = position + 1;
+    const VStyledTextEditView* view = area->GetVFrameTextEdit();
+    if (view == nullptr || view->GetPageMode() != kLayoutPageMode_Page || inLink->fParameterCount < page + 2)
+        return;
+    const int32_t direction = inLink->fParameterCount > page + 2 ? GetLongParam(inLink, page + 3) : 0;
+    const VPoint given{GetRealParam(inLink, page + 1), GetRealParam(inLink, page + 2)};
+    VPoint result;
+    if (direction == 1) {
+        if (!area->PageToFormPoint(std::max(GetLongParam(inLink, page), 1), given, result))
+            return;
+    } else {
+        int32_t found = 1;
+        if (!area->FormToPagePoint(given, found, result))
+            return;
+        SetLongParam(inLink, page, found);
+    }
+    SetRealParam(inLink, page + 1, double(wrarea_RoundHalfUp(result.x)));
+    SetRealParam(inLink, page + 2, double(wrarea_RoundHalfUp(result.y)));
+}
+
 }   // namespace
 
 void wrcmd_InstallAreaCommands()
@@ -293,6 +362,10 @@ void wrcmd_InstallAreaCommands()
         {1649, &do_WriteGetAreaView},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1393, &do_WriteWindowToPageCoords},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }
 
 }   // namespace ovak

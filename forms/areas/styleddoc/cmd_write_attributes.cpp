@@ -443,6 +443,12 @@ void do_WriteIsFontStyleSupported(runtime8zLink* inLink)
         returnBool(inLink, false);
         return;
     }
+    // A picture anchored to the page has no characters to take a face.
+    if (target->IsFixedNode()) {
+        RaiseLanguageError(59);
+        returnBool(inLink, false);
+        return;
+    }
     returnBool(inLink, target->IsAttributeSupported(id));
 }
 

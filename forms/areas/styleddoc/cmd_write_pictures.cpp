@@ -28,10 +28,11 @@ namespace {
 constexpr int64_t kWriteMaxPictureBytes = 256 * 1024 * 1024;
 
 // The bytes of the picture of parameter n (a file path or a picture
-// value), checked by the codecs. False after the error: the file error of
-// the language for a missing file, 59 for an empty path, a folder, or a
-// damaged or unknown picture.
-bool wrpict_ReadPicture(runtime8zLink* inLink, int inNumber, std::string& outBytes)
+// value), checked by the codecs, and the text that stands for it: the
+// file's name, or the MIME type of a picture value's bytes. False after
+// the error: the file error of the language for a missing file, 59 for an
+// empty path, a folder, or a damaged or unknown picture.
+bool wrpict_ReadPicture(runtime8zLink* inLink, int inNumber, std::string& outBytes, VString& outAltText)
 {
     const uint8_t kind = GetParamKind(inLink, inNumber);
     if (kind == CV_Picture) {
@@ -44,6 +45,7 @@ bool wrpict_ReadPicture(runtime8zLink* inLink, int inNumber, std::string& outByt
             return false;
         }
         outBytes.assign(reinterpret_cast<const char*>(picture.GetDataPtr()), size_t(picture.GetDataSize()));
+        outAltText = WritePictureAltText(outBytes);
         return true;
     }
     if (kind != CV_Alpha && kind != CV_Text && kind != CV_StrUnicode && kind != CV_StrVar) {
@@ -77,6 +79,7 @@ bool wrpict_ReadPicture(runtime8zLink* inLink, int inNumber, std::string& outByt
         return false;
     }
     outBytes.assign(static_cast<const char*>(bytes.GetDataPtr()), size_t(bytes.GetDataSize()));
+    outAltText = VString(std::filesystem::path(file->GetPath().GetPath().ToStdString()).filename().string().c_str());
     return true;
 }
 
@@ -100,7 +103,8 @@ void do_WriteInsertPicture(runtime8zLink* inLink)
         return;
     }
     std::string bytes;
-    if (!wrpict_ReadPicture(inLink, 2, bytes))
+    VString alt;
+    if (!wrpict_ReadPicture(inLink, 2, bytes, alt))
         return;
     int32_t start = 0;
     int32_t end = 0;
@@ -115,6 +119,7 @@ void do_WriteInsertPicture(runtime8zLink* inLink)
     VRefPtr<VDocImage> image(text->InsertInlinePicture(from, to, source), false);
     if (!image)
         return;
+    image->SetAltText(alt);
     if (change.fKept) {
         const int32_t inserted = (to - from) + (text->GetLength() - before);
         wrcmd::RangeAfterChange(mode, inserted, start, end);
@@ -136,7 +141,8 @@ void do_WriteAddPicture(runtime8zLink* inLink)
         return;
     }
     std::string bytes;
-    if (inLink->fParameterCount >= 2 && !wrpict_ReadPicture(inLink, 2, bytes)) {
+    VString alt;
+    if (inLink->fParameterCount >= 2 && !wrpict_ReadPicture(inLink, 2, bytes, alt)) {
         _WRReturnJSONObject(inLink, nullptr);
         return;
     }
@@ -146,11 +152,19 @@ void do_WriteAddPicture(runtime8zLink* inLink)
     VRefPtr<VDocImage> image(text->AddFloatingPicture(source, true), false);
     VRefPtr<IWriteIntf> element;
     if (image)
+        image->SetAltText(alt);
+    if (image)
         element.Adopt(doc->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1));
     _WRReturnJSONObject(inLink, element.Get());
 }
 
 }   // namespace
+
+VString WritePictureAltText(const std::string& inBytes)
+{
+    const char* type = VDocImagePictureDataManager::SniffMIMEType(inBytes.data(), inBytes.size());
+    return std::string(type) == "application/octet-stream" ? VString() : VString(type);
+}
 
 void wrcmd_InstallPictureCommands()
 {

@@ -44,6 +44,51 @@ double wrpos_ToUserUnit(double inPoints, int32_t inUnit)
     }
 }
 
+// The result object (count 1): the place, the rectangle from its rounded
+// edges and the height, in the document's unit.
+VJSONObject* wrpos_Result(const VDocTextLayout::sCharPosition& inPosition, const VRect& inRounded, double inHeight,
+                          int32_t inUnit)
+{
+    VRefPtr<VJSONObject> bounds(new VJSONObject(), false);
+    (void)bounds->SetProperty(VString("left"), VJSONValue(wrpos_ToUserUnit(inRounded.x, inUnit)));
+    (void)bounds->SetProperty(VString("top"), VJSONValue(wrpos_ToUserUnit(inRounded.y, inUnit)));
+    (void)bounds->SetProperty(VString("right"), VJSONValue(wrpos_ToUserUnit(inRounded.GetRight(), inUnit)));
+    (void)bounds->SetProperty(VString("bottom"), VJSONValue(wrpos_ToUserUnit(inRounded.GetBottom(), inUnit)));
+    auto* result = new VJSONObject();
+    (void)result->SetProperty(VString("section"), VJSONValue(double(inPosition.fSection)));
+    (void)result->SetProperty(VString("page"), VJSONValue(double(inPosition.fPage)));
+    (void)result->SetProperty(VString("column"), VJSONValue(double(inPosition.fColumn)));
+    (void)result->SetProperty(VString("line"), VJSONValue(double(inPosition.fLine)));
+    (void)result->SetProperty(VString("position"), VJSONValue(double(inPosition.fPosition)));
+    (void)result->SetProperty(VString("bounds"), VJSONValue(bounds.Get()));
+    (void)result->SetProperty(VString("rangeHeight"), VJSONValue(wrpos_ToUserUnit(inHeight, inUnit)));
+    return result;
+}
+
+// A range of a header or footer: where it shows on the first page that
+// shows its header or footer (page 0 and an empty rectangle when none
+// does), its section the header's.
+VJSONObject* wrpos_PageFlowResult(VDocTextLayout& ioLayout, const IDocText& inText, int32_t inStart, int32_t inEnd,
+                                  int32_t inUnit)
+{
+    const auto* flow = static_cast<const VDocContainer*>(inText.GetFlow());
+    const VDocTextLayout::sPageFlowPosition found = ioLayout.GetPageFlowPosition(flow, inStart, inEnd);
+    VDocTextLayout::sCharPosition position;
+    position.fSection = std::max(VDocText::GetPageSectionIndexFromClass(flow->GetClass()), 1);
+    position.fPage = found.fPage;
+    position.fLine = found.fLine;
+    position.fPosition = found.fPosition;
+    VRect rounded;
+    if (found.fPage > 0) {
+        const double left = wrpos_RoundPoints(found.fRect.x);
+        const double top = wrpos_RoundPoints(found.fRect.y);
+        const double right = found.fRect.width > 0 ? wrpos_RoundPoints(found.fRect.GetRight()) : left + 1;
+        const double bottom = wrpos_RoundPoints(found.fRect.GetBottom());
+        rounded = {left, top, right - left, bottom - top};
+    }
+    return wrpos_Result(position, rounded, rounded.height, inUnit);
+}
+
 void do_WriteGetRangePosition(runtime8zLink* inLink)
 {
     // The layout mode is read only when there are exactly two parameters:
@@ -75,6 +120,12 @@ void do_WriteGetRangePosition(runtime8zLink* inLink)
     }
     layout->SetLayoutPageMode(kLayoutPageMode_Page);
     layout->SetEvaluator(stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink)));
+    const int32_t unit = text->GetDocument()->GetUserUnit();
+    if (!text->IsBody()) {
+        returnJSONObject(inLink,
+                         VRefPtr<VJSONObject>(wrpos_PageFlowResult(*layout, *text, start, end, unit), false).Get());
+        return;
+    }
 
     // The last character of the text is the one before its closing
     // paragraph end.
@@ -105,20 +156,8 @@ void do_WriteGetRangePosition(runtime8zLink* inLink)
     if (height == 0)
         height = std::max(bottom - top, 0.0);
 
-    const int32_t unit = text->GetDocument()->GetUserUnit();
-    VRefPtr<VJSONObject> bounds(new VJSONObject(), false);
-    (void)bounds->SetProperty(VString("left"), VJSONValue(wrpos_ToUserUnit(left, unit)));
-    (void)bounds->SetProperty(VString("top"), VJSONValue(wrpos_ToUserUnit(top, unit)));
-    (void)bounds->SetProperty(VString("right"), VJSONValue(wrpos_ToUserUnit(right, unit)));
-    (void)bounds->SetProperty(VString("bottom"), VJSONValue(wrpos_ToUserUnit(bottom, unit)));
-    VRefPtr<VJSONObject> result(new VJSONObject(), false);
-    (void)result->SetProperty(VString("section"), VJSONValue(double(position.fSection)));
-    (void)result->SetProperty(VString("page"), VJSONValue(double(position.fPage)));
-    (void)result->SetProperty(VString("column"), VJSONValue(double(position.fColumn)));
-    (void)result->SetProperty(VString("line"), VJSONValue(double(position.fLine)));
-    (void)result->SetProperty(VString("position"), VJSONValue(double(position.fPosition)));
-    (void)result->SetProperty(VString("bounds"), VJSONValue(bounds.Get()));
-    (void)result->SetProperty(VString("rangeHeight"), VJSONValue(wrpos_ToUserUnit(height, unit)));
+    VRefPtr<VJSONObject> result(wrpos_Result(position, VRect{left, top, right - left, bottom - top}, height, unit),
+                                false);
     returnJSONObject(inLink, result.Get());
 }
 

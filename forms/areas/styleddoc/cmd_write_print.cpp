@@ -16,6 +16,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrinter.h"
+#include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocTextLayout.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
@@ -58,13 +59,19 @@ bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t in
     stWriteGetDocumentInterface scope(inTarget, text, true, false);
     if (text == nullptr)
         return true;
+    // A range or a section prints the pages its characters lie on.
     int32_t rangeStart = 0;
     int32_t rangeEnd = -1;
-    const bool limited = inTarget->IsRange();
+    const bool limited = (inTarget->IsRange() || inTarget->IsSection()) && inTarget->IsInBody();
     if (limited)
         inTarget->GetBounds(rangeStart, rangeEnd);
     VRefPtr<VDocTextLayout> layout = WritePrintLayout(*text, inContext);
-    (void)inFlags;   // headers, footers and backgrounds always print: the layout has no switch for them yet
+    layout->SetShowHeaders((inFlags & kWritePrint_HideHeaders) == 0);
+    layout->SetShowFooters((inFlags & kWritePrint_HideFooters) == 0);
+    layout->SetShowBackgrounds((inFlags & kWritePrint_HideBackgrounds) == 0);
+    layout->SetComputeExpressions((inFlags & kWritePrint_KeepExpressions) == 0);
+    if ((inFlags & kWritePrint_KeepExpressions) != 0)
+        layout->SetEvaluator(nullptr);
 
     const VPrintSettings& settings = manager.GetPrintSettings();
     VPaper* paper = settings.GetPaper();
@@ -131,11 +138,16 @@ bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t in
             break;
         VRefPtr<VGraphicContext> context = manager.RetainGraphicContext();
         if (context) {
+            bool antialiased = true;
+            uint32_t flags = 0;
+            const bool hard = WriteNoAntialiasBegin(*context, antialiased, flags);
             // The page is drawn from the paper's corner: its margins are
             // the layout's own.
             context->SaveContext();
             layout->DrawPage(*context, page, {0, 0});
             (void)context->RestoreContext();   // balanced with the save above
+            if (hard)
+                WriteNoAntialiasEnd(*context, antialiased, flags);
         }
         manager.CloseDocPage();
     }
@@ -149,6 +161,28 @@ bool WritePrint(VDBLanguageContext* inContext, IWriteIntf* inTarget, uint32_t in
     if (opened)
         manager.ClosePrinter();
     return true;
+}
+
+bool WriteNoAntialiasBegin(VGraphicContext& ioContext, bool& outWasAntialiased, uint32_t& outOldFlags)
+{
+    outWasAntialiased = true;
+    outOldFlags = 0;
+    VRefPtr<VWriteComponent> component(VWriteComponent::RetainComponent(VWriteComponent::kKind), false);
+    if (!component || !component->IsNoAntialiasPrinting())
+        return false;
+    outWasAntialiased = ioContext.IsAntialiasingEnabled();
+    ioContext.DisableAntialiasing();
+    outOldFlags = ioContext.GetTextRenderingMode();
+    ioContext.SetTextRenderingMode(
+        (outOldFlags & ~uint32_t(kTextRenderingSubpixel | kTextRenderingNoAntialias | kTextRenderingGrayscale)) |
+        kTextRenderingNoAntialias);
+    return true;
+}
+
+void WriteNoAntialiasEnd(VGraphicContext& ioContext, bool inWasAntialiased, uint32_t inOldFlags)
+{
+    ioContext.SetTextRenderingMode(inOldFlags);
+    ioContext.SetAntialiasing(inWasAntialiased);
 }
 
 // Copies a document's page size and section 1's orientation into the
@@ -203,6 +237,11 @@ void do_WritePrint(runtime8zLink* inLink)
     VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
     if (!target)
         return;
+    // Style sheets and elements have no pages of their own.
+    if (target->IsStyleSheet() || target->IsElement()) {
+        RaiseLanguageError(59);
+        return;
+    }
     // The error of a printer document that cannot be opened reaches the
     // language: it is on the task's stack already.
     (void)WritePrint(runtime8zLink::LanguageContextOf(inLink), target.Get(), option);
@@ -233,7 +272,7 @@ void do_WriteGetPagesMetrics(runtime8zLink* inLink)
     uint32_t mode = kLayoutPageMode_Page;
     if (inLink->fParameterCount == 2)
         mode = uint32_t(GetLongParam(inLink, 2));
-    if (!target || target->IsRange() || mode > kLayoutPageMode_Embedded) {
+    if (!target || target->IsRange() || target->IsElement() || mode > kLayoutPageMode_Embedded) {
         returnJSONObject(inLink, nullptr);
         return;
     }
@@ -249,6 +288,14 @@ void do_WriteGetPagesMetrics(runtime8zLink* inLink)
     returnJSONObject(inLink, metrics.Get());
 }
 
+// The component's debug options (what each bit means is the component's).
+void do_WriteDebugOptions(runtime8zLink* inLink)
+{
+    VRefPtr<VWriteComponent> component(VWriteComponent::RetainComponent(VWriteComponent::kKind), false);
+    if (component)
+        component->SetDebugOptions(uint32_t(GetLongParam(inLink, 1)));
+}
+
 void do_WriteComparePagesMetrics(runtime8zLink* inLink)
 {
     VRefPtr<VJSONObject> first(RetainJSONObjectParam(inLink, 1, true), false);
@@ -261,8 +308,9 @@ void do_WriteGetPageCount(runtime8zLink* inLink)
     VRefPtr<IWriteIntf> target(_WRRetainObjectInterface(inLink, 1), false);
     if (!target)
         return;
-    // Only a whole document has pages of its own.
-    if (target->IsRange()) {
+    // A document or a section has pages; ranges, elements and style sheets
+    // have none of their own.
+    if (target->IsRange() || target->IsElement() || target->IsStyleSheet()) {
         (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
         return;
     }
@@ -273,7 +321,19 @@ void do_WriteGetPageCount(runtime8zLink* inLink)
         returnLong(inLink, 1);
         return;
     }
-    returnLong(inLink, WritePrintLayout(*text, runtime8zLink::LanguageContextOf(inLink))->GetPageCount());
+    VRefPtr<VDocTextLayout> layout = WritePrintLayout(*text, runtime8zLink::LanguageContextOf(inLink));
+    if (target->IsSection()) {
+        // The pages the section's characters lie on.
+        int32_t start = 0;
+        int32_t end = 0;
+        target->GetBounds(start, end);
+        int32_t first = 1;
+        int32_t last = 1;
+        layout->GetPageRangeFromCharRange(start, end, first, last);
+        returnLong(inLink, last - first + 1);
+        return;
+    }
+    returnLong(inLink, layout->GetPageCount());
 }
 
 }   // namespace
@@ -290,6 +350,7 @@ void wrcmd_InstallPrintCommands()
     static const VCommandHandlerEntry kPrivateHandlers[] = {
         {1380, &do_WriteGetPagesMetrics},
         {1420, &do_WriteComparePagesMetrics},
+        {1351, &do_WriteDebugOptions},
     };
     AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -775,6 +775,7 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
     struct PictureCell {
         int32_t fColumn;
         VString fSource;
+        VString fAltText;
     };
     std::vector<PictureCell> pictures;
     for (int n = 2; n <= inLink->fParameterCount; ++n) {
@@ -802,9 +803,9 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
             wrtab_SetVerticalAlign(*cell, 3);
             VRefPtr<VDocNode> para(cell->RetainChild(0), false);
             wrtab_SetParaAlign(static_cast<VDocParagraph&>(*para), VTextStyle::kAlignCenter);
-            pictures.push_back(
-                {n - 2, fragment->AddPictureData(std::string(reinterpret_cast<const char*>(picture.GetDataPtr()),
-                                                             size_t(picture.GetDataSize())))});
+            std::string bytes(reinterpret_cast<const char*>(picture.GetDataPtr()), size_t(picture.GetDataSize()));
+            VString alt = WritePictureAltText(bytes);
+            pictures.push_back({n - 2, fragment->AddPictureData(std::move(bytes)), std::move(alt)});
         } else if (WriteToString(inLink, n, value)) {
             cell.Adopt(WriteNewCell(*style, &value, templateCell, false));
             const int32_t align = kind == CV_Bool ? VTextStyle::kAlignCenter : VTextStyle::kAlignRight;
@@ -824,8 +825,11 @@ void do_WriteTableAppendRow(runtime8zLink* inLink)
         VRefPtr<VDocNode> cell(row->RetainChild(picture.fColumn), false);
         int32_t from = 0;
         int32_t to = 0;
-        if (cell && fragment->GetNodeRange(cell.Get(), from, to))
-            VRefPtr<VDocImage>(fragment->InsertInlinePicture(from, from, picture.fSource), false);
+        if (cell && fragment->GetNodeRange(cell.Get(), from, to)) {
+            VRefPtr<VDocImage> image(fragment->InsertInlinePicture(from, from, picture.fSource), false);
+            if (image)
+                image->SetAltText(picture.fAltText);
+        }
     }
     {
         StWriteViewUndoStep undo(table.Get());

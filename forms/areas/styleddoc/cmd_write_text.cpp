@@ -226,6 +226,12 @@ void do_WriteGetText(runtime8zLink* inLink)
         returnString(inLink, VString());
         return;
     }
+    // A picture anchored to the page and a style sheet hold no text.
+    if (target->IsFixedNode() || target->IsStyleSheet()) {
+        (void)vThrowError(MakeError(kCOMPONENT_TOOLBOX, 3));
+        returnString(inLink, VString());
+        return;
+    }
     int32_t start = 0;
     int32_t end = 0;
     target->GetBounds(start, end);

@@ -3,6 +3,7 @@
 // as method text in the form. One table per command.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -13,6 +14,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
@@ -307,4 +309,107 @@ TEST(WriteAreaTargets, TheVariableNamesTheAreaWhoseViewShowsTheDocument)
     EXPECT_EQ(selected(), "world");
     intf->SetAttachedView(first->GetVFrameTextEdit());
     EXPECT_EQ(selected(), "Hello");
+}
+
+// Form and page coordinates of an area shown in page mode go through the
+// text it shows: a point on a page becomes the form point of the same
+// character in the area and back, on the page the character prints on. An
+// area not in page mode writes nothing; no such area is "wri1" 108.
+TEST_F(WriteAreaCommands, WindowAndPageCoordinatesMeetInTheText)
+{
+    VRefPtr<VDocText> doc(fIntf->GetDocument());
+    VString text;
+    for (int i = 1; i <= 80; ++i) {
+        if (i > 1)
+            text += "\r";
+        text += "Line ";
+        text.AppendLong(i);
+    }
+    doc->ReplaceText(0, doc->GetLength(), text);
+    Area()->SynchronizeTEFrame();
+    ASSERT_EQ(Area()->GetVFrameTextEdit()->GetPageMode(), 1u);
+    VRefPtr<VDocTextLayout> pages(new VDocTextLayout(doc.Get()), false);
+    ASSERT_GE(pages->GetPageCount(), 2);
+    const auto start = [&doc](int inLine) { return doc->GetParagraphs().at(size_t(inLine - 1)).fStart; };
+
+    struct Case {
+        int fLine;
+    };
+    double lastFormY = -1;
+    for (const Case& c : {Case{3}, Case{40}, Case{75}}) {
+        SCOPED_TRACE(c.fLine);
+        const int32_t page = pages->GetPageIndexAt(start(c.fLine));
+        const VRect caret = pages->GetRangeRectOnPage(start(c.fLine), start(c.fLine), page);
+        const std::string set = "vPage:=" + std::to_string(page) + "\nvX:=" + std::to_string(caret.x + 2) +
+                                "\nvY:=" + std::to_string(caret.y + 3) + "\n";
+        ASSERT_EQ(RunInForm(set + "_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY;1)"), 0);
+        const double formY = h.Real("vY");
+        EXPECT_GT(formY, lastFormY);   // later text lies lower in the area
+        lastFormY = formY;
+        ASSERT_EQ(RunInForm("vPage:=0\n_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY)"), 0);
+        EXPECT_EQ(h.Real("vPage"), page);
+        EXPECT_NEAR(h.Real("vX"), caret.x + 2, 1);
+        EXPECT_NEAR(h.Real("vY"), caret.y + 3, 1);
+        EXPECT_EQ(h.Real("vX"), std::floor(h.Real("vX")));   // whole points
+    }
+
+    // Not in page mode: the variables stay.
+    VWriteDocumentStyle settings = Area()->GetViewSettings();
+    settings.layoutPageMode = 2;
+    Area()->SetViewSettings(settings);
+    ASSERT_EQ(RunInForm("vPage:=7\nvX:=1.5\nvY:=2.5\n_8Z WRITE WINDOW TO PAGE COORDS(*;\"a\";vPage;vX;vY)"), 0);
+    EXPECT_EQ(h.Real("vPage"), 7);
+    EXPECT_EQ(h.Real("vX"), 1.5);
+    EXPECT_EQ(RunInForm("_8Z WRITE WINDOW TO PAGE COORDS(*;\"none\";vPage;vX;vY)"), AreaWriteError(VE_WRITE_NO_AREA));
+}
+
+// Select on targets that are no plain range: positions after a section
+// count from its start; a style sheet is refused; a picture anchored to
+// the page is selected as itself; a range of a header is not selected in
+// the body's view.
+TEST_F(WriteAreaCommands, SelectOnSectionsPicturesAndStyleSheets)
+{
+    VRefPtr<VDocText> doc(fIntf->GetDocument());
+    doc->ReplaceText(0, doc->GetLength(), VString("Alpha\rBravo\rCharlie"));
+    ASSERT_TRUE(doc->StartSectionAt(6));
+    ASSERT_TRUE(doc->StartSectionAt(12));
+    Area()->SynchronizeTEFrame();
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;2)\nvSheet:=Document area new style sheet(vDoc;1;\"Q\")\n"
+                    "vHead:=Document area new header(vSec)\nDocument area set text(vHead;\"Top\";0)\n"
+                    "vInHead:=Document area get text range(vHead;1;3)"),
+              0);
+    struct Case {
+        const char* fCall;
+        int32_t fStart, fEnd;   // the selection afterwards (from 1, 1)
+        int fError;             // -1: a data-source error
+    };
+    const Case cases[] = {
+        {"Document area select(vSec)", 6, 12, 0},     {"Document area select(vSec;2;3)", 7, 8, 0},
+        {"Document area select(vSec;1;0)", 6, 12, 0}, {"Document area select(vSec;4;2)", 9, 9, 0},
+        {"Document area select(vSec;1)", 1, 1, 59},   {"Document area select(vSec;\"a\";2)", 1, 1, -1},
+        {"Document area select(vSheet)", 1, 1, 59},   {"Document area select(vInHead)", 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCall);
+        Area()->Select(1, 1);
+        const int error = RunInForm(c.fCall);
+        if (c.fError < 0) {
+            EXPECT_NE(error, 0);
+        } else if (c.fError == 59) {
+            EXPECT_EQ(error, AreaLanguageError(59));
+        } else {
+            EXPECT_EQ(error, c.fError);
+        }
+        EXPECT_EQ(Selection(), std::make_pair(c.fStart, c.fEnd));
+    }
+
+    VRefPtr<VDocImage> image(doc->AddFloatingPicture(VString(), true), false);
+    VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    Bind("vPict", picture.Get());
+    Area()->Select(1, 1);
+    ASSERT_EQ(RunInForm("Document area select(vPict)"), 0);
+    VString selected;
+    EXPECT_TRUE(Area()->GetVFrameTextEdit()->GetSelectedFixedNodeID(selected));
+    EXPECT_EQ(selected.ToStdString(), image->GetID().ToStdString());
+    EXPECT_EQ(Selection(), std::make_pair(1, 1));
 }

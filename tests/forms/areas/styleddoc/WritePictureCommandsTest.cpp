@@ -15,6 +15,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/text/VDocExport.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
@@ -187,4 +188,42 @@ TEST_F(WritePictureCommands, AddedPicturesAreAnchoredToThePage)
     EXPECT_EQ(h.Run("vTables:=Document area get tables(vPict)"), picttest_LanguageError(59));
     EXPECT_EQ(h.Run("vPict:=Document area add picture(vRange;" + Path("dot.png") + ")"),
               int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+}
+
+// Each picture carries a text that stands for it: the file's name, or the
+// type of a picture value's bytes; the stored form keeps it and reads it
+// back, and the XHTML gives it as the picture's "alt".
+TEST_F(WritePictureCommands, PicturesCarryTheirAlternativeText)
+{
+    ASSERT_EQ(h.Run("Document area insert picture(vRange;" + Path("dot.png") +
+                    ";1)\n"
+                    "Declare picture(vPic)\nvP:=Document area get text range(vDoc;7;8)\n"
+                    "Document area get attributes(vP;\"image\";vPic)\n"
+                    "Document area insert picture(vDoc;vPic;1)\n"
+                    "vPict:=Document area add picture(vDoc;" +
+                    Path("dot.png") +
+                    ")\n"
+                    "vEnd:=Document area get text range(vDoc;0;0)\n"
+                    "vT:=Document area table insert(vEnd;2;0;1)\n"
+                    "vRows:=Document area table append row(vT;vPic)"),
+              0);
+    std::vector<std::string> inline_;
+    for (const auto& image : fDoc->GetInlineImages())
+        inline_.push_back(image->GetAltText().ToStdString());
+    EXPECT_EQ(inline_, (std::vector<std::string>{"dot.png", "image/png", "image/png"}));
+    ASSERT_EQ(fDoc->GetFloatingImages().size(), 1u);
+    EXPECT_EQ(fDoc->GetFloatingImages().front()->GetAltText().ToStdString(), "dot.png");
+
+    const VString stored = VDocHTMLParserSerializer::SerializeDocument(*fDoc);
+    EXPECT_NE(stored.ToStdString().find("alt=\"dot.png\""), std::string::npos) << stored.ToStdString();
+    VRefPtr<VDocText> back(VDocHTMLParserSerializer::ParseDocument(stored), false);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->GetFloatingImages().size(), 1u);
+    EXPECT_EQ(back->GetFloatingImages().front()->GetAltText().ToStdString(), "dot.png");
+    ASSERT_EQ(back->GetInlineImages().size(), 3u);
+    EXPECT_EQ(back->GetInlineImages().back()->GetAltText().ToStdString(), "image/png");
+    // The HTML page a browser shows names the inline pictures the same way.
+    const std::string page = VDocExport::ToHTML(*fDoc, nullptr, VString());
+    EXPECT_NE(page.find("alt=\"dot.png\""), std::string::npos) << page.substr(0, 2000);
+    EXPECT_NE(page.find("alt=\"image/png\""), std::string::npos);
 }

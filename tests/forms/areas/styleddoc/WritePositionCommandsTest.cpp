@@ -166,3 +166,45 @@ TEST_F(WritePositionCommands, LengthsFollowTheDocumentUnit)
     ASSERT_TRUE(h.SetJSON("vPlain", "{\"a\":1}"));
     EXPECT_EQ(h.Run("vPos:=Document area get range position(vPlain)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
 }
+
+// A range of a header or footer lies on the first page that shows that
+// header or footer, above or below the body: its line and place in its own
+// text, its section the header's. A first-page header of section 2 is on
+// section 2's first page.
+TEST_F(WritePositionCommands, HeaderAndFooterRangesLieOnTheirPage)
+{
+    MakeDocument(Paragraphs(3), 0, 0);
+    ASSERT_TRUE(fDoc->StartSectionAt(7));
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;1)\nvHead:=Document area new header(vSec)\n"
+                    "Document area set text(vHead;\"Head line\";0)\nvFoot:=Document area new footer(vSec)\n"
+                    "Document area set text(vFoot;\"Foot note\";0)\n"
+                    "vSec2:=Document area get section(vDoc;2)\nvFirst:=Document area create sub section(vSec2;1)\n"
+                    "vHead2:=Document area new header(vFirst)\nDocument area set text(vHead2;\"Second\";0)\n"
+                    "vBody:=Document area get text range(vDoc;1;2)"),
+              0);
+    ASSERT_EQ(Position("vBody"), 0);
+    const double bodyTop = h.Real("vTop");
+
+    struct Case {
+        const char* fRange;
+        int fSection, fPage, fLine, fPosition;
+        bool fAboveBody;
+    };
+    const Case cases[] = {
+        {"Document area get text range(vHead;6;10)", 1, 1, 1, 6, true},
+        {"Document area get text range(vFoot;6;10)", 1, 1, 1, 6, false},
+        {"Document area get text range(vHead2;1;3)", 2, 2, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fRange);
+        ASSERT_EQ(h.Run(std::string("vPart:=") + c.fRange), 0);
+        ASSERT_EQ(Position("vPart"), 0);
+        EXPECT_EQ(h.Real("vS"), c.fSection);
+        EXPECT_EQ(h.Real("vP"), c.fPage);
+        EXPECT_EQ(h.Real("vL"), c.fLine);
+        EXPECT_EQ(h.Real("vN"), c.fPosition);
+        EXPECT_EQ(h.Real("vTop") < bodyTop, c.fAboveBody) << h.Real("vTop") << " against " << bodyTop;
+        EXPECT_GT(h.Real("vRight"), h.Real("vLeft"));
+        EXPECT_GT(h.Real("vBottom"), h.Real("vTop"));
+    }
+}

@@ -17,6 +17,9 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VWriteComponent.h"
+#include "platform/text/VDocNode.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "tests/forms/printing/PdfTools.h"
@@ -222,4 +225,103 @@ TEST_F(WritePrintCommands, PageMetricsCompareExactly)
     EXPECT_FALSE(h.Bool("vSame"));
     ASSERT_EQ(h.Run("vSame:=_8Z WRITE Compare page metrics(vM3;vM3)"), 0);
     EXPECT_TRUE(h.Bool("vSame"));
+}
+
+// The options of the area's print action leave out headers and footers,
+// or print the expressions with the values they hold.
+TEST_F(WritePrintCommands, PrintOptionsLeaveOutParts)
+{
+    struct Case {
+        uint32_t fFlags;
+        bool fHeader;
+        const char* fFooter;   // null: no footer
+    };
+    const Case cases[] = {
+        {0, true, "Page 1 of 1"},
+        {kWritePrint_HideHeaders, false, "Page 1 of 1"},
+        {kWritePrint_HideFooters, true, nullptr},
+        {kWritePrint_HideHeaders | kWritePrint_HideFooters | kWritePrint_HideBackgrounds, false, nullptr},
+        {kWritePrint_KeepExpressions, true, "Page # of #"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fFlags);
+        fs::remove(fPDF);
+        VRefPtr<VDocText> doc(new VDocText(), false);
+        doc->EnsureParagraph();
+        doc->ReplaceText(0, doc->GetLength(), VString("Body text"));
+        VRefPtr<VDocContainer> header(doc->RetainHeader(1, kPageSection_All, true), false);
+        header->ReplaceText(0, 0, VString("Heading line"));
+        VRefPtr<VDocContainer> footer(doc->RetainFooter(1, kPageSection_All, true), false);
+        footer->ReplaceText(0, 0, VString("Page  of "));
+        footer->ReplaceByRef(5, 5, kSpanTextRef_Expression, VString("PageNumber"), VString("#"));
+        footer->ReplaceByRef(10, 10, kSpanTextRef_Expression, VString("PageCount"), VString("#"));
+        VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(doc.Get(), nullptr), false);
+        ASSERT_TRUE(WritePrint(nullptr, intf.Get(), c.fFlags));
+        const std::vector<std::string> pages = PageTexts(fPDF);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NE(pages[0].find("Body text"), std::string::npos) << pages[0];
+        EXPECT_EQ(pages[0].find("Heading line") != std::string::npos, c.fHeader) << pages[0];
+        if (c.fFooter != nullptr) {
+            EXPECT_NE(pages[0].find(c.fFooter), std::string::npos) << pages[0];
+        } else {
+            EXPECT_EQ(pages[0].find("Page"), std::string::npos) << pages[0];
+        }
+    }
+}
+
+// A section prints and counts the pages it lies on; style sheets and
+// elements have no pages: print refuses them with 59, the page count with
+// "wri1" 107.
+TEST_F(WritePrintCommands, SectionsCountAndPrintTheirPages)
+{
+    MakeSections();
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;2)\n"
+                    "vCount:=Document area get page count(vSec)\n"
+                    "Document area print(vSec)"),
+              0);
+    EXPECT_EQ(h.Real("vCount"), 1);
+    EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Bravo"}));
+    EXPECT_EQ(PageSizes(fPDF), (std::vector<std::string>{"842x595"}));
+
+    fs::remove(fPDF);
+    ASSERT_EQ(h.Run("vSheet:=Document area new style sheet(vDoc;1;\"Quote\")\n"
+                    "vEnd:=Document area get text range(vDoc;0;0)\n"
+                    "vTable:=Document area table insert(vEnd;2;0;2)"),
+              0);
+    const int refused = int(ErrorNumber(LanguageErrorCode(59)));
+    EXPECT_EQ(h.Run("Document area print(vSheet)"), refused);
+    EXPECT_EQ(h.Run("Document area print(vTable)"), refused);
+    EXPECT_FALSE(fs::exists(fPDF));
+    EXPECT_EQ(h.Run("vCount:=Document area get page count(vSheet)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+    EXPECT_EQ(h.Run("vCount:=Document area get page count(vTable)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+    EXPECT_EQ(h.Run("vCount:=Document area get page count(vRange)"), int(ErrorNumber(VE_WRITE_NOT_A_DOCUMENT)));
+}
+
+// The component's debug option prints with hard edges: antialiasing goes
+// off and the text renders without it, then both come back; without the
+// option the context is left alone. The pages print either way.
+TEST_F(WritePrintCommands, DebugOptionPrintsWithoutAntialiasing)
+{
+    MakeSections();
+    VRefPtr<VWriteComponent> component(VWriteComponent::RetainComponent(VWriteComponent::kKind), false);
+    ASSERT_TRUE(component);
+    ASSERT_EQ(h.Run("_8Z_WRITE DEBUG(1)"), 0);
+    EXPECT_TRUE(component->IsNoAntialiasPrinting());
+    VRecordingGraphicContext gc;
+    gc.SetTextRenderingMode(kTextRenderingGrayscale | 0x100);
+    bool antialiased = false;
+    uint32_t flags = 0;
+    ASSERT_TRUE(WriteNoAntialiasBegin(gc, antialiased, flags));
+    EXPECT_FALSE(gc.IsAntialiasingEnabled());
+    EXPECT_EQ(gc.GetTextRenderingMode(), uint32_t(kTextRenderingNoAntialias | 0x100));
+    WriteNoAntialiasEnd(gc, antialiased, flags);
+    EXPECT_TRUE(gc.IsAntialiasingEnabled());
+    EXPECT_EQ(gc.GetTextRenderingMode(), uint32_t(kTextRenderingGrayscale | 0x100));
+    ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
+    EXPECT_EQ(pdftest::PageCount(fPDF), 3);
+
+    ASSERT_EQ(h.Run("_8Z_WRITE DEBUG(0)"), 0);
+    EXPECT_FALSE(component->IsNoAntialiasPrinting());
+    EXPECT_FALSE(WriteNoAntialiasBegin(gc, antialiased, flags));
+    EXPECT_TRUE(gc.IsAntialiasingEnabled());
 }

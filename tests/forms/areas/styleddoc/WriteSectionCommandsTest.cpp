@@ -261,3 +261,37 @@ TEST_F(WriteSectionCommands, ElementsByIdentifierAndKind)
     EXPECT_EQ(h.Run("vAll:=Document area get elements(vRange;100)"), sectest_LanguageError(59));
     EXPECT_EQ(h.Run("vAll:=Document area get elements(vDoc;3)"), sectest_LanguageError(59));
 }
+
+// The attribute commands work on the text of headers and footers as on
+// the body's: characters of a range of a header take a style, read it
+// back and lose it, and a section attribute is that of the header's
+// section; the body stays as it was.
+TEST_F(WriteSectionCommands, HeaderAndFooterRangesTakeAttributes)
+{
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;2)\n"
+                    "vH:=Document area new header(vSec)\nDocument area set text(vH;\"Head line\";0)\n"
+                    "vWord:=Document area get text range(vH;6;10)\n"
+                    "Document area set attributes(vWord;\"fontBold\";1;\"color\";\"#FF0000\")\n"
+                    "Document area set attributes(vH;\"pageOrientation\";\"landscape\")\n"
+                    "Document area get attributes(vWord;\"fontBold\";vBold;\"color\";vColor)\n"
+                    "Document area get attributes(vH;\"pageOrientation\";vOrientation)\n"
+                    "Document area get attributes(vDoc;\"fontBold\";vBody)"),
+              0);
+    EXPECT_EQ(h.Real("vBold"), 1);
+    EXPECT_EQ(h.Text("vColor"), "#FF0000");
+    EXPECT_EQ(h.Text("vOrientation"), "landscape");
+    EXPECT_EQ(fDoc->GetSectionOrientation(2), 1);
+    EXPECT_NE(fDoc->GetSectionOrientation(1), 1);
+    VRefPtr<VDocContainer> header(fDoc->RetainHeader(2, kPageSection_All, false), false);
+    ASSERT_TRUE(header);
+    VRefPtr<VTreeTextStyle> word(header->RetainStyles(5, 9), false);
+    EXPECT_TRUE(word->fUniform.Has(VTextStyle::kBold) && word->fUniform.fBold);
+    VRefPtr<VTreeTextStyle> body(fDoc->RetainStyles(0, fDoc->GetLength()), false);
+    EXPECT_FALSE(body->fUniform.Has(VTextStyle::kBold) && body->fUniform.fBold);
+
+    ASSERT_EQ(h.Run("Document area remove attributes(vWord;\"fontBold\")\n"
+                    "Document area get attributes(vWord;\"fontBold\";vBold)"),
+              0);
+    word.Adopt(header->RetainStyles(5, 9));
+    EXPECT_FALSE(word->fUniform.Has(VTextStyle::kBold) && word->fUniform.fBold);
+}

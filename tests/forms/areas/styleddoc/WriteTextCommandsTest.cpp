@@ -356,3 +356,45 @@ TEST_F(WriteTextCommands, PageAndColumnBreaksStartAPageOfTheSection)
     EXPECT_EQ(Shown(*fDoc), "|abcd|");
     EXPECT_EQ(layout->GetPageCount(), 2);
 }
+
+// Set text on a section that is not the last keeps the paragraph end that
+// closes it, so the sections stay; on the last section everything is
+// replaced. A picture anchored to the page and a style sheet have no text
+// to change: 59, the document unchanged.
+TEST_F(WriteTextCommands, SectionTargetsKeepTheirClosingBreak)
+{
+    MakeDocument("Alpha\rBravo\rCharlie");
+    ASSERT_TRUE(fDoc->StartSectionAt(6));
+    ASSERT_TRUE(fDoc->StartSectionAt(12));
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;2)\nDocument area set text(vSec;\"Middle\";0)"), 0);
+    EXPECT_EQ(Shown(*fDoc), "Alpha|Middle|Charlie|");
+    EXPECT_EQ(fDoc->GetSectionCount(), 3);
+    EXPECT_EQ(fDoc->GetSectionIndexAt(13), 3);
+    ASSERT_EQ(h.Run("vSec:=Document area get section(vDoc;3)\nDocument area set text(vSec;\"End\";0)"), 0);
+    EXPECT_EQ(Shown(*fDoc), "Alpha|Middle|End|");
+    EXPECT_EQ(fDoc->GetSectionCount(), 3);
+
+    const std::string before = Shown(*fDoc);
+    ASSERT_EQ(h.Run("vSheet:=Document area new style sheet(vDoc;1;\"Quote\")"), 0);
+    VRefPtr<IWriteIntf> picture;
+    {
+        VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(VString(), true), false);
+        picture.Adopt(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1));
+        ASSERT_TRUE(picture && picture->IsFixedNode());
+        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(picture.Get()), false);
+        ASSERT_TRUE(h.SetJSONValue("vPict", VJSONValue(object.Get())));
+    }
+    for (const char* call : {"Document area set text(vPict;\"X\";0)", "Document area set text(vSheet;\"X\";0)",
+                             "Document area insert break(vPict;0;0)", "Document area insert break(vSheet;1;0)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(h.Run(call), LanguageError(59));
+        EXPECT_EQ(Shown(*fDoc), before);
+    }
+    // Nor is there text to read in them.
+    for (const char* target : {"vPict", "vSheet"}) {
+        SCOPED_TRACE(target);
+        ASSERT_EQ(h.Run("vGot:=\"unchanged\""), 0);
+        EXPECT_EQ(h.Run(std::string("vGot:=Document area get text(") + target + ")"),
+                  int(ErrorNumber(MakeError(kCOMPONENT_TOOLBOX, 3))));
+    }
+}

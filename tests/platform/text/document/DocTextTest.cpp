@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/text/VDocText.h"
+#include "platform/text/VWriteIntf.h"
 
 using namespace ovak;
 
@@ -380,4 +381,96 @@ TEST(DocText, ParagraphsMergeIntoOneAndSplitAtTheirLineBreaks)
     ASSERT_TRUE(table->SplitParagraphs(0, table->GetLength()));
     EXPECT_EQ(table->GetPlainText(0, table->GetLength()).ToStdString(), before);
     EXPECT_EQ(first->GetChildCount(), 2u);
+}
+
+namespace {
+
+// What a bookmark covers, as plain text.
+std::string Marked(const VDocText& inDoc, const char* inName)
+{
+    int32_t start = 0, end = 0;
+    if (!inDoc.GetBookmarkRange(VString(inName), start, end))
+        return "<none>";
+    return S(inDoc.GetPlainText(start, end));
+}
+
+// A fragment whose body is one table of that many rows and columns.
+VRefPtr<VDocText> TableFragment(int32_t inRows, int32_t inColumns)
+{
+    VRefPtr<VDocText> fragment(new VDocText(), false);
+    VRefPtr<VDocTable> table(VDocTable::Create(inRows, inColumns), false);
+    (void)fragment->InsertChild(0, table.Get());
+    return fragment;
+}
+
+}   // namespace
+
+// Tables, rows, cells and fragments put in or taken out before or around a
+// bookmark move it with its text instead of leaving it at old positions; a
+// bookmark whose text goes collapses where the text was.
+TEST(DocText, BookmarksMoveWithTablesAndFragments)
+{
+    using Change = void (*)(VDocText&);
+    struct Case {
+        const char* fName;
+        Change fChange;
+        const char* fMarked;
+    };
+    const Case cases[] = {
+        {"table before", [](VDocText& d) { VRefPtr<VDocTable>(d.InsertTable(0, 2, 2), false); }, "Charlie"},
+        {"fragment of a table before",
+         [](VDocText& d) { (void)d.InsertFragment(*TableFragment(2, 3), 6, 6, VDocText::kInsertFragment_Replace); },
+         "Charlie"},
+        {"fragment of paragraphs before",
+         [](VDocText& d) {
+             (void)d.InsertFragment(*MakeDoc("One\rTwo\rThree"), 6, 6, VDocText::kInsertFragment_Replace);
+         },
+         "Charlie"},
+        {"rows into a table before",
+         [](VDocText& d) {
+             VRefPtr<VDocTable> table(d.InsertTable(0, 1, 2), false);
+             (void)d.InsertFragmentIntoTable(*TableFragment(3, 2), *table, VDocText::kInsertFragment_RowsBefore, 0);
+         },
+         "Charlie"},
+        {"cells into a table before",
+         [](VDocText& d) {
+             VRefPtr<VDocTable> table(d.InsertTable(0, 2, 1), false);
+             (void)d.InsertFragmentIntoTable(*TableFragment(2, 2), *table, VDocText::kInsertFragment_CellsBefore, -1);
+         },
+         "Charlie"},
+        {"a table taken out before",
+         [](VDocText& d) {
+             VRefPtr<VDocTable>(d.InsertTable(0, 3, 3), false);
+             d.DeleteRange(0, 9, true);
+         },
+         "Charlie"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        VRefPtr<VDocText> doc = MakeDoc("Alpha\rBravo\rCharlie");
+        ASSERT_TRUE(doc->AddBookmark(VString("mark"), 12, 19));
+        c.fChange(*doc);
+        EXPECT_EQ(Marked(*doc, "mark"), c.fMarked);
+    }
+
+    // Rows taken out of a table: a bookmark after them moves back, one in
+    // them collapses where they were.
+    VRefPtr<VDocText> doc = MakeDoc("Alpha");
+    VRefPtr<VDocTable> table(doc->InsertTable(0, 3, 1), false);
+    doc->ReplaceText(0, 0, VString("a"));
+    doc->ReplaceText(2, 2, VString("bb"));
+    doc->ReplaceText(5, 5, VString("ccc"));
+    ASSERT_EQ(S(doc->GetPlainText(0, -1)), "a\rbb\rccc\rAlpha\r");
+    ASSERT_TRUE(doc->AddBookmark(VString("after"), 9, 14));
+    ASSERT_TRUE(doc->AddBookmark(VString("inside"), 3, 4));
+    {
+        IDocText text(doc.Get(), false);
+        ASSERT_TRUE(text.RemoveTableRows(*table, 1, 1));
+    }
+    EXPECT_EQ(S(doc->GetPlainText(0, -1)), "a\rccc\rAlpha\r");
+    EXPECT_EQ(Marked(*doc, "after"), "Alpha");
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(doc->GetBookmarkRange(VString("inside"), start, end));
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
 }

@@ -193,6 +193,47 @@ TEST(DocLayout, DrawingAPageShowsItsBackgroundBodyAndFooter)
     EXPECT_EQ(gc.GetLog(), "");
 }
 
+// Each part a page shows can be left out: hidden headers and footers take
+// no room from the body, hidden backgrounds leave the paper white, and
+// expressions not computed show the values they hold.
+TEST(DocLayout, HiddenPartsLeaveThePage)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(3);
+    AddPageFooter(*doc);
+    VRefPtr<VDocContainer> header(doc->RetainHeader(1, kPageSection_All, true), false);
+    header->ReplaceText(0, 0, VString("Heading line"));
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    layout->SetBackgroundColor(VColor(255, 255, 204));
+    const auto draw = [&layout] {
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        return gc.GetLog();
+    };
+    const std::string all = draw();
+    EXPECT_NE(all.find("#FFFFCC"), std::string::npos) << all;
+    EXPECT_NE(all.find("Heading line"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"Page 1 of 1\""), std::string::npos) << all;
+    const double bodyTop = layout->GetRangeRectOnPage(0, 1, 1).y;
+
+    layout->SetShowBackgrounds(false);
+    const std::string plain = draw();
+    EXPECT_EQ(plain.find("#FFFFCC"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("Heading line"), std::string::npos) << plain;
+
+    layout->SetShowHeaders(false);
+    const std::string noHeader = draw();
+    EXPECT_EQ(noHeader.find("Heading line"), std::string::npos) << noHeader;
+    EXPECT_NE(noHeader.find("\"Page 1 of 1\""), std::string::npos) << noHeader;
+    EXPECT_LT(layout->GetRangeRectOnPage(0, 1, 1).y, bodyTop);
+
+    layout->SetComputeExpressions(false);
+    const std::string held = draw();
+    EXPECT_NE(held.find("\"Page # of #\""), std::string::npos) << held;
+    layout->SetShowFooters(false);
+    EXPECT_EQ(draw().find("Page"), std::string::npos);
+    EXPECT_TRUE(layout->GetFooterText(1).IsEmpty());
+}
+
 TEST(DocLayout, PrintingGivesOnePDFPageAPageWithItsText)
 {
     ASSERT_TRUE(fs::exists("/usr/bin/pdfinfo") && fs::exists("/usr/bin/pdftotext"))
