@@ -253,8 +253,8 @@ void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& i
         return;
     VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
     // A selection that varies counts as having the attribute: it goes.
-    VTextStyle uniform = styles->fUniform;
-    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && uniform.FaceFlag(inBit));
+    bool has = false, mixed = false;
+    _FaceOfRange(styles.Get(), inBit, has, mixed);
     VTextStyle change;
     change.fSet = inBit;
     change.FaceFlag(inBit) = !has;
@@ -398,7 +398,7 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
     const auto target = inAction.fTarget;
     const bool paragraphContext =
         target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
-    if (_InvokeBoxAction(inAction, inCall))
+    if (_InvokeBoxAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall))
         return true;
     if (is("dpi")) {
         // The view's resolution for fonts: changes the view only.
@@ -544,50 +544,6 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         }
         return true;
     }
-    if (is("styleSheet") && target == stCompositeAction::kTarget_Image) {
-        // A picture's sheet, by its name or its 1-based place among the
-        // picture sheets.
-        if (!inCall.fEnterable || value.IsEmpty())
-            return true;
-        VString floating;
-        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
-        inCall.fView->BeginGroupUndo();
-        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            VRefPtr<VDocClassStyle> sheet =
-                AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, value));
-            int32_t index = 0;
-            if (!sheet && WriteActionNumber(value, index) && index >= 1)
-                sheet = AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, size_t(index - 1)));
-            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
-            if (!sheet || !picture || picture->GetClass().EqualToStringRaw(sheet->GetClass()))
-                return;
-            picture->SetClass(sheet->GetClass());
-            ioDoc.Touch();
-        });
-        inCall.fView->EndGroupUndo();
-        return true;
-    }
-    if (is("styleSheet")) {
-        if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
-            return true;
-        inCall.fView->BeginGroupUndo();
-        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            // A sheet by its name, or by its 1-based place among the
-            // paragraph sheets ("styleSheet?index=2", as the states give it).
-            VString sheet = value;
-            int32_t index = 0;
-            VRefPtr<VDocClassStyle> named = AdoptRef(ioDoc.RetainStyleSheet(value, kDOC_NODE_TYPE_PARAGRAPH));
-            if (!named && WriteActionNumber(value, index) && index >= 1) {
-                VRefPtr<VDocClassStyle> placed =
-                    AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, size_t(index - 1)));
-                if (placed)
-                    sheet = placed->GetClass();
-            }
-            (void)ioDoc.ApplyClassStyle(sheet, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
-        });
-        inCall.fView->EndGroupUndo();
-        return true;
-    }
     const bool width = is("width");
     if ((width || is("height")) &&
         (target == stCompositeAction::kTarget_Image || target == stCompositeAction::kTarget_None)) {
@@ -641,7 +597,7 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
 {
     const VString& name = inAction.fBaseName;
     auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
-    if (_InvokeBoxPlainAction(inAction, inCall))
+    if (_InvokeBoxPlainAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall))
         return true;
     const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
     if (page || section || column) {

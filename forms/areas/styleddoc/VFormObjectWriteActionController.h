@@ -182,6 +182,10 @@ public:
     // characters (code 13 the underline, 14 the strike-through, 133 the
     // shadow), one undo step; false when nothing changed.
     bool ApplyDecorationColor(uint32_t inARGB, int32_t inCode);
+    // Whether some of a range's styles have a face (a bit of kBold,
+    // kItalic, kUnderline, kStrike) and whether some have it and some not;
+    // a face a piece does not state is off there.
+    static void _FaceOfRange(const ovak::VTreeTextStyle* inStyles, uint32_t inBit, bool& outSome, bool& outMixed);
     // The node type an action's context names: 0 the document, 1 a section,
     // header or footer, 2 paragraphs, 3 a picture, inDefault without a
     // context, 9 for the spelling context.
@@ -224,6 +228,8 @@ private:
     // Opens the colour panel for a decoration (its code), or closes it.
     void _ToggleDecorationColorChooser(const Invocation& inCall, int32_t inCode);
     double _ShadowOffsetOfSelection(int32_t inStart, int32_t inEnd) const;
+    // The style-sheet actions (false: not one of theirs).
+    bool _InvokeSheetAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The box and paragraph actions (false: not one of theirs).
     bool _InvokeBoxAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokeBoxPlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);

@@ -554,10 +554,12 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         if (direction) {
             VDocBox::SetNumber(*style, kDOC_PROP_DIRECTION, _ParseDirection(value));
         } else if (lineHeight) {
-            VDimensionCSS length;
+            // "normal", as the states name it, is 100 %.
+            VDimensionCSS length(100, kCSSUNIT_PERCENT);
             int32_t whole = 0;
-            if (!WriteBoxLength(value, true, length, whole) ||
-                (length.GetUnit() != kCSSUNIT_PERCENT && (whole < 1 || whole > 200000)) ||
+            if (!value.EqualToString(VString("normal"), false) && !WriteBoxLength(value, true, length, whole))
+                return true;
+            if ((length.GetUnit() != kCSSUNIT_PERCENT && (whole < 1 || whole > 200000)) ||
                 (length.GetUnit() == kCSSUNIT_PERCENT && length.GetValue() <= 0))
                 return true;
             VDocBox::SetLength(*style, kDOC_PROP_LINE_HEIGHT, length);

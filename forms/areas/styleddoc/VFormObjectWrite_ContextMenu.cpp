@@ -2108,134 +2108,46 @@ void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* in
     ovak::VFontMgr::AddLastUsedFontName(name, true);
 }
 
-namespace {
-
-// The style sheet the styles at a position make: the character
-// attributes there (the paragraph's alignment among them), for paragraphs.
-ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPosition(const ovak::VDocText& inDoc, int32_t inPos,
-                                                           const VString& inName)
-{
-    const int32_t length = int32_t(inDoc.GetLength());
-    const int32_t end = inPos < length ? inPos + 1 : inPos;
-    ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(inDoc.RetainStyles(inPos, end));
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
-    sheet->SetElementName(VString(ovak::VDocClassStyle::kElementParagraph));
-    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_PARAGRAPH);
-    sheet->SetClass(inName);
-    if (styles)
-        sheet->SetTextStyle(styles->fUniform);
-    return sheet;
-}
-
-// The style sheet a picture makes: its width and height.
-ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPicture(const ovak::VDocNode& inPicture, const VString& inName)
-{
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
-    sheet->SetElementName(VString("img"));
-    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_IMAGE);
-    sheet->SetClass(inName);
-    for (ovak::eDocProperty property : {ovak::kDOC_PROP_WIDTH, ovak::kDOC_PROP_HEIGHT})
-        if (const auto it = inPicture.GetProperties().find(property); it != inPicture.GetProperties().end())
-            sheet->GetProperties()[property] = it->second;
-    return sheet;
-}
-
-// A style sheet of that name for any kind of node.
-bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
-{
-    for (ovak::eDocNodeType kind : {ovak::kDOC_NODE_TYPE_PARAGRAPH, ovak::kDOC_NODE_TYPE_IMAGE,
-                                    ovak::kDOC_NODE_TYPE_CLASS_STYLE, ovak::kDOC_NODE_TYPE_UNKNOWN}) {
-        ovak::VRefPtr<ovak::VDocClassStyle> found =
-            ovak::AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kind, inName));
-        if (found)
-            return true;
-    }
-    return false;
-}
-
-}   // namespace
-
+// The style-sheet items go through the area's own actions: a new sheet
+// under a name asked for, a sheet made again after a confirmation, a sheet
+// deleted (by its place among the sheets of its kind).
 void VFormObjectWrite_ContextMenu::_OnMenuClassNew(bool inImage)
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    ovak::VRefPtr<ovak::VDocNode> picture;
-    if (inImage) {
-        picture = VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end);
-        if (!picture)
-            return;
-    }
-    VString name;
-    if (!Ask(WriteMenuTitle(129), VString(), name, nullptr))
-        return;
-    // A sheet needs a name (the default sheet has none of its own).
-    if (name.IsEmpty() || !ovak::VDocNode::DisplayNameToClassName(name)) {
-        ovak::VAlert::Alert(WriteMenuTitle(130));
-        return;
-    }
-    if (WriteHasSheetNamed(*doc, name)) {
-        ovak::VAlert::Alert(WriteMenuTitle(131));
-        return;
-    }
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
-        inImage ? WriteSheetFromPicture(*picture, name) : WriteSheetFromPosition(*doc, start, name);
-    // The new sheet is kept and given to the picture, or to the paragraph
-    // of the caret.
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (!ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
-            return;
-        ioDoc.Touch();
-        if (inImage)
-            picture->SetClass(name);
-        else
-            (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
-    });
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(
+            VString(inImage ? "image/styleSheet?value=?" : "styleSheet?value=?"),
+            static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate(bool inImage)
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    if (!ovak::VAlert::YesNoAlert(WriteMenuTitle(128)))
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    ovak::VRefPtr<ovak::VDocNode> node =
-        inImage ? VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end)
-                : ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
-    if (!node || node->GetClass().IsEmpty())
-        return;
-    const VString name = node->GetClass();
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
-        inImage ? WriteSheetFromPicture(*node, name) : WriteSheetFromPosition(*doc, start, name);
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
-            ioDoc.Touch();
-    });
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(
+            VString(inImage ? "image/updateStyleSheet" : "updateStyleSheet"),
+            static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage)
 {
-    if (!fEditable || inItem == nullptr)
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || inItem == nullptr || doc == nullptr)
         return;
     const VString name = inItem->GetStringValue();
     if (name.IsEmpty())
         return;
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (ioDoc.GetClassStyles().RemoveClassStyle(
-                inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
-            ioDoc.Touch();
-    });
+    const ovak::eDocNodeType kind = inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH;
+    const size_t count = doc->GetClassStyles().GetClassStyleCount(kind);
+    for (size_t i = 0; i < count; ++i) {
+        ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(doc->GetClassStyles().RetainClassStyle(kind, i));
+        if (!sheet || !sheet->GetClass().EqualToStringRaw(name))
+            continue;
+        const std::string action =
+            std::string(inImage ? "image/" : "") + "deleteStyleSheet?value=" + std::to_string(i + 1);
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
+        return;
+    }
 }
 
 void VFormObjectWrite_ContextMenu::_InsertImage()

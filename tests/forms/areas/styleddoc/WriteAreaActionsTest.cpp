@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../app/dialogs/DialogScript.h"
 #include "InterpreterHarness.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
@@ -215,6 +216,15 @@ TEST_F(WriteAreaActions, TogglesFollowTheWholeSelection)
     ASSERT_TRUE(Invoke(area, "undo"));
     EXPECT_TRUE(StyleOf(*fDoc, 0, 5).fBold);
     EXPECT_FALSE(StyleOf(*fDoc, 6, 11).fBold);
+    // "Hello" made plain again states its weight, " world" states none:
+    // neither is bold, so the toggle makes both bold.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    area->Select(0, 11);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    EXPECT_TRUE(StyleOf(*fDoc, 0, 11).fBold);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    ASSERT_TRUE(Invoke(area, "undo"));
     // "section/differentFirstPage" twice gives the first state back.
     const std::string start = Stored(*fDoc);
     ASSERT_TRUE(Invoke(area, "section/differentFirstPage"));
@@ -1202,4 +1212,150 @@ TEST_F(WriteAreaActions, MergeAndSplitTheSelectionsParagraphs)
     Area("r")->Select(0, 15);
     EXPECT_TRUE(Invoke(Area("r"), "merge"));
     EXPECT_EQ(Stored(*fLocked), locked);
+}
+
+namespace {
+
+// The paragraph's sheet at a position, and the 1-based place of a sheet
+// among the paragraph sheets (0: none).
+std::string SheetAt(const IWriteIntf& inIntf, int32_t inPos)
+{
+    VRefPtr<VDocNode> paragraph = AdoptRef(inIntf.GetDocument()->RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+    return paragraph ? paragraph->GetClass().ToStdString() : "?";
+}
+
+int32_t SheetPlace(const IWriteIntf& inIntf, const char* inName)
+{
+    const VDocClassStyleManager& sheets = inIntf.GetDocument()->GetClassStyles();
+    for (size_t i = 0; i < sheets.GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH); ++i) {
+        VRefPtr<VDocClassStyle> sheet = AdoptRef(sheets.RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, i));
+        if (sheet->GetClass().EqualToStringRaw(VString(inName)))
+            return int32_t(i) + 1;
+    }
+    return 0;
+}
+
+}   // namespace
+
+// The style-sheet actions: a new sheet under the name the user types
+// (refused names told by their alerts), a sheet given by its place or its
+// name, deleted by its place, made again from the paragraph once the user
+// confirms; each change one edit and one undo step. Places outside the
+// list, cancelled or declined questions, contexts the actions refuse and
+// a locked area change nothing.
+TEST_F(WriteAreaActions, StyleSheetActionsMakeGiveUpdateAndDeleteSheets)
+{
+    dialogtest::ScriptedUser user;
+    auto typeName = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const int32_t title = SheetPlace(*fDoc, "Title");
+    ASSERT_GT(title, 0);
+    const int32_t count = int32_t(fDoc->GetDocument()->GetClassStyles().GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH));
+    const std::string beyond = std::to_string(count + 1);
+
+    struct Refused {
+        std::string fAction;
+        const char* fName;   // typed when asked; "" cancels; null: not asked
+        int32_t fButton;     // the confirmation's answer, -1: not asked
+        size_t fAlerts;
+    };
+    const Refused refused[] = {
+        {"styleSheet?value=?", "1bad", -1, 1},    // not a sheet name
+        {"styleSheet?value=?", "Title", -1, 1},   // taken
+        {"styleSheet?value=?", "", -1, 0},        // cancelled
+        {"styleSheet?value=0", nullptr, -1, 0},
+        {"styleSheet?value=" + beyond, nullptr, -1, 0},
+        {"styleSheet?value=NoSuchSheet", nullptr, -1, 0},
+        {"section/styleSheet?value=1", nullptr, -1, 0},
+        {"image/styleSheet?value=?", nullptr, -1, 0},   // no picture
+        {"deleteStyleSheet?value=0", nullptr, -1, 0},
+        {"deleteStyleSheet?value=" + beyond, nullptr, -1, 0},
+        {"deleteStyleSheet?value=Title", nullptr, -1, 0},   // a place, not a name
+        {"doc/deleteStyleSheet?value=1", nullptr, -1, 0},
+        {"updateStyleSheet", nullptr, 1, 1},   // the question declined
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.fAction);
+        VScriptedAnswers::Get().Reset();
+        if (r.fName != nullptr && *r.fName != 0)
+            typeName(r.fName);
+        else if (r.fName != nullptr)
+            user.Click("REQUEST", "bCancel");
+        if (r.fButton >= 0)
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Button(r.fButton));
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        // The second paragraph is of "Title", so that updating has a sheet.
+        (void)fDoc->GetDocument()->ApplyClassStyle(VString("Title"), 13, 13, kDOC_NODE_TYPE_PARAGRAPH);
+        fDoc->AnnounceChange();
+        area->Select(14, 14);
+        const std::string before = Stored(*fDoc);
+        EXPECT_TRUE(Invoke(area, r.fAction.c_str()));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_FALSE(area->IsEditedTextDirty());
+        size_t alerts = 0;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+        EXPECT_EQ(alerts, r.fAlerts);
+        EXPECT_EQ(VScriptedAnswers::Get().GetPendingCount(), 0u);
+    }
+    VScriptedAnswers::Get().Reset();
+
+    // Each change: what it does, one edit, one after-edit, one undo.
+    auto change = [&](int32_t inAt, const std::string& inAction, const std::function<void()>& inCheck) {
+        SCOPED_TRACE(inAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(inAt, inAt);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        EXPECT_TRUE(Invoke(area, inAction.c_str()));
+        inCheck();
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    };
+    // "Hello" bold: the new sheet carries it and its paragraph takes it.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    typeName("Quote");
+    change(2, "styleSheet?value=?", [&] {
+        EXPECT_EQ(SheetAt(*fDoc, 2), "Quote");
+        VRefPtr<VDocClassStyle> quote = AdoptRef(
+            fDoc->GetDocument()->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Quote")));
+        ASSERT_TRUE(quote);
+        EXPECT_TRUE(quote->GetTextStyle().Has(VTextStyle::kBold) && quote->GetTextStyle().fBold);
+        EXPECT_NE(SheetAt(*fDoc, 14), "Quote");
+    });
+    change(2, "styleSheet?index=" + std::to_string(title), [&] { EXPECT_EQ(SheetAt(*fDoc, 2), "Title"); });
+    change(2, "paragraph/styleSheet?value=title", [&] { EXPECT_EQ(SheetAt(*fDoc, 2), "Title"); });
+    change(2, "deleteStyleSheet?value=" + std::to_string(title), [&] { EXPECT_EQ(SheetPlace(*fDoc, "Title"), 0); });
+    // Updating "Title" from its bold paragraph, once confirmed.
+    area->Select(0, 0);
+    ASSERT_TRUE(Invoke(area, "styleSheet?value=Title"));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    change(1, "updateStyleSheet", [&] {
+        VRefPtr<VDocClassStyle> sheet = AdoptRef(
+            fDoc->GetDocument()->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->GetTextStyle().Has(VTextStyle::kBold) && sheet->GetTextStyle().fBold);
+    });
+    VScriptedAnswers::Get().Reset();
+
+    // The locked area asks nothing and changes nothing.
+    const std::string locked = Stored(*fLocked);
+    for (const char* action :
+         {"styleSheet?value=?", "styleSheet?value=1", "deleteStyleSheet?value=1", "updateStyleSheet"})
+        EXPECT_TRUE(Invoke(Area("r"), action)) << action;
+    EXPECT_EQ(Stored(*fLocked), locked);
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
 }
