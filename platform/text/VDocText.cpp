@@ -2001,6 +2001,23 @@ VDocImage* VDocText::AnchorInlinePicture(const VString& inID, bool inPageAnchore
     return image.Forget();
 }
 
+bool VDocText::MoveFloatingPicture(const VString& inID, bool inToFront)
+{
+    auto it = std::find_if(fFloatingImages.begin(), fFloatingImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fFloatingImages.end() || (inToFront ? it + 1 == fFloatingImages.end() : it == fFloatingImages.begin()))
+        return false;
+    VRefPtr<VDocImage> image = *it;
+    fFloatingImages.erase(it);
+    if (inToFront)
+        fFloatingImages.push_back(image);
+    else
+        fFloatingImages.insert(fFloatingImages.begin(), image);
+    Touch();
+    return true;
+}
+
 VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)
 {
     auto it = std::find_if(fFloatingImages.begin(), fFloatingImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {

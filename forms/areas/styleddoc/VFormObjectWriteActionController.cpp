@@ -9,11 +9,13 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/gui/VPanels.h"
@@ -339,10 +341,42 @@ bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAct
     const bool section = target == stCompositeAction::kTarget_Section;
     const bool header = target == stCompositeAction::kTarget_Header;
     const bool footer = target == stCompositeAction::kTarget_Footer;
-    if (inAction.fHasParameter || !(section || header || footer))
+    if (!(section || header || footer))
         return false;
     const VDocText* shown = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     const int32_t index = shown != nullptr ? shown->GetSectionIndexAt(inCall.fStart) : 1;
+    if (inAction.fHasParameter) {
+        if (!section || !inAction.fName.EqualToString(VString("name"), false))
+            return false;
+        outHandled = true;
+        // The section's name, asked for ("section/name/showDialog"); other
+        // values do nothing.
+        if (!inCall.fEnterable || shown == nullptr || !inAction.fValue.EqualToString(VString("?"), false))
+            return true;
+        const VString current = shown->GetSectionName(index);
+        VString answer = current;
+        VString prompt;
+        VFormObjectWrite_ContextMenu::__GetMenuItemName(-1000003, prompt);
+        if (!Ask(prompt, VString(), answer, nullptr))
+            return true;
+        // One line, without blanks around it.
+        std::u16string text;
+        for (VIndex i = 0; i < answer.GetLength(); ++i)
+            if (answer[i] != u'\r' && answer[i] != u'\n')
+                text += char16_t(answer[i]);
+        const size_t from = text.find_first_not_of(u" \t");
+        const size_t to = text.find_last_not_of(u" \t");
+        text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
+        VString name;
+        for (char16_t c : text)
+            name.AppendUniChar(UniChar(c));
+        if (name.EqualToStringRaw(current))
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.SetSectionName(index, name); });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (header || footer) {
         if (!inAction.IsAction("remove"))
             return false;
@@ -597,7 +631,8 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
 {
     const VString& name = inAction.fBaseName;
     auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
-    if (_InvokeBoxPlainAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall))
+    if (_InvokeBoxPlainAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall) ||
+        _InvokePictureAction(inAction, inCall))
         return true;
     const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
     if (page || section || column) {

@@ -228,6 +228,12 @@ private:
     // Opens the colour panel for a decoration (its code), or closes it.
     void _ToggleDecorationColorChooser(const Invocation& inCall, int32_t inCode);
     double _ShadowOffsetOfSelection(int32_t inStart, int32_t inEnd) const;
+    // The bytes of a picture file the user chooses; false when the dialog
+    // is cancelled or the file is no picture the program reads.
+    static bool _ChoosePictureFile(std::string& outBytes);
+    // The picture actions without a value: insertion, refresh and the
+    // stacking of floating pictures (false: not one of theirs).
+    bool _InvokePictureAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The style-sheet actions (false: not one of theirs).
     bool _InvokeSheetAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The box and paragraph actions (false: not one of theirs).

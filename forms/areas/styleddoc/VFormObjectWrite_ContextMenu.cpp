@@ -41,6 +41,9 @@
 #include "values/PictureFiles8Z.h"
 #include "values/context/VFormContext.h"
 
+using ovak::UniChar;
+using ovak::V8ZLocalizationManager;
+using ovak::VIndex;
 using ovak::VString;
 
 namespace {
@@ -1980,8 +1983,9 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             (void)fArea->OpenFontChooser();
         else if (id == 49)
             _InsertImage();
-        else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
-            fArea->GetVFrameTextEdit()->RefreshImages();
+        else if (id == 50)
+            (void)ovak::V8ZActionManager::Get().InvokeAction(VString("refreshImages"),
+                                                             static_cast<ovak::I8ZActionHandler*>(fArea));
         // A page or section break replaces the selection, as the area's
         // own break actions do (one undo step, nothing inside a table).
         else if ((id == 59 || id == 60) && fArea->GetVFrameTextEdit() != nullptr)
@@ -2152,29 +2156,10 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inI
 
 void VFormObjectWrite_ContextMenu::_InsertImage()
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    if (!fEditable || view == nullptr)
-        return;
-    // A picture file of a kind the program reads; the document keeps its
-    // bytes, so that it shows wherever the document goes.
-    ovak::VFile* file = GetVPictureFile(nullptr);
-    if (file == nullptr)
-        return;
-    ovak::VMemoryBuffer<> content;
-    const bool read = file->GetContent(content) == ovak::VE_OK && content.GetDataSize() > 0;
-    file->Release();
-    if (!read)
-        return;
-    const std::string bytes(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        ovak::VRefPtr<ovak::VDocImage> picture =
-            ovak::AdoptRef(ioDoc.InsertInlinePicture(start, end, ioDoc.AddPictureData(bytes)));
-        (void)picture;
-    });
+    // The area's own action asks for the picture file.
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString("insertImage"),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inItem)
@@ -2401,32 +2386,10 @@ void VFormObjectWrite_ContextMenu::_OnMenuListStartNumber()
 
 void VFormObjectWrite_ContextMenu::_OnMenuRenameSection()
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    const int32_t section = doc->GetSectionIndexAt(start);
-    const VString current = doc->GetSectionName(section);
-    VString answer = current;
-    if (!Ask(WriteMenuTitle(-1000003), VString(), answer, nullptr))
-        return;
-    // One line, without blanks around it.
-    std::u16string text;
-    for (VIndex i = 0; i < answer.GetLength(); ++i)
-        if (answer[i] != u'\r' && answer[i] != u'\n')
-            text += char16_t(answer[i]);
-    const size_t from = text.find_first_not_of(u" \t");
-    const size_t to = text.find_last_not_of(u" \t");
-    text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
-    VString name;
-    for (char16_t c : text)
-        name.AppendUniChar(UniChar(c));
-    if (name.EqualToStringRaw(current))
-        return;
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.SetSectionName(section, name); });
+    // The area's own action asks for the name.
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString("section/name/showDialog"),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)

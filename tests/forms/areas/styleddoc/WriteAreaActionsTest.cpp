@@ -1359,3 +1359,76 @@ TEST_F(WriteAreaActions, StyleSheetActionsMakeGiveUpdateAndDeleteSheets)
     EXPECT_EQ(Stored(*fLocked), locked);
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
 }
+
+// The floating pictures stack in their order, the last in front: the
+// selected one goes to the front or the back as one undo step, kept by the
+// stored form; one there already, no floating picture selected, another
+// context and a locked area change nothing.
+TEST_F(WriteAreaActions, AFloatingPictureMovesToTheFrontOrTheBack)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    VDocText* doc = fDoc->GetDocument();
+    const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        VRefPtr<VDocImage> picture = AdoptRef(doc->AddFloatingPicture(bytes, true));
+        ASSERT_TRUE(picture);
+        ids.push_back(picture->GetID().ToStdString());
+    }
+    fDoc->AnnounceChange();
+    auto order = [&] {
+        std::string out;
+        for (const auto& image : fDoc->GetDocument()->GetFloatingImages())
+            out += image->GetID().ToStdString() + ",";
+        return out;
+    };
+    const std::string start = order();
+    struct Case {
+        size_t fSelected;   // 3: none
+        const char* fAction;
+        std::vector<size_t> fOrder;   // empty: unchanged
+    };
+    const Case cases[] = {
+        {0, "moveToFront", {1, 2, 0}}, {2, "image/moveToBack", {2, 0, 1}},
+        {2, "moveToFront", {}},        {0, "moveToBack", {}},
+        {3, "moveToFront", {}},        {0, "paragraph/moveToFront", {}},
+        {0, "section/moveToBack", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fAction) + " of " + std::to_string(c.fSelected));
+        view->ResetUndoRedo();
+        area->SetEditedTextDirty(false);
+        area->Select(0, 0);
+        view->SelectFixedNodeByID(c.fSelected < 3 ? VString(ids[c.fSelected].c_str()) : VString());
+        const std::string before = Stored(*fDoc);
+        EXPECT_TRUE(Invoke(area, c.fAction));
+        if (c.fOrder.empty()) {
+            EXPECT_EQ(Stored(*fDoc), before);
+            EXPECT_FALSE(view->CanUndo());
+            EXPECT_FALSE(area->IsEditedTextDirty());
+            continue;
+        }
+        std::string expected;
+        for (size_t i : c.fOrder)
+            expected += ids[i] + ",";
+        EXPECT_EQ(order(), expected);
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        // The stored form keeps the order.
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetFloatingImages().back()->GetID().ToStdString(), ids[c.fOrder.back()]);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(order(), start);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    // The locked area.
+    VDocText* locked = fLocked->GetDocument();
+    VRefPtr<VDocImage> first = AdoptRef(locked->AddFloatingPicture(locked->AddPictureData("x"), true));
+    VRefPtr<VDocImage> second = AdoptRef(locked->AddFloatingPicture(locked->AddPictureData("y"), true));
+    fLocked->AnnounceChange();
+    Area("r")->GetVFrameTextEdit()->SelectFixedNodeByID(first->GetID());
+    const std::string lockedBefore = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), "moveToFront"));
+    EXPECT_EQ(Stored(*fLocked), lockedBefore);
+}
