@@ -472,6 +472,20 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         inCall.fView->EndGroupUndo();
         return true;
     }
+    if (is("bookmark")) {
+        // The text of a bookmark by its 1-based place, selected (a move of
+        // the view: no entry right needed).
+        const VDocText* shown =
+            fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+        int32_t index = 0, start = 0, end = 0;
+        if (shown == nullptr || !WriteActionNumber(value, index))
+            return true;
+        const std::vector<VString> names = shown->GetBookmarkNames();
+        if (index >= 1 && size_t(index) <= names.size() &&
+            shown->GetBookmarkRange(names[size_t(index - 1)], start, end))
+            fArea->Select(start, end);
+        return true;
+    }
     if (is("pageMode")) {
         VWriteDocumentStyle settings = fArea->GetViewSettings();
         settings.layoutPageMode = value.EqualToString(VString("draft"), false)  ? 0

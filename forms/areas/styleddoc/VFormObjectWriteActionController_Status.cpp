@@ -2253,9 +2253,9 @@ bool VFormObjectWriteActionController::_GetDocumentStatus(const stCompositeActio
         return true;
     }
     if (is("bookmark")) {
-        std::vector<VString> bookmarks;
-        if (ioCall.fView != nullptr)
-            ioCall.fView->GetBookmarkNames(bookmarks);
+        const VDocText* shown = _ShownDocument();
+        const std::vector<VString> bookmarks =
+            ioCall.fView != nullptr && shown != nullptr ? shown->GetBookmarkNames() : std::vector<VString>();
         if (inAction.fHasParameter) {
             ioCall.Enable(true);
         } else {
@@ -2582,9 +2582,9 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         return true;
     }
     if (WriteStatusIs(name, "bookmark")) {
-        std::vector<VString> bookmarks;
-        if (view != nullptr)
-            view->GetBookmarkNames(bookmarks);
+        const VDocText* shown = _ShownDocument();
+        const std::vector<VString> bookmarks =
+            view != nullptr && shown != nullptr ? shown->GetBookmarkNames() : std::vector<VString>();
         if (number && index >= 1 && size_t(index) <= bookmarks.size())
             outName = bookmarks[size_t(index - 1)];
         return true;

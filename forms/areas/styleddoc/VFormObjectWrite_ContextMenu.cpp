@@ -2168,9 +2168,15 @@ void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inIte
         fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     if (inItem == nullptr || doc == nullptr || fArea->GetVFrameTextEdit() == nullptr)
         return;
-    int32_t start = 0, end = 0;
-    if (doc->GetBookmarkRange(inItem->GetStringValue(), start, end))
-        fArea->Select(start, end);
+    // The area's own action selects it, by its place.
+    const std::vector<VString> names = doc->GetBookmarkNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].EqualToStringRaw(inItem->GetStringValue())) {
+            (void)ovak::V8ZActionManager::Get().InvokeAction(
+                VString(("bookmark?index=" + std::to_string(i + 1)).c_str()),
+                static_cast<ovak::I8ZActionHandler*>(fArea));
+            return;
+        }
 }
 
 bool VFormObjectWrite_ContextMenu::_CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax)

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -426,6 +427,28 @@ TEST_F(WriteAreaStatus, DocumentActions)
     EXPECT_TRUE(One(Area("a"), "section/differentFirstPage").fChecked);
     // The section's own title.
     EXPECT_EQ(One(Area("a"), "section/name/showDialog").fName, "Section 1");
+    // A read-only area with a bookmark offers it.
+    ASSERT_TRUE(fLocked->GetDocument()->AddBookmark(VString("Start"), 0, 5));
+    fLocked->AnnounceChange();
+    CheckRows({
+        {"bookmark", "r", 1, 0, 0, 1, 1, -1, -1, nullptr},
+        {"bookmark?index=1", "r", 1, 0, 0, 1, 1, -1, -1, nullptr},
+        {"bookmark?index=2", "r", 1, 0, 0, -1, 0, -1, -1, nullptr},
+    });
+    EXPECT_EQ(One(Area("r"), "bookmark?index=1").fName, "Start");
+    // Its item selects the bookmark's text, there too; one beyond the list
+    // moves nothing.
+    VFormObject_Write* locked = Area("r");
+    locked->Select(20, 20);
+    for (const auto& [action, from, to] :
+         {std::tuple{"bookmark?index=2", 20, 20}, {"bookmark?index=0", 20, 20}, {"bookmark?index=1", 0, 5}}) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(V8ZActionManager::Get().InvokeAction(VString(action), static_cast<I8ZActionHandler*>(locked)));
+        int32_t start = -1, end = -1;
+        locked->GetVFrameTextEdit()->GetSelection(start, end);
+        EXPECT_EQ(start, from);
+        EXPECT_EQ(end, to);
+    }
 }
 
 // The papers come from the default printer, here a test printer of three
@@ -689,7 +712,8 @@ TEST_F(WriteAreaStatus, AMenuBarFollowsTheSelection)
                 "styleSheet?index=" + std::to_string(sheets + 1),
                 "pageSize?index=1",
                 "pageSize?index=" + std::to_string(papers + 1),
-                "bookmark?index=1"};
+                "bookmark?index=1",
+                "bookmark?index=2"};
     VActionNameQueries& queries = VActionNameQueries::Get();
     const auto previous = queries.fGet8ZActionFromMenuCommand;
     // Each item's command is its index in the list.
@@ -735,6 +759,25 @@ TEST_F(WriteAreaStatus, AMenuBarFollowsTheSelection)
     EXPECT_TRUE(item(7)->IsVisible());
     EXPECT_FALSE(item(8)->IsVisible());
     EXPECT_FALSE(item(9)->IsVisible());   // no bookmark
+    // "Second" listed, a bookmark on "Third": the list item follows the
+    // selection, the bookmark's item takes its name, the one beyond goes.
+    area->Select(13, 13);
+    ASSERT_TRUE(V8ZActionManager::Get().InvokeAction(VString("listStyleType?value=disc"),
+                                                     static_cast<I8ZActionHandler*>(area)));
+    ASSERT_TRUE(fDoc->GetDocument()->AddBookmark(VString("Ending"), 19, 24));
+    fDoc->AnnounceChange();
+    area->Select(14, 14);
+    refresh();
+    EXPECT_TRUE(item(4)->IsChecked());
+    EXPECT_TRUE(item(0)->IsChecked());
+    EXPECT_TRUE(item(9)->IsVisible());
+    EXPECT_EQ(item(9)->GetTitle().ToStdString(), "Ending");
+    EXPECT_FALSE(item(10)->IsVisible());
+    area->Select(1, 3);
+    refresh();
+    EXPECT_FALSE(item(4)->IsChecked());
+    EXPECT_FALSE(item(0)->IsChecked());
+    EXPECT_TRUE(item(2)->IsChecked());
     VTaskMenuBarController::ForgetProcess(kProcess);
     queries.fGet8ZActionFromMenuCommand = previous;
 }
