@@ -972,6 +972,23 @@ TEST_F(WriteAreaStatus, EachStyleOncePerPassAndDeferredPasses)
     EXPECT_FALSE(controller.IsDeferredUpdateActionsStatus());
     EXPECT_EQ(Pass(area, {"textAlign"})["textAlign"].fValue, "textAlign?value=center");
     EXPECT_GT(controller.GetStyleComputations().fParagraph, again.fParagraph);
+    // An invocation computes none of the styles more than once, whatever
+    // its family.
+    for (const char* action :
+         {"textAlign?value=right", "fontUnderline", "textShadowColor?value=#00FF00", "lineHeight?value=120%",
+          "paragraph/inside/borderWidth?value=2pt", "section/columnCount?value=2", "styleSheet?index=1",
+          "pageOrientation?value=landscape", "anchorLayout?value=front", "undo"}) {
+        SCOPED_TRACE(action);
+        area->Select(0, 14);
+        const auto from = controller.GetStyleComputations();
+        ASSERT_TRUE(V8ZActionManager::Get().InvokeAction(VString(action), static_cast<I8ZActionHandler*>(area)));
+        const auto to = controller.GetStyleComputations();
+        EXPECT_LE(to.fDocument - from.fDocument, 1);
+        EXPECT_LE(to.fParagraph - from.fParagraph, 1);
+        EXPECT_LE(to.fImage - from.fImage, 1);
+        EXPECT_LE(to.fSection - from.fSection, 1);
+        EXPECT_LE(to.fCharacters - from.fCharacters, 1);
+    }
 }
 
 namespace {
