@@ -370,6 +370,14 @@ TEST_F(WriteAreaStatus, DocumentActions)
         {"dpi?value=96", "a", 1, 0, 0, 1, 1, 0, -1, ""},
         {"zoom", "a", 1, 0, 0, 1, 1, 0, 0, "zoom?value=100%"},
         {"zoom?value=100%", "a", 1, 0, 0, 1, 1, 1, -1, ""},
+        // The view's values keep their own prefix, whatever the context;
+        // the others keep the action's.
+        {"doc/zoom", "a", 1, 0, 0, 1, 1, 0, 0, "zoom?value=100%"},
+        {"doc/dpi", "a", 1, 0, 0, 1, 1, 0, 0, "dpi?value=72"},
+        {"doc/pageMode", "a", 1, 0, 0, 1, 1, 0, 0, "pageMode?value=page"},
+        {"doc/userUnit", "a", 1, 0, 0, 1, 1, 0, 0, "userUnit?value=cm"},
+        {"section/pageOrientation", "a", 1, 0, 0, 1, 1, 0, 0, "section/pageOrientation?value=portrait"},
+        {"paragraph/textShadowColor", "a", 1, 0, 5, 1, 1, 0, 0, "textShadowColor?value=none"},
         {"zoom?value=100pt", "a", 1, 0, 0, 1, 1, 0, -1, ""},
         {"pageMode", "a", 2, 0, 0, 1, 1, 0, 0, "pageMode?value=embedded"},
         {"pageMode?value=unknown", "a", 2, 0, 0, 1, 1, 1, -1, ""},
