@@ -298,6 +298,8 @@ private:
     bool fHeaderAndFooterOpen = false;
     int32_t fHeaderAndFooterKind = 0;
     bool fDeferred = false;
+    // While a pass that starts from no kept state runs.
+    bool fFreshPass = false;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
 };

@@ -507,6 +507,9 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
         fDeferred = false;
         _SetActionsStatusDirty();
     }
+    // A pass that kept nothing before finds no state of its actions kept:
+    // each action of the collection is asked once.
+    fFreshPass = !deferred;
     fCaches->fStart = start;
     fCaches->fEnd = end;
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
@@ -539,6 +542,7 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
         it->second.SetState(state);
         it->second.SetValueForUpdate(action.fValueForUpdate);
     }
+    fFreshPass = false;
 }
 
 bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction& inAction, V8ZUIState& ioState,
@@ -555,7 +559,7 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     // A state computed since the caches were cleared.
     V8ZUIState kept;
     VString keptValue;
-    if (!openFlow && _GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
+    if (!openFlow && !fFreshPass && _GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
         ioState = kept;
         ioState.SetEnabled(inView != nullptr && kept.IsEnabled());
         inAction.fValueForUpdate = keptValue;
@@ -681,16 +685,25 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             style.fClass = VString("###");
     }
     WriteBoxReader reader(style);
+    const VDocParagraph* read = nullptr;
+    uint32_t readSides = 0;
     for (size_t i = 0; i < met.size(); ++i) {
-        VDocClassStyle merged;
-        VDocBox::MergeParagraph(*doc, *met[i], merged);
         uint32_t sides = kDocSide_All;
         if (mode == 1)
             sides = (i == 0 ? 0u : uint32_t(kDocSide_Top)) | (i + 1 == met.size() ? 0u : uint32_t(kDocSide_Bottom));
         else if (mode == 2)
             sides = uint32_t(kDocSide_Left | kDocSide_Right) | (i == 0 ? uint32_t(kDocSide_Top) : 0u) |
                     (i + 1 == met.size() ? uint32_t(kDocSide_Bottom) : 0u);
+        // A paragraph of the sheet of the one read before, with no
+        // properties of its own either, reads the same for the same sides.
+        if (read != nullptr && sides == readSides && met[i]->GetProperties().empty() && read->GetProperties().empty() &&
+            met[i]->GetClass().EqualToStringRaw(read->GetClass()))
+            continue;
+        VDocClassStyle merged;
+        VDocBox::MergeParagraph(*doc, *met[i], merged);
         reader.Read(merged, sides);
+        read = met[i];
+        readSides = sides;
     }
     return style;
 }
