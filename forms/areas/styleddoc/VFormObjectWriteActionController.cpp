@@ -15,6 +15,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
@@ -727,8 +728,14 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
             if ((inCall.fView->ShowRefs() & 2) != 0)
                 options |= 16;
             const VFormContext* form = fArea->GetFormContext();
+            // The job is offered with its preview; the process's own
+            // choice comes back afterwards.
+            V8ZTaskPrinting& printing = GetCurrentTaskPrinting();
+            const bool preview = printing.fPreviewRequest;
+            printing.fPreviewRequest = true;
             WritePageSetup(intf.Get());
             (void)WritePrint(form != nullptr ? form->GetLanguageContext() : nullptr, intf.Get(), options);
+            printing.fPreviewRequest = preview;
         }
         return true;
     }

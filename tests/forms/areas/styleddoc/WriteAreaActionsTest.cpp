@@ -19,6 +19,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -687,8 +688,13 @@ TEST_F(WriteAreaActions, PrintPrintsTheDocumentOfTheArea)
     settings.SetOutputPath(pdf);
     V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
     VFormObject_Write* area = Area("r");
+    // The job is offered with its preview, and the process's own choice
+    // comes back afterwards.
+    GetCurrentTaskPrinting().fPreviewRequest = false;
     EXPECT_TRUE(Invoke(area, "print"));
+    EXPECT_FALSE(GetCurrentTaskPrinting().fPreviewRequest);
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(pdftest::RunTool({"pdfinfo", pdf}).find("Preview"), std::string::npos);
     EXPECT_EQ(pdftest::PageCount(pdf), 1);
     EXPECT_NE(pdftest::RunTool({"pdftotext", pdf, "-"}).find("Hello world"), std::string::npos);
     EXPECT_FALSE(area->IsEditedTextDirty());
