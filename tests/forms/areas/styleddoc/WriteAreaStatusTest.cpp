@@ -25,6 +25,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/graphics/VPrinter.h"
@@ -456,6 +457,39 @@ TEST_F(WriteAreaStatus, DocumentActions)
         locked->GetVFrameTextEdit()->GetSelection(start, end);
         EXPECT_EQ(start, from);
         EXPECT_EQ(end, to);
+    }
+}
+
+// The view's own settings: the font resolution of the screen for "auto",
+// columns not offered with exact HTML rendering, units counted as
+// centimetres where the document states pixels or nothing.
+TEST_F(WriteAreaStatus, ViewSettingsAndUnits)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.dpi = int32_t(VGraphicContext::GetDpiScreen());
+    area->SetViewSettings(settings);
+    CheckRows({{"dpi?value=auto", "a", 1, 0, 0, 1, 1, 1, -1, ""}});
+    settings.dpi = settings.dpi == 96 ? 120 : 96;
+    area->SetViewSettings(settings);
+    CheckRows({{"dpi?value=auto", "a", 1, 0, 0, 1, 1, 0, -1, ""}});
+    settings.dpi = 72;
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    CheckRows({{"columnCount?value=2", "a", 1, 0, 0, 0, 0, -1, -1, ""},
+               {"section/columnCount", "a", 1, 0, 0, 0, 0, -1, -1, nullptr}});
+    settings.showHTMLWysiwyg = 0;
+    area->SetViewSettings(settings);
+    struct Unit {
+        int32_t fStored;
+        bool fCentimetres;
+    };
+    for (const Unit& u : {Unit{0, true}, Unit{2, true}, Unit{3, true}, Unit{1, false}, Unit{4, false}}) {
+        SCOPED_TRACE(u.fStored);
+        fDoc->GetDocument()->SetUserUnit(u.fStored);
+        fDoc->AnnounceChange();
+        CheckRows({{"userUnit?value=cm", "a", 1, 0, 0, 1, 1, u.fCentimetres ? 1 : 0, -1, ""}});
     }
 }
 
