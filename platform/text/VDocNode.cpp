@@ -95,6 +95,7 @@ void VDocNode::Init()
             {kDOC_PROP_COLUMN_RULE_STYLE, "column-rule-style"},
             {kDOC_PROP_COLUMN_RULE_COLOR, "column-rule-color"},
             {kDOC_PROP_COLUMN_RULE_WIDTH, "column-rule-width"},
+            {kDOC_PROP_NEW_PARA_CLASS, "8z-new-para-class"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

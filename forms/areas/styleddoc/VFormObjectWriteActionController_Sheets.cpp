@@ -104,7 +104,8 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
     const bool apply = inAction.fHasParameter && is("styleSheet");
     const bool remove = inAction.fHasParameter && is("deleteStyleSheet");
     const bool update = !inAction.fHasParameter && is("updateStyleSheet");
-    if (!apply && !remove && !update)
+    const bool newLine = inAction.fHasParameter && is("newLineStyleSheet");
+    if (!apply && !remove && !update && !newLine)
         return false;
     const auto target = inAction.fTarget;
     const bool image = target == stCompositeAction::kTarget_Image;
@@ -131,6 +132,40 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
         inCall.fView->EndGroupUndo();
     };
 
+    if (newLine) {
+        // The sheet the selection's paragraphs give the paragraph a line
+        // break at their end makes: one of the paragraph sheets by its
+        // place, or "auto", their own.
+        if (image)
+            return true;
+        VString next;
+        if (!value.EqualToString(VString("auto"), false)) {
+            int32_t index = 0;
+            VRefPtr<VDocClassStyle> sheet =
+                WriteSheetIndex(value, index) ? WriteSheetAt(*shown, false, index) : nullptr;
+            if (!sheet)
+                return true;
+            next = sheet->GetClass();
+        }
+        change([&](VDocText& ioDoc) {
+            bool changed = false;
+            for (VDocParagraph* paragraph : ioDoc.GetParagraphsOfRange(inCall.fStart, inCall.fEnd)) {
+                VDocNode::PropertyMap& properties = paragraph->GetProperties();
+                const auto it = properties.find(kDOC_PROP_NEW_PARA_CLASS);
+                const VString current = it != properties.end() ? it->second.GetString() : VString();
+                if (current.EqualToStringRaw(next))
+                    continue;
+                if (next.IsEmpty())
+                    properties.erase(kDOC_PROP_NEW_PARA_CLASS);
+                else
+                    properties[kDOC_PROP_NEW_PARA_CLASS].SetString(next);
+                changed = true;
+            }
+            if (changed)
+                ioDoc.Touch();
+        });
+        return true;
+    }
     if (apply && value.EqualToString(VString("?"), false)) {
         // A new sheet made from the selection, under a name the user types.
         VString typed;

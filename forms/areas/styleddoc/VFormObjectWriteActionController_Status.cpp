@@ -672,10 +672,13 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         met.push_back(at.fParagraph);
         const int32_t align = WriteStatusAlignOf(*at.fParagraph);
         const VString& sheet = at.fParagraph->GetClass();
+        const auto nextIt = at.fParagraph->GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        const VString next = nextIt != at.fParagraph->GetProperties().end() ? nextIt->second.GetString() : VString();
         if (first) {
             style.fExists = true;
             style.fTextAlign = align;
             style.fClass = sheet;
+            style.fNewParaClass = next;
             first = false;
             continue;
         }
@@ -683,6 +686,8 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             style.fTextAlign = 4;
         if (!style.fClass.EqualToString(sheet, true))
             style.fClass = VString("###");
+        if (!style.fNewParaClass.EqualToStringRaw(next))
+            style.fNewParaClass = VString("###");
     }
     WriteBoxReader reader(style);
     const VDocParagraph* read = nullptr;

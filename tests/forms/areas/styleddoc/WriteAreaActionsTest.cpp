@@ -1438,3 +1438,84 @@ TEST_F(WriteAreaActions, AFloatingPictureMovesToTheFrontOrTheBack)
     EXPECT_TRUE(Invoke(Area("r"), "moveToFront"));
     EXPECT_EQ(Stored(*fLocked), lockedBefore);
 }
+
+// The sheet a paragraph gives the paragraph a line break at its end makes:
+// set on the selection's paragraphs by its place, or "auto" for their own,
+// as one undo step, kept by the stored form and read by its state. A break
+// at the end then makes a paragraph of that sheet; one inside the text
+// keeps the paragraph's own. Places outside the list, pictures and a
+// locked area change nothing.
+TEST_F(WriteAreaActions, ANewLineTakesTheSheetItsParagraphNames)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const int32_t title = SheetPlace(*fDoc, "Title");
+    ASSERT_GT(title, 0);
+    const int32_t count = int32_t(fDoc->GetDocument()->GetClassStyles().GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH));
+    auto nextOf = [&](int32_t inPos) {
+        VRefPtr<VDocNode> paragraph = AdoptRef(fDoc->GetDocument()->RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+        const auto it = paragraph->GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        return it != paragraph->GetProperties().end() ? it->second.GetString().ToStdString() : std::string();
+    };
+    auto status = [&](const std::string& inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction.c_str()));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second;
+    };
+    const std::string before = Stored(*fDoc);
+    for (const std::string& refused :
+         {std::string("newLineStyleSheet?value=0"), "newLineStyleSheet?value=" + std::to_string(count + 1),
+          std::string("newLineStyleSheet?value=Title"), std::string("image/newLineStyleSheet?value=1"),
+          std::string("newLineStyleSheet?value=auto")}) {
+        SCOPED_TRACE(refused);
+        view->ResetUndoRedo();
+        area->Select(2, 2);
+        EXPECT_TRUE(Invoke(area, refused.c_str()));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    const std::string titled = "newLineStyleSheet?value=" + std::to_string(title);
+    area->Select(2, 2);
+    ASSERT_TRUE(Invoke(area, titled.c_str()));
+    EXPECT_EQ(nextOf(2), "Title");
+    EXPECT_EQ(nextOf(14), "");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_EQ(status("newLineStyleSheet").GetValueForUpdate().ToStdString(),
+              "newLineStyleSheet?index=" + std::to_string(title));
+    EXPECT_TRUE(status("newLineStyleSheet?index=" + std::to_string(title)).State().IsChecked());
+    EXPECT_FALSE(status("newLineStyleSheet?value=auto").State().IsChecked());
+    // The stored form keeps it.
+    VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), Stored(*fDoc));
+    // A break inside the text keeps the paragraph's sheet; one at its end
+    // makes a "Title" paragraph, with the sheet's base style and no next
+    // sheet of its own.
+    const std::string named = Stored(*fDoc);
+    const std::string own = SheetAt(*fDoc, 2);
+    fDoc->GetDocument()->ReplaceText(5, 5, VString("\r"));
+    EXPECT_EQ(SheetAt(*fDoc, 7), own);
+    fDoc->GetDocument()->ReplaceText(12, 12, VString("\r"));
+    EXPECT_EQ(SheetAt(*fDoc, 13), "Title");
+    EXPECT_EQ(nextOf(13), "");
+    EXPECT_EQ(fDoc->GetDocument()->GetParagraphAt(13).fParagraph->GetText().GetBaseStyle().fSize, 20);
+    ASSERT_TRUE(view->CanUndo());
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // "auto" gives the paragraphs their own sheet again.
+    fDoc->GetDocument()->ReplaceText(0, fDoc->GetDocument()->GetLength(), VString("Hello world\rSecond"));
+    fDoc->AnnounceChange();
+    area->Select(0, 14);
+    ASSERT_TRUE(Invoke(area, titled.c_str()));
+    EXPECT_EQ(nextOf(14), "Title");
+    ASSERT_TRUE(Invoke(area, "newLineStyleSheet?value=auto"));
+    EXPECT_EQ(nextOf(2), "");
+    EXPECT_EQ(nextOf(14), "");
+    EXPECT_TRUE(status("newLineStyleSheet?value=auto").State().IsChecked());
+    (void)named;
+    // The locked area.
+    const std::string locked = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), titled.c_str()));
+    EXPECT_EQ(Stored(*fLocked), locked);
+}

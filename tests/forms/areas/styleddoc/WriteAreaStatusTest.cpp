@@ -914,7 +914,8 @@ TEST_F(WriteAreaStatus, PreparedStatusValuesRoundTrip)
                                               "columnRuleWidth",
                                               "section/columnCount",
                                               "section/marginTop",
-                                              "doc/paddingLeft"};
+                                              "doc/paddingLeft",
+                                              "newLineStyleSheet"};
     const std::pair<int32_t, int32_t> places[] = {{0, 5}, {13, 13}, {20, 20}, {0, 14}};
     // What the document means to these actions and to the text.
     auto meaning = [&] {
