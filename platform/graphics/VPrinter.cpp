@@ -1,15 +1,52 @@
-// The printers of the headless print layer: the one generic PDF printer,
-// its default paper and margins, its paper and page rectangles.
+// The printers of the headless print layer: the generic PDF printer (or
+// the one a test put in its place), its default paper and margins, its
+// paper and page rectangles.
 #include "platform/graphics/VPrinter.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace ovak {
 
+namespace {
+
+std::mutex& ReplacedPrinterMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+VRefPtr<VPrinter>& ReplacedPrinter()
+{
+    static VRefPtr<VPrinter> printer;
+    return printer;
+}
+
+}   // namespace
+
 VRefPtr<VPrinter> VPrinter::RetainSystemDefaultPrinter()
 {
+    {
+        std::lock_guard<std::mutex> lock(ReplacedPrinterMutex());
+        if (ReplacedPrinter())
+            return ReplacedPrinter();
+    }
     static const VRefPtr<VPrinter> generic(new VPrinter(VString("Generic PDF printer")), false);
     return generic;
+}
+
+VRefPtr<VPrinter> VPrinter::CreatePDFPrinter(const VString& inName, std::vector<VRefPtr<VPaper>> inPapers)
+{
+    VRefPtr<VPrinter> printer(new VPrinter(inName), false);
+    printer->fOwnPapers = true;
+    printer->fPapers = std::move(inPapers);
+    return printer;
+}
+
+void VPrinter::ReplaceSystemDefaultPrinter(VRefPtr<VPrinter> inPrinter)
+{
+    std::lock_guard<std::mutex> lock(ReplacedPrinterMutex());
+    ReplacedPrinter() = std::move(inPrinter);
 }
 
 std::vector<VRefPtr<VPrinter>> VPrinter::GetPrinterList()

@@ -87,6 +87,9 @@ void dochtml_WriteParagraph(VString& ioOut, const VDocParagraph& inPara)
         ioOut += " data-8z-break=\"page\"";
     else if (inPara.GetBreakBefore() == VDocParagraph::kBreakBefore_Column)
         ioOut += " data-8z-break=\"column\"";
+    if (const auto next = inPara.GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        next != inPara.GetProperties().end() && !next->second.GetString().IsEmpty())
+        dochtml_Attribute(ioOut, "data-8z-new-para-class", next->second.GetString());
     dochtml_BoxAttribute(ioOut, inPara);
     ioOut += ">";
     ioOut += inPara.GetText().ToSpan();
@@ -306,6 +309,8 @@ bool dochtml_ReadParagraph(const DocHTMLTag& inTag, const std::u16string& inCont
         ioPara.SetBreakBefore(*pageBreak == u"page"     ? VDocParagraph::kBreakBefore_Page
                               : *pageBreak == u"column" ? VDocParagraph::kBreakBefore_Column
                                                         : VDocParagraph::kBreakBefore_None);
+    if (const std::u16string* next = inTag.Find("data-8z-new-para-class"); next != nullptr && !next->empty())
+        ioPara.GetProperties()[kDOC_PROP_NEW_PARA_CLASS].SetString(text_detail::FromU16(*next));
     dochtml_ReadBox(inTag, ioPara);
     ioPara.SetText(std::move(text));
     return true;

@@ -93,6 +93,9 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_COLUMN_RULE_COLOR,
     kDOC_PROP_COLUMN_RULE_WIDTH,
     kDOC_PROP_IMAGE_ALT_TEXT,   // a picture's alternative text
+    // The sheet a paragraph gives the paragraph a line break at its end
+    // makes (empty or none: its own).
+    kDOC_PROP_NEW_PARA_CLASS,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

@@ -774,11 +774,26 @@ void VDocFlow::ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledT
     const int32_t lastIndex = parent->IndexOfChild(last.fParagraph);
     for (int32_t i = lastIndex; i > firstIndex; --i)
         parent->RemoveNthChild(i);
+    // A paragraph ended at its end gives the paragraphs that follow it the
+    // sheet it names for them, if the document has it.
+    VRefPtr<VDocClassStyle> nextSheet;
+    if (pieces.size() > 1 && first.fParagraph == last.fParagraph &&
+        lastLocal == last.fParagraph->GetText().GetLength()) {
+        const auto next = keep->GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        VDocText* doc = GetDocument();
+        if (next != keep->GetProperties().end() && !next->second.GetString().IsEmpty() && doc != nullptr)
+            nextSheet = AdoptRef(doc->RetainStyleSheet(next->second.GetString(), kDOC_NODE_TYPE_PARAGRAPH));
+    }
     keep->SetText(std::move(pieces.front()));
     for (size_t i = 1; i < pieces.size(); ++i) {
         VRefPtr<VDocParagraph> para(new VDocParagraph(keep.Get()), false);
         para->SetStartsSection(false);
         para->SetBreakBefore(VDocParagraph::kBreakBefore_None);
+        if (nextSheet) {
+            para->GetProperties().erase(kDOC_PROP_NEW_PARA_CLASS);
+            para->SetClass(nextSheet->GetClass());
+            pieces[i].SetBaseStyle(nextSheet->GetTextStyle());
+        }
         para->SetText(std::move(pieces[i]));
         (void)parent->InsertChild(firstIndex + int32_t(i), para.Get());
     }
@@ -2073,6 +2088,23 @@ VDocImage* VDocText::AnchorInlinePicture(const VString& inID, bool inPageAnchore
     fFloatingImages.push_back(image);
     Touch();
     return image.Forget();
+}
+
+bool VDocText::MoveFloatingPicture(const VString& inID, bool inToFront)
+{
+    auto it = std::find_if(fFloatingImages.begin(), fFloatingImages.end(), [&inID](const VRefPtr<VDocImage>& inImage) {
+        return inImage->GetID().EqualToStringRaw(inID);
+    });
+    if (it == fFloatingImages.end() || (inToFront ? it + 1 == fFloatingImages.end() : it == fFloatingImages.begin()))
+        return false;
+    VRefPtr<VDocImage> image = *it;
+    fFloatingImages.erase(it);
+    if (inToFront)
+        fFloatingImages.push_back(image);
+    else
+        fFloatingImages.insert(fFloatingImages.begin(), image);
+    Touch();
+    return true;
 }
 
 VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)

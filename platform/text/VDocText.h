@@ -431,6 +431,11 @@ public:
     // nothing changed, when the picture is not of that kind (retained).
     [[nodiscard]] VDocImage* AnchorInlinePicture(const VString& inID, bool inPageAnchored);
     [[nodiscard]] VDocImage* InlineFloatingPicture(const VString& inID, int32_t inPos);
+    // The floating pictures are stacked in their order, the last one in
+    // front: the picture goes to the front (the end) or to the back (the
+    // start). False when there is no such floating picture or it is there
+    // already.
+    bool MoveFloatingPicture(const VString& inID, bool inToFront);
     // Every image: those the text shows inline, then the floating ones.
     const std::vector<VRefPtr<VDocImage>>& GetInlineImages() const { return fInlineImages; }
     const std::vector<VRefPtr<VDocImage>>& GetFloatingImages() const { return fFloatingImages; }

@@ -9,11 +9,14 @@
 #include <iterator>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/printing/VPrintingFormContext.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/gui/VPanels.h"
@@ -253,8 +256,8 @@ void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& i
         return;
     VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
     // A selection that varies counts as having the attribute: it goes.
-    VTextStyle uniform = styles->fUniform;
-    const bool has = (styles->fMixed & inBit) != 0 || (uniform.Has(inBit) && uniform.FaceFlag(inBit));
+    bool has = false, mixed = false;
+    _FaceOfRange(styles.Get(), inBit, has, mixed);
     VTextStyle change;
     change.fSet = inBit;
     change.FaceFlag(inBit) = !has;
@@ -339,10 +342,42 @@ bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAct
     const bool section = target == stCompositeAction::kTarget_Section;
     const bool header = target == stCompositeAction::kTarget_Header;
     const bool footer = target == stCompositeAction::kTarget_Footer;
-    if (inAction.fHasParameter || !(section || header || footer))
+    if (!(section || header || footer))
         return false;
     const VDocText* shown = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     const int32_t index = shown != nullptr ? shown->GetSectionIndexAt(inCall.fStart) : 1;
+    if (inAction.fHasParameter) {
+        if (!section || !inAction.fName.EqualToString(VString("name"), false))
+            return false;
+        outHandled = true;
+        // The section's name, asked for ("section/name/showDialog"); other
+        // values do nothing.
+        if (!inCall.fEnterable || shown == nullptr || !inAction.fValue.EqualToString(VString("?"), false))
+            return true;
+        const VString current = shown->GetSectionName(index);
+        VString answer = current;
+        VString prompt;
+        VFormObjectWrite_ContextMenu::__GetMenuItemName(-1000003, prompt);
+        if (!Ask(prompt, VString(), answer, nullptr))
+            return true;
+        // One line, without blanks around it.
+        std::u16string text;
+        for (VIndex i = 0; i < answer.GetLength(); ++i)
+            if (answer[i] != u'\r' && answer[i] != u'\n')
+                text += char16_t(answer[i]);
+        const size_t from = text.find_first_not_of(u" \t");
+        const size_t to = text.find_last_not_of(u" \t");
+        text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
+        VString name;
+        for (char16_t c : text)
+            name.AppendUniChar(UniChar(c));
+        if (name.EqualToStringRaw(current))
+            return true;
+        inCall.fView->BeginGroupUndo();
+        (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.SetSectionName(index, name); });
+        inCall.fView->EndGroupUndo();
+        return true;
+    }
     if (header || footer) {
         if (!inAction.IsAction("remove"))
             return false;
@@ -398,7 +433,7 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
     const auto target = inAction.fTarget;
     const bool paragraphContext =
         target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
-    if (_InvokeBoxAction(inAction, inCall))
+    if (_InvokeBoxAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall))
         return true;
     if (is("dpi")) {
         // The view's resolution for fonts: changes the view only.
@@ -436,6 +471,20 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
                 ioDoc.SetUserUnit(stored);
         });
         inCall.fView->EndGroupUndo();
+        return true;
+    }
+    if (is("bookmark")) {
+        // The text of a bookmark by its 1-based place, selected (a move of
+        // the view: no entry right needed).
+        const VDocText* shown =
+            fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+        int32_t index = 0, start = 0, end = 0;
+        if (shown == nullptr || !WriteActionNumber(value, index))
+            return true;
+        const std::vector<VString> names = shown->GetBookmarkNames();
+        if (index >= 1 && size_t(index) <= names.size() &&
+            shown->GetBookmarkRange(names[size_t(index - 1)], start, end))
+            fArea->Select(start, end);
         return true;
     }
     if (is("pageMode")) {
@@ -544,50 +593,6 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         }
         return true;
     }
-    if (is("styleSheet") && target == stCompositeAction::kTarget_Image) {
-        // A picture's sheet, by its name or its 1-based place among the
-        // picture sheets.
-        if (!inCall.fEnterable || value.IsEmpty())
-            return true;
-        VString floating;
-        const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
-        inCall.fView->BeginGroupUndo();
-        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            VRefPtr<VDocClassStyle> sheet =
-                AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, value));
-            int32_t index = 0;
-            if (!sheet && WriteActionNumber(value, index) && index >= 1)
-                sheet = AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_IMAGE, size_t(index - 1)));
-            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
-            if (!sheet || !picture || picture->GetClass().EqualToStringRaw(sheet->GetClass()))
-                return;
-            picture->SetClass(sheet->GetClass());
-            ioDoc.Touch();
-        });
-        inCall.fView->EndGroupUndo();
-        return true;
-    }
-    if (is("styleSheet")) {
-        if (!inCall.fEnterable || !paragraphContext || value.IsEmpty())
-            return true;
-        inCall.fView->BeginGroupUndo();
-        (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            // A sheet by its name, or by its 1-based place among the
-            // paragraph sheets ("styleSheet?index=2", as the states give it).
-            VString sheet = value;
-            int32_t index = 0;
-            VRefPtr<VDocClassStyle> named = AdoptRef(ioDoc.RetainStyleSheet(value, kDOC_NODE_TYPE_PARAGRAPH));
-            if (!named && WriteActionNumber(value, index) && index >= 1) {
-                VRefPtr<VDocClassStyle> placed =
-                    AdoptRef(ioDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, size_t(index - 1)));
-                if (placed)
-                    sheet = placed->GetClass();
-            }
-            (void)ioDoc.ApplyClassStyle(sheet, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
-        });
-        inCall.fView->EndGroupUndo();
-        return true;
-    }
     const bool width = is("width");
     if ((width || is("height")) &&
         (target == stCompositeAction::kTarget_Image || target == stCompositeAction::kTarget_None)) {
@@ -641,7 +646,8 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
 {
     const VString& name = inAction.fBaseName;
     auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
-    if (_InvokeBoxPlainAction(inAction, inCall))
+    if (_InvokeBoxPlainAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall) ||
+        _InvokePictureAction(inAction, inCall))
         return true;
     const bool page = is("insertPageBreak"), section = is("insertSectionBreak"), column = is("insertColumnBreak");
     if (page || section || column) {
@@ -724,8 +730,14 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
             if ((inCall.fView->ShowRefs() & 2) != 0)
                 options |= 16;
             const VFormContext* form = fArea->GetFormContext();
+            // The job is offered with its preview; the process's own
+            // choice comes back afterwards.
+            V8ZTaskPrinting& printing = GetCurrentTaskPrinting();
+            const bool preview = printing.fPreviewRequest;
+            printing.fPreviewRequest = true;
             WritePageSetup(intf.Get());
             (void)WritePrint(form != nullptr ? form->GetLanguageContext() : nullptr, intf.Get(), options);
+            printing.fPreviewRequest = preview;
         }
         return true;
     }

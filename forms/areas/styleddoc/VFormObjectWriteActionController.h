@@ -182,6 +182,10 @@ public:
     // characters (code 13 the underline, 14 the strike-through, 133 the
     // shadow), one undo step; false when nothing changed.
     bool ApplyDecorationColor(uint32_t inARGB, int32_t inCode);
+    // Whether some of a range's styles have a face (a bit of kBold,
+    // kItalic, kUnderline, kStrike) and whether some have it and some not;
+    // a face a piece does not state is off there.
+    static void _FaceOfRange(const ovak::VTreeTextStyle* inStyles, uint32_t inBit, bool& outSome, bool& outMixed);
     // The node type an action's context names: 0 the document, 1 a section,
     // header or footer, 2 paragraphs, 3 a picture, inDefault without a
     // context, 9 for the spelling context.
@@ -224,6 +228,14 @@ private:
     // Opens the colour panel for a decoration (its code), or closes it.
     void _ToggleDecorationColorChooser(const Invocation& inCall, int32_t inCode);
     double _ShadowOffsetOfSelection(int32_t inStart, int32_t inEnd) const;
+    // The bytes of a picture file the user chooses; false when the dialog
+    // is cancelled or the file is no picture the program reads.
+    static bool _ChoosePictureFile(std::string& outBytes);
+    // The picture actions without a value: insertion, refresh and the
+    // stacking of floating pictures (false: not one of theirs).
+    bool _InvokePictureAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // The style-sheet actions (false: not one of theirs).
+    bool _InvokeSheetAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The box and paragraph actions (false: not one of theirs).
     bool _InvokeBoxAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     bool _InvokeBoxPlainAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
@@ -286,6 +298,8 @@ private:
     bool fHeaderAndFooterOpen = false;
     int32_t fHeaderAndFooterKind = 0;
     bool fDeferred = false;
+    // While a pass that starts from no kept state runs.
+    bool fFreshPass = false;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
 };

@@ -79,9 +79,9 @@ bool WriteBoxLengthIn(const VString& inValue, int32_t inMin, int32_t inMax, VDim
     return WriteBoxLength(inValue, false, outLength, whole) && whole >= inMin && whole <= inMax;
 }
 
-// The bytes of a picture file the user chooses; false when the dialog is
-// cancelled or the file is no picture the program reads.
-bool WriteBoxChoosePicture(std::string& outBytes)
+}   // namespace
+
+bool VFormObjectWriteActionController::_ChoosePictureFile(std::string& outBytes)
 {
     VFile* file = GetVPictureFile(nullptr);
     if (file == nullptr)
@@ -96,8 +96,6 @@ bool WriteBoxChoosePicture(std::string& outBytes)
     outBytes.assign(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
     return true;
 }
-
-}   // namespace
 
 int32_t VFormObjectWriteActionController::_GetNodeTypeFromActionContext(const stCompositeAction& inAction,
                                                                         int32_t inDefault)
@@ -486,7 +484,7 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         if (value.EqualToString(VString("?"), false)) {
             // A picture file the user chooses; the document keeps its bytes.
             std::string bytes;
-            if (WriteBoxChoosePicture(bytes))
+            if (_ChoosePictureFile(bytes))
                 (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, type, _TargetOfContext(inAction), *style, &bytes,
                                      kDOC_PROP_BACKGROUND_IMAGE);
             return true;
@@ -554,10 +552,12 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
         if (direction) {
             VDocBox::SetNumber(*style, kDOC_PROP_DIRECTION, _ParseDirection(value));
         } else if (lineHeight) {
-            VDimensionCSS length;
+            // "normal", as the states name it, is 100 %.
+            VDimensionCSS length(100, kCSSUNIT_PERCENT);
             int32_t whole = 0;
-            if (!WriteBoxLength(value, true, length, whole) ||
-                (length.GetUnit() != kCSSUNIT_PERCENT && (whole < 1 || whole > 200000)) ||
+            if (!value.EqualToString(VString("normal"), false) && !WriteBoxLength(value, true, length, whole))
+                return true;
+            if ((length.GetUnit() != kCSSUNIT_PERCENT && (whole < 1 || whole > 200000)) ||
                 (length.GetUnit() == kCSSUNIT_PERCENT && length.GetValue() <= 0))
                 return true;
             VDocBox::SetLength(*style, kDOC_PROP_LINE_HEIGHT, length);
@@ -582,7 +582,7 @@ bool VFormObjectWriteActionController::_InvokeBoxAction(const stCompositeAction&
             // The bullet a picture file gives; the document keeps its bytes
             // (it reads no file a URL names), with a disc.
             std::string bytes;
-            if (!WriteBoxChoosePicture(bytes))
+            if (!_ChoosePictureFile(bytes))
                 return true;
             VDocBox::SetNumber(*style, kDOC_PROP_LIST_STYLE_TYPE, 1);
             (void)_ApplyBoxStyle(inCall.fStart, inCall.fEnd, 2, 0, *style, &bytes, kDOC_PROP_LIST_STYLE_IMAGE);

@@ -181,11 +181,10 @@ int32_t WriteOrientationOf(const VDocClassStyle* inStyle)
 
 }   // namespace
 
-// What a status rule reads of a node. The document holds what its model
-// carries (alignment, style sheet, page size and orientation, pictures'
-// sizes and anchoring); every other attribute reads as the value a node
-// without it has: no border, no margin, no background, a line height of
-// 100 %, no list.
+// What a status rule reads of a node: its alignment and sheet, its box
+// and paragraph properties (each as stated, else as a node without it has
+// it: no border, no margin, no background, a line height of 100 %, no
+// list), its pages and columns, a picture's size and anchoring.
 struct VFormObjectWriteActionController::NodeStyle {
     bool fExists = false;
     VString fClass;   // "###": several
@@ -406,6 +405,26 @@ VFormObjectWriteActionController::VFormObjectWriteActionController(VFormObject_W
 
 VFormObjectWriteActionController::~VFormObjectWriteActionController() = default;
 
+void VFormObjectWriteActionController::_FaceOfRange(const VTreeTextStyle* inStyles, uint32_t inBit, bool& outSome,
+                                                    bool& outMixed)
+{
+    outSome = outMixed = false;
+    if (inStyles == nullptr)
+        return;
+    VTextStyle uniform = inStyles->fUniform;
+    if ((inStyles->fMixed & inBit) == 0) {
+        outSome = uniform.Has(inBit) && uniform.FaceFlag(inBit);
+        return;
+    }
+    bool on = false, off = false;
+    for (const VTextStyleRange& piece : inStyles->fPieces) {
+        VTextStyle style = piece.fStyle;
+        (style.Has(inBit) && style.FaceFlag(inBit) ? on : off) = true;
+    }
+    outSome = on;
+    outMixed = on && off;
+}
+
 // ---------------------------------------------------------------------------
 // The pass
 
@@ -488,6 +507,9 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
         fDeferred = false;
         _SetActionsStatusDirty();
     }
+    // A pass that kept nothing before finds no state of its actions kept:
+    // each action of the collection is asked once.
+    fFreshPass = !deferred;
     fCaches->fStart = start;
     fCaches->fEnd = end;
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
@@ -520,6 +542,7 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
         it->second.SetState(state);
         it->second.SetValueForUpdate(action.fValueForUpdate);
     }
+    fFreshPass = false;
 }
 
 bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction& inAction, V8ZUIState& ioState,
@@ -536,7 +559,7 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     // A state computed since the caches were cleared.
     V8ZUIState kept;
     VString keptValue;
-    if (!openFlow && _GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
+    if (!openFlow && !fFreshPass && _GetDeferredActionStatus(inAction.fFullAction, kept, nullptr, &keptValue)) {
         ioState = kept;
         ioState.SetEnabled(inView != nullptr && kept.IsEnabled());
         inAction.fValueForUpdate = keptValue;
@@ -649,10 +672,13 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         met.push_back(at.fParagraph);
         const int32_t align = WriteStatusAlignOf(*at.fParagraph);
         const VString& sheet = at.fParagraph->GetClass();
+        const auto nextIt = at.fParagraph->GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        const VString next = nextIt != at.fParagraph->GetProperties().end() ? nextIt->second.GetString() : VString();
         if (first) {
             style.fExists = true;
             style.fTextAlign = align;
             style.fClass = sheet;
+            style.fNewParaClass = next;
             first = false;
             continue;
         }
@@ -660,18 +686,29 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
             style.fTextAlign = 4;
         if (!style.fClass.EqualToString(sheet, true))
             style.fClass = VString("###");
+        if (!style.fNewParaClass.EqualToStringRaw(next))
+            style.fNewParaClass = VString("###");
     }
     WriteBoxReader reader(style);
+    const VDocParagraph* read = nullptr;
+    uint32_t readSides = 0;
     for (size_t i = 0; i < met.size(); ++i) {
-        VDocClassStyle merged;
-        VDocBox::MergeParagraph(*doc, *met[i], merged);
         uint32_t sides = kDocSide_All;
         if (mode == 1)
             sides = (i == 0 ? 0u : uint32_t(kDocSide_Top)) | (i + 1 == met.size() ? 0u : uint32_t(kDocSide_Bottom));
         else if (mode == 2)
             sides = uint32_t(kDocSide_Left | kDocSide_Right) | (i == 0 ? uint32_t(kDocSide_Top) : 0u) |
                     (i + 1 == met.size() ? uint32_t(kDocSide_Bottom) : 0u);
+        // A paragraph of the sheet of the one read before, with no
+        // properties of its own either, reads the same for the same sides.
+        if (read != nullptr && sides == readSides && met[i]->GetProperties().empty() && read->GetProperties().empty() &&
+            met[i]->GetClass().EqualToStringRaw(read->GetClass()))
+            continue;
+        VDocClassStyle merged;
+        VDocBox::MergeParagraph(*doc, *met[i], merged);
         reader.Read(merged, sides);
+        read = met[i];
+        readSides = sides;
     }
     return style;
 }
@@ -990,11 +1027,10 @@ bool VFormObjectWriteActionController::_GetTextStatus(const stCompositeAction& i
     for (const Face& face : kFaces) {
         if (!WritePlainIs(inAction, face.fName))
             continue;
-        styles = _TextStyles();
-        const bool mixed = styles != nullptr && (styles->fMixed & face.fBit) != 0;
-        VTextStyle uniformStyle = styles != nullptr ? styles->fUniform : VTextStyle();
+        bool some = false, mixed = false;
+        _FaceOfRange(_TextStyles(), face.fBit, some, mixed);
         // A selection that varies counts as having the attribute.
-        ioCall.fState.SetChecked(mixed || (uniformStyle.Has(face.fBit) && uniformStyle.FaceFlag(face.fBit)));
+        ioCall.fState.SetChecked(some);
         ioCall.fState.SetMixed(mixed);
         ioCall.Enable(ioCall.fGate);
         return true;
@@ -1334,82 +1370,106 @@ namespace {
 // position) as the range holds them; an attribute no character states
 // reads as its default (solid decorations in the text's colour, no shadow,
 // no transform, the baseline).
+// The character queries over the selection's styles. An attribute a piece
+// does not state counts as its default, so that a decoration colour of 0
+// stated on one piece and unstated on the next reads as one value.
 struct WriteTextStyleExt {
     const VTreeTextStyle* fStyles;
     // Comparing forms: false when the range holds several values.
     bool GetUnderlineStyle(int32_t inStyle, bool& outSame) const
     {
-        return Compare(VTextStyle::kUnderlineStyle, Uniform().fUnderlineStyle, inStyle, outSame);
+        return Compare(
+            VTextStyle::kUnderlineStyle, [](const VTextStyle& s) { return int32_t(s.fUnderlineStyle); }, inStyle,
+            outSame);
     }
     bool GetLineThroughStyle(int32_t inStyle, bool& outSame) const
     {
-        return Compare(VTextStyle::kStrikeStyle, Uniform().fStrikeStyle, inStyle, outSame);
+        return Compare(
+            VTextStyle::kStrikeStyle, [](const VTextStyle& s) { return int32_t(s.fStrikeStyle); }, inStyle, outSame);
     }
     bool GetTextTransform(int32_t inTransform, bool& outSame) const
     {
-        return Compare(VTextStyle::kTransform, Uniform().fTransform, inTransform, outSame);
+        return Compare(
+            VTextStyle::kTransform, [](const VTextStyle& s) { return int32_t(s.fTransform); }, inTransform, outSame);
     }
     bool GetVerticalAlign(int32_t inAlign, bool& outSame) const
     {
-        return Compare(VTextStyle::kVerticalPosition, Uniform().fVerticalPosition, inAlign, outSame);
+        return Compare(
+            VTextStyle::kVerticalPosition, [](const VTextStyle& s) { return int32_t(s.fVerticalPosition); }, inAlign,
+            outSame);
     }
     // Reading forms.
     bool GetUnderlineStyle(int32_t& outStyle) const
     {
-        return Read(VTextStyle::kUnderlineStyle, int32_t(Uniform().fUnderlineStyle), 0, outStyle);
+        return Read(
+            VTextStyle::kUnderlineStyle, [](const VTextStyle& s) { return int32_t(s.fUnderlineStyle); }, 0, outStyle);
     }
     bool GetLineThroughStyle(int32_t& outStyle) const
     {
-        return Read(VTextStyle::kStrikeStyle, int32_t(Uniform().fStrikeStyle), 0, outStyle);
+        return Read(
+            VTextStyle::kStrikeStyle, [](const VTextStyle& s) { return int32_t(s.fStrikeStyle); }, 0, outStyle);
     }
     bool GetTextTransform(int32_t& outTransform) const
     {
-        return Read(VTextStyle::kTransform, int32_t(Uniform().fTransform), 0, outTransform);
+        return Read(
+            VTextStyle::kTransform, [](const VTextStyle& s) { return int32_t(s.fTransform); }, 0, outTransform);
     }
     // Colours: 0 the text's colour for decorations, no shadow for shadows.
     bool GetUnderlineColor(uint32_t& outColor) const
     {
-        return Read(VTextStyle::kUnderlineColor, Uniform().fUnderlineColor, 0u, outColor);
+        return Read(
+            VTextStyle::kUnderlineColor, [](const VTextStyle& s) { return s.fUnderlineColor; }, 0u, outColor);
     }
     bool GetLineThroughColor(uint32_t& outColor) const
     {
-        return Read(VTextStyle::kStrikeColor, Uniform().fStrikeColor, 0u, outColor);
+        return Read(
+            VTextStyle::kStrikeColor, [](const VTextStyle& s) { return s.fStrikeColor; }, 0u, outColor);
     }
     bool GetShadowColor(uint32_t& outColor) const
     {
-        return Read(VTextStyle::kShadow, (Uniform().fShadowColor >> 24) != 0 ? Uniform().fShadowColor : 0u, 0u,
-                    outColor);
+        return Read(
+            VTextStyle::kShadow, [](const VTextStyle& s) { return (s.fShadowColor >> 24) != 0 ? s.fShadowColor : 0u; },
+            0u, outColor);
     }
     bool GetShadowDecalH(double& outPoints) const
     {
-        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
+        return Read(
+            VTextStyle::kShadow, [](const VTextStyle& s) { return s.fShadowOffset; }, 1.0, outPoints);
     }
-    bool GetShadowDecalV(double& outPoints) const
-    {
-        return Read(VTextStyle::kShadow, Uniform().fShadowOffset, 1.0, outPoints);
-    }
+    bool GetShadowDecalV(double& outPoints) const { return GetShadowDecalH(outPoints); }
 
 private:
-    const VTextStyle& Uniform() const
-    {
-        static const VTextStyle kNone;
-        return fStyles != nullptr ? fStyles->fUniform : kNone;
-    }
-    bool Compare(uint32_t inBit, int32_t inRangeValue, int32_t inValue, bool& outSame) const
+    template <typename Get>
+    bool Compare(uint32_t inBit, Get inGet, int32_t inValue, bool& outSame) const
     {
         outSame = false;
-        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
+        int32_t value = 0;
+        if (!Read(inBit, inGet, 0, value))
             return false;
-        outSame = (Uniform().Has(inBit) ? inRangeValue : 0) == inValue;
+        outSame = value == inValue;
         return true;
     }
-    template <typename T>
-    bool Read(uint32_t inBit, T inRangeValue, T inDefault, T& outValue) const
+    // The one value of the range, each piece's attribute or its default;
+    // false when the pieces differ.
+    template <typename Get, typename T>
+    bool Read(uint32_t inBit, Get inGet, T inDefault, T& outValue) const
     {
-        if (fStyles == nullptr || (fStyles->fMixed & inBit) != 0)
+        if (fStyles == nullptr)
             return false;
-        outValue = Uniform().Has(inBit) ? inRangeValue : inDefault;
-        return true;
+        if ((fStyles->fMixed & inBit) == 0) {
+            outValue = fStyles->fUniform.Has(inBit) ? T(inGet(fStyles->fUniform)) : inDefault;
+            return true;
+        }
+        bool first = true;
+        for (const VTextStyleRange& piece : fStyles->fPieces) {
+            const T value = piece.fStyle.Has(inBit) ? T(inGet(piece.fStyle)) : inDefault;
+            if (first)
+                outValue = value;
+            else if (value != outValue)
+                return false;
+            first = false;
+        }
+        return !first;
     }
 };
 
@@ -1421,11 +1481,9 @@ bool VFormObjectWriteActionController::_GetCharacterStatus(const stCompositeActi
 {
     const VTreeTextStyle* styles = _TextStyles();
     const WriteTextStyleExt ext{styles};
-    const bool underlined =
-        styles != nullptr && ((styles->fMixed & VTextStyle::kUnderline) != 0 ||
-                              (styles->fUniform.Has(VTextStyle::kUnderline) && styles->fUniform.fUnderline));
-    const bool struck = styles != nullptr && ((styles->fMixed & VTextStyle::kStrike) != 0 ||
-                                              (styles->fUniform.Has(VTextStyle::kStrike) && styles->fUniform.fStrike));
+    bool underlined = false, struck = false, mixedFace = false;
+    _FaceOfRange(styles, VTextStyle::kUnderline, underlined, mixedFace);
+    _FaceOfRange(styles, VTextStyle::kStrike, struck, mixedFace);
     const VString& value = inAction.fValue;
     const bool panel = value.EqualToString(VString("?"), false);
     const VFormObject_Write::ColorChooserState& kept = fArea->GetColorChooserState();
@@ -1690,7 +1748,11 @@ bool VFormObjectWriteActionController::_GetParagraphStatus(const stCompositeActi
     if (inAction.fHasParameter) {
         VDimensionCSS dimension(0, kCSSUNIT_PT);
         if (is("lineHeight")) {
-            const bool parsed = WriteStatusLength(value, dimension);
+            // "normal", the value a line height of 100 % reports, is that.
+            const bool normal = value.EqualToString(VString("normal"), false);
+            if (normal)
+                dimension.Set(100, kCSSUNIT_PERCENT);
+            const bool parsed = normal || WriteStatusLength(value, dimension);
             const int32_t whole = WriteStatusWhole(dimension);
             const bool usable = parsed && (dimension.GetUnit() == kCSSUNIT_PERCENT || (whole >= 1 && whole <= 200000));
             ioCall.Enable(usable && ioCall.fGate);
@@ -2027,6 +2089,9 @@ bool VFormObjectWriteActionController::_GetBoxStatus(const stCompositeAction& in
         if (inAction.fHasParameter) {
             if (WriteStatusLength(value, parsed)) {
                 state.SetChecked(WriteStatusSameDimension(current, parsed));
+            } else if (WriteStatusIs(value, "auto")) {
+                // The size the state reports for none stated.
+                state.SetChecked(WriteStatusWhole(current) == 0);
             } else if (sizeH && (WriteStatusIs(value, "cover") || WriteStatusIs(value, "contain"))) {
                 const double keyword = WriteStatusIs(value, "cover") ? -10000 : -10001;
                 state.SetChecked(current.GetUnit() == kCSSUNIT_PT && WriteStatusWhole(current) == int32_t(keyword));
@@ -2206,9 +2271,9 @@ bool VFormObjectWriteActionController::_GetDocumentStatus(const stCompositeActio
         return true;
     }
     if (is("bookmark")) {
-        std::vector<VString> bookmarks;
-        if (ioCall.fView != nullptr)
-            ioCall.fView->GetBookmarkNames(bookmarks);
+        const VDocText* shown = _ShownDocument();
+        const std::vector<VString> bookmarks =
+            ioCall.fView != nullptr && shown != nullptr ? shown->GetBookmarkNames() : std::vector<VString>();
         if (inAction.fHasParameter) {
             ioCall.Enable(true);
         } else {
@@ -2535,9 +2600,9 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         return true;
     }
     if (WriteStatusIs(name, "bookmark")) {
-        std::vector<VString> bookmarks;
-        if (view != nullptr)
-            view->GetBookmarkNames(bookmarks);
+        const VDocText* shown = _ShownDocument();
+        const std::vector<VString> bookmarks =
+            view != nullptr && shown != nullptr ? shown->GetBookmarkNames() : std::vector<VString>();
         if (number && index >= 1 && size_t(index) <= bookmarks.size())
             outName = bookmarks[size_t(index - 1)];
         return true;

@@ -41,6 +41,9 @@
 #include "values/PictureFiles8Z.h"
 #include "values/context/VFormContext.h"
 
+using ovak::UniChar;
+using ovak::V8ZLocalizationManager;
+using ovak::VIndex;
 using ovak::VString;
 
 namespace {
@@ -1980,8 +1983,9 @@ void VFormObjectWrite_ContextMenu::_OnSelectedMenuItemEx(const VString& inID, co
             (void)fArea->OpenFontChooser();
         else if (id == 49)
             _InsertImage();
-        else if (id == 50 && fArea->GetVFrameTextEdit() != nullptr)
-            fArea->GetVFrameTextEdit()->RefreshImages();
+        else if (id == 50)
+            (void)ovak::V8ZActionManager::Get().InvokeAction(VString("refreshImages"),
+                                                             static_cast<ovak::I8ZActionHandler*>(fArea));
         // A page or section break replaces the selection, as the area's
         // own break actions do (one undo step, nothing inside a table).
         else if ((id == 59 || id == 60) && fArea->GetVFrameTextEdit() != nullptr)
@@ -2108,161 +2112,54 @@ void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* in
     ovak::VFontMgr::AddLastUsedFontName(name, true);
 }
 
-namespace {
-
-// The style sheet the styles at a position make: the character
-// attributes there (the paragraph's alignment among them), for paragraphs.
-ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPosition(const ovak::VDocText& inDoc, int32_t inPos,
-                                                           const VString& inName)
-{
-    const int32_t length = int32_t(inDoc.GetLength());
-    const int32_t end = inPos < length ? inPos + 1 : inPos;
-    ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(inDoc.RetainStyles(inPos, end));
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
-    sheet->SetElementName(VString(ovak::VDocClassStyle::kElementParagraph));
-    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_PARAGRAPH);
-    sheet->SetClass(inName);
-    if (styles)
-        sheet->SetTextStyle(styles->fUniform);
-    return sheet;
-}
-
-// The style sheet a picture makes: its width and height.
-ovak::VRefPtr<ovak::VDocClassStyle> WriteSheetFromPicture(const ovak::VDocNode& inPicture, const VString& inName)
-{
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(new ovak::VDocClassStyle());
-    sheet->SetElementName(VString("img"));
-    sheet->SetTargetType(ovak::kDOC_NODE_TYPE_IMAGE);
-    sheet->SetClass(inName);
-    for (ovak::eDocProperty property : {ovak::kDOC_PROP_WIDTH, ovak::kDOC_PROP_HEIGHT})
-        if (const auto it = inPicture.GetProperties().find(property); it != inPicture.GetProperties().end())
-            sheet->GetProperties()[property] = it->second;
-    return sheet;
-}
-
-// A style sheet of that name for any kind of node.
-bool WriteHasSheetNamed(const ovak::VDocText& inDoc, const VString& inName)
-{
-    for (ovak::eDocNodeType kind : {ovak::kDOC_NODE_TYPE_PARAGRAPH, ovak::kDOC_NODE_TYPE_IMAGE,
-                                    ovak::kDOC_NODE_TYPE_CLASS_STYLE, ovak::kDOC_NODE_TYPE_UNKNOWN}) {
-        ovak::VRefPtr<ovak::VDocClassStyle> found =
-            ovak::AdoptRef(inDoc.GetClassStyles().RetainClassStyle(kind, inName));
-        if (found)
-            return true;
-    }
-    return false;
-}
-
-}   // namespace
-
+// The style-sheet items go through the area's own actions: a new sheet
+// under a name asked for, a sheet made again after a confirmation, a sheet
+// deleted (by its place among the sheets of its kind).
 void VFormObjectWrite_ContextMenu::_OnMenuClassNew(bool inImage)
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    ovak::VRefPtr<ovak::VDocNode> picture;
-    if (inImage) {
-        picture = VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end);
-        if (!picture)
-            return;
-    }
-    VString name;
-    if (!Ask(WriteMenuTitle(129), VString(), name, nullptr))
-        return;
-    // A sheet needs a name (the default sheet has none of its own).
-    if (name.IsEmpty() || !ovak::VDocNode::DisplayNameToClassName(name)) {
-        ovak::VAlert::Alert(WriteMenuTitle(130));
-        return;
-    }
-    if (WriteHasSheetNamed(*doc, name)) {
-        ovak::VAlert::Alert(WriteMenuTitle(131));
-        return;
-    }
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
-        inImage ? WriteSheetFromPicture(*picture, name) : WriteSheetFromPosition(*doc, start, name);
-    // The new sheet is kept and given to the picture, or to the paragraph
-    // of the caret.
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (!ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
-            return;
-        ioDoc.Touch();
-        if (inImage)
-            picture->SetClass(name);
-        else
-            (void)ioDoc.ApplyClassStyle(name, start, start, ovak::kDOC_NODE_TYPE_PARAGRAPH);
-    });
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(
+            VString(inImage ? "image/styleSheet?value=?" : "styleSheet?value=?"),
+            static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuClassUpdate(bool inImage)
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    ovak::VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    if (!ovak::VAlert::YesNoAlert(WriteMenuTitle(128)))
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    ovak::VRefPtr<ovak::VDocNode> node =
-        inImage ? VFormObjectWriteActionController::RetainSelectedPicture(*doc, *view, start, end)
-                : ovak::AdoptRef(doc->RetainNodeAt(start, ovak::kDOC_NODE_TYPE_PARAGRAPH));
-    if (!node || node->GetClass().IsEmpty())
-        return;
-    const VString name = node->GetClass();
-    ovak::VRefPtr<ovak::VDocClassStyle> sheet =
-        inImage ? WriteSheetFromPicture(*node, name) : WriteSheetFromPosition(*doc, start, name);
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
-            ioDoc.Touch();
-    });
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(
+            VString(inImage ? "image/updateStyleSheet" : "updateStyleSheet"),
+            static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveClass(const ovak::VMenuItem* inItem, bool inImage)
 {
-    if (!fEditable || inItem == nullptr)
+    const ovak::VDocText* doc =
+        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
+    if (!fEditable || inItem == nullptr || doc == nullptr)
         return;
     const VString name = inItem->GetStringValue();
     if (name.IsEmpty())
         return;
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        if (ioDoc.GetClassStyles().RemoveClassStyle(
-                inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH, name))
-            ioDoc.Touch();
-    });
+    const ovak::eDocNodeType kind = inImage ? ovak::kDOC_NODE_TYPE_IMAGE : ovak::kDOC_NODE_TYPE_PARAGRAPH;
+    const size_t count = doc->GetClassStyles().GetClassStyleCount(kind);
+    for (size_t i = 0; i < count; ++i) {
+        ovak::VRefPtr<ovak::VDocClassStyle> sheet = ovak::AdoptRef(doc->GetClassStyles().RetainClassStyle(kind, i));
+        if (!sheet || !sheet->GetClass().EqualToStringRaw(name))
+            continue;
+        const std::string action =
+            std::string(inImage ? "image/" : "") + "deleteStyleSheet?value=" + std::to_string(i + 1);
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString(action.c_str()),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
+        return;
+    }
 }
 
 void VFormObjectWrite_ContextMenu::_InsertImage()
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    if (!fEditable || view == nullptr)
-        return;
-    // A picture file of a kind the program reads; the document keeps its
-    // bytes, so that it shows wherever the document goes.
-    ovak::VFile* file = GetVPictureFile(nullptr);
-    if (file == nullptr)
-        return;
-    ovak::VMemoryBuffer<> content;
-    const bool read = file->GetContent(content) == ovak::VE_OK && content.GetDataSize() > 0;
-    file->Release();
-    if (!read)
-        return;
-    const std::string bytes(static_cast<const char*>(content.GetDataPtr()), size_t(content.GetDataSize()));
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    if (end < 0)
-        end = int32_t(view->GetTextLength());
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        ovak::VRefPtr<ovak::VDocImage> picture =
-            ovak::AdoptRef(ioDoc.InsertInlinePicture(start, end, ioDoc.AddPictureData(bytes)));
-        (void)picture;
-    });
+    // The area's own action asks for the picture file.
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString("insertImage"),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inItem)
@@ -2271,9 +2168,15 @@ void VFormObjectWrite_ContextMenu::_OnMenuBookmarks(const ovak::VMenuItem* inIte
         fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     if (inItem == nullptr || doc == nullptr || fArea->GetVFrameTextEdit() == nullptr)
         return;
-    int32_t start = 0, end = 0;
-    if (doc->GetBookmarkRange(inItem->GetStringValue(), start, end))
-        fArea->Select(start, end);
+    // The area's own action selects it, by its place.
+    const std::vector<VString> names = doc->GetBookmarkNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i].EqualToStringRaw(inItem->GetStringValue())) {
+            (void)ovak::V8ZActionManager::Get().InvokeAction(
+                VString(("bookmark?index=" + std::to_string(i + 1)).c_str()),
+                static_cast<ovak::I8ZActionHandler*>(fArea));
+            return;
+        }
 }
 
 bool VFormObjectWrite_ContextMenu::_CondInputSizeCustom(int32_t& ioTwips, int32_t inMin, int32_t inMax)
@@ -2489,32 +2392,10 @@ void VFormObjectWrite_ContextMenu::_OnMenuListStartNumber()
 
 void VFormObjectWrite_ContextMenu::_OnMenuRenameSection()
 {
-    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
-    const ovak::VDocText* doc =
-        fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    if (!fEditable || view == nullptr || doc == nullptr)
-        return;
-    int32_t start = 0, end = 0;
-    view->GetSelection(start, end);
-    const int32_t section = doc->GetSectionIndexAt(start);
-    const VString current = doc->GetSectionName(section);
-    VString answer = current;
-    if (!Ask(WriteMenuTitle(-1000003), VString(), answer, nullptr))
-        return;
-    // One line, without blanks around it.
-    std::u16string text;
-    for (VIndex i = 0; i < answer.GetLength(); ++i)
-        if (answer[i] != u'\r' && answer[i] != u'\n')
-            text += char16_t(answer[i]);
-    const size_t from = text.find_first_not_of(u" \t");
-    const size_t to = text.find_last_not_of(u" \t");
-    text = from == std::u16string::npos ? std::u16string() : text.substr(from, to - from + 1);
-    VString name;
-    for (char16_t c : text)
-        name.AppendUniChar(UniChar(c));
-    if (name.EqualToStringRaw(current))
-        return;
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.SetSectionName(section, name); });
+    // The area's own action asks for the name.
+    if (fEditable)
+        (void)ovak::V8ZActionManager::Get().InvokeAction(VString("section/name/showDialog"),
+                                                         static_cast<ovak::I8ZActionHandler*>(fArea));
 }
 
 void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../app/dialogs/DialogScript.h"
 #include "InterpreterHarness.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
@@ -18,6 +19,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -215,6 +217,15 @@ TEST_F(WriteAreaActions, TogglesFollowTheWholeSelection)
     ASSERT_TRUE(Invoke(area, "undo"));
     EXPECT_TRUE(StyleOf(*fDoc, 0, 5).fBold);
     EXPECT_FALSE(StyleOf(*fDoc, 6, 11).fBold);
+    // "Hello" made plain again states its weight, " world" states none:
+    // neither is bold, so the toggle makes both bold.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    area->Select(0, 11);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    EXPECT_TRUE(StyleOf(*fDoc, 0, 11).fBold);
+    ASSERT_TRUE(Invoke(area, "undo"));
+    ASSERT_TRUE(Invoke(area, "undo"));
     // "section/differentFirstPage" twice gives the first state back.
     const std::string start = Stored(*fDoc);
     ASSERT_TRUE(Invoke(area, "section/differentFirstPage"));
@@ -677,8 +688,13 @@ TEST_F(WriteAreaActions, PrintPrintsTheDocumentOfTheArea)
     settings.SetOutputPath(pdf);
     V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
     VFormObject_Write* area = Area("r");
+    // The job is offered with its preview, and the process's own choice
+    // comes back afterwards.
+    GetCurrentTaskPrinting().fPreviewRequest = false;
     EXPECT_TRUE(Invoke(area, "print"));
+    EXPECT_FALSE(GetCurrentTaskPrinting().fPreviewRequest);
     ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_NE(pdftest::RunTool({"pdfinfo", pdf}).find("Preview"), std::string::npos);
     EXPECT_EQ(pdftest::PageCount(pdf), 1);
     EXPECT_NE(pdftest::RunTool({"pdftotext", pdf, "-"}).find("Hello world"), std::string::npos);
     EXPECT_FALSE(area->IsEditedTextDirty());
@@ -1201,5 +1217,305 @@ TEST_F(WriteAreaActions, MergeAndSplitTheSelectionsParagraphs)
     const std::string locked = Stored(*fLocked);
     Area("r")->Select(0, 15);
     EXPECT_TRUE(Invoke(Area("r"), "merge"));
+    EXPECT_EQ(Stored(*fLocked), locked);
+}
+
+namespace {
+
+// The paragraph's sheet at a position, and the 1-based place of a sheet
+// among the paragraph sheets (0: none).
+std::string SheetAt(const IWriteIntf& inIntf, int32_t inPos)
+{
+    VRefPtr<VDocNode> paragraph = AdoptRef(inIntf.GetDocument()->RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+    return paragraph ? paragraph->GetClass().ToStdString() : "?";
+}
+
+int32_t SheetPlace(const IWriteIntf& inIntf, const char* inName)
+{
+    const VDocClassStyleManager& sheets = inIntf.GetDocument()->GetClassStyles();
+    for (size_t i = 0; i < sheets.GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH); ++i) {
+        VRefPtr<VDocClassStyle> sheet = AdoptRef(sheets.RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, i));
+        if (sheet->GetClass().EqualToStringRaw(VString(inName)))
+            return int32_t(i) + 1;
+    }
+    return 0;
+}
+
+}   // namespace
+
+// The style-sheet actions: a new sheet under the name the user types
+// (refused names told by their alerts), a sheet given by its place or its
+// name, deleted by its place, made again from the paragraph once the user
+// confirms; each change one edit and one undo step. Places outside the
+// list, cancelled or declined questions, contexts the actions refuse and
+// a locked area change nothing.
+TEST_F(WriteAreaActions, StyleSheetActionsMakeGiveUpdateAndDeleteSheets)
+{
+    dialogtest::ScriptedUser user;
+    auto typeName = [&user](const char* inName) {
+        user.Then("REQUEST", [inName](V8ZDialog* d) {
+            d->SetString(VString("response"), VString(inName), true);
+            d->DoObjectAction(VString("bOK"));
+        });
+    };
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const int32_t title = SheetPlace(*fDoc, "Title");
+    ASSERT_GT(title, 0);
+    const int32_t count = int32_t(fDoc->GetDocument()->GetClassStyles().GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH));
+    const std::string beyond = std::to_string(count + 1);
+
+    struct Refused {
+        std::string fAction;
+        const char* fName;   // typed when asked; "" cancels; null: not asked
+        int32_t fButton;     // the confirmation's answer, -1: not asked
+        size_t fAlerts;
+    };
+    const Refused refused[] = {
+        {"styleSheet?value=?", "1bad", -1, 1},    // not a sheet name
+        {"styleSheet?value=?", "Title", -1, 1},   // taken
+        {"styleSheet?value=?", "", -1, 0},        // cancelled
+        {"styleSheet?value=0", nullptr, -1, 0},
+        {"styleSheet?value=" + beyond, nullptr, -1, 0},
+        {"styleSheet?value=NoSuchSheet", nullptr, -1, 0},
+        {"section/styleSheet?value=1", nullptr, -1, 0},
+        {"image/styleSheet?value=?", nullptr, -1, 0},   // no picture
+        {"deleteStyleSheet?value=0", nullptr, -1, 0},
+        {"deleteStyleSheet?value=" + beyond, nullptr, -1, 0},
+        {"deleteStyleSheet?value=Title", nullptr, -1, 0},   // a place, not a name
+        {"doc/deleteStyleSheet?value=1", nullptr, -1, 0},
+        {"updateStyleSheet", nullptr, 1, 1},   // the question declined
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.fAction);
+        VScriptedAnswers::Get().Reset();
+        if (r.fName != nullptr && *r.fName != 0)
+            typeName(r.fName);
+        else if (r.fName != nullptr)
+            user.Click("REQUEST", "bCancel");
+        if (r.fButton >= 0)
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Button(r.fButton));
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        // The second paragraph is of "Title", so that updating has a sheet.
+        (void)fDoc->GetDocument()->ApplyClassStyle(VString("Title"), 13, 13, kDOC_NODE_TYPE_PARAGRAPH);
+        fDoc->AnnounceChange();
+        area->Select(14, 14);
+        const std::string before = Stored(*fDoc);
+        EXPECT_TRUE(Invoke(area, r.fAction.c_str()));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+        EXPECT_FALSE(area->IsEditedTextDirty());
+        size_t alerts = 0;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            alerts += q.fKind == EQuestionKind::kAlert ? 1 : 0;
+        EXPECT_EQ(alerts, r.fAlerts);
+        EXPECT_EQ(VScriptedAnswers::Get().GetPendingCount(), 0u);
+    }
+    VScriptedAnswers::Get().Reset();
+
+    // Each change: what it does, one edit, one after-edit, one undo.
+    auto change = [&](int32_t inAt, const std::string& inAction, const std::function<void()>& inCheck) {
+        SCOPED_TRACE(inAction);
+        area->SetEditedTextDirty(false);
+        view->ResetUndoRedo();
+        area->Select(inAt, inAt);
+        const std::string before = Stored(*fDoc);
+        const uint32_t afterEdits = area->GetAfterEditCalls();
+        EXPECT_TRUE(Invoke(area, inAction.c_str()));
+        inCheck();
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        EXPECT_EQ(area->GetAfterEditCalls(), afterEdits + 1);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    };
+    // "Hello" bold: the new sheet carries it and its paragraph takes it.
+    area->Select(0, 5);
+    ASSERT_TRUE(Invoke(area, "fontBold"));
+    typeName("Quote");
+    change(2, "styleSheet?value=?", [&] {
+        EXPECT_EQ(SheetAt(*fDoc, 2), "Quote");
+        VRefPtr<VDocClassStyle> quote = AdoptRef(
+            fDoc->GetDocument()->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Quote")));
+        ASSERT_TRUE(quote);
+        EXPECT_TRUE(quote->GetTextStyle().Has(VTextStyle::kBold) && quote->GetTextStyle().fBold);
+        EXPECT_NE(SheetAt(*fDoc, 14), "Quote");
+    });
+    change(2, "styleSheet?index=" + std::to_string(title), [&] { EXPECT_EQ(SheetAt(*fDoc, 2), "Title"); });
+    change(2, "paragraph/styleSheet?value=title", [&] { EXPECT_EQ(SheetAt(*fDoc, 2), "Title"); });
+    change(2, "deleteStyleSheet?value=" + std::to_string(title), [&] { EXPECT_EQ(SheetPlace(*fDoc, "Title"), 0); });
+    // Updating "Title" from its bold paragraph, once confirmed.
+    area->Select(0, 0);
+    ASSERT_TRUE(Invoke(area, "styleSheet?value=Title"));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    change(1, "updateStyleSheet", [&] {
+        VRefPtr<VDocClassStyle> sheet = AdoptRef(
+            fDoc->GetDocument()->GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_PARAGRAPH, VString("Title")));
+        ASSERT_TRUE(sheet);
+        EXPECT_TRUE(sheet->GetTextStyle().Has(VTextStyle::kBold) && sheet->GetTextStyle().fBold);
+    });
+    VScriptedAnswers::Get().Reset();
+
+    // The locked area asks nothing and changes nothing.
+    const std::string locked = Stored(*fLocked);
+    for (const char* action :
+         {"styleSheet?value=?", "styleSheet?value=1", "deleteStyleSheet?value=1", "updateStyleSheet"})
+        EXPECT_TRUE(Invoke(Area("r"), action)) << action;
+    EXPECT_EQ(Stored(*fLocked), locked);
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
+}
+
+// The floating pictures stack in their order, the last in front: the
+// selected one goes to the front or the back as one undo step, kept by the
+// stored form; one there already, no floating picture selected, another
+// context and a locked area change nothing.
+TEST_F(WriteAreaActions, AFloatingPictureMovesToTheFrontOrTheBack)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    VDocText* doc = fDoc->GetDocument();
+    const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i) {
+        VRefPtr<VDocImage> picture = AdoptRef(doc->AddFloatingPicture(bytes, true));
+        ASSERT_TRUE(picture);
+        ids.push_back(picture->GetID().ToStdString());
+    }
+    fDoc->AnnounceChange();
+    auto order = [&] {
+        std::string out;
+        for (const auto& image : fDoc->GetDocument()->GetFloatingImages())
+            out += image->GetID().ToStdString() + ",";
+        return out;
+    };
+    const std::string start = order();
+    struct Case {
+        size_t fSelected;   // 3: none
+        const char* fAction;
+        std::vector<size_t> fOrder;   // empty: unchanged
+    };
+    const Case cases[] = {
+        {0, "moveToFront", {1, 2, 0}}, {2, "image/moveToBack", {2, 0, 1}},
+        {2, "moveToFront", {}},        {0, "moveToBack", {}},
+        {3, "moveToFront", {}},        {0, "paragraph/moveToFront", {}},
+        {0, "section/moveToBack", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fAction) + " of " + std::to_string(c.fSelected));
+        view->ResetUndoRedo();
+        area->SetEditedTextDirty(false);
+        area->Select(0, 0);
+        view->SelectFixedNodeByID(c.fSelected < 3 ? VString(ids[c.fSelected].c_str()) : VString());
+        const std::string before = Stored(*fDoc);
+        EXPECT_TRUE(Invoke(area, c.fAction));
+        if (c.fOrder.empty()) {
+            EXPECT_EQ(Stored(*fDoc), before);
+            EXPECT_FALSE(view->CanUndo());
+            EXPECT_FALSE(area->IsEditedTextDirty());
+            continue;
+        }
+        std::string expected;
+        for (size_t i : c.fOrder)
+            expected += ids[i] + ",";
+        EXPECT_EQ(order(), expected);
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        // The stored form keeps the order.
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetFloatingImages().back()->GetID().ToStdString(), ids[c.fOrder.back()]);
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(order(), start);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    // The locked area.
+    VDocText* locked = fLocked->GetDocument();
+    VRefPtr<VDocImage> first = AdoptRef(locked->AddFloatingPicture(locked->AddPictureData("x"), true));
+    VRefPtr<VDocImage> second = AdoptRef(locked->AddFloatingPicture(locked->AddPictureData("y"), true));
+    fLocked->AnnounceChange();
+    Area("r")->GetVFrameTextEdit()->SelectFixedNodeByID(first->GetID());
+    const std::string lockedBefore = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), "moveToFront"));
+    EXPECT_EQ(Stored(*fLocked), lockedBefore);
+}
+
+// The sheet a paragraph gives the paragraph a line break at its end makes:
+// set on the selection's paragraphs by its place, or "auto" for their own,
+// as one undo step, kept by the stored form and read by its state. A break
+// at the end then makes a paragraph of that sheet; one inside the text
+// keeps the paragraph's own. Places outside the list, pictures and a
+// locked area change nothing.
+TEST_F(WriteAreaActions, ANewLineTakesTheSheetItsParagraphNames)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    const int32_t title = SheetPlace(*fDoc, "Title");
+    ASSERT_GT(title, 0);
+    const int32_t count = int32_t(fDoc->GetDocument()->GetClassStyles().GetClassStyleCount(kDOC_NODE_TYPE_PARAGRAPH));
+    auto nextOf = [&](int32_t inPos) {
+        VRefPtr<VDocNode> paragraph = AdoptRef(fDoc->GetDocument()->RetainNodeAt(inPos, kDOC_NODE_TYPE_PARAGRAPH));
+        const auto it = paragraph->GetProperties().find(kDOC_PROP_NEW_PARA_CLASS);
+        return it != paragraph->GetProperties().end() ? it->second.GetString().ToStdString() : std::string();
+    };
+    auto status = [&](const std::string& inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction.c_str()));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second;
+    };
+    const std::string before = Stored(*fDoc);
+    for (const std::string& refused :
+         {std::string("newLineStyleSheet?value=0"), "newLineStyleSheet?value=" + std::to_string(count + 1),
+          std::string("newLineStyleSheet?value=Title"), std::string("image/newLineStyleSheet?value=1"),
+          std::string("newLineStyleSheet?value=auto")}) {
+        SCOPED_TRACE(refused);
+        view->ResetUndoRedo();
+        area->Select(2, 2);
+        EXPECT_TRUE(Invoke(area, refused.c_str()));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+    const std::string titled = "newLineStyleSheet?value=" + std::to_string(title);
+    area->Select(2, 2);
+    ASSERT_TRUE(Invoke(area, titled.c_str()));
+    EXPECT_EQ(nextOf(2), "Title");
+    EXPECT_EQ(nextOf(14), "");
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_EQ(status("newLineStyleSheet").GetValueForUpdate().ToStdString(),
+              "newLineStyleSheet?index=" + std::to_string(title));
+    EXPECT_TRUE(status("newLineStyleSheet?index=" + std::to_string(title)).State().IsChecked());
+    EXPECT_FALSE(status("newLineStyleSheet?value=auto").State().IsChecked());
+    // The stored form keeps it.
+    VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(VDocHTMLParserSerializer::SerializeDocument(*back).ToStdString(), Stored(*fDoc));
+    // A break inside the text keeps the paragraph's sheet; one at its end
+    // makes a "Title" paragraph, with the sheet's base style and no next
+    // sheet of its own.
+    const std::string named = Stored(*fDoc);
+    const std::string own = SheetAt(*fDoc, 2);
+    fDoc->GetDocument()->ReplaceText(5, 5, VString("\r"));
+    EXPECT_EQ(SheetAt(*fDoc, 7), own);
+    fDoc->GetDocument()->ReplaceText(12, 12, VString("\r"));
+    EXPECT_EQ(SheetAt(*fDoc, 13), "Title");
+    EXPECT_EQ(nextOf(13), "");
+    EXPECT_EQ(fDoc->GetDocument()->GetParagraphAt(13).fParagraph->GetText().GetBaseStyle().fSize, 20);
+    ASSERT_TRUE(view->CanUndo());
+    ASSERT_TRUE(Invoke(area, "undo"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    // "auto" gives the paragraphs their own sheet again.
+    fDoc->GetDocument()->ReplaceText(0, fDoc->GetDocument()->GetLength(), VString("Hello world\rSecond"));
+    fDoc->AnnounceChange();
+    area->Select(0, 14);
+    ASSERT_TRUE(Invoke(area, titled.c_str()));
+    EXPECT_EQ(nextOf(14), "Title");
+    ASSERT_TRUE(Invoke(area, "newLineStyleSheet?value=auto"));
+    EXPECT_EQ(nextOf(2), "");
+    EXPECT_EQ(nextOf(14), "");
+    EXPECT_TRUE(status("newLineStyleSheet?value=auto").State().IsChecked());
+    (void)named;
+    // The locked area.
+    const std::string locked = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), titled.c_str()));
     EXPECT_EQ(Stored(*fLocked), locked);
 }

@@ -18,6 +18,8 @@
 #include "../../../app/dialogs/DialogScript.h"
 #include "InterpreterHarness.h"
 #include "WriteTestSupport.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
@@ -27,6 +29,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -1356,7 +1359,8 @@ namespace {
 const char* kEntryMenuForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "i":{"type":"input","dataSource":"vText","left":0,"top":250,"width":100,"height":20},
  "a":{"type":"write","dataSource":"vDoc","left":0,"top":0,"width":300,"height":100},
- "n":{"type":"write","dataSource":"vLocked","enterable":false,"focusable":false,"left":0,"top":110,"width":300,"height":100}
+ "n":{"type":"write","dataSource":"vLocked","enterable":false,"focusable":false,"left":0,"top":110,"width":300,"height":100},
+ "b":{"type":"button","text":"Right","action":"textAlign?value=right","focusable":false,"left":150,"top":250,"width":80,"height":20}
 }}]})";
 
 class WriteAreaMenuInDataEntry : public ovak_test::WindowsTest {
@@ -1477,6 +1481,43 @@ TEST_F(WriteAreaMenuInDataEntry, ARightClickFocusesTheAreaAndShowsItsMenu)
     EXPECT_EQ(fEntry->GetFocus(), area);
     EXPECT_EQ(AlignOf(2), int32_t(VTextStyle::kAlignCenter));
     EXPECT_EQ(AlignOf(1), int32_t(VTextStyle::kAlignRight));
+}
+
+// A button with an action shows the state the focused area gives it and,
+// clicked, performs the action on the area's selection as one undo step.
+TEST_F(WriteAreaMenuInDataEntry, AButtonsActionReachesTheFocusedArea)
+{
+    VFormObject_Write* area = Area("a");
+    auto* button = dynamic_cast<VFormObject_Control*>(Object("b"));
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(button, nullptr);
+    // The window the user works in: the one its actions go to.
+    (void)SetKeyboardFocus8Z(fWindow, true);
+    ASSERT_EQ(GetKeyboardFocus8Z(), fWindow);
+    ASSERT_TRUE(fEntry->MoveFocus(area));
+    area->Select(1, 3);
+    auto state = [&] {
+        V8ZActionUIStateCollection states;
+        fEntry->IAH_GetExposedActions(states);
+        V8ZActionManager::Get().GetActionsStatus(states, fEntry.get());
+        const auto it = states.Find(VString("textAlign?value=right"));
+        EXPECT_NE(it, states.End());
+        return it != states.End() ? it->second.State() : V8ZUIState();
+    };
+    V8ZUIState before = state();
+    EXPECT_TRUE(before.IsEnabled());
+    EXPECT_FALSE(before.IsChecked());
+    const VPoint inside{160, 260};
+    ASSERT_TRUE(button->DoMouseDown(inside, false, false));
+    button->DoMouseUp(inside);
+    EXPECT_EQ(fEntry->GetFocus(), area);
+    EXPECT_EQ(AlignOf(1), int32_t(VTextStyle::kAlignRight));
+    EXPECT_EQ(AlignOf(2), -1);
+    EXPECT_TRUE(area->IsEditedTextDirty());
+    EXPECT_TRUE(state().IsChecked());
+    ASSERT_TRUE(area->IAH_InvokeAction(VString("undo")));
+    EXPECT_EQ(AlignOf(1), -1);
+    EXPECT_FALSE(state().IsChecked());
 }
 
 // The document menu computes the document's expressions again in the

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "InterpreterHarness.h"
@@ -24,11 +25,13 @@
 #include "forms/objects/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/graphics/VPrinter.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VWriteIntf.h"
@@ -200,6 +203,43 @@ protected:
         return 0;
     }
 
+    // The area's own actions give the document what the families read:
+    // "Hello" dotted, shadowed and upper case, "Se" raised; "Second" a line
+    // height, a numbered list from 3, an indent and a left margin; the
+    // first two paragraphs borders of 3 pt above and below and 1 pt at the
+    // sides; two columns in all sections; "Third" a background picture
+    // that covers its box and does not repeat.
+    void PrepareFamilies()
+    {
+        VFormObject_Write* area = Area("a");
+        SetPageMode(area, 1);
+        auto invoke = [&](int32_t inStart, int32_t inEnd, const char* inAction) {
+            area->Select(inStart, inEnd);
+            EXPECT_TRUE(V8ZActionManager::Get().InvokeAction(VString(inAction), static_cast<I8ZActionHandler*>(area)))
+                << inAction;
+        };
+        invoke(0, 5, "textUnderlineStyle?value=dotted");
+        invoke(0, 5, "textShadowColor?value=#FF0000");
+        invoke(0, 5, "textShadowOffset?value=2pt");
+        invoke(0, 5, "textTransform?value=uppercase");
+        invoke(12, 14, "fontSuperscript");
+        invoke(13, 13, "lineHeight?value=150%");
+        invoke(13, 13, "listStyleType?value=decimal");
+        invoke(13, 13, "listStartNumber?value=3");
+        invoke(13, 13, "textIndent?value=-12pt");
+        invoke(13, 13, "marginLeft?value=1cm");
+        invoke(0, 14, "borderStyle?value=solid");
+        invoke(0, 14, "borderWidthTopBottom?value=3pt");
+        invoke(0, 14, "borderWidthLeftRight?value=1pt");
+        invoke(0, 0, "columnCount?value=2");
+        VDocText* doc = fDoc->GetDocument();
+        const VString bytes = doc->AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+        VDocBox::SetText(*doc->GetParagraphsOfRange(20, 20).front(), kDOC_PROP_BACKGROUND_IMAGE, bytes);
+        fDoc->AnnounceChange();
+        invoke(20, 20, "backgroundSizeH?value=cover");
+        invoke(20, 20, "backgroundRepeat?value=no-repeat");
+    }
+
     interp_test::Harness h;
     VRefPtr<VJSONForm> fForm;
     VRefPtr<IWriteIntf> fDoc, fLocked;
@@ -239,6 +279,17 @@ TEST_F(WriteAreaStatus, CharacterActions)
         {"paragraph/textTransform", "a", 1, 0, 5, 1, 1, 0, 0, "textTransform?value=none"},
         {"fontSuperscript", "a", 1, 0, 5, 1, 1, 0, 0, ""},
         {"fontSubscript", "r", 1, 0, 5, 0, 0, 0, 0, ""},
+    });
+    // "Hello" states it is not struck through, " world" states nothing:
+    // one value, not several.
+    VTextStyle plain;
+    plain.fSet = VTextStyle::kStrike | VTextStyle::kStrikeColor;
+    fDoc->GetDocument()->ApplyStyle(0, 5, plain);
+    fDoc->AnnounceChange();
+    CheckRows({
+        {"fontLinethrough", "a", 1, 0, 11, 1, 1, 0, 0, ""},
+        {"textLinethroughStyle", "a", 1, 0, 11, 1, 1, 0, 0, "textLinethroughStyle?value=none"},
+        {"textLinethroughStyle?value=none", "a", 1, 0, 11, 1, 1, 1, -1, ""},
     });
 }
 
@@ -320,6 +371,14 @@ TEST_F(WriteAreaStatus, DocumentActions)
         {"dpi?value=96", "a", 1, 0, 0, 1, 1, 0, -1, ""},
         {"zoom", "a", 1, 0, 0, 1, 1, 0, 0, "zoom?value=100%"},
         {"zoom?value=100%", "a", 1, 0, 0, 1, 1, 1, -1, ""},
+        // The view's values keep their own prefix, whatever the context;
+        // the others keep the action's.
+        {"doc/zoom", "a", 1, 0, 0, 1, 1, 0, 0, "zoom?value=100%"},
+        {"doc/dpi", "a", 1, 0, 0, 1, 1, 0, 0, "dpi?value=72"},
+        {"doc/pageMode", "a", 1, 0, 0, 1, 1, 0, 0, "pageMode?value=page"},
+        {"doc/userUnit", "a", 1, 0, 0, 1, 1, 0, 0, "userUnit?value=cm"},
+        {"section/pageOrientation", "a", 1, 0, 0, 1, 1, 0, 0, "section/pageOrientation?value=portrait"},
+        {"paragraph/textShadowColor", "a", 1, 0, 5, 1, 1, 0, 0, "textShadowColor?value=none"},
         {"zoom?value=100pt", "a", 1, 0, 0, 1, 1, 0, -1, ""},
         {"pageMode", "a", 2, 0, 0, 1, 1, 0, 0, "pageMode?value=embedded"},
         {"pageMode?value=unknown", "a", 2, 0, 0, 1, 1, 1, -1, ""},
@@ -377,6 +436,115 @@ TEST_F(WriteAreaStatus, DocumentActions)
     EXPECT_TRUE(One(Area("a"), "section/differentFirstPage").fChecked);
     // The section's own title.
     EXPECT_EQ(One(Area("a"), "section/name/showDialog").fName, "Section 1");
+    // A read-only area with a bookmark offers it.
+    ASSERT_TRUE(fLocked->GetDocument()->AddBookmark(VString("Start"), 0, 5));
+    fLocked->AnnounceChange();
+    CheckRows({
+        {"bookmark", "r", 1, 0, 0, 1, 1, -1, -1, nullptr},
+        {"bookmark?index=1", "r", 1, 0, 0, 1, 1, -1, -1, nullptr},
+        {"bookmark?index=2", "r", 1, 0, 0, -1, 0, -1, -1, nullptr},
+    });
+    EXPECT_EQ(One(Area("r"), "bookmark?index=1").fName, "Start");
+    // Its item selects the bookmark's text, there too; one beyond the list
+    // moves nothing.
+    VFormObject_Write* locked = Area("r");
+    locked->Select(20, 20);
+    for (const auto& [action, from, to] :
+         {std::tuple{"bookmark?index=2", 20, 20}, {"bookmark?index=0", 20, 20}, {"bookmark?index=1", 0, 5}}) {
+        SCOPED_TRACE(action);
+        EXPECT_TRUE(V8ZActionManager::Get().InvokeAction(VString(action), static_cast<I8ZActionHandler*>(locked)));
+        int32_t start = -1, end = -1;
+        locked->GetVFrameTextEdit()->GetSelection(start, end);
+        EXPECT_EQ(start, from);
+        EXPECT_EQ(end, to);
+    }
+}
+
+// The view's own settings: the font resolution of the screen for "auto",
+// columns not offered with exact HTML rendering, units counted as
+// centimetres where the document states pixels or nothing.
+TEST_F(WriteAreaStatus, ViewSettingsAndUnits)
+{
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    VWriteDocumentStyle settings = area->GetViewSettings();
+    settings.dpi = int32_t(VGraphicContext::GetDpiScreen());
+    area->SetViewSettings(settings);
+    CheckRows({{"dpi?value=auto", "a", 1, 0, 0, 1, 1, 1, -1, ""}});
+    settings.dpi = settings.dpi == 96 ? 120 : 96;
+    area->SetViewSettings(settings);
+    CheckRows({{"dpi?value=auto", "a", 1, 0, 0, 1, 1, 0, -1, ""}});
+    settings.dpi = 72;
+    settings.showHTMLWysiwyg = 1;
+    area->SetViewSettings(settings);
+    CheckRows({{"columnCount?value=2", "a", 1, 0, 0, 0, 0, -1, -1, ""},
+               {"section/columnCount", "a", 1, 0, 0, 0, 0, -1, -1, nullptr}});
+    settings.showHTMLWysiwyg = 0;
+    area->SetViewSettings(settings);
+    struct Unit {
+        int32_t fStored;
+        bool fCentimetres;
+    };
+    for (const Unit& u : {Unit{0, true}, Unit{2, true}, Unit{3, true}, Unit{1, false}, Unit{4, false}}) {
+        SCOPED_TRACE(u.fStored);
+        fDoc->GetDocument()->SetUserUnit(u.fStored);
+        fDoc->AnnounceChange();
+        CheckRows({{"userUnit?value=cm", "a", 1, 0, 0, 1, 1, u.fCentimetres ? 1 : 0, -1, ""}});
+    }
+}
+
+// The papers come from the default printer, here a test printer of three
+// papers, one listed on its side and one without a title of its own: the
+// items beyond the list go, a paper without a title shows its name, the
+// page matches a paper upright only, and the value chosen sets the page.
+TEST_F(WriteAreaStatus, PaperItemsFollowThePrintersList)
+{
+    const VPrintMargins margins{18, 18, 18, 18};
+    VPrinter::ReplaceSystemDefaultPrinter(VPrinter::CreatePDFPrinter(
+        VString("Test printer"), {VPaper::CreateCustomPaper(VString("small"), VString("Small card"), 200, 300, margins),
+                                  VPaper::CreateCustomPaper(VString("wide"), VString("Wide sheet"), 700, 500, margins),
+                                  VPaper::CreateCustomPaper(VString("plain"), VString(), 400, 600, margins)}));
+    struct Restore {
+        ~Restore() { VPrinter::ReplaceSystemDefaultPrinter(nullptr); }
+    } restore;
+    VFormObject_Write* area = Area("a");
+    SetPageMode(area, 1);
+    area->Select(0, 0);
+    VDocText* doc = fDoc->GetDocument();
+    struct Case {
+        double fWidth, fHeight;
+        const char* fValue;   // of "pageSize"
+    };
+    for (const Case& c : {Case{200, 300, "pageSize?index=1"}, Case{500, 700, "pageSize?index=2"}, Case{300, 200, ""},
+                          Case{400, 600, "pageSize?index=3"}}) {
+        SCOPED_TRACE(std::to_string(c.fWidth) + "x" + std::to_string(c.fHeight));
+        doc->SetPageSize(c.fWidth, c.fHeight);
+        fDoc->AnnounceChange();
+        std::map<std::string, Seen> seen =
+            Pass(area, {"pageSize", "pageSize?index=1", "pageSize?index=2", "pageSize?index=3", "pageSize?index=4"});
+        EXPECT_EQ(seen["pageSize"].fValue, c.fValue);
+        EXPECT_EQ(seen["pageSize?index=1"].fName, "Small card");
+        EXPECT_EQ(seen["pageSize?index=2"].fName, "Wide sheet");
+        EXPECT_EQ(seen["pageSize?index=3"].fName, "plain");
+        EXPECT_TRUE(seen["pageSize?index=3"].fVisible);
+        EXPECT_FALSE(seen["pageSize?index=4"].fVisible);
+        for (int32_t i = 1; i <= 3; ++i)
+            EXPECT_EQ(seen["pageSize?index=" + std::to_string(i)].fChecked,
+                      std::string(c.fValue) == "pageSize?index=" + std::to_string(i));
+    }
+    // The wide sheet chosen: the page is set upright, and its item checked.
+    ASSERT_TRUE(
+        V8ZActionManager::Get().InvokeAction(VString("pageSize?index=2"), static_cast<I8ZActionHandler*>(area)));
+    double width = 0, height = 0;
+    ASSERT_TRUE(doc->GetPageSize(width, height));
+    EXPECT_EQ(width, 500);
+    EXPECT_EQ(height, 700);
+    EXPECT_TRUE(One(area, "pageSize?index=2").fChecked);
+    // Beyond the list the action changes nothing.
+    const std::string before = Stored(*fDoc);
+    ASSERT_TRUE(
+        V8ZActionManager::Get().InvokeAction(VString("pageSize?index=4"), static_cast<I8ZActionHandler*>(area)));
+    EXPECT_EQ(Stored(*fDoc), before);
 }
 
 // Style sheets, pictures and tables: indexes of the sheets with their
@@ -449,6 +617,86 @@ TEST_F(WriteAreaStatus, SheetPictureAndTableActions)
     EXPECT_FALSE(One(Area("r"), "insertRowAbove").fEnabled);
 }
 
+// The families the document carries beyond alignment and sheets, on a
+// document the area's own actions prepared: decoration styles, shadow,
+// transform and position of the characters; line height, lists, indent
+// and margins of the paragraphs; borders by side and scope; a background
+// picture with its size; the columns of the sections.
+TEST_F(WriteAreaStatus, PreparedFamiliesReportWhatTheDocumentHolds)
+{
+    PrepareFamilies();
+    CheckRows({
+        // Characters.
+        {"textUnderlineStyle", "a", 1, 0, 5, 1, 1, 0, 0, "textUnderlineStyle?value=dotted"},
+        {"textUnderlineStyle", "a", 1, 0, 11, 1, 1, 0, 1, ""},   // dotted and solid
+        {"textUnderlineStyle?value=dotted", "a", 1, 0, 5, 1, 1, 1, 0, ""},
+        {"textUnderlineStyle?value=dotted", "a", 1, 0, 11, 1, 1, 1, 1, ""},
+        {"textUnderlineStyle?value=none", "a", 1, 0, 5, 1, 1, 0, -1, ""},
+        {"textShadowColor", "a", 1, 0, 5, 1, 1, 0, 0, "textShadowColor?value=#FF0000"},
+        {"textShadowColor?value=#FF0000", "a", 1, 0, 5, 1, 1, 1, -1, ""},
+        {"textShadowColor?value=transparent", "a", 1, 0, 5, 1, 1, 0, -1, ""},
+        {"textShadowColor", "a", 1, 0, 11, 1, 1, 0, 1, ""},   // a shadow and none
+        {"textShadowOffset", "a", 1, 0, 5, 1, 1, 0, 0, "textShadowOffset?value=2pt"},
+        {"textShadowOffset?value=2pt", "a", 1, 0, 5, 1, 1, 1, -1, ""},
+        {"textShadowOffset?value=3pt", "a", 1, 0, 5, 1, 1, 0, -1, ""},
+        {"textShadowOffset?value=2cm", "a", 1, 0, 5, 0, 0, -1, -1, ""},   // points only
+        {"textTransform", "a", 1, 0, 5, 1, 1, 0, 0, "textTransform?value=uppercase"},
+        {"textTransform", "a", 1, 0, 11, 1, 1, 0, 1, ""},
+        {"textTransform?value=uppercase", "a", 1, 0, 11, 1, 1, 1, 1, ""},
+        {"textTransform?value=none", "a", 1, 0, 11, 1, 1, 0, 0, ""},
+        {"fontSuperscript", "a", 1, 12, 14, 1, 1, 1, 0, ""},
+        {"fontSuperscript", "a", 1, 12, 18, 1, 1, 1, 1, ""},
+        {"fontSubscript", "a", 1, 12, 14, 1, 1, 0, 0, ""},
+        // Paragraphs and lists.
+        {"lineHeight", "a", 1, 13, 13, 1, 1, 0, 0, "lineHeight?value=150%"},
+        {"lineHeight?value=150%", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        {"lineHeight", "a", 1, 3, 14, 1, 1, 0, 1, ""},
+        {"listStyleType", "a", 1, 13, 13, 1, 1, 0, 0, "listStyleType?value=decimal"},
+        {"listStyleType?value=decimal", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        {"listStyleType?value=disc", "a", 1, 13, 13, 1, 1, 0, -1, ""},
+        {"listStartNumber", "a", 1, 13, 13, 1, 1, 0, 0, "listStartNumber?value=3"},
+        {"listStartNumber?value=3", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        {"listStartNumber?value=auto", "a", 1, 13, 13, 1, 1, 0, -1, ""},
+        {"textIndent", "a", 1, 13, 13, 1, 1, 0, 0, "textIndent?value=-12pt"},
+        {"textIndent?value=-12pt", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        // Margins by side: one side set, the others not.
+        {"marginLeft", "a", 1, 13, 13, 1, 1, 0, 0, "marginLeft?value=1cm"},
+        {"marginLeft?value=1cm", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        {"margin", "a", 1, 13, 13, 1, 1, 0, 1, ""},
+        {"marginLeftRight", "a", 1, 13, 13, 1, 1, 0, 1, ""},
+        {"marginTopBottom", "a", 1, 13, 13, 1, 1, 0, 0, "marginTopBottom?value=0pt"},
+        {"marginLeft", "a", 1, 3, 14, 1, 1, 0, 1, ""},
+        // Borders: all sides differ, top and bottom agree; between the
+        // paragraphs only top and bottom count; around them the sides.
+        {"borderWidth", "a", 1, 13, 13, 1, 1, 0, 1, ""},
+        {"borderWidthTopBottom", "a", 1, 13, 13, 1, 1, 0, 0, "borderWidthTopBottom?value=3pt"},
+        {"borderWidthTopBottom?value=3pt", "a", 1, 13, 13, 1, 1, 1, -1, ""},
+        {"paragraph/inside/borderWidth", "a", 1, 3, 14, 1, 1, 0, 0, "paragraph/inside/borderWidth?value=3pt"},
+        {"paragraph/inside/borderWidthLeft", "a", 1, 3, 14, 0, 0, -1, -1, nullptr},
+        {"paragraph/outside/borderWidthLeftRight", "a", 1, 3, 14, 1, 1, 0, 0,
+         "paragraph/outside/borderWidthLeftRight?value=1pt"},
+        {"borderStyle", "a", 1, 3, 14, 1, 1, 0, 0, "borderStyle?value=solid"},
+        {"borderStyle?value=solid", "a", 1, 3, 14, 1, 1, 1, -1, ""},
+        {"borderStyle?value=none", "a", 1, 3, 14, 1, 1, 0, -1, ""},
+        {"borderStyle", "a", 1, 13, 21, 1, 1, 0, 1, ""},   // "Third" has none
+        // A background picture: its size and repeat; another paragraph has
+        // no picture, so only the clip is offered there.
+        {"backgroundSizeH", "a", 1, 20, 20, 1, 1, 0, 0, "backgroundSizeH?value=cover"},
+        {"backgroundSizeH?value=cover", "a", 1, 20, 20, 1, 1, 1, -1, ""},
+        {"backgroundSizeH?value=contain", "a", 1, 20, 20, 1, 1, 0, -1, ""},
+        {"backgroundRepeat", "a", 1, 20, 20, 1, 1, 0, 0, "backgroundRepeat?value=no-repeat"},
+        {"backgroundRepeat?value=no-repeat", "a", 1, 20, 20, 1, 1, 1, -1, ""},
+        {"backgroundOrigin", "a", 1, 20, 20, 1, 1, 0, 0, nullptr},
+        {"backgroundOrigin", "a", 1, 13, 13, 0, 0, -1, -1, nullptr},
+        {"backgroundClip", "a", 1, 13, 13, 1, 1, 0, 0, nullptr},
+        // Columns of all sections, read in the section too; none in the
+        // embedded mode.
+        {"columnCount", "a", 1, 0, 0, 1, 1, 0, 0, "columnCount?value=2"},
+        {"section/columnCount?value=2", "a", 1, 0, 0, 1, 1, 1, -1, ""},
+        {"columnCount?value=2", "a", 2, 0, 0, 0, 0, -1, -1, ""},
+    });
+}
+
 // Names no family knows, malformed strings, and the two actions the area
 // leaves to others give no state and change nothing; without an editing
 // view every action is disabled.
@@ -506,7 +754,8 @@ TEST_F(WriteAreaStatus, AMenuBarFollowsTheSelection)
                 "styleSheet?index=" + std::to_string(sheets + 1),
                 "pageSize?index=1",
                 "pageSize?index=" + std::to_string(papers + 1),
-                "bookmark?index=1"};
+                "bookmark?index=1",
+                "bookmark?index=2"};
     VActionNameQueries& queries = VActionNameQueries::Get();
     const auto previous = queries.fGet8ZActionFromMenuCommand;
     // Each item's command is its index in the list.
@@ -552,6 +801,25 @@ TEST_F(WriteAreaStatus, AMenuBarFollowsTheSelection)
     EXPECT_TRUE(item(7)->IsVisible());
     EXPECT_FALSE(item(8)->IsVisible());
     EXPECT_FALSE(item(9)->IsVisible());   // no bookmark
+    // "Second" listed, a bookmark on "Third": the list item follows the
+    // selection, the bookmark's item takes its name, the one beyond goes.
+    area->Select(13, 13);
+    ASSERT_TRUE(V8ZActionManager::Get().InvokeAction(VString("listStyleType?value=disc"),
+                                                     static_cast<I8ZActionHandler*>(area)));
+    ASSERT_TRUE(fDoc->GetDocument()->AddBookmark(VString("Ending"), 19, 24));
+    fDoc->AnnounceChange();
+    area->Select(14, 14);
+    refresh();
+    EXPECT_TRUE(item(4)->IsChecked());
+    EXPECT_TRUE(item(0)->IsChecked());
+    EXPECT_TRUE(item(9)->IsVisible());
+    EXPECT_EQ(item(9)->GetTitle().ToStdString(), "Ending");
+    EXPECT_FALSE(item(10)->IsVisible());
+    area->Select(1, 3);
+    refresh();
+    EXPECT_FALSE(item(4)->IsChecked());
+    EXPECT_FALSE(item(0)->IsChecked());
+    EXPECT_TRUE(item(2)->IsChecked());
     VTaskMenuBarController::ForgetProcess(kProcess);
     queries.fGet8ZActionFromMenuCommand = previous;
 }
@@ -592,6 +860,103 @@ TEST_F(WriteAreaStatus, StatusValuesRoundTrip)
             EXPECT_TRUE(One(area, status.fValue).fChecked);
         }
     }
+}
+
+// The same for the families the prepared document holds: at each place,
+// every value a state reports, sent back as an action, leaves the
+// document meaning what it meant (its text and sheets, and every state of
+// these actions at each place) and reads checked afterwards. A state
+// without a value (mixed, or nothing to report) is skipped, and so are the
+// values the rules never check: a decoration colour where the text has
+// no such decoration, a shadow offset where it has no shadow, a border
+// width of 0.
+TEST_F(WriteAreaStatus, PreparedStatusValuesRoundTrip)
+{
+    PrepareFamilies();
+    VFormObject_Write* area = Area("a");
+    const std::vector<std::string> actions = {"textUnderlineStyle",
+                                              "textUnderlineColor",
+                                              "textLinethroughStyle",
+                                              "textShadowColor",
+                                              "textShadowOffset",
+                                              "textTransform",
+                                              "lineHeight",
+                                              "listStyleType",
+                                              "listStartNumber",
+                                              "textIndent",
+                                              "direction",
+                                              "verticalAlign",
+                                              "marginLeft",
+                                              "marginTopBottom",
+                                              "paddingTop",
+                                              "borderStyle",
+                                              "borderStyleTop",
+                                              "borderWidthTopBottom",
+                                              "borderWidthLeftRight",
+                                              "borderColorTop",
+                                              "borderRadius",
+                                              "paragraph/inside/borderWidth",
+                                              "paragraph/outside/borderStyle",
+                                              "width",
+                                              "minWidth",
+                                              "minHeight",
+                                              "paragraph/backgroundColor",
+                                              "backgroundRepeat",
+                                              "backgroundSizeH",
+                                              "backgroundSizeV",
+                                              "backgroundPositionH",
+                                              "backgroundPositionV",
+                                              "backgroundClip",
+                                              "backgroundOrigin",
+                                              "columnCount",
+                                              "columnSpacing",
+                                              "columnRuleStyle",
+                                              "columnRuleWidth",
+                                              "section/columnCount",
+                                              "section/marginTop",
+                                              "doc/paddingLeft",
+                                              "newLineStyleSheet"};
+    const std::pair<int32_t, int32_t> places[] = {{0, 5}, {13, 13}, {20, 20}, {0, 14}};
+    // What the document means to these actions and to the text.
+    auto meaning = [&] {
+        const VDocText& doc = *fDoc->GetDocument();
+        std::string out = doc.GetPlainText(0, doc.GetLength()).ToStdString() + "|";
+        for (const VDocFlow::ParaAt& at : doc.GetParagraphs())
+            out += at.fParagraph->GetClass().ToStdString() + ",";
+        for (const auto& [start, end] : places) {
+            area->Select(start, end);
+            for (const auto& [action, seen] : Pass(area, actions))
+                out += action + "=" + seen.fValue + (seen.fMixed ? "*" : "") + (seen.fEnabled ? "" : "~") + "\n";
+        }
+        return out;
+    };
+    size_t tried = 0;
+    for (const auto& [start, end] : places) {
+        for (const std::string& action : actions) {
+            SCOPED_TRACE(action + " at " + std::to_string(start) + "-" + std::to_string(end));
+            area->Select(start, end);
+            const Seen status = One(area, action);
+            if (status.fValue.empty() || !status.fEnabled)
+                continue;
+            const bool decorated = start == 0 && end == 5;
+            const std::string& value = status.fValue;
+            if ((!decorated && (action == "textUnderlineColor" || action == "textShadowOffset")) ||
+                action == "textLinethroughColor" ||
+                (value.find("borderWidth") != std::string::npos && value.ends_with("?value=0pt")))
+                continue;
+            ++tried;
+            SCOPED_TRACE(status.fValue);
+            const std::string before = meaning();
+            area->Select(start, end);
+            EXPECT_TRUE(V8ZActionManager::Get().InvokeAction(VString(status.fValue.c_str()),
+                                                             static_cast<I8ZActionHandler*>(area)));
+            EXPECT_EQ(meaning(), before);
+            area->Select(start, end);
+            EXPECT_TRUE(One(area, status.fValue).fChecked);
+        }
+    }
+    // Most of them report a value somewhere.
+    EXPECT_GT(tried, actions.size() * 2);
 }
 
 // One pass computes each style of the selection once, however many
@@ -650,6 +1015,23 @@ TEST_F(WriteAreaStatus, EachStyleOncePerPassAndDeferredPasses)
     EXPECT_FALSE(controller.IsDeferredUpdateActionsStatus());
     EXPECT_EQ(Pass(area, {"textAlign"})["textAlign"].fValue, "textAlign?value=center");
     EXPECT_GT(controller.GetStyleComputations().fParagraph, again.fParagraph);
+    // An invocation computes none of the styles more than once, whatever
+    // its family.
+    for (const char* action :
+         {"textAlign?value=right", "fontUnderline", "textShadowColor?value=#00FF00", "lineHeight?value=120%",
+          "paragraph/inside/borderWidth?value=2pt", "section/columnCount?value=2", "styleSheet?index=1",
+          "pageOrientation?value=landscape", "anchorLayout?value=front", "undo"}) {
+        SCOPED_TRACE(action);
+        area->Select(0, 14);
+        const auto from = controller.GetStyleComputations();
+        ASSERT_TRUE(V8ZActionManager::Get().InvokeAction(VString(action), static_cast<I8ZActionHandler*>(area)));
+        const auto to = controller.GetStyleComputations();
+        EXPECT_LE(to.fDocument - from.fDocument, 1);
+        EXPECT_LE(to.fParagraph - from.fParagraph, 1);
+        EXPECT_LE(to.fImage - from.fImage, 1);
+        EXPECT_LE(to.fSection - from.fSection, 1);
+        EXPECT_LE(to.fCharacters - from.fCharacters, 1);
+    }
 }
 
 namespace {
