@@ -203,6 +203,10 @@ constexpr uint32_t kAssignVariableSelector = 2068;
 // an element, with the cell of the position in the routine's sixth
 // argument.
 constexpr uint32_t kAssignElementCharacterSelector = 2079;
+// The character of the value cell of word 1 at the position in the longint
+// cell of word 2 replaced by the first character of word 3's value, as the
+// interpreter assigns v[[i]]:=value to a cell of any kind.
+constexpr uint32_t kAssignCellCharacterSelector = 2080;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
 constexpr uint32_t kReadFieldSelector = 2049;
@@ -752,7 +756,11 @@ private:
         const bool characterOfNoText =
             (inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
              (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))) ||
-            inStmt.fKind == Stmt::Kind::kRaiseAfter;
+            inStmt.fKind == Stmt::Kind::kRaiseAfter || inStmt.fKind == Stmt::Kind::kAssignCellCharacter;
+        // A character assigned to what a parameter holds: the cell of its
+        // position too.
+        if (inStmt.fKind == Stmt::Kind::kAssignCellCharacter)
+            ++fCallSites;
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
@@ -1195,6 +1203,9 @@ private:
                 RaiseLanguageError(int16_t(inStmt.fCommand));
                 break;
             }
+            case Stmt::Kind::kAssignCellCharacter:
+                CellCharacter(inStmt);
+                break;
             case Stmt::Kind::kDeclareArray:
                 DeclareArray(inStmt);
                 break;
@@ -2351,6 +2362,46 @@ private:
         jmp(done, T_NEAR);
         L(refused);
         RaiseLanguageError(kIndexOutOfRangeError);
+        L(done);
+    }
+
+    // $n[[i]]:=value of a parameter whose kind only the running code knows:
+    // the position and the value into cells of their own, then the cell
+    // the parameter holds (the caller's; a parameter not passed is the
+    // interpreter's error of a parameter outside the call, raised after
+    // both are read, as the interpreter does), whose character the
+    // runtime's routine replaces or whose error it raises.
+    void CellCharacter(const Stmt& inStmt)
+    {
+        const Expr& parameter = *inStmt.fStep;
+        const bool copy = parameter.fKind == Expr::Kind::kAnyLocal;
+        if (copy ? LocalType(parameter.fValue) != z8c::Type::kAny
+                 : parameter.fKind != Expr::Kind::kParam || parameter.fValue != inStmt.fLocal)
+            throw cg_Refusal{fLine, "a character of something other than a parameter"};
+        const int32_t position = CellAt(fNextCell++);
+        const int32_t value = CellAt(fNextCell++);
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + position]);
+        StoreCell(z8c::Type::kLong);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        const int32_t number = inStmt.fLocal;
+        if (number < 1 || number > int32_t(fMethod.fParameters.size()))
+            throw cg_Refusal{fLine, "parameter $" + std::to_string(number) + " is not declared"};
+        Xbyak::Label absent, done;
+        cmp(dword[rbp + kCountAt], number);
+        jl(absent, T_NEAR);
+        if (copy) {
+            lea(rax, qword[rbp + LocalAt(parameter.fValue)]);
+        } else {
+            mov(rax, qword[rbp + kFirstParameterAt + 8 * (number - 1)]);
+            test(rax, rax);
+            jz(absent, T_NEAR);
+        }
+        PointerCall(kAssignCellCharacterSelector, 0, value, position);
+        jmp(done, T_NEAR);
+        L(absent);
+        RaiseLanguageError(kParameterOutsideError);
         L(done);
     }
 
