@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
 
@@ -247,11 +249,12 @@ constexpr int32_t kTextBufferAt = 4;
 constexpr int32_t kTextCapacityAt = 12;
 constexpr int32_t kTextTagAt = 16;
 
-// Where things lie from the frame pointer: five saved registers, then the
-// frame record of the call chain (previous frame, descriptor address, the
-// compiled method number the descriptor holds, the line), then the locals
-// and the value cells of the call sites.
-constexpr int32_t kSavedBytes = 40;
+// Where things lie from the frame pointer: the four saved registers the
+// code uses (rbx, r12 to r14; it leaves r15 alone), then the frame record
+// of the call chain (previous frame, descriptor address, the compiled
+// method number the descriptor holds, the line), then the locals and the
+// value cells of the call sites.
+constexpr int32_t kSavedBytes = 32;
 constexpr int32_t kRecord = -(kSavedBytes + 32);
 constexpr int32_t kRecordPrevious = kRecord;
 constexpr int32_t kRecordDescriptor = kRecord + 8;
@@ -271,9 +274,21 @@ struct cg_Refusal {
 
 class cg_Generator : public Xbyak::CodeGenerator {
 public:
-    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots)
-        : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots)
+    // inNothingToClear: an earlier generation of the same method found no
+    // text slot, value cell or object local to clear at entry.
+    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false)
+        : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
+          fNothingToClear(inNothingToClear)
     {}
+
+    // Whether the method has no text slot, value cell or object local to
+    // clear at entry (known once generated).
+    bool NothingToClear() const
+    {
+        return fTextSlots.empty() && fReleasedCells.empty() &&
+               std::none_of(fMethod.fLocals.begin(), fMethod.fLocals.end(),
+                            [](z8c::Type inType) { return inType == z8c::Type::kObject; });
+    }
 
     void Generate()
     {
@@ -323,10 +338,9 @@ public:
         }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
-        // After the saved registers rsp is 8 off the boundary: the frame
-        // makes it even.
-        if (frame % 16 != 8)
-            frame += (8 - frame % 16 + 16) % 16;
+        // After the frame pointer rsp is on the 16-byte boundary: the saved
+        // registers and the frame keep it there.
+        frame = (kSavedBytes + frame + 15) / 16 * 16 - kSavedBytes;
         fFrameSize = frame;
 
         push(rbp);
@@ -335,7 +349,6 @@ public:
         push(r12);
         push(r13);
         push(r14);
-        push(r15);
         mov(r12, rdi);
         mov(r13, rsi);
         sub(rsp, fFrameSize);
@@ -388,7 +401,8 @@ public:
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
-        jmp(clearTexts, T_NEAR);
+        if (!fNothingToClear)
+            jmp(clearTexts, T_NEAR);
         L(cleared);
         // The frame of the locals pointers point to, or the one the debug
         // log names: the interpreter's frame of this run when this is its
@@ -402,11 +416,16 @@ public:
             Statement(s);
         fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
+        if (fNothingToClear && !NothingToClear())
+            throw cg_Refusal{fLine, "a method whose cells to clear changed between its generations"};
         L(fLeave);
         // The way out of a loop or an expression stopped: the frame as it
-        // was at entry, then the method's texts released.
-        mov(rsp, rbp);
-        sub(rsp, kSavedBytes + fFrameSize);
+        // was at entry, then the method's texts released (with nothing to
+        // release, the registers are restored from the frame pointer).
+        if (!fTextSlots.empty() || !fReleasedCells.empty() || (fMethod.fOpensFrame && fMethod.fPointedLocals)) {
+            mov(rsp, rbp);
+            sub(rsp, kSavedBytes + fFrameSize);
+        }
         fDepth = 0;
         for (const int32_t slot : fTextSlots)
             CallRoutine(
@@ -432,7 +451,6 @@ public:
         L(fLeaveWithoutChain);
         xor_(eax, eax);
         lea(rsp, qword[rbp - kSavedBytes]);
-        pop(r15);
         pop(r14);
         pop(r13);
         pop(r12);
@@ -477,6 +495,11 @@ public:
                 FrameCall(kOpenLocalsSelector);
                 jmp(frameOpened, T_NEAR);
             }
+        }
+        // The code out of the usual path (which may place more of its own).
+        for (size_t c = 0; c < fCold.size(); ++c) {
+            const std::function<void()> code = fCold[c];
+            code();
         }
     }
 
@@ -914,9 +937,58 @@ private:
         mov(byte[rcx + 2], al);
     }
 
+    // Number parameter inNumber read from the caller's cell as inType;
+    // one the caller did not pass reads as 0, out of the way.
+    void ReadParameter(int32_t inNumber, z8c::Type inType)
+    {
+        Xbyak::Label& absent = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(dword[rbp + kCountAt], inNumber);
+        jl(absent, T_NEAR);
+        mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inNumber - 1)]);
+        test(rcx, rcx);
+        jz(absent, T_NEAR);
+        LoadCell(inType);
+        L(read);
+        Cold([this, &absent, &read] {
+            L(absent);
+            xor_(eax, eax);
+            pxor(xmm0, xmm0);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // A label that lives as long as the generator (for the code placed
+    // after the method's end).
+    Xbyak::Label& NewLabel() { return fColdLabels.emplace_back(); }
+
+    // Code the usual path does not run, placed after the method's end,
+    // which jumps back where it is done.
+    void Cold(std::function<void()> inCode) { fCold.push_back(std::move(inCode)); }
+
     // Reads the number of the value cell at rcx as inType: a longint or a
-    // real cell is converted, anything else reads as 0.
+    // real cell is converted, anything else reads as 0. A cell of the type
+    // itself is read inline; the others out of the way.
     void LoadCell(z8c::Type inType)
+    {
+        Xbyak::Label& other = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        jne(other, T_NEAR);
+        if (inType == z8c::Type::kReal)
+            movsd(xmm0, qword[rcx + 2]);
+        else
+            mov(eax, dword[rcx + 2]);
+        L(read);
+        Cold([this, inType, &other, &read] {
+            L(other);
+            ConvertCell(inType);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // The same, for any cell.
+    void ConvertCell(z8c::Type inType)
     {
         Xbyak::Label real, done;
         cmp(byte[rcx], kRealKind);
@@ -1107,9 +1179,9 @@ private:
                 Value(*inStmt.fValue);
                 break;
             case Stmt::Kind::kIf: {
-                Xbyak::Label otherwise, done;
-                Condition(*inStmt.fValue);
-                jz(otherwise, T_NEAR);
+                Xbyak::Label& otherwise = NewLabel();
+                Xbyak::Label done;
+                JumpUnless(*inStmt.fValue, otherwise);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(done, T_NEAR);
@@ -1283,15 +1355,15 @@ private:
                 break;
             }
             case Stmt::Kind::kWhile: {
-                Xbyak::Label top, done;
+                Xbyak::Label top;
+                Xbyak::Label& done = NewLabel();
                 L(top);
                 // An aborted process leaves its loops.
                 cmp(byte[r13 + z8c_block::kPG_Abort], 0);
                 jne(fLeave, T_NEAR);
                 fLine = inStmt.fLine;
                 mov(dword[rbp + kRecordLine], inStmt.fLine);
-                Condition(*inStmt.fValue);
-                jz(done, T_NEAR);
+                JumpUnless(*inStmt.fValue, done);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(top, T_NEAR);
@@ -1299,6 +1371,63 @@ private:
                 break;
             }
         }
+    }
+
+    // A condition that jumps to inFalse when it is false (a label that
+    // lives as long as the generator). A comparison of numbers with a
+    // constant or a local branches on the comparison itself.
+    void JumpUnless(const Expr& inExpr, Xbyak::Label& inFalse)
+    {
+        if (inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess && inExpr.fType == z8c::Type::kLong &&
+            inExpr.fLeft && inExpr.fRight && inExpr.fLeft->fType != z8c::Type::kText &&
+            inExpr.fRight->fType != z8c::Type::kText && SimpleOperand(*inExpr.fRight)) {
+            const Expr& right = *inExpr.fRight;
+            if (inExpr.fLeft->fType == z8c::Type::kReal || right.fType == z8c::Type::kReal) {
+                Value(*inExpr.fLeft);
+                Convert(inExpr.fLeft->fType, z8c::Type::kReal);
+                movapd(xmm1, xmm0);
+                if (right.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+                else if (LocalType(right.fValue) == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                else
+                    cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
+                CompareReals(inExpr.fOp, &inFalse);
+                return;
+            }
+            if (inExpr.fLeft->fType == z8c::Type::kLong && !inExpr.fLeft->fBoolean && !right.fBoolean) {
+                Value(*inExpr.fLeft);
+                if (right.fKind == Expr::Kind::kConst)
+                    cmp(eax, uint32_t(right.fValue));
+                else
+                    cmp(eax, dword[rbp + LocalAt(right.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kLess:
+                        jge(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kGreater:
+                        jle(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kLessEqual:
+                        jg(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kGreaterEqual:
+                        jl(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kEqual:
+                        jne(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kNotEqual:
+                        je(inFalse, T_NEAR);
+                        break;
+                    default:
+                        throw cg_Refusal{fLine, "an operator this code generator does not know"};
+                }
+                return;
+            }
+        }
+        Condition(inExpr);
+        jz(inFalse, T_NEAR);
     }
 
     // A condition: the zero flag set when it is false.
@@ -1336,6 +1465,10 @@ private:
             case Expr::Kind::kParam: {
                 if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
                     throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                if (!inExpr.fBoolean && (inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong)) {
+                    ReadParameter(inExpr.fValue, inExpr.fType);
+                    break;
+                }
                 // A parameter the caller did not pass reads as 0.
                 Xbyak::Label absent, done;
                 cmp(dword[rbp + kCountAt], inExpr.fValue);
@@ -2683,6 +2816,23 @@ private:
             inExpr.fRight->fType == z8c::Type::kText)
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        if (comparison && SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal)) {
+            // Reals compared with a constant or a local: the right side read
+            // where it lies, without passing through the stack.
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, z8c::Type::kReal);
+            movapd(xmm1, xmm0);
+            const Expr& right = *inExpr.fRight;
+            if (right.fKind == Expr::Kind::kConst)
+                RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+            else if (LocalType(right.fValue) == z8c::Type::kReal)
+                movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+            else
+                cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
+            CompareReals(inExpr.fOp);
+            return;
+        }
         int32_t divisor = 0;
         if (inExpr.fOp == Expr::Op::kMod && ConstantDivisor(*inExpr.fRight, divisor)) {
             ModuloByConstant(*inExpr.fLeft, divisor);
@@ -2850,45 +3000,10 @@ private:
             return;
         }
         if (comparison) {
-            // Reals compare with the database's tolerance. Two values
-            // further apart than the greatest tolerance the language sets
-            // (0.001) compare by their order, inline; closer ones (and
-            // unordered ones) go to the runtime's comparison, which gives
-            // -1, 0 or 1 for the two values on the stack.
-            Xbyak::Label near, decided;
             movsd(xmm1, qword[rsp]);
-            movapd(xmm2, xmm1);
-            subsd(xmm2, xmm0);
-            mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
-            movq(xmm3, rax);
-            andpd(xmm2, xmm3);
-            RealConstantTo(xmm3, kGreatestTolerance);
-            ucomisd(xmm2, xmm3);
-            jbe(near, T_NEAR);
-            mov(eax, -1);
-            mov(ecx, 1);
-            ucomisd(xmm1, xmm0);
-            cmova(eax, ecx);
             add(rsp, 8);
-            jmp(decided, T_NEAR);
-            L(near);
-            sub(rsp, 8);
-            ++fDepth;
-            movsd(qword[rsp], xmm0);
-            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-            if (pad != 0)
-                sub(rsp, pad);
-            mov(rdi, r12);
-            mov(rsi, r13);
-            lea(rdx, qword[rsp + pad + 8]);
-            mov(rcx, r13);
-            lea(r8, qword[rsp + pad]);
-            call(qword[r12 + Routine(kRealCompareSlot)]);
-            add(rsp, 16 + pad);
-            fDepth -= 2;
-            L(decided);
-            cmp(eax, 0);
-            SetFromFlags(inExpr.fOp);
+            --fDepth;
+            CompareReals(inExpr.fOp);
             return;
         }
         if (inExpr.fOp == Expr::Op::kMod) {
@@ -3131,6 +3246,116 @@ private:
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.
+    // The comparison of the reals xmm1 (left) and xmm0 (right) as a Boolean
+    // in eax. Reals compare with the database's tolerance. Two values
+    // further apart than the greatest tolerance the language sets (0.001)
+    // compare by their order, inline (they are never equal); closer ones
+    // (and unordered ones) go, out of the way, to the runtime's
+    // comparison, which gives -1, 0 or 1 for the two values on the stack.
+    // With inFalse, it jumps there when the comparison is false instead.
+    void CompareReals(Expr::Op inOp, Xbyak::Label* inFalse = nullptr)
+    {
+        Xbyak::Label& near = NewLabel();
+        Xbyak::Label& decided = NewLabel();
+        movapd(xmm2, xmm1);
+        subsd(xmm2, xmm0);
+        mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
+        movq(xmm3, rax);
+        andpd(xmm2, xmm3);
+        RealConstantTo(xmm3, kGreatestTolerance);
+        ucomisd(xmm2, xmm3);
+        jbe(near, T_NEAR);
+        if (inFalse != nullptr) {
+            switch (inOp) {
+                case Expr::Op::kLess:
+                    ucomisd(xmm1, xmm0);
+                    jae(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kGreater:
+                    ucomisd(xmm1, xmm0);
+                    jbe(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kLessEqual:
+                    ucomisd(xmm1, xmm0);
+                    ja(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kGreaterEqual:
+                    ucomisd(xmm1, xmm0);
+                    jb(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kEqual:
+                    jmp(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kNotEqual:
+                    break;
+                default:
+                    throw cg_Refusal{fLine, "an operator this code generator does not know"};
+            }
+            L(decided);
+            const int32_t depth = fDepth;
+            Cold([this, inOp, depth, inFalse, &near, &decided] {
+                L(near);
+                CallRealComparison(inOp, depth);
+                test(eax, eax);
+                jz(*inFalse, T_NEAR);
+                jmp(decided, T_NEAR);
+            });
+            return;
+        }
+        xor_(eax, eax);
+        switch (inOp) {
+            case Expr::Op::kLess:
+                ucomisd(xmm1, xmm0);
+                setb(al);
+                break;
+            case Expr::Op::kGreater:
+                ucomisd(xmm1, xmm0);
+                seta(al);
+                break;
+            case Expr::Op::kLessEqual:
+                ucomisd(xmm1, xmm0);
+                setbe(al);
+                break;
+            case Expr::Op::kGreaterEqual:
+                ucomisd(xmm1, xmm0);
+                setae(al);
+                break;
+            case Expr::Op::kEqual:
+                break;
+            case Expr::Op::kNotEqual:
+                mov(eax, 1);
+                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
+        }
+        L(decided);
+        const int32_t depth = fDepth;
+        Cold([this, inOp, depth, &near, &decided] {
+            L(near);
+            CallRealComparison(inOp, depth);
+            jmp(decided, T_NEAR);
+        });
+    }
+
+    // The runtime's comparison of xmm1 and xmm0 (the stack inDepth words
+    // deep) as a Boolean in eax.
+    void CallRealComparison(Expr::Op inOp, int32_t inDepth)
+    {
+        const int32_t pad = (inDepth + 2) % 2 != 0 ? 8 : 0;
+        sub(rsp, 16 + pad);
+        movsd(qword[rsp + pad + 8], xmm1);
+        movsd(qword[rsp + pad], xmm0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        lea(rdx, qword[rsp + pad + 8]);
+        mov(rcx, r13);
+        lea(r8, qword[rsp + pad]);
+        call(qword[r12 + Routine(kRealCompareSlot)]);
+        add(rsp, 16 + pad);
+        cmp(eax, 0);
+        SetFromFlags(inOp);
+    }
+
     void SetFromFlags(Expr::Op inOp)
     {
         switch (inOp) {
@@ -3407,7 +3632,10 @@ private:
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way
     int32_t fLine = 0;
+    bool fNothingToClear = false;
     Xbyak::Label fLeave, fLeaveWithoutChain;
+    std::deque<Xbyak::Label> fColdLabels;
+    std::vector<std::function<void()>> fCold;
 };
 
 }   // namespace
@@ -3416,7 +3644,14 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
 {
     outCode = MethodCode();
     try {
-        cg_Generator generator(inMethod, inRoutineSlots);
+        // Generated once to learn what the entry clears, then for good.
+        bool nothingToClear = false;
+        {
+            cg_Generator trial(inMethod, inRoutineSlots);
+            trial.Generate();
+            nothingToClear = trial.NothingToClear();
+        }
+        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear);
         generator.Generate();
         generator.ready();
         const uint8_t* code = generator.getCode();

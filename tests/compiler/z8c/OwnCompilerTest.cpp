@@ -2001,4 +2001,55 @@ TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterp
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCellCharacterMethods.size() - 1);
 }
 
+// Reals compared with constants and locals, in conditions and as values,
+// far apart and within the greatest tolerance (where the runtime's
+// comparison decides) and longints compared with constants and locals:
+// compiled as interpreted.
+const std::vector<std::pair<std::string, std::string>> kComparisonMethods = {
+    {"Compared",
+     "$r:=\"\"\nIf ($1<2)\n$r:=$r+\"a\"\nEnd if\nIf ($1>2)\n$r:=$r+\"b\"\nEnd if\nIf ($1<=2)\n$r:=$r+\"c\"\n"
+     "End if\nIf ($1>=2)\n$r:=$r+\"d\"\nEnd if\nIf ($1=2)\n$r:=$r+\"e\"\nEnd if\nIf ($1#2)\n$r:=$r+\"f\"\n"
+     "End if\n$x:=2.0004\nIf ($1=$x)\n$r:=$r+\"g\"\nEnd if\n$b:=($1<$x)\n$c:=($1=2)\n$n:=0\n"
+     "While ($n<$1)\n$n:=$n+1\nEnd while\n$k:=0\n$m:=3\nWhile ($k<=$m)\n$k:=$k+1\nEnd while\n"
+     "If ($k#4)\n$r:=$r+\"h\"\nEnd if\n"
+     "$0:=$r+Value to text($b)+Value to text($c)+\"/\"+Value to text($n)+\"/\"+Value to text($k)\n"}};
+
+TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kComparisonMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> values = {"1", "2", "3", "2.0000000001", "1.9995", "2.0004", "-7"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.DeclareMethods({"Compared"});
+        for (const auto& [name, text] : kComparisonMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& value : values) {
+            const int error = h.Run("vS:=Compared(" + value + ")");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, 1u);
+    ASSERT_EQ(interpreted.size(), values.size());
+    EXPECT_EQ(interpreted[0], "0 acfTrueFalse/1/4");
+    EXPECT_EQ(interpreted[2], "0 bdfFalseFalse/3/4");
+    EXPECT_EQ(interpreted[4], "0 acfTrueFalse/2/4") << "1.9995 against 2, within 0.001";
+    EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4");
+}
+
 }   // namespace
