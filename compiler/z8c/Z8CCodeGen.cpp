@@ -294,6 +294,10 @@ public:
     {
         for (const Stmt& s : fMethod.fBody)
             CountCalls(s);
+        // A number result that nothing reads back is not kept.
+        if (fMethod.fResultLocal >= 0)
+            for (const Stmt& s : fMethod.fBody)
+                fResultRead = fResultRead || ReadsLocal(s, fMethod.fResultLocal);
         // Locals take 8 bytes, texts a text slot; then the texts the
         // expressions make, the room where a text constant is built, and
         // the value cells.
@@ -358,28 +362,41 @@ public:
         // process writes the debug log, every method goes to the runtime's
         // check, which then gives 2 when the stack fits: the method opens
         // its frame for the log, out of the way of the usual path.
+        // Inline, the usual case: a start above here and a use within a
+        // limit that is set; the others out of the way.
         Xbyak::Label stackFits, logged;
-        mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
-        test(rdx, rdx);
-        jz(stackFits, T_NEAR);
+        Xbyak::Label& stackOther = NewLabel();
         mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
-        xor_(ecx, ecx);
         sub(rax, rsp);
-        cmovb(rax, rcx);   // a start below here counts nothing
+        jb(stackOther, T_NEAR);
         add(rax, fFrameSize);
-        cmp(rax, rdx);
-        jbe(stackFits, T_NEAR);
-        mov(rdi, r12);
-        mov(rsi, r13);
-        mov(edx, fFrameSize);
-        mov(rcx, r13);
-        call(qword[r12 + Routine(kStackCheckSlot)]);
-        cmp(eax, 1);
-        je(fLeaveWithoutChain, T_NEAR);
-        if (fMethod.fOpensFrame) {
-            test(eax, eax);
-            jnz(logged, T_NEAR);
-        }
+        cmp(rax, qword[r13 + z8c_block::kPG_StackLimit]);
+        ja(stackOther, T_NEAR);
+        Cold([this, &stackOther, &stackFits, &logged] {
+            L(stackOther);
+            mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
+            test(rdx, rdx);
+            jz(stackFits, T_NEAR);   // no limit
+            mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
+            xor_(ecx, ecx);
+            sub(rax, rsp);
+            cmovb(rax, rcx);   // a start below here counts nothing
+            add(rax, fFrameSize);
+            cmp(rax, rdx);
+            jbe(stackFits, T_NEAR);
+            mov(rdi, r12);
+            mov(rsi, r13);
+            mov(edx, fFrameSize);
+            mov(rcx, r13);
+            call(qword[r12 + Routine(kStackCheckSlot)]);
+            cmp(eax, 1);
+            je(fLeaveWithoutChain, T_NEAR);
+            if (fMethod.fOpensFrame) {
+                test(eax, eax);
+                jnz(logged, T_NEAR);
+            }
+            jmp(stackFits, T_NEAR);
+        });
         L(stackFits);
         // Into the call chain.
         auto intoChain = [this] {
@@ -394,7 +411,8 @@ public:
             mov(qword[r14], rax);
             for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
                 if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject &&
-                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer && fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kAny && (l != fMethod.fResultLocal || fResultRead))
                     mov(qword[rbp + LocalAt(l)], 0);
         };
         intoChain();
@@ -958,6 +976,39 @@ private:
         });
     }
 
+    // Whether a statement (or one within it) reads local inLocal, or names
+    // it other than as the result it keeps.
+    static bool ReadsLocal(const Stmt& inStmt, int32_t inLocal)
+    {
+        const bool namesLocal = inStmt.fKind == Stmt::Kind::kAssignLocal || inStmt.fKind == Stmt::Kind::kFor ||
+                                (inStmt.fKind == Stmt::Kind::kAssignCharacter && !inStmt.fStep) ||
+                                inStmt.fKind == Stmt::Kind::kRedefineLocal || inStmt.fKind == Stmt::Kind::kIterate;
+        if (namesLocal && inStmt.fLocal == inLocal)
+            return true;
+        for (const Expr* e : {inStmt.fValue.get(), inStmt.fBound.get(), inStmt.fStep.get(), inStmt.fIndex2.get()})
+            if (ReadsLocal(e, inLocal))
+                return true;
+        return std::any_of(inStmt.fThen.begin(), inStmt.fThen.end(),
+                           [inLocal](const Stmt& s) { return ReadsLocal(s, inLocal); }) ||
+               std::any_of(inStmt.fElse.begin(), inStmt.fElse.end(),
+                           [inLocal](const Stmt& s) { return ReadsLocal(s, inLocal); });
+    }
+    static bool ReadsLocal(const Expr* inExpr, int32_t inLocal)
+    {
+        if (inExpr == nullptr)
+            return false;
+        if ((inExpr->fKind == Expr::Kind::kLocal || inExpr->fKind == Expr::Kind::kAnyLocal) &&
+            inExpr->fValue == inLocal)
+            return true;
+        // A For each step names its iterator and its item.
+        if (inExpr->fKind == Expr::Kind::kNextItem &&
+            (inExpr->fValue == inLocal || int32_t(inExpr->fMethod) == inLocal))
+            return true;
+        return ReadsLocal(inExpr->fLeft.get(), inLocal) || ReadsLocal(inExpr->fRight.get(), inLocal) ||
+               std::any_of(inExpr->fArgs.begin(), inExpr->fArgs.end(),
+                           [inLocal](const auto& a) { return ReadsLocal(a.get(), inLocal); });
+    }
+
     // A label that lives as long as the generator (for the code placed
     // after the method's end).
     Xbyak::Label& NewLabel() { return fColdLabels.emplace_back(); }
@@ -982,6 +1033,27 @@ private:
         L(read);
         Cold([this, inType, &other, &read] {
             L(other);
+            ConvertCell(inType);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // The same for the value cell of the frame at inCell (rcx is kept only
+    // out of the way).
+    void LoadCellAt(int32_t inCell, z8c::Type inType)
+    {
+        Xbyak::Label& other = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(byte[rbp + inCell], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        jne(other, T_NEAR);
+        if (inType == z8c::Type::kReal)
+            movsd(xmm0, qword[rbp + inCell + 2]);
+        else
+            mov(eax, dword[rbp + inCell + 2]);
+        L(read);
+        Cold([this, inType, inCell, &other, &read] {
+            L(other);
+            lea(rcx, qword[rbp + inCell]);
             ConvertCell(inType);
             jmp(read, T_NEAR);
         });
@@ -1158,7 +1230,7 @@ private:
                 }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, fMethod.fResult);
-                if (kept >= 0) {
+                if (kept >= 0 && fResultRead) {
                     if (fMethod.fResult == z8c::Type::kReal)
                         movsd(qword[rbp + LocalAt(kept)], xmm0);
                     else
@@ -3519,13 +3591,19 @@ private:
                 continue;
             }
             Value(*inExpr.fArgs[a]);
-            lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
             if (inExpr.fArgs[a]->fBoolean) {
+                lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
                 StoreBooleanCell();
                 continue;
             }
             Convert(inExpr.fArgs[a]->fType, type);
-            StoreCell(type);
+            const int32_t cell = CellAt(result + 1 + int32_t(a));
+            mov(byte[rbp + cell], type == z8c::Type::kReal ? kRealKind : kLongintKind);
+            mov(byte[rbp + cell + 1], kCellWithoutHeader);
+            if (type == z8c::Type::kReal)
+                movsd(qword[rbp + cell + 2], xmm0);
+            else
+                mov(dword[rbp + cell + 2], eax);
         }
         // The result cell starts undefined; the callee fills it. A text
         // result's cell holds the text of the last call, released first:
@@ -3588,8 +3666,8 @@ private:
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;
         }
-        lea(rcx, qword[rbp + CellAt(result)]);
         if (inExpr.fBoolean) {
+            lea(rcx, qword[rbp + CellAt(result)]);
             // A Boolean result: its byte as 1 or 0; another kind, false.
             Xbyak::Label other, read;
             cmp(byte[rcx], kBooleanKind);
@@ -3603,7 +3681,7 @@ private:
             L(read);
             return;
         }
-        LoadCell(inExpr.fType);
+        LoadCellAt(CellAt(result), inExpr.fType);
     }
 
     const Method& fMethod;
@@ -3633,6 +3711,7 @@ private:
     int32_t fDepth = 0;   // words pushed by expressions under way
     int32_t fLine = 0;
     bool fNothingToClear = false;
+    bool fResultRead = false;   // the local that keeps $0 is read back
     Xbyak::Label fLeave, fLeaveWithoutChain;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;
