@@ -223,6 +223,8 @@ struct fe_Refusal {
     bool fPointerParameter = false;
     // One used as a date.
     bool fDateParameter = false;
+    // The text parameter is wanted by a character assignment to it.
+    bool fCharacterParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -2567,10 +2569,17 @@ public:
                         std::unique_ptr<Expr> parameter = ParameterOf(n);
                         const bool number = parameter->fKind == Expr::Kind::kParam && parameter->fType == Type::kReal &&
                                             !parameter->fBoolean;
-                        if (parameter->fType == Type::kText || (number && !IsDeclaredParameter(n))) {
+                        const auto numbers = fDirectory.fNumberCharacterParameters.find(fMethod.fNumber);
+                        const bool staysNumber =
+                            numbers != fDirectory.fNumberCharacterParameters.end() && numbers->second.count(n) != 0;
+                        if (parameter->fType == Type::kText || (number && !IsDeclaredParameter(n) && !staysNumber)) {
                             // A text parameter, or one the method may take
                             // texts in.
-                            parameter = fe_Text(std::move(parameter));
+                            if (parameter->fType != Type::kText) {
+                                fe_Refusal refusal{"a number parameter where a text is expected", n};
+                                refusal.fCharacterParameter = true;
+                                throw refusal;
+                            }
                             s.fKind = Stmt::Kind::kAssignCharacter;
                             s.fLocal = -1;
                             s.fStep = std::move(parameter);
@@ -3459,10 +3468,13 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
+                bool* outCharacterParameter)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
+    if (outCharacterParameter != nullptr)
+        *outCharacterParameter = false;
     // A local that a use types otherwise than its default makes the
     // method typed again with that local so typed, from what it was given.
     const std::vector<Type> parameters = ioMethod.fParameters, locals = ioMethod.fLocals, arrays = ioMethod.fArrays;
@@ -3566,6 +3578,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {
                 *outTextParameter = refusal.fTextParameter;
+                if (outCharacterParameter != nullptr)
+                    *outCharacterParameter = refusal.fCharacterParameter;
                 if (outParameterType != nullptr)
                     *outParameterType = refusal.fPointerParameter  ? Type::kPointer
                                         : refusal.fDateParameter   ? Type::kAny

@@ -1905,7 +1905,8 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
 
 // Characters assigned to results that hold no text and to parameters
 // whose kind only the running code knows (declared numbers and Booleans,
-// objects, pointers, dates and times; a text handed to a date parameter):
+// objects, pointers, dates and times, numbers by another use; a text handed
+// to a date parameter):
 // compiled as interpreted, the position and the value read first, then the
 // value the result or parameter holds decides: its error 8, 45 for a
 // parameter not passed, the index error for a position outside a text, the
@@ -1921,6 +1922,9 @@ const std::vector<std::pair<std::string, std::string>> kCellCharacterMethods = {
     {"PointerParameter", "Declare pointer($1)\n$1[[1]]:=\"p\"\n$0:=3\n"},
     {"DateParameter", "Declare date($1)\n$1[[1]]:=Noted(\"d\")\n$0:=Value to text($1+1)\n"},
     {"TimeParameter", "Declare time($1)\n$1[[2]]:=\"t\"\n$0:=Time to text($1)\n"},
+    // Used as numbers by other lines, before or after.
+    {"UsedAsNumber", "$x:=$1+1\n$1[[1]]:=Noted(\"m\")\n$0:=$x\n"},
+    {"NumberAfter", "$1[[$1]]:=\"m\"\n$0:=$1*2\n"},
     // Called without their parameter.
     {"AbsentNumber", "Declare longint($1)\n$1[[1]]:=Noted(\"a\")\n$0:=7\n"},
     {"AbsentObject", "Declare object($1)\n$1[[1]]:=\"o\"\n$0:=\"o\"\n"},
@@ -1967,6 +1971,7 @@ TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterp
         // Not passed: the interpreter's error of a parameter outside the
         // call, after the value is read.
         caught + "vS:=Value to text(AbsentNumber)+AbsentObject" + logged,
+        caught + "vS:=Value to text(UsedAsNumber(4))+\"/\"+Value to text(NumberAfter(3))" + logged,
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -1997,6 +2002,7 @@ TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterp
                               "DateParameter 2;")
         << "a text handed to a date parameter becomes a date";
     EXPECT_EQ(interpreted[4], "0 7o;read 45 AbsentNumber 2;45 AbsentObject 2;");
+    EXPECT_EQ(interpreted[5], "0 5/6;read 8 UsedAsNumber 2;8 NumberAfter 1;");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCellCharacterMethods.size() - 1);
 }
