@@ -936,11 +936,13 @@ private:
         mov(eax, eax);
     }
 
+    // A cell's kind and its second byte (no header), as one 16-bit word.
+    static uint16_t KindWord(uint8_t inKind) { return uint16_t(inKind | (kCellWithoutHeader << 8)); }
+
     // Writes the value (of type inType) into the value cell at rcx.
     void StoreCell(z8c::Type inType)
     {
-        mov(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
-        mov(byte[rcx + 1], kCellWithoutHeader);
+        mov(word[rcx], KindWord(inType == z8c::Type::kReal ? kRealKind : kLongintKind));
         if (inType == z8c::Type::kReal)
             movsd(qword[rcx + 2], xmm0);
         else
@@ -3598,8 +3600,7 @@ private:
             }
             Convert(inExpr.fArgs[a]->fType, type);
             const int32_t cell = CellAt(result + 1 + int32_t(a));
-            mov(byte[rbp + cell], type == z8c::Type::kReal ? kRealKind : kLongintKind);
-            mov(byte[rbp + cell + 1], kCellWithoutHeader);
+            mov(word[rbp + cell], KindWord(type == z8c::Type::kReal ? kRealKind : kLongintKind));
             if (type == z8c::Type::kReal)
                 movsd(qword[rbp + cell + 2], xmm0);
             else
@@ -3632,10 +3633,8 @@ private:
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
         }
-        if (inExpr.fType != z8c::Type::kObject) {
-            mov(byte[rbp + CellAt(result)], kUndefinedKind);
-            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
-        }
+        if (inExpr.fType != z8c::Type::kObject)
+            mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
