@@ -2018,7 +2018,13 @@ const std::vector<std::pair<std::string, std::string>> kComparisonMethods = {
      "End if\n$x:=2.0004\nIf ($1=$x)\n$r:=$r+\"g\"\nEnd if\n$b:=($1<$x)\n$c:=($1=2)\n$n:=0\n"
      "While ($n<$1)\n$n:=$n+1\nEnd while\n$k:=0\n$m:=3\nWhile ($k<=$m)\n$k:=$k+1\nEnd while\n"
      "If ($k#4)\n$r:=$r+\"h\"\nEnd if\n"
-     "$0:=$r+Value to text($b)+Value to text($c)+\"/\"+Value to text($n)+\"/\"+Value to text($k)\n"}};
+     "$0:=$r+Value to text($b)+Value to text($c)+\"/\"+Value to text($n)+\"/\"+Value to text($k)+\"/\"+"
+     "Stepped($1)\n"},
+    // Longints against constants and locals.
+    {"Stepped", "Declare longint($j;$lim;$w)\n$lim:=$1\n$j:=0\n$w:=0\n$t:=\"\"\nWhile ($j<$lim)\n$j:=$j+1\n"
+                "If ($j=2)\n$t:=$t+\"=\"\nEnd if\nIf ($j#2)\n$t:=$t+\"#\"\nEnd if\nIf ($j>=$lim)\n$t:=$t+\"!\"\n"
+                "End if\nIf ($j>-1)\n$w:=$w+1\nEnd if\nIf ($j<=1)\n$w:=$w+10\nEnd if\nIf ($j>$lim)\n$w:=$w+100\n"
+                "End if\nEnd while\n$0:=$t+Value to text($w)\n"}};
 
 TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
 {
@@ -2036,7 +2042,7 @@ TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
-        h.DeclareMethods({"Compared"});
+        h.DeclareMethods({"Compared", "Stepped"});
         for (const auto& [name, text] : kComparisonMethods)
             h.AddMethod(name, text);
         if (inCompiled)
@@ -2050,12 +2056,12 @@ TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
     const std::vector<std::string> interpreted = run(false);
     const size_t before = root->GetRuntime().CountLoadedSegments();
     EXPECT_EQ(run(true), interpreted);
-    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, 1u);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, 2u);
     ASSERT_EQ(interpreted.size(), values.size());
-    EXPECT_EQ(interpreted[0], "0 acfTrueFalse/1/4");
-    EXPECT_EQ(interpreted[2], "0 bdfFalseFalse/3/4");
-    EXPECT_EQ(interpreted[4], "0 acfTrueFalse/2/4") << "1.9995 against 2, within 0.001";
-    EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4");
+    EXPECT_EQ(interpreted[0], "0 acfTrueFalse/1/4/#!11");
+    EXPECT_EQ(interpreted[2], "0 bdfFalseFalse/3/4/#=#!13");
+    EXPECT_EQ(interpreted[4], "0 acfTrueFalse/2/4/#=!12") << "1.9995 against 2, within 0.001";
+    EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4/#=!12");
 }
 
 }   // namespace
