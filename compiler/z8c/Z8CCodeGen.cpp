@@ -1454,13 +1454,19 @@ private:
     {
         if (inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess && inExpr.fType == z8c::Type::kLong &&
             inExpr.fLeft && inExpr.fRight && inExpr.fLeft->fType != z8c::Type::kText &&
-            inExpr.fRight->fType != z8c::Type::kText && SimpleOperand(*inExpr.fRight)) {
+            inExpr.fRight->fType != z8c::Type::kText &&
+            (SimpleOperand(*inExpr.fRight) || NumberParameter(*inExpr.fRight))) {
             const Expr& right = *inExpr.fRight;
+            const bool parameter = right.fKind == Expr::Kind::kParam;
             if (inExpr.fLeft->fType == z8c::Type::kReal || right.fType == z8c::Type::kReal) {
                 Value(*inExpr.fLeft);
                 Convert(inExpr.fLeft->fType, z8c::Type::kReal);
                 movapd(xmm1, xmm0);
-                if (right.fKind == Expr::Kind::kConst)
+                if (parameter) {
+                    // Its reading leaves xmm1 alone.
+                    Value(right);
+                    Convert(right.fType, z8c::Type::kReal);
+                } else if (right.fKind == Expr::Kind::kConst)
                     RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
                 else if (LocalType(right.fValue) == z8c::Type::kReal)
                     movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
@@ -1471,7 +1477,12 @@ private:
             }
             if (inExpr.fLeft->fType == z8c::Type::kLong && !inExpr.fLeft->fBoolean && !right.fBoolean) {
                 Value(*inExpr.fLeft);
-                if (right.fKind == Expr::Kind::kConst)
+                if (parameter) {
+                    // Its reading leaves edx alone.
+                    mov(edx, eax);
+                    Value(right);
+                    cmp(edx, eax);
+                } else if (right.fKind == Expr::Kind::kConst)
                     cmp(eax, uint32_t(right.fValue));
                 else
                     cmp(eax, dword[rbp + LocalAt(right.fValue)]);
@@ -2867,6 +2878,19 @@ private:
 
     // A number read without computing anything: a constant, or a local
     // that holds a longint or a real (not a Boolean).
+    // A number parameter (not a Boolean), read without a call.
+    bool NumberParameter(const Expr& inExpr) const
+    {
+        if (inExpr.fKind != Expr::Kind::kParam || inExpr.fBoolean || inExpr.fAnyValue || inExpr.fValue < 1 ||
+            inExpr.fValue > int32_t(fMethod.fParameters.size()) ||
+            (inExpr.fType != z8c::Type::kReal && inExpr.fType != z8c::Type::kLong))
+            return false;
+        const z8c::Type type = fMethod.fParameters[size_t(inExpr.fValue - 1)];
+        const bool boolean = size_t(inExpr.fValue) <= fMethod.fBooleanParameters.size() &&
+                             fMethod.fBooleanParameters[size_t(inExpr.fValue - 1)];
+        return (type == z8c::Type::kReal || type == z8c::Type::kLong) && !boolean;
+    }
+
     bool SimpleOperand(const Expr& inExpr) const
     {
         if (inExpr.fBoolean || inExpr.fAnyValue)
