@@ -800,6 +800,24 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 ++entry->fStamp;
             break;
         }
+        case 2080: {
+            // The character of the value cell of word 1 (a parameter's)
+            // at the position in the longint cell of word 2 replaced by the
+            // first character of word 3's value, as the interpreter assigns
+            // v[[i]]:=value: a cell that holds no text is its error 8.
+            if (words == nullptr || words[1] == 0 || words[2] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            int32_t position = 0;
+            if (!CVToLong(*reinterpret_cast<const Cell*>(words[2]), &position, false, nullptr))
+                position = 0;
+            const int err = ReplaceTextCharacter(reinterpret_cast<Cell*>(words[1]), position,
+                                                 *reinterpret_cast<const Cell*>(words[3]));
+            if (err != 0)
+                rtr_Fault(inRt, inPg, err);
+            break;
+        }
         case 2068: {
             // Word 3's value assigned to the variable named by word 1 of
             // scope word 2, as the interpreter assigns one (a declared kind

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
 
 #include "compiler/sdk/Z8CCodeBlock.h"
 
@@ -203,6 +205,10 @@ constexpr uint32_t kAssignVariableSelector = 2068;
 // an element, with the cell of the position in the routine's sixth
 // argument.
 constexpr uint32_t kAssignElementCharacterSelector = 2079;
+// The character of the value cell of word 1 at the position in the longint
+// cell of word 2 replaced by the first character of word 3's value, as the
+// interpreter assigns v[[i]]:=value to a cell of any kind.
+constexpr uint32_t kAssignCellCharacterSelector = 2080;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
 constexpr uint32_t kReadFieldSelector = 2049;
@@ -243,11 +249,12 @@ constexpr int32_t kTextBufferAt = 4;
 constexpr int32_t kTextCapacityAt = 12;
 constexpr int32_t kTextTagAt = 16;
 
-// Where things lie from the frame pointer: five saved registers, then the
-// frame record of the call chain (previous frame, descriptor address, the
-// compiled method number the descriptor holds, the line), then the locals
-// and the value cells of the call sites.
-constexpr int32_t kSavedBytes = 40;
+// Where things lie from the frame pointer: the four saved registers the
+// code uses (rbx, r12 to r14; it leaves r15 alone), then the frame record
+// of the call chain (previous frame, descriptor address, the compiled
+// method number the descriptor holds, the line), then the locals and the
+// value cells of the call sites.
+constexpr int32_t kSavedBytes = 32;
 constexpr int32_t kRecord = -(kSavedBytes + 32);
 constexpr int32_t kRecordPrevious = kRecord;
 constexpr int32_t kRecordDescriptor = kRecord + 8;
@@ -267,14 +274,30 @@ struct cg_Refusal {
 
 class cg_Generator : public Xbyak::CodeGenerator {
 public:
-    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots)
-        : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots)
+    // inNothingToClear: an earlier generation of the same method found no
+    // text slot, value cell or object local to clear at entry.
+    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false)
+        : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
+          fNothingToClear(inNothingToClear)
     {}
+
+    // Whether the method has no text slot, value cell or object local to
+    // clear at entry (known once generated).
+    bool NothingToClear() const
+    {
+        return fTextSlots.empty() && fReleasedCells.empty() &&
+               std::none_of(fMethod.fLocals.begin(), fMethod.fLocals.end(),
+                            [](z8c::Type inType) { return inType == z8c::Type::kObject; });
+    }
 
     void Generate()
     {
         for (const Stmt& s : fMethod.fBody)
             CountCalls(s);
+        // A number result that nothing reads back is not kept.
+        if (fMethod.fResultLocal >= 0)
+            for (const Stmt& s : fMethod.fBody)
+                fResultRead = fResultRead || ReadsLocal(s, fMethod.fResultLocal);
         // Locals take 8 bytes, texts a text slot; then the texts the
         // expressions make, the room where a text constant is built, and
         // the value cells.
@@ -319,10 +342,9 @@ public:
         }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
-        // After the saved registers rsp is 8 off the boundary: the frame
-        // makes it even.
-        if (frame % 16 != 8)
-            frame += (8 - frame % 16 + 16) % 16;
+        // After the frame pointer rsp is on the 16-byte boundary: the saved
+        // registers and the frame keep it there.
+        frame = (kSavedBytes + frame + 15) / 16 * 16 - kSavedBytes;
         fFrameSize = frame;
 
         push(rbp);
@@ -331,7 +353,6 @@ public:
         push(r12);
         push(r13);
         push(r14);
-        push(r15);
         mov(r12, rdi);
         mov(r13, rsi);
         sub(rsp, fFrameSize);
@@ -341,28 +362,41 @@ public:
         // process writes the debug log, every method goes to the runtime's
         // check, which then gives 2 when the stack fits: the method opens
         // its frame for the log, out of the way of the usual path.
+        // Inline, the usual case: a start above here and a use within a
+        // limit that is set; the others out of the way.
         Xbyak::Label stackFits, logged;
-        mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
-        test(rdx, rdx);
-        jz(stackFits, T_NEAR);
+        Xbyak::Label& stackOther = NewLabel();
         mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
-        xor_(ecx, ecx);
         sub(rax, rsp);
-        cmovb(rax, rcx);   // a start below here counts nothing
+        jb(stackOther, T_NEAR);
         add(rax, fFrameSize);
-        cmp(rax, rdx);
-        jbe(stackFits, T_NEAR);
-        mov(rdi, r12);
-        mov(rsi, r13);
-        mov(edx, fFrameSize);
-        mov(rcx, r13);
-        call(qword[r12 + Routine(kStackCheckSlot)]);
-        cmp(eax, 1);
-        je(fLeaveWithoutChain, T_NEAR);
-        if (fMethod.fOpensFrame) {
-            test(eax, eax);
-            jnz(logged, T_NEAR);
-        }
+        cmp(rax, qword[r13 + z8c_block::kPG_StackLimit]);
+        ja(stackOther, T_NEAR);
+        Cold([this, &stackOther, &stackFits, &logged] {
+            L(stackOther);
+            mov(rdx, qword[r13 + z8c_block::kPG_StackLimit]);
+            test(rdx, rdx);
+            jz(stackFits, T_NEAR);   // no limit
+            mov(rax, qword[r13 + z8c_block::kPG_StackStart]);
+            xor_(ecx, ecx);
+            sub(rax, rsp);
+            cmovb(rax, rcx);   // a start below here counts nothing
+            add(rax, fFrameSize);
+            cmp(rax, rdx);
+            jbe(stackFits, T_NEAR);
+            mov(rdi, r12);
+            mov(rsi, r13);
+            mov(edx, fFrameSize);
+            mov(rcx, r13);
+            call(qword[r12 + Routine(kStackCheckSlot)]);
+            cmp(eax, 1);
+            je(fLeaveWithoutChain, T_NEAR);
+            if (fMethod.fOpensFrame) {
+                test(eax, eax);
+                jnz(logged, T_NEAR);
+            }
+            jmp(stackFits, T_NEAR);
+        });
         L(stackFits);
         // Into the call chain.
         auto intoChain = [this] {
@@ -377,14 +411,16 @@ public:
             mov(qword[r14], rax);
             for (int32_t l = 0; l < int32_t(fMethod.fLocals.size()); ++l)
                 if (fMethod.fLocals[size_t(l)] != z8c::Type::kObject &&
-                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer && fMethod.fLocals[size_t(l)] != z8c::Type::kAny)
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kPointer &&
+                    fMethod.fLocals[size_t(l)] != z8c::Type::kAny && (l != fMethod.fResultLocal || fResultRead))
                     mov(qword[rbp + LocalAt(l)], 0);
         };
         intoChain();
         // The texts are cleared by code placed after the body, once every
         // text cell of the call sites is known.
         Xbyak::Label clearTexts, cleared;
-        jmp(clearTexts, T_NEAR);
+        if (!fNothingToClear)
+            jmp(clearTexts, T_NEAR);
         L(cleared);
         // The frame of the locals pointers point to, or the one the debug
         // log names: the interpreter's frame of this run when this is its
@@ -398,11 +434,16 @@ public:
             Statement(s);
         fTextSlots.insert(fTextSlots.end(), fTextCells.begin(), fTextCells.end());
 
+        if (fNothingToClear && !NothingToClear())
+            throw cg_Refusal{fLine, "a method whose cells to clear changed between its generations"};
         L(fLeave);
         // The way out of a loop or an expression stopped: the frame as it
-        // was at entry, then the method's texts released.
-        mov(rsp, rbp);
-        sub(rsp, kSavedBytes + fFrameSize);
+        // was at entry, then the method's texts released (with nothing to
+        // release, the registers are restored from the frame pointer).
+        if (!fTextSlots.empty() || !fReleasedCells.empty() || (fMethod.fOpensFrame && fMethod.fPointedLocals)) {
+            mov(rsp, rbp);
+            sub(rsp, kSavedBytes + fFrameSize);
+        }
         fDepth = 0;
         for (const int32_t slot : fTextSlots)
             CallRoutine(
@@ -428,7 +469,6 @@ public:
         L(fLeaveWithoutChain);
         xor_(eax, eax);
         lea(rsp, qword[rbp - kSavedBytes]);
-        pop(r15);
         pop(r14);
         pop(r13);
         pop(r12);
@@ -473,6 +513,11 @@ public:
                 FrameCall(kOpenLocalsSelector);
                 jmp(frameOpened, T_NEAR);
             }
+        }
+        // The code out of the usual path (which may place more of its own).
+        for (size_t c = 0; c < fCold.size(); ++c) {
+            const std::function<void()> code = fCold[c];
+            code();
         }
     }
 
@@ -752,7 +797,11 @@ private:
         const bool characterOfNoText =
             (inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
              (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))) ||
-            inStmt.fKind == Stmt::Kind::kRaiseAfter;
+            inStmt.fKind == Stmt::Kind::kRaiseAfter || inStmt.fKind == Stmt::Kind::kAssignCellCharacter;
+        // A character assigned to what a parameter holds: the cell of its
+        // position too.
+        if (inStmt.fKind == Stmt::Kind::kAssignCellCharacter)
+            ++fCallSites;
         // An assignment to a variable or a field: its value cell (and an
         // element's index cell, counted with the variable). An iterator
         // made: the cells of its bounds.
@@ -887,11 +936,13 @@ private:
         mov(eax, eax);
     }
 
+    // A cell's kind and its second byte (no header), as one 16-bit word.
+    static uint16_t KindWord(uint8_t inKind) { return uint16_t(inKind | (kCellWithoutHeader << 8)); }
+
     // Writes the value (of type inType) into the value cell at rcx.
     void StoreCell(z8c::Type inType)
     {
-        mov(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
-        mov(byte[rcx + 1], kCellWithoutHeader);
+        mov(word[rcx], KindWord(inType == z8c::Type::kReal ? kRealKind : kLongintKind));
         if (inType == z8c::Type::kReal)
             movsd(qword[rcx + 2], xmm0);
         else
@@ -906,9 +957,112 @@ private:
         mov(byte[rcx + 2], al);
     }
 
+    // Number parameter inNumber read from the caller's cell as inType;
+    // one the caller did not pass reads as 0, out of the way.
+    void ReadParameter(int32_t inNumber, z8c::Type inType)
+    {
+        Xbyak::Label& absent = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(dword[rbp + kCountAt], inNumber);
+        jl(absent, T_NEAR);
+        mov(rcx, qword[rbp + kFirstParameterAt + 8 * (inNumber - 1)]);
+        test(rcx, rcx);
+        jz(absent, T_NEAR);
+        LoadCell(inType);
+        L(read);
+        Cold([this, &absent, &read] {
+            L(absent);
+            xor_(eax, eax);
+            pxor(xmm0, xmm0);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // Whether a statement (or one within it) reads local inLocal, or names
+    // it other than as the result it keeps.
+    static bool ReadsLocal(const Stmt& inStmt, int32_t inLocal)
+    {
+        const bool namesLocal = inStmt.fKind == Stmt::Kind::kAssignLocal || inStmt.fKind == Stmt::Kind::kFor ||
+                                (inStmt.fKind == Stmt::Kind::kAssignCharacter && !inStmt.fStep) ||
+                                inStmt.fKind == Stmt::Kind::kRedefineLocal || inStmt.fKind == Stmt::Kind::kIterate;
+        if (namesLocal && inStmt.fLocal == inLocal)
+            return true;
+        for (const Expr* e : {inStmt.fValue.get(), inStmt.fBound.get(), inStmt.fStep.get(), inStmt.fIndex2.get()})
+            if (ReadsLocal(e, inLocal))
+                return true;
+        return std::any_of(inStmt.fThen.begin(), inStmt.fThen.end(),
+                           [inLocal](const Stmt& s) { return ReadsLocal(s, inLocal); }) ||
+               std::any_of(inStmt.fElse.begin(), inStmt.fElse.end(),
+                           [inLocal](const Stmt& s) { return ReadsLocal(s, inLocal); });
+    }
+    static bool ReadsLocal(const Expr* inExpr, int32_t inLocal)
+    {
+        if (inExpr == nullptr)
+            return false;
+        if ((inExpr->fKind == Expr::Kind::kLocal || inExpr->fKind == Expr::Kind::kAnyLocal) &&
+            inExpr->fValue == inLocal)
+            return true;
+        // A For each step names its iterator and its item.
+        if (inExpr->fKind == Expr::Kind::kNextItem &&
+            (inExpr->fValue == inLocal || int32_t(inExpr->fMethod) == inLocal))
+            return true;
+        return ReadsLocal(inExpr->fLeft.get(), inLocal) || ReadsLocal(inExpr->fRight.get(), inLocal) ||
+               std::any_of(inExpr->fArgs.begin(), inExpr->fArgs.end(),
+                           [inLocal](const auto& a) { return ReadsLocal(a.get(), inLocal); });
+    }
+
+    // A label that lives as long as the generator (for the code placed
+    // after the method's end).
+    Xbyak::Label& NewLabel() { return fColdLabels.emplace_back(); }
+
+    // Code the usual path does not run, placed after the method's end,
+    // which jumps back where it is done.
+    void Cold(std::function<void()> inCode) { fCold.push_back(std::move(inCode)); }
+
     // Reads the number of the value cell at rcx as inType: a longint or a
-    // real cell is converted, anything else reads as 0.
+    // real cell is converted, anything else reads as 0. A cell of the type
+    // itself is read inline; the others out of the way.
     void LoadCell(z8c::Type inType)
+    {
+        Xbyak::Label& other = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(byte[rcx], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        jne(other, T_NEAR);
+        if (inType == z8c::Type::kReal)
+            movsd(xmm0, qword[rcx + 2]);
+        else
+            mov(eax, dword[rcx + 2]);
+        L(read);
+        Cold([this, inType, &other, &read] {
+            L(other);
+            ConvertCell(inType);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // The same for the value cell of the frame at inCell (rcx is kept only
+    // out of the way).
+    void LoadCellAt(int32_t inCell, z8c::Type inType)
+    {
+        Xbyak::Label& other = NewLabel();
+        Xbyak::Label& read = NewLabel();
+        cmp(byte[rbp + inCell], inType == z8c::Type::kReal ? kRealKind : kLongintKind);
+        jne(other, T_NEAR);
+        if (inType == z8c::Type::kReal)
+            movsd(xmm0, qword[rbp + inCell + 2]);
+        else
+            mov(eax, dword[rbp + inCell + 2]);
+        L(read);
+        Cold([this, inType, inCell, &other, &read] {
+            L(other);
+            lea(rcx, qword[rbp + inCell]);
+            ConvertCell(inType);
+            jmp(read, T_NEAR);
+        });
+    }
+
+    // The same, for any cell.
+    void ConvertCell(z8c::Type inType)
     {
         Xbyak::Label real, done;
         cmp(byte[rcx], kRealKind);
@@ -1078,7 +1232,7 @@ private:
                 }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, fMethod.fResult);
-                if (kept >= 0) {
+                if (kept >= 0 && fResultRead) {
                     if (fMethod.fResult == z8c::Type::kReal)
                         movsd(qword[rbp + LocalAt(kept)], xmm0);
                     else
@@ -1099,9 +1253,9 @@ private:
                 Value(*inStmt.fValue);
                 break;
             case Stmt::Kind::kIf: {
-                Xbyak::Label otherwise, done;
-                Condition(*inStmt.fValue);
-                jz(otherwise, T_NEAR);
+                Xbyak::Label& otherwise = NewLabel();
+                Xbyak::Label done;
+                JumpUnless(*inStmt.fValue, otherwise);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(done, T_NEAR);
@@ -1195,6 +1349,9 @@ private:
                 RaiseLanguageError(int16_t(inStmt.fCommand));
                 break;
             }
+            case Stmt::Kind::kAssignCellCharacter:
+                CellCharacter(inStmt);
+                break;
             case Stmt::Kind::kDeclareArray:
                 DeclareArray(inStmt);
                 break;
@@ -1272,15 +1429,15 @@ private:
                 break;
             }
             case Stmt::Kind::kWhile: {
-                Xbyak::Label top, done;
+                Xbyak::Label top;
+                Xbyak::Label& done = NewLabel();
                 L(top);
                 // An aborted process leaves its loops.
                 cmp(byte[r13 + z8c_block::kPG_Abort], 0);
                 jne(fLeave, T_NEAR);
                 fLine = inStmt.fLine;
                 mov(dword[rbp + kRecordLine], inStmt.fLine);
-                Condition(*inStmt.fValue);
-                jz(done, T_NEAR);
+                JumpUnless(*inStmt.fValue, done);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(top, T_NEAR);
@@ -1288,6 +1445,74 @@ private:
                 break;
             }
         }
+    }
+
+    // A condition that jumps to inFalse when it is false (a label that
+    // lives as long as the generator). A comparison of numbers with a
+    // constant or a local branches on the comparison itself.
+    void JumpUnless(const Expr& inExpr, Xbyak::Label& inFalse)
+    {
+        if (inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess && inExpr.fType == z8c::Type::kLong &&
+            inExpr.fLeft && inExpr.fRight && inExpr.fLeft->fType != z8c::Type::kText &&
+            inExpr.fRight->fType != z8c::Type::kText &&
+            (SimpleOperand(*inExpr.fRight) || NumberParameter(*inExpr.fRight))) {
+            const Expr& right = *inExpr.fRight;
+            const bool parameter = right.fKind == Expr::Kind::kParam;
+            if (inExpr.fLeft->fType == z8c::Type::kReal || right.fType == z8c::Type::kReal) {
+                Value(*inExpr.fLeft);
+                Convert(inExpr.fLeft->fType, z8c::Type::kReal);
+                movapd(xmm1, xmm0);
+                if (parameter) {
+                    // Its reading leaves xmm1 alone.
+                    Value(right);
+                    Convert(right.fType, z8c::Type::kReal);
+                } else if (right.fKind == Expr::Kind::kConst)
+                    RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+                else if (LocalType(right.fValue) == z8c::Type::kReal)
+                    movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+                else
+                    cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
+                CompareReals(inExpr.fOp, &inFalse);
+                return;
+            }
+            if (inExpr.fLeft->fType == z8c::Type::kLong && !inExpr.fLeft->fBoolean && !right.fBoolean) {
+                Value(*inExpr.fLeft);
+                if (parameter) {
+                    // Its reading leaves edx alone.
+                    mov(edx, eax);
+                    Value(right);
+                    cmp(edx, eax);
+                } else if (right.fKind == Expr::Kind::kConst)
+                    cmp(eax, uint32_t(right.fValue));
+                else
+                    cmp(eax, dword[rbp + LocalAt(right.fValue)]);
+                switch (inExpr.fOp) {
+                    case Expr::Op::kLess:
+                        jge(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kGreater:
+                        jle(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kLessEqual:
+                        jg(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kGreaterEqual:
+                        jl(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kEqual:
+                        jne(inFalse, T_NEAR);
+                        break;
+                    case Expr::Op::kNotEqual:
+                        je(inFalse, T_NEAR);
+                        break;
+                    default:
+                        throw cg_Refusal{fLine, "an operator this code generator does not know"};
+                }
+                return;
+            }
+        }
+        Condition(inExpr);
+        jz(inFalse, T_NEAR);
     }
 
     // A condition: the zero flag set when it is false.
@@ -1325,6 +1550,10 @@ private:
             case Expr::Kind::kParam: {
                 if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
                     throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
+                if (!inExpr.fBoolean && (inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong)) {
+                    ReadParameter(inExpr.fValue, inExpr.fType);
+                    break;
+                }
                 // A parameter the caller did not pass reads as 0.
                 Xbyak::Label absent, done;
                 cmp(dword[rbp + kCountAt], inExpr.fValue);
@@ -2354,6 +2583,46 @@ private:
         L(done);
     }
 
+    // $n[[i]]:=value of a parameter whose kind only the running code knows:
+    // the position and the value into cells of their own, then the cell
+    // the parameter holds (the caller's; a parameter not passed is the
+    // interpreter's error of a parameter outside the call, raised after
+    // both are read, as the interpreter does), whose character the
+    // runtime's routine replaces or whose error it raises.
+    void CellCharacter(const Stmt& inStmt)
+    {
+        const Expr& parameter = *inStmt.fStep;
+        const bool copy = parameter.fKind == Expr::Kind::kAnyLocal;
+        if (copy ? LocalType(parameter.fValue) != z8c::Type::kAny
+                 : parameter.fKind != Expr::Kind::kParam || parameter.fValue != inStmt.fLocal)
+            throw cg_Refusal{fLine, "a character of something other than a parameter"};
+        const int32_t position = CellAt(fNextCell++);
+        const int32_t value = CellAt(fNextCell++);
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kLong);
+        lea(rcx, qword[rbp + position]);
+        StoreCell(z8c::Type::kLong);
+        ValueIntoCell(*inStmt.fValue, value, true);
+        const int32_t number = inStmt.fLocal;
+        if (number < 1 || number > int32_t(fMethod.fParameters.size()))
+            throw cg_Refusal{fLine, "parameter $" + std::to_string(number) + " is not declared"};
+        Xbyak::Label absent, done;
+        cmp(dword[rbp + kCountAt], number);
+        jl(absent, T_NEAR);
+        if (copy) {
+            lea(rax, qword[rbp + LocalAt(parameter.fValue)]);
+        } else {
+            mov(rax, qword[rbp + kFirstParameterAt + 8 * (number - 1)]);
+            test(rax, rax);
+            jz(absent, T_NEAR);
+        }
+        PointerCall(kAssignCellCharacterSelector, 0, value, position);
+        jmp(done, T_NEAR);
+        L(absent);
+        RaiseLanguageError(kParameterOutsideError);
+        L(done);
+    }
+
     // $a{i}[[j]]:=value, of an array of texts: the index, the position and
     // the value, as the interpreter reads them, then the element (an index
     // outside the array its error); a position outside the element's text
@@ -2609,6 +2878,19 @@ private:
 
     // A number read without computing anything: a constant, or a local
     // that holds a longint or a real (not a Boolean).
+    // A number parameter (not a Boolean), read without a call.
+    bool NumberParameter(const Expr& inExpr) const
+    {
+        if (inExpr.fKind != Expr::Kind::kParam || inExpr.fBoolean || inExpr.fAnyValue || inExpr.fValue < 1 ||
+            inExpr.fValue > int32_t(fMethod.fParameters.size()) ||
+            (inExpr.fType != z8c::Type::kReal && inExpr.fType != z8c::Type::kLong))
+            return false;
+        const z8c::Type type = fMethod.fParameters[size_t(inExpr.fValue - 1)];
+        const bool boolean = size_t(inExpr.fValue) <= fMethod.fBooleanParameters.size() &&
+                             fMethod.fBooleanParameters[size_t(inExpr.fValue - 1)];
+        return (type == z8c::Type::kReal || type == z8c::Type::kLong) && !boolean;
+    }
+
     bool SimpleOperand(const Expr& inExpr) const
     {
         if (inExpr.fBoolean || inExpr.fAnyValue)
@@ -2632,6 +2914,23 @@ private:
             inExpr.fRight->fType == z8c::Type::kText)
             throw cg_Refusal{fLine, "texts with an operator other than + and the comparisons"};
         const bool comparison = inExpr.fOp >= Expr::Op::kLess;
+        if (comparison && SimpleOperand(*inExpr.fRight) &&
+            (inExpr.fLeft->fType == z8c::Type::kReal || inExpr.fRight->fType == z8c::Type::kReal)) {
+            // Reals compared with a constant or a local: the right side read
+            // where it lies, without passing through the stack.
+            Value(*inExpr.fLeft);
+            Convert(inExpr.fLeft->fType, z8c::Type::kReal);
+            movapd(xmm1, xmm0);
+            const Expr& right = *inExpr.fRight;
+            if (right.fKind == Expr::Kind::kConst)
+                RealConstantTo(xmm0, right.fType == z8c::Type::kReal ? right.fReal : double(right.fValue));
+            else if (LocalType(right.fValue) == z8c::Type::kReal)
+                movsd(xmm0, qword[rbp + LocalAt(right.fValue)]);
+            else
+                cvtsi2sd(xmm0, dword[rbp + LocalAt(right.fValue)]);
+            CompareReals(inExpr.fOp);
+            return;
+        }
         int32_t divisor = 0;
         if (inExpr.fOp == Expr::Op::kMod && ConstantDivisor(*inExpr.fRight, divisor)) {
             ModuloByConstant(*inExpr.fLeft, divisor);
@@ -2799,45 +3098,10 @@ private:
             return;
         }
         if (comparison) {
-            // Reals compare with the database's tolerance. Two values
-            // further apart than the greatest tolerance the language sets
-            // (0.001) compare by their order, inline; closer ones (and
-            // unordered ones) go to the runtime's comparison, which gives
-            // -1, 0 or 1 for the two values on the stack.
-            Xbyak::Label near, decided;
             movsd(xmm1, qword[rsp]);
-            movapd(xmm2, xmm1);
-            subsd(xmm2, xmm0);
-            mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
-            movq(xmm3, rax);
-            andpd(xmm2, xmm3);
-            RealConstantTo(xmm3, kGreatestTolerance);
-            ucomisd(xmm2, xmm3);
-            jbe(near, T_NEAR);
-            mov(eax, -1);
-            mov(ecx, 1);
-            ucomisd(xmm1, xmm0);
-            cmova(eax, ecx);
             add(rsp, 8);
-            jmp(decided, T_NEAR);
-            L(near);
-            sub(rsp, 8);
-            ++fDepth;
-            movsd(qword[rsp], xmm0);
-            const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
-            if (pad != 0)
-                sub(rsp, pad);
-            mov(rdi, r12);
-            mov(rsi, r13);
-            lea(rdx, qword[rsp + pad + 8]);
-            mov(rcx, r13);
-            lea(r8, qword[rsp + pad]);
-            call(qword[r12 + Routine(kRealCompareSlot)]);
-            add(rsp, 16 + pad);
-            fDepth -= 2;
-            L(decided);
-            cmp(eax, 0);
-            SetFromFlags(inExpr.fOp);
+            --fDepth;
+            CompareReals(inExpr.fOp);
             return;
         }
         if (inExpr.fOp == Expr::Op::kMod) {
@@ -3080,6 +3344,116 @@ private:
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.
+    // The comparison of the reals xmm1 (left) and xmm0 (right) as a Boolean
+    // in eax. Reals compare with the database's tolerance. Two values
+    // further apart than the greatest tolerance the language sets (0.001)
+    // compare by their order, inline (they are never equal); closer ones
+    // (and unordered ones) go, out of the way, to the runtime's
+    // comparison, which gives -1, 0 or 1 for the two values on the stack.
+    // With inFalse, it jumps there when the comparison is false instead.
+    void CompareReals(Expr::Op inOp, Xbyak::Label* inFalse = nullptr)
+    {
+        Xbyak::Label& near = NewLabel();
+        Xbyak::Label& decided = NewLabel();
+        movapd(xmm2, xmm1);
+        subsd(xmm2, xmm0);
+        mov(rax, uint64_t(0x7FFFFFFFFFFFFFFFull));
+        movq(xmm3, rax);
+        andpd(xmm2, xmm3);
+        RealConstantTo(xmm3, kGreatestTolerance);
+        ucomisd(xmm2, xmm3);
+        jbe(near, T_NEAR);
+        if (inFalse != nullptr) {
+            switch (inOp) {
+                case Expr::Op::kLess:
+                    ucomisd(xmm1, xmm0);
+                    jae(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kGreater:
+                    ucomisd(xmm1, xmm0);
+                    jbe(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kLessEqual:
+                    ucomisd(xmm1, xmm0);
+                    ja(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kGreaterEqual:
+                    ucomisd(xmm1, xmm0);
+                    jb(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kEqual:
+                    jmp(*inFalse, T_NEAR);
+                    break;
+                case Expr::Op::kNotEqual:
+                    break;
+                default:
+                    throw cg_Refusal{fLine, "an operator this code generator does not know"};
+            }
+            L(decided);
+            const int32_t depth = fDepth;
+            Cold([this, inOp, depth, inFalse, &near, &decided] {
+                L(near);
+                CallRealComparison(inOp, depth);
+                test(eax, eax);
+                jz(*inFalse, T_NEAR);
+                jmp(decided, T_NEAR);
+            });
+            return;
+        }
+        xor_(eax, eax);
+        switch (inOp) {
+            case Expr::Op::kLess:
+                ucomisd(xmm1, xmm0);
+                setb(al);
+                break;
+            case Expr::Op::kGreater:
+                ucomisd(xmm1, xmm0);
+                seta(al);
+                break;
+            case Expr::Op::kLessEqual:
+                ucomisd(xmm1, xmm0);
+                setbe(al);
+                break;
+            case Expr::Op::kGreaterEqual:
+                ucomisd(xmm1, xmm0);
+                setae(al);
+                break;
+            case Expr::Op::kEqual:
+                break;
+            case Expr::Op::kNotEqual:
+                mov(eax, 1);
+                break;
+            default:
+                throw cg_Refusal{fLine, "an operator this code generator does not know"};
+        }
+        L(decided);
+        const int32_t depth = fDepth;
+        Cold([this, inOp, depth, &near, &decided] {
+            L(near);
+            CallRealComparison(inOp, depth);
+            jmp(decided, T_NEAR);
+        });
+    }
+
+    // The runtime's comparison of xmm1 and xmm0 (the stack inDepth words
+    // deep) as a Boolean in eax.
+    void CallRealComparison(Expr::Op inOp, int32_t inDepth)
+    {
+        const int32_t pad = (inDepth + 2) % 2 != 0 ? 8 : 0;
+        sub(rsp, 16 + pad);
+        movsd(qword[rsp + pad + 8], xmm1);
+        movsd(qword[rsp + pad], xmm0);
+        mov(rdi, r12);
+        mov(rsi, r13);
+        lea(rdx, qword[rsp + pad + 8]);
+        mov(rcx, r13);
+        lea(r8, qword[rsp + pad]);
+        call(qword[r12 + Routine(kRealCompareSlot)]);
+        add(rsp, 16 + pad);
+        cmp(eax, 0);
+        SetFromFlags(inOp);
+    }
+
     void SetFromFlags(Expr::Op inOp)
     {
         switch (inOp) {
@@ -3243,13 +3617,18 @@ private:
                 continue;
             }
             Value(*inExpr.fArgs[a]);
-            lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
             if (inExpr.fArgs[a]->fBoolean) {
+                lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
                 StoreBooleanCell();
                 continue;
             }
             Convert(inExpr.fArgs[a]->fType, type);
-            StoreCell(type);
+            const int32_t cell = CellAt(result + 1 + int32_t(a));
+            mov(word[rbp + cell], KindWord(type == z8c::Type::kReal ? kRealKind : kLongintKind));
+            if (type == z8c::Type::kReal)
+                movsd(qword[rbp + cell + 2], xmm0);
+            else
+                mov(dword[rbp + cell + 2], eax);
         }
         // The result cell starts undefined; the callee fills it. A text
         // result's cell holds the text of the last call, released first:
@@ -3278,10 +3657,8 @@ private:
             CallRoutine(
                 kDisposeTextSlot, [] {}, [&] { lea(r8, qword[rbp + CellAt(result) + kCVPayload]); });
         }
-        if (inExpr.fType != z8c::Type::kObject) {
-            mov(byte[rbp + CellAt(result)], kUndefinedKind);
-            mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
-        }
+        if (inExpr.fType != z8c::Type::kObject)
+            mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
         const int32_t words = int32_t(inExpr.fArgs.size()) + 2;
         const int32_t pad = (fDepth + words) % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -3312,8 +3689,8 @@ private:
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;
         }
-        lea(rcx, qword[rbp + CellAt(result)]);
         if (inExpr.fBoolean) {
+            lea(rcx, qword[rbp + CellAt(result)]);
             // A Boolean result: its byte as 1 or 0; another kind, false.
             Xbyak::Label other, read;
             cmp(byte[rcx], kBooleanKind);
@@ -3327,7 +3704,7 @@ private:
             L(read);
             return;
         }
-        LoadCell(inExpr.fType);
+        LoadCellAt(CellAt(result), inExpr.fType);
     }
 
     const Method& fMethod;
@@ -3356,7 +3733,11 @@ private:
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way
     int32_t fLine = 0;
+    bool fNothingToClear = false;
+    bool fResultRead = false;   // the local that keeps $0 is read back
     Xbyak::Label fLeave, fLeaveWithoutChain;
+    std::deque<Xbyak::Label> fColdLabels;
+    std::vector<std::function<void()>> fCold;
 };
 
 }   // namespace
@@ -3365,7 +3746,14 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
 {
     outCode = MethodCode();
     try {
-        cg_Generator generator(inMethod, inRoutineSlots);
+        // Generated once to learn what the entry clears, then for good.
+        bool nothingToClear = false;
+        {
+            cg_Generator trial(inMethod, inRoutineSlots);
+            trial.Generate();
+            nothingToClear = trial.NothingToClear();
+        }
+        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear);
         generator.Generate();
         generator.ready();
         const uint8_t* code = generator.getCode();

@@ -235,8 +235,18 @@ struct Stmt {
         kAssignCharacter,
         kRedefineLocal,
         kAssignParameter,
-        kRaiseAfter
+        kRaiseAfter,
+        kAssignCellCharacter
     };
+    // kAssignCellCharacter: the position fBound (a number) and the value
+    // fValue (of any kind) read, then the character at that position of
+    // what parameter fLocal ($1 onward) holds when the code runs (fStep a
+    // kParam: the caller's cell; a kAnyLocal: the parameter's copy)
+    // replaced by the runtime by the first character of the value, as the
+    // interpreter replaces it: a
+    // parameter the caller did not pass, a value that is no text, a
+    // position outside the text or an empty value raise the interpreter's
+    // error, the parameter left as it was.
     // kRaiseAfter: the position fBound (a number) and the value fValue (of
     // any kind) read, then the interpreter's error fCommand raised: what
     // the interpreter does for a character assigned to a local that holds

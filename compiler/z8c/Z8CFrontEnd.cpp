@@ -80,6 +80,7 @@ constexpr uint8_t kConstTime = 11;
 constexpr uint8_t kConstLong8 = 25;
 // The value kind of a time.
 constexpr int16_t kTimeValueKind = 11;
+constexpr int16_t kDateValueKind = 4;
 // Commands compiled code runs through the runtime's text routines.
 constexpr int16_t kLengthOfTextCommand = 16;
 constexpr int16_t kCodeOfCharacterCommand = 91;
@@ -222,6 +223,8 @@ struct fe_Refusal {
     bool fPointerParameter = false;
     // One used as a date.
     bool fDateParameter = false;
+    // The text parameter is wanted by a character assignment to it.
+    bool fCharacterParameter = false;
 };
 
 // "Parameter count", compiled inline.
@@ -2531,10 +2534,28 @@ public:
                         ExpectEnd(line);
                         break;
                     }
+                    if (n == 0 && line.Peek()[0] == tk_LeftString && fMethod.fResultLocal >= 0 &&
+                        fMethod.fResult != Type::kText) {
+                        // $0[[i]]:=value of a result that never holds a text
+                        // (a number, a Boolean, an object, a date, or nothing
+                        // yet): the position and the value read, then the
+                        // interpreter's error.
+                        (void)line.Next();
+                        s.fKind = Stmt::Kind::kRaiseAfter;
+                        s.fCommand = kNotATextError;
+                        s.fBound = fe_Number(Expression(line));
+                        if (line.Next()[0] != tk_RightString)
+                            throw fe_Refusal{"a character reference that is not closed"};
+                        if (line.Next()[0] != tk_Assign)
+                            throw fe_Refusal{"a statement this compiler does not type yet"};
+                        s.fValue = Expression(line);
+                        ExpectEnd(line);
+                        break;
+                    }
                     if (n == 0 && line.Peek()[0] == tk_LeftString) {
                         // $0[[i]]:=value: the result takes its text with the
                         // character replaced.
-                        if (fMethod.fResultLocal < 0 || fMethod.fResult != Type::kText)
+                        if (fMethod.fResultLocal < 0)
                             throw fe_Refusal{"a character of a result that holds no text"};
                         s.fKind = Stmt::Kind::kAssignResult;
                         s.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), line);
@@ -2545,13 +2566,36 @@ public:
                         // $1[[i]]:=value: the character replaced in the
                         // parameter's own cell, of a parameter that holds
                         // a text.
-                        std::unique_ptr<Expr> parameter = fe_Text(ParameterOf(n));
-                        if (parameter->fKind != Expr::Kind::kParam)
-                            throw fe_Refusal{"a character of a parameter that holds no text"};
-                        s.fKind = Stmt::Kind::kAssignCharacter;
-                        s.fLocal = -1;
+                        std::unique_ptr<Expr> parameter = ParameterOf(n);
+                        const bool number = parameter->fKind == Expr::Kind::kParam && parameter->fType == Type::kReal &&
+                                            !parameter->fBoolean;
+                        const auto numbers = fDirectory.fNumberCharacterParameters.find(fMethod.fNumber);
+                        const bool staysNumber =
+                            numbers != fDirectory.fNumberCharacterParameters.end() && numbers->second.count(n) != 0;
+                        if (parameter->fType == Type::kText || (number && !IsDeclaredParameter(n) && !staysNumber)) {
+                            // A text parameter, or one the method may take
+                            // texts in.
+                            if (parameter->fType != Type::kText) {
+                                fe_Refusal refusal{"a number parameter where a text is expected", n};
+                                refusal.fCharacterParameter = true;
+                                throw refusal;
+                            }
+                            s.fKind = Stmt::Kind::kAssignCharacter;
+                            s.fLocal = -1;
+                            s.fStep = std::move(parameter);
+                            ElementCharacter(line, &s.fBound, &s.fValue);
+                            ExpectEnd(line);
+                            break;
+                        }
+                        // Of a parameter declared a number or a Boolean, or
+                        // holding an object, a pointer, a date or a time:
+                        // the runtime replaces the character of the value
+                        // the parameter holds when the code runs, as the
+                        // interpreter does, or raises its error.
+                        s.fKind = Stmt::Kind::kAssignCellCharacter;
+                        s.fLocal = n;
                         s.fStep = std::move(parameter);
-                        ElementCharacter(line, &s.fBound, &s.fValue);
+                        ElementCharacter(line, &s.fBound, &s.fValue, true);
                         ExpectEnd(line);
                         break;
                     }
@@ -3224,6 +3268,17 @@ private:
                     throw fe_Refusal{
                         "a date parameter its callers do not know of", n, false, -1, Type::kReal, false, true};
                 fDeclaredParameters.insert(n);
+                // What an interpreted caller passed (a text, a number)
+                // becomes a date, as the interpreter redefines the
+                // parameter; a date stays as it is.
+                if (const auto copy = fDateParameterLocals.find(n); copy != fDateParameterLocals.end()) {
+                    Stmt redefine;
+                    redefine.fKind = Stmt::Kind::kRedefineLocal;
+                    redefine.fLine = line;
+                    redefine.fLocal = copy->second;
+                    redefine.fCommand = kDateValueKind;
+                    outBody.push_back(std::move(redefine));
+                }
             } else if (declared == kDeclaredDate) {
                 throw fe_Refusal{"a date declaration of something other than locals and parameters"};
             } else if (t[0] == tk_Local) {
@@ -3413,10 +3468,13 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
-                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime)
+                Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
+                bool* outCharacterParameter)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
+    if (outCharacterParameter != nullptr)
+        *outCharacterParameter = false;
     // A local that a use types otherwise than its default makes the
     // method typed again with that local so typed, from what it was given.
     const std::vector<Type> parameters = ioMethod.fParameters, locals = ioMethod.fLocals, arrays = ioMethod.fArrays;
@@ -3520,6 +3578,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {
                 *outTextParameter = refusal.fTextParameter;
+                if (outCharacterParameter != nullptr)
+                    *outCharacterParameter = refusal.fCharacterParameter;
                 if (outParameterType != nullptr)
                     *outParameterType = refusal.fPointerParameter  ? Type::kPointer
                                         : refusal.fDateParameter   ? Type::kAny

@@ -55,6 +55,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,13 @@ struct MethodDirectory {
     std::map<uint32_t, bool> fBooleanResults;
     // The parameters each method declares text (ScanDeclaredTexts).
     std::map<uint32_t, std::vector<bool>> fTextParameters;
+    // The parameters (by number, $1 onward) each method took texts in only
+    // because a character is assigned to them ($1[[i]]:=value), and those
+    // that stay numbers (another use types them so): a character assigned
+    // to one is then replaced by the runtime if the parameter holds a text
+    // when the code runs, as the interpreter does, or raises its error.
+    std::map<uint32_t, std::set<int16_t>> fCharacterTextParameters;
+    std::map<uint32_t, std::set<int16_t>> fNumberCharacterParameters;
     // The parameters each method uses as objects.
     std::map<uint32_t, std::vector<bool>> fObjectParameters;
     // The parameters each method follows as pointers.
@@ -150,11 +158,13 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 // pointer for one followed as a pointer, a value of any kind for one used
 // or declared as a date).
 // *outAssignedObject: an object was assigned to $0; *outAssignedDate: a
-// date or a time was; *outAssignedTime: a time was.
+// date or a time was; *outAssignedTime: a time was. *outCharacterParameter:
+// the text parameter was met as the target of a character assignment.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
                               Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
-                              bool* outAssignedDate = nullptr, bool* outAssignedTime = nullptr);
+                              bool* outAssignedDate = nullptr, bool* outAssignedTime = nullptr,
+                              bool* outCharacterParameter = nullptr);
 
 }   // namespace z8c

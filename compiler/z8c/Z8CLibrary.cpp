@@ -206,6 +206,37 @@ public:
             marks[number][size_t(inParameter - 1)] = true;
             return true;
         };
+        // A method that no longer types once a parameter takes texts for a
+        // character assigned to it, but types with the parameter a number:
+        // the parameter stays a number (another use types it so), and the
+        // runtime replaces the character when it holds a text.
+        auto keepNumber = [&typed, &directory, &lines, &trial](size_t inMethod) {
+            const uint32_t number = typed[inMethod].fNumber;
+            auto& taken = directory.fCharacterTextParameters[number];
+            for (const int16_t p : taken) {
+                MethodDirectory tried = directory;
+                tried.fTextParameters[number][size_t(p - 1)] = false;
+                tried.fNumberCharacterParameters[number].insert(p);
+                Method method = trial(inMethod);
+                method.fParameters[size_t(p - 1)] = Type::kReal;
+                method.fResult = directory.fBooleanResults[number]  ? Type::kLong
+                                 : directory.fObjectResults[number] ? Type::kObject
+                                 : directory.fDateResults[number]   ? Type::kAny
+                                 : directory.fTextResults[number]   ? Type::kText
+                                                                    : Type::kReal;
+                method.fBooleanResult = directory.fBooleanResults[number];
+                int32_t line = 0;
+                std::string error;
+                if (!TypeMethod(lines[inMethod], tried, method, line, error))
+                    continue;
+                typed[inMethod].fParameters[size_t(p - 1)] = Type::kReal;
+                directory.fTextParameters[number][size_t(p - 1)] = false;
+                directory.fNumberCharacterParameters[number].insert(p);
+                taken.erase(p);
+                return true;
+            }
+            return false;
+        };
         size_t passes = fMethods.size() + 1;
         for (const Method& method : typed)
             passes += method.fParameters.size();
@@ -227,9 +258,16 @@ public:
                     std::string error;
                     int16_t parameter = 0;
                     Type parameterType = Type::kText;
-                    (void)TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &parameter,
-                                     &parameterType);
-                    found = takeParameter(m, parameter, parameterType) || found;
+                    bool character = false;
+                    const bool typedNow = TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr,
+                                                     &parameter, &parameterType, nullptr, nullptr, nullptr, &character);
+                    if (takeParameter(m, parameter, parameterType)) {
+                        if (character)
+                            directory.fCharacterTextParameters[number].insert(parameter);
+                        found = true;
+                    } else if (!typedNow) {
+                        found = keepNumber(m) || found;
+                    }
                     continue;
                 }
                 Method method = trial(m);
@@ -238,9 +276,12 @@ public:
                 bool boolean = false, text = false, object = false, date = false, time = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
-                (void)TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
-                                 &object, &date, &time);
+                bool character = false;
+                const bool typedNow = TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter,
+                                                 &parameterType, &object, &date, &time, &character);
                 if (takeParameter(m, parameter, parameterType)) {
+                    if (character)
+                        directory.fCharacterTextParameters[number].insert(parameter);
                     found = true;
                 } else if (date) {
                     directory.fDateResults[number] = true;
@@ -255,6 +296,8 @@ public:
                 } else if (boolean) {
                     directory.fBooleanResults[number] = true;
                     found = true;
+                } else if (!typedNow) {
+                    found = keepNumber(m) || found;
                 }
             }
             if (!found)

@@ -119,7 +119,6 @@ TEST(CompilerFrontEnd, WhatItCannotTypeIsRefusedWithItsLine)
         {"$t:=\"a\"\n$a:=$t^2", 2, "text where a number is expected"},
         // Characters of texts, not of members' values.
         {"$t:=(\"a\"+\"b\")[[1]]", 1, "a character of something other than"},
-        {"Declare longint($1)\n$1[[1]]:=\"x\"", 2, "a number or a Boolean where a text is expected"},
         {"$t:=\"ab\"\n$t:=$t[[1]][[1]]", 2, "more after the end of the statement"},
         {"$t:=\"ab\"\n$t:=$t[[1;2]]", 2, "not closed"},
         // Left to right, 5>2 is a Boolean that the interpreter refuses to

@@ -1903,4 +1903,165 @@ TEST_F(OwnCompiler, CharactersOfElementsAndParametersPointersOfTwoDimensionsAndH
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kElementCharacterMethods.size() - 1);
 }
 
+// Characters assigned to results that hold no text and to parameters
+// whose kind only the running code knows (declared numbers and Booleans,
+// objects, pointers, dates and times, numbers by another use; a text handed
+// to a date parameter):
+// compiled as interpreted, the position and the value read first, then the
+// value the result or parameter holds decides: its error 8, 45 for a
+// parameter not passed, the index error for a position outside a text, the
+// value left as it was.
+const std::vector<std::pair<std::string, std::string>> kCellCharacterMethods = {
+    {"NumberResult", "$0:=5\n$0[[$1]]:=Noted(\"x\")\n$0:=$0+1\n"},
+    {"UnsetResult", "$0[[1]]:=Noted(\"u\")\n"},
+    {"FlagResult", "$0:=($1>1)\n$0[[1]]:=\"f\"\n"},
+    {"ObjectResult", "$0:=Object new(\"a\";1)\n$0[[1]]:=\"o\"\n$0.a:=2\n"},
+    {"DeclaredNumber", "Declare longint($1)\n$1[[$2]]:=Noted(\"n\")\n$0:=$1*2\n"},
+    {"DeclaredFlag", "Declare boolean($1)\n$1[[1]]:=\"b\"\n$0:=Value to text($1)\n"},
+    {"ObjectParameter", "Declare object($1)\n$1[[1]]:=Noted(\"o\")\n$0:=Value to text($1.a)\n"},
+    {"PointerParameter", "Declare pointer($1)\n$1[[1]]:=\"p\"\n$0:=3\n"},
+    {"DateParameter", "Declare date($1)\n$1[[1]]:=Noted(\"d\")\n$0:=Value to text($1+1)\n"},
+    {"TimeParameter", "Declare time($1)\n$1[[2]]:=\"t\"\n$0:=Time to text($1)\n"},
+    // Used as numbers by other lines, before or after.
+    {"UsedAsNumber", "$x:=$1+1\n$1[[1]]:=Noted(\"m\")\n$0:=$x\n"},
+    {"NumberAfter", "$1[[$1]]:=\"m\"\n$0:=$1*2\n"},
+    // Called without their parameter.
+    {"AbsentNumber", "Declare longint($1)\n$1[[1]]:=Noted(\"a\")\n$0:=7\n"},
+    {"AbsentObject", "Declare object($1)\n$1[[1]]:=\"o\"\n$0:=\"o\"\n"},
+    {"Noted", "Declare text($1)\n<>vLog:=<>vLog+\"read \"\n$0:=$1\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, CharactersOfResultsAndParametersOfAnyKindRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kCellCharacterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::vector<std::string> runs = {
+        caught +
+            "vS:=Value to text(NumberResult(1))+\"/\"+Value to text(FlagResult(2))\nUnsetResult\n"
+            "$o:=ObjectResult\nvS:=vS+\"/\"+Value to text($o.a)" +
+            logged,
+        caught +
+            "vS:=Value to text(DeclaredNumber(4;1))+\"/\"+Value to text(DeclaredNumber(4;9))+\"/\"+"
+            "DeclaredFlag(True)" +
+            logged,
+        caught +
+            "vS:=ObjectParameter(Object new(\"a\";\"ab\"))\nvT:=\"pt\"\nvS:=vS+\"/\"+Value to "
+            "text(PointerParameter(->vT))+vT" +
+            logged,
+        caught + "vS:=DateParameter(!2020-02-03!)+\"/\"+TimeParameter(?01:02:03?)+\"/\"+DateParameter(\"x\")" + logged,
+        // Not passed: the interpreter's error of a parameter outside the
+        // call, after the value is read.
+        caught + "vS:=Value to text(AbsentNumber)+AbsentObject" + logged,
+        caught + "vS:=Value to text(UsedAsNumber(4))+\"/\"+Value to text(NumberAfter(3))" + logged,
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kCellCharacterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kCellCharacterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "0 6/True/2;read 8 NumberResult 2;8 FlagResult 2;read 8 UnsetResult 1;8 ObjectResult 2;");
+    EXPECT_EQ(interpreted[1], "0 8/8/True;read 8 DeclaredNumber 2;read 8 DeclaredNumber 2;8 DeclaredFlag 2;");
+    EXPECT_EQ(interpreted[2], "0 ab/3pt;read 8 ObjectParameter 2;8 PointerParameter 2;");
+    EXPECT_EQ(interpreted[3], "0 2/4/20/01:02:03/00/00/00;read 8 DateParameter 2;8 TimeParameter 2;read 8 "
+                              "DateParameter 2;")
+        << "a text handed to a date parameter becomes a date";
+    EXPECT_EQ(interpreted[4], "0 7o;read 45 AbsentNumber 2;45 AbsentObject 2;");
+    EXPECT_EQ(interpreted[5], "0 5/6;read 8 UsedAsNumber 2;8 NumberAfter 1;");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kCellCharacterMethods.size() - 1);
+}
+
+// Reals compared with constants and locals, in conditions and as values,
+// far apart and within the greatest tolerance (where the runtime's
+// comparison decides) and longints compared with constants and locals:
+// compiled as interpreted.
+const std::vector<std::pair<std::string, std::string>> kComparisonMethods = {
+    {"Compared",
+     "$r:=\"\"\nIf ($1<2)\n$r:=$r+\"a\"\nEnd if\nIf ($1>2)\n$r:=$r+\"b\"\nEnd if\nIf ($1<=2)\n$r:=$r+\"c\"\n"
+     "End if\nIf ($1>=2)\n$r:=$r+\"d\"\nEnd if\nIf ($1=2)\n$r:=$r+\"e\"\nEnd if\nIf ($1#2)\n$r:=$r+\"f\"\n"
+     "End if\n$x:=2.0004\nIf ($1=$x)\n$r:=$r+\"g\"\nEnd if\n$b:=($1<$x)\n$c:=($1=2)\n$n:=0\n"
+     "While ($n<$1)\n$n:=$n+1\nEnd while\n$k:=0\n$m:=3\nWhile ($k<=$m)\n$k:=$k+1\nEnd while\n"
+     "If ($k#4)\n$r:=$r+\"h\"\nEnd if\n"
+     "$0:=$r+Value to text($b)+Value to text($c)+\"/\"+Value to text($n)+\"/\"+Value to text($k)+\"/\"+"
+     "Stepped($1)\n"},
+    // Longints against constants and locals.
+    {"Stepped", "Declare longint($j;$lim;$w)\n$lim:=$1\n$j:=0\n$w:=0\n$t:=\"\"\nWhile ($j<$lim)\n$j:=$j+1\n"
+                "If ($j=2)\n$t:=$t+\"=\"\nEnd if\nIf ($j#2)\n$t:=$t+\"#\"\nEnd if\nIf ($j>=$lim)\n$t:=$t+\"!\"\n"
+                "End if\nIf ($j>-1)\n$w:=$w+1\nEnd if\nIf ($j<=1)\n$w:=$w+10\nEnd if\nIf ($j>$lim)\n$w:=$w+100\n"
+                "End if\nEnd while\n$0:=$t+Value to text($w)\n"}};
+
+TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kComparisonMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::vector<std::string> values = {"1", "2", "3", "2.0000000001", "1.9995", "2.0004", "-7"};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        h.DeclareMethods({"Compared", "Stepped"});
+        for (const auto& [name, text] : kComparisonMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& value : values) {
+            const int error = h.Run("vS:=Compared(" + value + ")");
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    EXPECT_EQ(root->GetRuntime().CountLoadedSegments() - before, 2u);
+    ASSERT_EQ(interpreted.size(), values.size());
+    EXPECT_EQ(interpreted[0], "0 acfTrueFalse/1/4/#!11");
+    EXPECT_EQ(interpreted[2], "0 bdfFalseFalse/3/4/#=#!13");
+    EXPECT_EQ(interpreted[4], "0 acfTrueFalse/2/4/#=!12") << "1.9995 against 2, within 0.001";
+    EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4/#=!12");
+}
+
 }   // namespace
