@@ -293,9 +293,12 @@ public:
     // The kind of object a drawing tool makes, -1 for the other tools.
     static int ObjectKindFromToolKind(ToolKind inTool);
     ToolKind GetCurrentTool() const { return fCurrentTool; }
-    // A request for another tool while a tool is pinned (inPinned not 0,
-    // the pinned tool's own code) changes nothing. Leaving entry order
-    // redraws; entering it deselects everything.
+    // In a window with a tool bar a tool is pinned by its button (the
+    // window's permanent button, 0 for none): a request for a tool of
+    // another button changes nothing, and a tool of a button other than
+    // the pinned one shows in the tool bar. Without a tool bar a pinned
+    // tool (SetPinnedTool) is kept the same way by its code. Leaving entry
+    // order redraws; entering it deselects everything.
     void SetCurrentTool(ToolKind inTool, uint8_t inUnused = 0);
     void SetPinnedTool(ToolKind inTool) { fPinnedTool = inTool; }
 
@@ -561,11 +564,20 @@ public:
     int16_t ContextualMenuSelectPage(const VPoint& inWhere);
     // The window the editor shows in, for the permanent tool, saving and
     // whether it holds the keyboard focus (none: the editor alone).
+    // With a tool bar: its permanent button (0: none pinned), the button
+    // and index within it of a tool (false: no button has it), the tool
+    // bar showing a tool chosen (button, index), a tool chosen by its key
+    // (the character, whether to step to the button's next tool; true when
+    // the key was taken, a key without a tool beeps).
     struct WindowHooks {
         std::function<void(ToolKind)> fSetPermanentTool;
         std::function<bool()> fSave;
         std::function<bool()> fHoldsFocus;
         std::function<VString()> fTitle;
+        std::function<int16_t()> fGetPermanentTool;
+        std::function<bool(ToolKind, int16_t&, int16_t&)> fToolToButton;
+        std::function<void(int16_t, int16_t)> fToolChosen;
+        std::function<bool(char, bool)> fToolFromKey;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
     // Only the editor of the Design-mode window sets the application's

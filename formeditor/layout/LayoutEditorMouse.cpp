@@ -124,10 +124,18 @@ int LayoutEditor::ObjectKindFromToolKind(ToolKind inTool)
 
 void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
 {
+    // The tool bar's pinned button, and the button of the tool asked for.
+    const bool toolBar = bool(fWindow.fGetPermanentTool);
+    int16_t pinned = 0, button = 0, index = 0;
+    bool mapped = false;
+    if (toolBar) {
+        pinned = fWindow.fGetPermanentTool();
+        mapped = fWindow.fToolToButton && fWindow.fToolToButton(inTool, button, index);
+    }
     if (inTool == fCurrentTool)
         return;
     // A pinned tool stays until it is unpinned.
-    if (fPinnedTool != 0 && inTool != fPinnedTool)
+    if (toolBar ? pinned != 0 && button != pinned : fPinnedTool != 0 && inTool != fPinnedTool)
         return;
     const ToolKind former = fCurrentTool;
     fCurrentTool = inTool;
@@ -139,6 +147,8 @@ void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
         DeselectObjects();
         RedrawContent();
     }
+    if (mapped && button != pinned && fWindow.fToolChosen)
+        fWindow.fToolChosen(button, index);
 }
 
 // ---- Events
