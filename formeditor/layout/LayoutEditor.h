@@ -22,6 +22,7 @@
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 
+class CMagneticLines;
 class GroupObject;
 class VIFFLayoutContent;
 struct rform;
@@ -344,6 +345,8 @@ public:
     bool IsFeedbackShown() const { return fFeedbackShown; }
     const Rect& GetFeedbackRect() const { return fFeedback; }
     bool IsMagnetismActive() const { return fMagnetismActive; }
+    // The guide lines of a magnetic move while they are shown.
+    const CMagneticLines* GetGuides() const { return fGuides.get(); }
 
     // ---- Hit testing (form points, FindPoignee a view point)
     ::LayoutObject* QuelObject(Point inFormPoint, bool inPreferSelected) const;
@@ -749,6 +752,7 @@ private:
     bool fFeedbackShown = false;
     Rect fFeedback{0, 0, 0, 0};
     bool fMagnetismActive = false;
+    std::unique_ptr<CMagneticLines> fGuides;
     // Drag and drop state: the objects a drop would make (not in the
     // document), the object under the mouse that took the drag.
     ::LayoutObject* fDragged = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_ThemeTables.h"
@@ -117,6 +118,8 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
         DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
         DrawDragFeedback(gc, f);
+        if (fGuides)
+            fGuides->DrawLines(gc, r);
         if (fCurrentTool == kTool_EntryOrder)
             DessAllFleche(gc, fDocument->GetFirstObject(current));
         if (fLimits) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -794,6 +795,7 @@ void LayoutEditor::TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker)
     CalcEnclosingRect(fDocument->GetFirstObject(fDocument->GetCurrentPage()), ioTracker->fEnclosing);
     const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
+    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
     fFeedback = ioTracker->fEnclosing;
     fFeedbackShown = true;
 }
@@ -901,12 +903,18 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
     fMagnetismActive = magnetism;
     if ((dx != 0 || dy != 0) && magnetism && ioTracker->fAnchors) {
         ::LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
-        if (ioTracker->fAnchors->CheckBestAnchors(ioTracker->fEnclosing, dx, dy, page0,
-                                                  fDocument->GetFirstObject(fDocument->GetCurrentPage()))) {
+        const bool snaps = ioTracker->fAnchors->CheckBestAnchors(
+            ioTracker->fEnclosing, dx, dy, page0, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
+        if (snaps) {
             ioTracker->fAnchors->AnchorPosition(&f);
             dx = int16_t(f.h - ioTracker->fLastForm.h);
             dy = int16_t(f.v - ioTracker->fLastForm.v);
         }
+        // The guides show the lines the objects align on.
+        if (fGuides)
+            fGuides->Apply(snaps, *ioTracker->fAnchors, CMagneticLines::kRedraw_Screen);
+    } else if (!magnetism && fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
     }
     if (dx != 0 || dy != 0) {
         ioTracker->SetChanged(true);
@@ -943,6 +951,10 @@ void LayoutEditor::TrackMove_DoCancelTracking(VLayoutEditorTracker_Move* ioTrack
     // A cancelled move leaves the objects where they were dragged, with
     // its undo step.
     ioTracker->fAnchors.reset();
+    if (fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
+        fGuides.reset();
+    }
     fMagnetismActive = false;
     fFeedbackShown = false;
     fDrawSelection = ioTracker->fSavedShowSelection;

@@ -18,6 +18,11 @@ bool CMagneticAnchors::CheckBestAnchors(const Rect& inRect, int16_t inDH, int16_
     _Check(inFirstOfPage, edgesH, edgesV, bestH, bestV);
     if (inFirstOfPage0 != nullptr)
         _Check(inFirstOfPage0, edgesH, edgesV, bestH, bestV);
+    // The lines reach the dragged rectangle where the snaps put it.
+    fStartH = int16_t(std::min<int>(fStartH, top + fSnapV));
+    fEndH = int16_t(std::max<int>(fEndH, bottom + fSnapV));
+    fStartV = int16_t(std::min<int>(fStartV, left + fSnapH));
+    fEndV = int16_t(std::max<int>(fEndV, right + fSnapH));
     return fHasH || fHasV;
 }
 
@@ -40,6 +45,12 @@ void CMagneticAnchors::_Check(LayoutObject* inFirst, const int inEdgesH[3], cons
                     fSnapH = int16_t(dh);
                     fLineH = int16_t(anchorsH[anchor]);
                     fHasH = true;
+                    fStartH = int16_t(top);
+                    fEndH = int16_t(bottom);
+                } else if (fHasH && dh == fSnapH && anchorsH[anchor] == fLineH) {
+                    // Another object on the same line: the line reaches it.
+                    fStartH = int16_t(std::min<int>(fStartH, top));
+                    fEndH = int16_t(std::max<int>(fEndH, bottom));
                 }
                 const int dv = anchorsV[anchor] - inEdgesV[edge];
                 if (std::abs(dv) < ioBestV) {
@@ -47,6 +58,11 @@ void CMagneticAnchors::_Check(LayoutObject* inFirst, const int inEdgesH[3], cons
                     fSnapV = int16_t(dv);
                     fLineV = int16_t(anchorsV[anchor]);
                     fHasV = true;
+                    fStartV = int16_t(left);
+                    fEndV = int16_t(right);
+                } else if (fHasV && dv == fSnapV && anchorsV[anchor] == fLineV) {
+                    fStartV = int16_t(std::min<int>(fStartV, left));
+                    fEndV = int16_t(std::max<int>(fEndV, right));
                 }
             }
     }

@@ -32,6 +32,14 @@ public:
     bool HasHorizontalLine() const { return fHasV; }
     int16_t GetVerticalLine() const { return fLineH; }
     int16_t GetHorizontalLine() const { return fLineV; }
+    // How far each guide line reaches: from the dragged rectangle (where
+    // the snap puts it) across every object it aligns with, along the
+    // line (top to bottom of the vertical one, left to right of the
+    // horizontal one).
+    int16_t GetVerticalLineStart() const { return fStartH; }
+    int16_t GetVerticalLineEnd() const { return fEndH; }
+    int16_t GetHorizontalLineStart() const { return fStartV; }
+    int16_t GetHorizontalLineEnd() const { return fEndV; }
 
 private:
     void _Check(LayoutObject* inFirst, const int inEdgesH[3], const int inEdgesV[3], int& ioBestH, int& ioBestV);
@@ -40,5 +48,6 @@ private:
     LayoutObject* fSingle;
     int16_t fSnapH = 0, fSnapV = 0;
     int16_t fLineH = 0, fLineV = 0;
+    int16_t fStartH = 0, fEndH = 0, fStartV = 0, fEndV = 0;
     bool fHasH = false, fHasV = false;
 };

@@ -6,6 +6,8 @@
 // between two forms; a locked form, a refused capture and Escape.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -276,6 +278,74 @@ TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
         EXPECT_EQ(fEditor->IsMagnetismActive(), false) << "only during the drag";
         ASSERT_TRUE(fDoc.Undo());
     }
+    LayoutEditor::g_magneticGrid = false;
+}
+
+TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
+{
+    LayoutEditor::g_magneticGrid = true;
+    auto paint = [&] {
+        VRecordingGraphicContext gc;
+        gc.ClearLog();
+        fEditor->DoPaint(&gc, fEditor->GetViewRect());
+        return gc.GetLog();
+    };
+    // The guides' colour, then the lines (view coordinates).
+    const std::string guide = "line-color #FF00FFFF";
+    auto linesAfterGuideColour = [&](const std::string& inLog) {
+        const size_t at = inLog.find(guide);
+        return at == std::string::npos ? std::string() : inLog.substr(at, inLog.find("restore", at) - at);
+    };
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+
+    // A dragged 88 to the right: its right edge, at 218, snaps onto D's
+    // left edge at 220, and its top is on D's already.
+    fEditor->SelectObject(fA);
+    fTicks += 100;
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), 0));
+    fEditor->DoMouseMove(View(Point{40, 60}));
+    fEditor->DoMouseMove(View(Point{40, 138}));
+    EXPECT_EQ(fA->GetBounds().right, 220);
+    ASSERT_NE(fEditor->GetGuides(), nullptr);
+    const std::string lines = linesAfterGuideColour(paint());
+    ASSERT_FALSE(lines.empty()) << "the guides are drawn";
+    const Point top = View(Point{20, 0}), right = View(Point{0, 220});
+    // The vertical line down D's left edge, from its top to its bottom,
+    // and the horizontal one along both tops, from A's left to D's right.
+    const Point vFrom = View(Point{20, 220}), vTo = View(Point{70, 220});
+    const Point hFrom = View(Point{20, 120}), hTo = View(Point{20, 270});
+    auto text = [](double inX, double inY) {
+        std::ostringstream out;
+        out << inX << "," << inY;
+        return out.str();
+    };
+    EXPECT_NE(lines.find(text(right.h + 0.5, vFrom.v) + " " + text(right.h + 0.5, vTo.v)), std::string::npos) << lines;
+    EXPECT_NE(lines.find(text(hFrom.h, top.v + 0.5) + " " + text(hTo.h, top.v + 0.5)), std::string::npos) << lines;
+
+    // Away from every neighbour the lines go, and their place is redrawn.
+    (void)fEditor->TakeInvalidArea();
+    fEditor->DoMouseMove(View(Point{300, 100}));
+    EXPECT_TRUE(fEditor->HasInvalidArea());
+    const Rect redrawn = fEditor->TakeInvalidArea();
+    EXPECT_LE(redrawn.left, right.h);
+    EXPECT_GE(redrawn.right, right.h);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+    // Back on D's edge, shown again; the release erases them for good.
+    fEditor->DoMouseMove(View(Point{40, 138}));
+    EXPECT_NE(paint().find(guide), std::string::npos);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), 0));
+    EXPECT_EQ(fEditor->GetGuides(), nullptr);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+
+    // With Control the move is not magnetic: no guides.
+    ASSERT_TRUE(fDoc.Undo());
+    fEditor->SelectObject(Nth(0));
+    fTicks += 100;
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), kModifier_Control));
+    fEditor->DoMouseMove(View(Point{40, 60}), kModifier_Control);
+    fEditor->DoMouseMove(View(Point{40, 138}), kModifier_Control);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), kModifier_Control));
     LayoutEditor::g_magneticGrid = false;
 }
 
