@@ -356,6 +356,10 @@ void LayoutEditor::SetViewRect(const VRect& inView)
 void LayoutEditor::LayoutViewParts()
 {
     VRect content = fView;
+    if (fScrollBars) {
+        content.width = std::max(0.0, content.width - kScrollBarSize);
+        content.height = std::max(0.0, content.height - kScrollBarSize);
+    }
     if (fRulers) {
         content.x += kRulerWidth;
         content.y += kRulerHeight;

@@ -45,6 +45,7 @@ class VLayoutEditorTracker_Taquet;
 class VLayoutEditorTracker_RectangularSel;
 class VLayoutEditorTracker_EntryOrder;
 class VLayoutEditorTracker_Hand;
+class VLayoutEditorTracker_ScrollBar;
 struct Event8ZRecord;
 
 // The view settings of one form for one user, as stored beside the form:
@@ -238,6 +239,22 @@ public:
     // A wheel turn: horizontal with Shift (modifier bit 2) or a horizontal
     // delta, in bar steps. Always taken.
     bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+    // The bars drawn in the view (its window shows them): along its right
+    // and bottom edges, kScrollBarSize wide, with a line arrow at each
+    // end, the page areas and the thumb. A press on a bar is the bar's.
+    static constexpr int16_t kScrollBarSize = 15;
+    void SetScrollBarsShown(bool inShown);
+    bool AreScrollBarsShown() const { return fScrollBars; }
+    // The bar's rectangle in the view (empty when the bars are hidden),
+    // and its thumb.
+    VRect GetScrollBarRect(bool inHorizontal) const;
+    VRect GetScrollThumbRect(bool inHorizontal) const;
+    // The part of a bar under a view point (line, page or thumb), 0 for
+    // none; outHorizontal says which bar.
+    int16_t FindScrollBarPart(Point inViewPoint, bool& outHorizontal) const;
+    // The thumb dragged inDelta pixels along its bar from the value
+    // inStartValue: the value it stands for.
+    int32_t ThumbValue(bool inHorizontal, int32_t inStartValue, int inDelta) const;
 
     // ---- Painting (view coordinates). Nothing without a context or while
     // it prints.
@@ -406,6 +423,9 @@ public:
     void RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
     void RectangularSel_DoCancelTracking(VLayoutEditorTracker_RectangularSel* ioTracker);
     void TrackZoom_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
+    bool TrackScrollBar_DoMouseDown(VLayoutEditorTracker_ScrollBar* ioTracker);
+    void TrackScrollBar_DoMouseMove(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint);
+    void TrackScrollBar_DoMouseCaptureIdle(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint);
     bool TrackHand_DoMouseDown(VLayoutEditorTracker_Hand* ioTracker);
     void TrackHand_DoMouseMove(VLayoutEditorTracker_Hand* ioTracker, Point inPoint);
     // A marker press: inIndex of the form's markers, or the width marker.
@@ -726,6 +746,7 @@ private:
     bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
          fMarkerLabels = false, fSpare = false;
     bool fDrawSelection = true;
+    bool fScrollBars = false;
     bool fServerUnlocked = true, fEditUnlocked = true;
     uint32_t fUserFormCounter = 0;
     LockRequest fLockRequest;

@@ -200,6 +200,12 @@ bool LayoutEditor::Beep() const
 
 bool LayoutEditor::DoMouseDown(const VMouseEvent& inEvent)
 {
+    // The scroll bars first: a press on one is the bar's alone.
+    bool horizontal = false;
+    if (FindScrollBarPart(lymo_PointOf(inEvent), horizontal) != 0) {
+        (void)BeginTracking(inEvent, new VLayoutEditorTracker_ScrollBar(this));
+        return true;
+    }
     const Event8ZRecord record = MakeEvent8ZRecord(inEvent, inEvent.GetTicks());
     fLastWhat = record.what;
     fLastWhen = record.when;
@@ -1337,6 +1343,42 @@ void LayoutEditor::TrackZoom_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTr
     ComputeScrollSizes();
     ioTracker->fShown = false;
     RedrawContent();
+}
+
+// ---- Scroll-bar tracker
+
+bool LayoutEditor::TrackScrollBar_DoMouseDown(VLayoutEditorTracker_ScrollBar* ioTracker)
+{
+    bool horizontal = false;
+    ioTracker->fPart = FindScrollBarPart(ioTracker->GetStart(), horizontal);
+    ioTracker->fHorizontal = horizontal;
+    if (ioTracker->fPart == 0)
+        return false;
+    ioTracker->fStartValue = GetScrollBar(horizontal).value;
+    if (ioTracker->fPart != kPart_Thumb)
+        (void)HandleScroll(horizontal, ioTracker->fPart);
+    return true;
+}
+
+void LayoutEditor::TrackScrollBar_DoMouseMove(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint)
+{
+    if (ioTracker->fPart != kPart_Thumb)
+        return;
+    const bool horizontal = ioTracker->fHorizontal;
+    const Point start = ioTracker->GetStart();
+    const int delta = horizontal ? inPoint.h - start.h : inPoint.v - start.v;
+    SetScrollBarValue(horizontal, ThumbValue(horizontal, ioTracker->fStartValue, delta));
+    (void)HandleScroll(horizontal, kPart_Thumb);
+}
+
+void LayoutEditor::TrackScrollBar_DoMouseCaptureIdle(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint)
+{
+    // An arrow or a page area held down scrolls again while the mouse
+    // stays on it.
+    bool horizontal = false;
+    if (ioTracker->fPart != kPart_Thumb && FindScrollBarPart(inPoint, horizontal) == ioTracker->fPart &&
+        horizontal == ioTracker->fHorizontal)
+        (void)HandleScroll(horizontal, ioTracker->fPart);
 }
 
 bool LayoutEditor::TrackHand_DoMouseDown(VLayoutEditorTracker_Hand*) { return true; }

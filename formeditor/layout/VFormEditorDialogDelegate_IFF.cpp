@@ -56,13 +56,17 @@ public:
     {
         if (fOwner == nullptr)
             return false;
-        if (fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
-            fMarkerDrag = true;
-            return true;
-        }
         LayoutEditor* editor = Editor();
         if (editor == nullptr)
             return false;
+        // Marker lines cross the content only (the scroll bars and the
+        // rulers are not theirs).
+        const VRect& content = editor->GetContentRect();
+        if (inLocal.x >= content.x && inLocal.x < content.GetRight() && inLocal.y >= content.y &&
+            inLocal.y < content.GetBottom() && fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
+            fMarkerDrag = true;
+            return true;
+        }
         (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
         Invalidate();
         fOwner->UpdateToolBar();
@@ -387,6 +391,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // place show in it.
     (void)fWindow.GetContentView()->SetFocus(view);
     fEditor->SetHostView(view);
+    fEditor->SetScrollBarsShown(true);
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     if (manager != nullptr)
         manager->RegisterEditor(this);

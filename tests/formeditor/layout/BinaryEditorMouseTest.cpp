@@ -349,6 +349,99 @@ TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
     LayoutEditor::g_magneticGrid = false;
 }
 
+TEST_F(BinaryEditorMouse, ThePressesOnTheScrollBarsScrollByTheirPartsAndTheThumbFollowsTheMouse)
+{
+    // An object far down and right makes the form larger than the view.
+    (void)Make(Rect{1000, 2000, 1040, 2100});
+    fDoc.DeselectAll();
+    fDoc.GetUndo().Reset();
+    fEditor->SetScrollBarsShown(true);
+    const VRect& content = fEditor->GetContentRect();
+    EXPECT_EQ(content.width, 500 - LayoutEditor::kScrollBarSize) << "the bars take their room from the content";
+    EXPECT_EQ(content.height, 400 - LayoutEditor::kScrollBarSize);
+    const VRect vbar = fEditor->GetScrollBarRect(false), hbar = fEditor->GetScrollBarRect(true);
+    auto centre = [](const VRect& inRect) {
+        return Point{int16_t(inRect.y + inRect.height / 2), int16_t(inRect.x + inRect.width / 2)};
+    };
+    auto press = [&](Point inView, std::vector<Point> inMoves = {}) {
+        fTicks += 100;
+        fEditor->DoMouseDown(Event(kEventSub_MouseDown, inView, 0));
+        Point last = inView;
+        for (Point p : inMoves) {
+            fEditor->DoMouseMove(p);
+            last = p;
+        }
+        fEditor->DoMouseUp(Event(kEventSub_MouseUp, last, 0));
+    };
+    const int16_t s = LayoutEditor::kScrollBarSize;
+    bool horizontal = true;
+
+    // The parts of the vertical bar, top to bottom.
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.y + 3), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_LineUp);
+    EXPECT_FALSE(horizontal);
+    EXPECT_EQ(fEditor->FindScrollBarPart(centre(fEditor->GetScrollThumbRect(false)), horizontal),
+              LayoutEditor::kPart_Thumb);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.GetBottom() - 30), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_PageDown);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.GetBottom() - 3), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_LineDown);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{100, 100}, horizontal), 0) << "the content is no bar's";
+
+    struct Step {
+        const char* what;
+        Point at;
+        std::vector<Point> moves;
+        int32_t valueV, valueH;
+    };
+    const Point down{int16_t(vbar.GetBottom() - 3), int16_t(vbar.x + 7)};
+    const Point pageDown{int16_t(vbar.GetBottom() - 30), int16_t(vbar.x + 7)};
+    const Point right{int16_t(hbar.y + 7), int16_t(hbar.GetRight() - 3)};
+    const Step steps[] = {
+        {"the down arrow: a line of two steps", down, {}, 2, 0},
+        {"the page area below the thumb: a page less two steps", pageDown, {}, 2 + 400 / 8 - 2, 0},
+        {"the up arrow", Point{int16_t(vbar.y + 3), int16_t(vbar.x + 7)}, {}, 48, 0},
+        {"the right arrow of the horizontal bar", right, {}, 48, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        press(step.at, step.moves);
+        EXPECT_EQ(fEditor->GetScrollBar(false).value, step.valueV);
+        EXPECT_EQ(fEditor->GetScrollBar(true).value, step.valueH);
+        EXPECT_EQ(fEditor->GetScrollV(), -8 * step.valueV);
+        EXPECT_EQ(fEditor->GetScrollH(), -8 * step.valueH);
+        EXPECT_EQ(fEditor->GetTracker(), nullptr);
+    }
+
+    // The thumb dragged down by a quarter of the room it has: a quarter of
+    // the way the view can go further.
+    const VRect thumb = fEditor->GetScrollThumbRect(false);
+    const double room = vbar.height - 2 * s - thumb.height;
+    const int32_t before = fEditor->GetScrollBar(false).value;
+    const Point grip = centre(thumb);
+    press(grip, {Point{int16_t(grip.v + 5), grip.h}, Point{int16_t(grip.v + int(room / 4)), grip.h}});
+    const int32_t expected = fEditor->ThumbValue(false, before, int(room / 4));
+    EXPECT_GT(expected, before);
+    EXPECT_EQ(fEditor->GetScrollBar(false).value, expected);
+    EXPECT_NEAR(fEditor->GetScrollThumbRect(false).y, thumb.y + int(room / 4), 1.0) << "the thumb followed the mouse";
+
+    // None of it touched the form, and locked the bars still scroll.
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Steps(), 0u);
+    fEditor->SetLockRequest([](bool) { return false; });
+    EXPECT_TRUE(fEditor->Lock(false, false));
+    const size_t beeps = VSound::GetPlayed().size();
+    press(down);
+    EXPECT_EQ(fEditor->GetScrollBar(false).value, expected + 2);
+    EXPECT_EQ(VSound::GetPlayed().size(), beeps);
+
+    // The bars are drawn: the thumb in its grey.
+    VRecordingGraphicContext gc;
+    gc.ClearLog();
+    fEditor->DoPaint(&gc, fEditor->GetViewRect());
+    EXPECT_NE(gc.GetLog().find("fill-color #AAAAAAFF"), std::string::npos);
+}
+
 TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndDown)
 {
     struct Row {
