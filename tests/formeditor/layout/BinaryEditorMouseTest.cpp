@@ -19,6 +19,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "listbox/VGridView.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -435,11 +436,14 @@ TEST_F(BinaryEditorMouse, ThePressesOnTheScrollBarsScrollByTheirPartsAndTheThumb
     EXPECT_EQ(fEditor->GetScrollBar(false).value, expected + 2);
     EXPECT_EQ(VSound::GetPlayed().size(), beeps);
 
-    // The bars are drawn: the thumb in its grey.
-    VRecordingGraphicContext gc;
-    gc.ClearLog();
-    fEditor->DoPaint(&gc, fEditor->GetViewRect());
-    EXPECT_NE(gc.GetLog().find("fill-color #AAAAAAFF"), std::string::npos);
+    // The bars are drawn: the thumb in its grey on the lighter track.
+    VImageGraphicContext image(500, 400);
+    fEditor->DoPaint(&image, fEditor->GetViewRect());
+    const VRect shownThumb = fEditor->GetScrollThumbRect(false);
+    EXPECT_EQ(int(image.GetPixel(int(shownThumb.x + 7), int(shownThumb.y + shownThumb.height / 2)).GetRed()), 170);
+    const double trackY = shownThumb.y > vbar.y + 2 * s ? vbar.y + s + 2 : shownThumb.GetBottom() + 2;
+    EXPECT_EQ(int(image.GetPixel(int(vbar.x + 1), int(trackY)).GetRed()), 240);
+    ASSERT_TRUE(image.SaveAsPNG(::testing::TempDir() + "/binary_editor_scroll_bars.png"));
 }
 
 TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndDown)
