@@ -1026,8 +1026,9 @@ void LayoutEditor::TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTrack
     fDocument->SetDirty(true);
     fFeedback = ioTracker->fTracked;
     fFeedbackShown = true;
-    const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
-    ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
+    // The resized object never attracts its own edges.
+    ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, ioTracker->fObject);
+    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
 }
 
 void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracker, Point inPoint, bool inFromIdle)
@@ -1082,6 +1083,17 @@ void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracke
     }
     const bool magnetism = g_magneticGrid != ((ioTracker->GetModifiers() & kControl) != 0);
     fMagnetismActive = magnetism;
+    if (magnetism && ioTracker->fAnchors) {
+        ::LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
+        const bool snaps = ioTracker->fAnchors->CheckBestAnchors(
+            fixed, moving, page0, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
+        if (snaps)
+            ioTracker->fAnchors->AnchorPosition(&moving);
+        if (fGuides)
+            fGuides->Apply(snaps, *ioTracker->fAnchors, CMagneticLines::kRedraw_Screen);
+    } else if (fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
+    }
     Rect r = lymo_Normalized(Rect{fixed.v, fixed.h, moving.v, moving.h});
     short width = short(r.right - r.left), height = short(r.bottom - r.top);
     object->AcceptSize(&width, &height, true);
@@ -1144,6 +1156,10 @@ void LayoutEditor::TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker)
     ::LayoutObject* object = ioTracker->fObject;
     if (ioTracker->HasBegun()) {
         ioTracker->fAnchors.reset();
+        if (fGuides) {
+            fGuides->Hide(CMagneticLines::kRedraw_Screen);
+            fGuides.reset();
+        }
         fMagnetismActive = false;
     }
     fFeedbackShown = false;
@@ -1186,6 +1202,10 @@ void LayoutEditor::TrackResize_DoCancelTracking(VLayoutEditorTracker_Resize* ioT
             object->SelectObject();
     } else {
         ioTracker->fAnchors.reset();
+        if (fGuides) {
+            fGuides->Hide(CMagneticLines::kRedraw_Screen);
+            fGuides.reset();
+        }
         fMagnetismActive = false;
         fFeedbackShown = false;
     }

@@ -23,6 +23,11 @@ public:
     // be null); true when a snap applies.
     bool CheckBestAnchors(const Rect& inRect, int16_t inDH, int16_t inDV, LayoutObject* inFirstOfPage0,
                           LayoutObject* inFirstOfPage);
+    // A resize: the rectangle spans the fixed and the moving corner, and
+    // only the two edges at the moving corner snap (the bottom when it is
+    // below the fixed corner, else the top; the right when it is right of
+    // it, else the left).
+    bool CheckBestAnchors(Point inFixed, Point inMoving, LayoutObject* inFirstOfPage0, LayoutObject* inFirstOfPage);
     // Moves the point by the snaps found.
     void AnchorPosition(Point* ioPoint) const;
     int16_t GetSnapH() const { return fSnapH; }
@@ -42,7 +47,10 @@ public:
     int16_t GetHorizontalLineEnd() const { return fEndV; }
 
 private:
-    void _Check(LayoutObject* inFirst, const int inEdgesH[3], const int inEdgesV[3], int& ioBestH, int& ioBestV);
+    bool _Search(int inTop, int inLeft, int inBottom, int inRight, const int* inEdgesH, int inCountH,
+                 const int* inEdgesV, int inCountV, LayoutObject* inFirstOfPage0, LayoutObject* inFirstOfPage);
+    void _Check(LayoutObject* inFirst, const int* inEdgesH, int inCountH, const int* inEdgesV, int inCountV,
+                int& ioBestH, int& ioBestV);
 
     [[maybe_unused]] const ILayoutEditor* fEditor;
     LayoutObject* fSingle;

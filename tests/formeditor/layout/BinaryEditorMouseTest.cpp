@@ -282,6 +282,36 @@ TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
     LayoutEditor::g_magneticGrid = false;
 }
 
+TEST_F(BinaryEditorMouse, AResizedEdgeSnapsToItsNeighboursButNotToItself)
+{
+    // A's right knob dragged to 218: its right edge snaps onto D's left
+    // edge at 220 with magnetism (Control inverts it); a slow drag of one
+    // point at a time is never held back by A's own edges.
+    struct Row {
+        bool magnetic;
+        uint32_t mods;
+        int16_t right;
+    };
+    const Row rows[] = {{true, 0, 220}, {true, kModifier_Control, 218}, {false, 0, 218}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.magnetic) + " " + std::to_string(row.mods));
+        LayoutEditor::g_magneticGrid = row.magnetic;
+        fEditor->SelectObject(Nth(0));
+        Drag(Point{45, 130}, {Point{45, 140}, Point{45, 190}, Point{45, 218}}, row.mods);
+        EXPECT_EQ(Nth(0)->GetBounds().right, row.right);
+        EXPECT_EQ(fEditor->GetGuides(), nullptr) << "the guides go with the release";
+        ASSERT_TRUE(fDoc.Undo());
+    }
+    LayoutEditor::g_magneticGrid = true;
+    fEditor->SelectObject(Nth(0));
+    std::vector<Point> slow;
+    for (int16_t h = 131; h <= 160; ++h)
+        slow.push_back(Point{45, h});
+    Drag(Point{45, 130}, slow);
+    EXPECT_EQ(Nth(0)->GetBounds().right, 160);
+    LayoutEditor::g_magneticGrid = false;
+}
+
 TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
 {
     LayoutEditor::g_magneticGrid = true;
