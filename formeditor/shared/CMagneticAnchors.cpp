@@ -45,17 +45,25 @@ bool CMagneticAnchors::_Search(int inTop, int inLeft, int inBottom, int inRight,
 void CMagneticAnchors::_Check(LayoutObject* inFirst, const int* inEdgesH, int inCountH, const int* inEdgesV,
                               int inCountV, int& ioBestH, int& ioBestV)
 {
+    // The span of the dragged edges on each axis: an object whose span is
+    // farther from it than the best difference so far cannot do better.
+    const int lowH = *std::min_element(inEdgesH, inEdgesH + inCountH);
+    const int highH = *std::max_element(inEdgesH, inEdgesH + inCountH);
+    const int lowV = *std::min_element(inEdgesV, inEdgesV + inCountV);
+    const int highV = *std::max_element(inEdgesV, inEdgesV + inCountV);
     for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
-        if (o == fSingle || o->IsSelected())
-            continue;
         const Rect& r = o->GetBounds();
         const int left = std::min(r.left, r.right), right = std::max(r.left, r.right);
         const int top = std::min(r.top, r.bottom), bottom = std::max(r.top, r.bottom);
+        const bool nearH = std::max({0, left - highH, lowH - right}) <= ioBestH;
+        const bool nearV = std::max({0, top - highV, lowV - bottom}) <= ioBestV;
+        if ((!nearH && !nearV) || o == fSingle || o->IsSelected())
+            continue;
         const int anchorsH[3] = {left, right, (left + right) / 2};
         const int anchorsV[3] = {top, bottom, (top + bottom) / 2};
         for (int edge = 0; edge < 3; ++edge)
             for (int anchor : {0, 1, 2}) {
-                if (edge < inCountH) {
+                if (nearH && edge < inCountH) {
                     const int dh = anchorsH[anchor] - inEdgesH[edge];
                     if (std::abs(dh) < ioBestH) {
                         ioBestH = std::abs(dh);
@@ -70,7 +78,7 @@ void CMagneticAnchors::_Check(LayoutObject* inFirst, const int* inEdgesH, int in
                         fEndH = int16_t(std::max<int>(fEndH, bottom));
                     }
                 }
-                if (edge < inCountV) {
+                if (nearV && edge < inCountV) {
                     const int dv = anchorsV[anchor] - inEdgesV[edge];
                     if (std::abs(dv) < ioBestV) {
                         ioBestV = std::abs(dv);
