@@ -190,6 +190,17 @@ public:
         if (fOwner != nullptr)
             fOwner->DoDialogDeactivated();
     }
+    // The window keeps its least size; the editor's view follows it.
+    void WindowWillResize(const VWindow&, double& ioWidth, double& ioHeight) override
+    {
+        ioWidth = std::max(ioWidth, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+        ioHeight = std::max(ioHeight, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+    }
+    void WindowDidResize(const VWindow&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->DoWindowResized();
+    }
     void WindowWillClose(const VWindow&) override
     {
         VFormEditorDialogDelegate_IFF* owner = fOwner;
@@ -728,6 +739,18 @@ void VFormEditorDialogDelegate_IFF::UpdateToolBar()
     UpdateLockStatus();
     if (fEditor)
         UpdateZoomFactor(fEditor->ZoomFactor());
+}
+
+void VFormEditorDialogDelegate_IFF::DoWindowResized()
+{
+    VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow);
+    if (view == nullptr || !fEditor)
+        return;
+    const VRect content = fWindow.GetLocalContentRect();
+    const VRect& bounds = view->GetBounds();
+    view->ResizeBy(content.width - bounds.width, content.height - bounds.height);
+    fEditor->SetViewRect(VRect{0, 0, content.width, content.height});
+    view->Invalidate();
 }
 
 void VFormEditorDialogDelegate_IFF::LockClicked()

@@ -117,6 +117,8 @@ public:
     // activation) or stopped being key.
     void DoDialogActivated();
     void DoDialogDeactivated();
+    // The window was resized: the editor's view (with its bars) fills it.
+    void DoWindowResized();
 
     // ---- Marker dragging (view coordinates)
     // A press: on a drawn marker line of an unlocked form, that marker is

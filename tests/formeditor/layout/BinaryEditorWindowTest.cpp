@@ -679,6 +679,36 @@ TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions
     EXPECT_FALSE(fWindow->IsEnabled("T18"));
 }
 
+TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToItsLeast)
+{
+    LayoutEditor& editor = *fEditor;
+    EXPECT_TRUE(editor.AreScrollBarsShown());
+    EXPECT_EQ(editor.GetScrollBarRect(false).GetRight(), 640) << "along the right edge";
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 900, 600);
+    EXPECT_EQ(editor.GetViewRect().width, 900);
+    EXPECT_EQ(editor.GetViewRect().height, 600);
+    EXPECT_EQ(editor.GetScrollBarRect(false).GetRight(), 900);
+    EXPECT_EQ(editor.GetScrollBarRect(true).GetBottom(), 600);
+    EXPECT_EQ(editor.GetContentRect().width, 900 - LayoutEditor::kScrollBarSize);
+    // A press on the vertical bar's down arrow scrolls, wherever it went.
+    const VRect bar = editor.GetScrollBarRect(false);
+    EXPECT_TRUE(fDriver.Click(fWindow->GetWindow(), VPoint{bar.x + 7, bar.GetBottom() - 3}));
+    EXPECT_EQ(editor.GetScrollBar(false).value, 2);
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    // Smaller than its least size, the window stays at it.
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 100, 100);
+    EXPECT_EQ(editor.GetViewRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+    EXPECT_EQ(editor.GetViewRect().height, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+    // The size is the user's next time.
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 800, 500);
+    VFormEditorMgr_JSON::CloseAllEditors();
+    VFormEditorDialogDelegate_IFF* again =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetWindow().GetContentRect().width, 800);
+    EXPECT_EQ(again->GetLayoutEditor()->GetViewRect().height, 500);
+}
+
 TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
 {
     ::LayoutObject* second = fDoc->CreateNewObject(1, Point{120, 200}, true, true);
