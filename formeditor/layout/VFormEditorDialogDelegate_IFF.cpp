@@ -19,6 +19,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VSound.h"
@@ -99,6 +100,37 @@ public:
             editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
             Invalidate();
             fOwner->UpdateToolBar();
+        }
+    }
+    // The pointer over the view: the editor chooses the cursor as it
+    // hovers (its style drawn by the kind nearest to it).
+    VCursorKind DoGetCursor(const VPoint& inLocal) const override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return VCursorKind::kArrow;
+        if (editor->GetTracker() == nullptr)
+            editor->DoMouseMove(PointOf(inLocal), 0);
+        switch (editor->GetCursorStyle()) {
+            case 1:
+                return VCursorKind::kIBeam;
+            case 2:
+            case 10:
+            case 11:
+            case 27:
+            case 28:
+                return VCursorKind::kCrosshair;
+            case 8:
+                return VCursorKind::kResizeLeftRight;
+            case 9:
+            case 14:
+                return VCursorKind::kResizeUpDown;
+            case 18:
+                return VCursorKind::kHand;
+            case 31:
+                return VCursorKind::kNotAllowed;
+            default:
+                return VCursorKind::kArrow;
         }
     }
     // Drops: the editor says what it takes and makes of it.

@@ -23,6 +23,7 @@
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"
@@ -707,6 +708,33 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetWindow().GetContentRect().width, 800);
     EXPECT_EQ(again->GetLayoutEditor()->GetViewRect().height, 500);
+}
+
+TEST_F(BinaryEditorToolBar, ThePointerOverTheViewShowsTheEditorsCursor)
+{
+    // The rectangle {40, 50, 90, 150} selected: its right knob resizes
+    // sideways, its bottom one up and down; the hand tool shows the hand.
+    fEditor->SelectObject(fDoc->GetFirstObject(1));
+    struct Row {
+        const char* what;
+        Point at;
+        char key;
+        VCursorKind cursor;
+    };
+    const Row rows[] = {
+        {"the right knob", Point{65, 150}, 0, VCursorKind::kResizeLeftRight},
+        {"the bottom knob", Point{90, 100}, 0, VCursorKind::kResizeUpDown},
+        {"the empty form", Point{200, 300}, 0, VCursorKind::kArrow},
+        {"the hand tool", Point{200, 300}, 'H', VCursorKind::kHand},
+        {"a drawing tool", Point{200, 300}, 'S', VCursorKind::kCrosshair},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.key != 0)
+            ASSERT_TRUE(Type(row.key));
+        EXPECT_TRUE(fDriver.MouseMove(fWindow->GetWindow(), View(row.at)));
+        EXPECT_EQ(VCursorManager::Get().GetCurrent(), row.cursor);
+    }
 }
 
 TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
