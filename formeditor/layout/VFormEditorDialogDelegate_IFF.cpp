@@ -22,6 +22,7 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VIdleable.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -71,6 +72,9 @@ public:
         (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
         Invalidate();
         fOwner->UpdateToolBar();
+        // A drag the editor took gets idle ticks while the mouse is held.
+        if (editor->GetTracker() != nullptr)
+            fOwner->StartTrackingIdle(PointOf(inLocal));
         return true;
     }
     void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
@@ -83,6 +87,7 @@ public:
         }
         if (LayoutEditor* editor = Editor()) {
             editor->DoMouseMove(Point{int16_t(inLocal.y), int16_t(inLocal.x)}, inInfo.fModifiers);
+            fOwner->SetTrackingPoint(PointOf(inLocal));
             if (editor->GetTracker() != nullptr)
                 Invalidate();
         }
@@ -96,6 +101,7 @@ public:
             (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
             return;
         }
+        fOwner->StopTrackingIdle();
         if (LayoutEditor* editor = Editor()) {
             editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
             Invalidate();
@@ -370,6 +376,7 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
+    StopTrackingIdle();
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
@@ -773,6 +780,28 @@ void VFormEditorDialogDelegate_IFF::UpdateToolBar()
         UpdateZoomFactor(fEditor->ZoomFactor());
 }
 
+void VFormEditorDialogDelegate_IFF::StartTrackingIdle(Point inViewPoint)
+{
+    fTrackingPoint = inViewPoint;
+    if (fIdleTimer != 0)
+        return;
+    fIdleTimer = VIdleManager::AddTimer(1, true, [this] {
+        if (!fEditor || fEditor->GetTracker() == nullptr) {
+            StopTrackingIdle();
+            return;
+        }
+        fEditor->DoMouseCaptureIdle(fTrackingPoint);
+        RedrawEditor();
+    });
+}
+
+void VFormEditorDialogDelegate_IFF::StopTrackingIdle()
+{
+    if (fIdleTimer != 0)
+        VIdleManager::RemoveTimer(fIdleTimer);
+    fIdleTimer = 0;
+}
+
 void VFormEditorDialogDelegate_IFF::DoWindowResized()
 {
     VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow);
@@ -862,6 +891,7 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
+    StopTrackingIdle();
     if (fEditor) {
         // A text still typed in place is the object's before the form is
         // written.

@@ -20,6 +20,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "platform/core/VFilePath.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VWindow.h"
 
 class VIFFLayoutContent;
@@ -119,6 +120,12 @@ public:
     void DoDialogDeactivated();
     // The window was resized: the editor's view (with its bars) fills it.
     void DoWindowResized();
+    // While the mouse is held in a drag of the editor, it gets an idle
+    // tick at the last point every tick (auto-scroll, a held scroll arrow)
+    // until the release.
+    void StartTrackingIdle(Point inViewPoint);
+    void SetTrackingPoint(Point inViewPoint) { fTrackingPoint = inViewPoint; }
+    void StopTrackingIdle();
 
     // ---- Marker dragging (view coordinates)
     // A press: on a drawn marker line of an unlocked form, that marker is
@@ -169,6 +176,8 @@ private:
     VWindow fWindow;
     int fDraggedMarker = -1;
     bool fLockTaken = false;
+    int32_t fIdleTimer = 0;
+    Point fTrackingPoint{0, 0};
     bool fActive = false;
     std::vector<KeyLayoutInfo> fKeyLayout;
     std::map<std::string, int32_t> fValues;

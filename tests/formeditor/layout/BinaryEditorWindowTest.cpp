@@ -696,6 +696,16 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
     EXPECT_TRUE(fDriver.Click(fWindow->GetWindow(), VPoint{bar.x + 7, bar.GetBottom() - 3}));
     EXPECT_EQ(editor.GetScrollBar(false).value, 2);
     EXPECT_TRUE(fDoc->GetSelection().empty());
+    // Held down, the arrow scrolls again at each idle tick until the
+    // release.
+    const VPoint arrow{bar.x + 7, bar.GetBottom() - 3};
+    EXPECT_TRUE(fDriver.MouseDown(fWindow->GetWindow(), arrow));
+    EXPECT_EQ(editor.GetScrollBar(false).value, 4);
+    fDriver.Idle(3);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 10);
+    EXPECT_TRUE(fDriver.MouseUp(fWindow->GetWindow(), arrow));
+    fDriver.Idle(3);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 10);
     // Smaller than its least size, the window stays at it.
     VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 100, 100);
     EXPECT_EQ(editor.GetViewRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
