@@ -25,6 +25,7 @@ namespace {
 enum : uint16_t {
     kKey_Backspace = 8,
     kKey_Escape = 27,
+    kKey_Space = 32,
     kKey_PageUp = 33,
     kKey_PageDown = 34,
     kKey_End = 35,
@@ -113,6 +114,13 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEv
             }
             (void)DoClear();
             return true;
+        case kKey_Space:
+            // A locked form beeps; otherwise Space is the window's.
+            if (!IsUnlocked()) {
+                VSound::Beep();
+                return true;
+            }
+            return false;
         case kKey_PageUp:
         case kKey_PageDown:
             (void)HandleScroll(shift, key == kKey_PageUp ? kPart_PageUp : kPart_PageDown);

@@ -584,6 +584,14 @@ TEST_F(BinaryEditorToolBar, ToolKeysChooseAndStepThroughTheButtonsTools)
     EXPECT_FALSE(Type('B', kModifier_Command));
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     EXPECT_EQ(Beeps(), beeps + 1);
+    // Space is no tool key: the window's, without a beep.
+    EXPECT_FALSE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+    EXPECT_EQ(Beeps(), beeps + 1);
+    // Control and a digit: the appearance of the selection, not a tool.
+    fEditor->SelectObject(fDoc->GetFirstObject(1));
+    EXPECT_TRUE(Type('3', kModifier_Control));
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetAppearance(), 3);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
 }
 
 TEST_F(BinaryEditorToolBar, AToolChosenByKeyStaysAfterDrawingAndOneClickedGoesBackToTheArrow)
