@@ -20,6 +20,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VBlob.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
@@ -797,6 +798,16 @@ TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
     EXPECT_TRUE(fWindow->IsEnabled("T41")) << "a new page can always follow";
     fWindow->DoUserAction("T41");
     EXPECT_EQ(fWindow->GetText("vCurrentPage"), "1/1");
+    // The page indicator's pop-up goes to the page chosen; none chosen
+    // stays.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("page0")));
+    fWindow->DoUserAction("vCurrentPage");
+    EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+    EXPECT_EQ(fWindow->GetText("vCurrentPage"), "0/1");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    fWindow->DoUserAction("vCurrentPage");
+    EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+    VScriptedAnswers::Get().Reset();
 
     // The layer new objects go to shows from 1.
     fEditor->SetActiveLayer(3);
