@@ -17,6 +17,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
@@ -377,6 +378,7 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
     StopTrackingIdle();
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
@@ -484,6 +486,11 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     sFrontBinaryWindow = this;
     // An open layer palette shows the form in front.
     LayerPalette::SetCurrentLayout(fEditor.get());
+    // Trashing the form closes its window without a question.
+    fTrashListener =
+        GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+            DoFormTrashed(inDatabase, inTable, inFormID);
+        });
     VWindowServer::Get().Show(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
     // The window asks for the lock once, without reverting, at its first
@@ -802,6 +809,15 @@ void VFormEditorDialogDelegate_IFF::StopTrackingIdle()
     fIdleTimer = 0;
 }
 
+void VFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
+{
+    // The window edits a project form of its database.
+    if (inDatabase != fDatabase || inTable != 0 || inFormID != fFormID || !fDocument)
+        return;
+    fDocument->SetDirty(false);
+    CloseWindow();
+}
+
 void VFormEditorDialogDelegate_IFF::DoWindowResized()
 {
     VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow);
@@ -892,6 +908,8 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
     StopTrackingIdle();
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
+    fTrashListener = 0;
     if (fEditor) {
         // A text still typed in place is the object's before the form is
         // written.

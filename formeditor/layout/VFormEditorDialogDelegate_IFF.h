@@ -118,6 +118,9 @@ public:
     // activation) or stopped being key.
     void DoDialogActivated();
     void DoDialogDeactivated();
+    // A form was put in the trash: when it is this window's, the window
+    // closes without writing it.
+    void DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
     // The window was resized: the editor's view (with its bars) fills it.
     void DoWindowResized();
     // While the mouse is held in a drag of the editor, it gets an idle
@@ -177,6 +180,7 @@ private:
     int fDraggedMarker = -1;
     bool fLockTaken = false;
     int32_t fIdleTimer = 0;
+    int32_t fTrashListener = 0;
     Point fTrackingPoint{0, 0};
     bool fActive = false;
     std::vector<KeyLayoutInfo> fKeyLayout;

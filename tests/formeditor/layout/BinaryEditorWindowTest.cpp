@@ -19,6 +19,7 @@
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
@@ -433,6 +434,32 @@ TEST_F(BinaryEditorWindow, ALockedFormIgnoresEditsAndUnlockingReadsTheStoredForm
     EXPECT_TRUE(editor.MoveTaquet(2, 210));
     window->LockClicked();
     EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 210);
+}
+
+TEST_F(BinaryEditorWindow, TrashingTheFormClosesItsWindowWithoutWritingIt)
+{
+    formtest::BinaryFormDatabase base("binary_editor_trash");
+    ASSERT_TRUE(base.IsOpen());
+    V8ZDatabase* database = base.GetDatabase();
+    const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    const int32_t other = base.AddForm("Other", Rect{40, 50, 90, 150});
+    GroupMgr* groups = GroupMgr::InitGroupMgr(database, true, nullptr);
+    ASSERT_NE(groups, nullptr);
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    ASSERT_TRUE(manager.EditBinaryForm(database, entry));
+    ASSERT_TRUE(manager.EditBinaryForm(database, other));
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+    ASSERT_NE(window, nullptr);
+    // A change not saved yet.
+    window->GetDocument()->GetFirstObject(1)->SetBounds(Rect{40, 80, 90, 180});
+    window->GetDocument()->SetDirty(true);
+
+    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Entry"))));
+    EXPECT_EQ(manager.FindBinaryDelegate(database, entry), nullptr) << "its window closed";
+    EXPECT_NE(manager.FindBinaryDelegate(database, other), nullptr) << "another form's window stays";
+    EXPECT_EQ(base.StoredFirstBounds(entry).left, 50) << "the change was not written";
+    VFormEditorMgr_JSON::CloseAllEditors();
+    GroupMgr::DestroyGroupMgr(database);
 }
 
 TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)
