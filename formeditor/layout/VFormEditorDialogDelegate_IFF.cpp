@@ -853,7 +853,18 @@ bool VFormEditorDialogDelegate_IFF::Save()
         return false;
     // A form whose stored form had gone is stored under a new number.
     fFormID = fDocument->GetFormID();
+    // The user's view goes with the form, and the steps up to here are
+    // the saved form's.
+    SaveViewSettings();
+    fDocument->GetUndo().Save();
     return true;
+}
+
+void VFormEditorDialogDelegate_IFF::SaveViewSettings()
+{
+    const VRect place = fWindow.GetContentRect();
+    (void)fEditor->SavePrefTrav(
+        Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
 }
 
 int VFormEditorDialogDelegate_IFF::MarkerAt(int16_t inViewV) const
@@ -915,9 +926,7 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
         // written.
         fEditor->CloseEdit(false);
         (void)Save();   // a failed write keeps the store's form as it was
-        const VRect place = fWindow.GetContentRect();
-        (void)fEditor->SavePrefTrav(
-            Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
+        SaveViewSettings();
     }
     if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
         view->Detach();

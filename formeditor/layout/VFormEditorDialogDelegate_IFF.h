@@ -72,8 +72,9 @@ public:
     VIFFLayoutContent* GetDocument() const { return fDocument.get(); }
     const VWindow& GetWindow() const { return fWindow; }
 
-    // Writes the form back in the current format when it changed; false
-    // when it could not be packed or written (the form stays changed).
+    // Writes the form back in the current format when it changed, with the
+    // user's view settings; false when it could not be packed or written
+    // (the form stays changed).
     bool Save();
 
     // The lock indicator was clicked: the editor asks for the lock again
@@ -166,6 +167,8 @@ private:
     // Reads the stored form into the document; false, the document as it
     // was, when it is missing or does not read.
     bool ReadStoredForm();
+    // The user's view settings of the form, with the window's place.
+    void SaveViewSettings();
     // The marker drawn at that view position, -1 for none.
     int MarkerAt(int16_t inViewV) const;
 

@@ -366,9 +366,15 @@ TEST_F(BinaryEditorWindow, TheApplicationsCommandsReachTheEditorOfTheWindowInFro
     EXPECT_NE(doc.GetFirstObject(1)->GetNextObject(), nullptr) << "a copy was made";
     // A code no table has goes on to the application.
     EXPECT_FALSE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("CLOS"), 0));
-    // Saving writes the form the window edits.
+    // Saving writes the form the window edits, and the user's view with
+    // it (the rulers just shown).
+    window->GetLayoutEditor()->ShowHideRulers();
     EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SAVE"), 0));
     EXPECT_FALSE(doc.IsDirty());
+    EXPECT_TRUE(doc.GetUndo().IsAtSavedPosition());
+    const std::vector<uint8_t>& view = fStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}];
+    ASSERT_EQ(view.size(), LayoutViewRecord::kSize);
+    EXPECT_TRUE(LayoutViewRecord::Decode(view.data()).rulers);
     VIFFLayoutContent stored;
     const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
     ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
