@@ -204,11 +204,14 @@ public:
 private:
     LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
     static Point PointOf(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
-    // The editor's events carry the position in the view.
+    // The editor's events carry the position in the view; a click of the
+    // secondary button stays contextual.
     static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
     {
-        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers);
+        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers, inInfo.fContextual);
         event.SetClickCount(inInfo.fClickCount);
+        if (inInfo.fContextual)
+            event.SetButton(2);
         return event;
     }
     VFormEditorDialogDelegate_IFF* fOwner;

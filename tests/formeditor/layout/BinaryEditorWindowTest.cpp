@@ -789,6 +789,20 @@ TEST_F(BinaryEditorToolBar, ThePointerOverTheViewShowsTheEditorsCursor)
     }
 }
 
+TEST_F(BinaryEditorToolBar, TheSecondaryButtonOpensTheFormsContextMenu)
+{
+    const bool rulers = fEditor->AreRulersShown();
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("layouteditorRulers")));
+    const VPoint at = fWindow->GetWindow().LocalToGlobal(View(Point{200, 300}));
+    VWindowServer& server = VWindowServer::Get();
+    EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, at, 0, fWindow->GetWindow(), 2));
+    (void)server.PostMouse(kEventSub_MouseUp, at, 0, fWindow->GetWindow(), 2);
+    EXPECT_EQ(fEditor->AreRulersShown(), !rulers) << "the item chosen in the menu";
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    VScriptedAnswers::Get().Reset();
+}
+
 TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
 {
     ::LayoutObject* second = fDoc->CreateNewObject(1, Point{120, 200}, true, true);
