@@ -4,7 +4,6 @@
 #include "database/VDBFieldMenus.h"
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,11 +26,13 @@ constexpr unsigned char kMenuKindSubTable = 7;
 constexpr unsigned char kMenuKindBlob = 30;
 constexpr unsigned char kMenuKindObject = 38;
 
-const VMenuItem* fm_LogMenu(VMenu& inMenu, const VMouseEvent&, const VWindow&)
+// The menu shown where the click was, as every pop-up of the application
+// is: on a display the user chooses, headless the scripted answer does
+// (none: nothing is chosen).
+const VMenuItem* fm_TrackMenu(VMenu& inMenu, const VMouseEvent& inEvent, const VWindow& inWindow)
 {
-    std::fprintf(stderr, "Pop-up menu \"%s\": %zu items (nothing chosen: no display)\n",
-                 inMenu.GetTitle().ToStdString().c_str(), inMenu.GetCount());
-    return nullptr;
+    const VPoint where = inWindow.IsNull() ? inEvent.GetPosition() : inWindow.LocalToGlobal(inEvent.GetPosition());
+    return inMenu.TrackPopUp(where, inWindow);
 }
 
 std::atomic<dbfm_detail::PopUpMenuProc> sPopUp{nullptr};
@@ -39,7 +40,7 @@ std::atomic<dbfm_detail::PopUpMenuProc> sPopUp{nullptr};
 const VMenuItem* fm_Show(VMenu& inMenu, const VMouseEvent& inEvent, const VWindow& inWindow)
 {
     dbfm_detail::PopUpMenuProc proc = sPopUp.load();
-    return (proc != nullptr ? proc : &fm_LogMenu)(inMenu, inEvent, inWindow);
+    return (proc != nullptr ? proc : &fm_TrackMenu)(inMenu, inEvent, inWindow);
 }
 
 const VVirtualStructure* fm_Structure(bool inUseTitles)

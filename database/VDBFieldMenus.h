@@ -52,8 +52,8 @@ bool getpopupmenufile(ovak::V8ZDatabase* inDatabase, short inTable, bool inUseTi
 namespace dbfm_detail {
 // Shows a contextual menu at the event and gives the chosen item (of the
 // menu or of one of its submenus), null when nothing was chosen. The
-// default logs the menu's title and item count on stderr and chooses
-// nothing (headless).
+// default shows it as the application's pop-ups are shown (headless, the
+// scripted answer chooses; without one nothing is chosen).
 using PopUpMenuProc = const ovak::VMenuItem* (*)(ovak::VMenu& inMenu, const ovak::VMouseEvent& inEvent,
                                                  const ovak::VWindow& inWindow);
 void SetPopUpMenuProc(PopUpMenuProc inProc);   // null: the default

@@ -835,6 +835,37 @@ Object8ZGroup* GroupMgr::FindGroupOfMethod(const VString& inMethod) const
 
 bool GroupMgr::IsRemote() const { return fDatabase != nullptr && fDatabase->IsRemote(); }
 
+namespace {
+
+// The form-trashed listeners by number; the user interface's task only.
+std::map<int32_t, GroupMgr::FormTrashedListener>& grmg_TrashListeners()
+{
+    static std::map<int32_t, GroupMgr::FormTrashedListener> sListeners;
+    return sListeners;
+}
+int32_t sLastTrashListener = 0;
+
+}   // namespace
+
+int32_t GroupMgr::AddFormTrashedListener(FormTrashedListener inListener)
+{
+    if (!inListener)
+        return 0;
+    grmg_TrashListeners()[++sLastTrashListener] = std::move(inListener);
+    return sLastTrashListener;
+}
+
+void GroupMgr::RemoveFormTrashedListener(int32_t inID) { grmg_TrashListeners().erase(inID); }
+
+void GroupMgr::NotifyFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
+{
+    // A listener may remove itself (its window closes): the copy is walked.
+    const std::map<int32_t, FormTrashedListener> listeners = grmg_TrashListeners();
+    for (const auto& [id, listener] : listeners)
+        if (grmg_TrashListeners().count(id) != 0)
+            listener(inDatabase, inTable, inFormID);
+}
+
 void GroupMgr::SendNotice(int32_t inAction, int32_t inID, int32_t inGroupID, int32_t inTableID,
                           int32_t inParameter) const
 {

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -347,6 +348,14 @@ public:
     static GroupMgr* InitGroupMgr(V8ZDatabase* inDatabase, bool inCreating, const VFile* inGroupsFile);
     static GroupMgr* GetGroupManager(const V8ZDatabase* inDatabase);
     static void DestroyGroupMgr(const V8ZDatabase* inDatabase);
+
+    // Told of every form put in the trash: its database, its table (0 for
+    // a project form) and its number. AddFormTrashedListener answers the
+    // number RemoveFormTrashedListener takes.
+    using FormTrashedListener = std::function<void(const V8ZDatabase*, int16_t, int32_t)>;
+    static int32_t AddFormTrashedListener(FormTrashedListener inListener);
+    static void RemoveFormTrashedListener(int32_t inID);
+    static void NotifyFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
 
     // Reads everything again (the kept manager after another one changed
     // the groups, or after the structure, methods or forms changed), then

@@ -258,6 +258,9 @@ bool Object8ZForm::SetTrashed(bool inTrash, bool inNotify)
     SetTrashStyle(inTrash);
     if (inNotify)
         owner->SendNotice(kNoticeFormTrashed, GetID(), 0, table, inTrash ? 1 : 0);
+    // The windows editing the form close.
+    if (inTrash)
+        GroupMgr::NotifyFormTrashed(database, table, GetID());
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The binary form editor's object: its view aids, the view record of each
 // form and user, and the redraw requests.
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/shared/CMagneticLines.h"
 
 #include <algorithm>
 #include <cstring>
@@ -355,6 +356,10 @@ void LayoutEditor::SetViewRect(const VRect& inView)
 void LayoutEditor::LayoutViewParts()
 {
     VRect content = fView;
+    if (fScrollBars) {
+        content.width = std::max(0.0, content.width - kScrollBarSize);
+        content.height = std::max(0.0, content.height - kScrollBarSize);
+    }
     if (fRulers) {
         content.x += kRulerWidth;
         content.y += kRulerHeight;

@@ -22,6 +22,7 @@
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 
+class CMagneticLines;
 class GroupObject;
 class VIFFLayoutContent;
 struct rform;
@@ -44,6 +45,7 @@ class VLayoutEditorTracker_Taquet;
 class VLayoutEditorTracker_RectangularSel;
 class VLayoutEditorTracker_EntryOrder;
 class VLayoutEditorTracker_Hand;
+class VLayoutEditorTracker_ScrollBar;
 struct Event8ZRecord;
 
 // The view settings of one form for one user, as stored beside the form:
@@ -237,6 +239,22 @@ public:
     // A wheel turn: horizontal with Shift (modifier bit 2) or a horizontal
     // delta, in bar steps. Always taken.
     bool DoScrollWheel(double inDeltaH, double inDeltaV, uint32_t inModifiers);
+    // The bars drawn in the view (its window shows them): along its right
+    // and bottom edges, kScrollBarSize wide, with a line arrow at each
+    // end, the page areas and the thumb. A press on a bar is the bar's.
+    static constexpr int16_t kScrollBarSize = 15;
+    void SetScrollBarsShown(bool inShown);
+    bool AreScrollBarsShown() const { return fScrollBars; }
+    // The bar's rectangle in the view (empty when the bars are hidden),
+    // and its thumb.
+    VRect GetScrollBarRect(bool inHorizontal) const;
+    VRect GetScrollThumbRect(bool inHorizontal) const;
+    // The part of a bar under a view point (line, page or thumb), 0 for
+    // none; outHorizontal says which bar.
+    int16_t FindScrollBarPart(Point inViewPoint, bool& outHorizontal) const;
+    // The thumb dragged inDelta pixels along its bar from the value
+    // inStartValue: the value it stands for.
+    int32_t ThumbValue(bool inHorizontal, int32_t inStartValue, int inDelta) const;
 
     // ---- Painting (view coordinates). Nothing without a context or while
     // it prints.
@@ -293,9 +311,12 @@ public:
     // The kind of object a drawing tool makes, -1 for the other tools.
     static int ObjectKindFromToolKind(ToolKind inTool);
     ToolKind GetCurrentTool() const { return fCurrentTool; }
-    // A request for another tool while a tool is pinned (inPinned not 0,
-    // the pinned tool's own code) changes nothing. Leaving entry order
-    // redraws; entering it deselects everything.
+    // In a window with a tool bar a tool is pinned by its button (the
+    // window's permanent button, 0 for none): a request for a tool of
+    // another button changes nothing, and a tool of a button other than
+    // the pinned one shows in the tool bar. Without a tool bar a pinned
+    // tool (SetPinnedTool) is kept the same way by its code. Leaving entry
+    // order redraws; entering it deselects everything.
     void SetCurrentTool(ToolKind inTool, uint8_t inUnused = 0);
     void SetPinnedTool(ToolKind inTool) { fPinnedTool = inTool; }
 
@@ -341,6 +362,8 @@ public:
     bool IsFeedbackShown() const { return fFeedbackShown; }
     const Rect& GetFeedbackRect() const { return fFeedback; }
     bool IsMagnetismActive() const { return fMagnetismActive; }
+    // The guide lines of a magnetic move while they are shown.
+    const CMagneticLines* GetGuides() const { return fGuides.get(); }
 
     // ---- Hit testing (form points, FindPoignee a view point)
     ::LayoutObject* QuelObject(Point inFormPoint, bool inPreferSelected) const;
@@ -400,6 +423,9 @@ public:
     void RectangularSel_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
     void RectangularSel_DoCancelTracking(VLayoutEditorTracker_RectangularSel* ioTracker);
     void TrackZoom_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTracker);
+    bool TrackScrollBar_DoMouseDown(VLayoutEditorTracker_ScrollBar* ioTracker);
+    void TrackScrollBar_DoMouseMove(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint);
+    void TrackScrollBar_DoMouseCaptureIdle(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint);
     bool TrackHand_DoMouseDown(VLayoutEditorTracker_Hand* ioTracker);
     void TrackHand_DoMouseMove(VLayoutEditorTracker_Hand* ioTracker, Point inPoint);
     // A marker press: inIndex of the form's markers, or the width marker.
@@ -561,11 +587,20 @@ public:
     int16_t ContextualMenuSelectPage(const VPoint& inWhere);
     // The window the editor shows in, for the permanent tool, saving and
     // whether it holds the keyboard focus (none: the editor alone).
+    // With a tool bar: its permanent button (0: none pinned), the button
+    // and index within it of a tool (false: no button has it), the tool
+    // bar showing a tool chosen (button, index), a tool chosen by its key
+    // (the character, whether to step to the button's next tool; true when
+    // the key was taken, a key without a tool beeps).
     struct WindowHooks {
         std::function<void(ToolKind)> fSetPermanentTool;
         std::function<bool()> fSave;
         std::function<bool()> fHoldsFocus;
         std::function<VString()> fTitle;
+        std::function<int16_t()> fGetPermanentTool;
+        std::function<bool(ToolKind, int16_t&, int16_t&)> fToolToButton;
+        std::function<void(int16_t, int16_t)> fToolChosen;
+        std::function<bool(char, bool)> fToolFromKey;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
     // Only the editor of the Design-mode window sets the application's
@@ -711,6 +746,7 @@ private:
     bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
          fMarkerLabels = false, fSpare = false;
     bool fDrawSelection = true;
+    bool fScrollBars = false;
     bool fServerUnlocked = true, fEditUnlocked = true;
     uint32_t fUserFormCounter = 0;
     LockRequest fLockRequest;
@@ -737,6 +773,7 @@ private:
     bool fFeedbackShown = false;
     Rect fFeedback{0, 0, 0, 0};
     bool fMagnetismActive = false;
+    std::unique_ptr<CMagneticLines> fGuides;
     // Drag and drop state: the objects a drop would make (not in the
     // document), the object under the mouse that took the drag.
     ::LayoutObject* fDragged = nullptr;

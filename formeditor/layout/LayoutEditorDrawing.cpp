@@ -7,6 +7,7 @@
 #include <string>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/drawing/VI_ThemeTables.h"
@@ -117,6 +118,8 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
         DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
         DrawDragFeedback(gc, f);
+        if (fGuides)
+            fGuides->DrawLines(gc, r);
         if (fCurrentTool == kTool_EntryOrder)
             DessAllFleche(gc, fDocument->GetFirstObject(current));
         if (fLimits) {
@@ -131,6 +134,49 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
     }
     if (fMarkers)
         DessLines(gc);
+    if (fScrollBars) {
+        // Flat bars: the track, a line arrow at each end, the thumb, and
+        // the corner where they meet.
+        gc.DisableAntialiasing();
+        gc.SetLineWidth(1);
+        const double s = kScrollBarSize;
+        for (bool horizontal : {false, true}) {
+            const VRect bar = GetScrollBarRect(horizontal);
+            gc.SetFillColor(VColor(240, 240, 240));
+            gc.FillRect(bar);
+            const VRect first{bar.x, bar.y, s, s};
+            const VRect last =
+                horizontal ? VRect{bar.GetRight() - s, bar.y, s, s} : VRect{bar.x, bar.GetBottom() - s, s, s};
+            gc.SetFillColor(VColor(220, 220, 220));
+            gc.FillRect(first);
+            gc.FillRect(last);
+            // Each arrow points the way its line goes.
+            gc.SetFillColor(VColor(96, 96, 96));
+            for (const auto& [box, back] : {std::pair{first, true}, std::pair{last, false}}) {
+                const double cx = box.x + s / 2, cy = box.y + s / 2, d = back ? -3 : 3;
+                VGraphicPath arrow;
+                if (horizontal) {
+                    arrow.MoveTo(VPoint{cx + d, cy});
+                    arrow.LineTo(VPoint{cx - d, cy - 3});
+                    arrow.LineTo(VPoint{cx - d, cy + 3});
+                } else {
+                    arrow.MoveTo(VPoint{cx, cy + d});
+                    arrow.LineTo(VPoint{cx - 3, cy - d});
+                    arrow.LineTo(VPoint{cx + 3, cy - d});
+                }
+                arrow.Close();
+                gc.FillPath(arrow);
+            }
+            gc.SetFillColor(VColor(170, 170, 170));
+            const VRect thumb = GetScrollThumbRect(horizontal);
+            if (thumb.width > 0 && thumb.height > 0)
+                gc.FillRect(
+                    VRect{thumb.x + 2, thumb.y + 2, std::max(0.0, thumb.width - 4), std::max(0.0, thumb.height - 4)});
+        }
+        gc.SetFillColor(VColor(240, 240, 240));
+        gc.FillRect(VRect{fView.GetRight() - s, fView.GetBottom() - s, s, s});
+        gc.EnableAntialiasing();
+    }
     (void)gc.RestoreContext();
 }
 

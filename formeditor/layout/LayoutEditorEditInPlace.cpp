@@ -94,6 +94,8 @@ bool LayoutEditor::TryToEditText()
         return false;
     }
     fPinnedTool = 0;
+    if (fWindow.fSetPermanentTool)
+        fWindow.fSetPermanentTool(0);
     fCurrentTool = kTool_Text;
     EnterEdit(selection.front(), true);
     return true;

@@ -25,6 +25,7 @@ namespace {
 enum : uint16_t {
     kKey_Backspace = 8,
     kKey_Escape = 27,
+    kKey_Space = 32,
     kKey_PageUp = 33,
     kKey_PageDown = 34,
     kKey_End = 35,
@@ -113,6 +114,13 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEv
             }
             (void)DoClear();
             return true;
+        case kKey_Space:
+            // A locked form beeps; otherwise Space is the window's.
+            if (!IsUnlocked()) {
+                VSound::Beep();
+                return true;
+            }
+            return false;
         case kKey_PageUp:
         case kKey_PageDown:
             (void)HandleScroll(shift, key == kKey_PageUp ? kPart_PageUp : kPart_PageDown);
@@ -149,8 +157,24 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEv
             (void)TryToEditText();
             return true;
         default:
-            return false;
+            break;
     }
+    const VString& text = inEvent.GetText();
+    const UniChar c = text.GetLength() == 1 ? text[0] : 0;
+    // Control and a digit from 0 to 5: the selection's appearance.
+    if ((mods & kModifier_Control) != 0 && c >= '0' && c <= '5') {
+        if (!IsUnlocked())
+            VSound::Beep();
+        else
+            ChangeAppearance(int16_t(c - '0'));
+        return true;
+    }
+    // Any other character chooses a tool of the window's tool bar (Shift
+    // steps through the tools of its button); menu shortcuts stay the
+    // menus'.
+    if ((mods & kModifier_Command) != 0 || !fWindow.fToolFromKey || c == 0 || c > 0x7F)
+        return false;
+    return fWindow.fToolFromKey(char(c), shift);
 }
 
 void LayoutEditor::KeyMoveResize(int16_t inDH, int16_t inDV, const VKeyEvent& inEvent)

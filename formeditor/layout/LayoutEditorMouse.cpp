@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -124,10 +125,18 @@ int LayoutEditor::ObjectKindFromToolKind(ToolKind inTool)
 
 void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
 {
+    // The tool bar's pinned button, and the button of the tool asked for.
+    const bool toolBar = bool(fWindow.fGetPermanentTool);
+    int16_t pinned = 0, button = 0, index = 0;
+    bool mapped = false;
+    if (toolBar) {
+        pinned = fWindow.fGetPermanentTool();
+        mapped = fWindow.fToolToButton && fWindow.fToolToButton(inTool, button, index);
+    }
     if (inTool == fCurrentTool)
         return;
     // A pinned tool stays until it is unpinned.
-    if (fPinnedTool != 0 && inTool != fPinnedTool)
+    if (toolBar ? pinned != 0 && button != pinned : fPinnedTool != 0 && inTool != fPinnedTool)
         return;
     const ToolKind former = fCurrentTool;
     fCurrentTool = inTool;
@@ -139,6 +148,8 @@ void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
         DeselectObjects();
         RedrawContent();
     }
+    if (mapped && button != pinned && fWindow.fToolChosen)
+        fWindow.fToolChosen(button, index);
 }
 
 // ---- Events
@@ -189,6 +200,12 @@ bool LayoutEditor::Beep() const
 
 bool LayoutEditor::DoMouseDown(const VMouseEvent& inEvent)
 {
+    // The scroll bars first: a press on one is the bar's alone.
+    bool horizontal = false;
+    if (FindScrollBarPart(lymo_PointOf(inEvent), horizontal) != 0) {
+        (void)BeginTracking(inEvent, new VLayoutEditorTracker_ScrollBar(this));
+        return true;
+    }
     const Event8ZRecord record = MakeEvent8ZRecord(inEvent, inEvent.GetTicks());
     fLastWhat = record.what;
     fLastWhen = record.when;
@@ -784,6 +801,7 @@ void LayoutEditor::TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker)
     CalcEnclosingRect(fDocument->GetFirstObject(fDocument->GetCurrentPage()), ioTracker->fEnclosing);
     const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
+    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
     fFeedback = ioTracker->fEnclosing;
     fFeedbackShown = true;
 }
@@ -891,12 +909,18 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
     fMagnetismActive = magnetism;
     if ((dx != 0 || dy != 0) && magnetism && ioTracker->fAnchors) {
         ::LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
-        if (ioTracker->fAnchors->CheckBestAnchors(ioTracker->fEnclosing, dx, dy, page0,
-                                                  fDocument->GetFirstObject(fDocument->GetCurrentPage()))) {
+        const bool snaps = ioTracker->fAnchors->CheckBestAnchors(
+            ioTracker->fEnclosing, dx, dy, page0, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
+        if (snaps) {
             ioTracker->fAnchors->AnchorPosition(&f);
             dx = int16_t(f.h - ioTracker->fLastForm.h);
             dy = int16_t(f.v - ioTracker->fLastForm.v);
         }
+        // The guides show the lines the objects align on.
+        if (fGuides)
+            fGuides->Apply(snaps, *ioTracker->fAnchors, CMagneticLines::kRedraw_Screen);
+    } else if (!magnetism && fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
     }
     if (dx != 0 || dy != 0) {
         ioTracker->SetChanged(true);
@@ -933,6 +957,10 @@ void LayoutEditor::TrackMove_DoCancelTracking(VLayoutEditorTracker_Move* ioTrack
     // A cancelled move leaves the objects where they were dragged, with
     // its undo step.
     ioTracker->fAnchors.reset();
+    if (fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
+        fGuides.reset();
+    }
     fMagnetismActive = false;
     fFeedbackShown = false;
     fDrawSelection = ioTracker->fSavedShowSelection;
@@ -998,8 +1026,9 @@ void LayoutEditor::TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTrack
     fDocument->SetDirty(true);
     fFeedback = ioTracker->fTracked;
     fFeedbackShown = true;
-    const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
-    ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
+    // The resized object never attracts its own edges.
+    ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, ioTracker->fObject);
+    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
 }
 
 void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracker, Point inPoint, bool inFromIdle)
@@ -1054,6 +1083,17 @@ void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracke
     }
     const bool magnetism = g_magneticGrid != ((ioTracker->GetModifiers() & kControl) != 0);
     fMagnetismActive = magnetism;
+    if (magnetism && ioTracker->fAnchors) {
+        ::LayoutObject* page0 = fShowPage0 && fDocument->GetCurrentPage() != 0 ? fDocument->GetFirstObject(0) : nullptr;
+        const bool snaps = ioTracker->fAnchors->CheckBestAnchors(
+            fixed, moving, page0, fDocument->GetFirstObject(fDocument->GetCurrentPage()));
+        if (snaps)
+            ioTracker->fAnchors->AnchorPosition(&moving);
+        if (fGuides)
+            fGuides->Apply(snaps, *ioTracker->fAnchors, CMagneticLines::kRedraw_Screen);
+    } else if (fGuides) {
+        fGuides->Hide(CMagneticLines::kRedraw_Screen);
+    }
     Rect r = lymo_Normalized(Rect{fixed.v, fixed.h, moving.v, moving.h});
     short width = short(r.right - r.left), height = short(r.bottom - r.top);
     object->AcceptSize(&width, &height, true);
@@ -1116,6 +1156,10 @@ void LayoutEditor::TrackResize_DoMouseUp(VLayoutEditorTracker_Resize* ioTracker)
     ::LayoutObject* object = ioTracker->fObject;
     if (ioTracker->HasBegun()) {
         ioTracker->fAnchors.reset();
+        if (fGuides) {
+            fGuides->Hide(CMagneticLines::kRedraw_Screen);
+            fGuides.reset();
+        }
         fMagnetismActive = false;
     }
     fFeedbackShown = false;
@@ -1158,6 +1202,10 @@ void LayoutEditor::TrackResize_DoCancelTracking(VLayoutEditorTracker_Resize* ioT
             object->SelectObject();
     } else {
         ioTracker->fAnchors.reset();
+        if (fGuides) {
+            fGuides->Hide(CMagneticLines::kRedraw_Screen);
+            fGuides.reset();
+        }
         fMagnetismActive = false;
         fFeedbackShown = false;
     }
@@ -1315,6 +1363,42 @@ void LayoutEditor::TrackZoom_DoMouseUp(VLayoutEditorTracker_RectangularSel* ioTr
     ComputeScrollSizes();
     ioTracker->fShown = false;
     RedrawContent();
+}
+
+// ---- Scroll-bar tracker
+
+bool LayoutEditor::TrackScrollBar_DoMouseDown(VLayoutEditorTracker_ScrollBar* ioTracker)
+{
+    bool horizontal = false;
+    ioTracker->fPart = FindScrollBarPart(ioTracker->GetStart(), horizontal);
+    ioTracker->fHorizontal = horizontal;
+    if (ioTracker->fPart == 0)
+        return false;
+    ioTracker->fStartValue = GetScrollBar(horizontal).value;
+    if (ioTracker->fPart != kPart_Thumb)
+        (void)HandleScroll(horizontal, ioTracker->fPart);
+    return true;
+}
+
+void LayoutEditor::TrackScrollBar_DoMouseMove(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint)
+{
+    if (ioTracker->fPart != kPart_Thumb)
+        return;
+    const bool horizontal = ioTracker->fHorizontal;
+    const Point start = ioTracker->GetStart();
+    const int delta = horizontal ? inPoint.h - start.h : inPoint.v - start.v;
+    SetScrollBarValue(horizontal, ThumbValue(horizontal, ioTracker->fStartValue, delta));
+    (void)HandleScroll(horizontal, kPart_Thumb);
+}
+
+void LayoutEditor::TrackScrollBar_DoMouseCaptureIdle(VLayoutEditorTracker_ScrollBar* ioTracker, Point inPoint)
+{
+    // An arrow or a page area held down scrolls again while the mouse
+    // stays on it.
+    bool horizontal = false;
+    if (ioTracker->fPart != kPart_Thumb && FindScrollBarPart(inPoint, horizontal) == ioTracker->fPart &&
+        horizontal == ioTracker->fHorizontal)
+        (void)HandleScroll(horizontal, ioTracker->fPart);
 }
 
 bool LayoutEditor::TrackHand_DoMouseDown(VLayoutEditorTracker_Hand*) { return true; }

@@ -133,4 +133,100 @@ void LayoutEditor::ViewMoved()
     Inval(Rect{int16_t(fView.y), int16_t(fView.x), int16_t(fView.GetBottom()), int16_t(fView.GetRight())});
 }
 
+// ---- The bars in the view
+
+void LayoutEditor::SetScrollBarsShown(bool inShown)
+{
+    if (fScrollBars == inShown)
+        return;
+    fScrollBars = inShown;
+    LayoutViewParts();
+    ViewMoved();
+}
+
+VRect LayoutEditor::GetScrollBarRect(bool inHorizontal) const
+{
+    if (!fScrollBars)
+        return VRect{fView.x, fView.y, 0, 0};
+    const double s = kScrollBarSize;
+    if (inHorizontal)
+        return VRect{fView.x, fView.GetBottom() - s, std::max(0.0, fView.width - s), s};
+    return VRect{fView.GetRight() - s, fView.y, s, std::max(0.0, fView.height - s)};
+}
+
+namespace {
+
+// The track of a bar between its two line arrows: where it starts and how
+// long it is, along the bar.
+void lysc_Track(const VRect& inBar, bool inHorizontal, double& outStart, double& outLength)
+{
+    const double s = LayoutEditor::kScrollBarSize;
+    outStart = (inHorizontal ? inBar.x : inBar.y) + s;
+    outLength = std::max(0.0, (inHorizontal ? inBar.width : inBar.height) - 2 * s);
+}
+
+}   // namespace
+
+VRect LayoutEditor::GetScrollThumbRect(bool inHorizontal) const
+{
+    const VRect bar = GetScrollBarRect(inHorizontal);
+    const ScrollBarState& state = inHorizontal ? fBarH : fBarV;
+    double start = 0, length = 0;
+    lysc_Track(bar, inHorizontal, start, length);
+    if (length <= 0)
+        return VRect{bar.x, bar.y, 0, 0};
+    // The thumb shows the page's share of the form; its place, how far the
+    // view is scrolled into what lies beyond the page.
+    const double extent = std::max(1, state.maximum);
+    const double thumb = std::clamp(length * std::min(1.0, state.page / extent), std::min(16.0, length), length);
+    const double range = std::max(1.0, extent - state.page);
+    const double fraction = std::clamp(8.0 * state.value / range, 0.0, 1.0);
+    const double at = start + (length - thumb) * fraction;
+    return inHorizontal ? VRect{at, bar.y, thumb, bar.height} : VRect{bar.x, at, bar.width, thumb};
+}
+
+int16_t LayoutEditor::FindScrollBarPart(Point inViewPoint, bool& outHorizontal) const
+{
+    if (!fScrollBars)
+        return 0;
+    const VPoint p{double(inViewPoint.h), double(inViewPoint.v)};
+    for (bool horizontal : {false, true}) {
+        const VRect bar = GetScrollBarRect(horizontal);
+        if (!(p.x >= bar.x && p.x < bar.GetRight() && p.y >= bar.y && p.y < bar.GetBottom()))
+            continue;
+        outHorizontal = horizontal;
+        const double along = horizontal ? p.x : p.y;
+        double start = 0, length = 0;
+        lysc_Track(bar, horizontal, start, length);
+        if (along < start)
+            return kPart_LineUp;
+        if (along >= start + length)
+            return kPart_LineDown;
+        const VRect thumb = GetScrollThumbRect(horizontal);
+        const double thumbStart = horizontal ? thumb.x : thumb.y;
+        const double thumbEnd = thumbStart + (horizontal ? thumb.width : thumb.height);
+        if (along < thumbStart)
+            return kPart_PageUp;
+        if (along >= thumbEnd)
+            return kPart_PageDown;
+        return kPart_Thumb;
+    }
+    return 0;
+}
+
+int32_t LayoutEditor::ThumbValue(bool inHorizontal, int32_t inStartValue, int inDelta) const
+{
+    const VRect bar = GetScrollBarRect(inHorizontal);
+    const VRect thumb = GetScrollThumbRect(inHorizontal);
+    const ScrollBarState& state = inHorizontal ? fBarH : fBarV;
+    double start = 0, length = 0;
+    lysc_Track(bar, inHorizontal, start, length);
+    const double free = length - (inHorizontal ? thumb.width : thumb.height);
+    if (free <= 0)
+        return inStartValue;
+    const double range = std::max(1.0, double(std::max(1, state.maximum)) - state.page);
+    const double value = inStartValue + inDelta * range / (8.0 * free);
+    return int32_t(std::clamp(std::lround(value), 0L, long(state.maximum)));
+}
+
 }   // namespace ovak

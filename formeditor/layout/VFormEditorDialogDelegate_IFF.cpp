@@ -1,11 +1,14 @@
 // The binary form editor's window: reading the form from the database's
-// store, the view that paints it and lets the markers be dragged, and
-// closing with the form and the user's view settings written back.
+// store, the view that paints it and lets the markers be dragged, the tool
+// bar with its tool keys, and closing with the form and the user's view
+// settings written back.
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 
 #include <algorithm>
-#include <optional>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "database/IDBResourceStore.h"
@@ -14,10 +17,14 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VIdleable.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 
@@ -52,15 +59,23 @@ public:
     {
         if (fOwner == nullptr)
             return false;
-        if (fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
-            fMarkerDrag = true;
-            return true;
-        }
         LayoutEditor* editor = Editor();
         if (editor == nullptr)
             return false;
+        // Marker lines cross the content only (the scroll bars and the
+        // rulers are not theirs).
+        const VRect& content = editor->GetContentRect();
+        if (inLocal.x >= content.x && inLocal.x < content.GetRight() && inLocal.y >= content.y &&
+            inLocal.y < content.GetBottom() && fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
+            fMarkerDrag = true;
+            return true;
+        }
         (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
         Invalidate();
+        fOwner->UpdateToolBar();
+        // A drag the editor took gets idle ticks while the mouse is held.
+        if (editor->GetTracker() != nullptr)
+            fOwner->StartTrackingIdle(PointOf(inLocal));
         return true;
     }
     void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
@@ -73,6 +88,7 @@ public:
         }
         if (LayoutEditor* editor = Editor()) {
             editor->DoMouseMove(Point{int16_t(inLocal.y), int16_t(inLocal.x)}, inInfo.fModifiers);
+            fOwner->SetTrackingPoint(PointOf(inLocal));
             if (editor->GetTracker() != nullptr)
                 Invalidate();
         }
@@ -86,9 +102,42 @@ public:
             (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
             return;
         }
+        fOwner->StopTrackingIdle();
         if (LayoutEditor* editor = Editor()) {
             editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
             Invalidate();
+            fOwner->UpdateToolBar();
+        }
+    }
+    // The pointer over the view: the editor chooses the cursor as it
+    // hovers (its style drawn by the kind nearest to it).
+    VCursorKind DoGetCursor(const VPoint& inLocal) const override
+    {
+        LayoutEditor* editor = Editor();
+        if (editor == nullptr)
+            return VCursorKind::kArrow;
+        if (editor->GetTracker() == nullptr)
+            editor->DoMouseMove(PointOf(inLocal), 0);
+        switch (editor->GetCursorStyle()) {
+            case 1:
+                return VCursorKind::kIBeam;
+            case 2:
+            case 10:
+            case 11:
+            case 27:
+            case 28:
+                return VCursorKind::kCrosshair;
+            case 8:
+                return VCursorKind::kResizeLeftRight;
+            case 9:
+            case 14:
+                return VCursorKind::kResizeUpDown;
+            case 18:
+                return VCursorKind::kHand;
+            case 31:
+                return VCursorKind::kNotAllowed;
+            default:
+                return VCursorKind::kArrow;
         }
     }
     // Drops: the editor says what it takes and makes of it.
@@ -122,6 +171,7 @@ public:
         if (editor == nullptr || !editor->DoReceiveDrag(PointOf(inLocal), inScrap))
             return false;
         Invalidate();
+        fOwner->UpdateToolBar();
         return true;
     }
     bool DoKeyDown(const VKeyEvent& inEvent) override
@@ -136,6 +186,8 @@ public:
         if (!editor->DoKey(keys, &inEvent))
             return false;
         Invalidate();
+        if (fOwner != nullptr)
+            fOwner->UpdateToolBar();
         return true;
     }
     bool DoWheel(double inDeltaH, double inDeltaV) override
@@ -145,17 +197,21 @@ public:
             return false;
         (void)editor->DoScrollWheel(inDeltaH, inDeltaV, 0);
         Invalidate();
+        fOwner->UpdateToolBar();
         return true;
     }
 
 private:
     LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
     static Point PointOf(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
-    // The editor's events carry the position in the view.
+    // The editor's events carry the position in the view; a click of the
+    // secondary button stays contextual.
     static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
     {
-        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers);
+        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers, inInfo.fContextual);
         event.SetClickCount(inInfo.fClickCount);
+        if (inInfo.fContextual)
+            event.SetButton(2);
         return event;
     }
     VFormEditorDialogDelegate_IFF* fOwner;
@@ -166,6 +222,27 @@ private:
 class VBinaryFormEditorWindowEvents : public IWindowDelegate {
 public:
     explicit VBinaryFormEditorWindowEvents(VFormEditorDialogDelegate_IFF* inOwner) : fOwner(inOwner) {}
+    void WindowDidBecomeKey(const VWindow&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->DoDialogActivated();
+    }
+    void WindowDidResignKey(const VWindow&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->DoDialogDeactivated();
+    }
+    // The window keeps its least size; the editor's view follows it.
+    void WindowWillResize(const VWindow&, double& ioWidth, double& ioHeight) override
+    {
+        ioWidth = std::max(ioWidth, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+        ioHeight = std::max(ioHeight, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+    }
+    void WindowDidResize(const VWindow&) override
+    {
+        if (fOwner != nullptr)
+            fOwner->DoWindowResized();
+    }
     void WindowWillClose(const VWindow&) override
     {
         VFormEditorDialogDelegate_IFF* owner = fOwner;
@@ -193,7 +270,50 @@ VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
 // the last one brought forward, until it closes.
 VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
 
+// 'A' the arrow, 'T' the text tools and so on; -1 takes the button's
+// shown tool.
+const VFormEditorDialogDelegate_IFF::KeyLayoutInfo kFormEditorKeys[] = {
+    {'A', 12, 0},  {'T', 1, -1}, {'F', 2, -1}, {'B', 5, -1}, {'H', 14, 1}, {'Z', 15, 0}, {'C', 7, -1},
+    {'D', 10, -1}, {'I', 8, -1}, {'L', 3, -1}, {'P', 4, -1}, {'R', 6, -1}, {'S', 9, -1}, {'X', 11, -1},
+};
+const VFormEditorDialogDelegate_IFF::KeyLayoutInfo kUserFormKeys[] = {
+    {'A', 12, -1}, {'T', 1, 0}, {'F', 2, 0}, {'B', 5, -1}, {'H', 16, 1}, {'Z', 17, 0},
+};
+
+// "P7" -> 7; -1 for a name that is no letter and a number of one or two
+// digits.
+int ToolBarNumber(const std::string& inName)
+{
+    if (inName.size() < 2 || inName.size() > 3 || !std::isalpha(static_cast<unsigned char>(inName[0])))
+        return -1;
+    for (size_t i = 1; i < inName.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(inName[i])))
+            return -1;
+    return std::atoi(inName.c_str() + 1);
+}
+
 }   // namespace
+
+const std::vector<int16_t> VFormEditorDialogDelegate_IFF::sAllTools[kToolButtons + 1] = {
+    {},
+    {20, 30},
+    {40, 50},
+    {101, 102},
+    {110, 111, 112, 113, 114},
+    {70, 71, 72, 73, 74, 140},
+    {90, 91, 92},
+    {80, 81},
+    {150, 151, 152, 155},
+    {170, 171, 172, 173, 174},
+    {160, 120},
+    {130, 60, 183, 184, 185},
+    {10},
+    {180},
+    {182},
+    {181},
+};
+const uint32_t VFormEditorDialogDelegate_IFF::sShowOrder[11] = {0, 1, 32, 8, 4, 16, 64, 128, 2, 256, 512};
+const double VFormEditorDialogDelegate_IFF::sZoomItems[5] = {0.5, 1, 2, 4, 8};
 
 VFormEditorDialogDelegate_IFF* VFormEditorDialogDelegate_IFF::GetFrontWindow() { return sFrontBinaryWindow; }
 
@@ -214,6 +334,7 @@ bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
     if (handled && fEditor) {
         fEditor->UpdateMenusAndTools();
+        UpdateToolBar();
         RedrawEditor();
     }
     return handled;
@@ -259,6 +380,8 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
+    StopTrackingIdle();
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
@@ -319,13 +442,14 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         return false;
     fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
     auto* view = fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
-    // Texts typed in place show in the editor's view.
+    // The editor's view takes the keys from the start; texts typed in
+    // place show in it.
+    (void)fWindow.GetContentView()->SetFocus(view);
     fEditor->SetHostView(view);
+    fEditor->SetScrollBarsShown(true);
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     if (manager != nullptr)
         manager->RegisterEditor(this);
-    VWindowServer::Get().Show(fWindow);
-    VWindowServer::Get().MakeKey(fWindow);
     // A lock newly obtained shows the form as it is stored now.
     fEditor->SetRevertToSaved([this] {
         if (ReadStoredForm()) {
@@ -338,17 +462,375 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // The editor's commands reach the window for the permanent tool and the
     // save.
     LayoutEditor::WindowHooks hooks;
-    hooks.fSetPermanentTool = [this](int16_t inTool) { fEditor->SetPinnedTool(inTool); };
+    hooks.fSetPermanentTool = [this](int16_t inButton) { SetPermanentTool(inButton); };
     hooks.fSave = [this] { return Save(); };
     hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
     hooks.fTitle = [this] { return fWindow.GetTitle(); };
+    hooks.fGetPermanentTool = [this] { return GetPermanentTool(); };
+    hooks.fToolToButton = [](int16_t inTool, int16_t& outButton, int16_t& outIndex) {
+        return ToolToButton(inTool, outButton, outIndex);
+    };
+    hooks.fToolChosen = [this](int16_t inButton, int16_t inIndex) {
+        SetLong("fe_tool_select", inButton);
+        SetLong("fe_tool_perm", inButton == 12 ? 12 : 0);
+        SetLong("P" + std::to_string(inButton), inIndex);
+    };
+    hooks.fToolFromKey = [this](char inKey, bool inAdvance) {
+        (void)UpdateToolFromKeyboardEvent(inKey, inAdvance);
+        return true;   // a key without a tool was answered by a beep
+    };
     fEditor->SetWindowHooks(std::move(hooks));
+    LoadKeyLayoutData(10000);
+    SetLong("fe_visu_item", 0);
+    for (int item = 0; item < 11; ++item)
+        if (sShowOrder[item] == fEditor->ExtraDescription())
+            SetLong("fe_visu_item", item);
+    DoDialogWillShow();
     sFrontBinaryWindow = this;
     // An open layer palette shows the form in front.
     LayerPalette::SetCurrentLayout(fEditor.get());
-    // The window asks for the lock once, without reverting.
-    (void)fEditor->Lock(true, false);
+    // Trashing the form closes its window without a question.
+    fTrashListener =
+        GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+            DoFormTrashed(inDatabase, inTable, inFormID);
+        });
+    VWindowServer::Get().Show(fWindow);
+    VWindowServer::Get().MakeKey(fWindow);
+    // The window asks for the lock once, without reverting, at its first
+    // activation.
+    DoDialogActivated();
     return true;
+}
+
+void VFormEditorDialogDelegate_IFF::DoDialogWillShow()
+{
+    SetLong("tZoom", 2);
+    SetLong("vNum_Calque", 1);
+    SetLong("fe_visu_item", 2);
+    for (int button = 1; button <= 12; ++button)
+        SetLong("P" + std::to_string(button), 0);
+    SetLong("P17", 0);
+    for (int button = 13; button <= 15; ++button)
+        SetLong("P" + std::to_string(button), 1);
+    SetLong("fe_tool_select", 12);
+    SetLong("fe_tool_perm", 12);
+    for (int layer = 1; layer <= 10; ++layer) {
+        SetLong("fe_calquev" + std::to_string(layer), 1);
+        SetLong("fe_calquea" + std::to_string(layer), 1);
+    }
+    UpdatePage();
+}
+
+void VFormEditorDialogDelegate_IFF::DoDialogActivated()
+{
+    if (fActive || !fEditor)
+        return;
+    fActive = true;
+    sFrontBinaryWindow = this;
+    if (!fLockTaken) {
+        fLockTaken = true;
+        (void)fEditor->Lock(true, false);
+    }
+    UpdateToolBar();
+    fEditor->UpdateMenusAndTools();
+}
+
+void VFormEditorDialogDelegate_IFF::DoDialogDeactivated()
+{
+    fActive = false;
+    if (fEditor)
+        fEditor->RestoreUndoRedoMenus();
+}
+
+// ---- The tool bar
+
+int32_t VFormEditorDialogDelegate_IFF::GetLong(const std::string& inName) const
+{
+    auto it = fValues.find(inName);
+    return it != fValues.end() ? it->second : 0;
+}
+
+void VFormEditorDialogDelegate_IFF::SetLong(const std::string& inName, int32_t inValue) { fValues[inName] = inValue; }
+
+const std::string& VFormEditorDialogDelegate_IFF::GetText(const std::string& inName) const
+{
+    static const std::string sNone;
+    auto it = fTexts.find(inName);
+    return it != fTexts.end() ? it->second : sNone;
+}
+
+bool VFormEditorDialogDelegate_IFF::IsEnabled(const std::string& inName) const
+{
+    auto it = fEnabled.find(inName);
+    return it != fEnabled.end() && it->second;
+}
+
+void VFormEditorDialogDelegate_IFF::LoadKeyLayoutData(int inTable)
+{
+    if (inTable == 10000)
+        fKeyLayout.insert(fKeyLayout.end(), std::begin(kFormEditorKeys), std::end(kFormEditorKeys));
+    else if (inTable == 10001)
+        fKeyLayout.insert(fKeyLayout.end(), std::begin(kUserFormKeys), std::end(kUserFormKeys));
+}
+
+bool VFormEditorDialogDelegate_IFF::ToolToButton(int16_t inTool, int16_t& outButton, int16_t& outIndex)
+{
+    for (int button = kToolButtons; button >= 1; --button) {
+        const std::vector<int16_t>& tools = sAllTools[button];
+        for (int index = int(tools.size()) - 1; index >= 0; --index)
+            if (tools[size_t(index)] == inTool) {
+                outButton = int16_t(button);
+                outIndex = int16_t(index);
+                return true;
+            }
+    }
+    return false;
+}
+
+bool VFormEditorDialogDelegate_IFF::UpdateToolFromKeyboardEvent(char inKey, bool inAdvance)
+{
+    const uint32_t key = uint32_t(std::toupper(static_cast<unsigned char>(inKey)));
+    auto it = std::find_if(fKeyLayout.begin(), fKeyLayout.end(), [&](const KeyLayoutInfo& k) { return k.fKey == key; });
+    if (it == fKeyLayout.end()) {
+        VSound::Beep();
+        return false;
+    }
+    const std::string button = "P" + std::to_string(it->fButton);
+    int32_t value = it->fIndex;
+    if (value == -1) {
+        value = GetLong(button);
+        const size_t count = it->fButton >= 1 && it->fButton <= kToolButtons ? sAllTools[it->fButton].size() : 0;
+        if (inAdvance)
+            value = count != 0 && size_t(value + 1) < count ? value + 1 : 0;
+    }
+    SetLong(button, value);
+    SetLong("fe_tool_select", it->fButton);
+    SetLong("fe_tool_perm", it->fButton);
+    DoUserAction(button);
+    return true;
+}
+
+void VFormEditorDialogDelegate_IFF::ClickToolButton(int16_t inButton, int16_t inIndex)
+{
+    if (inButton < 1 || inButton > kToolButtons)
+        return;
+    const std::string button = "P" + std::to_string(inButton);
+    SetLong(button, inIndex);
+    SetLong("fe_tool_select", inButton);
+    SetLong("fe_tool_perm", 0);
+    DoUserAction(button);
+}
+
+void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
+{
+    if (!fEditor || inName.empty())
+        return;
+    fEditor->UpdateMenusAndTools();
+    const int32_t value = GetLong(inName);
+    if (inName == "fe_visu_item") {
+        if (value >= 0 && value < 11)
+            (void)fEditor->SetExtraDescription(sShowOrder[value]);
+        RedrawEditor();
+        return;
+    }
+    const VRect& content = fEditor->GetContentRect();
+    // Zooms keep the form point at the content's top left corner where it
+    // is.
+    const Point corner{int16_t(content.y), int16_t(content.x)};
+    auto zoom = [&](double inFactor) {
+        fEditor->ZoomOnPoint(inFactor, corner, false);
+        fEditor->ComputeScrollSizes();
+        UpdateZoomFactor(fEditor->ZoomFactor());
+        RedrawEditor();
+    };
+    if (inName == "tZoom") {
+        if (value >= 1 && value <= 5)
+            zoom(sZoomItems[value - 1]);
+        return;
+    }
+    if (inName == "vCurrentPage") {
+        const int16_t page = fEditor->ContextualMenuSelectPage(VPoint{content.x, content.y});
+        if (page != fDocument->GetCurrentPage())
+            fEditor->GotoPage(page, true);
+        UpdatePage();
+        RedrawEditor();
+        return;
+    }
+    const int number = ToolBarNumber(inName);
+    if (number < 0)
+        return;
+    const char kind = char(std::toupper(static_cast<unsigned char>(inName[0])));
+    const int16_t fixedTools[4] = {LayoutEditor::kTool_Arrow, LayoutEditor::kTool_EntryOrder, LayoutEditor::kTool_Hand,
+                                   LayoutEditor::kTool_Zoom};
+    if (kind == 'P' && number >= 1 && number <= 11) {
+        const std::vector<int16_t>& tools = sAllTools[number];
+        if (value >= 0 && size_t(value) < tools.size())
+            fEditor->SetCurrentTool(tools[size_t(value)]);
+    } else if ((kind == 'P' || kind == 'T') && number >= 12 && number <= 15) {
+        fEditor->SetCurrentTool(fixedTools[number - 12]);
+    } else if (kind == 'P' && number == 16) {
+        // Left, centre or right edges, then top, centre or bottom ones.
+        static constexpr int16_t kModes[6][2] = {{3, 0}, {2, 0}, {1, 0}, {0, 1}, {0, 2}, {0, 3}};
+        if (value >= 0 && value < 6)
+            fEditor->AlignObjects(kModes[value][0], false, nullptr, kModes[value][1], false, nullptr);
+    } else if (kind == 'P' && number == 17) {
+        if (value == 0)
+            fEditor->AlignObjects(4, true, nullptr, 0, false, nullptr);
+        else if (value == 1)
+            fEditor->AlignObjects(0, false, nullptr, 4, true, nullptr);
+    } else if (kind == 'P' && number == 18) {
+        switch (value) {
+            case 0:
+                fEditor->MoveToFront();
+                break;
+            case 1:
+                fEditor->MoveToBack();
+                break;
+            case 2:
+                fEditor->UpOneLevel();
+                break;
+            case 3:
+                fEditor->BackOneLevel();
+                break;
+            default:
+                break;
+        }
+    } else if (kind == 'P' && number == 19) {
+        if (value == 0)
+            (void)fEditor->Group();
+        else if (value == 1)
+            fEditor->UnGroup();
+    } else if (kind == 'T' && number >= 1 && number <= 11) {
+        // The tool button shows the tool of the selected button.
+        const int32_t selected = GetLong("fe_tool_select");
+        if (selected >= 1 && selected <= kToolButtons)
+            DoUserAction("P" + std::to_string(selected));
+    } else if (kind == 'T' && number >= 16 && number <= 19) {
+        // The arrangement buttons repeat their pop-up's shown choice.
+        DoUserAction("P" + std::to_string(number));
+    } else if (kind == 'T' && number == 21) {
+        DoUserAction("fe_visu_item");
+    } else if (kind == 'T' && number >= 30 && number <= 34) {
+        zoom(sZoomItems[number - 30]);
+    } else if (kind == 'T' && (number == 40 || number == 41)) {
+        fEditor->ChangePage(number == 40 ? -1 : 1);
+    } else if (kind == 'T' && number == 50) {
+        LockClicked();
+    }
+    UpdateToolBar();
+    RedrawEditor();
+}
+
+void VFormEditorDialogDelegate_IFF::UpdateFromSelection()
+{
+    if (!fEditor)
+        return;
+    const int n = fEditor->CountSelectedObjects();
+    const bool locked = !fEditor->IsUnlocked();
+    fEnabled["T16"] = n > 1 && !locked;
+    SetLong("D16", n < 2 ? 1 : 0);
+    fEnabled["T17"] = n > 2 && !locked;
+    SetLong("D17", n < 3 ? 1 : 0);
+    fEnabled["T18"] = fEnabled["T19"] = n > 0 && !locked;
+    SetLong("D18", n == 0 ? 1 : 0);
+    SetLong("D19", n == 0 ? 1 : 0);
+    SetLong("fe_display", (fEditor->AreLimitsShown() ? 1 : 0) | (fEditor->AreRulersShown() ? 2 : 0) |
+                              (fEditor->IsPaperShown() ? 4 : 0) | (fEditor->IsInheritedFormShown() ? 8 : 0) |
+                              (fEditor->IsPage0Shown() ? 16 : 0) | (fEditor->AreMarkersShown() ? 32 : 0));
+}
+
+void VFormEditorDialogDelegate_IFF::UpdatePage()
+{
+    if (!fDocument || !fEditor)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%i/%i", int(fDocument->GetCurrentPage()), int(fDocument->GetLastPage()));
+    fTexts["vCurrentPage"] = text;
+    fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
+    // A new page can always follow the last one.
+    fEnabled["T41"] = true;
+    for (int item = 0; item < 11; ++item)
+        if (sShowOrder[item] == fEditor->ExtraDescription()) {
+            SetLong("fe_visu_item", item);
+            break;
+        }
+}
+
+void VFormEditorDialogDelegate_IFF::UpdateLayer()
+{
+    if (!fDocument)
+        return;
+    const int32_t layer = (fDocument->GetHeader().activeLayer + 1) % 256;
+    if (GetLong("vNum_Calque") != layer)
+        SetLong("vNum_Calque", layer);
+}
+
+void VFormEditorDialogDelegate_IFF::UpdateLockStatus()
+{
+    if (fEditor)
+        SetLong("P50", !fEditor->IsEditUnlocked() ? 2 : fEditor->IsServerUnlocked() ? 0 : 1);
+}
+
+void VFormEditorDialogDelegate_IFF::UpdateZoomFactor(double inFactor)
+{
+    for (int item = 1; item <= 5; ++item)
+        if (sZoomItems[item - 1] == inFactor) {
+            SetLong("tZoom", item);
+            return;
+        }
+}
+
+void VFormEditorDialogDelegate_IFF::UpdateToolBar()
+{
+    UpdateFromSelection();
+    UpdatePage();
+    UpdateLayer();
+    UpdateLockStatus();
+    if (fEditor)
+        UpdateZoomFactor(fEditor->ZoomFactor());
+}
+
+void VFormEditorDialogDelegate_IFF::StartTrackingIdle(Point inViewPoint)
+{
+    fTrackingPoint = inViewPoint;
+    if (fIdleTimer != 0)
+        return;
+    fIdleTimer = VIdleManager::AddTimer(1, true, [this] {
+        if (!fEditor || fEditor->GetTracker() == nullptr) {
+            StopTrackingIdle();
+            return;
+        }
+        fEditor->DoMouseCaptureIdle(fTrackingPoint);
+        RedrawEditor();
+    });
+}
+
+void VFormEditorDialogDelegate_IFF::StopTrackingIdle()
+{
+    if (fIdleTimer != 0)
+        VIdleManager::RemoveTimer(fIdleTimer);
+    fIdleTimer = 0;
+}
+
+void VFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
+{
+    // The window edits a project form of its database.
+    if (inDatabase != fDatabase || inTable != 0 || inFormID != fFormID || !fDocument)
+        return;
+    fDocument->SetDirty(false);
+    CloseWindow();
+}
+
+void VFormEditorDialogDelegate_IFF::DoWindowResized()
+{
+    VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow);
+    if (view == nullptr || !fEditor)
+        return;
+    const VRect content = fWindow.GetLocalContentRect();
+    const VRect& bounds = view->GetBounds();
+    view->ResizeBy(content.width - bounds.width, content.height - bounds.height);
+    fEditor->SetViewRect(VRect{0, 0, content.width, content.height});
+    view->Invalidate();
 }
 
 void VFormEditorDialogDelegate_IFF::LockClicked()
@@ -357,6 +839,7 @@ void VFormEditorDialogDelegate_IFF::LockClicked()
         return;
     fDraggedMarker = -1;
     fEditor->LockClicked();
+    UpdateToolBar();
     RedrawEditor();
 }
 
@@ -373,7 +856,18 @@ bool VFormEditorDialogDelegate_IFF::Save()
         return false;
     // A form whose stored form had gone is stored under a new number.
     fFormID = fDocument->GetFormID();
+    // The user's view goes with the form, and the steps up to here are
+    // the saved form's.
+    SaveViewSettings();
+    fDocument->GetUndo().Save();
     return true;
+}
+
+void VFormEditorDialogDelegate_IFF::SaveViewSettings()
+{
+    const VRect place = fWindow.GetContentRect();
+    (void)fEditor->SavePrefTrav(
+        Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
 }
 
 int VFormEditorDialogDelegate_IFF::MarkerAt(int16_t inViewV) const
@@ -427,14 +921,15 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
+    StopTrackingIdle();
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
+    fTrashListener = 0;
     if (fEditor) {
         // A text still typed in place is the object's before the form is
         // written.
         fEditor->CloseEdit(false);
         (void)Save();   // a failed write keeps the store's form as it was
-        const VRect place = fWindow.GetContentRect();
-        (void)fEditor->SavePrefTrav(
-            Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
+        SaveViewSettings();
     }
     if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
         view->Detach();

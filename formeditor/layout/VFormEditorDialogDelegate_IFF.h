@@ -3,16 +3,24 @@
 // resource store into a document, shows it through a LayoutEditor in a
 // window whose content is the editor's view, lets the user drag the
 // output-control markers, and on closing writes a changed form back with
-// the user's view settings. The editor manager lists the open windows
-// beside the project forms' ones.
+// the user's view settings. Its tool bar is kept as named values (the
+// tool buttons "P1" to "P15" with their pop-ups, the arrangement pop-ups
+// "P16" to "P19", the page indicator, the zoom pop-up, the layer number,
+// the lock indicator "P50", the view options): clicks and tool keys become
+// editor calls, and after each event the tool bar follows the editor. The
+// editor manager lists the open windows beside the project forms' ones.
 // Thread rule: the task of the user interface.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "platform/core/VFilePath.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VWindow.h"
 
 class VIFFLayoutContent;
@@ -25,6 +33,22 @@ class V8ZDatabase;
 
 class VFormEditorDialogDelegate_IFF : public IFormEditorWindow {
 public:
+    // A tool key: the key (upper case), its tool button, and the tool's
+    // index within the button or -1 to take the button's shown tool (the
+    // next one when stepping).
+    struct KeyLayoutInfo {
+        uint32_t fKey;
+        int16_t fButton;
+        int16_t fIndex;
+    };
+    static constexpr int kToolButtons = 15;
+    // The tools of each tool button (index 0 unused).
+    static const std::vector<int16_t> sAllTools[kToolButtons + 1];
+    // The badges of the "fe_visu_item" pop-up by item.
+    static const uint32_t sShowOrder[11];
+    // The factors of the zoom pop-up "tZoom", items 1 to 5.
+    static const double sZoomItems[5];
+
     // The resource type of a stored binary form.
     static constexpr uint32_t kFormResourceType = 0x464F385A;   // "FO8Z"
     static constexpr double kMinDialogWidth = 640, kMinDialogHeight = 420;
@@ -48,8 +72,9 @@ public:
     VIFFLayoutContent* GetDocument() const { return fDocument.get(); }
     const VWindow& GetWindow() const { return fWindow; }
 
-    // Writes the form back in the current format when it changed; false
-    // when it could not be packed or written (the form stays changed).
+    // Writes the form back in the current format when it changed, with the
+    // user's view settings; false when it could not be packed or written
+    // (the form stays changed).
     bool Save();
 
     // The lock indicator was clicked: the editor asks for the lock again
@@ -57,6 +82,54 @@ public:
     void LockClicked();
     // 2 not edit-unlocked, 1 not server-unlocked, 0 unlocked.
     int GetLockIndicator() const;
+
+    // ---- The tool bar as named values
+    int32_t GetLong(const std::string& inName) const;
+    void SetLong(const std::string& inName, int32_t inValue);
+    const std::string& GetText(const std::string& inName) const;
+    bool IsEnabled(const std::string& inName) const;
+    // Appends the tool keys of the form editor (10000) or of user forms
+    // (10001); any other table adds nothing.
+    void LoadKeyLayoutData(int inTable);
+    // A tool key (Shift: inAdvance) chooses its tool and pins its button;
+    // a key without a tool beeps and changes nothing (false).
+    bool UpdateToolFromKeyboardEvent(char inKey, bool inAdvance);
+    // The button and index of a tool, searched from the last button and
+    // the last tool down; false when no button has it.
+    static bool ToolToButton(int16_t inTool, int16_t& outButton, int16_t& outIndex);
+    // The pinned tool button ("fe_tool_perm"), 0 for none.
+    int16_t GetPermanentTool() const { return int16_t(GetLong("fe_tool_perm")); }
+    void SetPermanentTool(int16_t inButton) { SetLong("fe_tool_perm", inButton); }
+    // A click on an item of a tool button's pop-up: the button becomes the
+    // selected one, unpinned, and its tool the editor's.
+    void ClickToolButton(int16_t inButton, int16_t inIndex);
+    // A click on a control ("P3", "T40", "tZoom", "vCurrentPage", ...);
+    // names the tool bar does not have do nothing.
+    void DoUserAction(const std::string& inName);
+    // The tool bar follows the editor: the buttons that need a selection,
+    // the view options, the page indicator, the layer, the lock and the
+    // zoom.
+    void UpdateFromSelection();
+    void UpdatePage();
+    void UpdateLayer();
+    void UpdateLockStatus();
+    void UpdateZoomFactor(double inFactor);
+    void UpdateToolBar();
+    // The window became key (the editor's lock is asked for at the first
+    // activation) or stopped being key.
+    void DoDialogActivated();
+    void DoDialogDeactivated();
+    // A form was put in the trash: when it is this window's, the window
+    // closes without writing it.
+    void DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
+    // The window was resized: the editor's view (with its bars) fills it.
+    void DoWindowResized();
+    // While the mouse is held in a drag of the editor, it gets an idle
+    // tick at the last point every tick (auto-scroll, a held scroll arrow)
+    // until the release.
+    void StartTrackingIdle(Point inViewPoint);
+    void SetTrackingPoint(Point inViewPoint) { fTrackingPoint = inViewPoint; }
+    void StopTrackingIdle();
 
     // ---- Marker dragging (view coordinates)
     // A press: on a drawn marker line of an unlocked form, that marker is
@@ -90,9 +163,12 @@ private:
     VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
                                   uint32_t inUserID);
     bool _Open();
+    void DoDialogWillShow();
     // Reads the stored form into the document; false, the document as it
     // was, when it is missing or does not read.
     bool ReadStoredForm();
+    // The user's view settings of the form, with the window's place.
+    void SaveViewSettings();
     // The marker drawn at that view position, -1 for none.
     int MarkerAt(int16_t inViewV) const;
 
@@ -105,6 +181,15 @@ private:
     std::unique_ptr<LayoutEditor> fEditor;
     VWindow fWindow;
     int fDraggedMarker = -1;
+    bool fLockTaken = false;
+    int32_t fIdleTimer = 0;
+    int32_t fTrashListener = 0;
+    Point fTrackingPoint{0, 0};
+    bool fActive = false;
+    std::vector<KeyLayoutInfo> fKeyLayout;
+    std::map<std::string, int32_t> fValues;
+    std::map<std::string, std::string> fTexts;
+    std::map<std::string, bool> fEnabled;
 };
 
 }   // namespace ovak

@@ -23,6 +23,11 @@ public:
     // be null); true when a snap applies.
     bool CheckBestAnchors(const Rect& inRect, int16_t inDH, int16_t inDV, LayoutObject* inFirstOfPage0,
                           LayoutObject* inFirstOfPage);
+    // A resize: the rectangle spans the fixed and the moving corner, and
+    // only the two edges at the moving corner snap (the bottom when it is
+    // below the fixed corner, else the top; the right when it is right of
+    // it, else the left).
+    bool CheckBestAnchors(Point inFixed, Point inMoving, LayoutObject* inFirstOfPage0, LayoutObject* inFirstOfPage);
     // Moves the point by the snaps found.
     void AnchorPosition(Point* ioPoint) const;
     int16_t GetSnapH() const { return fSnapH; }
@@ -32,13 +37,25 @@ public:
     bool HasHorizontalLine() const { return fHasV; }
     int16_t GetVerticalLine() const { return fLineH; }
     int16_t GetHorizontalLine() const { return fLineV; }
+    // How far each guide line reaches: from the dragged rectangle (where
+    // the snap puts it) across every object it aligns with, along the
+    // line (top to bottom of the vertical one, left to right of the
+    // horizontal one).
+    int16_t GetVerticalLineStart() const { return fStartH; }
+    int16_t GetVerticalLineEnd() const { return fEndH; }
+    int16_t GetHorizontalLineStart() const { return fStartV; }
+    int16_t GetHorizontalLineEnd() const { return fEndV; }
 
 private:
-    void _Check(LayoutObject* inFirst, const int inEdgesH[3], const int inEdgesV[3], int& ioBestH, int& ioBestV);
+    bool _Search(int inTop, int inLeft, int inBottom, int inRight, const int* inEdgesH, int inCountH,
+                 const int* inEdgesV, int inCountV, LayoutObject* inFirstOfPage0, LayoutObject* inFirstOfPage);
+    void _Check(LayoutObject* inFirst, const int* inEdgesH, int inCountH, const int* inEdgesV, int inCountV,
+                int& ioBestH, int& ioBestV);
 
     [[maybe_unused]] const ILayoutEditor* fEditor;
     LayoutObject* fSingle;
     int16_t fSnapH = 0, fSnapV = 0;
     int16_t fLineH = 0, fLineV = 0;
+    int16_t fStartH = 0, fEndH = 0, fStartV = 0, fEndV = 0;
     bool fHasH = false, fHasV = false;
 };

@@ -119,4 +119,11 @@ void VLayoutEditorTracker_Hand::DoMouseMove(Point inPoint) { fEditor->TrackHand_
 void VLayoutEditorTracker_Hand::DoMouseUp(Point) {}
 void VLayoutEditorTracker_Hand::DoCancelTracking() {}
 
+bool VLayoutEditorTracker_ScrollBar::DoMouseDown(Point) { return fEditor->TrackScrollBar_DoMouseDown(this); }
+void VLayoutEditorTracker_ScrollBar::DoMouseMove(Point inPoint) { fEditor->TrackScrollBar_DoMouseMove(this, inPoint); }
+void VLayoutEditorTracker_ScrollBar::DoMouseCaptureIdle(Point inPoint)
+{
+    fEditor->TrackScrollBar_DoMouseCaptureIdle(this, inPoint);
+}
+
 }   // namespace ovak

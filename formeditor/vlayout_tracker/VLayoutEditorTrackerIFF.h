@@ -205,4 +205,20 @@ protected:
     void DoCancelTracking() override;
 };
 
+// A press on one of the view's scroll bars: a line arrow or a page area
+// scrolls at the press and again at each idle tick while the mouse stays
+// on it; the thumb follows the mouse along its bar. No threshold.
+class VLayoutEditorTracker_ScrollBar : public VLayoutEditorTrackerIFF {
+public:
+    explicit VLayoutEditorTracker_ScrollBar(LayoutEditor* inEditor) : VLayoutEditorTrackerIFF(inEditor, 0) {}
+    bool fHorizontal = false;
+    int16_t fPart = 0;
+    int32_t fStartValue = 0;
+
+protected:
+    bool DoMouseDown(Point inPoint) override;
+    void DoMouseMove(Point inPoint) override;
+    void DoMouseCaptureIdle(Point inPoint) override;
+};
+
 }   // namespace ovak

@@ -279,6 +279,8 @@ VColor GetStandardColor(int inNumber)
             return Grey(160);
         case 11:
             return Grey(128);
+        case 12:
+            return VColor(255, 0, 255);
         default:
             return Grey(0);
     }

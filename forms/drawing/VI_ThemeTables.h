@@ -68,7 +68,8 @@ ovak::VColor GetSystemColor(ESystemColor inColor, bool inDark);
 // The look handler's own colours (24, 34, 35, 37, 38, 44, 61).
 [[nodiscard]] bool GetLookColor(int inNumber, ovak::VColor& outColor);
 // The toolbox standard colours 0 (black), 5 (the light grey round a form's
-// limits), 8 (the grey of page lines) and 11 (mid grey); black otherwise.
+// limits), 8 (the grey of page lines), 11 (mid grey) and 12 (the magenta
+// of the form editors' guide lines); black otherwise.
 ovak::VColor GetStandardColor(int inNumber);
 
 // The fills of the flat look: the face of a control by draw state, its

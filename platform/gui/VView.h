@@ -53,6 +53,7 @@ struct VMouseInfo {
     uint32_t fModifiers = 0;
     uint32_t fTicks = 0;
     int32_t fClickCount = 1;   // 2 for the second click of a double click
+    bool fContextual = false;   // the secondary button, or the primary with Control
 };
 
 // The copy that every Clone() makes: a new object of the same class,

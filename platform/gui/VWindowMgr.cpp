@@ -86,7 +86,7 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
     if (inEvent == nullptr)
         return false;
     const VPoint& global = inEvent->GetPosition();
-    VMouseInfo info{global, inEvent->GetModifiers(), inEvent->GetTicks(), 1};
+    VMouseInfo info{global, inEvent->GetModifiers(), inEvent->GetTicks(), 1, inEvent->IsContextualClick()};
     VIdleManager::AddIdleable(this);
     fLastGlobal = global;
     VDragAndDrop& drag = VDragAndDrop::Get();

@@ -1,6 +1,8 @@
 // The Design command "Open Form" (OPFM): the file the user picks (scripted
 // here) opens in a project form editor window, once; a cancelled choice
-// opens nothing, and a file that is no form shows an alert.
+// opens nothing, and a file that is no form shows an alert. In a binary
+// database the form is chosen from its form list and opens in the binary
+// form editor's window, whose changes are in the database once it closes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -9,9 +11,15 @@
 
 #include "app/commands/V8ZAppCommandHost.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VWindowMgr.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/formeditor/support/BinaryFormDatabase.h"
+#include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -52,4 +60,49 @@ TEST(OpenFormCommand, TheChosenFormOpensInItsEditorWindowOnce)
     VFormEditorMgr_JSON::DeInit();
     std::error_code ec;
     fs::remove_all(pattern, ec);
+}
+
+TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEditor)
+{
+    (void)VI_Manager::Init();
+    formtest::BinaryFormDatabase base("openbinaryform");
+    ASSERT_TRUE(base.IsOpen());
+    (void)base.AddForm("Alpha", Rect{0, 0, 0, 0});
+    const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    V8ZDatabase* database = base.GetDatabase();
+    VFormEditorDialogDelegate_IFF::Install();
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    auto& answers = VScriptedAnswers::Get();
+
+    // No choice in the pop-up of the forms opens nothing.
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
+    EXPECT_TRUE(manager.GetEditors().empty());
+
+    // The form chosen by its name opens once, titled with it.
+    for (int i = 0; i < 2; ++i) {
+        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Entry")));
+        EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
+        EXPECT_EQ(manager.GetEditors().size(), 1u);
+    }
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
+
+    // The rectangle dragged 40 pixels right through the window's events.
+    VGuiDriver driver;
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    Point at{75, 100};
+    window->GetLayoutEditor()->FormToScreen(&at);
+    const VPoint from{double(at.h), double(at.v)};
+    EXPECT_TRUE(driver.Drag(window->GetWindow(), from, VPoint{from.x + 40, from.y}));
+    VWindowServer::Get().SetEventDispatcher(nullptr);
+    EXPECT_EQ(window->GetDocument()->GetFirstObject(1)->GetBounds().left, 90);
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_TRUE(manager.GetEditors().empty());
+    VFormEditorMgr_JSON::DeInit();
+    EXPECT_EQ(base.StoredFirstBounds(entry).left, 90) << "the database holds the moved rectangle";
+    answers.Reset();
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "database/V8ZDatabase_engine.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "tests/values/support/SubtableBase.h"
 
@@ -229,4 +232,42 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
     const size_t steps = fDoc.GetUndo().CountUndoSteps();
     EXPECT_FALSE(fEditor->DoReceiveDrag(View(Point{100, 100}), text));
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+}
+
+TEST_F(BinaryEditorDrop, AContextualClickInATextTypedInPlaceInsertsTheChosenFieldOfTheFormsTable)
+{
+    fDoc.SetFormTable(1);
+    auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{50, 20}, true, true));
+    ASSERT_NE(text, nullptr);
+    text->SetBounds(Rect{50, 20, 70, 220});
+    text->_SetText(VString("Client "));
+    fEditor->DeselectObjects();
+    fEditor->SelectObject(text);
+    ASSERT_TRUE(fEditor->TryToEditText());
+    ASSERT_NE(fEditor->GetEditView(), nullptr);
+    fEditor->GetEditView()->MoveCaret(100, false);   // after the text
+    auto contextualClick = [&] {
+        const Point at = View(Point{60, 100});
+        const VMouseEvent click(kEventSub_MouseDown, VWindow(), 0, VPoint{double(at.h), double(at.v)},
+                                kModifier_Control);
+        return fEditor->DoMouseDown(click);
+    };
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+
+    // No field chosen inserts nothing; the field chosen in the menu of the
+    // form's table goes in as a reference.
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    (void)contextualClick();
+    EXPECT_EQ(fEditor->GetEditView()->GetText(), VString("Client "));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("Code")));
+    (void)contextualClick();
+    EXPECT_EQ(fEditor->GetEditView()->GetText(), VString("Client <Code>"));
+    EXPECT_EQ(fEditor->GetEditObject(), text) << "the text stays open";
+    answers.Reset();
+
+    // Closing the edit gives the object its text, one undo step.
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    fEditor->CloseEdit(false);
+    EXPECT_EQ(text->GetText(), VString("Client <Code>"));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
 }

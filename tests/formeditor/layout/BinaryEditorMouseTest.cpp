@@ -6,6 +6,8 @@
 // between two forms; a locked form, a refused capture and Escape.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "listbox/VGridView.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -277,6 +280,200 @@ TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
         ASSERT_TRUE(fDoc.Undo());
     }
     LayoutEditor::g_magneticGrid = false;
+}
+
+TEST_F(BinaryEditorMouse, AResizedEdgeSnapsToItsNeighboursButNotToItself)
+{
+    // A's right knob dragged to 218: its right edge snaps onto D's left
+    // edge at 220 with magnetism (Control inverts it); a slow drag of one
+    // point at a time is never held back by A's own edges.
+    struct Row {
+        bool magnetic;
+        uint32_t mods;
+        int16_t right;
+    };
+    const Row rows[] = {{true, 0, 220}, {true, kModifier_Control, 218}, {false, 0, 218}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.magnetic) + " " + std::to_string(row.mods));
+        LayoutEditor::g_magneticGrid = row.magnetic;
+        fEditor->SelectObject(Nth(0));
+        Drag(Point{45, 130}, {Point{45, 140}, Point{45, 190}, Point{45, 218}}, row.mods);
+        EXPECT_EQ(Nth(0)->GetBounds().right, row.right);
+        EXPECT_EQ(fEditor->GetGuides(), nullptr) << "the guides go with the release";
+        ASSERT_TRUE(fDoc.Undo());
+    }
+    LayoutEditor::g_magneticGrid = true;
+    fEditor->SelectObject(Nth(0));
+    std::vector<Point> slow;
+    for (int16_t h = 131; h <= 160; ++h)
+        slow.push_back(Point{45, h});
+    Drag(Point{45, 130}, slow);
+    EXPECT_EQ(Nth(0)->GetBounds().right, 160);
+    LayoutEditor::g_magneticGrid = false;
+}
+
+TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
+{
+    LayoutEditor::g_magneticGrid = true;
+    auto paint = [&] {
+        VRecordingGraphicContext gc;
+        gc.ClearLog();
+        fEditor->DoPaint(&gc, fEditor->GetViewRect());
+        return gc.GetLog();
+    };
+    // The guides' colour, then the lines (view coordinates).
+    const std::string guide = "line-color #FF00FFFF";
+    auto linesAfterGuideColour = [&](const std::string& inLog) {
+        const size_t at = inLog.find(guide);
+        return at == std::string::npos ? std::string() : inLog.substr(at, inLog.find("restore", at) - at);
+    };
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+
+    // A dragged 88 to the right: its right edge, at 218, snaps onto D's
+    // left edge at 220, and its top is on D's already.
+    fEditor->SelectObject(fA);
+    fTicks += 100;
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), 0));
+    fEditor->DoMouseMove(View(Point{40, 60}));
+    fEditor->DoMouseMove(View(Point{40, 138}));
+    EXPECT_EQ(fA->GetBounds().right, 220);
+    ASSERT_NE(fEditor->GetGuides(), nullptr);
+    const std::string lines = linesAfterGuideColour(paint());
+    ASSERT_FALSE(lines.empty()) << "the guides are drawn";
+    const Point top = View(Point{20, 0}), right = View(Point{0, 220});
+    // The vertical line down D's left edge, from its top to its bottom,
+    // and the horizontal one along both tops, from A's left to D's right.
+    const Point vFrom = View(Point{20, 220}), vTo = View(Point{70, 220});
+    const Point hFrom = View(Point{20, 120}), hTo = View(Point{20, 270});
+    auto text = [](double inX, double inY) {
+        std::ostringstream out;
+        out << inX << "," << inY;
+        return out.str();
+    };
+    EXPECT_NE(lines.find(text(right.h + 0.5, vFrom.v) + " " + text(right.h + 0.5, vTo.v)), std::string::npos) << lines;
+    EXPECT_NE(lines.find(text(hFrom.h, top.v + 0.5) + " " + text(hTo.h, top.v + 0.5)), std::string::npos) << lines;
+
+    // Away from every neighbour the lines go, and their place is redrawn.
+    (void)fEditor->TakeInvalidArea();
+    fEditor->DoMouseMove(View(Point{300, 100}));
+    EXPECT_TRUE(fEditor->HasInvalidArea());
+    const Rect redrawn = fEditor->TakeInvalidArea();
+    EXPECT_LE(redrawn.left, right.h);
+    EXPECT_GE(redrawn.right, right.h);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+    // Back on D's edge, shown again; the release erases them for good.
+    fEditor->DoMouseMove(View(Point{40, 138}));
+    EXPECT_NE(paint().find(guide), std::string::npos);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), 0));
+    EXPECT_EQ(fEditor->GetGuides(), nullptr);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+
+    // With Control the move is not magnetic: no guides.
+    ASSERT_TRUE(fDoc.Undo());
+    fEditor->SelectObject(Nth(0));
+    fTicks += 100;
+    fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), kModifier_Control));
+    fEditor->DoMouseMove(View(Point{40, 60}), kModifier_Control);
+    fEditor->DoMouseMove(View(Point{40, 138}), kModifier_Control);
+    EXPECT_EQ(paint().find(guide), std::string::npos);
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), kModifier_Control));
+    LayoutEditor::g_magneticGrid = false;
+}
+
+TEST_F(BinaryEditorMouse, ThePressesOnTheScrollBarsScrollByTheirPartsAndTheThumbFollowsTheMouse)
+{
+    // An object far down and right makes the form larger than the view.
+    (void)Make(Rect{1000, 2000, 1040, 2100});
+    fDoc.DeselectAll();
+    fDoc.GetUndo().Reset();
+    fEditor->SetScrollBarsShown(true);
+    const VRect& content = fEditor->GetContentRect();
+    EXPECT_EQ(content.width, 500 - LayoutEditor::kScrollBarSize) << "the bars take their room from the content";
+    EXPECT_EQ(content.height, 400 - LayoutEditor::kScrollBarSize);
+    const VRect vbar = fEditor->GetScrollBarRect(false), hbar = fEditor->GetScrollBarRect(true);
+    auto centre = [](const VRect& inRect) {
+        return Point{int16_t(inRect.y + inRect.height / 2), int16_t(inRect.x + inRect.width / 2)};
+    };
+    auto press = [&](Point inView, std::vector<Point> inMoves = {}) {
+        fTicks += 100;
+        fEditor->DoMouseDown(Event(kEventSub_MouseDown, inView, 0));
+        Point last = inView;
+        for (Point p : inMoves) {
+            fEditor->DoMouseMove(p);
+            last = p;
+        }
+        fEditor->DoMouseUp(Event(kEventSub_MouseUp, last, 0));
+    };
+    const int16_t s = LayoutEditor::kScrollBarSize;
+    bool horizontal = true;
+
+    // The parts of the vertical bar, top to bottom.
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.y + 3), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_LineUp);
+    EXPECT_FALSE(horizontal);
+    EXPECT_EQ(fEditor->FindScrollBarPart(centre(fEditor->GetScrollThumbRect(false)), horizontal),
+              LayoutEditor::kPart_Thumb);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.GetBottom() - 30), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_PageDown);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{int16_t(vbar.GetBottom() - 3), int16_t(vbar.x + 7)}, horizontal),
+              LayoutEditor::kPart_LineDown);
+    EXPECT_EQ(fEditor->FindScrollBarPart(Point{100, 100}, horizontal), 0) << "the content is no bar's";
+
+    struct Step {
+        const char* what;
+        Point at;
+        std::vector<Point> moves;
+        int32_t valueV, valueH;
+    };
+    const Point down{int16_t(vbar.GetBottom() - 3), int16_t(vbar.x + 7)};
+    const Point pageDown{int16_t(vbar.GetBottom() - 30), int16_t(vbar.x + 7)};
+    const Point right{int16_t(hbar.y + 7), int16_t(hbar.GetRight() - 3)};
+    const Step steps[] = {
+        {"the down arrow: a line of two steps", down, {}, 2, 0},
+        {"the page area below the thumb: a page less two steps", pageDown, {}, 2 + 400 / 8 - 2, 0},
+        {"the up arrow", Point{int16_t(vbar.y + 3), int16_t(vbar.x + 7)}, {}, 48, 0},
+        {"the right arrow of the horizontal bar", right, {}, 48, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        press(step.at, step.moves);
+        EXPECT_EQ(fEditor->GetScrollBar(false).value, step.valueV);
+        EXPECT_EQ(fEditor->GetScrollBar(true).value, step.valueH);
+        EXPECT_EQ(fEditor->GetScrollV(), -8 * step.valueV);
+        EXPECT_EQ(fEditor->GetScrollH(), -8 * step.valueH);
+        EXPECT_EQ(fEditor->GetTracker(), nullptr);
+    }
+
+    // The thumb dragged down by a quarter of the room it has: a quarter of
+    // the way the view can go further.
+    const VRect thumb = fEditor->GetScrollThumbRect(false);
+    const double room = vbar.height - 2 * s - thumb.height;
+    const int32_t before = fEditor->GetScrollBar(false).value;
+    const Point grip = centre(thumb);
+    press(grip, {Point{int16_t(grip.v + 5), grip.h}, Point{int16_t(grip.v + int(room / 4)), grip.h}});
+    const int32_t expected = fEditor->ThumbValue(false, before, int(room / 4));
+    EXPECT_GT(expected, before);
+    EXPECT_EQ(fEditor->GetScrollBar(false).value, expected);
+    EXPECT_NEAR(fEditor->GetScrollThumbRect(false).y, thumb.y + int(room / 4), 1.0) << "the thumb followed the mouse";
+
+    // None of it touched the form, and locked the bars still scroll.
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_EQ(Steps(), 0u);
+    fEditor->SetLockRequest([](bool) { return false; });
+    EXPECT_TRUE(fEditor->Lock(false, false));
+    const size_t beeps = VSound::GetPlayed().size();
+    press(down);
+    EXPECT_EQ(fEditor->GetScrollBar(false).value, expected + 2);
+    EXPECT_EQ(VSound::GetPlayed().size(), beeps);
+
+    // The bars are drawn: the thumb in its grey on the lighter track.
+    VImageGraphicContext image(500, 400);
+    fEditor->DoPaint(&image, fEditor->GetViewRect());
+    const VRect shownThumb = fEditor->GetScrollThumbRect(false);
+    EXPECT_EQ(int(image.GetPixel(int(shownThumb.x + 7), int(shownThumb.y + shownThumb.height / 2)).GetRed()), 170);
+    const double trackY = shownThumb.y > vbar.y + 2 * s ? vbar.y + s + 2 : shownThumb.GetBottom() + 2;
+    EXPECT_EQ(int(image.GetPixel(int(vbar.x + 1), int(trackY)).GetRed()), 240);
+    ASSERT_TRUE(image.SaveAsPNG(::testing::TempDir() + "/binary_editor_scroll_bars.png"));
 }
 
 TEST_F(BinaryEditorMouse, EachKnobResizesItsEdgesAndTheSelectionFollowsRightAndDown)

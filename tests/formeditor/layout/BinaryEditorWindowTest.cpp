@@ -19,11 +19,16 @@
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -76,7 +81,7 @@ void StoreObjectForm(FormWindowStore& ioStore)
     std::vector<uint8_t>& bytes = ioStore.fBlocks[{kFormType, kWindowFormID}];
     ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
     doc.SetCurrentPage(1);
-    LayoutObject* rect = doc.CreateNewObject(1, Point{40, 50}, true, true);
+    ::LayoutObject* rect = doc.CreateNewObject(1, Point{40, 50}, true, true);
     ASSERT_NE(rect, nullptr);
     rect->SetBounds(Rect{40, 50, 90, 150});
     rect->DeselectObject();
@@ -90,7 +95,7 @@ Rect StoredFirstBounds(FormWindowStore& inStore)
     VIFFLayoutContent doc;
     const std::vector<uint8_t>& bytes = inStore.fBlocks[{kFormType, kWindowFormID}];
     EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
-    LayoutObject* first = doc.GetFirstObject(1);
+    ::LayoutObject* first = doc.GetFirstObject(1);
     return first != nullptr ? first->GetBounds() : Rect{0, 0, 0, 0};
 }
 
@@ -361,9 +366,15 @@ TEST_F(BinaryEditorWindow, TheApplicationsCommandsReachTheEditorOfTheWindowInFro
     EXPECT_NE(doc.GetFirstObject(1)->GetNextObject(), nullptr) << "a copy was made";
     // A code no table has goes on to the application.
     EXPECT_FALSE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("CLOS"), 0));
-    // Saving writes the form the window edits.
+    // Saving writes the form the window edits, and the user's view with
+    // it (the rulers just shown).
+    window->GetLayoutEditor()->ShowHideRulers();
     EXPECT_TRUE(VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(FourCC("SAVE"), 0));
     EXPECT_FALSE(doc.IsDirty());
+    EXPECT_TRUE(doc.GetUndo().IsAtSavedPosition());
+    const std::vector<uint8_t>& view = fStore.fBlocks[{LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID}];
+    ASSERT_EQ(view.size(), LayoutViewRecord::kSize);
+    EXPECT_TRUE(LayoutViewRecord::Decode(view.data()).rulers);
     VIFFLayoutContent stored;
     const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
     ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
@@ -431,6 +442,32 @@ TEST_F(BinaryEditorWindow, ALockedFormIgnoresEditsAndUnlockingReadsTheStoredForm
     EXPECT_EQ(window->GetDocument()->GetHeader().properties.lineArray[2], 210);
 }
 
+TEST_F(BinaryEditorWindow, TrashingTheFormClosesItsWindowWithoutWritingIt)
+{
+    formtest::BinaryFormDatabase base("binary_editor_trash");
+    ASSERT_TRUE(base.IsOpen());
+    V8ZDatabase* database = base.GetDatabase();
+    const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    const int32_t other = base.AddForm("Other", Rect{40, 50, 90, 150});
+    GroupMgr* groups = GroupMgr::InitGroupMgr(database, true, nullptr);
+    ASSERT_NE(groups, nullptr);
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    ASSERT_TRUE(manager.EditBinaryForm(database, entry));
+    ASSERT_TRUE(manager.EditBinaryForm(database, other));
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+    ASSERT_NE(window, nullptr);
+    // A change not saved yet.
+    window->GetDocument()->GetFirstObject(1)->SetBounds(Rect{40, 80, 90, 180});
+    window->GetDocument()->SetDirty(true);
+
+    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Entry"))));
+    EXPECT_EQ(manager.FindBinaryDelegate(database, entry), nullptr) << "its window closed";
+    EXPECT_NE(manager.FindBinaryDelegate(database, other), nullptr) << "another form's window stays";
+    EXPECT_EQ(base.StoredFirstBounds(entry).left, 50) << "the change was not written";
+    VFormEditorMgr_JSON::CloseAllEditors();
+    GroupMgr::DestroyGroupMgr(database);
+}
+
 TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)
 {
     VIFFLayoutContent doc;
@@ -469,6 +506,370 @@ TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)
     EXPECT_EQ(editor.GetLockIndicator(), 0);
     editor.LockClicked();
     EXPECT_EQ(editor.GetUserFormCounter(), 5u) << "counted once";
+}
+
+// ---- The tool bar
+
+namespace {
+
+// The window of the object form, driven by the test driver's events.
+class BinaryEditorToolBar : public BinaryEditorWindow {
+protected:
+    void SetUp() override
+    {
+        BinaryEditorWindow::SetUp();
+        StoreObjectForm(fStore);
+        VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+        fWindow = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        ASSERT_NE(fWindow, nullptr);
+        fEditor = fWindow->GetLayoutEditor();
+        fDoc = fWindow->GetDocument();
+    }
+    void TearDown() override
+    {
+        BinaryEditorWindow::TearDown();
+        VWindowServer::Get().SetEventDispatcher(nullptr);
+    }
+    // A character key of the window (no key code of the editor's own).
+    bool Type(char inKey, uint32_t inModifiers = 0)
+    {
+        const char text[2] = {inKey, 0};
+        return fDriver.Key(0, inModifiers, VString(text), fWindow->GetWindow());
+    }
+    VPoint View(Point inForm) const
+    {
+        fEditor->FormToScreen(&inForm);
+        return VPoint{double(inForm.h), double(inForm.v)};
+    }
+    size_t Beeps() const { return VSound::GetPlayed().size(); }
+
+    VGuiDriver fDriver;
+    VFormEditorDialogDelegate_IFF* fWindow = nullptr;
+    LayoutEditor* fEditor = nullptr;
+    VIFFLayoutContent* fDoc = nullptr;
+};
+
+}   // namespace
+
+TEST_F(BinaryEditorToolBar, ToolsSitOnTheirButtonsFromTheLastMatchDown)
+{
+    struct Row {
+        int16_t tool;
+        bool found;
+        int16_t button, index;
+    };
+    const Row rows[] = {
+        {10, true, 12, 0}, {20, true, 1, 0},   {30, true, 1, 1},   {140, true, 5, 5},  {113, true, 4, 3},
+        {60, true, 11, 1}, {185, true, 11, 4}, {180, true, 13, 0}, {181, true, 15, 0}, {182, true, 14, 0},
+        {155, true, 8, 3}, {999, false, 0, 0}, {0, false, 0, 0},
+    };
+    for (const Row& row : rows) {
+        int16_t button = 0, index = 0;
+        EXPECT_EQ(VFormEditorDialogDelegate_IFF::ToolToButton(row.tool, button, index), row.found) << row.tool;
+        if (row.found) {
+            EXPECT_EQ(button, row.button) << row.tool;
+            EXPECT_EQ(index, row.index) << row.tool;
+        }
+    }
+}
+
+TEST_F(BinaryEditorToolBar, ToolKeysChooseAndStepThroughTheButtonsTools)
+{
+    EXPECT_EQ(fWindow->GetLong("fe_tool_select"), 12);
+    EXPECT_EQ(fWindow->GetLong("fe_tool_perm"), 12);
+    struct Step {
+        char key;
+        uint32_t modifiers;
+        int16_t tool;
+        int32_t button, index;
+    };
+    // "B" takes the button tool "P5" shows, Shift steps to the next one and
+    // wraps after the last; "a" (case does not count) goes back to the
+    // arrow; "H" and "Z" name their tool.
+    const Step steps[] = {
+        {'B', 0, 70, 5, 0},
+        {'B', kModifier_Shift, 71, 5, 1},
+        {'B', 0, 71, 5, 1},
+        {'B', kModifier_Shift, 72, 5, 2},
+        {'B', kModifier_Shift, 73, 5, 3},
+        {'B', kModifier_Shift, 74, 5, 4},
+        {'B', kModifier_Shift, 140, 5, 5},
+        {'B', kModifier_Shift, 70, 5, 0},
+        {'a', 0, LayoutEditor::kTool_Arrow, 12, 0},
+        {'S', 0, 170, 9, 0},
+        {'H', 0, LayoutEditor::kTool_Hand, 14, 1},
+        {'Z', 0, LayoutEditor::kTool_Zoom, 15, 0},
+        {'A', 0, LayoutEditor::kTool_Arrow, 12, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(1, step.key) + (step.modifiers != 0 ? " with Shift" : ""));
+        EXPECT_TRUE(Type(step.key, step.modifiers));
+        EXPECT_EQ(fEditor->GetCurrentTool(), step.tool);
+        EXPECT_EQ(fWindow->GetLong("fe_tool_select"), step.button);
+        EXPECT_EQ(fWindow->GetLong("fe_tool_perm"), step.button);
+        EXPECT_EQ(fWindow->GetLong("P" + std::to_string(step.button)), step.index);
+    }
+    // A key without a tool beeps and changes nothing; with Command it is
+    // the menus'.
+    const size_t beeps = Beeps();
+    EXPECT_TRUE(Type('Q'));
+    EXPECT_EQ(Beeps(), beeps + 1);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+    EXPECT_FALSE(Type('B', kModifier_Command));
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+    EXPECT_EQ(Beeps(), beeps + 1);
+    // Space is no tool key: the window's, without a beep.
+    EXPECT_FALSE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+    EXPECT_EQ(Beeps(), beeps + 1);
+    // Control and a digit: the appearance of the selection, not a tool.
+    fEditor->SelectObject(fDoc->GetFirstObject(1));
+    EXPECT_TRUE(Type('3', kModifier_Control));
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetAppearance(), 3);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+}
+
+TEST_F(BinaryEditorToolBar, AToolChosenByKeyStaysAfterDrawingAndOneClickedGoesBackToTheArrow)
+{
+    // Drawn away from the marker lines (60, 150, 250) and the rectangle.
+    auto draw = [&](int16_t inTop) {
+        fDriver.Idle(40);
+        return fDriver.Drag(fWindow->GetWindow(), View(Point{inTop, 200}), View(Point{int16_t(inTop + 30), 260}));
+    };
+    ASSERT_TRUE(Type('S'));   // the rectangle tool, pinned
+    ASSERT_TRUE(draw(100));
+    EXPECT_EQ(fDoc->GetSelection().size(), 1u) << "the drawn rectangle";
+    EXPECT_NE(fDoc->GetFirstObject(1)->GetNextObject(), nullptr);
+    EXPECT_EQ(fEditor->GetCurrentTool(), 170);
+    EXPECT_EQ(fWindow->GetLong("fe_tool_select"), 9);
+
+    // The oval (index 3 of "P9") clicked in its pop-up: drawn once, then
+    // back to the arrow, which the tool bar shows.
+    fWindow->ClickToolButton(9, 3);
+    EXPECT_EQ(fEditor->GetCurrentTool(), 173);
+    EXPECT_EQ(fWindow->GetLong("fe_tool_perm"), 0);
+    ASSERT_TRUE(draw(160));
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+    EXPECT_EQ(fWindow->GetLong("fe_tool_select"), 12);
+    EXPECT_EQ(fWindow->GetLong("fe_tool_perm"), 12);
+    EXPECT_EQ(fWindow->GetLong("P12"), 0);
+    int objects = 0;
+    for (::LayoutObject* o = fDoc->GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        ++objects;
+    EXPECT_EQ(objects, 3);
+}
+
+TEST_F(BinaryEditorToolBar, TheButtonsFollowTheSelectionTheLockAndTheViewOptions)
+{
+    // Two more rectangles beside the first.
+    for (int16_t left : {200, 300}) {
+        ::LayoutObject* o = fDoc->CreateNewObject(1, Point{40, left}, true, true);
+        ASSERT_NE(o, nullptr);
+        o->SetBounds(Rect{40, left, 90, int16_t(left + 50)});
+    }
+    std::vector<::LayoutObject*> all;
+    for (::LayoutObject* o = fDoc->GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        all.push_back(o);
+    ASSERT_EQ(all.size(), 3u);
+    struct Row {
+        size_t selected;
+        bool t16, t17, t18;
+        int32_t d16, d17, d18;
+    };
+    const Row rows[] = {
+        {0, false, false, false, 1, 1, 1},
+        {1, false, false, true, 1, 1, 0},
+        {2, true, false, true, 0, 1, 0},
+        {3, true, true, true, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.selected);
+        fEditor->DeselectObjects();
+        for (size_t i = 0; i < row.selected; ++i)
+            all[i]->SelectObject();
+        fWindow->UpdateToolBar();
+        EXPECT_EQ(fWindow->IsEnabled("T16"), row.t16);
+        EXPECT_EQ(fWindow->IsEnabled("T17"), row.t17);
+        EXPECT_EQ(fWindow->IsEnabled("T18"), row.t18);
+        EXPECT_EQ(fWindow->IsEnabled("T19"), row.t18);
+        EXPECT_EQ(fWindow->GetLong("D16"), row.d16);
+        EXPECT_EQ(fWindow->GetLong("D17"), row.d17);
+        EXPECT_EQ(fWindow->GetLong("D18"), row.d18);
+    }
+    // A click selects through the window: the tool bar follows at once.
+    fEditor->DeselectObjects();
+    fWindow->UpdateToolBar();
+    fDriver.Idle(40);
+    ASSERT_TRUE(fDriver.Click(fWindow->GetWindow(), View(Point{75, 100})));
+    EXPECT_TRUE(fWindow->IsEnabled("T18"));
+    EXPECT_FALSE(fWindow->IsEnabled("T16"));
+
+    // The markers are shown (the user's record): bit 5 of the view options.
+    EXPECT_EQ(fWindow->GetLong("fe_display"), 32);
+    fEditor->ShowHideRulers();
+    fWindow->UpdateToolBar();
+    EXPECT_EQ(fWindow->GetLong("fe_display"), 32 | 2);
+
+    // Another user holds the lock: the indicator says so, no button that
+    // changes the form is on.
+    EXPECT_EQ(fWindow->GetLong("P50"), 0);
+    fEditor->SetLockRequest([](bool) { return false; });
+    EXPECT_TRUE(fEditor->Lock(false, false));
+    all[0]->SelectObject();
+    all[1]->SelectObject();
+    fWindow->UpdateToolBar();
+    EXPECT_EQ(fWindow->GetLong("P50"), 1);
+    EXPECT_FALSE(fWindow->IsEnabled("T16"));
+    EXPECT_FALSE(fWindow->IsEnabled("T18"));
+}
+
+TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToItsLeast)
+{
+    LayoutEditor& editor = *fEditor;
+    EXPECT_TRUE(editor.AreScrollBarsShown());
+    EXPECT_EQ(editor.GetScrollBarRect(false).GetRight(), 640) << "along the right edge";
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 900, 600);
+    EXPECT_EQ(editor.GetViewRect().width, 900);
+    EXPECT_EQ(editor.GetViewRect().height, 600);
+    EXPECT_EQ(editor.GetScrollBarRect(false).GetRight(), 900);
+    EXPECT_EQ(editor.GetScrollBarRect(true).GetBottom(), 600);
+    EXPECT_EQ(editor.GetContentRect().width, 900 - LayoutEditor::kScrollBarSize);
+    // A press on the vertical bar's down arrow scrolls, wherever it went.
+    const VRect bar = editor.GetScrollBarRect(false);
+    EXPECT_TRUE(fDriver.Click(fWindow->GetWindow(), VPoint{bar.x + 7, bar.GetBottom() - 3}));
+    EXPECT_EQ(editor.GetScrollBar(false).value, 2);
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    // Held down, the arrow scrolls again at each idle tick until the
+    // release.
+    const VPoint arrow{bar.x + 7, bar.GetBottom() - 3};
+    EXPECT_TRUE(fDriver.MouseDown(fWindow->GetWindow(), arrow));
+    EXPECT_EQ(editor.GetScrollBar(false).value, 4);
+    fDriver.Idle(3);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 10);
+    EXPECT_TRUE(fDriver.MouseUp(fWindow->GetWindow(), arrow));
+    fDriver.Idle(3);
+    EXPECT_EQ(editor.GetScrollBar(false).value, 10);
+    // Smaller than its least size, the window stays at it.
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 100, 100);
+    EXPECT_EQ(editor.GetViewRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+    EXPECT_EQ(editor.GetViewRect().height, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+    // The size is the user's next time.
+    VWindowServer::Get().UserResizeTo(fWindow->GetWindow(), 800, 500);
+    VFormEditorMgr_JSON::CloseAllEditors();
+    VFormEditorDialogDelegate_IFF* again =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetWindow().GetContentRect().width, 800);
+    EXPECT_EQ(again->GetLayoutEditor()->GetViewRect().height, 500);
+}
+
+TEST_F(BinaryEditorToolBar, ThePointerOverTheViewShowsTheEditorsCursor)
+{
+    // The rectangle {40, 50, 90, 150} selected: its right knob resizes
+    // sideways, its bottom one up and down; the hand tool shows the hand.
+    fEditor->SelectObject(fDoc->GetFirstObject(1));
+    struct Row {
+        const char* what;
+        Point at;
+        char key;
+        VCursorKind cursor;
+    };
+    const Row rows[] = {
+        {"the right knob", Point{65, 150}, 0, VCursorKind::kResizeLeftRight},
+        {"the bottom knob", Point{90, 100}, 0, VCursorKind::kResizeUpDown},
+        {"the empty form", Point{200, 300}, 0, VCursorKind::kArrow},
+        {"the hand tool", Point{200, 300}, 'H', VCursorKind::kHand},
+        {"a drawing tool", Point{200, 300}, 'S', VCursorKind::kCrosshair},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.key != 0)
+            ASSERT_TRUE(Type(row.key));
+        EXPECT_TRUE(fDriver.MouseMove(fWindow->GetWindow(), View(row.at)));
+        EXPECT_EQ(VCursorManager::Get().GetCurrent(), row.cursor);
+    }
+}
+
+TEST_F(BinaryEditorToolBar, TheSecondaryButtonOpensTheFormsContextMenu)
+{
+    const bool rulers = fEditor->AreRulersShown();
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("layouteditorRulers")));
+    const VPoint at = fWindow->GetWindow().LocalToGlobal(View(Point{200, 300}));
+    VWindowServer& server = VWindowServer::Get();
+    EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, at, 0, fWindow->GetWindow(), 2));
+    (void)server.PostMouse(kEventSub_MouseUp, at, 0, fWindow->GetWindow(), 2);
+    EXPECT_EQ(fEditor->AreRulersShown(), !rulers) << "the item chosen in the menu";
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    VScriptedAnswers::Get().Reset();
+}
+
+TEST_F(BinaryEditorToolBar, ArrangementZoomPageAndLayerActionsReachTheEditor)
+{
+    ::LayoutObject* second = fDoc->CreateNewObject(1, Point{120, 200}, true, true);
+    ASSERT_NE(second, nullptr);
+    second->SetBounds(Rect{100, 200, 130, 240});
+    fEditor->DeselectObjects();
+    fDoc->GetFirstObject(1)->SelectObject();
+    second->SelectObject();
+    const size_t steps = fDoc->GetUndo().CountUndoSteps();
+
+    // Item 2 of the alignment pop-up: the left edges, one undo step.
+    fWindow->SetLong("P16", 2);
+    fWindow->DoUserAction("P16");
+    EXPECT_EQ(second->GetBounds().left, 50);
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetBounds().left, 50);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    // Its button repeats the choice shown; item 5 the bottom edges.
+    fWindow->SetLong("P16", 5);
+    fWindow->DoUserAction("T16");
+    EXPECT_EQ(second->GetBounds().bottom, 130);
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetBounds().bottom, 130);
+
+    // The zoom buttons and pop-up, and the zoom shown.
+    fWindow->DoUserAction("T32");
+    EXPECT_EQ(fEditor->ZoomFactor(), 2.0);
+    EXPECT_EQ(fWindow->GetLong("tZoom"), 3);
+    fWindow->SetLong("tZoom", 1);
+    fWindow->DoUserAction("tZoom");
+    EXPECT_EQ(fEditor->ZoomFactor(), 0.5);
+    fWindow->DoUserAction("T31");
+    EXPECT_EQ(fWindow->GetLong("tZoom"), 2);
+
+    // The page buttons and the page indicator: page 0 has no page before.
+    EXPECT_EQ(fWindow->GetText("vCurrentPage"), "1/1");
+    EXPECT_TRUE(fWindow->IsEnabled("T40"));
+    fWindow->DoUserAction("T40");
+    EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+    EXPECT_EQ(fWindow->GetText("vCurrentPage"), "0/1");
+    EXPECT_FALSE(fWindow->IsEnabled("T40"));
+    EXPECT_TRUE(fWindow->IsEnabled("T41")) << "a new page can always follow";
+    fWindow->DoUserAction("T41");
+    EXPECT_EQ(fWindow->GetText("vCurrentPage"), "1/1");
+    // The page indicator's pop-up goes to the page chosen; none chosen
+    // stays.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("page0")));
+    fWindow->DoUserAction("vCurrentPage");
+    EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+    EXPECT_EQ(fWindow->GetText("vCurrentPage"), "0/1");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    fWindow->DoUserAction("vCurrentPage");
+    EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+    VScriptedAnswers::Get().Reset();
+
+    // The layer new objects go to shows from 1.
+    fEditor->SetActiveLayer(3);
+    fWindow->UpdateToolBar();
+    EXPECT_EQ(fWindow->GetLong("vNum_Calque"), 4);
+
+    // The badges pop-up: item 4 shows badge 4.
+    fWindow->SetLong("fe_visu_item", 4);
+    fWindow->DoUserAction("fe_visu_item");
+    EXPECT_EQ(fEditor->ExtraDescription(), 4u);
+    // Names the tool bar has not do nothing.
+    fWindow->DoUserAction("Q7");
+    fWindow->DoUserAction("P99");
+    fWindow->DoUserAction("");
+    EXPECT_EQ(fEditor->ExtraDescription(), 4u);
 }
 
 namespace {
@@ -592,4 +993,35 @@ TEST_F(BinaryEditorRealWindow, AnObjectDraggedWithTheMouseIsInTheStoredForm)
 
     VFormEditorMgr_JSON::CloseAllEditors();
     EXPECT_EQ(StoredFirstBounds(fStore).left, 90);
+}
+
+TEST_F(BinaryEditorRealWindow, AFormOfABinaryDatabaseKeepsAnObjectDraggedWithTheMouse)
+{
+    formtest::BinaryFormDatabase base("binary_editor_window");
+    ASSERT_TRUE(base.IsOpen());
+    const int32_t id = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    // Opened as the Design mode's Open Form does, once it has the form.
+    ASSERT_TRUE(VFormEditorMgr_JSON::Get()->EditBinaryForm(base.GetDatabase(), id));
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(
+        VFormEditorMgr_JSON::Get()->FindBinaryDelegate(base.GetDatabase(), id));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
+    const uint64_t painted = GetGtkPaintCount();
+    fServer.Update(window->GetWindow());
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+
+    Point at{75, 100};
+    window->GetLayoutEditor()->FormToScreen(&at);
+    const VPoint from = window->GetWindow().LocalToGlobal({double(at.h), double(at.v)});
+    const std::string y = std::to_string(int(from.y));
+    Xdotool({"mousemove", "--sync", std::to_string(int(from.x)), y});
+    Xdotool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step)
+        Xdotool({"mousemove", "--sync", std::to_string(int(from.x) + 10 * step), y});
+    Xdotool({"mouseup", "1"});
+    ASSERT_TRUE(ServeUntil([&] { return window->GetDocument()->GetFirstObject(1)->GetBounds().left == 90; }))
+        << window->GetDocument()->GetFirstObject(1)->GetBounds().left;
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(base.StoredFirstBounds(id).left, 90) << "the database holds the moved rectangle";
 }
