@@ -19,6 +19,7 @@
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layout_jsonform/RulerDrawing.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -261,7 +262,24 @@ void LayoutEditor_JSONForm::DefineRuler()
 void LayoutEditor_JSONForm::ShowHideRulers()
 {
     fRulers = !fRulers;
+    // The content gives the rulers their room or takes it back.
+    if (fView.width > 0 && fView.height > 0)
+        SetViewRect(fView);
     RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::SetViewRect(const VRect& inView)
+{
+    fView = inView;
+    VRect content = inView;
+    if (fRulers) {
+        content.x += rulers::kRulerWidth;
+        content.y += rulers::kRulerHeight;
+        content.width = std::max(0.0, content.width - rulers::kRulerWidth);
+        content.height = std::max(0.0, content.height - rulers::kRulerHeight);
+    }
+    SetContentRect(content);
+    ComputeScrollSizes();
 }
 
 void LayoutEditor_JSONForm::Intf_Update()
