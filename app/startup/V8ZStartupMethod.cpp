@@ -24,6 +24,7 @@
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/wizard/VFormWizard.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -526,8 +527,23 @@ void MakeLanguage()
     InstallLayoutEditorCommands();
     // Project forms opened from the Design commands go to editor windows.
     VFormEditorDialogDelegate_JSONForm::Install();
-    // Their property list is one window for all of them.
+    // Their property list is one window for all of them; its shortcut row
+    // edits the keys in the key capture dialog.
     PropertiesDelegate_JSONForm::Install();
+    VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
+        GetModKeyStruct keys;
+        keys.fKeyText = ioKeys.fKey;
+        keys.fModifiers = uint16_t((ioKeys.fAccel ? kModKey_Command : 0) | (ioKeys.fShift ? kModKey_Shift : 0) |
+                                   (ioKeys.fAlt ? kModKey_Option : 0) | (ioKeys.fControl ? kModKey_Control : 0));
+        if (!DialModKeys(keys, kModKeys_Toolbox))
+            return false;
+        ioKeys.fKey = keys.fKeyText;
+        ioKeys.fAccel = (keys.fModifiers & kModKey_Command) != 0;
+        ioKeys.fShift = (keys.fModifiers & (kModKey_Shift | kModKey_ShiftLock)) != 0;
+        ioKeys.fAlt = (keys.fModifiers & kModKey_Option) != 0;
+        ioKeys.fControl = (keys.fModifiers & kModKey_Control) != 0;
+        return true;
+    });
     // The forms of a binary database go to the binary editor's windows.
     VFormEditorDialogDelegate_IFF::Install();
     // Forms of old versions are converted at opening through the editor's

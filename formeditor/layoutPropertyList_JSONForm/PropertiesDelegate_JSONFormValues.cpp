@@ -389,6 +389,15 @@ void PropertiesDelegate_JSONForm::_CellClicked(int32_t inRow)
         _ColorPopup(command, uint32_t(_GridInt("modifiers")));
         return;
     }
+    uint32_t controlKind = 0;
+    int32_t controlID = 0;
+    command->GetControlInfo(controlKind, controlID);
+    if (controlKind == FourCC("KSED")) {
+        // The shortcut: the key capture dialog, then the rows again.
+        if (LayoutEditor_JSONForm* editor = _Editor(); editor != nullptr && editor->GetModKeys())
+            UpdateFromLayout(fDocument, false, false);
+        return;
+    }
     if (command->GetCommand() == kPLV_LineWidth)
         _LineWidthPopup(command);
     else if (command->GetCommand() == kPLV_LineDash)

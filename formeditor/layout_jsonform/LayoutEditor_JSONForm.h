@@ -348,6 +348,10 @@ public:
     // not entered), edited by its plug-in; the editor is marked dirty.
     // False when there is none or the plug-in did not accept.
     bool EditExtProp();
+    // The shortcut of the one selected object that has one, edited in the
+    // key capture dialog: one undo step when validated. Several such
+    // objects beep; false when nothing changed.
+    bool GetModKeys();
     // Opens the methods of the object, else of the selected objects that
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).

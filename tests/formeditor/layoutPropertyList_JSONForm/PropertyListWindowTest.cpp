@@ -18,6 +18,7 @@
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -968,4 +969,61 @@ TEST_F(PropertyListWindow, EachKindShowsItsOwnRowsAndSeveralKindsTheRowsTheyAllH
         for (int32_t id : c.hidden)
             EXPECT_EQ(list->FindRow(id), 0) << "row " << id << " shown";
     }
+}
+
+TEST_F(PropertyListWindow, TheShortcutRowEditsTheKeysInTheKeyCaptureDialogAsOneUndoStep)
+{
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->FindRow(254), 0) << "a button has a shortcut";
+    struct Restore {
+        ~Restore() { VJSONShortcut::SetKeyEditor(nullptr); }
+    } restore;
+    // Without a key capture dialog the row changes nothing.
+    VJSONShortcut::SetKeyEditor(nullptr);
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "undefined");
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
+
+    // The dialog sees the keys as they are and gives new ones.
+    static VJSONShortcut::Keys sSeen, sGiven;
+    static bool sValidate = true;
+    VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
+        sSeen = ioKeys;
+        ioKeys = sGiven;
+        return sValidate;
+    });
+    sGiven.fKey = VString("K");
+    sGiven.fAccel = sGiven.fShift = true;
+    ClickValue(*list, 254);
+    EXPECT_TRUE(sSeen.fKey.IsEmpty());
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    EXPECT_EQ(Json("D", "shortcutAccel"), "true");
+    EXPECT_EQ(Json("D", "shortcutShift"), "true");
+    EXPECT_EQ(Json("D", "shortcutAlt"), "undefined");
+    EXPECT_TRUE(fForm->fDocument.IsDirty());
+    ASSERT_GT(list->FindRow(253), 0);
+    EXPECT_NE(list->GetRowCommand(list->FindRow(253))->GetString().ToStdString().find('K'), std::string::npos)
+        << "the row shows the new keys";
+
+    // A cancelled dialog changes nothing; another key replaces the flags.
+    sValidate = false;
+    sGiven = VJSONShortcut::Keys{VString("X"), false, false, true, false};
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    EXPECT_EQ(sSeen.fKey.ToStdString(), "K");
+    EXPECT_TRUE(sSeen.fAccel && sSeen.fShift && !sSeen.fAlt);
+    sValidate = true;
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "X");
+    EXPECT_EQ(Json("D", "shortcutAlt"), "true");
+    EXPECT_EQ(Json("D", "shortcutShift"), "undefined");
+
+    // Each change is one undo step.
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "shortcutKey"), "undefined");
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
 }
