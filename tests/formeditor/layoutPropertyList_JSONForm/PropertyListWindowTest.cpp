@@ -19,6 +19,7 @@
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
+#include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -1026,4 +1027,48 @@ TEST_F(PropertyListWindow, TheShortcutRowEditsTheKeysInTheKeyCaptureDialogAsOneU
     fForm->fEditor->DoUndo(true);
     EXPECT_EQ(Json("D", "shortcutKey"), "undefined");
     EXPECT_FALSE(fForm->fDocument.CanUndo());
+}
+
+// A column picked in the list box (a click on the selected list box, then
+// on the column) is what the window shows and edits; a press outside gives
+// the list box back.
+TEST_F(PropertyListWindow, AColumnPickedInTheListBoxIsWhatTheWindowShowsAndEdits)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+        R"("L":{"type":"listbox","left":20,"top":20,"width":300,"height":120,"showHeaders":true,)"
+        R"("columns":[{"name":"C1","width":90,"header":{"name":"H1","text":"Name"}},)"
+        R"({"name":"C2","width":80,"header":{"name":"H2","text":"City"}}]}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    fForm->Click(60, 80);
+    EXPECT_EQ(list->FindRow(451), 0) << "the list box has no column width";
+    fForm->Click(150, 80);   // column 2
+    ASSERT_GT(list->FindRow(451), 0);
+    EXPECT_EQ(list->GetRowCommand(list->FindRow(201))->GetString().ToStdString(), "C2");
+    EXPECT_EQ(list->GetRowCommand(list->FindRow(451))->GetLong(), 80);
+
+    // The width typed in the cell goes to the column, one undo step.
+    const int32_t row = list->FindRow(451);
+    VJSONValue cell;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+    (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(120.0));
+    AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+    list->GetDialog()->DoObjectEdited(VString("propList"));
+    auto width = [&](const char* inColumn) {
+        for (::LayoutObject* part = fForm->Object("L")->GetFirst(); part != nullptr; part = part->GetNextObject())
+            if (auto* column = dynamic_cast<VJsonGridSubObjectColumn*>(part))
+                if (column->GetName().EqualToString(VString(inColumn), true))
+                    return int(column->GetColumnWidth());
+        return -1;
+    };
+    EXPECT_EQ(width("C2"), 120);
+    EXPECT_EQ(width("C1"), 90);
+    EXPECT_EQ(list->GetRowCommand(row)->GetLong(), 120);
+    ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
+    EXPECT_EQ(width("C2"), 80);
+
+    fForm->Click(370, 250);   // elsewhere: the list box is no longer built
+    fForm->Click(60, 80);
+    EXPECT_EQ(list->FindRow(451), 0);
 }
