@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
@@ -267,6 +269,23 @@ void LayoutEditor_Globals_JSONForm::_LoadFormObjects()
                 SetSubObjectDefinition(id - 1000, std::move(listed));
         }
     }
+}
+
+void LayoutEditor_Globals_JSONForm::LoadCommandNames()
+{
+    if (fDefinition.IsUndefined() || fDefinition.IsNull())
+        return;
+    std::unique_ptr<VJSONLayoutCommandMgr> manager(VJSONLayoutCommandMgr::Create(nullptr, &fDefinition, nullptr));
+    manager->CopyCommandsNames(fCommandNames);
+}
+
+VString LayoutEditor_Globals_JSONForm::GetCommandName(int32_t inID)
+{
+    // An unknown number keeps its empty name from now on. A name read
+    // before the application's strings were there is still their key.
+    const VString& name = fCommandNames[inID];
+    VString localized;
+    return !name.IsEmpty() && PropList_LocalizeKey(name, localized) && !localized.IsEmpty() ? localized : name;
 }
 
 VString LayoutEditor_Globals_JSONForm::GetKindName(int inKind) const
@@ -533,6 +552,7 @@ VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
 VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEditorPref()))
 {
     fGlobals.Init(false);
+    fGlobals.LoadCommandNames();
     // The widgets' defaults are read at the first lookup and held while the
     // manager lives.
     VJsonWidgetDefaultForm::Init(false);

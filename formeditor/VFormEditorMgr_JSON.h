@@ -162,6 +162,12 @@ public:
     // The largest number in the arrays under the key of the array's
     // objects, truncated, never below 633.
     static int32_t GetMaxProp(const VJSONArray* inArray, const VString& inKey);
+    // The names of the property commands the definition describes, taken
+    // from a command manager made on it (nothing without a definition).
+    void LoadCommandNames();
+    // The name of a property's command, as the property list shows it (the
+    // title of undo steps); empty for a property no command has.
+    VString GetCommandName(int32_t inID);
     // The name of an object kind (1 to 45, 100 a plug-in area) or of a list
     // box part (1001 to 1003); empty when the definition names none.
     VString GetKindName(int inKind) const;
@@ -263,6 +269,7 @@ private:
 
     VString fDefinitionFile;
     VJSONValue fDefinition;
+    std::map<int, VString> fCommandNames;
     bool fInitialized = false;
     // Slot k: kind k (1 to 45), slot 46 the plug-in area.
     std::vector<VString> fKindNameSlots;

@@ -514,6 +514,10 @@ public:
     // titled.
     void UpdateMenusAndTools();
     void RestoreUndoRedoMenus() {}
+    // The Edit menu's title of undo (or redo): the word, then the name of
+    // the step (a property's name, or the editor's title of its own step)
+    // when there is one to undo.
+    VString GetUndoTitle(bool inRedo) const;
     bool AreInheritedFormShown() const { return fInheritedForm; }
     bool IsPaperShown() const { return fPaper; }
     void ShowHideRulers();

@@ -20,6 +20,7 @@
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RulerDelegate.h"
 #include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -117,6 +118,12 @@ void MenuCheck(uint32_t inCode, bool inChecked)
 {
     if (MenuServices().fSetChecked != nullptr)
         MenuServices().fSetChecked(inCode, inChecked);
+}
+
+void MenuTitle(uint32_t inCode, const VString& inTitle)
+{
+    if (MenuServices().fSetTitle != nullptr)
+        MenuServices().fSetTitle(inCode, inTitle);
 }
 
 VString CommandText(V8ZDatabase* inDatabase, const VString& inKey)
@@ -257,6 +264,34 @@ void LayoutEditor_JSONForm::DefineRuler()
     fRulerUnit = int16_t(unit);
     if (fRulers)
         RedrawContent(false);
+}
+
+VString LayoutEditor_JSONForm::GetUndoTitle(bool inRedo) const
+{
+    VString title;
+    gs(title, 804, inRedo ? 3 : 4);
+    if (title.IsEmpty())
+        title = VString(inRedo ? "Redo" : "Undo");
+    if (fDocument == nullptr)
+        return title;
+    const VUndoLayout& undo = fDocument->GetUndoLayout();
+    if (!(inRedo ? undo.CanRedo() : undo.CanUndo()))
+        return title;
+    // A property's step shows the property's name, the editor's own steps
+    // their titles.
+    VString name;
+    if (inRedo)
+        undo.GetRedoString(name);
+    else
+        undo.GetUndoString(name);
+    const int16_t action = inRedo ? undo.GetRedoAct() : undo.GetUndoAct();
+    if (name.IsEmpty() && action > 0)
+        gs(name, 804, action + 4);
+    if (!name.IsEmpty()) {
+        title.AppendString(VString(" "));
+        title.AppendString(name);
+    }
+    return title;
 }
 
 void LayoutEditor_JSONForm::ShowHideRulers()
@@ -864,6 +899,8 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("DUPL"), edit);
     MenuEnable(Code("UNDO"), !locked && fDocument->CanUndo());
     MenuEnable(Code("REDO"), !locked && fDocument->CanRedo());
+    MenuTitle(Code("UNDO"), GetUndoTitle(false));
+    MenuTitle(Code("REDO"), GetUndoTitle(true));
     MenuEnable(Code("SAVE"), fDocument->IsDirty() && !locked);
     MenuCheck(Code("foMG"), GetMagneticGrid());
     MenuCheck(Code("foPL"),
