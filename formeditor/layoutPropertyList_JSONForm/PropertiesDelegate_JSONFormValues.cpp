@@ -13,6 +13,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout/LayoutEditor.h"
@@ -603,6 +604,9 @@ void PropertiesDelegate_JSONForm::DoUserAction(V8ZDialog* inDialog, VFormObject*
         UpdateFromLayout(fDocument, true, false);
     } else if (action == "chkThemes") {
         sUseThemes = inDialog->GetLong(VString("chkThemes")) != 0;
+        // Kept with the property list's interface preferences.
+        if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get())
+            editors->GetGlobals().GetUIPrefs().fUseThemes = sUseThemes;
     } else if (action == "onglet_domaine") {
         const int32_t tab = inDialog->GetArraySelection(kPLV_Tabs);
         std::vector<VString> names;
