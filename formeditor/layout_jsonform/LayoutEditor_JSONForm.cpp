@@ -77,6 +77,7 @@ LayoutEditor_JSONForm::LayoutEditor_JSONForm(VJSONLayoutDocument* inDocument, bo
 
 LayoutEditor_JSONForm::~LayoutEditor_JSONForm()
 {
+    _DisposeEditInPlace();
     if (fDocument != nullptr && fDocument->GetQuestions() == this)
         fDocument->SetQuestions(nullptr);
     // The property list stops showing the form.
@@ -734,7 +735,7 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
         }
         // A second, slow click on a selected object with a text types it
         // in place (a double-click is the property list's).
-        if (inSlowSecondClick && !inContextual && !shift && inModifiers == 0 && IsEditableInPlace(object) &&
+        if (inSlowSecondClick && !inContextual && ExactlyModifiers(inModifiers, 0) && IsEditableInPlace(object) &&
             !IsLocked()) {
             EnterEdit(object, true);
             if (fEditObject != nullptr) {
@@ -875,6 +876,7 @@ bool LayoutEditor_JSONForm::RevertToSaved()
     if (fDocument == nullptr)
         return false;
     CancelTracking();
+    _DisposeEditInPlace();   // its object goes with the edits
     const bool read = fDocument->RevertToSaved();
     if (fHost != nullptr) {
         fHost->UpdateFromSelection();
@@ -889,6 +891,7 @@ void LayoutEditor_JSONForm::LockClicked()
     if (fDocument == nullptr)
         return;
     CancelTracking();
+    CloseEdit(false);
     (void)fDocument->Lock(true, true);
     RedrawContent(false);
     if (fHost != nullptr)

@@ -580,6 +580,12 @@ private:
     // A single click soon after the last one, at most 2 pixels from it.
     bool _OkEditInPlace(Point inScreenPoint, int inClickCount, uint32_t inTicks) const;
     bool IsInEditFrame(Point inScreenPoint) const;
+    // A command while a text is typed in place: "copy", "cut", "paste",
+    // "clear" and "selectAll" are the text's (true); any other ends the
+    // edit first (false: the command goes on).
+    bool _EditInPlaceTakesCommand(const char* inAction);
+    // The text view goes without giving its text to the object.
+    void _DisposeEditInPlace();
     void _Invalidate(const Rect& inScreenRect);
 
     VJSONLayoutDocument* fDocument;

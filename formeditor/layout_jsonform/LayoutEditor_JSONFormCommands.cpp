@@ -331,6 +331,8 @@ void LayoutEditor_JSONForm::DoUndo(bool inUndo)
     if (fDocument == nullptr)
         return;
     CancelTracking();
+    // The text typed in place is a step of its own, undone first.
+    CloseEdit(false);
     const bool done = inUndo ? fDocument->Undo() : fDocument->Redo();
     if (done) {
         fDocument->TouchGeometryStamp();
@@ -650,6 +652,16 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
 {
     if (fDocument == nullptr)
         return false;
+    if (fEditObject != nullptr) {
+        const char* action = inCode == Code("COPY")   ? "copy"
+                             : inCode == Code("CUT ") ? "cut"
+                             : inCode == Code("PAST") ? "paste"
+                             : inCode == Code("CLER") ? "clear"
+                             : inCode == Code("SLAL") ? "selectAll"
+                                                      : "";
+        if (_EditInPlaceTakesCommand(action))
+            return true;
+    }
     const bool locked = IsLocked();
     if (locked &&
         std::find(std::begin(kRefusedWhenLocked), std::end(kRefusedWhenLocked), inCode) != std::end(kRefusedWhenLocked))

@@ -5,6 +5,7 @@
 // change of tool or of selection, the typed text given to the object as one
 // undo step.
 #include <cstdlib>
+#include <string>
 
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -151,5 +152,39 @@ bool LayoutEditor_JSONForm::DoEditInPlaceKey(const VKeyEvent& inEvent)
 }
 
 void LayoutEditor_JSONForm::CloseEditInPlace() { CloseEdit(false); }
+
+bool LayoutEditor_JSONForm::_EditInPlaceTakesCommand(const char* inAction)
+{
+    if (fEditObject == nullptr)
+        return false;
+    const std::string action = inAction;
+    // The clipboard and the selection are the text's while it is typed.
+    if (action == "copy")
+        return fEditObject->EditInPlace_DoCopy() || true;
+    if (!IsLocked()) {
+        if (action == "cut")
+            return fEditObject->EditInPlace_DoCut() || true;
+        if (action == "paste")
+            return fEditObject->EditInPlace_DoPaste() || true;
+        if (action == "clear")
+            return fEditObject->EditInPlace_DoClear() || true;
+    }
+    if (action == "selectAll") {
+        fEditObject->EditInPlace_SelectAll();
+        return true;
+    }
+    // Any other command works on the objects: the text is theirs first.
+    CloseEdit(true);
+    return false;
+}
+
+void LayoutEditor_JSONForm::_DisposeEditInPlace()
+{
+    if (fEditObject == nullptr)
+        return;
+    VJsonLayoutObject* object = fEditObject;
+    fEditObject = nullptr;
+    object->EditInPlace_End(VString(), false);
+}
 
 }   // namespace ovak

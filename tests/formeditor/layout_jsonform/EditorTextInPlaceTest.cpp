@@ -186,3 +186,37 @@ TEST(EditorTextInPlace, EnterAndTheTextToolOpenItEscapeAndAClickOutsideCloseIt)
     EXPECT_EQ(form.Selected(), "R") << "the click outside selects what it is on";
     EXPECT_FALSE(form.Type("x")) << "no edit open: the key is not taken";
 }
+
+TEST(EditorTextInPlace, CommandsWhileATextIsTypedGoToTheTextOrEndItFirst)
+{
+    auto code = [](const char* inText) {
+        return (uint32_t(uint8_t(inText[0])) << 24) | (uint32_t(uint8_t(inText[1])) << 16) |
+               (uint32_t(uint8_t(inText[2])) << 8) | uint32_t(uint8_t(inText[3]));
+    };
+    TextForm form;
+    const size_t steps = form.fDocument.CountUndoSteps();
+    form.Press(50, 30, 100);
+    form.Press(50, 30, 150);
+    ASSERT_EQ(form.fEditor->GetEditObject(), form.Object("T"));
+    EXPECT_TRUE(form.Type("Typed"));
+    // Select All selects the text, not the objects.
+    EXPECT_TRUE(form.fEditor->Handle8ZCommand(code("SLAL")));
+    EXPECT_EQ(form.Selected(), "T");
+    ASSERT_EQ(form.fEditor->GetEditObject(), form.Object("T"));
+    EXPECT_TRUE(form.Type("Again"));
+    EXPECT_EQ(form.Typed(), "Again");
+    // Undo ends the edit, whose text is the step undone.
+    EXPECT_TRUE(form.fEditor->Handle8ZCommand(code("UNDO")));
+    EXPECT_EQ(form.fEditor->GetEditObject(), nullptr);
+    EXPECT_EQ(form.fView.GetChildCount(), 0u);
+    EXPECT_EQ(form.Text("T"), "Hello");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps);
+    // An edit left open when the editor goes leaves no text view behind.
+    form.Press(50, 30, 300);
+    form.Press(50, 30, 350);
+    ASSERT_NE(form.fEditor->GetEditObject(), nullptr);
+    EXPECT_TRUE(form.Type("Gone"));
+    form.fEditor.reset();
+    EXPECT_EQ(form.fView.GetChildCount(), 0u);
+    EXPECT_EQ(form.Text("T"), "Hello");
+}
