@@ -531,17 +531,10 @@ void MakeLanguage()
     // edits the keys in the key capture dialog.
     PropertiesDelegate_JSONForm::Install();
     VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
-        GetModKeyStruct keys;
-        keys.fKeyText = ioKeys.fKey;
-        keys.fModifiers = uint16_t((ioKeys.fAccel ? kModKey_Command : 0) | (ioKeys.fShift ? kModKey_Shift : 0) |
-                                   (ioKeys.fAlt ? kModKey_Option : 0) | (ioKeys.fControl ? kModKey_Control : 0));
-        if (!DialModKeys(keys, kModKeys_Toolbox))
+        ShortcutKeys keys{ioKeys.fKey, ioKeys.fAccel, ioKeys.fShift, ioKeys.fAlt, ioKeys.fControl};
+        if (!EditShortcutKeys(keys))
             return false;
-        ioKeys.fKey = keys.fKeyText;
-        ioKeys.fAccel = (keys.fModifiers & kModKey_Command) != 0;
-        ioKeys.fShift = (keys.fModifiers & (kModKey_Shift | kModKey_ShiftLock)) != 0;
-        ioKeys.fAlt = (keys.fModifiers & kModKey_Option) != 0;
-        ioKeys.fControl = (keys.fModifiers & kModKey_Control) != 0;
+        ioKeys = VJSONShortcut::Keys{keys.fKey, keys.fAccel, keys.fShift, keys.fAlt, keys.fControl};
         return true;
     });
     // The forms of a binary database go to the binary editor's windows.
