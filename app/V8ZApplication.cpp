@@ -452,6 +452,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     // The binary form editor keeps its object templates in the
     // preferences, written out as soon as they change.
     LayoutEditor::SetTemplateStore(GetPreferences(), [this] { return FlushPreferences(); });
+    // The project form editors' property list keeps its interface
+    // preferences there too.
+    VFormEditorMgr_JSON::SetUIPrefsStore(GetPreferences(), [this] { return FlushPreferences(); });
     {
         // The handlers' pictures (chasing arrows) come from the resources.
         VFilePath resources;

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "app/prefs/V8ZIUPrefsKeys.h"
 #include "app/project/V8ZProject.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
@@ -267,6 +271,50 @@ void LayoutEditor_Globals_JSONForm::_LoadFormObjects()
                 SetSubObjectDefinition(id - 1000, std::move(listed));
         }
     }
+}
+
+void LayoutEditor_Globals_JSONForm::LoadCommandNames()
+{
+    if (fDefinition.IsUndefined() || fDefinition.IsNull())
+        return;
+    std::unique_ptr<VJSONLayoutCommandMgr> manager(VJSONLayoutCommandMgr::Create(nullptr, &fDefinition, nullptr));
+    manager->CopyCommandsNames(fCommandNames);
+}
+
+void LayoutEditor_Globals_JSONForm::LoadUIPrefs(const VPreferences* inPreferences)
+{
+    fUIPrefs = UIPrefs();
+    if (inPreferences != nullptr) {
+        namespace K = IUPrefs::LayoutEditor_JSONForm;
+        fUIPrefs.fShowProps = inPreferences->GetValue(K::show_props);
+        fUIPrefs.fUseThemes = inPreferences->GetValue(K::use_themes);
+        fUIPrefs.fShowMore = inPreferences->GetValue(K::show_more);
+        fUIPrefs.fFoldTools = inPreferences->GetValue(K::fold_tools);
+    }
+    fUIPrefsRead = fUIPrefs;
+}
+
+bool LayoutEditor_Globals_JSONForm::SaveUIPrefs(VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr || fUIPrefs == fUIPrefsRead)
+        return false;
+    namespace K = IUPrefs::LayoutEditor_JSONForm;
+    inPreferences->SetValue(K::show_props, fUIPrefs.fShowProps);
+    inPreferences->SetValue(K::use_themes, fUIPrefs.fUseThemes);
+    inPreferences->SetValue(K::show_more, fUIPrefs.fShowMore);
+    inPreferences->SetValue(K::fold_tools, fUIPrefs.fFoldTools);
+    inPreferences->TellPrefsHaveChanged();
+    fUIPrefsRead = fUIPrefs;
+    return true;
+}
+
+VString LayoutEditor_Globals_JSONForm::GetCommandName(int32_t inID)
+{
+    // An unknown number keeps its empty name from now on. A name read
+    // before the application's strings were there is still their key.
+    const VString& name = fCommandNames[inID];
+    VString localized;
+    return !name.IsEmpty() && PropList_LocalizeKey(name, localized) && !localized.IsEmpty() ? localized : name;
 }
 
 VString LayoutEditor_Globals_JSONForm::GetKindName(int inKind) const
@@ -530,9 +578,29 @@ VJSONArray* LayoutEditor_Globals_JSONForm::GetKindNames(int inKind) const
 
 VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
 
+namespace {
+struct UIPrefsStore {
+    VPreferences* fPreferences = nullptr;
+    std::function<bool()> fFlush;
+};
+UIPrefsStore& TheUIPrefsStore()
+{
+    static UIPrefsStore store;
+    return store;
+}
+}   // namespace
+
+void VFormEditorMgr_JSON::SetUIPrefsStore(VPreferences* inPreferences, std::function<bool()> inFlush)
+{
+    TheUIPrefsStore() = UIPrefsStore{inPreferences, std::move(inFlush)};
+}
+
 VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEditorPref()))
 {
     fGlobals.Init(false);
+    fGlobals.LoadUIPrefs(TheUIPrefsStore().fPreferences);
+    fShowPropertyList = fGlobals.GetUIPrefs().fShowProps;
+    fGlobals.LoadCommandNames();
     // The widgets' defaults are read at the first lookup and held while the
     // manager lives.
     VJsonWidgetDefaultForm::Init(false);
@@ -541,6 +609,10 @@ VFormEditorMgr_JSON::VFormEditorMgr_JSON() : fPreferences(AdoptRef(new VFormEdit
 VFormEditorMgr_JSON::~VFormEditorMgr_JSON()
 {
     ClosePropertyList();
+    fGlobals.GetUIPrefs().fShowProps = fShowPropertyList;
+    const UIPrefsStore& store = TheUIPrefsStore();
+    if (fGlobals.SaveUIPrefs(store.fPreferences) && store.fFlush)
+        (void)store.fFlush();
     VJsonWidgetDefaultForm::DeInit();
 }
 

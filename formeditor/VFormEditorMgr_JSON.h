@@ -8,6 +8,7 @@
 // the lists change only through their owner's Set and Synchronize calls.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VJSONLayoutDocument;
+class VPreferences;
 
 class VChoiceListEx {
 public:
@@ -162,6 +164,24 @@ public:
     // The largest number in the arrays under the key of the array's
     // objects, truncated, never below 633.
     static int32_t GetMaxProp(const VJSONArray* inArray, const VString& inKey);
+    // The property list's interface preferences, kept in the application's
+    // preferences under "internal_prefs_8z/layout_editor_json" (each true
+    // by default).
+    struct UIPrefs {
+        bool fShowProps = true, fUseThemes = true, fShowMore = true, fFoldTools = true;
+        bool operator==(const UIPrefs&) const = default;
+    };
+    UIPrefs& GetUIPrefs() { return fUIPrefs; }
+    // Reads them (none: the defaults).
+    void LoadUIPrefs(const VPreferences* inPreferences);
+    // Writes those that changed since they were read; true when any did.
+    bool SaveUIPrefs(VPreferences* inPreferences);
+    // The names of the property commands the definition describes, taken
+    // from a command manager made on it (nothing without a definition).
+    void LoadCommandNames();
+    // The name of a property's command, as the property list shows it (the
+    // title of undo steps); empty for a property no command has.
+    VString GetCommandName(int32_t inID);
     // The name of an object kind (1 to 45, 100 a plug-in area) or of a list
     // box part (1001 to 1003); empty when the definition names none.
     VString GetKindName(int inKind) const;
@@ -263,6 +283,8 @@ private:
 
     VString fDefinitionFile;
     VJSONValue fDefinition;
+    std::map<int, VString> fCommandNames;
+    UIPrefs fUIPrefs, fUIPrefsRead;
     bool fInitialized = false;
     // Slot k: kind k (1 to 45), slot 46 the plug-in area.
     std::vector<VString> fKindNameSlots;
@@ -348,6 +370,9 @@ public:
     VFormEditorPref* GetPreferences() const { return fPreferences.Get(); }
     // The preferences changed: they are read again and every editor redraws.
     static void DoPreferencesChanged(const VPreferences* inPreferences);
+    // Where the property list's interface preferences are kept: read when
+    // the manager is made, written (then inFlush) when it goes.
+    static void SetUIPrefsStore(VPreferences* inPreferences, std::function<bool()> inFlush);
     static void RefreshAllEditors();
 
     // ---- Editor windows (most recently registered first)

@@ -406,6 +406,47 @@ bool VJSONLayoutCommand::FindValueInChoiceListEx(const VJSONValue& inValue, int*
     return index >= 1;
 }
 
+bool VJSONLayoutCommand::FindValueInChoiceListEx(const VString* inDisplay, VString& outText, int32_t& outBinary) const
+{
+    if (fChoiceList == nullptr)
+        return false;
+    auto byDisplay = [&](const VString& inText) {
+        VJSONValue json;
+        int binary = 0;
+        if (!fChoiceList->FindDisplayValue(inText, json, binary, true))
+            return false;
+        json.GetString(outText);
+        outBinary = binary;
+        return true;
+    };
+    if (inDisplay != nullptr)
+        return byDisplay(*inDisplay);
+    VString own;
+    fValue.GetString(own);
+    switch (fChoiceMode) {
+        case eChoiceList_Suggest:
+            return byDisplay(own);
+        case eChoiceList_Values: {
+            int binary = 0;
+            if (!fChoiceList->BinaryPropFromJSONProp(fValue, binary))
+                return false;
+            outBinary = binary;
+            outText = own;
+            return true;
+        }
+        case eChoiceList_Positions: {
+            const int32_t position = fValue.IsNumber() ? int32_t(fValue.GetNumber()) : own.GetLong();
+            VJSONValue json;
+            if (!fChoiceList->JSONPropFromBinaryProp(position, json))
+                return false;
+            outBinary = position;
+            json.GetString(outText);
+            return true;
+        }
+    }
+    return false;
+}
+
 void VJSONLayoutCommand::SetChoiceList(VArrayValue* inList, unsigned char inNotOwned)
 {
     if (inList != fPlainList)

@@ -90,6 +90,12 @@ public:
     // The value's 1-based position in the list; false when it is absent or
     // there is no list.
     bool FindValueInChoiceListEx(const VJSONValue& inValue, int* outIndex) const;
+    // Through the extended list: the entry shown as *inDisplay gives its
+    // JSON value's text (outText) and its binary value; without a display
+    // text the command's own value is looked up by the list's mode (a
+    // suggestion by its text, a value for its binary value, a position for
+    // its JSON value). False without an extended list or a match.
+    bool FindValueInChoiceListEx(const VString* inDisplay, VString& outText, int32_t& outBinary) const;
     VArrayValue* GetChoiceList() const override { return fPlainList; }
     void SetChoiceList(VArrayValue* inList, unsigned char inNotOwned) override;
     // Writes the list's choices into the control.
@@ -101,6 +107,11 @@ public:
     void SetValueFromChoiceList(int32_t inIndex, RedrawMode inMode) override;
     void SetValueFromChoiceListBinaryValue(int inValue, bool inRedraw);
     void SetValueFromChoiceListJSONValue(const VJSONValue& inValue, bool inRedraw);
+    // The text as a JSON string.
+    void SetValueFromChoiceListJSONValue(const VString& inValue, bool inRedraw)
+    {
+        SetValueFromChoiceListJSONValue(VJSONValue(inValue), inRedraw);
+    }
     int32_t FindValueInChoiceList(const VValueSingle* inValue) const override;
 
     bool IsDefault() const { return fDefault; }

@@ -1028,7 +1028,15 @@ void VJSONLayoutDocument::RequestUserActionDialog_SetSilentAnswer(int inType, in
 
 // ---- Undo
 
-void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID) { fUndo.StartCmd(inID); }
+void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
+{
+    // A step of a property (the form's from 60, the objects' from 170) is
+    // shown with the property's name; the other numbers are the editor's
+    // own titles.
+    VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get();
+    const VString name = inID >= 60 && editors != nullptr ? editors->GetGlobals().GetCommandName(inID) : VString();
+    fUndo.StartCmd(inID, name);
+}
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
 

@@ -629,6 +629,7 @@ public:
     bool CanRedo() const { return fUndo.CanRedo(); }
     size_t CountUndoSteps() const { return fUndo.CountUndoSteps(); }
     VUndoLayout& GetUndoLayout() { return fUndo; }
+    const VUndoLayout& GetUndoLayout() const { return fUndo; }
 
 private:
     // Walks into the chain of the deleted object: the method files of the

@@ -99,4 +99,36 @@ VJSONUndo_JSONProp* VJSONShortcut::CreateUndo(VJsonLayoutObject& ioObject, ::Lay
     return record;
 }
 
+namespace {
+VJSONShortcut::KeyEditor sKeyEditor = nullptr;
+}   // namespace
+
+void VJSONShortcut::SetKeyEditor(KeyEditor inEditor) { sKeyEditor = inEditor; }
+VJSONShortcut::KeyEditor VJSONShortcut::GetKeyEditor() { return sKeyEditor; }
+
+VJSONShortcut::Keys VJSONShortcut::GetKeys() const
+{
+    Keys keys;
+    keys.fKey = fKey.Get();
+    // "shortcutCommand" is read as the accelerator.
+    keys.fAccel = fAccel.Get() || fCommand.Get();
+    keys.fShift = fShift.Get();
+    keys.fAlt = fAlt.Get();
+    keys.fControl = fControl.Get();
+    return keys;
+}
+
+void VJSONShortcut::SetKeys(const Keys& inKeys, VJSONFormPropsAccessor& ioAccessor)
+{
+    Default(ioAccessor);
+    if (inKeys.fKey.IsEmpty())
+        return;
+    fKey.Set(inKeys.fKey, ioAccessor, nullptr);
+    const std::pair<VJSONLayoutProp_bool*, bool> flags[] = {
+        {&fAccel, inKeys.fAccel}, {&fShift, inKeys.fShift}, {&fAlt, inKeys.fAlt}, {&fControl, inKeys.fControl}};
+    for (const auto& [flag, on] : flags)
+        if (on)
+            flag->Set(true, ioAccessor, nullptr);
+}
+
 }   // namespace ovak

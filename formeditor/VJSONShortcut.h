@@ -39,6 +39,21 @@ public:
     // A record of the shortcut keys (owned by the caller).
     VJSONUndo_JSONProp* CreateUndo(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID) const;
 
+    // The keys as the key capture dialog edits them: the key (empty: no
+    // shortcut) and the modifiers.
+    struct Keys {
+        VString fKey;
+        bool fAccel = false, fShift = false, fAlt = false, fControl = false;
+    };
+    Keys GetKeys() const;
+    // An empty key removes the shortcut.
+    void SetKeys(const Keys& inKeys, VJSONFormPropsAccessor& ioAccessor);
+    // The key capture dialog, set by the application at start-up: true when
+    // the user validated the keys. Without one, shortcuts are not edited.
+    using KeyEditor = bool (*)(Keys& ioKeys);
+    static void SetKeyEditor(KeyEditor inEditor);
+    static KeyEditor GetKeyEditor();
+
 private:
     VJSONLayoutProp_VString fKey;
     VJSONLayoutProp_bool fAccel, fCommand, fControl, fShift, fAlt;

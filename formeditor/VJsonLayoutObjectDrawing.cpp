@@ -542,6 +542,14 @@ void VJsonLayoutObject::EditInPlace_Begin(Point)
     VRect frame;
     short maxWidth = 0, maxHeight = 0;
     EditInPlace_GetFrame(zoom, frame, maxWidth, maxHeight);
+    if (editor != nullptr) {
+        // The frame is at the zoom from the form's origin: where that origin
+        // lies in the view (margin, scrolling) moves it.
+        Rect origin{0, 0, 0, 0};
+        editor->FormToScreen(origin);
+        frame.x += origin.left;
+        frame.y += origin.top;
+    }
     VRect bounds;
     bool fixedSize = false;
     EditInPlace_GetEditBounds(bounds, fixedSize);

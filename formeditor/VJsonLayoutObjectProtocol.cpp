@@ -288,6 +288,8 @@ int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
             return 0;
         case 206:
             return fNamedSelection != nullptr ? 1 : 0;
+        case 254:   // the shortcut's keys, edited in the key capture dialog
+            return GetShortcut() != nullptr ? 1 : 0;
         case kPropFontSize: {
             // A theme gives its own size.
             const VJSONFontSpec* spec = GetJSONFontSpec();

@@ -125,4 +125,29 @@ bool DialModKeys(GetModKeyStruct& ioDescription, int32_t inOption)
     return true;
 }
 
+bool EditShortcutKeys(ShortcutKeys& ioKeys)
+{
+    GetModKeyStruct keys;
+    if (const uint32_t named = VStringToKeyCode(ioKeys.fKey); named != 0)
+        keys.fKeyCode = named;
+    else
+        keys.fKeyText = ioKeys.fKey;
+    keys.fModifiers = uint16_t((ioKeys.fAccel ? kModKey_Command : 0) | (ioKeys.fShift ? kModKey_Shift : 0) |
+                               (ioKeys.fAlt ? kModKey_Option : 0) | (ioKeys.fControl ? kModKey_Control : 0));
+    if (!DialModKeys(keys, kModKeys_Toolbox))
+        return false;
+    // A typed character is the key; otherwise the key's name.
+    ioKeys.fKey = keys.fKeyText;
+    if (ioKeys.fKey.GetLength() != 1 || ioKeys.fKey[0] < 32) {
+        ioKeys.fKey.Clear();
+        if (keys.fKeyCode != 0)
+            KeyCodeToVString(keys.fKeyCode, ioKeys.fKey);
+    }
+    ioKeys.fAccel = (keys.fModifiers & kModKey_Command) != 0;
+    ioKeys.fShift = (keys.fModifiers & (kModKey_Shift | kModKey_ShiftLock)) != 0;
+    ioKeys.fAlt = (keys.fModifiers & kModKey_Option) != 0;
+    ioKeys.fControl = (keys.fModifiers & kModKey_Control) != 0;
+    return true;
+}
+
 }   // namespace ovak

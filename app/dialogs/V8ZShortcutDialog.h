@@ -44,6 +44,15 @@ enum DialModKeysOption : int32_t {
 // description changes only then.
 bool DialModKeys(GetModKeyStruct& ioDescription, int32_t inOption);
 
+// The keys of a project form object's shortcut edited in the dialog (the
+// toolbox form): a key without a character goes by its name ("[F1]").
+// True when the user validated.
+struct ShortcutKeys {
+    VString fKey;   // empty: no shortcut
+    bool fAccel = false, fShift = false, fAlt = false, fControl = false;
+};
+bool EditShortcutKeys(ShortcutKeys& ioKeys);
+
 // True while the key capture dialog is up (the application's own
 // shortcuts are not taken then).
 bool IsInsideKeyCaptureDialog();

@@ -24,6 +24,7 @@
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/wizard/VFormWizard.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -526,8 +527,16 @@ void MakeLanguage()
     InstallLayoutEditorCommands();
     // Project forms opened from the Design commands go to editor windows.
     VFormEditorDialogDelegate_JSONForm::Install();
-    // Their property list is one window for all of them.
+    // Their property list is one window for all of them; its shortcut row
+    // edits the keys in the key capture dialog.
     PropertiesDelegate_JSONForm::Install();
+    VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
+        ShortcutKeys keys{ioKeys.fKey, ioKeys.fAccel, ioKeys.fShift, ioKeys.fAlt, ioKeys.fControl};
+        if (!EditShortcutKeys(keys))
+            return false;
+        ioKeys = VJSONShortcut::Keys{keys.fKey, keys.fAccel, keys.fShift, keys.fAlt, keys.fControl};
+        return true;
+    });
     // The forms of a binary database go to the binary editor's windows.
     VFormEditorDialogDelegate_IFF::Install();
     // Forms of old versions are converted at opening through the editor's

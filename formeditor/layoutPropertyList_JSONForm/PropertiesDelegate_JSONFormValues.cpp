@@ -13,6 +13,7 @@
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout/LayoutEditor.h"
@@ -389,6 +390,15 @@ void PropertiesDelegate_JSONForm::_CellClicked(int32_t inRow)
         _ColorPopup(command, uint32_t(_GridInt("modifiers")));
         return;
     }
+    uint32_t controlKind = 0;
+    int32_t controlID = 0;
+    command->GetControlInfo(controlKind, controlID);
+    if (controlKind == FourCC("KSED")) {
+        // The shortcut: the key capture dialog, then the rows again.
+        if (LayoutEditor_JSONForm* editor = _Editor(); editor != nullptr && editor->GetModKeys())
+            UpdateFromLayout(fDocument, false, false);
+        return;
+    }
     if (command->GetCommand() == kPLV_LineWidth)
         _LineWidthPopup(command);
     else if (command->GetCommand() == kPLV_LineDash)
@@ -594,6 +604,9 @@ void PropertiesDelegate_JSONForm::DoUserAction(V8ZDialog* inDialog, VFormObject*
         UpdateFromLayout(fDocument, true, false);
     } else if (action == "chkThemes") {
         sUseThemes = inDialog->GetLong(VString("chkThemes")) != 0;
+        // Kept with the property list's interface preferences.
+        if (VFormEditorMgr_JSON* editors = VFormEditorMgr_JSON::Get())
+            editors->GetGlobals().GetUIPrefs().fUseThemes = sUseThemes;
     } else if (action == "onglet_domaine") {
         const int32_t tab = inDialog->GetArraySelection(kPLV_Tabs);
         std::vector<VString> names;

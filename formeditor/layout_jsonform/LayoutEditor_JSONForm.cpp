@@ -16,6 +16,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/VJsonLayoutTracker/VLayoutEditorTrackerJSON.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 
@@ -76,6 +77,7 @@ LayoutEditor_JSONForm::LayoutEditor_JSONForm(VJSONLayoutDocument* inDocument, bo
 
 LayoutEditor_JSONForm::~LayoutEditor_JSONForm()
 {
+    _DisposeEditInPlace();
     if (fDocument != nullptr && fDocument->GetQuestions() == this)
         fDocument->SetQuestions(nullptr);
     // The property list stops showing the form.
@@ -124,6 +126,8 @@ void LayoutEditor_JSONForm::UpdateDisplayPreferences()
             break;
     }
     SetMargin(int16_t((destination == 1 || destination == 2) && fLimits ? 20 : 0));
+    if (fView.width > 0 && fView.height > 0)
+        SetViewRect(fView);
 }
 
 void LayoutEditor_JSONForm::SetExtraDescription(uint32_t inShown)
@@ -357,6 +361,7 @@ void LayoutEditor_JSONForm::DeselectObjects(::LayoutObject* inExcept)
 {
     if (fDocument == nullptr)
         return;
+    CloseEdit(false);
     if (VLayoutNamedSelectionMgr* groups = GetNamedSelections())
         for (const auto& group : groups->GetGroups()) {
             if (group->IsSelected() || group->IsInnerSelected())
@@ -441,6 +446,7 @@ void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
 {
     if (inTool == fTool)
         return;
+    CloseEdit(true);
     if (inTool == kTool_EntryOrder)
         DeselectObjects(nullptr);
     fTool = inTool;
@@ -530,10 +536,32 @@ void LayoutEditor_JSONForm::CancelTracking()
     tracker->CancelTracking();
 }
 
-bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual)
+bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual,
+                                        uint32_t inTicks)
 {
     if (fDocument == nullptr)
         return false;
+    // A press in the text typed in place is the text's; anywhere else it
+    // ends the edit.
+    if (fEditObject != nullptr) {
+        if (IsInEditFrame(inScreenPoint))
+            return true;
+        CloseEdit(true);
+    }
+    const bool slowSecondClick = _OkEditInPlace(inScreenPoint, inClickCount, inTicks);
+    fLastClickTicks = inTicks;
+    fLastClickWhere = inScreenPoint;
+    // The rulers: a press on a marker's triangle drags it; the rest of them
+    // takes the press and does nothing.
+    if (fRulers && fView.width > 0 && !fContent.Contains(VPoint{double(inScreenPoint.h), double(inScreenPoint.v)})) {
+        if (IsLocked())
+            return true;
+        bool widthMarker = false;
+        const int marker = FindRulerMarker(inScreenPoint, &widthMarker);
+        if (marker >= 0)
+            TrackTaquet(marker, inScreenPoint, inModifiers, widthMarker);
+        return true;
+    }
     switch (fTool) {
         case kTool_Hand:
             _StartTracker(std::make_unique<VJsonLayoutEditorTracker_Hand>(this, 0), inScreenPoint, inModifiers);
@@ -573,13 +601,15 @@ bool LayoutEditor_JSONForm::DoMouseDown(Point inScreenPoint, uint32_t inModifier
             return true;
         }
         default:
+            if ((fTool == kTool_Text || fTool == kTool_TextArea) && !inContextual && _TrackText(inScreenPoint))
+                return true;
             if (const int kind = ObjectKindFromToolKind(fTool); kind >= 0) {
                 if (!IsLocked())
                     _StartTracker(std::make_unique<VJsonLayoutEditorTracker_Resize>(this, kind), inScreenPoint,
                                   inModifiers);
                 return true;
             }
-            return _TrackArrow(inScreenPoint, inModifiers, inClickCount, inContextual);
+            return _TrackArrow(inScreenPoint, inModifiers, inClickCount, inContextual, slowSecondClick);
     }
 }
 
@@ -608,7 +638,8 @@ void LayoutEditor_JSONForm::_TrackZoom(Point inScreenPoint, uint32_t inModifiers
     RedrawContent(false);
 }
 
-bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual)
+bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual,
+                                        bool inSlowSecondClick)
 {
     // A marker's title takes the marker (a locked form takes the click and
     // changes nothing).
@@ -702,6 +733,16 @@ bool LayoutEditor_JSONForm::_TrackArrow(Point inScreenPoint, uint32_t inModifier
             }
             return true;
         }
+        // A second, slow click on a selected object with a text types it
+        // in place (a double-click is the property list's).
+        if (inSlowSecondClick && !inContextual && ExactlyModifiers(inModifiers, 0) && IsEditableInPlace(object) &&
+            !IsLocked()) {
+            EnterEdit(object, true);
+            if (fEditObject != nullptr) {
+                fLastClickTicks = kNoTicks;
+                return true;
+            }
+        }
         moveGroup = group != nullptr && group->IsSelected();
     } else {
         const bool memberPicked = group != nullptr && group->IsInnerSelected();
@@ -748,6 +789,15 @@ bool LayoutEditor_JSONForm::DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool
 {
     if (fDocument == nullptr)
         return false;
+    // While a text is typed in place the editor's keys do nothing; Enter,
+    // Return and Escape end the edit.
+    if (fEditObject != nullptr) {
+        if (inKey != 3 && inKey != 13 && inKey != 27)
+            return false;
+        CloseEdit(true);
+        SetCurrentTool(kTool_Arrow, false);
+        return true;
+    }
     // Control and a digit is a shortcut of no effect here.
     if ((inModifiers & kModifier_Control) != 0 && inKey >= '0' && inKey <= '9')
         return true;
@@ -770,6 +820,11 @@ bool LayoutEditor_JSONForm::DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool
     fKeyMoveOpen = false;
     if ((inModifiers & (kModifier_Command | kModifier_Control | kModifier_Option)) != 0)
         return false;
+    // Enter (or Return) types the one selected object's text in place.
+    if (inKey == 3 || inKey == 13) {
+        (void)TryToEditText();
+        return true;
+    }
     if (inKey < 128 && std::isalpha(int(inKey)) && fHost != nullptr)
         return fHost->UpdateToolFromKeyboardEvent(char(inKey), (inModifiers & kModifier_Shift) != 0);
     return false;
@@ -807,6 +862,7 @@ bool LayoutEditor_JSONForm::SaveWindow(bool inSynchronous, bool inCheckFile)
 bool LayoutEditor_JSONForm::DeInit(bool inSave)
 {
     CancelTracking();
+    CloseEdit(false);
     bool result = true;
     if (inSave && fDocument != nullptr && fDocument->IsDirty() && !fDocument->IsLocked())
         result = SaveWindow(true, true);
@@ -820,6 +876,7 @@ bool LayoutEditor_JSONForm::RevertToSaved()
     if (fDocument == nullptr)
         return false;
     CancelTracking();
+    _DisposeEditInPlace();   // its object goes with the edits
     const bool read = fDocument->RevertToSaved();
     if (fHost != nullptr) {
         fHost->UpdateFromSelection();
@@ -834,6 +891,7 @@ void LayoutEditor_JSONForm::LockClicked()
     if (fDocument == nullptr)
         return;
     CancelTracking();
+    CloseEdit(false);
     (void)fDocument->Lock(true, true);
     RedrawContent(false);
     if (fHost != nullptr)

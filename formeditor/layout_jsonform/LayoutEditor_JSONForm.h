@@ -22,6 +22,7 @@
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -34,6 +35,8 @@ class VLayoutEditorTrackerJSON;
 class VScrap;
 class VJSONLayoutCommand;
 class VProgressIndicator;
+class VKeyEvent;
+class VFont;
 
 // What the form editors ask of the application's menus: the enabled,
 // checked and title states of its menu commands, and a redraw of the menu
@@ -174,6 +177,21 @@ public:
     // marker colour, and with the titles shown, one title per marker
     // ("Header 40"): its rectangle is where a click takes the marker.
     void DessLines(VGraphicContext& ioContext);
+    // The view the editor shows the form in: the content is the view less
+    // the rulers when they are shown.
+    void SetViewRect(const VRect& inView);
+    const VRect& GetViewRect() const { return fView; }
+    // The horizontal ruler above the content, or the vertical one on its
+    // left.
+    VRect GetRulerRect(bool inHorizontal) const;
+    // The corner, the two rulers graduated in the ruler unit at the zoom
+    // (72 dots per inch), the width marker and, in display order, the form's
+    // markers with their labels; nothing while the rulers are hidden.
+    void DrawRulers(VGraphicContext& ioContext, const VRect& inArea);
+    // The marker whose ruler triangle is under the screen point (an index
+    // in display order, or 0 with *outWidthMarker for the width marker), -1
+    // for none.
+    int FindRulerMarker(Point inScreenPoint, bool* outWidthMarker) const;
     const std::vector<VRect>& GetTitleRects() const { return fTitleRects; }
     // Marker titles (showing them shows the markers); neither marks the form
     // changed.
@@ -235,8 +253,12 @@ public:
     void ReorderSelectedEntries(bool inRemove);
 
     // ---- Mouse and keyboard (screen points, kModifier_* bits)
-    // True when the press was taken.
-    bool DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount = 1, bool inContextual = false);
+    // True when the press was taken. inTicks is the press's time (ticks of
+    // the event): a second single click on a selected object soon after the
+    // first opens its text in place; kNoTicks for a press of no known time.
+    static constexpr uint32_t kNoTicks = UINT32_MAX;
+    bool DoMouseDown(Point inScreenPoint, uint32_t inModifiers, int inClickCount = 1, bool inContextual = false,
+                     uint32_t inTicks = kNoTicks);
     void DoMouseMove(Point inScreenPoint, uint32_t inModifiers);
     void DoMouseUp(Point inScreenPoint, uint32_t inModifiers);
     // A press on a marker: the width marker of the horizontal ruler
@@ -254,6 +276,28 @@ public:
     // window (Shift steps to the next tool of the letter's group). inKey is the character, or 28 to 31 for the left, right, up
     // and down arrows. True when taken.
     bool DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool inRepeat);
+
+    // ---- Typing an object's text in place
+    // Static texts, group boxes and buttons have a text typed in place.
+    static bool IsEditableInPlace(const VJsonLayoutObject* inObject);
+    // The object's text opens in a text view over it, alone selected (with
+    // inSelectAll all its text selected); an edit already open is closed
+    // first. Nothing on a locked form or without a view.
+    void EnterEdit(VJsonLayoutObject* inObject, bool inSelectAll);
+    // The typed text goes to the object (one undo step when it changed) and
+    // the object is selected again; with inUpdateProperties the property
+    // list reads it again. Nothing when no edit is open.
+    void CloseEdit(bool inUpdateProperties);
+    // Enter: the one selected object's text opens, all of it selected, with
+    // the text tool; anything else beeps.
+    bool TryToEditText();
+    VJsonLayoutObject* GetEditObject() const { return fEditObject; }
+    // A key while a text is typed in place: Return, Enter and Escape end the
+    // edit, Command keys are left to the menus, the others are the text's.
+    // False when no edit is open or the key was not used.
+    bool DoEditInPlaceKey(const VKeyEvent& inEvent);
+    // The document's page changes: the edit ends first.
+    void CloseEditInPlace() override;
 
     // ---- Document life
     bool IsLocked() const;
@@ -304,6 +348,10 @@ public:
     // not entered), edited by its plug-in; the editor is marked dirty.
     // False when there is none or the plug-in did not accept.
     bool EditExtProp();
+    // The shortcut of the one selected object that has one, edited in the
+    // key capture dialog: one undo step when validated. Several such
+    // objects beep; false when nothing changed.
+    bool GetModKeys();
     // Opens the methods of the object, else of the selected objects that
     // have one, else creates the method of the first scriptable selected
     // object (a beep on a locked form).
@@ -466,6 +514,10 @@ public:
     // titled.
     void UpdateMenusAndTools();
     void RestoreUndoRedoMenus() {}
+    // The Edit menu's title of undo (or redo): the word, then the name of
+    // the step (a property's name, or the editor's title of its own step)
+    // when there is one to undo.
+    VString GetUndoTitle(bool inRedo) const;
     bool AreInheritedFormShown() const { return fInheritedForm; }
     bool IsPaperShown() const { return fPaper; }
     void ShowHideRulers();
@@ -517,10 +569,23 @@ public:
 
 private:
     static ProgressMaker sProgressMaker;
-    bool _TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual);
+    bool _TrackArrow(Point inScreenPoint, uint32_t inModifiers, int inClickCount, bool inContextual,
+                     bool inSlowSecondClick);
     bool Deplace(Point inScreenPoint, uint32_t inModifiers, VJsonLayoutObject* inObject, bool inWasSelected,
                  bool inMoveNamedSelection);
     void _TrackZoom(Point inScreenPoint, uint32_t inModifiers);
+    // A text tool's press on an object with a text opens it in place;
+    // false when the press is not on one (it then makes an object).
+    bool _TrackText(Point inScreenPoint);
+    // A single click soon after the last one, at most 2 pixels from it.
+    bool _OkEditInPlace(Point inScreenPoint, int inClickCount, uint32_t inTicks) const;
+    bool IsInEditFrame(Point inScreenPoint) const;
+    // A command while a text is typed in place: "copy", "cut", "paste",
+    // "clear" and "selectAll" are the text's (true); any other ends the
+    // edit first (false: the command goes on).
+    bool _EditInPlaceTakesCommand(const char* inAction);
+    // The text view goes without giving its text to the object.
+    void _DisposeEditInPlace();
     void _Invalidate(const Rect& inScreenRect);
 
     VJSONLayoutDocument* fDocument;
@@ -529,6 +594,8 @@ private:
     std::optional<bool> fMagneticOverride;
     bool fActive = false;
     bool fRulers = false;
+    VRect fView;
+    VRefPtr<VFont> fMarkerLabelFont;   // made at the first drawing of the markers
     bool fMarkers = false;
     bool fMarkerLabels = false;
     bool fLimits = true;
@@ -550,6 +617,9 @@ private:
     int32_t fExtentV = 0;
     // The last arrow key press, so that its repeats join its undo step.
     bool fKeyMoveOpen = false;
+    VJsonLayoutObject* fEditObject = nullptr;
+    uint32_t fLastClickTicks = kNoTicks;
+    Point fLastClickWhere{0, 0};
     VJsonLayoutObject* fBuilding = nullptr;
     VJsonLayoutObject* fBuiltObject = nullptr;
     bool fTrackingEntryOrder = false;

@@ -19,6 +19,8 @@
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RulerDelegate.h"
+#include "formeditor/layout_jsonform/RulerDrawing.h"
+#include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -116,6 +118,12 @@ void MenuCheck(uint32_t inCode, bool inChecked)
 {
     if (MenuServices().fSetChecked != nullptr)
         MenuServices().fSetChecked(inCode, inChecked);
+}
+
+void MenuTitle(uint32_t inCode, const VString& inTitle)
+{
+    if (MenuServices().fSetTitle != nullptr)
+        MenuServices().fSetTitle(inCode, inTitle);
 }
 
 VString CommandText(V8ZDatabase* inDatabase, const VString& inKey)
@@ -258,10 +266,55 @@ void LayoutEditor_JSONForm::DefineRuler()
         RedrawContent(false);
 }
 
+VString LayoutEditor_JSONForm::GetUndoTitle(bool inRedo) const
+{
+    VString title;
+    gs(title, 804, inRedo ? 3 : 4);
+    if (title.IsEmpty())
+        title = VString(inRedo ? "Redo" : "Undo");
+    if (fDocument == nullptr)
+        return title;
+    const VUndoLayout& undo = fDocument->GetUndoLayout();
+    if (!(inRedo ? undo.CanRedo() : undo.CanUndo()))
+        return title;
+    // A property's step shows the property's name, the editor's own steps
+    // their titles.
+    VString name;
+    if (inRedo)
+        undo.GetRedoString(name);
+    else
+        undo.GetUndoString(name);
+    const int16_t action = inRedo ? undo.GetRedoAct() : undo.GetUndoAct();
+    if (name.IsEmpty() && action > 0)
+        gs(name, 804, action + 4);
+    if (!name.IsEmpty()) {
+        title.AppendString(VString(" "));
+        title.AppendString(name);
+    }
+    return title;
+}
+
 void LayoutEditor_JSONForm::ShowHideRulers()
 {
     fRulers = !fRulers;
+    // The content gives the rulers their room or takes it back.
+    if (fView.width > 0 && fView.height > 0)
+        SetViewRect(fView);
     RedrawContent(false);
+}
+
+void LayoutEditor_JSONForm::SetViewRect(const VRect& inView)
+{
+    fView = inView;
+    VRect content = inView;
+    if (fRulers) {
+        content.x += rulers::kRulerWidth;
+        content.y += rulers::kRulerHeight;
+        content.width = std::max(0.0, content.width - rulers::kRulerWidth);
+        content.height = std::max(0.0, content.height - rulers::kRulerHeight);
+    }
+    SetContentRect(content);
+    ComputeScrollSizes();
 }
 
 void LayoutEditor_JSONForm::Intf_Update()
@@ -278,6 +331,8 @@ void LayoutEditor_JSONForm::DoUndo(bool inUndo)
     if (fDocument == nullptr)
         return;
     CancelTracking();
+    // The text typed in place is a step of its own, undone first.
+    CloseEdit(false);
     const bool done = inUndo ? fDocument->Undo() : fDocument->Redo();
     if (done) {
         fDocument->TouchGeometryStamp();
@@ -597,6 +652,16 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
 {
     if (fDocument == nullptr)
         return false;
+    if (fEditObject != nullptr) {
+        const char* action = inCode == Code("COPY")   ? "copy"
+                             : inCode == Code("CUT ") ? "cut"
+                             : inCode == Code("PAST") ? "paste"
+                             : inCode == Code("CLER") ? "clear"
+                             : inCode == Code("SLAL") ? "selectAll"
+                                                      : "";
+        if (_EditInPlaceTakesCommand(action))
+            return true;
+    }
     const bool locked = IsLocked();
     if (locked &&
         std::find(std::begin(kRefusedWhenLocked), std::end(kRefusedWhenLocked), inCode) != std::end(kRefusedWhenLocked))
@@ -846,6 +911,8 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
     MenuEnable(Code("DUPL"), edit);
     MenuEnable(Code("UNDO"), !locked && fDocument->CanUndo());
     MenuEnable(Code("REDO"), !locked && fDocument->CanRedo());
+    MenuTitle(Code("UNDO"), GetUndoTitle(false));
+    MenuTitle(Code("REDO"), GetUndoTitle(true));
     MenuEnable(Code("SAVE"), fDocument->IsDirty() && !locked);
     MenuCheck(Code("foMG"), GetMagneticGrid());
     MenuCheck(Code("foPL"),

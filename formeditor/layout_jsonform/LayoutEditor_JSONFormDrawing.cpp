@@ -2,8 +2,9 @@
 // current page, the objects, their badges and knobs, the frames of named
 // groups (opaque and solid for a group selected as a whole, translucent
 // and dotted with half-opaque knobs round a group one member of which is
-// picked), and the rubber band.
+// picked), the rubber band, and the rulers with the form's markers.
 #include <algorithm>
+#include <string>
 
 #include "formeditor/VFormMarkers.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -12,7 +13,9 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/layout_jsonform/RulerDrawing.h"
 #include "forms/drawing/VI_ThemeTables.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "toolbox/VRefPtr.h"
@@ -81,7 +84,150 @@ void LayoutEditor_JSONForm::DoPaint(VGraphicContext& ioContext, const Rect& inAr
         ioContext.SetLineWidth(1);
         ioContext.FrameRect(DrawingRect(fRubberBand));
     }
+    // Over whatever the scrolled form puts beneath them.
+    DrawRulers(ioContext, DrawingRect(inArea));
     (void)ioContext.RestoreContext();
+}
+
+VRect LayoutEditor_JSONForm::GetRulerRect(bool inHorizontal) const
+{
+    return inHorizontal ? VRect{fContent.x, fView.y, fContent.width, double(rulers::kRulerHeight)}
+                        : VRect{fView.x, fContent.y, double(rulers::kRulerWidth), fContent.height};
+}
+
+void LayoutEditor_JSONForm::DrawRulers(VGraphicContext& ioContext, const VRect& inArea)
+{
+    if (!fRulers || fDocument == nullptr || fView.width <= 0 || fView.height <= 0)
+        return;
+    auto overlaps = [&](const VRect& inRect) {
+        return inArea.x < inRect.GetRight() && inRect.x < inArea.GetRight() && inArea.y < inRect.GetBottom() &&
+               inRect.y < inArea.GetBottom();
+    };
+    const VRect horizontal = GetRulerRect(true), vertical = GetRulerRect(false);
+    const VRect corner{fView.x, fView.y, double(rulers::kRulerWidth), double(rulers::kRulerHeight)};
+    if (!overlaps(horizontal) && !overlaps(vertical) && !overlaps(corner))
+        return;
+    ioContext.SaveContext();
+    ioContext.DisableAntialiasing();
+    // A project form has no print record: its rulers count at 72 dots per
+    // inch whatever the printer.
+    const rulers::Graduation graduation = rulers::GraduationFor(uint8_t(fRulerUnit), fZoom, 72);
+
+    ioContext.SaveClipping();
+    ioContext.ClipRect(corner);
+    rulers::DrawBevel(ioContext, corner);
+    (void)ioContext.RestoreClipping();
+
+    if (overlaps(horizontal)) {
+        ioContext.SaveClipping();
+        ioContext.ClipRect(horizontal);
+        rulers::DrawHorizontal(ioContext, horizontal, FormToScreen(int16_t(0), true), graduation, fZoom);
+        if (fMarkers) {
+            // The width marker, pointing down.
+            const double x = FormToScreen(int16_t(fWidthMarker), true);
+            ioContext.SetFillColor(VColor(0, 0, 0));
+            ioContext.FillPath(rulers::Triangle(x - 5, horizontal.y + 10, true));
+        }
+        (void)ioContext.RestoreClipping();
+    }
+
+    if (overlaps(vertical)) {
+        ioContext.SaveClipping();
+        ioContext.ClipRect(vertical);
+        rulers::DrawVertical(ioContext, vertical, FormToScreen(int16_t(0), false), graduation, fZoom);
+        if (fMarkers) {
+            const VFormMarkers& markers = fDocument->GetProps().fMarkers;
+            const int breaks = markers.GetBreakCount();
+            // The labels are 9 points of the standard family.
+            if (!fMarkerLabelFont)
+                fMarkerLabelFont = AdoptRef(VFontMgr::RetainFont(VFontMgr::GetStdFontName(), kFontFaceNormal, 9));
+            if (fMarkerLabelFont)
+                ioContext.SetFont(fMarkerLabelFont.Get(), 1);
+            for (int i = 0; i < markers.GetCount(); ++i) {
+                VFormMarkers::MarkerKind kind = VFormMarkers::kBody;
+                int number = 0;
+                const int position = markers.GetValue(i, &kind);
+                (void)markers.GetMarkerKind(i, kind, number);
+                VColor fill(255, 255, 255);
+                int item = 7, offset = 0;
+                bool numbered = false;
+                int shownNumber = 0;
+                switch (kind) {
+                    case VFormMarkers::kHeader:
+                        fill = number == 0 ? VColor(127, 127, 127) : VColor(255, 255, 255);
+                        offset = number == 0 ? 0 : 7;
+                        numbered = number != 0;
+                        shownNumber = number;
+                        break;
+                    case VFormMarkers::kBody:
+                        fill = VColor(0, 0, 0);
+                        item = 8;
+                        offset = 7;
+                        break;
+                    case VFormMarkers::kBreak:
+                        fill = VColor(63, 63, 63);
+                        item = 9;
+                        offset = 14;
+                        numbered = true;
+                        shownNumber = breaks - 1 - number;
+                        break;
+                    case VFormMarkers::kFooter:
+                        item = 10;
+                        offset = 21;
+                        break;
+                }
+                const double y = FormToScreen(int16_t(position), false) - 5;
+                const VGraphicPath triangle = rulers::Triangle(vertical.x + 7, y, false);
+                ioContext.SetFillColor(fill);
+                ioContext.FillPath(triangle);
+                ioContext.SetLineColor(VColor(0, 0, 0));
+                ioContext.FramePath(triangle);
+                static const char* const kFallbacks[4] = {"H", "B", "Br", "F"};
+                VString label;
+                gs(label, 21, item);
+                if (label.IsEmpty())
+                    label = VString(kFallbacks[item - 7]);
+                if (numbered)
+                    label.AppendString(VString(std::to_string(shownNumber).c_str()));
+                const double left = vertical.x + 7 + 5 + offset + 2;
+                const double width = vertical.width - 5 - offset;
+                ioContext.SetTextColor(VColor(0, 0, 0));
+                ioContext.EnableAntialiasing();
+                ioContext.DrawTextBox(label, VRect{left, y, width, 10}, AL_LEFT, false);
+                ioContext.DisableAntialiasing();
+            }
+        }
+        (void)ioContext.RestoreClipping();
+    }
+    (void)ioContext.RestoreContext();
+}
+
+int LayoutEditor_JSONForm::FindRulerMarker(Point inScreenPoint, bool* outWidthMarker) const
+{
+    *outWidthMarker = false;
+    if (!fRulers || !fMarkers || fDocument == nullptr || fView.width <= 0)
+        return -1;
+    const VPoint p{double(inScreenPoint.h), double(inScreenPoint.v)};
+    const VRect horizontal = GetRulerRect(true), vertical = GetRulerRect(false);
+    if (horizontal.Contains(p)) {
+        // The width marker: 10 wide round its place, in the ruler's top 12.
+        const double x = FormToScreen(int16_t(fWidthMarker), true);
+        if (p.y < horizontal.y + 12 && p.x >= x - 5 && p.x < x + 5) {
+            *outWidthMarker = true;
+            return 0;
+        }
+        return -1;
+    }
+    if (!vertical.Contains(p) || p.x < vertical.x + 5 || p.x >= vertical.x + 13)
+        return -1;
+    // From the bottom marker up: the lowest one under the press wins.
+    const VFormMarkers& markers = fDocument->GetProps().fMarkers;
+    for (int i = markers.GetCount() - 1; i >= 0; --i) {
+        const double y = FormToScreen(int16_t(markers.GetValue(i, nullptr)), false);
+        if (p.y >= y - 4 && p.y < y + 3)
+            return i;
+    }
+    return -1;
 }
 
 void LayoutEditor_JSONForm::DrawPageLines(VGraphicContext& ioContext, const Rect& inArea)

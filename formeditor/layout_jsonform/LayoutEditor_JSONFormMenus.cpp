@@ -416,6 +416,8 @@ void LayoutEditor_JSONForm::DoContextMenuChoice(const VString& inID, VJsonLayout
 
 bool LayoutEditor_JSONForm::IAH_InvokeAction(const VString& inAction)
 {
+    if (fEditObject != nullptr && _EditInPlaceTakesCommand(inAction.ToStdString().c_str()))
+        return true;
     const bool locked = IsLocked();
     auto is = [&](const char* inName) { return inAction.EqualToStringRaw(VString(inName)); };
     if (is("undo") || is("redo") || is("paste")) {

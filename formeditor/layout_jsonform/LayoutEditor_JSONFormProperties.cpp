@@ -7,17 +7,22 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONSelectionProps.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetPlugin.h"
 #include "platform/core/VCSS.h"
 #include "platform/gui/VPanels.h"
+#include "platform/gui/VSound.h"
 
 namespace ovak {
 
 namespace {
 
 constexpr ::LayoutObject::ObjectProperty kPropFirstObject = 170, kPropFirstEvent = 355, kPropLastEvent = 415;
+// The shortcut row: its keys are edited in the key capture dialog; the
+// keys themselves are the shortcut property, read again at undo.
+constexpr ::LayoutObject::ObjectProperty kPropShortcutKeys = 254, kPropShortcut = 253;
 
 bool lep_IsEvent(::LayoutObject::ObjectProperty inID) { return inID >= kPropFirstEvent && inID <= kPropLastEvent; }
 
@@ -134,6 +139,39 @@ bool LayoutEditor_JSONForm::EditExtProp()
         return accepted;
     }
     return false;
+}
+
+bool LayoutEditor_JSONForm::GetModKeys()
+{
+    if (fDocument == nullptr || IsLocked())
+        return false;
+    // The one selected object with a shortcut (groups not entered).
+    VJsonLayoutObject* candidate = nullptr;
+    int candidates = 0;
+    for (::LayoutObject* o = fDocument->GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+        auto* json = dynamic_cast<VJsonLayoutObject*>(o);
+        if (json != nullptr && json->IsSelected() && json->CanHandleProperty(kPropShortcutKeys) == 1 &&
+            json->GetShortcut() != nullptr) {
+            candidate = json;
+            ++candidates;
+        }
+    }
+    if (candidates > 1)
+        VSound::Beep();
+    VJSONShortcut::KeyEditor edit = VJSONShortcut::GetKeyEditor();
+    if (candidates != 1 || edit == nullptr)
+        return false;
+    VJSONShortcut& shortcut = *candidate->GetShortcut();
+    VJSONShortcut::Keys keys = shortcut.GetKeys();
+    if (!edit(keys))
+        return false;
+    fDocument->StartUndoCommand(0);
+    fDocument->AddUndoCommand(shortcut.CreateUndo(*candidate, kPropShortcut));
+    shortcut.SetKeys(keys, candidate->GetAccessor());
+    InvalObject(candidate, 32);
+    DocumentChanged();
+    UpdateProperties(false, false);
+    return true;
 }
 
 bool LayoutEditor_JSONForm::ResetProperty(Prop inID)

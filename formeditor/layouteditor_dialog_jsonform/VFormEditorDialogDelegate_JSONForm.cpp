@@ -47,7 +47,7 @@ public:
     {
         LayoutEditor_JSONForm* editor = Editor();
         return editor != nullptr && editor->DoMouseDown(ToPoint(inLocal), inInfo.fModifiers, inInfo.fClickCount,
-                                                        (inInfo.fModifiers & kModifier_Control) != 0);
+                                                        (inInfo.fModifiers & kModifier_Control) != 0, inInfo.fTicks);
     }
     void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
@@ -69,6 +69,9 @@ public:
         LayoutEditor_JSONForm* editor = Editor();
         if (editor == nullptr)
             return false;
+        // A text typed in place takes the keys first.
+        if (editor->DoEditInPlaceKey(inEvent))
+            return true;
         // The arrows by their key codes or their characters (28 to 31).
         uint16_t key = 0;
         switch (inEvent.GetKeyCode()) {
@@ -83,6 +86,13 @@ public:
                 break;
             case 125:
                 key = 31;
+                break;
+            case 36:
+            case 76:
+                key = 13;   // Return and Enter
+                break;
+            case 53:
+                key = 27;
                 break;
             default:
                 if (inEvent.GetText().GetLength() == 1)
@@ -275,7 +285,7 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
         return false;
     fWindow.GetData()->SetDelegate(std::make_unique<VFormEditorWindowEvents>(this));
     fWindow.GetContentView()->Add<VFormEditorView>(VRect{0, 0, place.width, place.height}, this);
-    fEditor->SetContentRect(VRect{0, 0, place.width, place.height});
+    fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     fDocument->SetDocumentView(EditorViewOf(fWindow));
     DoDialogWillShow();
     VWindowServer::Get().Show(fWindow);

@@ -25,6 +25,11 @@ void VUndoLayout::StartCmd(UndoSTRID inID) { _Open(std::make_unique<VUndoCmdCont
 
 void VUndoLayout::StartCmd(const VString& inText) { _Open(std::make_unique<VUndoCmdContainer>(-1, inText)); }
 
+void VUndoLayout::StartCmd(UndoSTRID inID, const VString& inText)
+{
+    _Open(std::make_unique<VUndoCmdContainer>(inID, inText));
+}
+
 bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
 {
     if (inCommand == nullptr)

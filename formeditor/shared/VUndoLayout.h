@@ -85,6 +85,8 @@ public:
     // groups are dropped first (a new change starts a new branch).
     void StartCmd(UndoSTRID inID);
     void StartCmd(const VString& inText);
+    // Named by the id and shown by the text.
+    void StartCmd(UndoSTRID inID, const VString& inText);
     // Adds a record (owned from now on) to the open group, where it runs
     // before the records added earlier. Without an open group (none was
     // started, or it has been undone since) the record is disposed of and

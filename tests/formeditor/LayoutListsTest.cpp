@@ -367,3 +367,48 @@ TEST(ProjectLists, AProjectWithoutListsOffersTheListEditor)
 }
 
 }   // namespace
+
+TEST(LayoutLists, AnExtendedListFindsAnEntryByItsDisplayTextOrByTheCommandsValue)
+{
+    VChoiceListEx list({{VJSONValue(VString("hidden")), VString("Hidden"), 0},
+                        {VJSONValue(VString("visible")), VString("Visible"), 1},
+                        {VJSONValue(VString("selectedRows")), VString("Selected rows"), 2}});
+    struct Case {
+        const char* name;
+        VJSONLayoutCommand::eChoiceListExMode mode;
+        const char* display;   // null: the command's own value
+        VJSONValue own;
+        bool found;
+        const char* text;
+        int32_t binary;
+    } cases[] = {
+        {"a display text", VJSONLayoutCommand::eChoiceList_Values, "Visible", VJSONValue(), true, "visible", 1},
+        {"a display text no entry shows", VJSONLayoutCommand::eChoiceList_Values, "Shown", VJSONValue(), false, "", -1},
+        {"a suggestion by its text", VJSONLayoutCommand::eChoiceList_Suggest, nullptr,
+         VJSONValue(VString("Selected rows")), true, "selectedRows", 2},
+        {"a value by its binary value", VJSONLayoutCommand::eChoiceList_Values, nullptr,
+         VJSONValue(VString("selectedRows")), true, "selectedRows", 2},
+        {"a value the list lacks", VJSONLayoutCommand::eChoiceList_Values, nullptr, VJSONValue(VString("all")), false,
+         "", -1},
+        {"a position by its JSON value", VJSONLayoutCommand::eChoiceList_Positions, nullptr, VJSONValue(1.0), true,
+         "visible", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VJSONLayoutCommand command(180);
+        command.SetChoiceListEx(&list, c.mode, true, false);
+        command.SetValue(c.own, false);
+        VString text;
+        int32_t binary = -1;
+        const VString display(c.display != nullptr ? c.display : "");
+        EXPECT_EQ(command.FindValueInChoiceListEx(c.display != nullptr ? &display : nullptr, text, binary), c.found);
+        EXPECT_EQ(text.ToStdString(), c.text);
+        EXPECT_EQ(binary, c.binary);
+    }
+    // Without an extended list nothing is found.
+    VJSONLayoutCommand plain(180);
+    VString text;
+    int32_t binary = -1;
+    const VString visible("Visible");
+    EXPECT_FALSE(plain.FindValueInChoiceListEx(&visible, text, binary));
+}

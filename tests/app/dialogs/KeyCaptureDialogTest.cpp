@@ -215,3 +215,53 @@ TEST(KeyCaptureDialog, TheLegacyFormGoesThroughTheLegacyKeyCodes)
 }
 
 }   // namespace
+
+// A project form object's shortcut: a character is its key, a key without
+// one goes by its name both ways, the modifiers by their flags; a cancel
+// leaves the keys as they were.
+TEST(KeyCaptureDialog, AFormObjectsShortcutKeysGoByCharacterOrByName)
+{
+    dialogtest::ScriptedUser user;
+    struct Case {
+        const char* what;
+        const char* text;
+        uint16_t code;
+        uint32_t eventModifiers;
+        const char* key;
+        bool accel, shift, alt;
+    } cases[] = {
+        {"a character with Command", "k", 0, kModifier_Command, "k", true, false, false},
+        {"a function key with Shift", "", 112, kModifier_Shift, "[F1]", false, true, false},
+        {"Return with Option", "\r", 13, kModifier_Option, "[Return]", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.Then("GetKeys", [&](V8ZDialog* d) {
+            Press(d, c.text, c.code, c.eventModifiers);
+            d->DoObjectAction(VString("bOK"));
+        });
+        ShortcutKeys keys;
+        keys.fKey = VString("x");
+        ASSERT_TRUE(EditShortcutKeys(keys));
+        EXPECT_EQ(keys.fKey.ToStdString(), c.key);
+        EXPECT_EQ(keys.fAccel, c.accel);
+        EXPECT_EQ(keys.fShift, c.shift);
+        EXPECT_EQ(keys.fAlt, c.alt);
+        EXPECT_FALSE(keys.fControl);
+    }
+    // A named key opens the dialog on its code.
+    uint32_t codeAtStart = 0;
+    user.Then("GetKeys", [&](V8ZDialog* d) {
+        auto* delegate = dynamic_cast<VShortcutEditorDelegate*>(d->GetDelegate());
+        ASSERT_NE(delegate, nullptr);
+        codeAtStart = delegate->GetKeyCode();
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ShortcutKeys keys;
+    keys.fKey = VString("[F5]");
+    keys.fAlt = true;
+    EXPECT_FALSE(EditShortcutKeys(keys));
+    EXPECT_EQ(codeAtStart, 116u);
+    EXPECT_EQ(keys.fKey.ToStdString(), "[F5]");
+    EXPECT_TRUE(keys.fAlt);
+}

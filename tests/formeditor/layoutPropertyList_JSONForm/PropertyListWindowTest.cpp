@@ -18,6 +18,8 @@
 #include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONShortcut.h"
+#include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -968,4 +970,105 @@ TEST_F(PropertyListWindow, EachKindShowsItsOwnRowsAndSeveralKindsTheRowsTheyAllH
         for (int32_t id : c.hidden)
             EXPECT_EQ(list->FindRow(id), 0) << "row " << id << " shown";
     }
+}
+
+TEST_F(PropertyListWindow, TheShortcutRowEditsTheKeysInTheKeyCaptureDialogAsOneUndoStep)
+{
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->FindRow(254), 0) << "a button has a shortcut";
+    struct Restore {
+        ~Restore() { VJSONShortcut::SetKeyEditor(nullptr); }
+    } restore;
+    // Without a key capture dialog the row changes nothing.
+    VJSONShortcut::SetKeyEditor(nullptr);
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "undefined");
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
+
+    // The dialog sees the keys as they are and gives new ones.
+    static VJSONShortcut::Keys sSeen, sGiven;
+    static bool sValidate = true;
+    VJSONShortcut::SetKeyEditor([](VJSONShortcut::Keys& ioKeys) {
+        sSeen = ioKeys;
+        ioKeys = sGiven;
+        return sValidate;
+    });
+    sGiven.fKey = VString("K");
+    sGiven.fAccel = sGiven.fShift = true;
+    ClickValue(*list, 254);
+    EXPECT_TRUE(sSeen.fKey.IsEmpty());
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    EXPECT_EQ(Json("D", "shortcutAccel"), "true");
+    EXPECT_EQ(Json("D", "shortcutShift"), "true");
+    EXPECT_EQ(Json("D", "shortcutAlt"), "undefined");
+    EXPECT_TRUE(fForm->fDocument.IsDirty());
+    ASSERT_GT(list->FindRow(253), 0);
+    EXPECT_NE(list->GetRowCommand(list->FindRow(253))->GetString().ToStdString().find('K'), std::string::npos)
+        << "the row shows the new keys";
+
+    // A cancelled dialog changes nothing; another key replaces the flags.
+    sValidate = false;
+    sGiven = VJSONShortcut::Keys{VString("X"), false, false, true, false};
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    EXPECT_EQ(sSeen.fKey.ToStdString(), "K");
+    EXPECT_TRUE(sSeen.fAccel && sSeen.fShift && !sSeen.fAlt);
+    sValidate = true;
+    ClickValue(*list, 254);
+    EXPECT_EQ(Json("D", "shortcutKey"), "X");
+    EXPECT_EQ(Json("D", "shortcutAlt"), "true");
+    EXPECT_EQ(Json("D", "shortcutShift"), "undefined");
+
+    // Each change is one undo step.
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "shortcutKey"), "K");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "shortcutKey"), "undefined");
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
+}
+
+// A column picked in the list box (a click on the selected list box, then
+// on the column) is what the window shows and edits; a press outside gives
+// the list box back.
+TEST_F(PropertyListWindow, AColumnPickedInTheListBoxIsWhatTheWindowShowsAndEdits)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":400,"height":300,"pages":[null,{"objects":{)"
+        R"("L":{"type":"listbox","left":20,"top":20,"width":300,"height":120,"showHeaders":true,)"
+        R"("columns":[{"name":"C1","width":90,"header":{"name":"H1","text":"Name"}},)"
+        R"({"name":"C2","width":80,"header":{"name":"H2","text":"City"}}]}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    fForm->Click(60, 80);
+    EXPECT_EQ(list->FindRow(451), 0) << "the list box has no column width";
+    fForm->Click(150, 80);   // column 2
+    ASSERT_GT(list->FindRow(451), 0);
+    EXPECT_EQ(list->GetRowCommand(list->FindRow(201))->GetString().ToStdString(), "C2");
+    EXPECT_EQ(list->GetRowCommand(list->FindRow(451))->GetLong(), 80);
+
+    // The width typed in the cell goes to the column, one undo step.
+    const int32_t row = list->FindRow(451);
+    VJSONValue cell;
+    ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+    (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(120.0));
+    AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+    list->GetDialog()->DoObjectEdited(VString("propList"));
+    auto width = [&](const char* inColumn) {
+        for (::LayoutObject* part = fForm->Object("L")->GetFirst(); part != nullptr; part = part->GetNextObject())
+            if (auto* column = dynamic_cast<VJsonGridSubObjectColumn*>(part))
+                if (column->GetName().EqualToString(VString(inColumn), true))
+                    return int(column->GetColumnWidth());
+        return -1;
+    };
+    EXPECT_EQ(width("C2"), 120);
+    EXPECT_EQ(width("C1"), 90);
+    EXPECT_EQ(list->GetRowCommand(row)->GetLong(), 120);
+    ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
+    EXPECT_EQ(width("C2"), 80);
+
+    fForm->Click(370, 250);   // elsewhere: the list box is no longer built
+    fForm->Click(60, 80);
+    EXPECT_EQ(list->FindRow(451), 0);
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutClipboard.h"
@@ -27,6 +29,8 @@
 #include "platform/gui/VSound.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/forms/printing/PdfTools.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
+#include "tests/support/ApplicationStrings.h"
 
 using namespace ovak;
 using editortests::EditorForm;
@@ -57,6 +61,7 @@ void LockForm(EditorForm& ioForm)
 // What the editor set on the application's menu commands.
 struct MenuRecord {
     std::map<uint32_t, bool> fEnabled, fChecked;
+    std::map<uint32_t, std::string> fTitles;
     int fBarUpdates = 0;
 };
 MenuRecord* gMenuRecord = nullptr;
@@ -70,6 +75,9 @@ public:
         services.fSetEnabled = [](uint32_t inCode, bool inOn) { gMenuRecord->fEnabled[inCode] = inOn; };
         services.fSetChecked = [](uint32_t inCode, bool inOn) { gMenuRecord->fChecked[inCode] = inOn; };
         services.fUpdateMenuBar = []() { ++gMenuRecord->fBarUpdates; };
+        services.fSetTitle = [](uint32_t inCode, const VString& inTitle) {
+            gMenuRecord->fTitles[inCode] = inTitle.ToStdString();
+        };
         formeditor_SetMenuServices(services);
     }
     ~RecordedMenus()
@@ -590,4 +598,52 @@ TEST(EditorCommands, ASelectedListBoxTakesTheClicksOnItsColumns)
     form.Drag(60, 80, 80, 100);
     EXPECT_FALSE(box->IsBeingBuilt());
     EXPECT_EQ(EditorForm::Bounds(box), "40,40,340,160");
+}
+
+// The Edit menu names the step to undo or redo: a property's change by the
+// property's name as the list shows it, the editor's own steps by their
+// titles, the word alone when there is nothing.
+TEST(EditorCommands, TheUndoAndRedoTitlesNameTheStep)
+{
+    ApplicationStrings strings;
+    const std::filesystem::path resources =
+        std::filesystem::path(testwidgets::DefaultsBundleExecutable()).parent_path().parent_path() / "Resources";
+    std::filesystem::create_directories(resources);
+    std::filesystem::copy_file(std::filesystem::path(OVAK_APP_RESOURCES) / "PropertyListJson.json",
+                               resources / "PropertyListJson.json", std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    struct Done {
+        std::filesystem::path fFile;
+        ~Done()
+        {
+            VFormEditorMgr_JSON::DeInit();
+            std::error_code ec;
+            std::filesystem::remove(fFile, ec);
+        }
+    } done{resources / "PropertyListJson.json"};
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetGlobals().GetCommandName(210).ToStdString(), "Left");
+    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetGlobals().GetCommandName(99999).ToStdString(), "");
+
+    RecordedMenus menus;
+    EditorForm form;
+    auto& titles = menus.fRecord.fTitles;
+    form.fEditor->UpdateMenusAndTools();
+    EXPECT_EQ(titles.at(CodeOf("UNDO")), "Undo");
+    EXPECT_EQ(titles.at(CodeOf("REDO")), "Redo");
+
+    form.fEditor->SelectObject(form.Object("A"));
+    VJSONLayoutCommand left(210);
+    left.SetValue(VJSONValue(55.0), false);
+    bool refresh = false;
+    ASSERT_TRUE(form.fEditor->SetProperty(210, &left, refresh));
+    form.fEditor->UpdateMenusAndTools();
+    EXPECT_EQ(titles.at(CodeOf("UNDO")), "Undo Left");
+
+    ASSERT_TRUE(form.fEditor->DoKeyDown(29, 0, false));   // a move, the editor's own step
+    form.fEditor->UpdateMenusAndTools();
+    EXPECT_EQ(titles.at(CodeOf("UNDO")), "Undo Move");
+    form.fEditor->DoUndo(true);
+    form.fEditor->UpdateMenusAndTools();
+    EXPECT_EQ(titles.at(CodeOf("UNDO")), "Undo Left");
+    EXPECT_EQ(titles.at(CodeOf("REDO")), "Redo Move");
 }

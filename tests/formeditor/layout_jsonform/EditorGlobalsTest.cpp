@@ -9,11 +9,13 @@
 #include <fstream>
 #include <string>
 
+#include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
+#include "toolbox/tasks/VPreferences.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -181,4 +183,44 @@ TEST(EditorGlobals, TheLargestPropertyIdIsNeverBelow633)
         EXPECT_EQ(LayoutEditor_Globals_JSONForm::GetMaxProp(array.GetArray(), VString("p")), c.most);
     }
     EXPECT_EQ(LayoutEditor_Globals_JSONForm::GetMaxProp(nullptr, VString("p")), 633);
+}
+
+TEST(EditorGlobals, ThePropertyListsInterfacePreferencesAreReadAndWrittenBack)
+{
+    namespace K = IUPrefs::LayoutEditor_JSONForm;
+    auto prefs = AdoptRef(new VPreferences());
+    prefs->SetValue(K::show_props, false);
+    prefs->SetValue(K::use_themes, false);
+    LayoutEditor_Globals_JSONForm globals(VString("NoSuchDefinition.json"));
+    globals.LoadUIPrefs(nullptr);
+    EXPECT_EQ(globals.GetUIPrefs(), LayoutEditor_Globals_JSONForm::UIPrefs()) << "every one true without preferences";
+    globals.LoadUIPrefs(prefs.Get());
+    EXPECT_FALSE(globals.GetUIPrefs().fShowProps);
+    EXPECT_FALSE(globals.GetUIPrefs().fUseThemes);
+    EXPECT_TRUE(globals.GetUIPrefs().fShowMore);
+    EXPECT_TRUE(globals.GetUIPrefs().fFoldTools);
+    // Nothing changed: nothing written.
+    EXPECT_FALSE(globals.SaveUIPrefs(prefs.Get()));
+    globals.GetUIPrefs().fFoldTools = false;
+    EXPECT_FALSE(globals.SaveUIPrefs(nullptr));
+    EXPECT_TRUE(globals.SaveUIPrefs(prefs.Get()));
+    EXPECT_FALSE(prefs->GetValue(K::fold_tools));
+    EXPECT_FALSE(prefs->GetValue(K::show_props));
+
+    // The manager reads them when it is made and writes them, then has
+    // them flushed, when it goes: the property list shown or not is one.
+    if (VFormEditorMgr_JSON::Get() != nullptr)
+        return;   // a manager of an earlier test lives on: it read none
+    int flushes = 0;
+    VFormEditorMgr_JSON::SetUIPrefsStore(prefs.Get(), [&flushes] {
+        ++flushes;
+        return true;
+    });
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    EXPECT_FALSE(VFormEditorMgr_JSON::Get()->GetShowPropertyList());
+    VFormEditorMgr_JSON::Get()->SetShowPropertyList(true);
+    VFormEditorMgr_JSON::DeInit();
+    EXPECT_TRUE(prefs->GetValue(K::show_props));
+    EXPECT_EQ(flushes, 1);
+    VFormEditorMgr_JSON::SetUIPrefsStore(nullptr, {});
 }

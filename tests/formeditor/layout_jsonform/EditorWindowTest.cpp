@@ -18,6 +18,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "forms/objects/VI_Manager.h"
@@ -26,8 +27,10 @@
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VView.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/support/VGuiDriver.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 using namespace ovak;
@@ -439,4 +442,45 @@ TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
 
     VFormEditorMgr_JSON::CloseAllEditors();
     EXPECT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), nullptr);
+}
+
+TEST_F(EditorWindows, ATextTypedInPlaceThroughTheWindowIsSavedInTheForm)
+{
+    WriteText(FormFile(), R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+                          R"("T":{"type":"text","text":"Old","left":20,"top":20,"width":100,"height":20}}}]})");
+    VGuiDriver driver;
+    // The events the driver posts reach the windows through their manager.
+    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
+    struct Undispatch {
+        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
+    } undispatch;
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    Point at{30, 60};
+    editor->FormToScreen(&at);
+    const VPoint where{double(at.h), double(at.v)};
+
+    // A click selects the text; a second one after the double-click
+    // interval opens it in place over the object.
+    ASSERT_TRUE(driver.Click(window->GetWindow(), where));
+    EXPECT_EQ(editor->GetEditObject(), nullptr);
+    driver.Idle(40);
+    ASSERT_TRUE(driver.Click(window->GetWindow(), where));
+    ASSERT_NE(editor->GetEditObject(), nullptr);
+    VEditInPlace* control = editor->GetEditObject()->GetEditInPlaceControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_LE(control->GetBounds().x, where.x);
+    EXPECT_GE(control->GetBounds().GetRight(), where.x) << "the text view lies over the object";
+
+    // The window's keys go to the text; Return gives it to the object.
+    VWindowServer::Get().MakeKey(window->GetWindow());
+    EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
+    EXPECT_TRUE(driver.Key(36, 0, VString(), window->GetWindow()));
+    EXPECT_EQ(editor->GetEditObject(), nullptr);
+    EXPECT_TRUE(window->GetDocument()->IsDirty());
+
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_NE(ReadText(FormFile()).find("\"New\""), std::string::npos) << ReadText(FormFile());
 }

@@ -846,6 +846,37 @@ TEST(PropertyListCommands, ProjectCommandsAgainstTheControl)
     EXPECT_EQ(pl_Text(align.GetJSONValue()), "\"left\"");
 }
 
+// ---- The shipped binary description, kind by kind
+
+TEST(PropertyListState, EachShippedBinaryKindListsItsOwnProperties)
+{
+    ApplicationStrings strings;
+    VJSONValue description = pl_ParseFile("PropertyList.json");
+    VPropListState state;
+    state.Build(&description, {});
+    // 210 left, 222 fill colour, 231 font, 241 data source, 242 title,
+    // 355 first event, 500 button style.
+    struct Row {
+        int kind;
+        bool subObject;
+        std::vector<ObjectProperty> listed, notListed;
+    } rows[] = {
+        {1, false, {210, 222}, {231, 241, 242, 355, 500}},    // rectangle
+        {7, false, {210, 222, 231, 242}, {241, 355, 500}},    // static text
+        {13, false, {210, 222, 231, 241, 355}, {242, 500}},   // input
+        {14, false, {210, 231, 241, 242, 355, 500}, {222}},   // button
+        {37, false, {210, 231, 241, 355}, {222, 242, 500}},   // list box
+        {1, true, {231, 241}, {355, 500}},                    // column
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.kind) + (row.subObject ? " (part)" : ""));
+        for (ObjectProperty id : row.listed)
+            EXPECT_TRUE(state.IsValidProperty(row.kind, row.subObject, id)) << id;
+        for (ObjectProperty id : row.notListed)
+            EXPECT_FALSE(state.IsValidProperty(row.kind, row.subObject, id)) << id;
+    }
+}
+
 // ---- The shipped themes, row by row
 
 TEST(PropertyListCommands, EveryShippedRowKeepsItsValueThroughItsControl)
