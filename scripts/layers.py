@@ -137,9 +137,11 @@ INNER_ORDERS = {
         # runtime records, and binary forms read into both.
         ["forms/model", "forms/records", "forms/binary"],
         # The running form: its objects, their drawing, actions and areas,
-        # the data entry and its windows, printing and list boxes.
-        ["forms/drawing", "forms/objects", "forms/actions", "forms/areas", "forms/printing", "forms/runtime",
-         "forms/listbox"],
+        # the data entry and its windows, and printing.
+        ["forms/drawing", "forms/objects", "forms/actions", "forms/areas", "forms/printing", "forms/runtime"],
+        # The list box object: the data entry asks it through the interface
+        # it implements (runtime/IEntryListBox.h).
+        ["forms/listbox"],
         # The language's commands on running forms.
         ["forms/commands"],
     ],
