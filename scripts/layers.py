@@ -136,12 +136,17 @@ INNER_ORDERS = {
         # What a form is when stored: the JSON model and its loading, the
         # runtime records, and binary forms read into both.
         ["forms/model", "forms/records", "forms/binary"],
-        # The running form: its objects, their drawing, actions and areas,
-        # the data entry and its windows, and printing.
-        ["forms/drawing", "forms/objects", "forms/actions", "forms/areas", "forms/printing", "forms/runtime"],
-        # The list box object: the data entry asks it through the interface
-        # it implements (runtime/IEntryListBox.h).
-        ["forms/listbox"],
+        # The running form: its objects, their drawing and actions, the data
+        # entry and its windows.
+        ["forms/drawing", "forms/objects", "forms/actions", "forms/runtime"],
+        # Printing: the printing form context is a running form context; the
+        # data entry asks printing through runtime/VEntryPrinting.h.
+        ["forms/printing"],
+        # The objects the data entry reaches through interfaces it declares
+        # (runtime/IEntryListBox.h, runtime/IEntryStyledArea.h): the list
+        # box object and the styled-document area; the controls' factory and
+        # the action manager ask the area through declarations of their own.
+        ["forms/areas", "forms/listbox"],
         # The language's commands on running forms.
         ["forms/commands"],
     ],

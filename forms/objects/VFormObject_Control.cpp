@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
@@ -294,7 +293,7 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     if (inRecord == nullptr || *inRecord == nullptr)
         return nullptr;
     if ((*inRecord)->type == kObjType_StyledArea)
-        return new VFormObject_Write(inContext, inRecord, inPage, inSource, inDefinition);
+        return InstantiateStyledArea(inContext, inRecord, inPage, inSource, inDefinition);
     lienobj* record = ObjRecord<lienobj>(inRecord);
     const Args args{inContext, inRecord, inPage, inSource, inDefinition};
     switch (record->controlKind) {

@@ -52,10 +52,10 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_listView.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
-#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/runtime/VEntryPrinting.h"
 #include "forms/records/VFormInfo.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/processes/V8ZScheduler.h"
@@ -1846,7 +1846,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     // Styled-document areas raise the events of a batch of changes once it
     // is half a second old.
     forEachObject([&](VFormObject_runtime* object) {
-        if (auto* area = dynamic_cast<VFormObject_Write*>(object); area != nullptr && !fDone)
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(object); area != nullptr && !fDone)
             area->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
     });
     // List windows of the controls follow their data and close on request.
@@ -2124,12 +2124,12 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
     return handled;
 }
 
-bool saisierec_runtime::CheckWasImp() const { return V8ZPrintManager_OVAK::Get().IsCurrentTaskPrinting(); }
+bool saisierec_runtime::CheckWasImp() const { return IsPrinterHeldByCurrentTask(); }
 
 void saisierec_runtime::CheckCloseImp()
 {
     if (!fWasPrinting && CheckWasImp())
-        V8ZPrintManager_OVAK::Get().CancelPrinting();
+        CancelPrinterJob();
 }
 
 bool IsContextShowingDebugWindow(const VFormContext* inContext)
@@ -2227,7 +2227,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A text entry under the mouse scrolls its text while it can.
-        if (auto* area = dynamic_cast<VFormObject_Write*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             area != nullptr && area->DoScrollWheel(*wheel))
             return true;
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
@@ -2289,9 +2289,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         // A focused styled-document area takes every key but Tab and Escape
         // (return ends a paragraph there).
-        if (auto* area = dynamic_cast<VFormObject_Write*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
-                                                                   code != kKey_Escape && c != 0x1B &&
-                                                                   area->HandleKey(*key))
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
+                                                                  code != kKey_Escape && c != 0x1B &&
+                                                                  area->HandleKey(*key))
             return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).

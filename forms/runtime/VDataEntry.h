@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/actions/IActionEntry.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -100,6 +101,7 @@ bool FindStringInTree(const ovak::VTree* inTree, const ovak::VString& inText,
 class saisierec_runtime : public VFormContext_runtime,
                           public saisierec,
                           public ovak::I8ZActionHandler,
+                          public ovak::IActionEntry,
                           public ovak::IFontPanelDelegate,
                           public ovak::IColorPanelDelegate {
 public:
@@ -258,6 +260,11 @@ public:
     void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
     // The list boxes with an action take its state.
     bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
+    // What the action manager asks of the data entry.
+    int32_t GetActionCycleDepth() const override { return GetCycleDepth(); }
+    bool TakesUserActions() const override { return !IsDone(); }
+    bool IsActionWindowHilited() const override { return IsWindowHilited(); }
+    int32_t GetActionPageCount() const override { return GetPageCount(); }
     // The states of the actions the menus and the forms of the process show
     // are asked again and shown (the standard action manager's round).
     void RefreshActionStates();

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -206,7 +206,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         return;
     }
     // A styled-document area draws its document, on screen and printed.
-    if (auto* area = dynamic_cast<VFormObject_Write*>(&inObject)) {
+    if (auto* area = dynamic_cast<IEntryStyledArea*>(&inObject)) {
         area->Draw(ioContext, rect, IsPrinting());
         return;
     }
