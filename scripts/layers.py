@@ -136,9 +136,14 @@ INNER_ORDERS = {
         # What a form is when stored: the JSON model and its loading, the
         # runtime records, and binary forms read into both.
         ["forms/model", "forms/records", "forms/binary"],
-        # The running form: its objects, their drawing and actions, the data
-        # entry and its windows.
-        ["forms/drawing", "forms/objects", "forms/actions", "forms/runtime"],
+        # The objects of running forms, their drawing handlers and standard
+        # actions. What they ask of the running form above them goes through
+        # interfaces declared here (objects/IObjectForm.h for the form and
+        # its data entry, actions/IActionEntry.h for the action manager).
+        ["forms/drawing", "forms/objects", "forms/actions"],
+        # The running form: its context, the data entry with its windows,
+        # events and built-in dialogs.
+        ["forms/runtime"],
         # Printing: the printing form context is a running form context; the
         # data entry asks printing through runtime/VEntryPrinting.h.
         ["forms/printing"],

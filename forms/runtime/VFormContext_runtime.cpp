@@ -395,6 +395,14 @@ VFormContext_runtime* VFormContext_runtime::From(VFormContext* inContext)
     return dynamic_cast<VFormContext_runtime*>(inContext);
 }
 
+void VFormContext_runtime::StartNewEntryCycle(VDB8ZTableProxy* inTable, bool inFormTableOnly) const
+{
+    if (inFormTableOnly)
+        ClearFormTableCycleMarks(*this);
+    else
+        azerotout(inTable, *this);
+}
+
 bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
 {
     obj** record = inForm != nullptr ? inForm->CreateObjectList() : nullptr;
