@@ -136,11 +136,16 @@ INNER_ORDERS = {
         # What a form is when stored: the JSON model and its loading, the
         # runtime records, and binary forms read into both.
         ["forms/model", "forms/records", "forms/binary"],
-        # The objects of running forms, their drawing handlers and standard
-        # actions. What they ask of the running form above them goes through
-        # interfaces declared here (objects/IObjectForm.h for the form and
-        # its data entry, actions/IActionEntry.h for the action manager).
-        ["forms/drawing", "forms/objects", "forms/actions"],
+        # The standard actions and the hierarchical list commands' back end;
+        # the action manager asks the data entry through actions/IActionEntry.h,
+        # and the list commands' members that meet form objects are
+        # implemented with the objects (objects/VTreeCommandsObjects.cpp).
+        ["forms/actions"],
+        # The objects of running forms and their drawing handlers. What they
+        # ask of the running form above them goes through interfaces
+        # declared here (objects/IObjectForm.h for the form and its data
+        # entry).
+        ["forms/drawing", "forms/objects"],
         # The running form: its context, the data entry with its windows,
         # events and built-in dialogs.
         ["forms/runtime"],
