@@ -136,10 +136,27 @@ INNER_ORDERS = {
         # What a form is when stored: the JSON model and its loading, the
         # runtime records, and binary forms read into both.
         ["forms/model", "forms/records", "forms/binary"],
-        # The running form: its objects, their drawing, actions and areas,
-        # the data entry and its windows, printing and list boxes.
-        ["forms/drawing", "forms/objects", "forms/actions", "forms/areas", "forms/printing", "forms/runtime",
-         "forms/listbox"],
+        # The standard actions and the hierarchical list commands' back end;
+        # the action manager asks the data entry through actions/IActionEntry.h,
+        # and the list commands' members that meet form objects are
+        # implemented with the objects (objects/VTreeCommandsObjects.cpp).
+        ["forms/actions"],
+        # The objects of running forms and their drawing handlers. What they
+        # ask of the running form above them goes through interfaces
+        # declared here (objects/IObjectForm.h for the form and its data
+        # entry).
+        ["forms/drawing", "forms/objects"],
+        # The running form: its context, the data entry with its windows,
+        # events and built-in dialogs.
+        ["forms/runtime"],
+        # Printing: the printing form context is a running form context; the
+        # data entry asks printing through runtime/VEntryPrinting.h.
+        ["forms/printing"],
+        # The objects the data entry reaches through interfaces it declares
+        # (runtime/IEntryListBox.h, runtime/IEntryStyledArea.h): the list
+        # box object and the styled-document area; the controls' factory and
+        # the action manager ask the area through declarations of their own.
+        ["forms/areas", "forms/listbox"],
         # The language's commands on running forms.
         ["forms/commands"],
     ],

@@ -16,7 +16,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
+#include "forms/actions/VStyledAreaActions.h"
 #include "platform/text/VDocProperty.h"
 #include "values/VLocalizedStrings.h"
 
@@ -512,7 +512,7 @@ void LocalizeKey(const std::string& inKey, VString& outTitle)
 {
     const VString key(inKey.c_str());
     if (inKey.compare(0, 3, "TE_") == 0)
-        VFormObjectWriteActionController::LocalizeString(key, outTitle);
+        LocalizeStyledAreaString(key, outTitle);
     else
         Localize8ZString(key, outTitle);
 }

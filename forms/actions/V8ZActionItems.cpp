@@ -9,8 +9,9 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
-#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
-#include "forms/runtime/VDataEntry.h"
+#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/IActionEntry.h"
+#include "values/context/VFormContext.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -32,7 +33,7 @@ public:
     void Doc(const VString& inAction, const char* inKey)
     {
         VString title;
-        VFormObjectWriteActionController::LocalizeString(VString(inKey), title);
+        LocalizeStyledAreaString(VString(inKey), title);
         V8ZActionManager::_PushActionItem(fItems, inAction, title, nullptr, false);
     }
     void Plain(const VString& inAction, const VString& inTitle)
@@ -159,7 +160,7 @@ void ListStyleItems(ItemList& ioList, size_t inFirst, size_t inLast)
     const VString request("listStyleType");
     for (size_t i = inFirst; i <= inLast; ++i) {
         VString title;
-        VFormObjectWriteActionController::GetMenuItemName(uint32_t(222 + i), title);
+        GetStyledAreaMenuItemName(uint32_t(222 + i), title);
         ioList.Plain(ItemList::Value(request, kListStyles[i]), title);
     }
 }
@@ -215,7 +216,7 @@ void V8ZActionManager::_GetActionColorItems(const VString& inAction, VString& ou
     Localize8ZString("Color", outTitle);
     if (Same(inAction, "textShadowColor")) {
         VString none;
-        VFormObjectWriteActionController::LocalizeString(VString("TE_TokenNone"), none);
+        LocalizeStyledAreaString(VString("TE_TokenNone"), none);
         _PushActionItem(ioItems, ItemList::Value(inAction, "none"), none, nullptr, false);
     }
     const bool ownColour = Same(inAction, "textUnderlineColor") || Same(inAction, "textLinethroughColor");
@@ -239,9 +240,7 @@ bool V8ZActionManager::GetActionItems(const VString& inAction, VString& outTitle
     const bool plain = !parsed.fHasParameter;
     auto baseIs = [&](const char* inName) { return plain && Same(base, inName); };
     auto baseBegins = [&](const char* inName) { return plain && BeginsWith(base, inName); };
-    auto docTitle = [&](const char* inKey) {
-        VFormObjectWriteActionController::LocalizeString(VString(inKey), outTitle);
-    };
+    auto docTitle = [&](const char* inKey) { LocalizeStyledAreaString(VString(inKey), outTitle); };
     auto appTitle = [&](const char* inKey) { Localize8ZString(inKey, outTitle); };
     ItemList list(ioItems);
     const bool image = parsed.fTarget == stCompositeAction::kTarget_Image;
@@ -938,8 +937,8 @@ bool V8ZActionManager::GetActionItems(const VString& inAction, VString& outTitle
     if (Same(R, "gotoPage")) {
         if (inContext == nullptr)
             return false;
-        const auto* form = dynamic_cast<const saisierec_runtime*>(inContext);
-        const int32_t pages = form != nullptr ? form->GetPageCount() : 0;
+        const auto* form = dynamic_cast<const IActionEntry*>(inContext);
+        const int32_t pages = form != nullptr ? form->GetActionPageCount() : 0;
         const size_t before = ioItems.size();
         for (int32_t i = 1; i <= pages; ++i) {
             VString action("gotoPage?value="), title;

@@ -8,11 +8,11 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/model/V8ZActionNames.h"
-#include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VFormObject_Control.h"
-#include "forms/runtime/V8ZEntryMenuStates.h"
-#include "forms/runtime/VDataEntry.h"
+#include "forms/actions/VStyledAreaActions.h"
+#include "forms/actions/IActionEntry.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VFormObject.h"
+#include "forms/actions/V8ZActionCommands.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VCSS.h"
@@ -47,8 +47,8 @@ bool ContainsNoCase(const VString& inText, const char* inPiece)
 
 int32_t ExecutionDepthOf(saisierec* inEntry)
 {
-    auto* runtime = dynamic_cast<saisierec_runtime*>(inEntry);
-    return runtime != nullptr ? runtime->GetCycleDepth() : 0;
+    auto* entry = dynamic_cast<IActionEntry*>(inEntry);
+    return entry != nullptr ? entry->GetActionCycleDepth() : 0;
 }
 
 bool PostAction(const VWindow& inWindow, const VString& inAction)
@@ -153,9 +153,7 @@ int V8ZActionManager::GetDynamicActionNumberOfChildren(const VString& inAction, 
         return -1;
     // Page sizes, bookmarks and style sheets come from the text view of a
     // styled-document area; the areas of this build have none to count.
-    auto* area = dynamic_cast<VFormObject_Write*>(inEntry->GetFocusedObject());
     (void)inAction;
-    (void)area;
     return 0;
 }
 
@@ -214,8 +212,7 @@ bool V8ZActionManager::CompareAction(const VString& inA, const VString& inB)
             uint32_t colorA = 0, colorB = 0;
             if (ParseColor(a.fValue, colorA) && ParseColor(b.fValue, colorB))
                 return colorA == colorB;
-        } else if (VFormObjectWriteActionController::_IsValueDimension(a) &&
-                   VFormObjectWriteActionController::_IsValueDimension(b)) {
+        } else if (IsStyledAreaDimensionAction(a) && IsStyledAreaDimensionAction(b)) {
             if (a.fValue.EqualToString(b.fValue, false))
                 return true;
             VDimensionCSS dimA, dimB;

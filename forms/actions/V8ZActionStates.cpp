@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-#include "forms/runtime/VDataEntry.h"
+#include "forms/actions/IActionEntry.h"
+#include "values/context/VFormContext.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -18,11 +19,7 @@ namespace {
 
 std::atomic<int32_t> sStateMessageWaitMs{V8ZActionManager::kDefaultStateMessageWaitMs};
 
-bool AcceptsUserInteraction(saisierec* inEntry)
-{
-    auto* runtime = dynamic_cast<saisierec_runtime*>(inEntry);
-    return runtime != nullptr && !runtime->IsDone();
-}
+bool AcceptsUserInteraction(IActionEntry* inEntry) { return inEntry != nullptr && inEntry->TakesUserActions(); }
 
 }   // namespace
 
@@ -108,10 +105,10 @@ void V8ZActionManager::GetExposedActions(V8ZActionUIStateCollection& ioStates)
     std::vector<saisierec*> forms;
     GetAllFormsInCurrentProcess(forms);
     for (saisierec* form : forms) {
-        auto* entry = dynamic_cast<saisierec_runtime*>(form);
+        auto* entry = dynamic_cast<IActionEntry*>(form);
         if (entry == nullptr || !AcceptsUserInteraction(entry))
             continue;
-        if (entry->IsWindowHilited() || HasKeyboardFocus8Z(entry->GetWindow()))
+        if (entry->IsActionWindowHilited() || HasKeyboardFocus8Z(form->GetWindow()))
             entry->IAH_GetExposedActions(ioStates);
     }
     if (I8ZActionHandler* application = GetApplicationHandler())
@@ -126,8 +123,8 @@ bool V8ZActionManager::UpdateExposedActions(const V8ZActionUIStateCollection& in
     std::vector<saisierec*> forms;
     GetAllFormsInCurrentProcess(forms);
     for (saisierec* form : forms) {
-        auto* entry = dynamic_cast<saisierec_runtime*>(form);
-        if (entry != nullptr && entry->GetWindow().IsVisible() && AcceptsUserInteraction(entry))
+        auto* entry = dynamic_cast<IActionEntry*>(form);
+        if (entry != nullptr && form->GetWindow().IsVisible() && AcceptsUserInteraction(entry))
             changed = entry->IAH_UpdateExposedActions(inStates) || changed;
     }
     if (I8ZActionHandler* application = GetApplicationHandler())

@@ -51,6 +51,10 @@ struct VTreeItemParameter {
     bool fBool = false;
 };
 
+// The members that find and drive the form objects showing a list (their
+// look-ups, the current item of a tab control, the selection of pop-up
+// menus and hierarchical lists) are implemented with the objects
+// (forms/objects/VTreeCommandsObjects.cpp).
 class VTreeCommands {
 public:
     // Registry.
@@ -67,6 +71,9 @@ public:
     static VTree* GetVTree(const VString& inObjectName, VFormContext* inContext);
     // The form object of that name that shows a list, or null.
     static VFormObject* FindListObject(const VString& inObjectName, VFormContext* inContext);
+    // The list with that reference, retained; for a named object, the list
+    // it shows.
+    static VRefPtr<VTree> ListOf(int32_t inRef, const VString& inObjectName, VFormContext* inContext);
 
     // Items (positions by default state unless said otherwise).
     static VTreeItem* FindItemByRef(VTree* inTree, int32_t inItemRef, VTree** outOwner = nullptr,

@@ -97,6 +97,12 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 
+VFormObject_runtime* InstantiateListBox(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                        const VJSONObject* inDefinition)
+{
+    return VFormListBox::Instantiate(inContext, inRecord, inPage, inDefinition);
+}
+
 namespace {
 
 // The look of the list box's in-cell controls: the forms' flat painter.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/runtime/IEntryListBox.h"
 #include "forms/runtime/VListSelectionOption.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormFrame.h"
@@ -166,7 +167,7 @@ public:
     bool Execute(VFormListBox* inGrid) override;
 };
 
-class VFormListBox : public VFormFrame, public VFormGrid_Array, public ovak::I8ZActionHandler {
+class VFormListBox : public VFormFrame, public VFormGrid_Array, public ovak::I8ZActionHandler, public IEntryListBox {
 public:
     VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormListBox() override;
@@ -329,7 +330,7 @@ public:
     // over a header or a footer with a tip that tip, else the list box's
     // own, is given to the tool tip manager; answers the item whose tip it
     // is (a header, a footer or the list box).
-    const void* ShowTip(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal);
+    const void* ShowTip(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal) override;
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
@@ -420,8 +421,8 @@ public:
     bool EditCell(int32_t inColumn, int32_t inRow);
     // Edits the cell of the designated column (none: nothing) in a row: a
     // negative row is the current element, 0 the first shown row.
-    bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
-    bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    bool EditListItem(int32_t inRow, const VFormObjectRef* inReference) override;
+    bool IsCurEdited() const override { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
     // The text of the edited cell's editor as it stands (false and empty
     // without one), and its selection, 1-based (-1 and -2 without one).
     bool GetEditedText(ovak::VString& outText) const;
@@ -449,8 +450,8 @@ public:
     // The focus asked for through a reference (Goto object): false when it
     // names a header, a footer or nothing of the list box, which take no
     // focus; a column is noted for its onGettingFocus.
-    bool PrepareFocusByReference(const VFormObjectRef& inReference);
-    void ForgetFocusReference() { fFocusColumnPending = 0; }
+    bool PrepareFocusByReference(const VFormObjectRef& inReference) override;
+    void ForgetFocusReference() override { fFocusColumnPending = 0; }
     // The window is activated or deactivated: with the stop-edit flag a
     // deactivation ends the edit in progress, the typed value stored and
     // validated (onDataChange when it changed the cell) with the validate
@@ -476,7 +477,7 @@ public:
     // Tab moves to the next or previous enterable cell, others go to the
     // editor); true when the key was used.
     VGridInputTextBox* GetCellEditor() const { return fCellEditor.get(); }
-    bool DoCellEditKey(const ovak::VKeyEvent& inKey);
+    bool DoCellEditKey(const ovak::VKeyEvent& inKey) override;
     void GetLastEventCell(int32_t& outColumn, int32_t& outRow) const
     {
         outColumn = fLastEventColumn;
@@ -491,7 +492,7 @@ public:
                                const ovak::VValueBag* inBag) const;
 
     // Drawing and the mouse (points in the form's coordinates).
-    void DoPaint(ovak::VGraphicContext& ioContext);
+    void DoPaint(ovak::VGraphicContext& ioContext) override;
     // The border of the list box's appearance through the look handler.
     // The system border under a shown header strip, while the list box
     // shows no focus ring, is drawn clipped to the rectangle widened by 2
@@ -504,7 +505,7 @@ public:
     ovak::VRect GetInvalRect() const override;
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
-    bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
+    bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const override;
     // The rectangle of a shown cell of a data row (kGridCtl_NotHandled when
     // the cell is not shown: hidden, scrolled out or in a hierarchy).
     int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
@@ -526,7 +527,7 @@ public:
     // A mouse event of the data entry's road: the press counted as the
     // second of a double-click on the same cell within the delay, the
     // release; false for other kinds.
-    bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
+    bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal) override;
     void DoMouseUp(const ovak::VPoint& inLocal);
     // A press on an enabled in-cell control: given to the control, the
     // value it chose stored; false when the press is not on one.
@@ -575,18 +576,18 @@ public:
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
     // positive turn goes up) and the columns (a positive turn goes left);
     // true when they moved.
-    void DoMouseMoved(const ovak::VPoint& inLocal);
+    void DoMouseMoved(const ovak::VPoint& inLocal) override;
     // Over a header or a footer, where a press would resize a column (the
     // border's last pixels and the next column's first 4): the mouse then
     // shows the resize cursor.
     bool IsOverColumnSeparator(const ovak::VPoint& inLocal) const;
     // The width of the column being resized follows the mouse.
     void _TrackColumnSize(const ovak::VPoint& inLocal);
-    void DoMouseLeave();
+    void DoMouseLeave() override;
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // The wheel at a point: over the cell editor it scrolls the edited
     // text (true); elsewhere as above.
-    bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY);
+    bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY) override;
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.
@@ -709,7 +710,7 @@ public:
     // row is printed. Selectors of GetLastPrintedInfos: 0 the last row of
     // the page, 1 the rows on the page, 2 whether printing is over, 3 the
     // printed height; others give no value (the caller owns the value).
-    bool DoPrint(ovak::VGraphicContext& ioContext);
+    bool DoPrint(ovak::VGraphicContext& ioContext) override;
     // Chooses the rows of the next page; false when none is left.
     bool _UpdatePrintingPosition(int16_t inAvailableHeight);
     // The page of rows of individual heights: by their tops.
@@ -746,7 +747,7 @@ public:
     // column. The user's own sizing raises it at once instead.
     int32_t DoColumnWidthChanged(VGridColumn* inColumn) override;
     // Whether the list box has work for idle time.
-    bool NeedsIdle() const
+    bool NeedsIdle() const override
     {
         return fGridStatus != 0 || fRowsHeightPending || !fResizedColumns.empty() || _HasIdleWork();
     }
@@ -756,29 +757,29 @@ public:
     // box's identifier for the drag and the pressed row; the column where
     // the drag started goes under the extra kind when the list box records
     // it. The identifier lives from StartRowDrag to EndRowDrag.
-    bool CanStartRowDrag() const;
+    bool CanStartRowDrag() const override;
     // The row and column of a press that may start a drag: a valid row.
-    bool FindDragCell(const ovak::VPoint& inLocal, int32_t& outRow, int32_t& outColumn) const;
-    void StartRowDrag(ovak::VScrap& ioScrap, int32_t inRow, int32_t inColumn);
-    void EndRowDrag();
+    bool FindDragCell(const ovak::VPoint& inLocal, int32_t& outRow, int32_t& outColumn) const override;
+    void StartRowDrag(ovak::VScrap& ioScrap, int32_t inRow, int32_t inColumn) override;
+    void EndRowDrag() override;
     // Whether the pasteboard holds a row of this list box's drag in progress.
-    bool IsOwnRowDrag(const ovak::VScrap& inScrap) const;
+    bool IsOwnRowDrag(const ovak::VScrap& inScrap) const override;
     // The drag arrives over the list box: the drop position resets and the
     // drag kind (1 a row of its own, 2 anything else) is decided.
-    void DragEnterRows(const ovak::VScrap& inScrap);
+    void DragEnterRows(const ovak::VScrap& inScrap) override;
     // The drop position under the point; for a row of its own the drop row
     // is the next one in the lower half of a row, and the action keeps only
     // the move (none without a row). A drag held near the top or bottom
     // edge of the rows scrolls them, after a delay, by ticks of the clock.
-    void DragOverRows(const ovak::VPoint& inLocal, uint32_t& ioAction);
+    void DragOverRows(const ovak::VPoint& inLocal, uint32_t& ioAction) override;
     // onDragOver for the drop column, or the list box without one.
-    int32_t SendDragOverEvent();
+    int32_t SendDragOverEvent() override;
     // A drop of a row of its own moves it (onRowMove) and answers true;
     // false for any other drag (an ordinary drop). Bags that do not hold
     // a valid row of this list box's drag change nothing.
-    bool ReceiveRowDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap, uint32_t inAction);
-    void DragLeaveRows();
-    int32_t GetDragKind() const { return fDragKind; }
+    bool ReceiveRowDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap, uint32_t inAction) override;
+    void DragLeaveRows() override;
+    int32_t GetDragKind() const override { return fDragKind; }
     // The drop row and column (-1 for none).
     void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
     // The drop place in navy: a bar where a row of its own would land, the
@@ -864,7 +865,7 @@ public:
     int32_t _SendHeaderFooterEvent(int32_t inEvent, VGridColumn* inColumn, bool inFooter);
     // The method of the column of that name, run as a sub-script of the
     // list box (in the order they are added).
-    void AddColumnScript(const ovak::VString& inColumn, std::unique_ptr<VScriptRef> inScript);
+    void AddColumnScript(const ovak::VString& inColumn, std::unique_ptr<VScriptRef> inScript) override;
     VScriptRef* GetColumnScript(const ovak::VString& inColumn) const;
     // Self in a column's method is the column's variable; elsewhere the
     // one its event gives (a header's or footer's variable), else the list

@@ -16,7 +16,8 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VTextMenuChoices.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDataEntry.h"
+#include "forms/objects/IObjectForm.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
@@ -444,14 +445,15 @@ void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
 
 void VFormObjectTextEdit_ContextMenu::_SelectPendingNow()
 {
-    auto* entry = dynamic_cast<saisierec_runtime*>(fObject->GetZ());
+    saisierec* shown = fObject->GetZ();
+    auto* entry = dynamic_cast<IObjectEntry*>(shown);
     if (entry == nullptr)
         return;
     int32_t start = -1, end = -1;
     const VFormObjectRef* pending = entry->GetPendingSelection(start, end);
     // The selection asked for this object while it had no view yet is
     // given now; any pending selection is gone afterwards.
-    if (pending != nullptr && entry->GetFocusedObject() == fObject && end >= start &&
+    if (pending != nullptr && shown->GetFocusedObject() == fObject && end >= start &&
         fObject->MatchForReference(*pending))
         fObject->Select(start, end);
     entry->SetPendingSelection(nullptr, -1, -1);

@@ -9,16 +9,14 @@
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/runtime/VEntryCycleMarks.h"
-#include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VTextFormulas.h"
+#include "forms/objects/IObjectForm.h"
+#include "forms/objects/VTextReferences.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
@@ -162,7 +160,7 @@ VDataSource* ForQueryByExample(VFormContext* inContext, VDataSource* inSource)
 {
     auto* field = dynamic_cast<VDataSource_field*>(inSource);
     saisierec* entry = inContext->GetZ();
-    auto* form = dynamic_cast<VFormContext_runtime*>(inContext);
+    auto* form = IObjectForm::From(inContext);
     VDB8ZTableProxy* table = form != nullptr ? form->GetTable() : nullptr;
     if (field == nullptr || entry == nullptr || !entry->IsQueryByExample() || table == nullptr ||
         field->GetTableContext() == nullptr || field->GetTableContext()->GetTableNumber() != table->GetTableNumber())
@@ -294,7 +292,7 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
     if (inRecord == nullptr || *inRecord == nullptr)
         return nullptr;
     if ((*inRecord)->type == kObjType_StyledArea)
-        return new VFormObject_Write(inContext, inRecord, inPage, inSource, inDefinition);
+        return InstantiateStyledArea(inContext, inRecord, inPage, inSource, inDefinition);
     lienobj* record = ObjRecord<lienobj>(inRecord);
     const Args args{inContext, inRecord, inPage, inSource, inDefinition};
     switch (record->controlKind) {
@@ -384,7 +382,7 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
 void VFormObject_Control::SetupFormat()
 {
     lienobj* record = GetActiveRecord();
-    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    const IObjectForm* form = IObjectForm::From(GetFormContext());
     if (record == nullptr || form == nullptr || GetType() == kObjType_StyledArea || record->controlKind == 18 ||
         record->controlKind == 19 || record->controlKind == 20)
         return;
@@ -454,7 +452,7 @@ void VFormObject_Control::LoadDefaultValue()
             return;
     }
     VFormContext* context = GetFormContext();
-    VFormContext_runtime* form = VFormContext_runtime::From(context);
+    IObjectForm* form = IObjectForm::From(context);
     calcdefault(record->defaultValue, GetDataSource(), form != nullptr ? form->GetTable() : nullptr,
                 context != nullptr ? context->GetLanguageContext() : nullptr);
 }
@@ -620,9 +618,9 @@ bool VFormObject_Control::RunButtonEvent(int32_t inEvent)
         return false;
     // A button used starts a new entry cycle (not in internal dialogs): the
     // fields written before it no longer count as modified.
-    if (VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
-        form != nullptr && !form->IsInternalDialog())
-        azerotout(nullptr, *form);
+    if (VFormContext* context = GetFormContext(); context != nullptr && !context->IsInternalDialog())
+        if (const IObjectForm* form = IObjectForm::From(context))
+            form->StartNewEntryCycle(nullptr, false);
     (void)CallCycle(inEvent);
     return true;
 }
@@ -684,7 +682,7 @@ void VFormObject_Control::GetTipText(VString& outText, const VFormObjectRef* inR
     }
     if (outText.IsEmpty() || !NeedsInsertVal(outText))
         return;
-    auto* form = dynamic_cast<VFormContext_runtime*>(context);
+    auto* form = IObjectForm::From(context);
     InsertVal(context != nullptr ? context->GetLanguageContext() : nullptr, outText,
               form != nullptr ? form->GetTable() : nullptr);
 }

@@ -366,6 +366,11 @@ VFormObject_Control* FindShortcutControl(const std::vector<VFormObject_runtime*>
 // 40) of a platform key code; 0 for any other key.
 uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
 
+// The runtime object of a styled-document area record (built by the area,
+// which stands above the objects); owned by the caller.
+VFormObject_Control* InstantiateStyledArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                           VDataSource* inSource, const ovak::VJSONObject* inDefinition);
+
 // The drop-down list, the hierarchical pop-up menu and the combo box are in
 // VFormObject_ListControls.h; the styled-document area is in
 // forms/areas/styleddoc/VFormObject_Write.h.

@@ -14,8 +14,9 @@
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/runtime/VDataEntry.h"
-#include "forms/runtime/VRelatedRecords.h"
+#include "forms/objects/IObjectForm.h"
+#include "forms/objects/VInputTextChecks.h"
+#include "forms/objects/VRelatedRecordLinks.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VAlert.h"
@@ -388,7 +389,7 @@ bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
     // is the one that counts.
     if (accepted && inConvert && !IsTextCriterion()) {
         (void)ActivateLinks(this);
-        if (auto* form = dynamic_cast<VFormContext_runtime*>(GetFormContext()))
+        if (IObjectForm* form = IObjectForm::From(GetFormContext()))
             form->Synchronize();
         accepted = CheckCreateLinkedRecord(this, text);
     }
@@ -454,8 +455,9 @@ bool VFormObject_Control::_IsFieldEnterable() const
     // A field that may not be modified is still typed into on a record being
     // added, and on the records of the other tables the form shows.
     if (!IsFieldModifiable(proxy, field->GetField())) {
-        const auto* runtime = dynamic_cast<const saisierec_runtime*>(entry);
-        const VDB8ZTableProxy* main = runtime != nullptr ? runtime->GetTable() : nullptr;
+        const auto* runtime = dynamic_cast<const IObjectEntry*>(entry);
+        const auto* form = dynamic_cast<const IObjectForm*>(entry);
+        const VDB8ZTableProxy* main = runtime != nullptr && form != nullptr ? form->GetTable() : nullptr;
         const bool mainTable = main != nullptr && main->GetTableNumber() == table->GetTableNumber();
         if (mainTable && runtime->GetLoadedRecordNumber() != -3)
             return false;

@@ -10,7 +10,6 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "database/V8ZDatabase.h"
-#include "forms/runtime/VDataEntry.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VTickClock.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "forms/drawing/VIObj.h"
-#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/objects/IObjectForm.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
@@ -17,7 +17,7 @@ namespace {
 // boxes; a label outside a running form shows its record's text.
 bool ShownTitle(const VFormObject_runtime& inObject, VString& outTitle)
 {
-    if (VFormContext_runtime* form = VFormContext_runtime::From(inObject.GetFormContext())) {
+    if (IObjectForm* form = IObjectForm::From(inObject.GetFormContext())) {
         outTitle = form->GetShownText(inObject);
         return true;
     }

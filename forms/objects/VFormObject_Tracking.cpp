@@ -14,7 +14,7 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/objects/IObjectForm.h"
 #include "forms/model/V8ZColor.h"
 #include "values/context/VFormContext.h"
 
@@ -164,7 +164,7 @@ void VFormObject_runtime::GetFormat(VString& outFormat) const
 
 bool VFormObject_runtime::WindowLooksActive() const
 {
-    const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext());
+    const IObjectForm* form = IObjectForm::From(GetFormContext());
     return form == nullptr || form->WindowLooksActive();
 }
 

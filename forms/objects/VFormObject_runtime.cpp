@@ -18,9 +18,7 @@
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
-#include "forms/runtime/VEntryCycleMarks.h"
-#include "forms/runtime/VFormContext_runtime.h"
-#include "forms/runtime/VFormDragDrop.h"
+#include "forms/objects/IObjectForm.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
@@ -184,7 +182,7 @@ VFormObject_runtime::~VFormObject_runtime()
 void VFormObject_runtime::GetCanonicalURL(std::vector<VString>& outParts) const
 {
     outParts.clear();
-    if (const VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext()))
+    if (const IObjectForm* form = IObjectForm::From(GetFormContext()))
         GetCanonicalObjectPath(fName, form->GetFormName(), form->GetTable(), outParts);
 }
 
@@ -1330,13 +1328,13 @@ int32_t VFormObject_runtime::CallCycle(int32_t inEvent, int32_t inResetKind, boo
     // the form's table, in the table of the field the object shows and in
     // the data entry's tables to reset; kind 1: in the form's table only).
     if (inResetKind == 1 || inResetKind == 2)
-        if (VFormContext_runtime* form = VFormContext_runtime::From(GetFormContext())) {
+        if (IObjectForm* form = IObjectForm::From(GetFormContext())) {
             VDB8ZTableProxy* table = nullptr;
             if (inResetKind == 1) {
-                ClearFormTableCycleMarks(*form);
+                form->StartNewEntryCycle(nullptr, true);
             } else {
                 (void)GetCrit(&table, nullptr);
-                azerotout(table, *form);
+                form->StartNewEntryCycle(table, false);
             }
         }
     (void)entry->CallCycle(inEvent, this, inFlag, &result);

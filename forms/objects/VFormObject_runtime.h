@@ -684,6 +684,11 @@ private:
 // of the objects that keep their settings there (picture buttons, menus).
 void FormatTextOf(const lienobj& inRecord, ovak::VString& outText);
 
+// Whether the pasteboard holds a reference written by this application
+// (written and read with the drag references of the running form,
+// forms/runtime/VFormDragDrop.cpp).
+bool HasOwnDragSourceReference(const ovak::VScrap& inScrap);
+
 // The digits at the end of a name, read in 64 bits; a run too long for
 // them stays part of the stem.
 void SplitTrailingNumber(const ovak::VString& inName, ovak::VString& outStem, int64_t& outNumber);

@@ -2,7 +2,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/objects/IObjectForm.h"
 #include "values/context/V8ZPointer.h"
 
 using namespace ovak;
@@ -56,8 +56,9 @@ bool VFrameScriptMgr::CanRun() const
 {
     if (fOwner == nullptr)
         return false;
-    VFormContext_runtime* form = VFormContext_runtime::From(fOwner->GetFormContext());
-    return form == nullptr || !form->IsDisabledForQuit() || form->IsInternalDialog();
+    VFormContext* context = fOwner->GetFormContext();
+    const IObjectForm* form = IObjectForm::From(context);
+    return form == nullptr || !form->IsDisabledForQuit() || context->IsInternalDialog();
 }
 
 bool VFrameScriptMgr::IsAllowed(const VScriptRef* inRef) const

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "forms/runtime/VEntryPrinting.h"
 #include "toolbox/VRefPtr.h"
 
 class VCurrentForm;
@@ -32,10 +33,8 @@ constexpr int kMaxPrintEntries = 30;
 uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
                  bool inKeepSettings, bool inOneRecord, VPrintingAccumulateContext* inAccumulate);
 
-// The form a designation names (its description, its name, or its number
-// in the form list of its table), loaded for printing; null when none.
-VJSONForm* LoadPrintForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VCurrentForm& inForm,
-                         VRefPtr<VFormInfo>& outInfo);
+// LoadPrintForm, the form a designation names loaded for printing, is
+// declared with what the data entry asks of printing (VEntryPrinting.h).
 
 // What part of a form Print form prints: the area that ends at a marker,
 // the area between two positions, or (none given) the detail.

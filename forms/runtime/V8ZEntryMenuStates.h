@@ -4,36 +4,11 @@
 // application's own menus after working out which actions are possible).
 #pragma once
 
-#include <string>
-
-#include "forms/model/V8ZActionNames.h"
+#include "forms/actions/V8ZActionCommands.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VTypes.h"
 
 namespace ovak {
-
-// The application command of a standard action; 0 for an action that has
-// none.
-inline OsType Get8ZCommmandFromAction(const VString& inAction)
-{
-    struct Entry {
-        const char* fAction;
-        OsType fCommand;
-    };
-    static constexpr Entry kEntries[] = {
-        {V8ZActionNames::quit, FourCC("QUIT")},      {V8ZActionNames::databaseSettings, FourCC("PREF")},
-        {V8ZActionNames::undo, FourCC("UNDO")},      {V8ZActionNames::redo, FourCC("REDO")},
-        {V8ZActionNames::cut, FourCC("CUT ")},       {V8ZActionNames::copy, FourCC("COPY")},
-        {V8ZActionNames::paste, FourCC("PAST")},     {V8ZActionNames::clear, FourCC("CLER")},
-        {V8ZActionNames::selectAll, FourCC("SLAL")}, {V8ZActionNames::showClipboard, FourCC("CLIP")},
-        {V8ZActionNames::duplicate, FourCC("DUPL")},
-    };
-    const std::string action = inAction.ToStdString();
-    for (const Entry& entry : kEntries)
-        if (action == entry.fAction)
-            return entry.fCommand;
-    return 0;
-}
 
 // Every action of inStates that maps to an application command, unless it
 // is one whose items keep their own enabled state, sets that command's

@@ -40,7 +40,7 @@
 #include "opening/windows/V8ZWindowServices.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
-#include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/IEntryListBox.h"
 #include "forms/runtime/VFormListContext.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
@@ -52,10 +52,10 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_listView.h"
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
-#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/runtime/VEntryPrinting.h"
 #include "forms/records/VFormInfo.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/processes/V8ZScheduler.h"
@@ -903,8 +903,8 @@ VString saisierec_runtime::GetObjectValueText(const VFormObject_runtime* inObjec
 bool saisierec_runtime::CommitFocusedEntry()
 {
     // A list box stores the value typed into its edited cell.
-    if (auto* grid = dynamic_cast<VFormListBox*>(fFocus))
-        return grid->ValidateInput();
+    if (dynamic_cast<IEntryListBox*>(fFocus) != nullptr)
+        return fFocus->ValidateInput();
     if (fFocus == nullptr || !fFocus->IsEntry())
         return true;
     // The control converts, checks and stores its typed text, with one
@@ -1087,7 +1087,7 @@ void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
     // The help tip of the object under the mouse; the developer's tip, when
     // asked for, stands for any other. A list box's headers and footers
     // have tips of their own.
-    auto* overGrid = dynamic_cast<VFormListBox*>(object);
+    auto* overGrid = dynamic_cast<IEntryListBox*>(object);
     const bool visible = object != nullptr && object->IsVisible();
     if (visible && object->ShowDebugTip(inGlobal)) {
         // Shown.
@@ -1101,7 +1101,7 @@ void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
     }
     // List boxes follow the cell under the mouse.
     for (VFormObject_runtime* other : GetChain())
-        if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
+        if (auto* grid = dynamic_cast<IEntryListBox*>(other); grid != nullptr && other != object)
             grid->DoMouseLeave();
     if (overGrid != nullptr)
         overGrid->DoMouseMoved(at);
@@ -1405,7 +1405,7 @@ void saisierec_runtime::CycleEnded()
         for (VFormObject_runtime* object : GetChain()) {
             if (object->MatchForReference(*toGo)) {
                 // A list box's header or footer takes no focus.
-                auto* grid = dynamic_cast<VFormListBox*>(object);
+                auto* grid = dynamic_cast<IEntryListBox*>(object);
                 if (object->IsFocusable() && object != fFocus &&
                     (grid == nullptr || grid->PrepareFocusByReference(*toGo)))
                     (void)MoveFocus(object);
@@ -1419,7 +1419,7 @@ void saisierec_runtime::CycleEnded()
     if (list && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
             auto* tree = dynamic_cast<VFormObject_Tree*>(object);
-            auto* grid = dynamic_cast<VFormListBox*>(object);
+            auto* grid = dynamic_cast<IEntryListBox*>(object);
             if ((tree == nullptr && grid == nullptr) || !object->MatchForReference(*list))
                 continue;
             if (object == fFocus || MoveFocus(object)) {
@@ -1581,7 +1581,7 @@ void saisierec_runtime::IAH_GetExposedActions(V8ZActionUIStateCollection& ioStat
         const lienobj* record = object->GetActiveRecord();
         if (record != nullptr && !record->action.IsEmpty() && !record->action.EqualToString(VString("none"), false))
             (void)ioStates.Insert(record->action);
-        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+        if (auto* grid = dynamic_cast<IEntryListBox*>(object))
             grid->IAH_GetExposedActions(ioStates);
     }
 }
@@ -1590,7 +1590,7 @@ bool saisierec_runtime::IAH_UpdateExposedActions(const V8ZActionUIStateCollectio
 {
     bool changed = false;
     for (VFormObject_runtime* object : GetChain())
-        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+        if (auto* grid = dynamic_cast<IEntryListBox*>(object))
             changed = grid->IAH_UpdateExposedActions(inStates) || changed;
     return changed;
 }
@@ -1686,8 +1686,8 @@ void saisierec_runtime::HandleActivate()
         // their edit and show the window's state, a web area's frame takes
         // the keyboard focus back or gives it up.
         for (VFormObject_runtime* object : GetChain()) {
-            if (auto* grid = dynamic_cast<VFormListBox*>(object))
-                grid->DoActivate(activate, fKeyboardFocus);
+            if (dynamic_cast<IEntryListBox*>(object) != nullptr)
+                object->DoActivate(activate, fKeyboardFocus);
             else if (object != nullptr)
                 object->DoActivate(activate, false);
         }
@@ -1846,7 +1846,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     // Styled-document areas raise the events of a batch of changes once it
     // is half a second old.
     forEachObject([&](VFormObject_runtime* object) {
-        if (auto* area = dynamic_cast<VFormObject_Write*>(object); area != nullptr && !fDone)
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(object); area != nullptr && !fDone)
             area->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
     });
     // List windows of the controls follow their data and close on request.
@@ -1878,7 +1878,7 @@ void saisierec_runtime::Idle(uint32_t inNow)
     // List boxes open an armed cell edit, finish a header sort or bring
     // their linked group in step.
     forEachObject([&](VFormObject_runtime* object) {
-        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->NeedsIdle())
+        if (auto* grid = dynamic_cast<IEntryListBox*>(object); grid != nullptr && grid->NeedsIdle())
             (void)grid->DoIdleChildren(false);
     });
     // Text entries have the action states shown again half a second after
@@ -2124,12 +2124,12 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
     return handled;
 }
 
-bool saisierec_runtime::CheckWasImp() const { return V8ZPrintManager_OVAK::Get().IsCurrentTaskPrinting(); }
+bool saisierec_runtime::CheckWasImp() const { return IsPrinterHeldByCurrentTask(); }
 
 void saisierec_runtime::CheckCloseImp()
 {
     if (!fWasPrinting && CheckWasImp())
-        V8ZPrintManager_OVAK::Get().CancelPrinting();
+        CancelPrinterJob();
 }
 
 bool IsContextShowingDebugWindow(const VFormContext* inContext)
@@ -2213,8 +2213,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             view != nullptr && view->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A list box under the mouse scrolls its rows.
-        if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            grid != nullptr && grid->DoScrollWheel(ToFormPoint(grid, fWindow.GlobalToLocal(wheel->GetPosition())),
+        VFormObject_runtime* hit = HitTest(fWindow.GlobalToLocal(wheel->GetPosition()));
+        if (auto* grid = dynamic_cast<IEntryListBox*>(hit);
+            grid != nullptr && grid->DoScrollWheel(ToFormPoint(hit, fWindow.GlobalToLocal(wheel->GetPosition())),
                                                    wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A list subform under the mouse scrolls its rows.
@@ -2226,7 +2227,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
         // A text entry under the mouse scrolls its text while it can.
-        if (auto* area = dynamic_cast<VFormObject_Write*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             area != nullptr && area->DoScrollWheel(*wheel))
             return true;
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
@@ -2265,7 +2266,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const uint16_t code = key->GetKeyCode();
         // A list box editing one of its cells takes the keys first.
         for (VFormObject_runtime* object : GetChain())
-            if (auto* grid = dynamic_cast<VFormListBox*>(object);
+            if (auto* grid = dynamic_cast<IEntryListBox*>(object);
                 grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
                 return true;
         // A focused list subform takes every key but Tab, which moves the
@@ -2275,7 +2276,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return list->DoKey(*key);
         // A focused list box takes its own keys but Tab, Return and Escape,
         // which move the form's focus, accept it and cancel it.
-        if (auto* grid = dynamic_cast<VFormListBox*>(fFocus);
+        if (auto* grid = dynamic_cast<IEntryListBox*>(fFocus);
             grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter &&
             c != '\r' && c != 3 && code != kKey_Escape && c != 0x1B && (key->GetModifiers() & kModifier_Command) == 0) {
             bool handled = false;
@@ -2288,9 +2289,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         // A focused styled-document area takes every key but Tab and Escape
         // (return ends a paragraph there).
-        if (auto* area = dynamic_cast<VFormObject_Write*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
-                                                                   code != kKey_Escape && c != 0x1B &&
-                                                                   area->HandleKey(*key))
+        if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
+                                                                  code != kKey_Escape && c != 0x1B &&
+                                                                  area->HandleKey(*key))
             return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).
@@ -2500,7 +2501,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 (void)framed->DoFrameMouseDown(at, mouse->GetModifiers(), mouse->IsContextualClick());
                 return true;
             }
-            if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
+            if (auto* grid = dynamic_cast<IEntryListBox*>(object); grid != nullptr && object->AcceptClic(-1, true)) {
                 (void)grid->HandleMouseEvent(*mouse, at);
                 return true;
             }
@@ -2517,7 +2518,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // List boxes finish what a press left pending at its release.
         if (mouse->GetSubKind() == kEventSub_MouseUp)
             for (VFormObject_runtime* other : GetChain())
-                if (auto* grid = dynamic_cast<VFormListBox*>(other))
+                if (auto* grid = dynamic_cast<IEntryListBox*>(other))
                     (void)grid->HandleMouseEvent(*mouse, local);
         auto* clicked = dynamic_cast<VFormObject_Control*>(object);
         // Buttons that no tracker followed, and invisible buttons, act at
@@ -2705,11 +2706,11 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         }
         // A press on a row of a list box that can be dragged or whose rows
         // move may turn into a drag; the list box takes the press as well.
-        if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
+        if (auto* grid = dynamic_cast<IEntryListBox*>(inObject)) {
             int32_t column = 0, row = 0;
             if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) &&
-                (grid->GetIsDraggable() || grid->CanStartRowDrag()) && grid->FindDragCell(inLocal, row, column)) {
-                fDragCandidate = grid;
+                (inObject->GetIsDraggable() || grid->CanStartRowDrag()) && grid->FindDragCell(inLocal, row, column)) {
+                fDragCandidate = inObject;
                 fDragDownLocal = inLocal;
             }
             return false;
@@ -2751,7 +2752,7 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     }
     // A list pressed without a drag takes its release.
     if (!wasDragging && !fDraggingObject &&
-        (dynamic_cast<VFormListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
+        (dynamic_cast<IEntryListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -2862,7 +2863,7 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         return StartTextDrag(edit, inGlobal);
     }
     VScrap scrap;
-    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    auto* grid = dynamic_cast<IEntryListBox*>(inObject);
     // A list box collects its actions: 2 when it is dragged as an object,
     // 1 when its row moves.
     uint32_t action = grid != nullptr ? 0 : kDragAction_Default;
@@ -2870,7 +2871,7 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
     if (grid != nullptr)
         (void)grid->FindCell(fDragDownLocal, column, row);
     bool refused = false;
-    if (grid == nullptr || grid->GetIsDraggable()) {
+    if (grid == nullptr || inObject->GetIsDraggable()) {
         int32_t result = 0;
         uint32_t answered = kDragAction_Default;
         inObject->DoBeforeDrag(scrap, answered);
@@ -2951,7 +2952,7 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
     if (auto* view = dynamic_cast<VFormObject_listView*>(inObject); view != nullptr && view->DoCanAcceptDrag(inScrap))
         return true;
     // A list box whose rows move takes its own row back.
-    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    auto* grid = dynamic_cast<IEntryListBox*>(inObject);
     return grid != nullptr && grid->IsOwnRowDrag(inScrap);
 }
 
@@ -2973,7 +2974,7 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     // The object takes the point in its own form (inside a page subform,
     // the subform's).
     const VPoint at = ToFormPoint(inTarget, inLocal);
-    auto* grid = dynamic_cast<VFormListBox*>(inTarget);
+    auto* grid = dynamic_cast<IEntryListBox*>(inTarget);
     if (grid != nullptr)
         grid->DragOverRows(at, action);
     // A hierarchical list notes the row under the mouse (outside its list
@@ -3040,7 +3041,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
             if (target != nullptr) {
                 target->ClearDragState();
                 target->SetDropAction(kDragAction_Default);
-                if (auto* grid = dynamic_cast<VFormListBox*>(target))
+                if (auto* grid = dynamic_cast<IEntryListBox*>(target))
                     grid->DragEnterRows(inScrap);
                 if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
                     tree->DragEnterList();
@@ -3067,7 +3068,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
             // Entering: nothing accepted yet, the drag's action offered.
             target->ClearDragState();
             target->SetDropAction(fDragSource != nullptr ? fDragAction : kDragAction_Default);
-            if (auto* grid = dynamic_cast<VFormListBox*>(target))
+            if (auto* grid = dynamic_cast<IEntryListBox*>(target))
                 grid->DragEnterRows(inScrap);
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
                 tree->DragEnterList();
@@ -3088,7 +3089,7 @@ void saisierec_runtime::DragLeave()
             (void)area->DragPassOver(nullptr, 1, hilite);
         }
         fDragOverObject->ClearDragState();
-        if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
+        if (auto* grid = dynamic_cast<IEntryListBox*>(fDragOverObject))
             grid->DragLeaveRows();
         if (auto* tree = dynamic_cast<VFormObject_Tree*>(fDragOverObject))
             tree->DragLeaveList();
@@ -3113,7 +3114,7 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     }
     bool taken = false;
     const VPoint at = ToFormPoint(target, inLocal);
-    auto* grid = dynamic_cast<VFormListBox*>(target);
+    auto* grid = dynamic_cast<IEntryListBox*>(target);
     // A row of the list box's own drag moves; anything else is an ordinary
     // drop. Only a drop the last drag over accepted runs; one that arrives
     // while the form runs an event cycle is dropped.
@@ -3204,7 +3205,7 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
             area->DragReceive(&installer.GetContext());
         (void)ExecuteCycle(kEvent_Drop, inTarget);
     }
-    if (auto* grid = dynamic_cast<VFormListBox*>(inTarget))
+    if (auto* grid = dynamic_cast<IEntryListBox*>(inTarget))
         grid->DragLeaveRows();
     inTarget->ClearDragState();
 }
@@ -3214,7 +3215,7 @@ void saisierec_runtime::DragFinished(bool inDropped)
     // Text dragged nowhere stays where it is.
     if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fDragSource); edit != nullptr && !inDropped)
         edit->ClearDraggedSelection();
-    if (auto* grid = dynamic_cast<VFormListBox*>(fDragSource))
+    if (auto* grid = dynamic_cast<IEntryListBox*>(fDragSource))
         grid->EndRowDrag();
     fDragSource = nullptr;
     fDraggingObject = false;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Control.h"
@@ -18,7 +18,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
-#include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/IEntryListBox.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VFont.h"
@@ -197,7 +197,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
     const VRect rect = inObject.GetViewRect(-1);
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     const uint8_t type = inObject.GetType();
-    if (auto* grid = dynamic_cast<VFormListBox*>(&inObject)) {
+    if (auto* grid = dynamic_cast<IEntryListBox*>(&inObject)) {
         // A printed list box prints its next page of rows.
         if (IsPrinting())
             (void)grid->DoPrint(ioContext);
@@ -206,7 +206,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         return;
     }
     // A styled-document area draws its document, on screen and printed.
-    if (auto* area = dynamic_cast<VFormObject_Write*>(&inObject)) {
+    if (auto* area = dynamic_cast<IEntryStyledArea*>(&inObject)) {
         area->Draw(ioContext, rect, IsPrinting());
         return;
     }

@@ -13,7 +13,7 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "forms/runtime/VFormObject_Subform.h"
-#include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/IEntryListBox.h"
 #include "forms/runtime/VFOLinkManager.h"
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
@@ -394,6 +395,14 @@ VFormContext_runtime* VFormContext_runtime::From(VFormContext* inContext)
     return dynamic_cast<VFormContext_runtime*>(inContext);
 }
 
+void VFormContext_runtime::StartNewEntryCycle(VDB8ZTableProxy* inTable, bool inFormTableOnly) const
+{
+    if (inFormTableOnly)
+        ClearFormTableCycleMarks(*this);
+    else
+        azerotout(inTable, *this);
+}
+
 bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
 {
     obj** record = inForm != nullptr ? inForm->CreateObjectList() : nullptr;
@@ -423,7 +432,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             else if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
             else if ((*r)->type == kObjType_Listbox)
-                object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));
+                object.reset(InstantiateListBox(this, r, int16_t(p), json));
             else if ((*r)->type == kObjType_Subform && (ObjRecord<multi>(r)->subformFlags & 0x80) != 0)
                 object.reset(new VFormObject_Subform_page(this, r, int16_t(p), json));
             else if ((*r)->type == kObjType_Subform)
@@ -636,7 +645,7 @@ void VFormContext_runtime::RegisterMethods()
     // The methods of list box columns run as sub-scripts of their list box,
     // under the column's name.
     for (const auto& object : fObjects) {
-        auto* listBox = dynamic_cast<VFormListBox*>(object.get());
+        auto* listBox = dynamic_cast<IEntryListBox*>(object.get());
         const VJSONObject* definition = object->GetDefinition();
         VJSONValue columns;
         if (listBox == nullptr || definition == nullptr || !definition->GetProperty(VString("columns"), columns) ||

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "forms/model/V8ZColor.h"
+#include "forms/objects/IObjectForm.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/objects/framed/VFormGeometry.h"
@@ -63,7 +64,7 @@ private:
     std::vector<VFormObject_runtime*> fOrder;
 };
 
-class VFormContext_runtime : public VFormContext {
+class VFormContext_runtime : public VFormContext, public IObjectForm {
 public:
     VFormContext_runtime(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext);
     ~VFormContext_runtime() override;
@@ -74,7 +75,7 @@ public:
     // -9988 in the context) when the form gives no records.
     [[nodiscard]] bool LoadForm(ovak::VJSONForm* inForm);
     ovak::VJSONForm* GetForm() const { return fForm.Get(); }
-    const ovak::VString& GetFormName() const { return fFormName; }
+    const ovak::VString& GetFormName() const final { return fFormName; }
     obj** GetFormRecord() const { return fFormRecord; }
     debut* GetHeader() const { return ObjRecord<debut>(fFormRecord); }
     debut* GetFormHeader() const override { return GetHeader(); }
@@ -85,14 +86,14 @@ public:
     void SetInitialGeometry(VFormGeometry* inGeometry) { fInitialGeometry = inGeometry; }
     VFormContext* GetSubformContextOf(const VFormObject* inObject) const override;
     ovak::V8ZDatabase* GetDatabase() const override { return fDatabase; }
-    ovak::VDB8ZTableProxy* GetTable() const { return fTable; }
+    ovak::VDB8ZTableProxy* GetTable() const final { return fTable; }
     VDBLanguageContext* GetLanguageContext() const override { return fLanguageContext; }
     // A text of the form through the localization of its database, else
     // of the application (when it has another manager); inContext: the
     // canonical path of the object it belongs to, or null. False (and the
     // text unchanged) when neither localizes it.
     bool LocalizeText(const ovak::VString& inText, const std::vector<ovak::VString>* inContext,
-                      ovak::VString& outText) const;
+                      ovak::VString& outText) const final;
     bool LocalizeLabel(const ovak::VString& inText, ovak::VString& outText) const override
     {
         return LocalizeText(inText, nullptr, outText);
@@ -192,7 +193,7 @@ public:
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override;
     // Every object of the form and of its subforms turns its pending
     // invalidation and its changed value into redraws of the window.
-    void Synchronize();
+    void Synchronize() final;
     // Runs inEvent for every object of the current chain that asks for it
     // (the objects of page subforms with theirs, followed by the subform's
     // form method), then for the form method.
@@ -242,7 +243,8 @@ public:
     // form's own events and outside events).
     VFormObject* GetEventObject() const { return fEvents.empty() ? nullptr : fEvents.back().fObject; }
     void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
-    bool IsDisabledForQuit() const { return fDisabledForQuit; }
+    bool IsDisabledForQuit() const final { return fDisabledForQuit; }
+    void StartNewEntryCycle(ovak::VDB8ZTableProxy* inTable, bool inFormTableOnly) const final;
 
     VTabOrderManager& GetTabOrder() { return fTabOrder; }
 
@@ -350,7 +352,7 @@ public:
     // after each outermost event cycle). True when one changed.
     bool ComputeTextFormulas();
     // The text a static text shows.
-    ovak::VString GetShownText(const VFormObject_runtime& inObject) const;
+    ovak::VString GetShownText(const VFormObject_runtime& inObject) const final;
     // A static text's title was replaced: its value references are read
     // again from the new title.
     void TitleChanged(const VFormObject_runtime& inObject);
@@ -364,7 +366,7 @@ public:
     int32_t GetSplitterTrackingDepth() const { return fSplitterTracking; }
     // Whether the form's window looks active (a form outside a data entry
     // does).
-    virtual bool WindowLooksActive() const { return fParent == nullptr || fParent->WindowLooksActive(); }
+    bool WindowLooksActive() const override { return fParent == nullptr || fParent->WindowLooksActive(); }
     // The form's scroll bars, null for none: a data entry's along its
     // window, a page subform's along the subform's rectangle. A new one
     // replaces the one before (null removes it).

@@ -182,8 +182,9 @@ struct VDragSourceInfos {
 };
 bool ReadDragSourceObjectReference(const ovak::VScrap& inScrap, VDragSourceInfos& outInfos);
 
-// Whether the pasteboard holds a reference written by this application.
-bool HasOwnDragSourceReference(const ovak::VScrap& inScrap);
+// HasOwnDragSourceReference, whether the pasteboard holds a reference
+// written by this application, is declared with the objects that ask it
+// (forms/objects/VFormObject_runtime.h).
 
 // The source object of a drag, found again in the windows of the process
 // that dragged it, whatever process asks; null (process 0, element -1)

@@ -15,7 +15,7 @@
 #include "database/VDBTableContext.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
-#include "forms/printing/VPrintingFormContext.h"
+#include "forms/runtime/VEntryPrinting.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
 #include "forms/runtime/VListSubform.h"
@@ -754,7 +754,7 @@ bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, 
 bool RunRecordEntry(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inNew, bool inScrollBars)
 {
     VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
-    if (proxy == nullptr || GetCurrentTaskPrinting().fPrinting)
+    if (proxy == nullptr || IsCurrentTaskPrintingForms())
         return false;
     VDBLanguageContext* context = ovak::runtime8zLink::LanguageContextOf(inLink);
     V8ZDatabase* database = inLink->GetHostDatabase();

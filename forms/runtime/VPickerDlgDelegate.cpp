@@ -2,7 +2,7 @@
 // and the data entry's handling of the choices.
 #include "forms/runtime/VPickerDlgDelegate.h"
 
-#include "forms/areas/styleddoc/VFormObject_Write.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -150,7 +150,7 @@ void saisierec_runtime::ApplyPanelChange(EPanelChange inChange, const VFont* inF
         return;
     }
     // A styled-document area takes it as its actions opened the panel.
-    if (auto* area = dynamic_cast<VFormObject_Write*>(fFocus); area != nullptr && inChange == EPanelChange::kColor) {
+    if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus); area != nullptr && inChange == EPanelChange::kColor) {
         if (area->ApplyChosenColor(inColor))
             ++fPanelChanges;
         return;

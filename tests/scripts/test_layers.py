@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The layer check on a copy of the tree: the tree as it stands passes, a
-planted upward include fails (in a new pair and inside a listed pair), and
-a listed include that is gone fails until its line is taken out."""
+planted upward include fails (in a new pair, inside a listed pair and up
+the levels of the forms library), and a listed include that is gone fails
+until its line is taken out."""
 import os
 import shutil
 import subprocess
@@ -64,6 +65,33 @@ class LayerCheck(unittest.TestCase):
         code, out = run_check(self.root)
         self.assertEqual(code, 1)
         self.assertIn(other, out)
+
+    def test_an_include_up_the_levels_of_forms_fails(self):
+        # Each pair of neighbouring levels of the running form, planted the
+        # wrong way; the two subfolders that share a level stay free.
+        cases = [
+            ("forms/actions/V8ZActionManager.cpp", "forms/objects/VFormObject_Control.h", "forms/actions -> forms/objects"),
+            ("forms/objects/VFormObject.cpp", "forms/runtime/VDataEntry.h", "forms/objects -> forms/runtime"),
+            ("forms/drawing/VIObj.cpp", "forms/runtime/VFormContext_runtime.h", "forms/drawing -> forms/runtime"),
+            ("forms/runtime/VDataEntry.cpp", "forms/printing/VPrintingFormContext.h", "forms/runtime -> forms/printing"),
+            ("forms/printing/VFormPrinting.cpp", "forms/listbox/VFormListBox.h", "forms/printing -> forms/listbox"),
+            ("forms/runtime/VFormContextDrawing.cpp", "forms/areas/styleddoc/VFormObject_Write.h",
+             "forms/runtime -> forms/areas"),
+        ]
+        for path, header, pair in cases:
+            with self.subTest(pair=pair):
+                with open(os.path.join(self.root, path)) as f:
+                    kept = f.read()
+                self.plant(path, f'#include "{header}"')
+                code, out = run_check(self.root)
+                self.assertEqual(code, 1, out)
+                self.assertIn(f"upward include {pair}", out)
+                with open(os.path.join(self.root, path), "w") as f:
+                    f.write(kept)
+        self.plant("forms/drawing/VIObj.cpp", '#include "forms/objects/VFormObject_Control.h"')
+        self.plant("forms/areas/styleddoc/VFormObject_Write.cpp", '#include "forms/listbox/VFormListBox.h"')
+        code, out = run_check(self.root)
+        self.assertEqual(code, 0, out)
 
     def test_a_listed_include_that_is_gone_must_leave_the_list(self):
         with open(os.path.join(self.root, "scripts", "layers-allowed.txt"), "a") as f:

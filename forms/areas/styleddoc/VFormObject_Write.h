@@ -19,6 +19,7 @@
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/IEntryStyledArea.h"
 #include "platform/core/VString.h"
 #include "platform/gui/IStyledTextUndoOwner.h"
 #include "toolbox/VRefPtr.h"
@@ -38,7 +39,10 @@ class VWriteComponent;
 }   // namespace ovak
 class VFormObjectWrite_ContextMenu;
 
-class VFormObject_Write : public VFormObject_Control, public ovak::I8ZActionHandler, public ovak::IStyledTextUndoOwner {
+class VFormObject_Write : public VFormObject_Control,
+                          public ovak::I8ZActionHandler,
+                          public ovak::IStyledTextUndoOwner,
+                          public IEntryStyledArea {
 public:
     VFormObject_Write(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                       const ovak::VJSONObject* inDefinition);
@@ -84,15 +88,15 @@ public:
 
     // A key for the focused area: the view edits, the document follows.
     // True when there is a view (the key is the area's).
-    bool HandleKey(const ovak::VKeyEvent& inKey);
+    bool HandleKey(const ovak::VKeyEvent& inKey) override;
     // The form's idle time (milliseconds of the tick clock): a change or a
     // selection change 500 ms old raises its events.
-    void DoIdle(uint32_t inNowMs);
+    void DoIdle(uint32_t inNowMs) override;
 
     // The wheel over the area: 12 points a step (trunc(-12 x delta)) each
     // way the area may scroll: a shown bar that way, or a view that scrolls
     // that way. True when the text moved.
-    bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     bool DoCanScrollWheelHorizontal() const;
     bool DoCanScrollWheelVertical() const;
 
@@ -123,7 +127,7 @@ public:
 
     // Draws the document in the rectangle: its flow at the area's width,
     // from the view's scroll position; printed, from the top.
-    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inPrinting);
+    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inPrinting) override;
     // The layout printing uses, in pages of the view settings' mode (one
     // reference), laid out again only for another document or after the
     // document changed.
@@ -189,7 +193,7 @@ public:
     // a caret (the chooser does not open), the chooser is cancelled or
     // nothing changed.
     bool OpenFontChooser();
-    bool ApplyChosenColor(const ovak::VColor& inColor);
+    bool ApplyChosenColor(const ovak::VColor& inColor) override;
 
     // The document takes the undo steps of its changes through the view.
     [[nodiscard]] std::shared_ptr<const void> CaptureUndoState() override;

@@ -8,8 +8,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
-#include "forms/runtime/VDataEntry.h"
-#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/objects/IObjectForm.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
@@ -70,7 +69,7 @@ void VWebViewEvent_CallJSBridge::Process(VFormObject_WebView* inObject)
             for (size_t i = 0; i < count && converted; ++i)
                 converted = VJSONValueToCV_uninitialized(list->GetAt(i), cells[i + 1], 0) == 0;
             if (converted) {
-                auto* runtime = VFormContext_runtime::From(form);
+                auto* runtime = IObjectForm::From(form);
                 const int32_t run =
                     runner->ExecuteProjectMethod(language, info.Get(), int32_t(count), cells.data(),
                                                  runtime != nullptr ? runtime->GetTable() : nullptr, form, 0, 0);
