@@ -392,6 +392,26 @@ VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult
 
 // Reads the rows of a query as values of the given field types.
 using Row = std::vector<std::unique_ptr<VValueSingle>>;
+// One row of the statement's current step: a value of each type, read from
+// the column inColumnOf gives it.
+template <typename ColumnOf>
+VError ReadRow(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, ColumnOf inColumnOf, Row& outRow,
+               VString& outText)
+{
+    outRow.reserve(inTypes.size());
+    for (size_t c = 0; c < inTypes.size(); ++c) {
+        std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
+        StErrorMark errorMark;
+        if (!v)
+            return Fail(SQLS_ERR_BAD_TYPE, outText);
+        VError err = db8z::ReadValue(inStmt, inColumnOf(c), inTypes[c], *v);
+        if (err != VE_OK)
+            return FailEngine(err, errorMark, outText);
+        outRow.push_back(std::move(v));
+    }
+    return VE_OK;
+}
+
 VError StepIntoRows(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, size_t inFirstColumn,
                     std::vector<int32_t>* outIDs, std::vector<Row>& outRows, VString& outText)
 {
@@ -404,17 +424,10 @@ VError StepIntoRows(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, s
         if (outIDs != nullptr)
             outIDs->push_back(int32_t(sqlite3_column_int64(inStmt, 0)));
         Row row;
-        row.reserve(inTypes.size());
-        for (size_t c = 0; c < inTypes.size(); ++c) {
-            std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
-            StErrorMark errorMark;
-            if (!v)
-                return Fail(SQLS_ERR_BAD_TYPE, outText);
-            VError err = db8z::ReadValue(inStmt, int(c + inFirstColumn), inTypes[c], *v);
-            if (err != VE_OK)
-                return FailEngine(err, errorMark, outText);
-            row.push_back(std::move(v));
-        }
+        if (VError err = ReadRow(
+                inStmt, inTypes, [&](size_t c) { return int(c + inFirstColumn); }, row, outText);
+            err != VE_OK)
+            return err;
         outRows.push_back(std::move(row));
     }
 }
@@ -443,17 +456,10 @@ VError StepIntoInsertedRows(CDB8ZBase* inBase, sqlite3_stmt* inStmt, const std::
         if (rc != SQLITE_ROW)
             return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
         Row row;
-        row.reserve(inTypes.size());
-        for (size_t c = 0; c < inTypes.size(); ++c) {
-            std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
-            StErrorMark errorMark;
-            if (!v)
-                return Fail(SQLS_ERR_BAD_TYPE, outText);
-            VError err = db8z::ReadValue(inStmt, kept[c], inTypes[c], *v);
-            if (err != VE_OK)
-                return FailEngine(err, errorMark, outText);
-            row.push_back(std::move(v));
-        }
+        if (VError err = ReadRow(
+                inStmt, inTypes, [&](size_t c) { return kept[c]; }, row, outText);
+            err != VE_OK)
+            return err;
         outRows.push_back(std::move(row));
     }
 }
