@@ -13,25 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "BenchStyledDocs.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 
 using namespace ovak;
+using namespace benchdocs;
 
 namespace {
 
 constexpr int kParagraphs = 1700;   // 100 pages of the default page
 constexpr double kContentWidth = 595.276 - 2 * 56.69;
 constexpr double kContentHeight = 841.89 - 2 * 56.69;
-
-std::string ParagraphText(int inIndex)
-{
-    return "Paragraph " + std::to_string(inIndex) +
-           ": a few lines of words that wrap at the width of the page, as a letter or a report holds "
-           "them, with nothing more than the plain style of the document.";
-}
 
 VRefPtr<VDocText> MakeDocument()
 {
@@ -48,13 +43,6 @@ VRefPtr<VDocText> MakeDocument()
     footer->ReplaceText(0, 0, VString("Page "));
     footer->ReplaceByRef(5, 5, kSpanTextRef_Expression, VString("PageNumber"), VString("#"));
     return doc;
-}
-
-std::string BenchFolder()
-{
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "bench-styleddoc";
-    std::filesystem::create_directories(dir);
-    return dir.string();
 }
 
 void BM_DocLayout_PagedHeight(benchmark::State& state)
@@ -99,7 +87,7 @@ BENCHMARK(BM_Pango_PlainHeight)->Unit(benchmark::kMillisecond);
 void BM_DocLayout_PrintPDF(benchmark::State& state)
 {
     VRefPtr<VDocText> doc = MakeDocument();
-    const std::string pdf = BenchFolder() + "/document.pdf";
+    const std::string pdf = BenchFolder("bench-styleddoc") + "/document.pdf";
     for (auto _ : state) {
         VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
         VPrintSettings settings;
@@ -113,7 +101,7 @@ BENCHMARK(BM_DocLayout_PrintPDF)->Unit(benchmark::kMillisecond);
 
 void BM_Cairo_PlainPDF(benchmark::State& state)
 {
-    const std::string pdf = BenchFolder() + "/plain.pdf";
+    const std::string pdf = BenchFolder("bench-styleddoc") + "/plain.pdf";
     for (auto _ : state) {
         cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 595.276, 841.89);
         cairo_t* cr = cairo_create(surface);

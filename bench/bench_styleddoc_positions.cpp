@@ -11,11 +11,13 @@
 #include <algorithm>
 #include <string>
 
+#include "BenchStyledDocs.h"
 #include "BenchTiming.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
 
 using namespace ovak;
+using namespace benchdocs;
 
 namespace {
 
@@ -24,13 +26,6 @@ constexpr int kPositions = 1000;
 constexpr double kPositionBudgetSeconds = 50e-6;
 constexpr double kContentWidth = 595.276 - 2 * 56.69;
 constexpr double kContentHeight = 841.89 - 2 * 56.69;
-
-std::string ParagraphText(int inIndex)
-{
-    return "Paragraph " + std::to_string(inIndex) +
-           ": a few lines of words that wrap at the width of the page, as a letter or a report holds "
-           "them, with nothing more than the plain style of the document.";
-}
 
 VRefPtr<VDocText> MakeDocument()
 {

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "BenchStyledDocs.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"
@@ -19,36 +19,13 @@
 #include "platform/text/VWriteIntf.h"
 
 using namespace ovak;
+using namespace benchdocs;
 
 namespace {
 
 constexpr int kParagraphs = 1735;   // 100 pages of the default page
 constexpr double kContentWidth = 595.276 - 2 * 56.69;
 constexpr double kContentHeight = 841.89 - 2 * 56.69;
-
-std::string ParagraphText(int inIndex)
-{
-    return "Paragraph " + std::to_string(inIndex) +
-           ": a few lines of words that wrap at the width of the page, as a letter or a report holds "
-           "them, with nothing more than the plain style of the document.";
-}
-
-std::string BenchFolder()
-{
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "bench-styleddoc-print";
-    std::filesystem::create_directories(folder);
-    return folder.string();
-}
-
-interp_test::Harness& TheHarness()
-{
-    static interp_test::Harness* harness = [] {
-        interp_test::SetHeadlessLanguage(true);
-        InstallFormRuntimeCommands();
-        return new interp_test::Harness();
-    }();
-    return *harness;
-}
 
 // A new document of the paragraphs in vDoc (outside the timing).
 void MakeDocument(interp_test::Harness& ioHarness)
@@ -71,7 +48,7 @@ void BM_WritePrint_100Pages(benchmark::State& state)
 {
     interp_test::Harness& h = TheHarness();
     VPrintSettings settings;
-    settings.SetOutputPath(BenchFolder() + "/document.pdf");
+    settings.SetOutputPath(BenchFolder("bench-styleddoc-print") + "/document.pdf");
     V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
     for (auto _ : state) {
         state.PauseTiming();
@@ -85,7 +62,7 @@ BENCHMARK(BM_WritePrint_100Pages)->Unit(benchmark::kMillisecond);
 
 void BM_Cairo_PrintLines(benchmark::State& state)
 {
-    const std::string pdf = BenchFolder() + "/plain.pdf";
+    const std::string pdf = BenchFolder("bench-styleddoc-print") + "/plain.pdf";
     for (auto _ : state) {
         cairo_surface_t* surface = cairo_pdf_surface_create(pdf.c_str(), 595.276, 841.89);
         cairo_t* cr = cairo_create(surface);

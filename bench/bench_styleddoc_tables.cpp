@@ -12,13 +12,14 @@
 #include <memory>
 #include <string>
 
-#include "../tests/interpreter/support/InterpreterHarness.h"
+#include "BenchStyledDocs.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 
 using namespace ovak;
+using namespace benchdocs;
 
 namespace {
 
@@ -64,16 +65,6 @@ struct TableDoc {
     VRefPtr<VDocTable> table;
     VRefPtr<IWriteIntf> intf;
 };
-
-interp_test::Harness& TheHarness()
-{
-    static interp_test::Harness* harness = [] {
-        interp_test::SetHeadlessLanguage(true);
-        InstallFormRuntimeCommands();
-        return new interp_test::Harness();
-    }();
-    return *harness;
-}
 
 std::string AppendLoop(int inCount)
 {
