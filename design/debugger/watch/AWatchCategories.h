@@ -112,7 +112,7 @@ public:
 };
 
 // Administration lists (fields, semaphores, sets, processes, selections)
-// and the form object lists: no children yet.
+// and the form drawing profile (no children: paint times are not kept).
 class AWatchListCategory : public AWatchCategory {
 public:
     explicit AWatchListCategory(eWatchCategories inCategory) : AWatchCategory(inCategory) {}
