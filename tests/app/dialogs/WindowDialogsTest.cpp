@@ -181,6 +181,19 @@ VPoint RowPoint(ATreeView_Mac* inTree, int32_t inRow, bool inValue = false)
     return VPoint{r.x + r.width * (inValue ? 0.75 : 0.25), r.y + r.height / 2};
 }
 
+// The code view's text: its list view's lines (a window on a display
+// shows the code as a list view), else the area's text.
+std::string CodeText(saisierec_runtime& inEntry)
+{
+    ATreeView_Mac* code = Outline(inEntry, "CodeView");
+    if (code == nullptr)
+        return ObjectText(inEntry, "CodeView");
+    std::string text;
+    for (const std::string& line : RowLabels(code))
+        text += (text.empty() ? "" : "\r") + line;
+    return text;
+}
+
 // The source line the code area marks with the pointer, without its mark.
 std::string PointerLine(const std::string& inCode)
 {
@@ -300,7 +313,7 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     saisierec_runtime* entry = EntryOf(window);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(window.GetTitle().ToStdString().find("Debugger"), std::string::npos) << window.GetTitle().ToStdString();
-    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "<>vR:=callee (5;7)") << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)") << CodeText(*entry);
     EXPECT_EQ(ObjectText(*entry, "vMethodName"), "work");
     EXPECT_EQ(ObjectText(*entry, "vReason"), "Break point");
     ASSERT_NE(Outline(*entry, "StackView"), nullptr);
@@ -310,22 +323,87 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
 
     ASSERT_TRUE(driver.Click(window, Center(*entry, "bStepOver")));
-    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=2"; }))
-        << ObjectText(*entry, "CodeView");
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=2"; })) << CodeText(*entry);
     EXPECT_EQ(fHarness->Real("<>vR"), 12);
     EXPECT_EQ(fHarness->Real("<>vA"), 1);
     EXPECT_EQ(ObjectText(*entry, "vReason"), "");
 
     // Return in the window steps over too.
     ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
-    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=3"; }))
-        << ObjectText(*entry, "CodeView");
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=3"; })) << CodeText(*entry);
     EXPECT_EQ(fHarness->Real("<>vA"), 2);
 
     ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fHarness->Real("<>vA"), 3);
     EXPECT_EQ(presenter.fOpened, (std::vector<std::string>{"8zdebugger"}));
+}
+
+// The code view is a list of the source's lines: a click selects a line,
+// which Copy takes; the pointer pressed and released on a later line makes
+// it the next statement, so Run skips what lies before; a press on the
+// pointer released where it was only selects its line; the context menu
+// acts on the line it was asked on.
+TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNextStatement)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("work", 2), 0);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* code = Outline(*entry, "CodeView");
+    ASSERT_NE(code, nullptr);
+    const std::vector<std::string> lines = RowLabels(code);
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "-> <>vR:=callee (5;7)");
+    auto row = [&](size_t inLine) {
+        int32_t r = TVGetNextItem(code, -1, 1);
+        for (size_t i = 0; i < inLine && r != -1; ++i)
+            r = TVGetNextItem(code, r, 4);
+        return r;
+    };
+    auto click = [&](const VPoint& inPoint) {
+        driver.GetClock().Advance(120);
+        return driver.Click(window, inPoint);
+    };
+
+    // A click selects the line; Copy takes its text.
+    ASSERT_TRUE(click(RowPoint(code, row(2))));
+    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(2); })) << "not selected";
+    VScrap::GetPublicScrap().ClearAllData();
+    ASSERT_TRUE(entry->IAH_InvokeAction(VString("copy")));
+    VString copied;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(copied));
+    EXPECT_EQ(copied.ToStdString(), "<>vA:=2");
+
+    // Pressed and released on its own line, the pointer stays and its
+    // line is selected.
+    ASSERT_TRUE(click(RowPoint(code, row(1))));
+    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(1); })) << "the pointer's line not selected";
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)");
+
+    // Dragged to the last line, the pointer marks it.
+    driver.GetClock().Advance(120);
+    ASSERT_TRUE(driver.Drag(window, RowPoint(code, row(1)), RowPoint(code, row(3))));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=3"; })) << CodeText(*entry);
+    EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
+
+    // The context menu acts on the line clicked: the next statement goes
+    // back a line.
+    driver.AnswerNextMenuItem(VString("Set Next Statement"));
+    driver.GetClock().Advance(120);
+    ASSERT_TRUE(driver.Click(window, RowPoint(code, row(2)), kModifier_Control));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=2"; })) << CodeText(*entry);
+
+    // Run goes on from there: callee never runs.
+    ASSERT_TRUE(click(Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(fHarness->Real("<>vA"), 3);
+    EXPECT_EQ(fHarness->Real("<>vR"), 0);
+    EXPECT_EQ(fHarness->Real("<>vC"), 0);
 }
 
 // The lists of the debugger window are outlines of its own: the call chain
@@ -445,7 +523,7 @@ TEST_F(WindowDialogs, TheDebuggerWindowClosedByTheUserRunsOnAndComesBackAtTheNex
     VWindow second = DialogWindow("8zdebugger");
     saisierec_runtime* entry = EntryOf(second);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "$0:=$1+$2");
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "$0:=$1+$2");
     ASSERT_TRUE(driver.Click(second, Center(*entry, "bRun")));
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fHarness->Real("<>vC"), 15);
