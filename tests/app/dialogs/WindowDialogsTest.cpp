@@ -42,6 +42,8 @@
 #include "interpreter/context/VInterpreterDebug.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "app/commands/VAppCommandDispatch.h"
+#include "app/commands/V8ZAppCommandHost.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
@@ -546,6 +548,63 @@ static void ExplorerProcess(V8ZTaskConcrete*, IRefCountable*)
     }
     CloseStatWindow();
     IdleModelessDialogs();
+}
+
+// A contextual click with Option in a window shows the application's
+// debug menu of the processes, the window's own process checked; the
+// process chosen stops in the debugger at its next statement, its window
+// telling why, and Run lets it go on.
+namespace {
+// The application's shortcuts with its debug menu, and nothing else.
+class DebugMenuHost : public IAppCommandHost {
+public:
+    int32_t CurrentProcess() const override { return 0; }
+    bool Post(int32_t, const V8ZCommand&) override { return false; }
+    void QuitAsynchronously() override {}
+    void ConfirmAndQuit() override {}
+    void RestartAsynchronouslyWithTimeout(int32_t) override {}
+    void ConfirmAndRestartWithEmptyParameters() override {}
+    bool ShowApplicationDebugMenu(const VMouseEvent& inEvent) override
+    {
+        return ovak::ShowApplicationDebugMenu(inEvent);
+    }
+};
+}   // namespace
+
+TEST_F(WindowDialogs, TheDebugMenuOfAnOptionContextualClickTracesTheProcessChosen)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    db_SetHostDatabase(fHarness->ApplicationDatabase());
+    V8ZEventDispatcher::SetShortcutHandler([](V8ZApplicationEvent* inEvent) {
+        DebugMenuHost host;
+        return HandleApplicationShortcut(host, inEvent->GetToolboxEvent());
+    });
+    fHarness->DeclareMethods({"work", "callee", "keeper"});
+    fHarness->AddMethod("keeper", "Repeat\nDelay process(Current process number;1)\n<>vTurns:=<>vTurns+1\n"
+                                  "Until (<>vStop=1)");
+    ASSERT_EQ(fHarness->Run("<>vStop:=0\n<>vTurns:=0\nvK:=Start new process(\"keeper\";0;\"keeper\")"), 0);
+    const int32_t keeper = int32_t(fHarness->Real("vK"));
+    ASSERT_GT(keeper, 0);
+    ASSERT_TRUE(RunUntil([&] { return fHarness->Real("<>vTurns") > 0; }));
+
+    const VWindow window = VWindowServer::Get().CreateWindow(VRect{50, 50, 200, 120}, VString("Clicked"), 0, 0);
+    VWindowServer::Get().Show(window);
+    const std::string item = "(" + std::to_string(keeper) + ") keeper";
+    driver.AnswerNextMenuItem(VString(item.c_str()));
+    ASSERT_TRUE(driver.Click(window, VPoint{20, 20}, kModifier_Option | kModifier_Control));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "the process did not stop";
+    saisierec_runtime* entry = EntryOf(DialogWindow("8zdebugger"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(ObjectText(*entry, "vReason"), "") << "no reason shown";
+    EXPECT_NE(CodeText(*entry).find("-> "), std::string::npos) << CodeText(*entry);
+    const double turns = fHarness->Real("<>vTurns");
+    ASSERT_EQ(fHarness->Run("<>vStop:=1"), 0);
+    ASSERT_TRUE(driver.Click(DialogWindow("8zdebugger"), Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_GE(fHarness->Real("<>vTurns"), turns);
+    V8ZEventDispatcher::SetShortcutHandler(nullptr);
+    VWindowServer::Get().Close(window);
 }
 
 // The runtime explorer, allowed, opens in its own window with its page
