@@ -223,6 +223,8 @@ AWatch* AWatch::NewWatch(eWatchType inType, eWatchCategories inCategory)
             return new (std::nothrow) AVObjectWatch_Base();
         case eWatchType_Expression:
             return new (std::nothrow) AWatchDataSource(static_cast<calcrec**>(nullptr), true);
+        case eWatchType_PaintDuration:
+            return new (std::nothrow) AWatchFormObjectPaintDuration();
         case eWatchType_SubformSources:
             return new (std::nothrow) AWatchFormObjectSources();
         case eWatchType_FormObjectSource:

@@ -203,8 +203,9 @@ AWatchCategory* AWatchCategory::NewCategory(eWatchCategories inCategory)
         case eWatchCategory_Sets:
         case eWatchCategory_Processes:
         case eWatchCategory_Selections:
-        case eWatchCategory_PaintDurations:
             return new (std::nothrow) AWatchListCategory(inCategory);
+        case eWatchCategory_PaintDurations:
+            return new (std::nothrow) AWatchFormObjectsPaintDurations();
         case eWatchCategory_CurrentFormObjects:
             return new (std::nothrow) AWatchCurrentFormObjectSources();
         case eWatchCategory_Information:

@@ -1,9 +1,12 @@
 // The rows of the form the watched process shows: finding the current form
 // from the shown frame, paths of subform object names, the current form
-// objects category and the subform, list box and object value rows.
+// objects category and the subform, list box and object value rows, and
+// the form's drawing profile.
 #include "design/debugger/watch/AWatchForms.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <map>
 #include <new>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/run/VInterpreterLoop.h"
 #include "platform/core/VJSONValue.h"
@@ -579,5 +583,207 @@ bool AWatchFormObjectSource::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject)
     (void)ioObject->SetProperty(VString("objectName"), VJSONValue(fObjectName));
     (void)ioObject->SetProperty(VString("subformObjectName"), VJSONValue(fSubObjectName));
     (void)ioObject->SetProperty(VString("parentObjectNames"), VJSONValue(fPath));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The drawing profile
+
+namespace {
+
+// The data entry whose window shows the current form, or null.
+saisierec_runtime* DataEntryOf(AWatchContext& ioContext)
+{
+    VFormContext* form = AWatch_GetCurrentForm(ioContext);
+    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+}
+
+int32_t AverageMilliseconds(const VFormDurations* inDurations, int32_t inCycle)
+{
+    int32_t milliseconds = 0;
+    if (inDurations == nullptr || !inDurations->GetAverageMilliseconds(inCycle, &milliseconds))
+        return 0;
+    return milliseconds;
+}
+
+}   // namespace
+
+void AWatchFormObjectsPaintDurations::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+{
+    ioText.Clear();
+    saisierec_runtime* entry = DataEntryOf(ioContext);
+    if (entry == nullptr)
+        return;
+    VString name;
+    VFormInfo::GetDecoratedName(entry->GetDatabase(), entry->GetTable(), entry->GetFormName(), name);
+    const int32_t cycle = entry->GetPaintCycle();
+    const std::string text =
+        "\"" + name.ToStdString() +
+        "\", Paint = " + std::to_string(AverageMilliseconds(entry->GetDrawingDurations(), cycle)) +
+        " ms, Resize = " + std::to_string(AverageMilliseconds(entry->GetResizeDurations(), cycle)) + " ms";
+    ioText = VString(text.c_str());
+}
+
+void AWatchFormObjectsPaintDurations::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    if (ioInfo->label != nullptr)
+        GetLabelString(*ioInfo->label, ioContext, 0);
+    ioInfo->value = nullptr;
+    ioInfo->icon = ioInfo->expandedIcon = GetIconID();
+    ioInfo->flags = (ioInfo->flags & ~uint32_t(kWatchRow_LabelOnly)) | kWatchRow_Expandable;
+}
+
+void AWatchFormObjectsPaintDurations::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    saisierec_runtime* entry = DataEntryOf(ioContext);
+    if (entry == nullptr)
+        return;
+    fCycle = entry->GetPaintCycle();
+    ReloadFormContext(ioContext, inRow, fCycle, entry);
+}
+
+bool AWatchFormObjectsPaintDurations::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool,
+                                                     const TVItemInfo& inInfo)
+{
+    if ((inInfo.flags & kWatchRow_Expanded) == 0)
+        return true;
+    saisierec_runtime* entry = DataEntryOf(ioContext);
+    if (entry != nullptr && entry->GetPaintCycle() == fCycle)
+        return true;
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+    fCycle = -1;
+    Reload(ioContext, inRow);
+    return true;
+}
+
+void AWatchFormObjectsPaintDurations::ReloadFormContext(AWatchContext& ioContext, int32_t inRow, int32_t inCycle,
+                                                        VFormContext* inForm)
+{
+    if (inForm == nullptr || ioContext.GetTree() == nullptr)
+        return;
+    // By their sum over the recent cycles; of equal sums the first object.
+    std::map<uint64_t, VFormObject_runtime*> bySum;
+    for (int32_t i = 0; i < inForm->GetObjectCount(); ++i) {
+        auto* object = dynamic_cast<VFormObject_runtime*>(inForm->GetObjectAt(i));
+        VFormDurations* durations = object != nullptr ? object->GetPaintDurations(false) : nullptr;
+        uint64_t sum = 0;
+        if (durations != nullptr && durations->GetSum(inCycle, &sum, nullptr))
+            (void)bySum.emplace(sum, object);
+    }
+    int32_t previous = -1;
+    for (auto it = bySum.rbegin(); it != bySum.rend(); ++it) {
+        VFormObject_runtime* object = it->second;
+        uint8_t controlKind = 0;
+        if (obj** record = object->GetRecord(); record != nullptr)
+            if (const auto* link = dynamic_cast<const lienobj*>(*record))
+                controlKind = link->controlKind;
+        AWatchFormObjectPaintDuration row(object->GetName(), object->GetType(), controlKind,
+                                          object->GetPaintDurations(false));
+        const int32_t added = ioContext.AddWatch(inRow, previous, row);
+        if (added == -1)
+            continue;
+        previous = added;
+        if (VFormContext* subform = object->IsSubform() ? inForm->GetSubformContextOf(object) : nullptr)
+            ReloadFormContext(ioContext, added, inCycle, subform);
+    }
+}
+
+AWatchFormObjectPaintDuration::AWatchFormObjectPaintDuration(const VString& inName, uint8_t inType,
+                                                             uint8_t inControlKind, VFormDurations* inDurations)
+    : AWatch(eWatchType_PaintDuration), fName(inName), fObjectType(inType), fControlKind(inControlKind),
+      fDurations(inDurations)
+{}
+
+bool AWatchFormObjectPaintDuration::IsEqual(const AWatch& inOther, AWatchContext&) const
+{
+    const auto* other = dynamic_cast<const AWatchFormObjectPaintDuration*>(&inOther);
+    return other != nullptr && other->fName == fName;
+}
+
+const char* AWatchFormObjectPaintDuration::TypeName(uint8_t inType, uint8_t inControlKind)
+{
+    static const char* const kTypes[] = {
+        nullptr, "field", "rectangle", "label",    "circle",     "text",    "line",      "icon",   "xpolyg",
+        nullptr, "image", "subform",   "xcetexte", "znewlayout", "saisie2", "calczone2", "texte2", "debutpage",
+        "group", "grid",  "groupObj",  "image",    "listbox",    "webview", "cplugin",   "write",  "view"};
+    static const char* const kControls[] = {"textedit",
+                                            "textedit",
+                                            "push button",
+                                            "radio button",
+                                            "checkbox",
+                                            "popup",
+                                            "scrollable area",
+                                            "invisible",
+                                            "inbersable",
+                                            "radio image",
+                                            "graphic",
+                                            "plugin",
+                                            "thermo",
+                                            "ruler",
+                                            "dial",
+                                            "oldvarvers3",
+                                            "tab",
+                                            "picture menu",
+                                            "buttonFrame3D",
+                                            "checkBoxFrame3D",
+                                            "radioFrame3D",
+                                            "dropDown",
+                                            "buttonGrid",
+                                            "tree list",
+                                            "hierarchical popup",
+                                            "combo box",
+                                            "dropdown or combo",
+                                            "flip flop picture",
+                                            "push button",
+                                            "splitter",
+                                            "MenuForm",
+                                            "ButtonAndMenu",
+                                            "ScrollBar",
+                                            nullptr,
+                                            "listbox array",
+                                            "listbox field",
+                                            "listview"};
+    if (inType == 9)
+        return inControlKind < std::size(kControls) && kControls[inControlKind] != nullptr ? kControls[inControlKind]
+                                                                                           : "";
+    return inType < std::size(kTypes) && kTypes[inType] != nullptr ? kTypes[inType] : "";
+}
+
+void AWatchFormObjectPaintDuration::GetLabelString(VString& ioText, AWatchContext&, uint32_t inOptions) const
+{
+    ioText = fName;
+    if ((inOptions & kWatchText_Types) == 0)
+        return;
+    ioText.AppendString(VString(" : "));
+    ioText.AppendString(VString(TypeName(fObjectType, fControlKind)));
+}
+
+void AWatchFormObjectPaintDuration::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+{
+    ioText.Clear();
+    saisierec_runtime* entry = DataEntryOf(ioContext);
+    int32_t milliseconds = 0;
+    if (entry == nullptr || !fDurations || !fDurations->GetAverageMilliseconds(entry->GetPaintCycle(), &milliseconds))
+        return;
+    ioText = VString((std::to_string(milliseconds) + " ms").c_str());
+}
+
+VError AWatchFormObjectPaintDuration::ReadFromStream(VStream* ioStream, int32_t)
+{
+    fDurations = nullptr;
+    return ioStream->GetString(fName);
+}
+
+VError AWatchFormObjectPaintDuration::WriteToStream(VStream* ioStream) const { return ioStream->PutString(fName); }
+
+bool AWatchFormObjectPaintDuration::DoLoadFromJSON(AWatchContext&, const VJSONObject* inObject)
+{
+    fDurations = nullptr;
+    return ReadText(inObject, "objectName", fName, true);
+}
+
+bool AWatchFormObjectPaintDuration::DoSaveToJSON(AWatchContext&, VJSONObject* ioObject) const
+{
+    (void)ioObject->SetProperty(VString("objectName"), VJSONValue(fName));
     return true;
 }

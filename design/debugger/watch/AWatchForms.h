@@ -1,7 +1,8 @@
 // Watch rows of the form the watched frame's process shows: the category
 // of its current form objects, the rows of its subforms and list boxes
 // and the value rows of its objects (and of a list box's columns, headers
-// and footers). Rows keep no form object between refreshes: a form
+// and footers); the form's drawing profile with the paint time of each
+// object. Rows keep no form object between refreshes: a form
 // context identifier, names and the path of subform object names from the
 // form of the window, so that a row saved with the expression list finds
 // its object again when the form shows.
@@ -12,6 +13,7 @@
 
 #include "design/debugger/watch/AWatchCategories.h"
 #include "design/debugger/watch/AWatchValues.h"
+#include "forms/runtime/VFormDurations.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormContext;
@@ -141,4 +143,53 @@ private:
     ovak::VString fSubObjectName;
     ovak::VString fPath;
     ovak::VRefPtr<VDataSource> fSource;
+};
+
+// The form drawing profile (category 31): the objects of the form of the
+// window by the time they took to paint in the recent drawings.
+class AWatchFormObjectsPaintDurations : public AWatchCategory {
+public:
+    AWatchFormObjectsPaintDurations() : AWatchCategory(eWatchCategory_PaintDurations) {}
+    AWatch* Clone() const override { return new AWatchFormObjectsPaintDurations(*this); }
+    int16_t GetIconID() const override { return 877; }
+    void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    void InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext) override;
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
+    bool UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo) override;
+
+    // Adds under inRow a row for each object of the form context with a
+    // paint time, the slowest first (of objects with the same time only
+    // the first), each subform's objects under its row.
+    static void ReloadFormContext(AWatchContext& ioContext, int32_t inRow, int32_t inCycle, VFormContext* inForm);
+
+private:
+    int32_t fCycle = -1;   // the drawing cycle at the last load
+};
+
+// The paint time of one object (type 60).
+class AWatchFormObjectPaintDuration : public AWatch {
+public:
+    AWatchFormObjectPaintDuration() : AWatch(eWatchType_PaintDuration) {}
+    AWatchFormObjectPaintDuration(const ovak::VString& inName, uint8_t inType, uint8_t inControlKind,
+                                  VFormDurations* inDurations);
+    AWatch* Clone() const override { return new AWatchFormObjectPaintDuration(*this); }
+    bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
+    void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    int16_t GetIconID() const override { return 877; }
+    bool UpdateContents(AWatchContext&, int32_t, bool, const TVItemInfo&) override { return false; }
+    [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inParam) override;
+    [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream) const override;
+    bool DoLoadFromJSON(AWatchContext& ioContext, const ovak::VJSONObject* inObject) override;
+    bool DoSaveToJSON(AWatchContext& ioContext, ovak::VJSONObject* ioObject) const override;
+
+    // The name of an object type (9: by its control kind), empty when the
+    // type has none.
+    static const char* TypeName(uint8_t inType, uint8_t inControlKind);
+
+private:
+    ovak::VString fName;
+    uint8_t fObjectType = 0;
+    uint8_t fControlKind = 0;
+    ovak::VRefPtr<VFormDurations> fDurations;   // none for a row read from a file
 };

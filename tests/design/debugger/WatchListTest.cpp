@@ -16,13 +16,17 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "design/debugger/watch/AWatchCategories.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VSystem.h"
 #include "design/debugger/watch/AWatchForms.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -1041,4 +1045,98 @@ TEST_F(WatchLists, TheCurrentFormObjectsListTheShownFormsObjectsSubformsAndListB
     EXPECT_EQ(foundAgain.substr(0, 7), "detail=");
     EXPECT_NE(foundAgain.find("Detail"), std::string::npos) << foundAgain;
     EXPECT_EQ(lost, "x=n/a");
+}
+
+// The drawing profile of the form a window shows: once drawn, its objects
+// by their paint times over the recent drawings, the slowest first, a
+// subform's objects under its row; the category names the form with its
+// average drawing and resize times; rows name their object's kind when
+// types are shown.
+TEST_F(WatchLists, TheDrawingProfileListsTheShownFormsObjectsSlowestFirst)
+{
+    VRefPtr<VJSONForm> shown = wl_Form("Shown", kShownForm);
+    VRefPtr<VJSONForm> panel = wl_Form("Panel", kPanelForm);
+    saisierec_runtime entry(fHarness.ApplicationDatabase(), nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(shown.Get()));
+    VFormObject_runtime* panelObject = entry.FindObjectByName(VString("panel"));
+    ASSERT_NE(panelObject, nullptr);
+    ASSERT_TRUE(entry.LoadSubformContext(panelObject, panel.Get(), nullptr));
+    VImageGraphicContext image(500, 300);
+    entry.DrawRegion(image, VRegion(VRect{0, 0, 500, 300}));
+    ASSERT_EQ(entry.GetPaintCycle(), 1);
+    // Paint times far above the real ones decide the order of a, b and c.
+    const int32_t next = entry.GetPaintCycle() + 1;
+    const uint64_t now = VSystem::GetProfilingCounter();
+    const std::pair<const char*, uint64_t> injected[] = {{"a", 300}, {"b", 900}, {"c", 600}};
+    for (const auto& [name, milliseconds] : injected) {
+        VFormObject_runtime* object = entry.FindObjectByName(VString(name));
+        ASSERT_NE(object, nullptr) << name;
+        object->GetPaintDurations(true)->RegisterDuration(next, now - milliseconds * 1000000u);
+    }
+
+    // The frame runs in the form of the host database.
+    V8ZDatabase* previousHost = db_GetHostDatabase();
+    db_SetHostDatabase(fHarness.ApplicationDatabase());
+    calcblock block(&fHarness.Context());
+    block.fFormContext = &entry;
+    cctLink link;
+    link.fContext = &fHarness.Context();
+    link.fBlock = &block;
+    wl_List list(0, false, &fHarness.Context(), &link);
+    std::unique_ptr<AWatch> profile(AWatch::NewWatch(eWatchType_Category, eWatchCategory_PaintDurations));
+    ASSERT_NE(profile, nullptr);
+    AWatchContext context = list.Context();
+    const int32_t category = context.AddCategory(*profile, -1, -1);
+    ASSERT_NE(category, -1);
+    EXPECT_EQ(list.Label(category), "Form drawing profile");
+    const std::string value = list.Value(category);
+    EXPECT_EQ(value.substr(0, 17), "\"Shown\", Paint = ") << value;
+    EXPECT_EQ(value.substr(value.size() - 18), " ms, Resize = 0 ms") << value;
+
+    list.Tree()->ExpandItem(category);
+    const std::vector<std::string> rows = list.Rows(category);
+    ASSERT_GE(rows.size(), 3u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3), (std::vector<std::string>{"b", "c", "a"}));
+    // The subform's drawn objects are listed under it.
+    const int32_t panelRow = list.Find(category, "panel");
+    ASSERT_NE(panelRow, -1) << ::testing::PrintToString(rows);
+    EXPECT_NE(list.Find(panelRow, "inner"), -1) << ::testing::PrintToString(list.Rows(panelRow));
+    // b's average over its two drawings: (900 ms + its real time) / 2.
+    const std::string slowest = list.Value(list.Find(category, "b"));
+    EXPECT_EQ(slowest.substr(slowest.size() - 3), " ms") << slowest;
+    EXPECT_GE(std::stoi(slowest), 450) << slowest;
+
+    AWatchRef holder;
+    ASSERT_TRUE(context.GetRowWatch(list.Find(category, "panel"), holder));
+    VString label;
+    holder->GetLabelString(label, context, kWatchText_Types);
+    EXPECT_EQ(label.ToStdString(), "panel : subform");
+    db_SetHostDatabase(previousHost);
+}
+
+// Paint times are kept for the last 20 cycles, one a cycle, and read over
+// the last 5: the average of what falls in that window.
+TEST(WatchItems, PaintTimesAreSummedOverTheLastFiveCyclesOfTheTwentyKept)
+{
+    VFormDurations durations;
+    const uint64_t now = VSystem::GetProfilingCounter();
+    const uint64_t ms = VSystem::GetProfilingFrequency() / 1000;
+    for (int32_t cycle = 1; cycle <= 30; ++cycle)
+        durations.RegisterDuration(cycle, now - uint64_t(cycle) * 10 * ms);
+    // A second time for a cycle changes nothing.
+    durations.RegisterDuration(30, now - 5000 * ms);
+    uint64_t sum = 0;
+    uint32_t count = 0;
+    ASSERT_TRUE(durations.GetSum(30, &sum, &count));
+    EXPECT_EQ(count, 6u);   // cycles 25 to 30
+    EXPECT_GE(sum, (250 + 260 + 270 + 280 + 290 + 300) * ms);
+    int32_t average = 0;
+    ASSERT_TRUE(durations.GetAverageMilliseconds(30, &average));
+    EXPECT_GE(average, 275);
+    EXPECT_LT(average, 1000);
+    // Cycles more than 20 before the last one registered are gone.
+    EXPECT_TRUE(durations.GetSum(15, nullptr, &count));
+    EXPECT_EQ(count, 21u);   // 10 to 30
+    VFormDurations none;
+    EXPECT_FALSE(none.GetAverageMilliseconds(1, &average));
 }
