@@ -157,8 +157,10 @@ V8ZApplication::~V8ZApplication()
         VSpellChecker::Get().DestroyOwnedClient();
         VSpellChecker::Get().SetApplicationIntf(nullptr);
     }
-    if (fEventDispatcher)
+    if (fEventDispatcher) {
+        V8ZEventDispatcher::SetShortcutHandler(nullptr);
         VWindowServer::Get().SetEventDispatcher(nullptr);
+    }
     if (fMenuDispatcher && VMenuManager::GetCommandDispatcher() == fMenuDispatcher.get())
         VMenuManager::SetCommandDispatcher(nullptr);
     if (fMenuBars && GetApplicationMenuBarController() == fMenuBars.get()) {
@@ -403,6 +405,13 @@ bool V8ZApplication::Init(unsigned int inMask)
     }
     fEventDispatcher = std::make_unique<V8ZEventDispatcher>();
     VWindowServer::Get().SetEventDispatcher(fEventDispatcher.get());
+    // The application-wide shortcuts see every key and mouse event first.
+    V8ZEventDispatcher::SetShortcutHandler([](V8ZApplicationEvent* inEvent) {
+        if (sSingleton == nullptr || inEvent == nullptr)
+            return false;
+        V8ZAppCommandHost host(*sSingleton);
+        return HandleApplicationShortcut(host, inEvent->GetToolboxEvent());
+    });
     // The bundled fonts are set up before anything draws or reads a picture
     // with text, so that nothing ever measures with the machine's own fonts.
     if (!VFontMgr::IsConfigured()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/VWebRequestState.h"
@@ -556,6 +557,11 @@ void do_SoapRejectNewRemoteConnections(runtime8zLink* inLink)
 
 void web_InstallServerCommands()
 {
+    // The number of log files to keep that the database parameters set.
+    SetDBParamWebLogsKeptHandler([](int32_t inCount) {
+        if (VWebServer* server = GetHostWebServer())
+            server->GetSettings().SetLogMaxNumberToKeep(inCount);
+    });
     static const VCommandHandlerEntry kHandlers[] = {
         {617, &do_StartWebServer},      {618, &do_StopWebServer},
         {1313, &do_WebIsServerRunning}, {639, &do_SetHomePage},

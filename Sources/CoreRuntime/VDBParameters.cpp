@@ -355,6 +355,7 @@ int32_t dbp_ClientIdleTimeOut(dbp_Call& ioCall)
 }
 
 std::atomic<DBParamPHPHandler> dbp_sPHPHandler{nullptr};
+std::atomic<DBParamWebLogsKeptHandler> dbp_sWebLogsKeptHandler{nullptr};
 
 // 55 to 60: the PHP handler's settings (55 works on a text only).
 int32_t dbp_PHPSetting(dbp_Call& ioCall)
@@ -425,8 +426,9 @@ int32_t dbp_DebugLog(dbp_Call& ioCall)
 }
 
 // 90: the number of log files kept. A set from 0 on goes to the request
-// log and the debug log; any set makes it the default of the numbered log
-// files (0 for a negative value or 2147483647), which a get answers.
+// log, the debug log and the web server's settings; any set makes it the
+// default of the numbered log files (0 for a negative value or
+// 2147483647), which a get answers.
 int32_t dbp_LogsKept(dbp_Call& ioCall)
 {
     if (!ioCall.IsSet())
@@ -438,6 +440,8 @@ int32_t dbp_LogsKept(dbp_Call& ioCall)
             log->SetLogMaxNumberToKeep(uint32_t(value));
         if (VDBLanguageContext_interpreted* caller = VDBLanguageContext_interpreted::From(ioCall.fRequest.fContext))
             VDebugLogger::GlobalSetLogMaxNumberToKeep(caller->GetRoot(), uint32_t(value));
+        if (DBParamWebLogsKeptHandler web = dbp_sWebLogsKeptHandler.load())
+            web(value);
     }
     VSplitableLogFile::SetDefaultMaxNumberToKeep(value < 0 || value == INT32_MAX ? 0u : uint32_t(value));
     return 0;
@@ -751,6 +755,8 @@ int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown)
 }
 
 void SetDBParamPHPHandler(DBParamPHPHandler inHandler) { dbp_sPHPHandler.store(inHandler); }
+
+void SetDBParamWebLogsKeptHandler(DBParamWebLogsKeptHandler inHandler) { dbp_sWebLogsKeptHandler.store(inHandler); }
 
 void SetDBParamSQLIdleHandler(DBParamSQLIdleHandler inHandler) { dbp_sSQLIdleHandler.store(inHandler); }
 

@@ -43,6 +43,12 @@ void SetDBParamPHPHandler(DBParamPHPHandler inHandler);
 using DBParamSQLIdleHandler = void (*)(VDBLanguageContext* inContext, uint32_t inMilliseconds);
 void SetDBParamSQLIdleHandler(DBParamSQLIdleHandler inHandler);
 
+// Selector 90 set from 0 on gives the host database's web server the
+// number of its log files to keep; the web layer installs the setter
+// (null: none).
+using DBParamWebLogsKeptHandler = void (*)(int32_t inCount);
+void SetDBParamWebLogsKeptHandler(DBParamWebLogsKeptHandler inHandler);
+
 // Selector 9's answer for an engine cache of inBytes: the bytes, or minus
 // the MiB when the bytes do not fit in 31 bits.
 int32_t dbparam_CacheSizeAnswer(uint64_t inBytes);

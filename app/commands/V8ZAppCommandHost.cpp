@@ -1,11 +1,21 @@
 // The application's answers to the command dispatch.
 #include "app/commands/V8ZAppCommandHost.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include "app/commands/VStructureExportFiles.h"
 
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "interpreter/processes/V8ZTaskManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/VEvent.h"
+#include "values/VLocalizedStrings.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
@@ -264,6 +274,91 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
     default:
         return true;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The debug menu
+
+namespace {
+
+// The debug menu's items of processes: this prefix and the number.
+constexpr const char* kTaskPrefix = "dbgTask";
+
+// The kinds of process the menu lists without letting them be chosen:
+// the application's own tasks, which run no method to trace.
+bool IsOfferedType(int32_t inType)
+{
+    switch (inType) {
+        case 0:
+        case -2:
+        case -3:
+        case -4:
+        case -5:
+        case -32:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}   // namespace
+
+bool IsApplicationDebugMenuOffered()
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    return host != nullptr && host->IsDebuggerAllowed(0);
+}
+
+bool ParseDebugMenuProcess(const char* inCommandID, int32_t& outProcess)
+{
+    const size_t prefix = std::strlen(kTaskPrefix);
+    if (inCommandID == nullptr || std::strncmp(inCommandID, kTaskPrefix, prefix) != 0 || inCommandID[prefix] == 0)
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(inCommandID + prefix, &end, 10);
+    if (end == nullptr || *end != 0 || number <= 0 || number > INT32_MAX)
+        return false;
+    outProcess = int32_t(number);
+    return true;
+}
+
+bool ShowApplicationDebugMenu(const VMouseEvent& inEvent)
+{
+    if (!IsApplicationDebugMenuOffered())
+        return false;
+    const int32_t owner = inEvent.GetWindow().IsNull() ? 0 : getprocessid(inEvent.GetWindow());
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("appliDebugMenu")));
+    VString title;
+    gs(title, 870, 3);
+    VMenuItem& head = menu->Append(VMenuItem(title.IsEmpty() ? VString("Processes") : title));
+    head.SetCommandID(VString("dbgTitle"));
+    head.SetEnabled(false);
+    (void)menu->Append(VMenuItem(VString("-")));
+    for (V8ZTaskIterator it; it.GetTask() != nullptr; it.Next()) {
+        V8ZTaskConcrete* process = it.GetTask();
+        if (!process->IsAlive())
+            continue;
+        const int32_t number = process->GetNumber();
+        VString text("(");
+        text.AppendLong(number);
+        text.AppendString(VString(") "));
+        text.AppendString(process->GetName());
+        VMenuItem& item = menu->Append(VMenuItem(text));
+        item.SetCommandID(VString((std::string(kTaskPrefix) + std::to_string(number)).c_str()));
+        item.SetEnabled(IsOfferedType(process->GetType()));
+        item.SetChecked(number == owner);
+    }
+    VMenuItem* chosen = menu->TrackPopUp(inEvent.GetPosition(), inEvent.GetWindow());
+    int32_t process = 0;
+    if (chosen != nullptr && chosen->IsEnabled() &&
+        ParseDebugMenuProcess(chosen->GetCommandID().ToStdString().c_str(), process))
+        traceProcess(process);
+    return true;
+}
+
+bool V8ZAppCommandHost::ShowApplicationDebugMenu(const VMouseEvent& inEvent)
+{
+    return ovak::ShowApplicationDebugMenu(inEvent);
 }
 
 }  // namespace ovak

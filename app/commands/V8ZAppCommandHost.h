@@ -12,6 +12,20 @@ namespace ovak {
 class V8ZApplication;
 class V8ZDatabase;
 
+// The application's debug menu: a contextual click with Option shows the
+// language processes, the one owning the clicked window checked; choosing
+// one asks that process to trace, so that it stops in the debugger at its
+// next statement. Offered only while the host database allows the
+// debugger.
+// Whether the debug menu would show (a host database that allows the
+// debugger).
+bool IsApplicationDebugMenuOffered();
+// Shows the menu at the event and acts on the choice; false (the event not
+// taken) when the menu is not offered.
+bool ShowApplicationDebugMenu(const VMouseEvent& inEvent);
+// The command identifier of a process's item ("dbgTask" and its number).
+bool ParseDebugMenuProcess(const char* inCommandID, int32_t& outProcess);
+
 class V8ZAppCommandHost : public IAppCommandHost {
 public:
     explicit V8ZAppCommandHost(V8ZApplication& inApplication) : fApplication(inApplication) {}
@@ -51,6 +65,7 @@ public:
     // The recent database of Open Recent item inIndex is opened (the
     // application restarts on it) or, with inReveal, shown in its folder.
     void OpenRecentDatabase(int32_t inIndex, bool inReveal) override;
+    bool ShowApplicationDebugMenu(const VMouseEvent& inEvent) override;
 
 private:
     V8ZApplication& fApplication;

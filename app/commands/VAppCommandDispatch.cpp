@@ -220,6 +220,10 @@ bool HandleApplicationShortcut(IAppCommandHost& ioHost, const VEvent* inEvent)
         uint32_t mods = mouse->GetModifiers() & kMask;
         if (mods == (kModifier_Command | kModifier_Control))
             return ioHost.StartDraggingWindowUnderMouse(*mouse);
+        // A contextual click with Option (not Shift): the debug menu.
+        if (mouse->GetSubKind() == kEventSub_MouseDown && mouse->IsContextualClick() &&
+            (mods & kModifier_Option) != 0 && (mods & kModifier_Shift) == 0)
+            return ioHost.ShowApplicationDebugMenu(*mouse);
     }
     return false;
 }

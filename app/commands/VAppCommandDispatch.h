@@ -82,6 +82,9 @@ public:
     // the mouse (false when there is none, or it is the toolbar window).
     virtual void KillPriorityEventProcess() {}
     virtual bool StartDraggingWindowUnderMouse(const VMouseEvent& /*inEvent*/) { return false; }
+    // The debug menu of the processes at the mouse (VAppDebugMenu.h);
+    // false when it is not offered.
+    virtual bool ShowApplicationDebugMenu(const VMouseEvent& /*inEvent*/) { return false; }
 };
 
 // Commands of the desktop application, then the core's.

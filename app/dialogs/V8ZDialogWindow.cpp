@@ -921,12 +921,13 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
     }
 }
 
-// The delegate of a list of the dialog (no variable) that its delegate
-// runs as a list view, null for other objects.
+// The delegate of a list of the dialog (no variable) or of a plug-in area
+// that its delegate runs as a list view, null for other objects.
 IListViewDelegate* ListViewDelegateOf(V8ZDialog& ioDialog, const VDialogFormInfo::Object& inObject,
                                       uint32_t& outOptions)
 {
-    if (!inObject.fType.EqualToString(VString("list"), false) || !inObject.fVariable.IsEmpty())
+    const bool list = inObject.fType.EqualToString(VString("list"), false) && inObject.fVariable.IsEmpty();
+    if (!list && !inObject.fType.EqualToString(VString("plugin"), false))
         return nullptr;
     I8ZDialogDelegate* delegate = ioDialog.GetDelegate();
     outOptions = 0;

@@ -38,10 +38,10 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
 // dialog's object), its texts (those showing a variable follow it), its
 // entries, its pop-up menus of a text array (the chosen element, and a
 // button beside it whose menu chooses another and fires the dialog's
-// object), its lists without a variable as list views when the dialog's
-// delegate runs them (GetListViewDelegate: the user expands, edits, copies
-// and drags their rows there), and for its other lists and its plug-in
-// areas the text the dialog's variable of the area's name holds, its picture
+// object), its lists without a variable and its plug-in areas as list
+// views when the dialog's delegate runs them (GetListViewDelegate: the
+// user expands, edits, copies and drags their rows there), and for its
+// other lists and plug-in areas the text the dialog's variable of the area's name holds, its picture
 // variables (redrawn when they hold another picture); pages follow the
 // dialog's page. Keys pressed while no entry has the focus go to the
 // dialog's delegate first. The dialog's timers run at each idle pass; the

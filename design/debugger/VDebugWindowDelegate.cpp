@@ -346,21 +346,18 @@ void VDebugWindowDelegate::PlacePointer()
 
 void VDebugWindowDelegate::PublishTexts()
 {
+    // A window that shows the code as a list view lists its lines again.
+    fCode.Refill();
     if (fDialog == nullptr)
         return;
     // The source, the pointer's line marked ("->" on the stopped statement,
     // "=>" on a caller's).
     VString code;
     if (fDocument != nullptr && fArea != nullptr) {
-        const int32_t pointer = fArea->GetExecutionPointerLine();
-        const bool caller = fArea->IsPointerInCallerStyle();
         for (int32_t line = 0; line < fDocument->GetLineCount(); ++line) {
-            VString text;
-            fDocument->GetLineText(line, text);
             if (line > 0)
                 code.AppendUniChar(u'\r');
-            code.AppendString(VString(line != pointer ? "   " : caller ? "=> " : "-> "));
-            code.AppendString(text);
+            code.AppendString(fCode.LineText(line));
         }
     }
     fDialog->SetString(kDwCodeView, code, true);
@@ -644,6 +641,10 @@ IListViewDelegate* VDebugWindowDelegate::GetListViewDelegate(V8ZDialog*, const V
         outOptions = kDwStackStyle;
         return &fStack;
     }
+    if (inObject.EqualToString(kDwCodeView, true)) {
+        outOptions = kTVStyle_Selectable | kTVStyle_NoButtons;
+        return &fCode;
+    }
     return nullptr;
 }
 
@@ -717,9 +718,16 @@ bool VDebugWindowDelegate::DoDialogShortcut(V8ZDialog*, const VKeyEvent& inEvent
 
 void VDebugWindowDelegate::ContextualMenu(int32_t inX, int32_t inY, bool)
 {
+    if (fArea == nullptr)
+        return;
+    ContextualMenuAtLine(fArea->LineAtPoint(inX, inY), VPoint{double(inX), double(inY)});
+}
+
+void VDebugWindowDelegate::ContextualMenuAtLine(int32_t inLine, const VPoint& inPoint)
+{
     if (fArea == nullptr || fDocument == nullptr || fLink == nullptr)
         return;
-    const int32_t line = fArea->LineAtPoint(inX, inY);
+    const int32_t line = inLine >= fDocument->GetLineCount() ? -1 : inLine;
     const int32_t statement = line < 0 ? fArea->GetStatementCount() + 1 : fArea->LineToStatement(line);
     VString selected;
     fDocument->GetSelectedText(selected);
@@ -751,7 +759,7 @@ void VDebugWindowDelegate::ContextualMenu(int32_t inX, int32_t inY, bool)
         disable("copyToExpressions");
     if (!IsTopFrame())
         disable("setNextStatement");
-    VMenuItem* chosen = menu->TrackPopUp(VPoint{double(inX), double(inY)});
+    VMenuItem* chosen = menu->TrackPopUp(inPoint);
     if (chosen == nullptr || !chosen->IsEnabled())
         return;
     const VString id = chosen->GetCommandID();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "design/debugger/VCodeViewDelegate.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
@@ -86,6 +87,9 @@ public:
     // Handlers of the code view's signals.
     void ExecutionPointerMoved();
     void ContextualMenu(int32_t inX, int32_t inY, bool inFlag);
+    // The code view's context menu for a display line (-1 none, the line
+    // count for the end position), shown at a point of the window.
+    void ContextualMenuAtLine(int32_t inLine, const ovak::VPoint& inPoint);
     // Both watch lists let go of the stopped frame.
     void DisableWatchViews();
 
@@ -117,7 +121,8 @@ public:
     void DoDialogPageOpened(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const ovak::VString& inActionName) override;
     void DoUserCloseWindow(V8ZDialog* inDialog) override;
-    // The call chain and both watch lists, shown as list views.
+    // The code view, the call chain and both watch lists, shown as list
+    // views.
     IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const ovak::VString& inObject,
                                            uint32_t& outOptions) override;
 
@@ -156,6 +161,7 @@ private:
     VWatchViewDelegate fCategories;
     VWatchViewDelegate fExpressions;
     VStackViewDelegate fStack;
+    VCodeViewDelegate fCode{*this};
     std::unique_ptr<ATreeView_Mac> fCategoriesTree;
     std::unique_ptr<ATreeView_Mac> fExpressionsTree;
     std::unique_ptr<ATreeView_Mac> fStackTree;

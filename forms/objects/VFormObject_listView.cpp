@@ -22,6 +22,7 @@ using namespace ovak;
 // The delegate's defaults
 
 bool IListViewDelegate::DoMouseDown(VFormObject_listView*, double, double) { return false; }
+void IListViewDelegate::DoMouseUp(VFormObject_listView*, double, double) {}
 bool IListViewDelegate::DoSynchronize(VFormObject_listView*) { return false; }
 void IListViewDelegate::DoContextualMenu(VFormObject_listView*, const VMouseEvent&, const VWindow&) {}
 bool IListViewDelegate::DoAction(VFormObject_listView*, uint8_t) { return false; }
@@ -225,11 +226,16 @@ void VFormObject_listView::HandleMouseDown(const VMouseEvent& inEvent, const VPo
 {
     saisierec* entry = GetZ();
     const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
-    if (fDelegate != nullptr && fDelegate->DoMouseDown(this, inLocal.x, inLocal.y)) {
-        // The delegate took the press.
-    } else if (inEvent.IsContextualClick()) {
+    if (inEvent.IsContextualClick()) {
+        fContextualPoint = inLocal;
         if (fDelegate != nullptr)
             fDelegate->DoContextualMenu(this, inEvent, window);
+    } else if (fDelegate != nullptr && fDelegate->DoMouseDown(this, inLocal.x, inLocal.y)) {
+        // The delegate took the press; the release goes to it too.
+        if (entry != nullptr) {
+            fDelegatePress = true;
+            entry->SetCapture(this);
+        }
     } else if (fTree && GetListRect().Contains(inLocal)) {
         // The control reads the click count: a press soon after the last
         // one, near it, is a double click.
@@ -282,6 +288,14 @@ void VFormObject_listView::DoMouseMove(const VPoint& inLocal)
 
 void VFormObject_listView::DoMouseUp(const VPoint& inLocal)
 {
+    if (fDelegatePress) {
+        fDelegatePress = false;
+        if (fDelegate != nullptr)
+            fDelegate->DoMouseUp(this, inLocal.x, inLocal.y);
+        Inval(false, true);
+        ReleaseCapture();
+        return;
+    }
     if (fTree) {
         fTree->MouseUp(fLastDown, inLocal);
         Inval(false, true);

@@ -39,8 +39,11 @@ public:
     virtual void DoPageClosed(VFormObject_listView* inView) { (void)inView; }
     // Delete or Backspace that the control did not take.
     virtual void DoDeleteSelection(VFormObject_listView* inView) { (void)inView; }
-    // A click (form coordinates); true when the delegate took it.
+    // A click other than a contextual click (form coordinates); true when
+    // the delegate took it: it then follows the press to its release.
     virtual bool DoMouseDown(VFormObject_listView* inView, double inX, double inY);
+    // The release of a press the delegate took (form coordinates).
+    virtual void DoMouseUp(VFormObject_listView* inView, double inX, double inY);
     virtual void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) = 0;
     // True when the list must be redrawn.
     virtual bool DoSynchronize(VFormObject_listView* inView);
@@ -97,6 +100,8 @@ public:
 
     // The control (null outside the opened page) and its font.
     ATreeView_Mac* GetTreeView() const { return fTree.get(); }
+    // Where the last contextual click was (form coordinates).
+    ovak::VPoint GetContextualPoint() const { return fContextualPoint; }
     ovak::VFont* GetFont() const { return fFont.Get(); }
     double GetFontSize() const { return fFontSize; }
     double GetHeaderHeight() const { return fHeaderHeight; }
@@ -185,5 +190,8 @@ private:
     // The last press, for the click count the control reads.
     TVMouseEvent fLastDown;
     ovak::VPoint fLastDownPoint;
+    // Set from a press the delegate took to its release.
+    bool fDelegatePress = false;
+    ovak::VPoint fContextualPoint{0, 0};
     bool fHasLastDown = false;
 };

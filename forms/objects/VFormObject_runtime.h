@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/objects/VFormDurations.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VJSONValue.h"
@@ -275,6 +276,15 @@ public:
     // point and gives true, else does nothing.
     bool IsDebugTipAsked() const;
     bool ShowDebugTip(const ovak::VPoint& inGlobal) const;
+    // How long the object took to paint in the recent drawing cycles of its
+    // data entry (made at the first request with inCreate); null when none.
+    // Not retained for the caller.
+    VFormDurations* GetPaintDurations(bool inCreate)
+    {
+        if (!fPaintDurations && inCreate)
+            fPaintDurations = ovak::AdoptRef(new VFormDurations);
+        return fPaintDurations.Get();
+    }
     // The developer's tip text: the object's name and design rectangle
     // ("name: ...\ntop: ... left: ... width: ... height: ...\n"); objects
     // bound to values add what they are bound to.
@@ -657,6 +667,7 @@ private:
     std::unique_ptr<VScriptRef> fScript;
     ovak::VRefPtr<VDataSource> fDataSource;
     ovak::VRefPtr<ovak::VJSONObject> fGeometryEntry;
+    ovak::VRefPtr<VFormDurations> fPaintDurations;
     int32_t fValueStamp = -1;
     VCVCache fValueCache;
     bool fPendingInval = false;

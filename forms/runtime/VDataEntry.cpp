@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "platform/gui/VSystem.h"
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormEventCodes.h"
 #include "forms/runtime/VEntryCycleMarks.h"
@@ -2062,6 +2063,8 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         fOpenContent.height = inHeight;
         return;
     }
+    // The time the new layout takes counts for the current drawing cycle.
+    const uint64_t start = VSystem::GetProfilingCounter();
     // The form's own size, inside the window's scroll bars.
     const int16_t oldWidth = int16_t(std::clamp(fOpenContent.width - GetDeadHorizontalMargin(), 0.0, 32000.0));
     const int16_t oldHeight = int16_t(std::clamp(fOpenContent.height - GetDeadVerticalMargin(), 0.0, 32000.0));
@@ -2087,6 +2090,9 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         scroller->SynchronizeGeometry();
         InvalWindowRect(fWindow.GetLocalContentRect());
     }
+    if (!fResizeDurations)
+        fResizeDurations = AdoptRef(new VFormDurations);
+    fResizeDurations->RegisterDuration(fPaintCycle, start);
     // The form's methods hear of the new size once no cycle runs: a size
     // asked for while one runs (by a method, or by the user while a method
     // loops) waits for the end of the outermost cycle.

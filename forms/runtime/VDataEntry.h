@@ -17,6 +17,7 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/IActionEntry.h"
 #include "forms/objects/VInputTextChecks.h"
+#include "forms/objects/VFormDurations.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -77,6 +78,12 @@ public:
     bool WindowLooksActive() const override { return fHilited; }
     // The view of the window while the form is shown (null otherwise).
     V8ZNSView* GetNSView() const { return fView; }
+    // The drawing cycles of the form: their number (one a drawing of the
+    // window), how long the recent drawings took and how long the new
+    // layouts after a resize (null before the first).
+    int32_t GetPaintCycle() const { return fPaintCycle; }
+    VFormDurations* GetDrawingDurations() const { return fDrawingDurations.Get(); }
+    VFormDurations* GetResizeDurations() const { return fResizeDurations.Get(); }
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool inFlag, int32_t* outResult) override;
     VFormObject* GetFocusedObject() const override { return fFocus; }
     void SetFocusedObject(VFormObject* inObject) override { fFocus = dynamic_cast<VFormObject_runtime*>(inObject); }
@@ -590,6 +597,9 @@ private:
     bool fMenuBarsSaved = false;
     bool fLoopHandsCommands = false;
     V8ZNSView* fView = nullptr;
+    int32_t fPaintCycle = 0;
+    ovak::VRefPtr<VFormDurations> fDrawingDurations;
+    ovak::VRefPtr<VFormDurations> fResizeDurations;
     VFormObject_runtime* fFocus = nullptr;
     bool fHasMouseOver = false;
     ovak::VUUID fMouseOverUUID;

@@ -17,16 +17,40 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/IEntryListBox.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VSystem.h"
 
 using namespace ovak;
 
 namespace {
+
+// The time an object takes to paint counts for the drawing cycle of the
+// window that shows its form (nothing while printing or drawn elsewhere).
+class StPaintDuration {
+public:
+    StPaintDuration(const VFormContext_runtime& inForm, VFormObject_runtime& inObject)
+        : fEntry(dynamic_cast<saisierec_runtime*>(inForm.GetZ())), fObject(inObject),
+          fStart(fEntry != nullptr ? VSystem::GetProfilingCounter() : 0)
+    {}
+    ~StPaintDuration()
+    {
+        if (fEntry != nullptr)
+            fObject.GetPaintDurations(true)->RegisterDuration(fEntry->GetPaintCycle(), fStart);
+    }
+    StPaintDuration(const StPaintDuration&) = delete;
+    StPaintDuration& operator=(const StPaintDuration&) = delete;
+
+private:
+    saisierec_runtime* fEntry;
+    VFormObject_runtime& fObject;
+    uint64_t fStart;
+};
 
 const VColor kFormBackground(236, 236, 236);
 const VColor kEntryBackground(255, 255, 255);
@@ -194,6 +218,7 @@ void EraseLayoutBackground(VGraphicContext* ioContext, const VRect& inRect, GCVI
 void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
 {
     (void)inPaintFlag;
+    const StPaintDuration timing(*this, inObject);
     const VRect rect = inObject.GetViewRect(-1);
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     const uint8_t type = inObject.GetType();

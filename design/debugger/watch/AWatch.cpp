@@ -11,6 +11,7 @@
 #include "design/debugger/AStack.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "design/debugger/watch/AWatchCategories.h"
+#include "design/debugger/watch/AWatchForms.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/objects/VFormObject_listView.h"
@@ -222,6 +223,14 @@ AWatch* AWatch::NewWatch(eWatchType inType, eWatchCategories inCategory)
             return new (std::nothrow) AVObjectWatch_Base();
         case eWatchType_Expression:
             return new (std::nothrow) AWatchDataSource(static_cast<calcrec**>(nullptr), true);
+        case eWatchType_PaintDuration:
+            return new (std::nothrow) AWatchFormObjectPaintDuration();
+        case eWatchType_SubformSources:
+            return new (std::nothrow) AWatchFormObjectSources();
+        case eWatchType_FormObjectSource:
+            return new (std::nothrow) AWatchFormObjectSource();
+        case eWatchType_ListBoxSources:
+            return new (std::nothrow) AWatchSubFormObjectSources();
         default:
             return AWatch_NewServerItem(inType);
     }

@@ -11,6 +11,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "database/VDBSetRanges.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/watch/AWatchForms.h"
 #include "design/debugger/watch/AWatchRuntime.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
@@ -202,9 +203,11 @@ AWatchCategory* AWatchCategory::NewCategory(eWatchCategories inCategory)
         case eWatchCategory_Sets:
         case eWatchCategory_Processes:
         case eWatchCategory_Selections:
-        case eWatchCategory_PaintDurations:
-        case eWatchCategory_CurrentFormObjects:
             return new (std::nothrow) AWatchListCategory(inCategory);
+        case eWatchCategory_PaintDurations:
+            return new (std::nothrow) AWatchFormObjectsPaintDurations();
+        case eWatchCategory_CurrentFormObjects:
+            return new (std::nothrow) AWatchCurrentFormObjectSources();
         case eWatchCategory_Information:
         case eWatchCategory_Information2:
         case eWatchCategory_CommTimes:
@@ -482,7 +485,7 @@ void AWatchListCategory::Reload(AWatchContext& ioContext, int32_t inRow)
     }
 }
 
-int16_t AWatchListCategory::GetIconID() const { return GetCategory() == eWatchCategory_CurrentFormObjects ? 601 : 877; }
+int16_t AWatchListCategory::GetIconID() const { return 877; }
 
 // ---------------------------------------------------------------------------
 // Constant groups

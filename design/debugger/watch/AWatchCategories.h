@@ -111,8 +111,7 @@ public:
     bool UpdateContents(AWatchContext&, int32_t, bool, const TVItemInfo&) override { return true; }
 };
 
-// Administration lists (fields, semaphores, sets, processes, selections)
-// and the form object lists: no children yet.
+// Administration lists (fields, semaphores, sets, processes, selections).
 class AWatchListCategory : public AWatchCategory {
 public:
     explicit AWatchListCategory(eWatchCategories inCategory) : AWatchCategory(inCategory) {}

@@ -11,6 +11,23 @@
 
 class VDataSource;
 
+// Errors raised while a row reads or writes its value are not shown: the
+// row shows what could be read.
+class StSilentErrors {
+public:
+    StSilentErrors() = default;
+    ~StSilentErrors()
+    {
+        if (fMark.HasErrors())
+            fMark.Drop();
+    }
+    StSilentErrors(const StSilentErrors&) = delete;
+    StSilentErrors& operator=(const StSilentErrors&) = delete;
+
+private:
+    ovak::StErrorMark fMark;
+};
+
 // Text request options of the watch list (the outline control's) and the
 // formatter options they give.
 enum : uint32_t {

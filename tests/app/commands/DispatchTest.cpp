@@ -220,7 +220,13 @@ public:
         fLog += "drag;";
         return fDraggable;
     }
+    bool ShowApplicationDebugMenu(const VMouseEvent&) override
+    {
+        fLog += "debug menu;";
+        return fOffersDebugMenu;
+    }
     bool fDraggable = true;
+    bool fOffersDebugMenu = true;
 };
 }  // namespace
 
@@ -259,6 +265,34 @@ TEST(AppCommandDispatch, ApplicationShortcuts)
     EXPECT_FALSE(HandleApplicationShortcut(host, shifted.Get()));
     EXPECT_EQ(host.fLog, "drag;drag;");
     EXPECT_FALSE(HandleApplicationShortcut(host, nullptr));
+
+    // A contextual press with Option (and without Shift) asks for the debug
+    // menu, which takes the event when it is offered.
+    struct MouseRow {
+        OsType fKind;
+        uint32_t fModifiers;
+        bool fContextual;
+        bool fOffered;
+        bool fTaken;
+        const char* fLog;
+    };
+    const MouseRow mice[] = {
+        {kEventSub_MouseDown, opt, true, true, true, "debug menu;"},
+        {kEventSub_MouseDown, opt | ctrl, true, true, true, "debug menu;"},
+        {kEventSub_MouseDown, opt, true, false, false, "debug menu;"},
+        {kEventSub_MouseDown, opt | shift, true, true, false, ""},
+        {kEventSub_MouseDown, 0, true, true, false, ""},
+        {kEventSub_MouseDown, opt, false, true, false, ""},
+        {kEventSub_MouseUp, opt, true, true, false, ""},
+    };
+    for (const MouseRow& r : mice) {
+        ShortcutHost menuHost;
+        menuHost.fOffersDebugMenu = r.fOffered;
+        VRefPtr<VMouseEvent> click =
+            AdoptRef(new VMouseEvent(r.fKind, VWindow(), 0, VPoint(), r.fModifiers, r.fContextual));
+        EXPECT_EQ(HandleApplicationShortcut(menuHost, click.Get()), r.fTaken) << r.fModifiers << " " << r.fContextual;
+        EXPECT_EQ(menuHost.fLog, r.fLog) << r.fModifiers << " " << r.fContextual;
+    }
 }
 
 // A menu item chosen through the driver (a press on the menu bar's title

@@ -42,6 +42,8 @@
 #include "interpreter/context/VInterpreterDebug.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "app/commands/VAppCommandDispatch.h"
+#include "app/commands/V8ZAppCommandHost.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFolder.h"
@@ -181,6 +183,19 @@ VPoint RowPoint(ATreeView_Mac* inTree, int32_t inRow, bool inValue = false)
     return VPoint{r.x + r.width * (inValue ? 0.75 : 0.25), r.y + r.height / 2};
 }
 
+// The code view's text: its list view's lines (a window on a display
+// shows the code as a list view), else the area's text.
+std::string CodeText(saisierec_runtime& inEntry)
+{
+    ATreeView_Mac* code = Outline(inEntry, "CodeView");
+    if (code == nullptr)
+        return ObjectText(inEntry, "CodeView");
+    std::string text;
+    for (const std::string& line : RowLabels(code))
+        text += (text.empty() ? "" : "\r") + line;
+    return text;
+}
+
 // The source line the code area marks with the pointer, without its mark.
 std::string PointerLine(const std::string& inCode)
 {
@@ -300,7 +315,7 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     saisierec_runtime* entry = EntryOf(window);
     ASSERT_NE(entry, nullptr);
     EXPECT_NE(window.GetTitle().ToStdString().find("Debugger"), std::string::npos) << window.GetTitle().ToStdString();
-    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "<>vR:=callee (5;7)") << ObjectText(*entry, "CodeView");
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)") << CodeText(*entry);
     EXPECT_EQ(ObjectText(*entry, "vMethodName"), "work");
     EXPECT_EQ(ObjectText(*entry, "vReason"), "Break point");
     ASSERT_NE(Outline(*entry, "StackView"), nullptr);
@@ -310,22 +325,87 @@ TEST_F(WindowDialogs, TheDebuggerWindowShowsAStopAndItsButtonsStepAndRun)
     EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
 
     ASSERT_TRUE(driver.Click(window, Center(*entry, "bStepOver")));
-    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=2"; }))
-        << ObjectText(*entry, "CodeView");
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=2"; })) << CodeText(*entry);
     EXPECT_EQ(fHarness->Real("<>vR"), 12);
     EXPECT_EQ(fHarness->Real("<>vA"), 1);
     EXPECT_EQ(ObjectText(*entry, "vReason"), "");
 
     // Return in the window steps over too.
     ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
-    ASSERT_TRUE(RunUntil([&] { return PointerLine(ObjectText(*entry, "CodeView")) == "<>vA:=3"; }))
-        << ObjectText(*entry, "CodeView");
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=3"; })) << CodeText(*entry);
     EXPECT_EQ(fHarness->Real("<>vA"), 2);
 
     ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fHarness->Real("<>vA"), 3);
     EXPECT_EQ(presenter.fOpened, (std::vector<std::string>{"8zdebugger"}));
+}
+
+// The code view is a list of the source's lines: a click selects a line,
+// which Copy takes; the pointer pressed and released on a later line makes
+// it the next statement, so Run skips what lies before; a press on the
+// pointer released where it was only selects its line; the context menu
+// acts on the line it was asked on.
+TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNextStatement)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("work", 2), 0);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* code = Outline(*entry, "CodeView");
+    ASSERT_NE(code, nullptr);
+    const std::vector<std::string> lines = RowLabels(code);
+    ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[1], "-> <>vR:=callee (5;7)");
+    auto row = [&](size_t inLine) {
+        int32_t r = TVGetNextItem(code, -1, 1);
+        for (size_t i = 0; i < inLine && r != -1; ++i)
+            r = TVGetNextItem(code, r, 4);
+        return r;
+    };
+    auto click = [&](const VPoint& inPoint) {
+        driver.GetClock().Advance(120);
+        return driver.Click(window, inPoint);
+    };
+
+    // A click selects the line; Copy takes its text.
+    ASSERT_TRUE(click(RowPoint(code, row(2))));
+    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(2); })) << "not selected";
+    VScrap::GetPublicScrap().ClearAllData();
+    ASSERT_TRUE(entry->IAH_InvokeAction(VString("copy")));
+    VString copied;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(copied));
+    EXPECT_EQ(copied.ToStdString(), "<>vA:=2");
+
+    // Pressed and released on its own line, the pointer stays and its
+    // line is selected.
+    ASSERT_TRUE(click(RowPoint(code, row(1))));
+    ASSERT_TRUE(RunUntil([&] { return TVGetNextItem(code, -1, 0) == row(1); })) << "the pointer's line not selected";
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "<>vR:=callee (5;7)");
+
+    // Dragged to the last line, the pointer marks it.
+    driver.GetClock().Advance(120);
+    ASSERT_TRUE(driver.Drag(window, RowPoint(code, row(1)), RowPoint(code, row(3))));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=3"; })) << CodeText(*entry);
+    EXPECT_EQ(fHarness->Real("<>vA"), 1) << "the process waits in its stop";
+
+    // The context menu acts on the line clicked: the next statement goes
+    // back a line.
+    driver.AnswerNextMenuItem(VString("Set Next Statement"));
+    driver.GetClock().Advance(120);
+    ASSERT_TRUE(driver.Click(window, RowPoint(code, row(2)), kModifier_Control));
+    ASSERT_TRUE(RunUntil([&] { return PointerLine(CodeText(*entry)) == "<>vA:=2"; })) << CodeText(*entry);
+
+    // Run goes on from there: callee never runs.
+    ASSERT_TRUE(click(Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(fHarness->Real("<>vA"), 3);
+    EXPECT_EQ(fHarness->Real("<>vR"), 0);
+    EXPECT_EQ(fHarness->Real("<>vC"), 0);
 }
 
 // The lists of the debugger window are outlines of its own: the call chain
@@ -445,7 +525,7 @@ TEST_F(WindowDialogs, TheDebuggerWindowClosedByTheUserRunsOnAndComesBackAtTheNex
     VWindow second = DialogWindow("8zdebugger");
     saisierec_runtime* entry = EntryOf(second);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(PointerLine(ObjectText(*entry, "CodeView")), "$0:=$1+$2");
+    EXPECT_EQ(PointerLine(CodeText(*entry)), "$0:=$1+$2");
     ASSERT_TRUE(driver.Click(second, Center(*entry, "bRun")));
     ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(fHarness->Real("<>vC"), 15);
@@ -468,6 +548,63 @@ static void ExplorerProcess(V8ZTaskConcrete*, IRefCountable*)
     }
     CloseStatWindow();
     IdleModelessDialogs();
+}
+
+// A contextual click with Option in a window shows the application's
+// debug menu of the processes, the window's own process checked; the
+// process chosen stops in the debugger at its next statement, its window
+// telling why, and Run lets it go on.
+namespace {
+// The application's shortcuts with its debug menu, and nothing else.
+class DebugMenuHost : public IAppCommandHost {
+public:
+    int32_t CurrentProcess() const override { return 0; }
+    bool Post(int32_t, const V8ZCommand&) override { return false; }
+    void QuitAsynchronously() override {}
+    void ConfirmAndQuit() override {}
+    void RestartAsynchronouslyWithTimeout(int32_t) override {}
+    void ConfirmAndRestartWithEmptyParameters() override {}
+    bool ShowApplicationDebugMenu(const VMouseEvent& inEvent) override
+    {
+        return ovak::ShowApplicationDebugMenu(inEvent);
+    }
+};
+}   // namespace
+
+TEST_F(WindowDialogs, TheDebugMenuOfAnOptionContextualClickTracesTheProcessChosen)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    db_SetHostDatabase(fHarness->ApplicationDatabase());
+    V8ZEventDispatcher::SetShortcutHandler([](V8ZApplicationEvent* inEvent) {
+        DebugMenuHost host;
+        return HandleApplicationShortcut(host, inEvent->GetToolboxEvent());
+    });
+    fHarness->DeclareMethods({"work", "callee", "keeper"});
+    fHarness->AddMethod("keeper", "Repeat\nDelay process(Current process number;1)\n<>vTurns:=<>vTurns+1\n"
+                                  "Until (<>vStop=1)");
+    ASSERT_EQ(fHarness->Run("<>vStop:=0\n<>vTurns:=0\nvK:=Start new process(\"keeper\";0;\"keeper\")"), 0);
+    const int32_t keeper = int32_t(fHarness->Real("vK"));
+    ASSERT_GT(keeper, 0);
+    ASSERT_TRUE(RunUntil([&] { return fHarness->Real("<>vTurns") > 0; }));
+
+    const VWindow window = VWindowServer::Get().CreateWindow(VRect{50, 50, 200, 120}, VString("Clicked"), 0, 0);
+    VWindowServer::Get().Show(window);
+    const std::string item = "(" + std::to_string(keeper) + ") keeper";
+    driver.AnswerNextMenuItem(VString(item.c_str()));
+    ASSERT_TRUE(driver.Click(window, VPoint{20, 20}, kModifier_Option | kModifier_Control));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "the process did not stop";
+    saisierec_runtime* entry = EntryOf(DialogWindow("8zdebugger"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_NE(ObjectText(*entry, "vReason"), "") << "no reason shown";
+    EXPECT_NE(CodeText(*entry).find("-> "), std::string::npos) << CodeText(*entry);
+    const double turns = fHarness->Real("<>vTurns");
+    ASSERT_EQ(fHarness->Run("<>vStop:=1"), 0);
+    ASSERT_TRUE(driver.Click(DialogWindow("8zdebugger"), Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_GE(fHarness->Real("<>vTurns"), turns);
+    V8ZEventDispatcher::SetShortcutHandler(nullptr);
+    VWindowServer::Get().Close(window);
 }
 
 // The runtime explorer, allowed, opens in its own window with its page

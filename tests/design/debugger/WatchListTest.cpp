@@ -16,11 +16,18 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VWatchViewDelegate.h"
 #include "design/debugger/watch/AWatchCategories.h"
 #include "design/debugger/watch/AWatchValues.h"
 #include "forms/drawing/ATreeView_Mac.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VSystem.h"
+#include "design/debugger/watch/AWatchForms.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VCodeDescriptor.h"
@@ -120,8 +127,8 @@ protected:
 
 TEST(WatchItems, TheFactoryMakesAnItemOfEachMappedTypeAndNoneForTheOthers)
 {
-    for (int type : {6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                     25, 26, 27, 28, 29, 46, 47, 48, 49, 50, 51, 54, 55, 56, 58, 59, 66}) {
+    for (int type : {6,  7,  8,  9,  11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,
+                     26, 27, 28, 29, 46, 47, 48, 49, 50, 51, 54, 55, 56, 58, 59, 63, 64, 65, 66}) {
         std::unique_ptr<AWatch> watch(AWatch::NewWatch(eWatchType(type), eWatchCategory_None));
         ASSERT_NE(watch, nullptr) << type;
         EXPECT_EQ(watch->GetType(), type);
@@ -848,4 +855,288 @@ TEST_F(WatchLists, TheContextMenuAndTheListCommandsActOnTheirList)
                        kWatchView_Hexadecimal | kWatchView_SortFields));
     EXPECT_FALSE(list.fDelegate.DoCommand(1019));
     VScriptedAnswers::Get().Reset();
+}
+
+// The current form objects of a stopped process that shows a form: its
+// named objects with a value in name order, a list box's sub-objects, a
+// subform inside a subform with its path; an edited value goes into the
+// object's variable; a saved subform row finds its subform again by path,
+// and one whose path leads nowhere shows "n/a".
+namespace {
+
+const char* kShownForm = R"({"pages": [null, {"objects": {
+  "b": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vB"},
+  "a": {"type": "input", "left": 0, "top": 30, "width": 50, "height": 20, "dataSource": "vA"},
+  "c": {"type": "input", "left": 0, "top": 60, "width": 50, "height": 20, "dataSource": "vC"},
+  "panel": {"type": "subform", "detailForm": "Panel", "left": 0, "top": 90, "width": 200, "height": 100},
+  "lb": {"type": "listbox", "left": 220, "top": 0, "width": 200, "height": 100, "dataSource": "aSel",
+         "columns": [
+           {"name": "cName", "dataSource": "aNames", "width": 100, "header": {"name": "hName", "text": "N"}},
+           {"name": "cAge", "dataSource": "aAges", "width": 60, "header": {"name": "hAge", "text": "A"}}]}
+}}]})";
+const char* kPanelForm = R"({"pages": [null, {"objects": {
+  "inner": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vInner"},
+  "detail": {"type": "subform", "detailForm": "Detail", "left": 0, "top": 30, "width": 100, "height": 50}
+}}]})";
+const char* kDetailForm = R"({"pages": [null, {"objects": {
+  "deep": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vDeep"}
+}}]})";
+
+VRefPtr<VJSONForm> wl_Form(const char* inName, const char* inText)
+{
+    VJSONValue definition;
+    if (VJSONImporter::ParseString(VString(inText), definition) != VE_OK)
+        return VRefPtr<VJSONForm>();
+    return AdoptRef(new VJSONForm(nullptr, nullptr, VString(inName), nullptr, definition.GetObject()));
+}
+
+// The form the process shows, with its subform in a subform, loaded as the
+// process's current form.
+VFormContext_runtime* wl_ShowForm(V8ZDatabase* inDatabase, VDBLanguageContext* inContext)
+{
+    static VRefPtr<VJSONForm> shown, panel, detail;
+    shown = wl_Form("Shown", kShownForm);
+    panel = wl_Form("Panel", kPanelForm);
+    detail = wl_Form("Detail", kDetailForm);
+    auto form = std::make_unique<VFormContext_runtime>(inDatabase, nullptr, inContext);
+    if (!form->LoadForm(shown.Get()))
+        return nullptr;
+    VFormObject_runtime* panelObject = form->FindObjectByName(VString("panel"));
+    if (panelObject == nullptr || !form->LoadSubformContext(panelObject, panel.Get(), nullptr))
+        return nullptr;
+    VFormContext_runtime* inner = form->GetSubformContext(panelObject);
+    VFormObject_runtime* detailObject = inner->FindObjectByName(VString("detail"));
+    if (detailObject == nullptr || !inner->LoadSubformContext(detailObject, detail.Get(), nullptr))
+        return nullptr;
+    VFormContext_runtime* shownForm = form.get();
+    VFormContext_runtime::SetLoadedForm(inContext, std::move(form), false);
+    return shownForm;
+}
+
+}   // namespace
+
+TEST_F(WatchLists, TheCurrentFormObjectsListTheShownFormsObjectsSubformsAndListBoxParts)
+{
+    SetDesktopInteractionAllowed(true);
+    VScriptedDebugFront& front = VScriptedDebugFront::Get();
+    front.Reset();
+    front.SetWaitLimit(20000);
+    VDebugger* debugger = VDebugger::InstallOn(&fHarness.Root(), fHarness.ApplicationDatabase());
+    fHarness.DeclareMethods({"shower"});
+    fHarness.AddMethod("shower",
+                       "vA:=1\nvB:=2\nvC:=3\nvInner:=4\nvDeep:=5\nDeclare text array(aNames;2)\naNames{1}:=\"x\"\n"
+                       "Declare longint array(aAges;2)\nDeclare boolean array(aSel;2)\n<>vOut:=vA");
+    VCodeDescriptor* code =
+        new VProjectMethodDesc(fHarness.ApplicationDatabase(), VString("shower"),
+                               fHarness.ApplicationDatabase()->GetMethodIDFromName(VString("shower")));
+    ASSERT_GT(debugger->GetBreakManager()->aAddSimpleBreak(code, 10, false), 0);
+    code->Release();
+
+    std::string emptyValue, title;
+    std::vector<std::string> before, objects, panelRows, detailRows, lbRows;
+    std::string typedLabel, aAfterEdit, detailPath, foundAgain, lost;
+    front.Push(VScriptedDebugFront::Step{
+        WatchCommand::Look, 0, [&](VDebugContext*, cctLink* inLink) {
+            VDBLanguageContext* language = inLink->fContext;
+            {
+                wl_List list(0, true, language, inLink);
+                list.fDelegate.FillWithCategories();
+                const int32_t category = list.Find(-1, "Current form objects");
+                ASSERT_NE(category, -1);
+                // No form shown yet: no value and no children.
+                emptyValue = list.Value(category);
+                list.Tree()->ExpandItem(category);
+                before = list.Rows(category);
+                ASSERT_NE(wl_ShowForm(fHarness.ApplicationDatabase(), language), nullptr);
+                // The refresh sees a new form and lists it.
+                list.fDelegate.UpdateContents(false);
+                title = list.Value(category);
+                objects = list.Rows(category, true);
+
+                const int32_t panel = list.Find(category, "panel");
+                list.Tree()->ExpandItem(panel);
+                panelRows = list.Rows(panel, true);
+                const int32_t detail = list.Find(panel, "detail");
+                list.Tree()->ExpandItem(detail);
+                detailRows = list.Rows(detail, true);
+                // The list box's row opens into its columns and headers.
+                int32_t lb = -1;
+                for (int32_t r = TVGetNextItem(list.Tree(), category, 1); r != -1; r = TVGetNextItem(list.Tree(), r, 4))
+                    if (list.Label(r) == "lb" && list.Value(r) == "Listbox sub objects")
+                        lb = r;
+                ASSERT_NE(lb, -1);
+                list.Tree()->ExpandItem(lb);
+                lbRows = list.Rows(lb);
+
+                // The subform row saved with the expression list.
+                wl_List expressions(kWatchView_Writable, true, language, inLink);
+                AWatchRef holder;
+                AWatchContext context = list.Context();
+                ASSERT_TRUE(context.GetRowWatch(detail, holder))
+                    << ::testing::PrintToString(objects) << ::testing::PrintToString(panelRows);
+                std::unique_ptr<AWatch> copy(holder->Clone());
+                AWatchContext expressionContext = expressions.Context();
+                ASSERT_NE(expressionContext.AddWatch(*copy, false, true), -1);
+                VJSONValue saved;
+                expressionContext.GetWatches(false, saved, -1, false);
+                ASSERT_TRUE(saved.IsArray());
+                const VJSONObject* row = saved.GetArray()->GetAtPtr(0)->GetObject();
+                ASSERT_NE(row, nullptr);
+                VString path;
+                row->GetProperty(VString("parentObjectNames")).GetString(path);
+                detailPath = path.ToStdString();
+
+                wl_List next(kWatchView_Writable, true, language, inLink);
+                AWatchContext nextContext = next.Context();
+                ASSERT_EQ(nextContext.LoadWatches(saved), 1);
+                foundAgain = next.Rows(-1, true).front();
+                VJSONValue gone;
+                ASSERT_EQ(
+                    VJSONImporter::ParseString(
+                        VString(
+                            R"([{"type": 63, "objectName": "x", "formName": "", "parentObjectNames": "\"nothere"}])"),
+                        gone),
+                    VE_OK);
+                wl_List other(kWatchView_Writable, true, language, inLink);
+                AWatchContext otherContext = other.Context();
+                ASSERT_EQ(otherContext.LoadWatches(gone), 1);
+                lost = other.Rows(-1, true).front();
+
+                // An edit writes the object's variable.
+                list.Tree()->SetItemLabel(list.Find(category, "a"), VString("42"), true);
+                list.fDelegate.UpdateContents(true);
+                aAfterEdit = list.Value(list.Find(category, "a"));
+                // With types shown, the label names the variable the object shows.
+                ASSERT_TRUE(context.GetRowWatch(list.Find(category, "b"), holder));
+                VString label;
+                holder->GetLabelString(label, context, kWatchText_Types);
+                typedLabel = label.ToStdString();
+            }
+            VFormContext_runtime::SetLoadedForm(language, nullptr, false);
+        }});
+    front.Push(WatchCommand::Run);
+    ASSERT_EQ(fHarness.Run("<>vOut:=0"), 0);
+    ASSERT_EQ(fHarness.Run("vP:=Start new process(\"shower\";0;\"shower\")"), 0);
+    ASSERT_TRUE(interp_test::RunUntilIdle(20000));
+    SetDesktopInteractionAllowed(false);
+    front.Reset();
+
+    EXPECT_EQ(emptyValue, "");
+    EXPECT_TRUE(before.empty());
+    EXPECT_NE(title.find("Shown"), std::string::npos) << title;
+    // The list box shows no value of its own (its selection is not an object's value).
+    ASSERT_EQ(objects.size(), 5u) << ::testing::PrintToString(objects);
+    EXPECT_EQ(std::vector<std::string>(objects.begin(), objects.begin() + 4),
+              (std::vector<std::string>{"a=1", "b=2", "c=3", "lb=Listbox sub objects"}));
+    EXPECT_EQ(objects[4].substr(0, 6), "panel=");
+    EXPECT_NE(objects[4].find("Panel"), std::string::npos) << objects[4];
+    ASSERT_EQ(panelRows.size(), 2u);
+    EXPECT_EQ(panelRows[0].substr(0, 7), "detail=");
+    EXPECT_EQ(panelRows[1], "inner=4");
+    EXPECT_EQ(detailRows, (std::vector<std::string>{"deep=5"}));
+    // Columns, headers and the footers the list box names itself, in name
+    // order whatever their case.
+    EXPECT_EQ(lbRows, (std::vector<std::string>{"cAge", "cName", "Footer2", "Footer3", "hAge", "hName"}));
+    EXPECT_EQ(aAfterEdit, "42");
+    EXPECT_EQ(typedLabel.substr(0, 2), "b ") << typedLabel;
+    EXPECT_NE(typedLabel.find("vB"), std::string::npos) << typedLabel;
+    EXPECT_EQ(fHarness.Real("<>vOut"), 42);
+    EXPECT_EQ(detailPath, "\"panel\"detail");
+    EXPECT_EQ(foundAgain.substr(0, 7), "detail=");
+    EXPECT_NE(foundAgain.find("Detail"), std::string::npos) << foundAgain;
+    EXPECT_EQ(lost, "x=n/a");
+}
+
+// The drawing profile of the form a window shows: once drawn, its objects
+// by their paint times over the recent drawings, the slowest first, a
+// subform's objects under its row; the category names the form with its
+// average drawing and resize times; rows name their object's kind when
+// types are shown.
+TEST_F(WatchLists, TheDrawingProfileListsTheShownFormsObjectsSlowestFirst)
+{
+    VRefPtr<VJSONForm> shown = wl_Form("Shown", kShownForm);
+    VRefPtr<VJSONForm> panel = wl_Form("Panel", kPanelForm);
+    saisierec_runtime entry(fHarness.ApplicationDatabase(), nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(shown.Get()));
+    VFormObject_runtime* panelObject = entry.FindObjectByName(VString("panel"));
+    ASSERT_NE(panelObject, nullptr);
+    ASSERT_TRUE(entry.LoadSubformContext(panelObject, panel.Get(), nullptr));
+    VImageGraphicContext image(500, 300);
+    entry.DrawRegion(image, VRegion(VRect{0, 0, 500, 300}));
+    ASSERT_EQ(entry.GetPaintCycle(), 1);
+    // Paint times far above the real ones decide the order of a, b and c.
+    const int32_t next = entry.GetPaintCycle() + 1;
+    const uint64_t now = VSystem::GetProfilingCounter();
+    const std::pair<const char*, uint64_t> injected[] = {{"a", 300}, {"b", 900}, {"c", 600}};
+    for (const auto& [name, milliseconds] : injected) {
+        VFormObject_runtime* object = entry.FindObjectByName(VString(name));
+        ASSERT_NE(object, nullptr) << name;
+        object->GetPaintDurations(true)->RegisterDuration(next, now - milliseconds * 1000000u);
+    }
+
+    // The frame runs in the form of the host database.
+    V8ZDatabase* previousHost = db_GetHostDatabase();
+    db_SetHostDatabase(fHarness.ApplicationDatabase());
+    calcblock block(&fHarness.Context());
+    block.fFormContext = &entry;
+    cctLink link;
+    link.fContext = &fHarness.Context();
+    link.fBlock = &block;
+    wl_List list(0, false, &fHarness.Context(), &link);
+    std::unique_ptr<AWatch> profile(AWatch::NewWatch(eWatchType_Category, eWatchCategory_PaintDurations));
+    ASSERT_NE(profile, nullptr);
+    AWatchContext context = list.Context();
+    const int32_t category = context.AddCategory(*profile, -1, -1);
+    ASSERT_NE(category, -1);
+    EXPECT_EQ(list.Label(category), "Form drawing profile");
+    const std::string value = list.Value(category);
+    EXPECT_EQ(value.substr(0, 17), "\"Shown\", Paint = ") << value;
+    EXPECT_EQ(value.substr(value.size() - 18), " ms, Resize = 0 ms") << value;
+
+    list.Tree()->ExpandItem(category);
+    const std::vector<std::string> rows = list.Rows(category);
+    ASSERT_GE(rows.size(), 3u) << ::testing::PrintToString(rows);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3), (std::vector<std::string>{"b", "c", "a"}));
+    // The subform's drawn objects are listed under it.
+    const int32_t panelRow = list.Find(category, "panel");
+    ASSERT_NE(panelRow, -1) << ::testing::PrintToString(rows);
+    EXPECT_NE(list.Find(panelRow, "inner"), -1) << ::testing::PrintToString(list.Rows(panelRow));
+    // b's average over its two drawings: (900 ms + its real time) / 2.
+    const std::string slowest = list.Value(list.Find(category, "b"));
+    EXPECT_EQ(slowest.substr(slowest.size() - 3), " ms") << slowest;
+    EXPECT_GE(std::stoi(slowest), 450) << slowest;
+
+    AWatchRef holder;
+    ASSERT_TRUE(context.GetRowWatch(list.Find(category, "panel"), holder));
+    VString label;
+    holder->GetLabelString(label, context, kWatchText_Types);
+    EXPECT_EQ(label.ToStdString(), "panel : subform");
+    db_SetHostDatabase(previousHost);
+}
+
+// Paint times are kept for the last 20 cycles, one a cycle, and read over
+// the last 5: the average of what falls in that window.
+TEST(WatchItems, PaintTimesAreSummedOverTheLastFiveCyclesOfTheTwentyKept)
+{
+    VFormDurations durations;
+    const uint64_t now = VSystem::GetProfilingCounter();
+    const uint64_t ms = VSystem::GetProfilingFrequency() / 1000;
+    for (int32_t cycle = 1; cycle <= 30; ++cycle)
+        durations.RegisterDuration(cycle, now - uint64_t(cycle) * 10 * ms);
+    // A second time for a cycle changes nothing.
+    durations.RegisterDuration(30, now - 5000 * ms);
+    uint64_t sum = 0;
+    uint32_t count = 0;
+    ASSERT_TRUE(durations.GetSum(30, &sum, &count));
+    EXPECT_EQ(count, 6u);   // cycles 25 to 30
+    EXPECT_GE(sum, (250 + 260 + 270 + 280 + 290 + 300) * ms);
+    int32_t average = 0;
+    ASSERT_TRUE(durations.GetAverageMilliseconds(30, &average));
+    EXPECT_GE(average, 275);
+    EXPECT_LT(average, 1000);
+    // Cycles more than 20 before the last one registered are gone.
+    EXPECT_TRUE(durations.GetSum(15, nullptr, &count));
+    EXPECT_EQ(count, 21u);   // 10 to 30
+    VFormDurations none;
+    EXPECT_FALSE(none.GetAverageMilliseconds(1, &average));
 }

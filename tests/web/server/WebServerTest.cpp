@@ -16,7 +16,9 @@
 #include "platform/mac/ShellServices.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "platform/core/VSplitableLogFile.h"
 #include "database/V8ZDatabase.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
@@ -573,6 +575,37 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
         EXPECT_EQ(timeout.value2, step.fBefore) << step.fSet;
     }
     CloseHostWebServer();
+}
+
+// The number of log files to keep that the database parameters set (from 0
+// on) goes into the host web server's settings; a negative one leaves them.
+TEST_F(WebServerTest, TheLogFilesToKeepOfTheDatabaseParametersGoToTheHostServersSettings)
+{
+    if (VTask::GetCurrent() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    const uint32_t splitDefault = VSplitableLogFile::GetDefaultMaxNumberToKeep();
+    web_InstallServerCommands();
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::listening_address, VString("127.0.0.1"));
+    prefs.SetValue(SettingsWeb::port_number, int32_t(fPort));
+    SettingsDatabase database(&prefs);
+    InitHostWebServer(&database, VString(fRoot.fPath.c_str()));
+    ASSERT_NE(GetHostWebServer(), nullptr);
+    VDBParamRequest request;
+    request.fSelector = 90;
+    request.fSet = true;
+    for (const auto& [set, kept] : {std::pair{7, 7}, std::pair{-1, 7}, std::pair{0, 0}, std::pair{12, 12}}) {
+        request.fValue = set;
+        bool unknown = true;
+        (void)GetSetDBParam_local(request, &unknown);
+        EXPECT_FALSE(unknown);
+        EXPECT_EQ(GetHostWebServer()->GetSettings().GetLogMaxNumberToKeep(), kept) << set;
+    }
+    CloseHostWebServer();
+    // Without a web server the set has nowhere to go and does no harm.
+    request.fValue = 3;
+    (void)GetSetDBParam_local(request, nullptr);
+    VSplitableLogFile::SetDefaultMaxNumberToKeep(splitDefault);
 }
 
 }  // namespace
