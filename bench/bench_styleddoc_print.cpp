@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/interpreter/support/InterpreterHarness.h"
 #include "BenchStyledDocs.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"

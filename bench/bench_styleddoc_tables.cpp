@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/interpreter/support/InterpreterHarness.h"
 #include "BenchStyledDocs.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"
