@@ -270,16 +270,6 @@ VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
 // the last one brought forward, until it closes.
 VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
 
-// 'A' the arrow, 'T' the text tools and so on; -1 takes the button's
-// shown tool.
-const VFormEditorDialogDelegate_IFF::KeyLayoutInfo kFormEditorKeys[] = {
-    {'A', 12, 0},  {'T', 1, -1}, {'F', 2, -1}, {'B', 5, -1}, {'H', 14, 1}, {'Z', 15, 0}, {'C', 7, -1},
-    {'D', 10, -1}, {'I', 8, -1}, {'L', 3, -1}, {'P', 4, -1}, {'R', 6, -1}, {'S', 9, -1}, {'X', 11, -1},
-};
-const VFormEditorDialogDelegate_IFF::KeyLayoutInfo kUserFormKeys[] = {
-    {'A', 12, -1}, {'T', 1, 0}, {'F', 2, 0}, {'B', 5, -1}, {'H', 16, 1}, {'Z', 17, 0},
-};
-
 // "P7" -> 7; -1 for a name that is no letter and a number of one or two
 // digits.
 int ToolBarNumber(const std::string& inName)
@@ -544,35 +534,6 @@ void VFormEditorDialogDelegate_IFF::DoDialogDeactivated()
 
 // ---- The tool bar
 
-int32_t VFormEditorDialogDelegate_IFF::GetLong(const std::string& inName) const
-{
-    auto it = fValues.find(inName);
-    return it != fValues.end() ? it->second : 0;
-}
-
-void VFormEditorDialogDelegate_IFF::SetLong(const std::string& inName, int32_t inValue) { fValues[inName] = inValue; }
-
-const std::string& VFormEditorDialogDelegate_IFF::GetText(const std::string& inName) const
-{
-    static const std::string sNone;
-    auto it = fTexts.find(inName);
-    return it != fTexts.end() ? it->second : sNone;
-}
-
-bool VFormEditorDialogDelegate_IFF::IsEnabled(const std::string& inName) const
-{
-    auto it = fEnabled.find(inName);
-    return it != fEnabled.end() && it->second;
-}
-
-void VFormEditorDialogDelegate_IFF::LoadKeyLayoutData(int inTable)
-{
-    if (inTable == 10000)
-        fKeyLayout.insert(fKeyLayout.end(), std::begin(kFormEditorKeys), std::end(kFormEditorKeys));
-    else if (inTable == 10001)
-        fKeyLayout.insert(fKeyLayout.end(), std::begin(kUserFormKeys), std::end(kUserFormKeys));
-}
-
 bool VFormEditorDialogDelegate_IFF::ToolToButton(int16_t inTool, int16_t& outButton, int16_t& outIndex)
 {
     for (int button = kToolButtons; button >= 1; --button) {
@@ -589,9 +550,8 @@ bool VFormEditorDialogDelegate_IFF::ToolToButton(int16_t inTool, int16_t& outBut
 
 bool VFormEditorDialogDelegate_IFF::UpdateToolFromKeyboardEvent(char inKey, bool inAdvance)
 {
-    const uint32_t key = uint32_t(std::toupper(static_cast<unsigned char>(inKey)));
-    auto it = std::find_if(fKeyLayout.begin(), fKeyLayout.end(), [&](const KeyLayoutInfo& k) { return k.fKey == key; });
-    if (it == fKeyLayout.end()) {
+    const KeyLayoutInfo* it = FindToolKey(inKey);
+    if (it == nullptr) {
         VSound::Beep();
         return false;
     }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/shared/VEditorToolBarValues.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "platform/core/VFilePath.h"
 #include "platform/gui/MacLegacyTypes.h"
@@ -31,16 +32,8 @@ class IDBResourceStore;
 class LayoutEditor;
 class V8ZDatabase;
 
-class VFormEditorDialogDelegate_IFF : public IFormEditorWindow {
+class VFormEditorDialogDelegate_IFF : public IFormEditorWindow, public VEditorToolBarValues {
 public:
-    // A tool key: the key (upper case), its tool button, and the tool's
-    // index within the button or -1 to take the button's shown tool (the
-    // next one when stepping).
-    struct KeyLayoutInfo {
-        uint32_t fKey;
-        int16_t fButton;
-        int16_t fIndex;
-    };
     static constexpr int kToolButtons = 15;
     // The tools of each tool button (index 0 unused).
     static const std::vector<int16_t> sAllTools[kToolButtons + 1];
@@ -83,14 +76,7 @@ public:
     // 2 not edit-unlocked, 1 not server-unlocked, 0 unlocked.
     int GetLockIndicator() const;
 
-    // ---- The tool bar as named values
-    int32_t GetLong(const std::string& inName) const;
-    void SetLong(const std::string& inName, int32_t inValue);
-    const std::string& GetText(const std::string& inName) const;
-    bool IsEnabled(const std::string& inName) const;
-    // Appends the tool keys of the form editor (10000) or of user forms
-    // (10001); any other table adds nothing.
-    void LoadKeyLayoutData(int inTable);
+    // ---- The tool bar as named values (VEditorToolBarValues)
     // A tool key (Shift: inAdvance) chooses its tool and pins its button;
     // a key without a tool beeps and changes nothing (false).
     bool UpdateToolFromKeyboardEvent(char inKey, bool inAdvance);
@@ -186,10 +172,6 @@ private:
     int32_t fTrashListener = 0;
     Point fTrackingPoint{0, 0};
     bool fActive = false;
-    std::vector<KeyLayoutInfo> fKeyLayout;
-    std::map<std::string, int32_t> fValues;
-    std::map<std::string, std::string> fTexts;
-    std::map<std::string, bool> fEnabled;
 };
 
 }   // namespace ovak

@@ -158,15 +158,6 @@ VFormEditorView* EditorViewOf(const VWindow& inWindow)
     return nullptr;
 }
 
-// 'A' the arrow, 'T' the text tools and so on; -1 steps through the group.
-const VFormEditorDialogDelegate_JSONForm::KeyLayoutInfo kFormEditorKeys[] = {
-    {'A', 12, 0},  {'T', 1, -1}, {'F', 2, -1}, {'B', 5, -1}, {'H', 14, 1}, {'Z', 15, 0}, {'C', 7, -1},
-    {'D', 10, -1}, {'I', 8, -1}, {'L', 3, -1}, {'P', 4, -1}, {'R', 6, -1}, {'S', 9, -1}, {'X', 11, -1},
-};
-const VFormEditorDialogDelegate_JSONForm::KeyLayoutInfo kUserFormKeys[] = {
-    {'A', 12, -1}, {'T', 1, 0}, {'F', 2, 0}, {'B', 5, -1}, {'H', 16, 1}, {'Z', 17, 0},
-};
-
 }   // namespace
 
 const std::vector<int32_t> VFormEditorDialogDelegate_JSONForm::sAllTools[kToolGroups + 1] = {
@@ -358,61 +349,28 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose()
 
 // ---- Controls
 
-int32_t VFormEditorDialogDelegate_JSONForm::GetLong(const std::string& inName) const
-{
-    auto it = fValues.find(inName);
-    return it != fValues.end() ? it->second : 0;
-}
-
-void VFormEditorDialogDelegate_JSONForm::SetLong(const std::string& inName, int32_t inValue)
-{
-    fValues[inName] = inValue;
-}
-
-const std::string& VFormEditorDialogDelegate_JSONForm::GetText(const std::string& inName) const
-{
-    static const std::string sNone;
-    auto it = fTexts.find(inName);
-    return it != fTexts.end() ? it->second : sNone;
-}
-
-bool VFormEditorDialogDelegate_JSONForm::IsEnabled(const std::string& inName) const
-{
-    auto it = fEnabled.find(inName);
-    return it != fEnabled.end() && it->second;
-}
-
 // ---- Tools
-
-void VFormEditorDialogDelegate_JSONForm::LoadKeyLayoutData(int inTable)
-{
-    if (inTable == 10000)
-        fKeyLayout.insert(fKeyLayout.end(), std::begin(kFormEditorKeys), std::end(kFormEditorKeys));
-    else if (inTable == 10001)
-        fKeyLayout.insert(fKeyLayout.end(), std::begin(kUserFormKeys), std::end(kUserFormKeys));
-}
 
 bool VFormEditorDialogDelegate_JSONForm::UpdateToolFromKeyboardEvent(char inKey, bool inCycle)
 {
     if (fKeyLayout.empty())
         return false;
-    const uint32_t key = uint32_t(std::toupper(static_cast<unsigned char>(inKey)));
-    auto it = std::find_if(fKeyLayout.begin(), fKeyLayout.end(), [&](const KeyLayoutInfo& k) { return k.fKey == key; });
-    if (it == fKeyLayout.end()) {
+    const KeyLayoutInfo* it = FindToolKey(inKey);
+    if (it == nullptr) {
         VSound::Beep();
         return false;
     }
-    const std::string group = "P" + std::to_string(it->fGroup);
-    int32_t value = it->fItem;
+    const std::string group = "P" + std::to_string(it->fButton);
+    int32_t value = it->fIndex;
     if (value == -1) {
         value = GetLong(group);
-        const auto& tools = it->fGroup >= 1 && it->fGroup <= kToolGroups ? sAllTools[it->fGroup] : sAllTools[0];
+        const auto& tools = it->fButton >= 1 && it->fButton <= kToolGroups ? sAllTools[it->fButton] : sAllTools[0];
         if (inCycle && !tools.empty())
             value = (value + 1) % int32_t(tools.size());
     }
     SetLong(group, value);
-    SetLong("fe_tool_select", it->fGroup);
-    SetLong("fe_tool_perm", it->fGroup);
+    SetLong("fe_tool_select", it->fButton);
+    SetLong("fe_tool_perm", it->fButton);
     DoUserAction(group);
     return true;
 }

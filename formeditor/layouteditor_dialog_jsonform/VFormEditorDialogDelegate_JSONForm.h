@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/shared/VEditorToolBarValues.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "platform/core/VFilePath.h"
@@ -25,15 +26,10 @@ namespace ovak {
 class V8ZDatabase;
 class VJSONLayoutDocument;
 
-class VFormEditorDialogDelegate_JSONForm : public IFormEditorWindow, public ILayoutEditorHost_JSONForm {
+class VFormEditorDialogDelegate_JSONForm : public IFormEditorWindow,
+                                           public ILayoutEditorHost_JSONForm,
+                                           public VEditorToolBarValues {
 public:
-    // A tool shortcut: the key (upper case), the palette group, and the
-    // tool's index in the group or -1 to step through the group.
-    struct KeyLayoutInfo {
-        uint32_t fKey;
-        int16_t fGroup;
-        int16_t fItem;
-    };
     static constexpr int kToolGroups = 17;
     // The tools of each group (index 0 unused), and of the utility buttons
     // 1 to 7.
@@ -58,16 +54,10 @@ public:
     const VWindow& GetWindow() const { return fWindow; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
 
-    // ---- The window's controls as named values
-    int32_t GetLong(const std::string& inName) const;
-    void SetLong(const std::string& inName, int32_t inValue);
-    const std::string& GetText(const std::string& inName) const;
-    bool IsEnabled(const std::string& inName) const;
+    // ---- The window's controls as named values (VEditorToolBarValues);
+    // a tool key's button is its palette group.
 
     // ---- Tools
-    // Appends the shortcuts of the form editor (10000) or of user forms
-    // (10001); any other table adds nothing.
-    void LoadKeyLayoutData(int inTable);
     // The shortcut of the key chooses its tool (the group's next one with
     // inCycle when the shortcut steps through its group); false, with a
     // beep, for a key without a shortcut.
@@ -127,10 +117,6 @@ private:
     bool fOpen = true;
     bool fLockedOnce = false;
     bool fActive = false;
-    std::vector<KeyLayoutInfo> fKeyLayout;
-    std::map<std::string, int32_t> fValues;
-    std::map<std::string, std::string> fTexts;
-    std::map<std::string, bool> fEnabled;
 };
 
 }   // namespace ovak
