@@ -13,6 +13,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/xml/VXMLReader.h"
+#include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "values/EntryAttributes8Z.h"
 
 namespace {
@@ -33,6 +34,17 @@ void lwri_Long(ovak::VValueBag& ioBag, const char* inKey, int32_t inValue, int32
 {
     if (inValue != inDefault)
         (void)ioBag.SetLong(LwriKey(inKey), inValue);
+}
+
+// A variable name in its numbered form (commands and tables by number, so
+// that it reads the same in every language) or back in its plain form; a
+// name that does not tokenize stays as typed.
+ovak::VString lwri_VariableForm(const ovak::VString& inName, bool inNumbered)
+{
+    ovak::VString text;
+    if (inName.IsEmpty() || !stext::NormalizeExpressionInContext(nullptr, inName, inNumbered, text))
+        return inName;
+    return text;
 }
 
 bool lwri_GetBool(const ovak::VValueBag& inBag, const char* inKey, bool inDefault)
@@ -137,7 +149,7 @@ int32_t VLayoutWrite::WriteObject(_GroupContext* ioContext)
 bool VLayoutWrite::SaveToBag(ovak::VValueBag& ioBag) const
 {
     bool ok = ioBag.SetString(LwriKey("object_name"), fName);
-    ok = ok && ioBag.SetString(LwriKey("varname"), GetVarName());
+    ok = ok && ioBag.SetString(LwriKey("varname"), lwri_VariableForm(GetVarName(), true));
 
     auto* dimension = new (std::nothrow) ovak::VValueBag();
     if (dimension == nullptr)
@@ -218,7 +230,7 @@ void VLayoutWrite::LoadFromBag(const ovak::VValueBag& inBag)
 {
     ovak::VString name;
     if (inBag.GetString(LwriKey("varname"), name) && !name.IsEmpty())
-        SetVariableName(name, 10);
+        SetVariableName(lwri_VariableForm(name, false), 10);
     if (inBag.GetString(LwriKey("object_name"), name))
         fName = name;
     if (const ovak::VValueBag* dimension = inBag.GetUniqueElement(LwriKey("dimension"))) {

@@ -16,6 +16,7 @@
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/values/support/SharedLanguage.h"
 #include "values/EntryAttributes8Z.h"
 
 using binaryformtest::PString;
@@ -440,5 +441,34 @@ TEST(LayoutWriteArea, APackedAreaLoadsForRunTimeAsItsOwnRecordSays)
         ASSERT_EQ(chain.size(), 1u);
         ASSERT_EQ((*chain[0])->type, kObjType_StyledArea);
         EXPECT_EQ(RecordText(*static_cast<writeobj*>(*chain[0])), expected) << draggable;
+    }
+}
+
+TEST(LayoutWriteArea, TheVariableIsStoredInItsNumberedFormAndReadBackPlain)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"vDoc", "vDoc"},
+        {"<>vShared", "<>vShared"},
+        // A command inside the name is stored by its number.
+        {"aDocs{Length of a text(vDoc)}", "aDocs{Length of a text:C16(vDoc)}"},
+        // A name that does not tokenize stays as typed both ways.
+        {"vDoc(((", "vDoc((("},
+    };
+    values_test::InitSharedLanguage();   // the command names
+    for (const Case& c : cases) {
+        VLayoutWrite area;
+        area.SetVariableName(ovak::VString(c.typed), 10);
+        ovak::VValueBag bag;
+        ASSERT_TRUE(area.SaveToBag(bag));
+        ovak::VString stored;
+        ASSERT_TRUE(bag.GetString(Key("varname"), stored));
+        EXPECT_EQ(stored.ToStdString(), c.stored) << c.typed;
+        VLayoutWrite reopened;
+        reopened.LoadFromBag(bag);
+        EXPECT_EQ(reopened.GetVarName().ToStdString(), c.typed);
     }
 }
