@@ -7,6 +7,15 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/objects/VI_Manager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFolder.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
@@ -528,6 +537,57 @@ ovak::VString VLayoutWrite::GetPreviewText(const ovak::VString& inResourcesFolde
     out += text;
     out += "</p></body></html>";
     return ovak::VString(out.c_str());
+}
+
+void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const
+{
+    Rect r = GetBounds();
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(r);
+    r.left = int16_t(r.left + inDH);
+    r.right = int16_t(r.right + inDH);
+    r.top = int16_t(r.top + inDV);
+    r.bottom = int16_t(r.bottom + inDV);
+    const ovak::VRect box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+    if (box.width <= 0 || box.height <= 0)
+        return;
+
+    // The icon is looked for in the application's resources, as the
+    // running editor has them.
+    ovak::VString resources;
+    if (ovak::VRefPtr<ovak::VFolder> folder =
+            ovak::AdoptRef(ovak::V8ZLocalizationManager::RetainApplicationResourcesFolder());
+        folder && folder->Exists())
+        resources = folder->GetPath().GetPath();
+    ioContext.SaveContext();
+    ioContext.ClipRect(box);
+    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
+    ioContext.FillRect(box);
+    ovak::VRefPtr<ovak::VDocText> preview =
+        ovak::AdoptRef(ovak::VDocHTMLParserSerializer::ParseDocument(GetPreviewText(resources)));
+    if (preview) {
+        ovak::VRefPtr<ovak::VDocTextLayout> layout = ovak::AdoptRef(new ovak::VDocTextLayout(preview.Get()));
+        layout->SetLayoutPageMode(ovak::kLayoutPageMode_Embedded);
+        layout->SetPageSize(box.width, box.height);
+        layout->SetPageMargins(0, 0, 0, 0);
+        layout->DrawFlow(ioContext, ovak::VPoint{box.x, box.y});
+    }
+    (void)ioContext.RestoreContext();
+    if (fAppearance == 0)
+        return;
+    // The frame of its appearance, as the running area draws it.
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
+    VIObj frame;
+    frame.fKind = kVI_Area;
+    frame.fStyle = uint16_t(fAppearance);
+    frame.fInEditor = true;
+    frame.SetColors(drawing);
+    frame.SetRect(r);
+    frame.Set8ZObjectType(39, false);
+    frame.fFlags |= kVI_FlagEnabled;
+    frame.fHandler = VI_Manager::GetScreenHandler();
+    frame.VIDraw(&ioContext, 1);
 }
 
 // ---- Run time

@@ -9,10 +9,12 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
@@ -470,5 +472,39 @@ TEST(LayoutWriteArea, TheVariableIsStoredInItsNumberedFormAndReadBackPlain)
         VLayoutWrite reopened;
         reopened.LoadFromBag(bag);
         EXPECT_EQ(reopened.GetVarName().ToStdString(), c.typed);
+    }
+}
+
+// The editor and the form previews draw the area's preview text inside its
+// bounds: the variable, or the object's name in quotes, then the frame of
+// its appearance.
+TEST(LayoutWriteArea, PreviewsDrawTheVariableInsideTheBoundsAndTheAppearanceFrame)
+{
+    (void)VI_Manager::Init();
+    struct Case {
+        const char* variable;
+        int16_t appearance;
+        const char* shown;
+    };
+    const Case cases[] = {{"vLetter", 6, "\"vLetter\""}, {"", 6, "\"\\\"Letter\\\"\""}, {"vLetter", 0, "\"vLetter\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.appearance));
+        VLayoutWrite area;
+        area.SetName(ovak::VString("Letter"));
+        area.SetVariableName(ovak::VString(c.variable), 10);
+        area.SetBounds(Rect{20, 10, 170, 310});
+        area.SetAppearance(c.appearance);
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, &area, 5, 7);
+        const std::string log = recording.GetLog();
+        // Inside the bounds moved by (5, 7), nothing outside them.
+        EXPECT_NE(log.find("clip-rect 15,27,300,150"), std::string::npos) << log;
+        const size_t text = log.find("text-layout 15,27 ");
+        ASSERT_NE(text, std::string::npos) << log;
+        EXPECT_NE(log.find(c.shown, text), std::string::npos) << log;
+        const size_t restored = log.find("restore clip=none");
+        ASSERT_NE(restored, std::string::npos);
+        // The appearance frame comes after the text, outside its clip.
+        EXPECT_EQ(log.find("rect", restored) != std::string::npos, c.appearance != 0) << log;
     }
 }
