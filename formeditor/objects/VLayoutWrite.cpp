@@ -2,16 +2,21 @@
 // property list rows, templates, preview and run-time record.
 #include "formeditor/objects/VLayoutWrite.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/objects/VI_Manager.h"
-#include "opening/localization/V8ZLocalizationManager.h"
-#include "platform/core/VFolder.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
@@ -552,25 +557,37 @@ void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEdi
     if (box.width <= 0 || box.height <= 0)
         return;
 
-    // The icon is looked for in the application's resources, as the
-    // running editor has them.
-    ovak::VString resources;
-    if (ovak::VRefPtr<ovak::VFolder> folder =
-            ovak::AdoptRef(ovak::V8ZLocalizationManager::RetainApplicationResourcesFolder());
-        folder && folder->Exists())
-        resources = folder->GetPath().GetPath();
+    // The preview paragraph's box: the icon at its top left, at its own
+    // size, the text after a padding of 4pt and 100pt on the left.
+    constexpr double kIconPadding = 100, kPadding = 4;
     ioContext.SaveContext();
     ioContext.ClipRect(box);
     ioContext.SetFillColor(ovak::VColor(255, 255, 255));
     ioContext.FillRect(box);
+    ovak::VString resources;
+    ovak::VFilePath folder;
+    std::error_code error;
+    if (ovak::GetToolboxFolderPath(ovak::FourCC("RSRC"), folder) &&
+        std::filesystem::is_directory(folder.GetPath().ToStdString(), error)) {
+        resources = folder.GetPath();
+        const ovak::VFilePath file(folder, ovak::VString("Images/8ZDocarraIcon.png"));
+        std::ifstream in(file.GetPath().ToStdString(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ovak::VRefPtr<ovak::VPictureData> icon;
+        if (!bytes.empty() &&
+            ovak::VPictureData::Create(bytes.data(), bytes.size(), ovak::VString("png"), icon) == ovak::VE_OK && icon)
+            icon->Draw(ioContext, ovak::VRect{box.x, box.y, double(icon->GetWidth()), double(icon->GetHeight())},
+                       nullptr);
+    }
     ovak::VRefPtr<ovak::VDocText> preview =
         ovak::AdoptRef(ovak::VDocHTMLParserSerializer::ParseDocument(GetPreviewText(resources)));
-    if (preview) {
+    const double textWidth = box.width - kIconPadding - kPadding;
+    if (preview && textWidth > 0) {
         ovak::VRefPtr<ovak::VDocTextLayout> layout = ovak::AdoptRef(new ovak::VDocTextLayout(preview.Get()));
         layout->SetLayoutPageMode(ovak::kLayoutPageMode_Embedded);
-        layout->SetPageSize(box.width, box.height);
+        layout->SetPageSize(textWidth, box.height);
         layout->SetPageMargins(0, 0, 0, 0);
-        layout->DrawFlow(ioContext, ovak::VPoint{box.x, box.y});
+        layout->DrawFlow(ioContext, ovak::VPoint{box.x + kIconPadding, box.y + kPadding});
     }
     (void)ioContext.RestoreContext();
     if (fAppearance == 0)

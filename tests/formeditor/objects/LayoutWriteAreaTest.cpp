@@ -3,6 +3,9 @@
 // list rows, its preview and the run-time record it becomes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,11 +17,14 @@
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/values/support/SharedLanguage.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "values/EntryAttributes8Z.h"
 
 using binaryformtest::PString;
@@ -475,20 +481,34 @@ TEST(LayoutWriteArea, TheVariableIsStoredInItsNumberedFormAndReadBackPlain)
     }
 }
 
-// The editor and the form previews draw the area's preview text inside its
-// bounds: the variable, or the object's name in quotes, then the frame of
-// its appearance.
-TEST(LayoutWriteArea, PreviewsDrawTheVariableInsideTheBoundsAndTheAppearanceFrame)
+// The editor and the form previews draw the area's preview inside its
+// bounds: the icon of the resources folder at the top left, the variable
+// (or the object's name in quotes) after it, then the frame of its
+// appearance.
+TEST(LayoutWriteArea, PreviewsDrawTheIconAndTheVariableInsideTheBoundsWithTheAppearanceFrame)
 {
     (void)VI_Manager::Init();
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::temp_directory_path() / ("lwri-preview-" + std::to_string(::getpid()));
+    fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "Resources" / "Images");
+    fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / "Images" / "8ZDocarraIcon.png",
+                  bundle / "Resources" / "Images" / "8ZDocarraIcon.png");
     struct Case {
         const char* variable;
         int16_t appearance;
+        bool resources;
         const char* shown;
     };
-    const Case cases[] = {{"vLetter", 6, "\"vLetter\""}, {"", 6, "\"\\\"Letter\\\"\""}, {"vLetter", 0, "\"vLetter\""}};
+    const Case cases[] = {
+        {"vLetter", 6, true, "\"vLetter\""},
+        {"", 6, true, "\"\\\"Letter\\\"\""},
+        {"vLetter", 0, false, "\"vLetter\""},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.appearance));
+        ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString(
+            ((c.resources ? bundle : fs::temp_directory_path() / "lwri-none") / "bin" / "test").string().c_str())));
         VLayoutWrite area;
         area.SetName(ovak::VString("Letter"));
         area.SetVariableName(ovak::VString(c.variable), 10);
@@ -497,14 +517,20 @@ TEST(LayoutWriteArea, PreviewsDrawTheVariableInsideTheBoundsAndTheAppearanceFram
         ovak::VRecordingGraphicContext recording;
         VIFFDrawLayoutObject(recording, &area, 5, 7);
         const std::string log = recording.GetLog();
-        // Inside the bounds moved by (5, 7), nothing outside them.
+        // Inside the bounds moved by (5, 7).
         EXPECT_NE(log.find("clip-rect 15,27,300,150"), std::string::npos) << log;
-        const size_t text = log.find("text-layout 15,27 ");
+        // The icon where the resources have it, at the top left.
+        EXPECT_EQ(log.find("image src=") != std::string::npos && log.find("dst=15,27,") != std::string::npos,
+                  c.resources)
+            << log;
+        const size_t text = log.find("text-layout 115,31 width=196 ");
         ASSERT_NE(text, std::string::npos) << log;
         EXPECT_NE(log.find(c.shown, text), std::string::npos) << log;
         const size_t restored = log.find("restore clip=none");
         ASSERT_NE(restored, std::string::npos);
-        // The appearance frame comes after the text, outside its clip.
+        // The appearance frame comes after the preview, outside its clip.
         EXPECT_EQ(log.find("rect", restored) != std::string::npos, c.appearance != 0) << log;
     }
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString(testwidgets::DefaultsBundleExecutable().c_str())));
+    fs::remove_all(bundle);
 }
