@@ -27,7 +27,11 @@
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/xml/VXMLReader.h"
-#include "Sources/CoreRuntime/VStyledTextServices.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
+#include "language/tokenizer/VTokensToText.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/EntryAttributes8Z.h"
 
 namespace {
@@ -52,13 +56,28 @@ void lwri_Long(ovak::VValueBag& ioBag, const char* inKey, int32_t inValue, int32
 
 // A variable name in its numbered form (commands and tables by number, so
 // that it reads the same in every language) or back in its plain form; a
-// name that does not tokenize stays as typed.
+// name that does not tokenize stays as typed. A name is no expression of a
+// document: the formula command filter does not apply to it.
 ovak::VString lwri_VariableForm(const ovak::VString& inName, bool inNumbered)
 {
-    ovak::VString text;
-    if (inName.IsEmpty() || !stext::NormalizeExpressionInContext(nullptr, inName, inNumbered, text))
+    if (inName.IsEmpty())
         return inName;
-    return text;
+    ovak::VLegacyLanguage* language = &ovak::VLegacyLanguage::sInstance;
+    CParser parser(true, VTokenizer_GetApplicationDatabase(), false, language, CParser::kObjectSyntaxFromDatabase);
+    if (parser.Parse(nullptr, inName, false, nullptr) != CParser::kParseOK)
+        return inName;
+    const CTokenArray& tokens = parser.GetTokenArray();
+    for (int i = 0; i < tokens.GetCount(); ++i)
+        if (tokens.Get(i) != nullptr && tokens.Get(i)->fToken.kind == errchar)
+            return inName;
+    calcrec** formula = parser.CreateFormula();
+    if (formula == nullptr)
+        return inName;
+    ovak::VString text;
+    CTokens2Text(formula, nullptr, false, inNumbered, false, language).GetText(text);
+    DisposeFormula(formula);
+    text.TrimeSpaces();
+    return text.IsEmpty() ? inName : text;
 }
 
 bool lwri_GetBool(const ovak::VValueBag& inBag, const char* inKey, bool inDefault)
