@@ -2,17 +2,36 @@
 // property list rows, templates, preview and run-time record.
 #include "formeditor/objects/VLayoutWrite.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/objects/VI_Manager.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/xml/VXMLReader.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
+#include "language/tokenizer/VTokensToText.h"
+#include "values/tokens/TokenFormat.h"
 #include "values/EntryAttributes8Z.h"
 
 namespace {
@@ -33,6 +52,32 @@ void lwri_Long(ovak::VValueBag& ioBag, const char* inKey, int32_t inValue, int32
 {
     if (inValue != inDefault)
         (void)ioBag.SetLong(LwriKey(inKey), inValue);
+}
+
+// A variable name in its numbered form (commands and tables by number, so
+// that it reads the same in every language) or back in its plain form; a
+// name that does not tokenize stays as typed. A name is no expression of a
+// document: the formula command filter does not apply to it.
+ovak::VString lwri_VariableForm(const ovak::VString& inName, bool inNumbered)
+{
+    if (inName.IsEmpty())
+        return inName;
+    ovak::VLegacyLanguage* language = &ovak::VLegacyLanguage::sInstance;
+    CParser parser(true, VTokenizer_GetApplicationDatabase(), false, language, CParser::kObjectSyntaxFromDatabase);
+    if (parser.Parse(nullptr, inName, false, nullptr) != CParser::kParseOK)
+        return inName;
+    const CTokenArray& tokens = parser.GetTokenArray();
+    for (int i = 0; i < tokens.GetCount(); ++i)
+        if (tokens.Get(i) != nullptr && tokens.Get(i)->fToken.kind == errchar)
+            return inName;
+    calcrec** formula = parser.CreateFormula();
+    if (formula == nullptr)
+        return inName;
+    ovak::VString text;
+    CTokens2Text(formula, nullptr, false, inNumbered, false, language).GetText(text);
+    DisposeFormula(formula);
+    text.TrimeSpaces();
+    return text.IsEmpty() ? inName : text;
 }
 
 bool lwri_GetBool(const ovak::VValueBag& inBag, const char* inKey, bool inDefault)
@@ -137,7 +182,7 @@ int32_t VLayoutWrite::WriteObject(_GroupContext* ioContext)
 bool VLayoutWrite::SaveToBag(ovak::VValueBag& ioBag) const
 {
     bool ok = ioBag.SetString(LwriKey("object_name"), fName);
-    ok = ok && ioBag.SetString(LwriKey("varname"), GetVarName());
+    ok = ok && ioBag.SetString(LwriKey("varname"), lwri_VariableForm(GetVarName(), true));
 
     auto* dimension = new (std::nothrow) ovak::VValueBag();
     if (dimension == nullptr)
@@ -218,7 +263,7 @@ void VLayoutWrite::LoadFromBag(const ovak::VValueBag& inBag)
 {
     ovak::VString name;
     if (inBag.GetString(LwriKey("varname"), name) && !name.IsEmpty())
-        SetVariableName(name, 10);
+        SetVariableName(lwri_VariableForm(name, false), 10);
     if (inBag.GetString(LwriKey("object_name"), name))
         fName = name;
     if (const ovak::VValueBag* dimension = inBag.GetUniqueElement(LwriKey("dimension"))) {
@@ -516,6 +561,69 @@ ovak::VString VLayoutWrite::GetPreviewText(const ovak::VString& inResourcesFolde
     out += text;
     out += "</p></body></html>";
     return ovak::VString(out.c_str());
+}
+
+void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const
+{
+    Rect r = GetBounds();
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(r);
+    r.left = int16_t(r.left + inDH);
+    r.right = int16_t(r.right + inDH);
+    r.top = int16_t(r.top + inDV);
+    r.bottom = int16_t(r.bottom + inDV);
+    const ovak::VRect box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
+    if (box.width <= 0 || box.height <= 0)
+        return;
+
+    // The preview paragraph's box: the icon at its top left, at its own
+    // size, the text after a padding of 4pt and 100pt on the left.
+    constexpr double kIconPadding = 100, kPadding = 4;
+    ioContext.SaveContext();
+    ioContext.ClipRect(box);
+    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
+    ioContext.FillRect(box);
+    ovak::VString resources;
+    ovak::VFilePath folder;
+    std::error_code error;
+    if (ovak::GetToolboxFolderPath(ovak::FourCC("RSRC"), folder) &&
+        std::filesystem::is_directory(folder.GetPath().ToStdString(), error)) {
+        resources = folder.GetPath();
+        const ovak::VFilePath file(folder, ovak::VString("Images/8ZDocarraIcon.png"));
+        std::ifstream in(file.GetPath().ToStdString(), std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ovak::VRefPtr<ovak::VPictureData> icon;
+        if (!bytes.empty() &&
+            ovak::VPictureData::Create(bytes.data(), bytes.size(), ovak::VString("png"), icon) == ovak::VE_OK && icon)
+            icon->Draw(ioContext, ovak::VRect{box.x, box.y, double(icon->GetWidth()), double(icon->GetHeight())},
+                       nullptr);
+    }
+    ovak::VRefPtr<ovak::VDocText> preview =
+        ovak::AdoptRef(ovak::VDocHTMLParserSerializer::ParseDocument(GetPreviewText(resources)));
+    const double textWidth = box.width - kIconPadding - kPadding;
+    if (preview && textWidth > 0) {
+        ovak::VRefPtr<ovak::VDocTextLayout> layout = ovak::AdoptRef(new ovak::VDocTextLayout(preview.Get()));
+        layout->SetLayoutPageMode(ovak::kLayoutPageMode_Embedded);
+        layout->SetPageSize(textWidth, box.height);
+        layout->SetPageMargins(0, 0, 0, 0);
+        layout->DrawFlow(ioContext, ovak::VPoint{box.x + kIconPadding, box.y + kPadding});
+    }
+    (void)ioContext.RestoreContext();
+    if (fAppearance == 0)
+        return;
+    // The frame of its appearance, as the running area draws it.
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
+    VIObj frame;
+    frame.fKind = kVI_Area;
+    frame.fStyle = uint16_t(fAppearance);
+    frame.fInEditor = true;
+    frame.SetColors(drawing);
+    frame.SetRect(r);
+    frame.Set8ZObjectType(39, false);
+    frame.fFlags |= kVI_FlagEnabled;
+    frame.fHandler = VI_Manager::GetScreenHandler();
+    frame.VIDraw(&ioContext, 1);
 }
 
 // ---- Run time

@@ -15,6 +15,9 @@
 #include "forms/records/VFormRecords.h"
 
 struct obj;
+namespace ovak {
+class VGraphicContext;
+}
 
 class VLayoutWrite : public VLayoutFrame {
 public:
@@ -75,6 +78,10 @@ public:
     // URL inside the resources folder when one is given, else the relative
     // path).
     ovak::VString GetPreviewText(const ovak::VString& inResourcesFolder = ovak::VString()) const;
+    // Draws the area as the editor and the form previews show it: its
+    // preview text laid out inside its bounds (in the editor's coordinates
+    // when given, moved by inDH, inDV), then the frame of its appearance.
+    void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const;
 
     // The run-time record: a styled-document area of type 25; null when
     // memory ran out.

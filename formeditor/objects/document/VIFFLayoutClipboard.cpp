@@ -12,6 +12,7 @@
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/objects/VLayoutTabulon.h"
+#include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFDescriptionBags.h"
@@ -124,6 +125,10 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
         return;
     }
     if (const auto* area = dynamic_cast<const VLayoutTabulon*>(inObject)) {
+        area->DrawObject(ioContext, nullptr, inDH, inDV);
+        return;
+    }
+    if (const auto* area = dynamic_cast<const VLayoutWrite*>(inObject)) {
         area->DrawObject(ioContext, nullptr, inDH, inDV);
         return;
     }

@@ -3,19 +3,28 @@
 // list rows, its preview and the run-time record it becomes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/core/VFilePath.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
+#include "tests/values/support/SharedLanguage.h"
+#include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "values/EntryAttributes8Z.h"
 
 using binaryformtest::PString;
@@ -441,4 +450,87 @@ TEST(LayoutWriteArea, APackedAreaLoadsForRunTimeAsItsOwnRecordSays)
         ASSERT_EQ((*chain[0])->type, kObjType_StyledArea);
         EXPECT_EQ(RecordText(*static_cast<writeobj*>(*chain[0])), expected) << draggable;
     }
+}
+
+TEST(LayoutWriteArea, TheVariableIsStoredInItsNumberedFormAndReadBackPlain)
+{
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"vDoc", "vDoc"},
+        {"<>vShared", "<>vShared"},
+        // A command inside the name is stored by its number.
+        {"aDocs{Length of a text(vDoc)}", "aDocs{Length of a text:C16(vDoc)}"},
+        // A name that does not tokenize stays as typed both ways.
+        {"vDoc(((", "vDoc((("},
+    };
+    values_test::InitSharedLanguage();   // the command names
+    for (const Case& c : cases) {
+        VLayoutWrite area;
+        area.SetVariableName(ovak::VString(c.typed), 10);
+        ovak::VValueBag bag;
+        ASSERT_TRUE(area.SaveToBag(bag));
+        ovak::VString stored;
+        ASSERT_TRUE(bag.GetString(Key("varname"), stored));
+        EXPECT_EQ(stored.ToStdString(), c.stored) << c.typed;
+        VLayoutWrite reopened;
+        reopened.LoadFromBag(bag);
+        EXPECT_EQ(reopened.GetVarName().ToStdString(), c.typed);
+    }
+}
+
+// The editor and the form previews draw the area's preview inside its
+// bounds: the icon of the resources folder at the top left, the variable
+// (or the object's name in quotes) after it, then the frame of its
+// appearance.
+TEST(LayoutWriteArea, PreviewsDrawTheIconAndTheVariableInsideTheBoundsWithTheAppearanceFrame)
+{
+    (void)VI_Manager::Init();
+    namespace fs = std::filesystem;
+    const fs::path bundle = fs::temp_directory_path() / ("lwri-preview-" + std::to_string(::getpid()));
+    fs::create_directories(bundle / "bin");
+    fs::create_directories(bundle / "Resources" / "Images");
+    fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources" / "Images" / "8ZDocarraIcon.png",
+                  bundle / "Resources" / "Images" / "8ZDocarraIcon.png");
+    struct Case {
+        const char* variable;
+        int16_t appearance;
+        bool resources;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"vLetter", 6, true, "\"vLetter\""},
+        {"", 6, true, "\"\\\"Letter\\\"\""},
+        {"vLetter", 0, false, "\"vLetter\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.variable) + " " + std::to_string(c.appearance));
+        ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString(
+            ((c.resources ? bundle : fs::temp_directory_path() / "lwri-none") / "bin" / "test").string().c_str())));
+        VLayoutWrite area;
+        area.SetName(ovak::VString("Letter"));
+        area.SetVariableName(ovak::VString(c.variable), 10);
+        area.SetBounds(Rect{20, 10, 170, 310});
+        area.SetAppearance(c.appearance);
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, &area, 5, 7);
+        const std::string log = recording.GetLog();
+        // Inside the bounds moved by (5, 7).
+        EXPECT_NE(log.find("clip-rect 15,27,300,150"), std::string::npos) << log;
+        // The icon where the resources have it, at the top left.
+        EXPECT_EQ(log.find("image src=") != std::string::npos && log.find("dst=15,27,") != std::string::npos,
+                  c.resources)
+            << log;
+        const size_t text = log.find("text-layout 115,31 width=196 ");
+        ASSERT_NE(text, std::string::npos) << log;
+        EXPECT_NE(log.find(c.shown, text), std::string::npos) << log;
+        const size_t restored = log.find("restore clip=none");
+        ASSERT_NE(restored, std::string::npos);
+        // The appearance frame comes after the preview, outside its clip.
+        EXPECT_EQ(log.find("rect", restored) != std::string::npos, c.appearance != 0) << log;
+    }
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString(testwidgets::DefaultsBundleExecutable().c_str())));
+    fs::remove_all(bundle);
 }

@@ -1575,3 +1575,76 @@ TEST_F(WriteAreaMenu, TheHeaderOfAFirstPageIsItsOwn)
     Choose(area, "Section:RemoveHeader");
     EXPECT_FALSE(header(kPageSection_First));
 }
+
+namespace {
+
+// The menu as "command path=title" lines, submenus indented, with the marks
+// " +" checked, " *" mixed, " ~" disabled and " !" hidden.
+void WriteMenuTree(VMenu& inMenu, const std::string& inIndent, std::string& ioOut)
+{
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem* item = inMenu.GetItem(i);
+        if (item->IsSeparator()) {
+            ioOut += inIndent + "-\n";
+            continue;
+        }
+        ioOut += inIndent + item->GetCommandID().ToStdString() + "=" + item->GetTitle().ToStdString();
+        ioOut += std::string(item->IsChecked() ? " +" : "") + (item->IsMixed() ? " *" : "") +
+                 (item->IsEnabled() ? "" : " ~") + (item->IsVisible() ? "" : " !") + "\n";
+        if (item->GetSubMenu() != nullptr)
+            WriteMenuTree(*item->GetSubMenu(), inIndent + "  ", ioOut);
+    }
+}
+
+}   // namespace
+
+// The whole simulated menu where the selection is in a table cell (the
+// table's row and column actions offered last, after a separator), on an
+// inline picture (its menu ending with the three layouts) and on a floating
+// picture selected with no text selected (its order, alignments, origin,
+// section and pages too), compared with golden files.
+TEST_F(WriteAreaMenu, TablesAndPicturesGiveTheirItemTrees)
+{
+    // "Intro", a table of one row of two cells, "End".
+    Doc().ReplaceText(0, Doc().GetLength(), VString("Intro\rEnd"));
+    VRefPtr<VDocTable> table = AdoptRef(Doc().InsertTable(6, 1, 2));
+    ASSERT_TRUE(table);
+    const VString bytes = Doc().AddPictureData(std::string("\x89PNG\r\n\x1a\n", 8));
+    VRefPtr<VDocImage> picture = AdoptRef(Doc().InsertInlinePicture(2, 2, bytes));
+    ASSERT_TRUE(picture);
+    fDoc->AnnounceChange();
+    VFormObject_Write* area = Area("a");
+    struct Case {
+        const char* fFile;
+        int32_t fStart, fEnd;
+        bool fFloating;   // the picture floats and is selected by its id
+    };
+    const Case cases[] = {
+        {"write-menu-table.txt", 7, 7, false},
+        {"write-menu-picture.txt", 2, 3, false},
+        {"write-menu-floating.txt", 1, 1, true},
+    };
+    const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fFile);
+        if (c.fFloating) {
+            area->Select(2, 3);
+            area->SelectContextMenuItemByCommandID(VString("#anchorLayout?value=front"));
+            ASSERT_EQ(Doc().GetFloatingImages().size(), 1u);
+            area->Select(c.fStart, c.fEnd);
+            area->GetVFrameTextEdit()->SelectFixedNodeByID(Doc().GetFloatingImages().front()->GetID());
+        } else {
+            area->Select(c.fStart, c.fEnd);
+        }
+        VRefPtr<VMenu> menu = AdoptRef(area->GetContextMenu()->RetainMenu(false));
+        std::string dump;
+        WriteMenuTree(*menu, "", dump);
+        const std::filesystem::path golden = std::filesystem::path(OVAK_TEST_DATA_DIR) / c.fFile;
+        if (update != nullptr && std::string(update) == "1")
+            std::ofstream(golden, std::ios::binary) << dump;
+        ASSERT_TRUE(std::filesystem::exists(golden)) << golden << " is missing: run with OVAK_UPDATE_GOLDEN=1";
+        std::ifstream in(golden, std::ios::binary);
+        const std::string expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(dump, expected);
+    }
+}
