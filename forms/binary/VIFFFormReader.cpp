@@ -341,6 +341,14 @@ int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
     if (err != kIFFOkay || !bag)
         return err;
     binaryform::FontSpecFromBag(*bag, ioReader.font);
+    // A font that follows a sheet of the database takes the sheet's font,
+    // size and face (added to its own); an unknown sheet leaves the font
+    // the bag gives.
+    if (ioReader.font.GetStyleSheetID() != -1 && ioReader.database != nullptr) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
+        if (sheets)
+            ioReader.font.ApplyStyleSheet(nullptr, sheets.Get(), false);
+    }
     return kIFFOkay;
 }
 

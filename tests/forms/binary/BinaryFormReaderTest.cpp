@@ -1279,54 +1279,65 @@ TEST_F(BinaryDatabaseForms, ATextOfAStyleSheetDrawsInTheSheetsFont)
 
     auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
     ASSERT_NE(project, nullptr);
-    for (bool big : {false, true}) {
-        SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        Writer layo{big, {}};
-        layo.Id("LAYO");
-        Writer pages{big, {}};
-        pages.N(1, 2);
-        layo.Chunk("PAG#", pages);
-        Writer page{big, {}};
-        page.N(0, 2);
-        layo.Chunk("PAGE", page);
-        Writer font{big, {}};
-        for (int word : {3, 9, 0, 0, 4, 0})   // font 3 in 9 points, sheet 4
-            font.N(uint16_t(int16_t(word)), 2);
-        layo.Chunk("FONT", font);
-        Writer text{big, {}};
-        Bounds(text, 10, 10, 60, 200);
-        text.b.insert(text.b.end(), 8, 0);
-        text.N(0, 1);
-        text.N(7, 4);
-        for (char c : std::string("Sheeted"))
-            text.N(uint8_t(c), 1);
-        PString(text, "caption");
-        text.N(0, 1);
-        layo.Chunk("TEXT", text);
-        Writer doc{big, {}};
-        doc.Chunk("FORM", layo);
-        const int32_t id = big ? 402 : 401;
-        ASSERT_EQ(
-            store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true),
-            0);
-        rform record{};
-        const VString name(big ? "SheetBig" : "SheetLittle");
-        VFormList_resource::SetLegacyName(record, name);
-        record.formKind = 1;
-        ASSERT_TRUE(project->AddFormWithLegacyInfo(id, record, nullptr));
-        VRefPtr<VFormInfo> formInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, name));
-        ASSERT_TRUE(formInfo);
-        VFormContext_runtime context(db, nullptr, nullptr);
-        ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(formInfo->GetJSONForm())));
-        VRecordingGraphicContext log;
-        context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
-        std::string fonts;
-        for (const std::string& line : log.GetLines())
-            if (line.rfind("font", 0) == 0 || line.rfind("text", 0) == 0)
-                fonts += line + "\n";
-        EXPECT_NE(fonts.find("font=\"DejaVu Serif\"/16/" + std::to_string(kFontFaceBold)), std::string::npos) << fonts;
-        EXPECT_NE(fonts.find("Sheeted"), std::string::npos) << fonts;
-    }
+    int32_t id = 400;
+    for (bool bagForm : {false, true})
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "big-endian" : "little-endian") + (bagForm ? ", font bag" : ", older font"));
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer page{big, {}};
+            page.N(0, 2);
+            layo.Chunk("PAGE", page);
+            if (bagForm) {
+                VValueBag bag;
+                (void)bag.SetString(VValueBag::StKey("font_name"), VString("DejaVu Sans"));
+                (void)bag.SetLong(VValueBag::StKey("font_size"), 9);
+                (void)bag.SetLong(VValueBag::StKey("font_stylesheet"), 4);
+                BagChunk(layo, "font", bag);
+            } else {
+                Writer font{big, {}};
+                for (int word : {3, 9, 0, 0, 4, 0})   // font 3 in 9 points, sheet 4
+                    font.N(uint16_t(int16_t(word)), 2);
+                layo.Chunk("FONT", font);
+            }
+            Writer text{big, {}};
+            Bounds(text, 10, 10, 60, 200);
+            text.b.insert(text.b.end(), 8, 0);
+            text.N(0, 1);
+            text.N(7, 4);
+            for (char c : std::string("Sheeted"))
+                text.N(uint8_t(c), 1);
+            PString(text, "caption");
+            text.N(0, 1);
+            layo.Chunk("TEXT", text);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            ++id;
+            ASSERT_EQ(store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, id, nullptr,
+                                        nullptr, true),
+                      0);
+            rform record{};
+            const VString name(("Sheet" + std::to_string(id)).c_str());
+            VFormList_resource::SetLegacyName(record, name);
+            record.formKind = 1;
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, record, nullptr));
+            VRefPtr<VFormInfo> formInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, name));
+            ASSERT_TRUE(formInfo);
+            VFormContext_runtime context(db, nullptr, nullptr);
+            ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(formInfo->GetJSONForm())));
+            VRecordingGraphicContext log;
+            context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
+            std::string fonts;
+            for (const std::string& line : log.GetLines())
+                if (line.rfind("font", 0) == 0 || line.rfind("text", 0) == 0)
+                    fonts += line + "\n";
+            EXPECT_NE(fonts.find("font=\"DejaVu Serif\"/16/" + std::to_string(kFontFaceBold)), std::string::npos)
+                << fonts;
+            EXPECT_NE(fonts.find("Sheeted"), std::string::npos) << fonts;
+        }
     DropDesignLists(db);
 }
 
