@@ -29,6 +29,7 @@
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/toolkit/VToolKit.h"
+#include "design/toolbox/VDesignLists.h"
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
@@ -492,6 +493,7 @@ bool V8ZApplication::Init(unsigned int inMask)
     // every dialog of the system's own is made from its forms. Without it
     // the application still runs, and says why once.
     if (gDatabase_dial8z == nullptr) {
+        InstallDialogDesignHooks();
         VFilePath resources;
         if (V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources)) {
             resources.ToFolder();

@@ -59,6 +59,11 @@ void V8ZAppMenus::InstallDefaultMenuBar(VApplicationMenuBarController& ioControl
     ioController.SynchronizeView();
 }
 
+void V8ZAppMenus::SetStandardMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess, int32_t)
+{
+    InstallDefaultMenuBar(ioController, inProcess);
+}
+
 void V8ZAppMenus::UpdateWindowMenuCommands(bool inHasHostDatabase, size_t inListedWindows, OsType inFrontWindowKind)
 {
     bool changed = false;

@@ -42,6 +42,11 @@ public:
     // install it, and keeps the Help menu on the controller (the bar's
     // "HelpMenu" when the controller has none).
     void InstallDefaultMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess);
+    // The application's standard bar of a kind in process inProcess: the
+    // same bar, shown without a model, for every kind (1 is the design
+    // windows' bar, such as the toolbox's); the application controller
+    // installs it when that process is in front.
+    void SetStandardMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess, int32_t inKind);
 
     // The commands that follow the Window menu: the window commands are
     // enabled with a host database and at least one listed window; Print,

@@ -41,6 +41,9 @@
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VInterpreterDebug.h"
+#include "interpreter/processes/V8ZTask.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "interpreter/context/VDBLanguageRoot.h"
@@ -569,6 +572,14 @@ void MakeLanguage()
     VToolKitServices toolkit;
     toolkit.fSetMenuCommandChecked = [](OsType inCode, bool inChecked, bool& ioChanged) {
         V8ZAppMenus::Get().GetMenuBar().SetMenuCommandChecked(inCode, inChecked, ioChanged);
+    };
+    // An active toolbox window shows the application's standard bar in
+    // its process (the Design process) instead of a database's bar.
+    toolkit.fSetStandardMenuBar = [](int32_t inKind) {
+        VApplicationMenuBarController* controller = GetApplicationMenuBarController();
+        V8ZTaskConcrete* task = GetCurrent8ZTask();
+        if (controller != nullptr && task != nullptr)
+            V8ZAppMenus::Get().SetStandardMenuBar(*controller, task->GetNumber(), inKind);
     };
     toolkit.fGetKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
         GetModKeyStruct keys;

@@ -26,6 +26,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDesignNotices.h"
 #include "methods/detail/MethodFileSupport.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -1508,5 +1509,18 @@ void InitDesignListsBesideHost(V8ZDatabase* inDatabase)
 }
 
 void InstallLibraryDesignHooks() { V8ZDatabase_Library::SetDesignHooks(&InitDesignListsBesideHost, &DropDesignLists); }
+
+void InstallDialogDesignHooks()
+{
+    V8ZDatabase_dial8z::SetDesignHooks(
+        [](V8ZDatabase_dial8z* inBase) {
+            // The dialogs are read, never edited: nothing is made or
+            // written when the resources hold no sheets.
+            VRefPtr<VStyleSheetManager_resource> sheets = AdoptRef(new VStyleSheetManager_resource(inBase));
+            (void)sheets->InitFromResource(0);
+            VStyleSheetManager::SetManager(inBase, sheets.Get());
+        },
+        [](V8ZDatabase_dial8z* inBase) { VStyleSheetManager::SetManager(inBase, nullptr); });
+}
 
 }  // namespace ovak

@@ -618,5 +618,9 @@ void DropDesignLists(V8ZDatabase* inDatabase);
 // InstallLibraryDesignHooks, at start-up.
 void InitDesignListsBesideHost(V8ZDatabase* inDatabase);
 void InstallLibraryDesignHooks();
+// Gives each built-in dialogs' base, as it opens, a style sheet manager
+// read from its resources ('StlN' 0; none there: no sheets, so every
+// lookup answers the standard font in 12 points), dropped as it closes.
+void InstallDialogDesignHooks();
 
 }  // namespace ovak

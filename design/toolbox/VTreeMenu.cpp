@@ -444,6 +444,32 @@ VTreeMenuItem* VTreeMenuManager::GetMenuItemForMenuId(int32_t inMenu, int32_t in
     return menu ? menu->GetMenuItemAt(inItem) : nullptr;
 }
 
+int32_t VTreeMenuManager::GetMenuSelectedInfo(int32_t inProcess, const VTreeMenu* inMenu, int32_t inItem,
+                                              VString& outItemReference, VString& outMenuReference) const
+{
+    if (inMenu == nullptr)
+        return 0;
+    outMenuReference = inMenu->GetReference();
+    const auto positionIn = [inMenu](const VTreeMenu* inBar) {
+        for (int32_t i = 1; inBar != nullptr && i <= inBar->GetMenuItemCount(); ++i)
+            if (inBar->GetMenuItemAt(i)->GetSubMenu() == inMenu)
+                return i;
+        return 0;
+    };
+    VRefPtr<VTreeMenu> bar = AdoptRef(GetVTreeMenu(GetProcessMenuBarReference(inProcess)));
+    int32_t position = positionIn(bar.Get());
+    if (position == 0) {
+        VRefPtr<VTreeMenu> extra = AdoptRef(GetVTreeMenu(GetProcessExtraMenuBarReference(inProcess)));
+        position = positionIn(extra.Get());
+        if (position != 0)
+            position += 2048;
+    }
+    if (position != 0)
+        if (const VTreeMenuItem* item = inMenu->GetMenuItemAt(inItem))
+            outItemReference = item->GetText(kMenuItem_ItemRef);
+    return position;
+}
+
 bool VTreeMenuManager::FindMenuBarItemForCommand(int32_t inProcess, const VString& inCommandID,
                                                  const VString& inShortcut, int32_t& outMenu, int32_t& outItem) const
 {

@@ -426,6 +426,15 @@ public:
     };
     void SetLastSelection(int32_t inProcess, const Selection& inSelection);
     bool GetLastSelection(int32_t inProcess, Selection& outSelection) const;
+    // Where a chosen menu sits in the process's bars: the position of the
+    // first top-level item of its menu bar whose submenu is that very menu
+    // (1 to N), else 2048 plus the position of such an item in its extra
+    // menu bar, else 0 (a menu nested deeper, or one the bars do not show).
+    // outMenuReference receives the menu's reference and, when a position
+    // was found, outItemReference that of its item inItem. Without a menu
+    // (null) the answer is 0 and the outputs stay as they are.
+    int32_t GetMenuSelectedInfo(int32_t inProcess, const VTreeMenu* inMenu, int32_t inItem, VString& outItemReference,
+                                VString& outMenuReference) const;
 
     // Pop-up menus follow the standard actions their items carry.
     // The action names of the menu's items and of their submenus at every

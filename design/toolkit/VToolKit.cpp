@@ -20,6 +20,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/V8ZToolboxWindow.h"
+#include "opening/windows/V8ZWindows.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "pictures/V8ZPictureManager.h"
@@ -271,8 +272,12 @@ void ToolKit::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inA
     (void)Post8ZCommand(db_GetDesignProcessNumber(), FourCC("TOOL"), int16_t(page), 0);
 }
 
-void ToolKit::DoDialogActivated(V8ZDialog*)
+void ToolKit::DoDialogActivated(V8ZDialog* inDialog)
 {
+    // The window goes by the toolbox's kind, by which the window list and
+    // the window commands know it.
+    if (inDialog != nullptr && !inDialog->GetAttachedWindow().IsNull())
+        Set8ZWindowKind(inDialog->GetAttachedWindow(), FourCC("TlKt"));
     if (db_IsRunningInDesignProcess() && Services().fSetStandardMenuBar != nullptr)
         Services().fSetStandardMenuBar(1);
 }

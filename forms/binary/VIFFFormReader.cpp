@@ -341,6 +341,14 @@ int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
     if (err != kIFFOkay || !bag)
         return err;
     binaryform::FontSpecFromBag(*bag, ioReader.font);
+    // A font that follows a sheet of the database takes the sheet's font,
+    // size and face (added to its own); an unknown sheet leaves the font
+    // the bag gives.
+    if (ioReader.font.GetStyleSheetID() != -1 && ioReader.database != nullptr) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
+        if (sheets)
+            ioReader.font.ApplyStyleSheet(nullptr, sheets.Get(), false);
+    }
     return kIFFOkay;
 }
 
@@ -358,11 +366,14 @@ int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
     if (size < 12)
         words[5] = 0;
     int16_t number = words[0], pointSize = words[1];
+    VRefPtr<VStyleSheetManager> sheets;
     if (words[4] != -1 && ioReader.database != nullptr) {
-        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
+        sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
         if (VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(words[4]) : nullptr) {
             pointSize = sheet->GetSizeForThisPlatform();
             number = 0;
+        } else {
+            sheets = nullptr;
         }
     }
     VLayoutObjectFontSpec& font = ioReader.font;
@@ -377,6 +388,10 @@ int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
     font.SetHeight(words[5]);
     font.SetAutomatic(EAutoStyleSheetType(0));   // before the sheet, which it clears
     font.SetStyleSheetID(words[4]);
+    // A sheet the database has gives its font too, not only its size: the
+    // text draws in the sheet's font, with the chunk's face added.
+    if (sheets)
+        font.ApplyStyleSheet(nullptr, sheets.Get(), false);
     return kIFFOkay;
 }
 

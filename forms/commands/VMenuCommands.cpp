@@ -843,11 +843,23 @@ void cmd_menu_GetMenuSelected(runtime8zLink* inLink)
 {
     VTreeMenuManager::Selection selection;
     int32_t result = 0;
-    if (Manager().GetLastSelection(CurrentProcess(), selection)) {
-        result = selection.fMenuPosition > 0 ? selection.fMenuPosition * 65536 + selection.fItemPosition
-                                             : selection.fItemPosition;
+    const int32_t process = CurrentProcess();
+    if (Manager().GetLastSelection(process, selection)) {
+        // The chosen menu's place in the bars the process shows now: a
+        // menu nested in another has none and answers its item alone; a
+        // menu gone since answers the place it was chosen at.
+        VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(selection.fMenuReference));
+        VString itemReference, menuReference;
+        const int32_t position =
+            Manager().GetMenuSelectedInfo(process, menu.Get(), selection.fItemPosition, itemReference, menuReference);
+        if (position > 0)
+            result = position * 65536 + selection.fItemPosition;
+        else if (menu)
+            result = selection.fItemPosition;
+        else
+            result = selection.fMenuPosition * 65536 + selection.fItemPosition;
         if (HasParam(inLink, 1))
-            SetStringParam(inLink, 1, selection.fMenuReference);
+            SetStringParam(inLink, 1, menu ? menuReference : selection.fMenuReference);
     }
     returnLong(inLink, result);
 }

@@ -2,6 +2,8 @@
 // JSON form descriptions they hold.
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 
+#include "resources/CPseudoResContainer.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -243,13 +245,33 @@ VDialogFormInfo* VDialogFormsComponent::RetainForm(const VString& inFormName) co
     return it == fForms.end() ? nullptr : RetainRefCountable(it->second.Get());
 }
 
+namespace {
+V8ZDatabase_dial8z::DesignHook sInitDesign = nullptr;
+V8ZDatabase_dial8z::DesignHook sDropDesign = nullptr;
+}   // namespace
+
+void V8ZDatabase_dial8z::SetDesignHooks(DesignHook inInit, DesignHook inDrop)
+{
+    sInitDesign = inInit;
+    sDropDesign = inDrop;
+}
+
+void V8ZDatabase_dial8z::_Init_StyleSheetManager()
+{
+    if (sInitDesign != nullptr)
+        sInitDesign(this);
+}
+
 V8ZDatabase_dial8z::~V8ZDatabase_dial8z()
 {
+    if (sDropDesign != nullptr)
+        sDropDesign(this);
     if (gDatabase_dial8z == this)
         gDatabase_dial8z = nullptr;
 }
 
-V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFor8Z(CPseudoResContainer*, V8ZLocalizationManager* inLocalization,
+V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFor8Z(CPseudoResContainer* inResourceChain,
+                                                  V8ZLocalizationManager* inLocalization,
                                                   V8ZLocalizationManager* inLocalizationForLanguage)
 {
     VRefPtr<VFolder> resources = AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder());
@@ -257,7 +279,7 @@ V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFor8Z(CPseudoResContainer*, V8ZLocal
         vThrowError(VE_FILE_NOT_FOUND, VString("The application has no resources folder"));
         return nullptr;
     }
-    V8ZDatabase_dial8z* base = OpenFromFolder(resources.Get(), inLocalization);
+    V8ZDatabase_dial8z* base = OpenFromFolder(resources.Get(), inLocalization, VString(), inResourceChain);
     if (base != nullptr && inLocalizationForLanguage != nullptr && inLocalizationForLanguage != inLocalization) {
         base->fLocalizationForLanguage = VRefPtr<V8ZLocalizationManager>(inLocalizationForLanguage);
         base->_Init_Constants();   // again, with the groups of the chosen language
@@ -267,19 +289,24 @@ V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFor8Z(CPseudoResContainer*, V8ZLocal
 
 V8ZDatabase_dial8z* V8ZDatabase_dial8z::OpenFromFolder(VFolder* inResourcesFolder,
                                                        V8ZLocalizationManager* inLocalization,
-                                                       const VString& inPluginName)
+                                                       const VString& inPluginName,
+                                                       CPseudoResContainer* inResourceChain)
 {
     V8ZDatabase_dial8z* base = new (std::nothrow) V8ZDatabase_dial8z;
     if (base == nullptr)
         return nullptr;
     InstallApplicationDatabaseHooks();
     base->fPluginName = inPluginName;
+    // The dialogs' style sheets are read from the resource chain.
+    if (inResourceChain != nullptr)
+        base->SetFirstResourceContainer(inResourceChain);
     base->fLocalization = VRefPtr<V8ZLocalizationManager>(inLocalization);
     if (!base->_Open(inResourcesFolder)) {
         base->Release();
         return nullptr;
     }
     base->_Init_Constants();
+    base->_Init_StyleSheetManager();
     opening_InstallSmartConstantsHost();
     return base;
 }

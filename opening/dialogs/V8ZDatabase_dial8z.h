@@ -104,9 +104,17 @@ public:
     static V8ZDatabase_dial8z* OpenFor8Z(CPseudoResContainer* inResourceChain, V8ZLocalizationManager* inLocalization,
                                          V8ZLocalizationManager* inLocalizationForLanguage);
     // A base on an explicit resources folder; a non-empty plug-in name makes
-    // it the base of that plug-in.
+    // it the base of that plug-in. A resource chain (not owned; it outlives
+    // the base) holds the dialogs' style sheets.
     static V8ZDatabase_dial8z* OpenFromFolder(VFolder* inResourcesFolder, V8ZLocalizationManager* inLocalization,
-                                              const VString& inPluginName = VString());
+                                              const VString& inPluginName = VString(),
+                                              CPseudoResContainer* inResourceChain = nullptr);
+
+    // What the design layer gives each base as it opens (its style sheet
+    // manager) and takes back as it goes; installed at start-up
+    // (InstallDialogDesignHooks). Without them a base has no manager.
+    using DesignHook = void (*)(V8ZDatabase_dial8z*);
+    static void SetDesignHooks(DesignHook inInit, DesignHook inDrop);
 
     bool IsDial8Z() const { return true; }
     bool IsDial8ZForPlugin() const { return !fPluginName.IsEmpty(); }
@@ -143,6 +151,8 @@ private:
     // Builds the constants manager from the localization managers; always
     // succeeds (a base without constants has an empty manager).
     void _Init_Constants();
+    // The style sheets of the dialogs, through the design hook.
+    void _Init_StyleSheetManager();
 
     VString fPluginName;
     VRefPtr<VFolder> fResourcesFolder;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "opening/menus/VMenuBarControllers.h"
 
 using namespace ovak;
 
@@ -139,4 +141,28 @@ TEST(AppMenuBar, OpenRecentMenuRebuilt)
     int32_t p2 = 0;
     EXPECT_EQ(commands.Get8ZCommandFromCommandID(bar.GetCommandIDOfItem(recent, 4), p1, p2), FourCC("OpRt"));
     EXPECT_EQ(p1, 1);
+}
+
+// The standard bar a design window (the toolbox) asks for on activation is
+// the application's bar, shown without a model in the asking process; the
+// application controller installs it while that process is in front.
+TEST(AppMenuBar, TheStandardBarShowsInTheAskingProcess)
+{
+    V8ZAppMenus& menus = V8ZAppMenus::Get();
+    menus._Init_Menus(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str())),
+                      VFilePath(VString("/nonexistent-user-folder/")));
+    VMenuBar* bar = menus.GetMenuBar().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    VApplicationMenuBarController app;
+    app.OnFrontProcessChanged(31);
+    menus.SetStandardMenuBar(app, 31, 1);
+    VTaskMenuBarController* process = VTaskMenuBarController::FindForProcess(31);
+    ASSERT_NE(process, nullptr);
+    EXPECT_TRUE(process->IsMenuBarWithoutModel());
+    EXPECT_EQ(process->GetMenuBarView(), bar);
+    EXPECT_EQ(app.GetInstalledView(), bar);
+    EXPECT_NE(app.GetHelpMenu(), nullptr) << "the bar's Help menu";
+
+    VTaskMenuBarController::ForgetProcess(31);
+    VMenuBar::Install(nullptr);
 }

@@ -21,6 +21,8 @@
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/VTreeMenu.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValues.h"
@@ -513,6 +515,55 @@ TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefau
     VString font;
     EXPECT_TRUE(xp->GetNth(1)->GetString(VValueBag::StKey("fontname"), font));
     EXPECT_EQ(font.ToStdString(), "Kept");
+}
+
+// The built-in dialogs' base takes its style sheets from its resource chain
+// ('StlN' 0) and writes nothing there; without a chain it has a manager
+// with no sheets, whose every lookup answers the standard font in 12
+// points. The manager goes with the base.
+TEST_F(BinaryDesign, TheDialogsBaseReadsItsStyleSheetsFromItsResources)
+{
+    InstallDialogDesignHooks();
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> bare = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(bare);
+    {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(bare.Get()));
+        ASSERT_NE(dynamic_cast<VStyleSheetManager_resource*>(sheets.Get()), nullptr);
+        EXPECT_TRUE(sheets->GetStyleSheets().empty());
+        VString font;
+        int16_t size = 0, face = -1;
+        EXPECT_FALSE(sheets->GetStyleInfo(3, font, &size, &face));
+        EXPECT_FALSE(font.IsEmpty());
+        EXPECT_EQ(size, 12);
+        EXPECT_EQ(face, 0);
+    }
+    const V8ZDatabase* gone = bare.Get();
+    bare = nullptr;
+    EXPECT_EQ(
+        VRefPtr<VStyleSheetManager>(AdoptRef(VStyleSheetManager::RetainManager(const_cast<V8ZDatabase*>(gone)))).Get(),
+        nullptr);
+
+    VValueBag bag;
+    VRefPtr<VValueBag> caption = AdoptRef(SheetBag(3, "Caption", {Platform("DejaVu Serif", 14, 1)}));
+    (void)bag.AddElement(VValueBag::StKey("stylesheet"), caption.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(bag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                 VStyleSheetManager_resource::kResourceType, 0, nullptr, nullptr, true),
+              0);
+    VRefPtr<V8ZDatabase_dial8z> dialogs =
+        AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr, VString(), fStore));
+    ASSERT_TRUE(dialogs);
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(dialogs.Get()));
+    ASSERT_TRUE(sheets);
+    EXPECT_EQ(sheets->GetStyleSheets().size(), 1u) << "no default sheet made";
+    EXPECT_EQ(Font(*sheets, 3), "Caption|DejaVu Serif|14|1");
+    EXPECT_FALSE(fStore->FindID(VStyleSheetManager_resource::kResourceType, 128)) << "nothing written";
+    V8ZDatabase_dial8z::SetDesignHooks(nullptr, nullptr);
 }
 
 // Style sheets edited in a binary database (added, renamed, updated with a

@@ -7,6 +7,8 @@
 // the lock lent to the process, export to an ".8UG" file (mode 0600) and
 // import back, a bad file changing nothing.
 #include "ToolKitFixture.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/V8ZWindows.h"
 
 namespace ovak {
 namespace {
@@ -118,6 +120,34 @@ TEST_F(ToolKitWindowTest, TheDesignProcessRunsModalPagesInTurn)
     EXPECT_EQ(seen, (std::vector<int32_t>{5, 6}));
     EXPECT_EQ(ToolKit::sCurrentToolkit, nullptr);
     EXPECT_EQ(ToolKit::sTKLastPageOpened, 6);
+}
+
+// Activated in the Design process, the toolbox's window takes the
+// toolbox's window kind and asks for standard menu bar 1; in another
+// process it leaves the menu bar alone.
+TEST_F(ToolKitWindowTest, ActivationMarksTheWindowAndAsksForTheStandardBar)
+{
+    static std::vector<int32_t> sAsked;
+    sAsked.clear();
+    VToolKitServices services;
+    services.fSetStandardMenuBar = [](int32_t inBar) { sAsked.push_back(inBar); };
+    toolkit_SetServices(services);
+    ASSERT_EQ(Open(2), 2);
+    const VWindow window = NewxWindow(V8ZLegacyRect{10, 10, 200, 300}, VString("Toolbox"), 8, 0, VWindow(), 0);
+    ASSERT_FALSE(window.IsNull());
+    Dialog()->AttachWindow(window);
+    EXPECT_NE(Get8ZWindowKind(window), FourCC("TlKt"));
+    (void)Dialog()->DoCycle(kFormEvent_Activate, VString());
+    EXPECT_EQ(Get8ZWindowKind(window), FourCC("TlKt"));
+    EXPECT_EQ(sAsked, std::vector<int32_t>{1});
+
+    sToolKitDesignProcess = 4;
+    (void)Dialog()->DoCycle(kFormEvent_Activate, VString());
+    EXPECT_EQ(sAsked.size(), 1u) << "not the Design process";
+    sToolKitDesignProcess = 3;
+    Dialog()->AttachWindow(VWindow());
+    myDisposeWindow(window);
+    toolkit_SetServices(VToolKitServices());
 }
 
 // Another process asking for the toolbox gets the alert and no window.

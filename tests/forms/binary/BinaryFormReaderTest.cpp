@@ -22,6 +22,8 @@
 #include "database/VFormList.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "platform/graphics/VFont.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridView.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -1243,6 +1245,100 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime unloaded(db, nullptr, nullptr);
     EXPECT_FALSE(unloaded.LoadForm(const_cast<VJSONForm*>(broken->GetJSONForm())));
     VErrorContext::Current().Clear();
+}
+
+// A static text whose older font names a style sheet of the database's
+// "StlN" resource draws in the sheet's font and size, not in the font its
+// chunk gives, in either byte order of the form.
+TEST_F(BinaryDatabaseForms, ATextOfAStyleSheetDrawsInTheSheetsFont)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    // The style sheets as the store keeps them: sheet 4, "Caption", in
+    // DejaVu Serif 16 bold on this platform.
+    VValueBag sheets;
+    VRefPtr<VValueBag> sheet = AdoptRef(new VValueBag);
+    (void)sheet->SetLong(VValueBag::StKey("id"), 4);
+    (void)sheet->SetString(VValueBag::StKey("name"), VString("Caption"));
+    VRefPtr<VValueBag> info = AdoptRef(new VValueBag);
+    (void)info->SetString(VValueBag::StKey("fontname"), VString("DejaVu Serif"));
+    (void)info->SetLong(VValueBag::StKey("size"), 16);
+    (void)info->SetLong(VValueBag::StKey("face"), 1);
+    (void)sheet->AddElement(VValueBag::StKey("info_OSX"), info.Get());
+    (void)sheets.AddElement(VValueBag::StKey("stylesheet"), sheet.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(sheets.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(store->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                VStyleSheetManager_resource::kResourceType, 128, nullptr, nullptr, true),
+              0);
+    InitDesignManagers(db);
+
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    int32_t id = 400;
+    for (bool bagForm : {false, true})
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::string(big ? "big-endian" : "little-endian") + (bagForm ? ", font bag" : ", older font"));
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer page{big, {}};
+            page.N(0, 2);
+            layo.Chunk("PAGE", page);
+            if (bagForm) {
+                VValueBag bag;
+                (void)bag.SetString(VValueBag::StKey("font_name"), VString("DejaVu Sans"));
+                (void)bag.SetLong(VValueBag::StKey("font_size"), 9);
+                (void)bag.SetLong(VValueBag::StKey("font_stylesheet"), 4);
+                BagChunk(layo, "font", bag);
+            } else {
+                Writer font{big, {}};
+                for (int word : {3, 9, 0, 0, 4, 0})   // font 3 in 9 points, sheet 4
+                    font.N(uint16_t(int16_t(word)), 2);
+                layo.Chunk("FONT", font);
+            }
+            Writer text{big, {}};
+            Bounds(text, 10, 10, 60, 200);
+            text.b.insert(text.b.end(), 8, 0);
+            text.N(0, 1);
+            text.N(7, 4);
+            for (char c : std::string("Sheeted"))
+                text.N(uint8_t(c), 1);
+            PString(text, "caption");
+            text.N(0, 1);
+            layo.Chunk("TEXT", text);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            ++id;
+            ASSERT_EQ(store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, id, nullptr,
+                                        nullptr, true),
+                      0);
+            rform record{};
+            const VString name(("Sheet" + std::to_string(id)).c_str());
+            VFormList_resource::SetLegacyName(record, name);
+            record.formKind = 1;
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, record, nullptr));
+            VRefPtr<VFormInfo> formInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, name));
+            ASSERT_TRUE(formInfo);
+            VFormContext_runtime context(db, nullptr, nullptr);
+            ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(formInfo->GetJSONForm())));
+            VRecordingGraphicContext log;
+            context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
+            std::string fonts;
+            for (const std::string& line : log.GetLines())
+                if (line.rfind("font", 0) == 0 || line.rfind("text", 0) == 0)
+                    fonts += line + "\n";
+            EXPECT_NE(fonts.find("font=\"DejaVu Serif\"/16/" + std::to_string(kFontFaceBold)), std::string::npos)
+                << fonts;
+            EXPECT_NE(fonts.find("Sheeted"), std::string::npos) << fonts;
+        }
+    DropDesignLists(db);
 }
 
 // Objects built from the records of a binary form, which have no JSON

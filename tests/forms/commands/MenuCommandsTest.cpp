@@ -651,6 +651,49 @@ TEST_F(MenuCommands, AMenuBarBuiltAgainReachesEveryProcessThatShowsIt)
     std::remove(path.c_str());
 }
 
+// A choice in a menu nested in a menu of the bar has no place in the bar:
+// the result is the item's position alone, and the output names the very
+// menu it was chosen in. A choice in a top-level menu keeps its place.
+TEST_F(MenuCommands, AChoiceInANestedMenuReportsItsItemAlone)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(12, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(12);
+    ASSERT_EQ(h.Run("vMore:=Create menu\nAppend menu item(vMore;\"X;Y\")\n"
+                    "vFile:=Create menu\nAppend menu item(vFile;\"New\")\nAppend menu item(vFile;\"More\";vMore)\n"
+                    "vBar:=Create menu\nAppend menu item(vBar;\"File\";vFile)\nMenu bar(vBar)"),
+              0);
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(12);
+    ASSERT_NE(controller, nullptr);
+    VMenu* file = controller->GetMenuBarView()->GetMenu(0);
+    ASSERT_EQ(file->GetCount(), 2u);
+    VMenu* more = file->GetItem(1)->GetSubMenu();
+    ASSERT_NE(more, nullptr);
+
+    ASSERT_TRUE(VMenuManager::PerformChoice(*more, 1));
+    ASSERT_EQ(h.Run("vRef:=\"\"\nvSel:=Get menu selected(vRef)"), 0);
+    EXPECT_EQ(h.Real("vSel"), 2);
+    EXPECT_EQ(h.Text("vRef"), h.Text("vMore"));
+
+    ASSERT_TRUE(VMenuManager::PerformChoice(*file, 0));
+    ASSERT_EQ(h.Run("vRef:=\"\"\nvSel:=Get menu selected(vRef)"), 0);
+    EXPECT_EQ(h.Real("vSel"), 65536 + 1);
+    EXPECT_EQ(h.Text("vRef"), h.Text("vFile"));
+
+    VTreeMenuManager& manager = *VTreeMenuManager::GetTreeMenuManager();
+    VString itemReference("kept"), menuReference("kept");
+    EXPECT_EQ(manager.GetMenuSelectedInfo(12, nullptr, 1, itemReference, menuReference), 0);
+    EXPECT_EQ(menuReference.ToStdString(), "kept") << "without a menu the outputs stay";
+
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(12);
+    manager.ForgetProcess(12);
+    SetApplicationMenuBarController(nullptr);
+}
+
 // An extra menu bar shows its menus after the menu bar's: the language
 // addresses them after the bar's own (N+1 on) or from 2049, and a choice
 // there reports 2048 plus the menu's place. Asking again for the extra
