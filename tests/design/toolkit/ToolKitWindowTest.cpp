@@ -7,7 +7,9 @@
 // the lock lent to the process, export to an ".8UG" file (mode 0600) and
 // import back, a bad file changing nothing.
 #include "ToolKitFixture.h"
+#include "forms/drawing/VCocoaWindowHelpers.h"
 #include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 
 namespace ovak {
@@ -133,6 +135,11 @@ TEST_F(ToolKitWindowTest, ActivationMarksTheWindowAndAsksForTheStandardBar)
     services.fSetStandardMenuBar = [](int32_t inBar) { sAsked.push_back(inBar); };
     toolkit_SetServices(services);
     ASSERT_EQ(Open(2), 2);
+    // The application's window manager and window factory, as start-up
+    // installs them.
+    V8ZWindowManager manager;
+    V8ZWindowManager::SetApplicationManager(&manager);
+    VCocoaWindowHelpers::Install();
     const VWindow window = NewxWindow(V8ZLegacyRect{10, 10, 200, 300}, VString("Toolbox"), 8, 0, VWindow(), 0);
     ASSERT_FALSE(window.IsNull());
     Dialog()->AttachWindow(window);
@@ -147,6 +154,7 @@ TEST_F(ToolKitWindowTest, ActivationMarksTheWindowAndAsksForTheStandardBar)
     sToolKitDesignProcess = 3;
     Dialog()->AttachWindow(VWindow());
     myDisposeWindow(window);
+    V8ZWindowManager::SetApplicationManager(nullptr);
     toolkit_SetServices(VToolKitServices());
 }
 
