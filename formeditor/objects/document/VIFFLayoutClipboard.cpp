@@ -15,8 +15,12 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
@@ -24,7 +28,11 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VScrap.h"
 #include "platform/mac/IFFChunks.h"
@@ -107,10 +115,122 @@ ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
     return ovak::VRect{double(r.left + inDH), double(r.top + inDV), double(r.right - r.left), double(r.bottom - r.top)};
 }
 
+// A static text as the running form draws a label: its background when it
+// is filled, then its text in its font, colour and justification (top,
+// middle or bottom of the object), turned by its rotation about the
+// object's centre.
+void lclp_DrawText(ovak::VGraphicContext& ioContext, const TextObject& inText, const ovak::VRect& inRect)
+{
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(
+        inText.fDescriptions.drawing ? *inText.fDescriptions.drawing : ovak::VValueBag(), drawing);
+    ovak::VLayoutObjectFontSpec spec;
+    ovak::binaryform::FontSpecFromBag(inText.fDescriptions.font ? *inText.fDescriptions.font : ovak::VValueBag(), spec);
+    ovak::VColor text, back;
+    drawing.GetLineColor().ResolveColor(text, nullptr, false, kAutoStyleSheet_None);
+    drawing.GetFillColor().ResolveColor(back, nullptr, false, kAutoStyleSheet_None);
+    ioContext.SaveContext();
+    const bool opaque =
+        !inText.IsTransparent() && drawing.GetFillMode() != 0 && !drawing.GetFillColor().IsTransparent();
+    if (opaque) {
+        ioContext.SetFillColor(back);
+        ioContext.FillRect(inRect);
+    }
+    const double size = spec.GetSize() > 0 ? spec.GetSize() : 12;
+    const ovak::VString& name = spec.GetFontName().IsEmpty() ? ovak::VFontMgr::GetStdFontName() : spec.GetFontName();
+    ovak::VRefPtr<ovak::VFont> font =
+        ovak::AdoptRef(ovak::VFontMgr::RetainFont(name, ovak::VFontFace(spec.GetVFontFace()), size, 72));
+    ovak::VTextLayout layout(inText.GetText(), font.Get(), text);
+    layout.SetAlignment(ovak::VLayoutObjectFontSpec::AlignmentOf(spec.GetJustification()));
+    const ovak::AlignStyle vertical = ovak::VLayoutObjectFontSpec::AlignmentOf(spec.GetVJustification());
+    const int16_t angle = inText.GetRotation();
+    if (angle == 0) {
+        layout.SetMaxWidth(inRect.width);
+        ioContext.DrawTextLayoutInBox(layout, inRect, vertical);
+    } else {
+        const bool sideways = angle == 90 || angle == 270;
+        const double width = sideways ? inRect.height : inRect.width;
+        const double height = sideways ? inRect.width : inRect.height;
+        ioContext.Translate(inRect.x + inRect.width / 2, inRect.y + inRect.height / 2);
+        ioContext.Rotate(angle);
+        layout.SetMaxWidth(width);
+        ioContext.DrawTextLayoutInBox(layout, ovak::VRect{-width / 2, -height / 2, width, height}, vertical);
+    }
+    (void)ioContext.RestoreContext();   // saved above
+}
+
+// A group box: its frame and title drawn by the look handler of the
+// screen, in its font and colours.
+void lclp_DrawGroupBox(ovak::VGraphicContext& ioContext, const GroupBoxObj& inBox, const Rect& inBounds)
+{
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(inBox.fDescriptions.drawing ? *inBox.fDescriptions.drawing : ovak::VValueBag(),
+                                         drawing);
+    ovak::VLayoutObjectFontSpec font;
+    ovak::binaryform::FontSpecFromBag(inBox.fDescriptions.font ? *inBox.fDescriptions.font : ovak::VValueBag(), font);
+    VIObj vi;
+    vi.fKind = kVI_GroupBox;
+    vi.fInEditor = true;
+    vi.SetColors(drawing);
+    vi.SetFont(font);
+    vi.SetRect(inBounds);
+    vi.fTitle = inBox.GetText();
+    vi.fFlags |= kVI_FlagEnabled;
+    vi.fHandler = VI_Manager::GetScreenHandler();
+    ioContext.SaveContext();
+    ioContext.SetTextRenderingMode(ovak::kTextRenderingGrayscale);
+    vi.VIDraw(&ioContext, 1);
+    (void)ioContext.RestoreContext();   // saved above
+}
+
+// The placeholder of a picture whose data no codec here reads, as the
+// running form shows it: white, framed in black, the message in red.
+void lclp_DrawMissingPicture(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect)
+{
+    ioContext.SaveClipping();
+    ioContext.ClipRect(inRect);
+    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
+    ioContext.FillRect(inRect);
+    ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    ioContext.FrameRect(inRect);
+    ovak::VString message;
+    gs(message, 679, 1);
+    ioContext.SetTextColor(ovak::VColor(255, 0, 0));
+    ioContext.DrawTextBox(message, inRect, ovak::AL_CENTER, true, ovak::AL_CENTER);
+    (void)ioContext.RestoreClipping();   // saved just above
+}
+
+// A static picture in its display mode, clipped to the object (a scaled
+// SVG may draw beyond it, as at run time); the placeholder for legacy data,
+// the frame alone for an object that has no picture.
+void lclp_DrawPicture(ovak::VGraphicContext& ioContext, const ImageObject& inImage, const ovak::VRect& inRect)
+{
+    if (inImage.IsLegacyPicture()) {
+        lclp_DrawMissingPicture(ioContext, inRect);
+        return;
+    }
+    ovak::VPicture picture;
+    ovak::VRefPtr<ovak::VPictureData> data;
+    if (!inImage.GetPicture(picture) || picture.IsPictEmpty() ||
+        ovak::VPictureData::CreateFromPicture(picture, data) != ovak::VE_OK || !data) {
+        ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+        ioContext.SetLineWidth(1);
+        ioContext.FrameRect(inRect);
+        return;
+    }
+    ovak::VPictureDrawSettings settings(&picture);
+    const int16_t mode = inImage.GetDisplayFormat();
+    settings.fDisplayMode = VFromObject_StaticPicture::DisplayKindOfMode(mode);
+    const bool svg = data->GetKind().EqualToString(ovak::VString("image/svg+xml"), false);
+    settings.fClipToRect = mode == 0 && svg ? 0 : 1;
+    data->Draw(ioContext, inRect, &settings);
+}
+
 // What a preview shows of an object: variable objects and spreadsheet
-// areas as the editor draws them, shapes and lines with their pen, texts
-// with their text, a group's members, and the frame of any other object
-// with its name.
+// areas as the editor draws them; shapes, matrices, texts, group boxes and
+// static pictures as the running form draws them; a group's members; and
+// the frame of any other object with its name.
 void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
@@ -151,6 +271,35 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
             return;
         }
     }
+    // Matrices as the running form draws them: filled, framed and divided
+    // into their columns and rows.
+    if (const auto* matrix = dynamic_cast<const MatrixObject*>(inObject)) {
+        grillobj part;
+        if (matrix->fDescriptions.drawing)
+            ovak::binaryform::DrawingSpecFromBag(*matrix->fDescriptions.drawing, part.drawing);
+        part.rows = matrix->GetRows();
+        part.columns = matrix->GetColumns();
+        VFormObject_Shape::DrawMatrix(ioContext, lclp_VRect(matrix->GetBounds(), inDH, inDV), part);
+        return;
+    }
+    if (const auto* box = dynamic_cast<const GroupBoxObj*>(inObject)) {
+        Rect b = lclp_Ordered(box->GetBounds());
+        b.left = int16_t(b.left + inDH);
+        b.right = int16_t(b.right + inDH);
+        b.top = int16_t(b.top + inDV);
+        b.bottom = int16_t(b.bottom + inDV);
+        lclp_DrawGroupBox(ioContext, *box, b);
+        return;
+    }
+    if (const auto* text = dynamic_cast<const TextObject*>(inObject)) {
+        lclp_DrawText(ioContext, *text, lclp_VRect(text->GetBounds(), inDH, inDV));
+        return;
+    }
+    if (const auto* image = dynamic_cast<const ImageObject*>(inObject);
+        image != nullptr && dynamic_cast<const LibraryImageObject*>(inObject) == nullptr) {
+        lclp_DrawPicture(ioContext, *image, lclp_VRect(image->GetBounds(), inDH, inDV));
+        return;
+    }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
     const int16_t width = VIFFLineWidthOf(inObject);
     ioContext.SetLineWidth(width > 0 ? width : 1);
@@ -169,15 +318,6 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
             const Rect& b = inObject->GetBounds();
             ioContext.DrawLine(ovak::VPoint{double(b.left + inDH), double(b.top + inDV)},
                                ovak::VPoint{double(b.right + inDH), double(b.bottom + inDV)});
-            return;
-        }
-        case 5:
-        case 20: {
-            const auto* text = static_cast<const TextObject*>(inObject);
-            ioContext.SetFillColor(ovak::VColor(0, 0, 0));
-            ioContext.DrawTextBox(text->GetText(), r);
-            if (inObject->GetObjectType() == 20)
-                ioContext.FrameRect(r);
             return;
         }
         default:
