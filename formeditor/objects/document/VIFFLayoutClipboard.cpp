@@ -24,6 +24,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
@@ -201,37 +202,68 @@ void lclp_DrawMissingPicture(ovak::VGraphicContext& ioContext, const ovak::VRect
     (void)ioContext.RestoreClipping();   // saved just above
 }
 
-// A static picture in its display mode, clipped to the object (a scaled
-// SVG may draw beyond it, as at run time); the placeholder for legacy data,
-// the frame alone for an object that has no picture.
-void lclp_DrawPicture(ovak::VGraphicContext& ioContext, const ImageObject& inImage, const ovak::VRect& inRect)
+// A picture in the display mode of its object, clipped to the object (a
+// scaled SVG may draw beyond it, as at run time); false when the picture
+// does not decode.
+bool lclp_DrawPictureData(ovak::VGraphicContext& ioContext, const ovak::VPicture& inPicture, uint8_t inMode,
+                          const ovak::VRect& inRect)
+{
+    ovak::VRefPtr<ovak::VPictureData> data;
+    if (inPicture.IsPictEmpty() || ovak::VPictureData::CreateFromPicture(inPicture, data) != ovak::VE_OK || !data)
+        return false;
+    ovak::VPictureDrawSettings settings(&inPicture);
+    settings.fDisplayMode = VFromObject_StaticPicture::DisplayKindOfMode(inMode);
+    const bool svg = data->GetKind().EqualToString(ovak::VString("image/svg+xml"), false);
+    settings.fClipToRect = inMode == 0 && svg ? 0 : 1;
+    data->Draw(ioContext, inRect, &settings);
+    return true;
+}
+
+// A static picture: its own picture, the placeholder for legacy data.
+// A library picture: the picture its number names in the database's
+// library, or the file its URL names. Without a picture, the frame (with
+// the name for a library picture).
+void lclp_DrawPicture(ovak::VGraphicContext& ioContext, const ImageObject& inImage, const ovak::VRect& inRect,
+                      ovak::V8ZDatabase* inDatabase)
 {
     if (inImage.IsLegacyPicture()) {
         lclp_DrawMissingPicture(ioContext, inRect);
         return;
     }
-    ovak::VPicture picture;
-    ovak::VRefPtr<ovak::VPictureData> data;
-    if (!inImage.GetPicture(picture) || picture.IsPictEmpty() ||
-        ovak::VPictureData::CreateFromPicture(picture, data) != ovak::VE_OK || !data) {
-        ioContext.SetLineColor(ovak::VColor(0, 0, 0));
-        ioContext.SetLineWidth(1);
-        ioContext.FrameRect(inRect);
-        return;
+    const auto* library = dynamic_cast<const LibraryImageObject*>(&inImage);
+    bool drawn = false;
+    if (library == nullptr) {
+        ovak::VPicture picture;
+        drawn =
+            inImage.GetPicture(picture) && lclp_DrawPictureData(ioContext, picture, inImage.GetDisplayFormat(), inRect);
+    } else if (inDatabase != nullptr) {
+        // Resolved as the running form resolves it.
+        ovak::VRefPtr<V8ZPictureProxy> proxy;
+        short prefix = 0;
+        const ovak::VString& url = library->GetPictName();
+        if (!url.IsEmpty() && V8ZPictureProxy::GetProxyKindFromURL(url, prefix) == V8ZPictureProxy::kKind_ResourceFile)
+            proxy = ovak::AdoptRef(V8ZPictureProxy::CreateFromPictureURL(inDatabase, nullptr, url));
+        else if (library->GetPictID() >= 0)
+            proxy = ovak::AdoptRef(V8ZPictureProxy::CreatePictureLibProxy(inDatabase, library->GetPictID()));
+        drawn = proxy && lclp_DrawPictureData(ioContext, proxy->GetPicture(), inImage.GetDisplayFormat(), inRect);
     }
-    ovak::VPictureDrawSettings settings(&picture);
-    const int16_t mode = inImage.GetDisplayFormat();
-    settings.fDisplayMode = VFromObject_StaticPicture::DisplayKindOfMode(mode);
-    const bool svg = data->GetKind().EqualToString(ovak::VString("image/svg+xml"), false);
-    settings.fClipToRect = mode == 0 && svg ? 0 : 1;
-    data->Draw(ioContext, inRect, &settings);
+    if (drawn)
+        return;
+    ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    ioContext.FrameRect(inRect);
+    if (library != nullptr) {
+        ioContext.SetFillColor(ovak::VColor(0, 0, 0));
+        ioContext.DrawTextBox(inImage.GetName(), inRect.Inset(2, 2));
+    }
 }
 
 // What a preview shows of an object: variable objects and spreadsheet
 // areas as the editor draws them; shapes, matrices, texts, group boxes and
 // static pictures as the running form draws them; a group's members; and
 // the frame of any other object with its name.
-void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
+                     ovak::V8ZDatabase* inDatabase)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
@@ -295,9 +327,8 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
         lclp_DrawText(ioContext, *text, lclp_VRect(text->GetBounds(), inDH, inDV));
         return;
     }
-    if (const auto* image = dynamic_cast<const ImageObject*>(inObject);
-        image != nullptr && dynamic_cast<const LibraryImageObject*>(inObject) == nullptr) {
-        lclp_DrawPicture(ioContext, *image, lclp_VRect(image->GetBounds(), inDH, inDV));
+    if (const auto* image = dynamic_cast<const ImageObject*>(inObject)) {
+        lclp_DrawPicture(ioContext, *image, lclp_VRect(image->GetBounds(), inDH, inDV), inDatabase);
         return;
     }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
@@ -635,9 +666,10 @@ Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bo
     return out;
 }
 
-void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
+                          ovak::V8ZDatabase* inDatabase)
 {
-    lclp_DrawObject(ioContext, inObject, inDH, inDV);
+    lclp_DrawObject(ioContext, inObject, inDH, inDV, inDatabase);
 }
 
 void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage,
@@ -656,9 +688,9 @@ void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSel
             if (int layer = o->GetLayer();
                 layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && fHeader.layerVisible[size_t(layer)] == 0)
                 continue;
-            lclp_DrawObject(ioContext, o, inDH, inDV);
+            lclp_DrawObject(ioContext, o, inDH, inDV, fDatabase);
             for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
-                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV);
+                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV, fDatabase);
         }
     };
     if (inWithMaster && !inSelectedOnly && page != 0)
