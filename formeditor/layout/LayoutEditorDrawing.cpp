@@ -225,7 +225,7 @@ void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormAre
         if (!lyed_Meet(lyed_Ordered(object->GetBounds()), test))
             continue;
         ioContext.SaveContext();
-        VIFFDrawLayoutObject(ioContext, object, 0, 0);
+        VIFFDrawLayoutObject(ioContext, object, 0, 0, fDocument->GetDatabase());
         (void)ioContext.RestoreContext();
     }
     (void)ioContext.RestoreContext();

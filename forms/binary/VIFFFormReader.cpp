@@ -1102,6 +1102,9 @@ int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, ob
     // library by its number; a negative number shows none.
     short prefix = 0;
     pict* record = ObjRecord<pict>(handle);
+    record->type = kObjType_LibraryPicture;
+    record->pictureNumber = number;
+    record->pictureName = url;
     if (ioReader.database != nullptr) {
         if (!url.IsEmpty() && V8ZPictureProxy::GetProxyKindFromURL(url, prefix) == V8ZPictureProxy::kKind_ResourceFile)
             record->picture = V8ZPictureProxy::CreateFromPictureURL(ioReader.database, nullptr, url);

@@ -743,7 +743,7 @@ void do_ObjectGetPrintVariableFrame(runtime8zLink* inLink)
 bool MeasuresItsContents(uint8_t inType)
 {
     return inType == 0 || (inType >= kObjType_Rect && inType <= kObjType_Picture) || inType == 19 ||
-           inType == kObjType_Group;
+           inType == kObjType_Group || inType == kObjType_LibraryPicture;
 }
 
 void do_BestObjectSize(runtime8zLink* inLink)

@@ -110,7 +110,7 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return new VFormObject_GroupBox(inContext, inRecord, inPage, inDefinition);
     if (type == kObjType_ObjectGroup)
         return new VFormObject_ObjectGroup(inContext, inRecord, inPage, inDefinition);
-    if (type == kObjType_Picture)
+    if (type == kObjType_Picture || type == kObjType_LibraryPicture)
         return new VFromObject_StaticPicture(inContext, inRecord, inPage, inDefinition);
     if (VFormObject_MonitorGraph::IsMonitorGraphRecord(inRecord))
         return new VFormObject_MonitorGraph(inContext, inRecord, inPage, inDefinition);

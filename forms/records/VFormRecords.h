@@ -199,6 +199,11 @@ struct pict : obj {
     // The form holds picture data that no codec here reads (a legacy
     // picture): the missing-picture placeholder stands in for it.
     bool missing = false;
+    // A library picture (type 21): its number in the picture library
+    // (negative: none) and its name, or the URL of its picture file; the
+    // reader resolves the picture from them.
+    int16_t pictureNumber = -1;
+    ovak::VString pictureName;
 };
 
 // The signature the next picture record carries: a process-wide counter

@@ -277,7 +277,7 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
         painted->DoPaint(ioContext, IsPrinting());
         return;
     }
-    if (type == kObjType_Picture) {
+    if (type == kObjType_Picture || type == kObjType_LibraryPicture) {
         const pict* record = ObjRecord<pict>(inObject.GetRecord());
         if (record != nullptr && record->picture != nullptr)
             record->picture->Draw(ioContext, rect, false);

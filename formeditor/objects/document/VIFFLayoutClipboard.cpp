@@ -16,16 +16,25 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "language/tokens/V8ZTokens.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VScrap.h"
 #include "platform/mac/IFFChunks.h"
@@ -108,11 +117,154 @@ ovak::VRect lclp_VRect(const Rect& inRect, int inDH, int inDV)
     return ovak::VRect{double(r.left + inDH), double(r.top + inDV), double(r.right - r.left), double(r.bottom - r.top)};
 }
 
+// A static text as the running form draws a label: its background when it
+// is filled, then its text in its font, colour and justification (top,
+// middle or bottom of the object), turned by its rotation about the
+// object's centre.
+void lclp_DrawText(ovak::VGraphicContext& ioContext, const TextObject& inText, const ovak::VRect& inRect)
+{
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(
+        inText.fDescriptions.drawing ? *inText.fDescriptions.drawing : ovak::VValueBag(), drawing);
+    ovak::VLayoutObjectFontSpec spec;
+    ovak::binaryform::FontSpecFromBag(inText.fDescriptions.font ? *inText.fDescriptions.font : ovak::VValueBag(), spec);
+    ovak::VColor text, back;
+    drawing.GetLineColor().ResolveColor(text, nullptr, false, kAutoStyleSheet_None);
+    drawing.GetFillColor().ResolveColor(back, nullptr, false, kAutoStyleSheet_None);
+    ioContext.SaveContext();
+    const bool opaque =
+        !inText.IsTransparent() && drawing.GetFillMode() != 0 && !drawing.GetFillColor().IsTransparent();
+    if (opaque) {
+        ioContext.SetFillColor(back);
+        ioContext.FillRect(inRect);
+    }
+    const double size = spec.GetSize() > 0 ? spec.GetSize() : 12;
+    const ovak::VString& name = spec.GetFontName().IsEmpty() ? ovak::VFontMgr::GetStdFontName() : spec.GetFontName();
+    ovak::VRefPtr<ovak::VFont> font =
+        ovak::AdoptRef(ovak::VFontMgr::RetainFont(name, ovak::VFontFace(spec.GetVFontFace()), size, 72));
+    ovak::VTextLayout layout(inText.GetText(), font.Get(), text);
+    layout.SetAlignment(ovak::VLayoutObjectFontSpec::AlignmentOf(spec.GetJustification()));
+    const ovak::AlignStyle vertical = ovak::VLayoutObjectFontSpec::AlignmentOf(spec.GetVJustification());
+    const int16_t angle = inText.GetRotation();
+    if (angle == 0) {
+        layout.SetMaxWidth(inRect.width);
+        ioContext.DrawTextLayoutInBox(layout, inRect, vertical);
+    } else {
+        const bool sideways = angle == 90 || angle == 270;
+        const double width = sideways ? inRect.height : inRect.width;
+        const double height = sideways ? inRect.width : inRect.height;
+        ioContext.Translate(inRect.x + inRect.width / 2, inRect.y + inRect.height / 2);
+        ioContext.Rotate(angle);
+        layout.SetMaxWidth(width);
+        ioContext.DrawTextLayoutInBox(layout, ovak::VRect{-width / 2, -height / 2, width, height}, vertical);
+    }
+    (void)ioContext.RestoreContext();   // saved above
+}
+
+// A group box: its frame and title drawn by the look handler of the
+// screen, in its font and colours.
+void lclp_DrawGroupBox(ovak::VGraphicContext& ioContext, const GroupBoxObj& inBox, const Rect& inBounds)
+{
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(inBox.fDescriptions.drawing ? *inBox.fDescriptions.drawing : ovak::VValueBag(),
+                                         drawing);
+    ovak::VLayoutObjectFontSpec font;
+    ovak::binaryform::FontSpecFromBag(inBox.fDescriptions.font ? *inBox.fDescriptions.font : ovak::VValueBag(), font);
+    VIObj vi;
+    vi.fKind = kVI_GroupBox;
+    vi.fInEditor = true;
+    vi.SetColors(drawing);
+    vi.SetFont(font);
+    vi.SetRect(inBounds);
+    vi.fTitle = inBox.GetText();
+    vi.fFlags |= kVI_FlagEnabled;
+    vi.fHandler = VI_Manager::GetScreenHandler();
+    ioContext.SaveContext();
+    ioContext.SetTextRenderingMode(ovak::kTextRenderingGrayscale);
+    vi.VIDraw(&ioContext, 1);
+    (void)ioContext.RestoreContext();   // saved above
+}
+
+// The placeholder of a picture whose data no codec here reads, as the
+// running form shows it: white, framed in black, the message in red.
+void lclp_DrawMissingPicture(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect)
+{
+    ioContext.SaveClipping();
+    ioContext.ClipRect(inRect);
+    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
+    ioContext.FillRect(inRect);
+    ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    ioContext.FrameRect(inRect);
+    ovak::VString message;
+    gs(message, 679, 1);
+    ioContext.SetTextColor(ovak::VColor(255, 0, 0));
+    ioContext.DrawTextBox(message, inRect, ovak::AL_CENTER, true, ovak::AL_CENTER);
+    (void)ioContext.RestoreClipping();   // saved just above
+}
+
+// A picture in the display mode of its object, clipped to the object (a
+// scaled SVG may draw beyond it, as at run time); false when the picture
+// does not decode.
+bool lclp_DrawPictureData(ovak::VGraphicContext& ioContext, const ovak::VPicture& inPicture, uint8_t inMode,
+                          const ovak::VRect& inRect)
+{
+    ovak::VRefPtr<ovak::VPictureData> data;
+    if (inPicture.IsPictEmpty() || ovak::VPictureData::CreateFromPicture(inPicture, data) != ovak::VE_OK || !data)
+        return false;
+    ovak::VPictureDrawSettings settings(&inPicture);
+    settings.fDisplayMode = VFromObject_StaticPicture::DisplayKindOfMode(inMode);
+    const bool svg = data->GetKind().EqualToString(ovak::VString("image/svg+xml"), false);
+    settings.fClipToRect = inMode == 0 && svg ? 0 : 1;
+    data->Draw(ioContext, inRect, &settings);
+    return true;
+}
+
+// A static picture: its own picture, the placeholder for legacy data.
+// A library picture: the picture its number names in the database's
+// library, or the file its URL names. Without a picture, the frame (with
+// the name for a library picture).
+void lclp_DrawPicture(ovak::VGraphicContext& ioContext, const ImageObject& inImage, const ovak::VRect& inRect,
+                      ovak::V8ZDatabase* inDatabase)
+{
+    if (inImage.IsLegacyPicture()) {
+        lclp_DrawMissingPicture(ioContext, inRect);
+        return;
+    }
+    const auto* library = dynamic_cast<const LibraryImageObject*>(&inImage);
+    bool drawn = false;
+    if (library == nullptr) {
+        ovak::VPicture picture;
+        drawn =
+            inImage.GetPicture(picture) && lclp_DrawPictureData(ioContext, picture, inImage.GetDisplayFormat(), inRect);
+    } else if (inDatabase != nullptr) {
+        // Resolved as the running form resolves it.
+        ovak::VRefPtr<V8ZPictureProxy> proxy;
+        short prefix = 0;
+        const ovak::VString& url = library->GetPictName();
+        if (!url.IsEmpty() && V8ZPictureProxy::GetProxyKindFromURL(url, prefix) == V8ZPictureProxy::kKind_ResourceFile)
+            proxy = ovak::AdoptRef(V8ZPictureProxy::CreateFromPictureURL(inDatabase, nullptr, url));
+        else if (library->GetPictID() >= 0)
+            proxy = ovak::AdoptRef(V8ZPictureProxy::CreatePictureLibProxy(inDatabase, library->GetPictID()));
+        drawn = proxy && lclp_DrawPictureData(ioContext, proxy->GetPicture(), inImage.GetDisplayFormat(), inRect);
+    }
+    if (drawn)
+        return;
+    ioContext.SetLineColor(ovak::VColor(0, 0, 0));
+    ioContext.SetLineWidth(1);
+    ioContext.FrameRect(inRect);
+    if (library != nullptr) {
+        ioContext.SetFillColor(ovak::VColor(0, 0, 0));
+        ioContext.DrawTextBox(inImage.GetName(), inRect.Inset(2, 2));
+    }
+}
+
 // What a preview shows of an object: variable objects and spreadsheet
-// areas as the editor draws them, shapes and lines with their pen, texts
-// with their text, a group's members, and the frame of any other object
-// with its name.
-void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+// areas as the editor draws them; shapes, matrices, texts, group boxes and
+// static pictures as the running form draws them; a group's members; and
+// the frame of any other object with its name.
+void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
+                     ovak::V8ZDatabase* inDatabase)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
@@ -156,6 +308,34 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
             return;
         }
     }
+    // Matrices as the running form draws them: filled, framed and divided
+    // into their columns and rows.
+    if (const auto* matrix = dynamic_cast<const MatrixObject*>(inObject)) {
+        grillobj part;
+        if (matrix->fDescriptions.drawing)
+            ovak::binaryform::DrawingSpecFromBag(*matrix->fDescriptions.drawing, part.drawing);
+        part.rows = matrix->GetRows();
+        part.columns = matrix->GetColumns();
+        VFormObject_Shape::DrawMatrix(ioContext, lclp_VRect(matrix->GetBounds(), inDH, inDV), part);
+        return;
+    }
+    if (const auto* box = dynamic_cast<const GroupBoxObj*>(inObject)) {
+        Rect b = lclp_Ordered(box->GetBounds());
+        b.left = int16_t(b.left + inDH);
+        b.right = int16_t(b.right + inDH);
+        b.top = int16_t(b.top + inDV);
+        b.bottom = int16_t(b.bottom + inDV);
+        lclp_DrawGroupBox(ioContext, *box, b);
+        return;
+    }
+    if (const auto* text = dynamic_cast<const TextObject*>(inObject)) {
+        lclp_DrawText(ioContext, *text, lclp_VRect(text->GetBounds(), inDH, inDV));
+        return;
+    }
+    if (const auto* image = dynamic_cast<const ImageObject*>(inObject)) {
+        lclp_DrawPicture(ioContext, *image, lclp_VRect(image->GetBounds(), inDH, inDV), inDatabase);
+        return;
+    }
     const ovak::VRect r = lclp_VRect(inObject->GetBounds(), inDH, inDV);
     const int16_t width = VIFFLineWidthOf(inObject);
     ioContext.SetLineWidth(width > 0 ? width : 1);
@@ -174,15 +354,6 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
             const Rect& b = inObject->GetBounds();
             ioContext.DrawLine(ovak::VPoint{double(b.left + inDH), double(b.top + inDV)},
                                ovak::VPoint{double(b.right + inDH), double(b.bottom + inDV)});
-            return;
-        }
-        case 5:
-        case 20: {
-            const auto* text = static_cast<const TextObject*>(inObject);
-            ioContext.SetFillColor(ovak::VColor(0, 0, 0));
-            ioContext.DrawTextBox(text->GetText(), r);
-            if (inObject->GetObjectType() == 20)
-                ioContext.FrameRect(r);
             return;
         }
         default:
@@ -500,9 +671,10 @@ Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bo
     return out;
 }
 
-void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV)
+void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
+                          ovak::V8ZDatabase* inDatabase)
 {
-    lclp_DrawObject(ioContext, inObject, inDH, inDV);
+    lclp_DrawObject(ioContext, inObject, inDH, inDV, inDatabase);
 }
 
 void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage,
@@ -521,9 +693,9 @@ void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSel
             if (int layer = o->GetLayer();
                 layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && fHeader.layerVisible[size_t(layer)] == 0)
                 continue;
-            lclp_DrawObject(ioContext, o, inDH, inDV);
+            lclp_DrawObject(ioContext, o, inDH, inDV, fDatabase);
             for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
-                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV);
+                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV, fDatabase);
         }
     };
     if (inWithMaster && !inSelectedOnly && page != 0)

@@ -451,8 +451,11 @@ private:
 };
 
 // Draws one object as the editor and the previews show it (a group draws
-// through its members, which the caller walks), moved by (inDH, inDV).
-void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV);
+// through its members, which the caller walks), moved by (inDH, inDV). A
+// library picture shows the picture of inDatabase's library or of its file
+// (without a database, or when it names no picture: its frame and name).
+void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
+                          ovak::V8ZDatabase* inDatabase = nullptr);
 
 // Makes the database's form seam read forms into documents and save them
 // (the conversion of forms of old versions at opening); idempotent.

@@ -21,7 +21,7 @@ VFromObject_StaticPicture::~VFromObject_StaticPicture() = default;
 
 int16_t VFromObject_StaticPicture::GetDisplayMode() const
 {
-    const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
+    const pict* record = IsPictureRecord() ? ObjRecord<pict>(GetRecord()) : nullptr;
     return record != nullptr ? record->displayMode : 0;
 }
 
@@ -65,7 +65,7 @@ V8ZPictureProxy* VFromObject_StaticPicture::GetPictureProxy() const
         return fProxy.Get();
     // The record's own reference until a format replaces it (the record
     // outlives the object).
-    const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
+    const pict* record = IsPictureRecord() ? ObjRecord<pict>(GetRecord()) : nullptr;
     return record != nullptr ? record->picture : nullptr;
 }
 
@@ -127,7 +127,7 @@ void VFromObject_StaticPicture::DoPaint(VGraphicContext& ioContext, bool inPrint
 {
     V8ZPictureProxy* proxy = GetPictureProxy();
     if (proxy == nullptr) {
-        const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
+        const pict* record = IsPictureRecord() ? ObjRecord<pict>(GetRecord()) : nullptr;
         if (record != nullptr && record->missing)
             DrawMissingPicture(ioContext);
         return;

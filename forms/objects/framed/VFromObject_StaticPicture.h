@@ -50,6 +50,8 @@ protected:
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
+    // The record is a picture's: of the form (10) or of the library (21).
+    bool IsPictureRecord() const { return GetType() == kObjType_Picture || GetType() == kObjType_LibraryPicture; }
     // The placeholder of a picture the form holds in a format no codec
     // here reads.
     void DrawMissingPicture(ovak::VGraphicContext& ioContext);

@@ -872,6 +872,13 @@ std::string RuntimeDump(const Bytes& inForm)
                         << int(picture.mirror);
                     break;
                 }
+                case kObjType_LibraryPicture: {
+                    const auto& picture = static_cast<const pict&>(o);
+                    out << " library picture " << picture.pictureNumber << " '" << Text(picture.pictureName)
+                        << "' resolved " << (picture.picture != nullptr) << " transparent " << int(picture.pictFlag)
+                        << " display " << picture.displayMode << " mirror " << int(picture.mirror);
+                    break;
+                }
                 case kObjType_PluginArea: {
                     const auto& area = static_cast<const pcplugin&>(o);
                     ovak::VString url;

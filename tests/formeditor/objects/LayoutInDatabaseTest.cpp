@@ -29,6 +29,7 @@
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -225,6 +226,56 @@ TEST_F(LayoutInDatabase, APictureReferenceIsLookedUpInTheDatabasesPictureLibrary
         EXPECT_TRUE(doc.SetProperty(352, &command)) << "answered in every case";
         EXPECT_EQ(picture->GetReference().ToStdString(), c.reference);
         EXPECT_EQ(command.GetString().ToStdString(), c.echoed);
+    }
+}
+
+// A library picture draws, in the editor and the previews, the picture its
+// number names in the form's database's library; one of a number the
+// library does not have, or in a form without a database, draws its frame.
+TEST_F(LayoutInDatabase, ALibraryPictureDrawsThePictureOfTheDatabasesLibrary)
+{
+    fSource = Open("Drawn");
+    ASSERT_NE(fSource, nullptr);
+    ovak::V8ZPictureManager::CreateForDatabase(fSource);
+    struct Unregister {
+        ovak::V8ZDatabase* database;
+        ~Unregister() { ovak::V8ZPictureManager::SetManager(database, nullptr); }
+    } unregister{fSource};
+    ovak::VRefPtr<ovak::V8ZPictureManager> manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fSource));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    std::vector<uint8_t> png;
+    {
+        ovak::VImageGraphicContext source(4, 4);
+        source.SetFillColor(ovak::VColor(0, 0, 255));
+        source.FillRect(ovak::VRect{0, 0, 4, 4});
+        ASSERT_TRUE(source.GetPNGBytes(png));
+    }
+    ovak::VPicture blue;
+    ASSERT_EQ(blue.FromPtr(png.data(), png.size(), ovak::VString(".png")), ovak::VE_OK);
+    int32_t id = 0;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, id, ovak::VString("sky"), blue,
+                                                       ovak::VPictureLibrary::kAddNewID),
+              ovak::VE_OK);
+    struct Case {
+        int number;
+        bool withDatabase, blue;
+    } cases[] = {{id, true, true}, {id + 1, true, false}, {id, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.number) + (c.withDatabase ? " in the database" : " without one"));
+        VIFFLayoutContent doc;
+        if (c.withDatabase)
+            doc.SetDatabase(fSource);
+        auto* picture = new LibraryImageObject();
+        picture->SetBounds(Rect{0, 0, 20, 20});
+        picture->SetPictID(int16_t(c.number));
+        picture->SetPictName(ovak::VString("sky"));
+        doc.AppendObject(1, picture);
+        ovak::VImageGraphicContext image(20, 20);
+        image.SetFillColor(ovak::VColor(255, 255, 255));
+        image.FillRect(ovak::VRect{0, 0, 20, 20});
+        doc.DrawPreview(image, false, 1, false, nullptr, Rect{0, 0, 20, 20}, 0, 0);
+        const ovak::VColor inside = image.GetPixel(10, 10);
+        EXPECT_EQ(inside.GetBlue() == 255 && inside.GetRed() == 0, c.blue);
     }
 }
 

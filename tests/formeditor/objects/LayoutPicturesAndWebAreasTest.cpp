@@ -16,7 +16,10 @@
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 
@@ -180,6 +183,66 @@ TEST(LayoutPictures, DataThatIsNoPictureIsKeptAndCountsPastTheChunkAreRefused)
         }
         EXPECT_NE(kept.GetFirstObject(0), nullptr) << "a refused form leaves the document";
     }
+}
+
+// The editor draws a static picture as the running form does: the
+// picture itself in its display mode, the missing-picture placeholder for
+// data no codec reads, and only a frame when there is no picture.
+TEST(LayoutPictures, TheEditorDrawsThePictureItselfOrThePlaceholder)
+{
+    // A red 4 x 4 picture, scaled into a 20 x 20 object at (10, 10).
+    std::vector<uint8_t> png;
+    {
+        ovak::VImageGraphicContext source(4, 4);
+        source.SetFillColor(ovak::VColor(255, 0, 0));
+        source.FillRect(ovak::VRect{0, 0, 4, 4});
+        ASSERT_TRUE(source.GetPNGBytes(png));
+    }
+    ovak::VPicture red;
+    ASSERT_EQ(red.FromPtr(png.data(), png.size(), ovak::VString("image/png")), ovak::VE_OK);
+    ImageObject picture;
+    picture.SetBounds(Rect{10, 10, 30, 30});
+    ASSERT_TRUE(picture.SetPict(red));
+    struct Case {
+        uint8_t format;
+        int x, y;
+        bool red;
+    } cases[] = {
+        {0, 28, 28, true},                       // scaled: the whole object
+        {3, 12, 12, true},                       // truncated top left: its own 4 pixels only
+        {3, 20, 20, false}, {1, 20, 20, true},   // truncated centred
+        {1, 12, 12, false}, {2, 27, 27, true},   // tiled
+    };
+    for (const Case& c : cases) {
+        picture.SetDisplayFormat(c.format);
+        ovak::VImageGraphicContext image(40, 40);
+        image.SetFillColor(ovak::VColor(255, 255, 255));
+        image.FillRect(ovak::VRect{0, 0, 40, 40});
+        VIFFDrawLayoutObject(image, &picture, 0, 0);
+        const ovak::VColor pixel = image.GetPixel(c.x, c.y);
+        EXPECT_EQ(pixel.GetRed() == 255 && pixel.GetGreen() == 0, c.red)
+            << int(c.format) << " at " << c.x << ',' << c.y;
+        EXPECT_EQ(image.GetPixel(35, 35).GetGreen(), 255) << "nothing outside the object";
+    }
+
+    // Legacy data: white, framed, the message (of the string lists) in red.
+    const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    VIFFLayoutContent doc;
+    const std::vector<uint8_t> form = PictureForm(false, text);
+    ASSERT_EQ(doc.ReadLayout(form.data(), form.size()), kIFFOkay);
+    ovak::VRecordingGraphicContext legacy;
+    VIFFDrawLayoutObject(legacy, doc.GetFirstObject(0), 0, 0);
+    const std::string drawn = legacy.GetLog();
+    EXPECT_NE(drawn.find("fill-rect 0,0,10,10 color=#FFFFFFFF"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("frame-rect"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text-color #FF0000FF"), std::string::npos) << drawn;
+
+    ImageObject empty;
+    empty.SetBounds(Rect{0, 0, 10, 10});
+    ovak::VRecordingGraphicContext none;
+    VIFFDrawLayoutObject(none, &empty, 0, 0);
+    EXPECT_NE(none.GetLog().find("frame-rect"), std::string::npos) << none.GetLog();
+    EXPECT_EQ(none.GetLog().find("image"), std::string::npos) << none.GetLog();
 }
 
 namespace {

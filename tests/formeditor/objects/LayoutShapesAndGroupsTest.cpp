@@ -13,7 +13,11 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "forms/objects/VI_Manager.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 namespace {
@@ -450,6 +454,78 @@ TEST(LayoutShapes, TheEditorDrawsShapesWithTheirFillAndLine)
     ASSERT_TRUE(SetNumber(line, 224, 0x00FF00));   // green
     const std::string drawn = draw(line);
     EXPECT_NE(drawn.find("line 0,40 30,10 color=#00FF00FF width=1"), std::string::npos) << drawn;
+}
+
+// A matrix, a static text and a group box drawn by the editor as the
+// running form draws them: the matrix divided into its cells, the text in
+// its own colours, justification and rotation over its fill, the group box
+// by the look handler with its title.
+TEST(LayoutShapes, TheEditorDrawsMatricesTextsAndGroupBoxesWithTheirLooks)
+{
+    auto draw = [](LayoutObject& inObject) {
+        ovak::VRecordingGraphicContext context;
+        VIFFDrawLayoutObject(context, &inObject, 0, 0);
+        return context.GetLog();
+    };
+    auto colours = [](VIFFDescriptions& ioDescriptions, const ovak::VColor& inLine, const ovak::VColor& inFill) {
+        ovak::VLayoutObjectDrawingSpec spec;
+        ovak::V8ZColor line, fill;
+        line.SetColor(inLine);
+        fill.SetColor(inFill);
+        spec.SetLineColor(line);
+        spec.SetFillColor(fill);
+        spec.SetFillMode(1);
+        ioDescriptions.drawing = ovak::AdoptRef(new ovak::VValueBag());
+        ovak::binaryform::DrawingSpecToBag(spec, *ioDescriptions.drawing);
+    };
+
+    MatrixObject matrix;
+    matrix.SetBounds(R(0, 0, 40, 60));
+    ASSERT_TRUE(matrix.SetCount(353, 3));
+    const std::string cells = draw(matrix);
+    for (const char* line : {"line 20,0 20,", "line 40,0 40,", "line 0,20 "})
+        EXPECT_NE(cells.find(line), std::string::npos) << line << '\n' << cells;
+    EXPECT_EQ(cells.find("line 0,10 "), std::string::npos) << "two rows: one separator";
+
+    TextObject text;
+    text.SetBounds(R(0, 0, 20, 100));
+    text._SetText(ovak::VString("Total"));
+    colours(text.fDescriptions, ovak::VColor(0, 0, 255), ovak::VColor(255, 0, 0));
+    text.fDescriptions.font = ovak::AdoptRef(new ovak::VValueBag());
+    ovak::binaryform::PlainFontToBag(ovak::VString(), 12, 0, 9, *text.fDescriptions.font);
+    const std::string filled = draw(text);
+    EXPECT_NE(filled.find("fill-rect 0,0,100,20 color=#FF0000FF"), std::string::npos) << filled;
+    EXPECT_NE(filled.find("font=\"DejaVu Sans\"/12/0 color=#0000FFFF \"Total\""), std::string::npos) << filled;
+    EXPECT_EQ(filled.find("transform"), std::string::npos) << filled;
+    // Right-justified: the text's pixels are at the right end.
+    {
+        ovak::VImageGraphicContext image(100, 20);
+        VIFFDrawLayoutObject(image, &text, 0, 0);
+        auto blueIn = [&](int inFrom, int inTo) {
+            for (int x = inFrom; x < inTo; ++x)
+                for (int y = 0; y < 20; ++y)
+                    if (const ovak::VColor c = image.GetPixel(x, y); c.GetBlue() > 128 && c.GetRed() < 128)
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(blueIn(70, 100));
+        EXPECT_FALSE(blueIn(0, 40));
+    }
+    text.SetTransparent(true);
+    text.SetRotation(90);
+    const std::string turned = draw(text);
+    EXPECT_EQ(turned.find("fill-rect"), std::string::npos) << turned;
+    EXPECT_NE(turned.find("transform"), std::string::npos) << turned;
+
+    (void)VI_Manager::Init();
+    GroupBoxObj box;
+    box.SetBounds(R(10, 10, 60, 110));
+    box._SetText(ovak::VString("Address"));
+    const std::string framed = draw(box);
+    EXPECT_NE(framed.find("Address"), std::string::npos) << framed;
+    EXPECT_EQ(framed.find("frame-rect 10,10,100,50"), std::string::npos)
+        << "the look handler's frame, not a plain rectangle\n"
+        << framed;
 }
 
 TEST(LayoutShapes, BorderStylesSetTheLineAndNoFillReadsBack)

@@ -716,6 +716,10 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         EXPECT_EQ(kept.displayMode, 2);
         EXPECT_TRUE(kept.missing) << "it draws the missing-picture placeholder";
         const pict& logo = *ObjRecord<pict>(chain[12]);
+        EXPECT_EQ(logo.type, kObjType_LibraryPicture);
+        EXPECT_EQ(logo.pictureNumber, -1);
+        EXPECT_EQ(logo.pictureName.ToStdString(), "");
+        EXPECT_EQ(logo.name.ToStdString(), "logo");
         EXPECT_EQ(logo.picture, nullptr);   // picture -1: none
         EXPECT_FALSE(logo.missing);
         EXPECT_NE(kept.signature, logo.signature);

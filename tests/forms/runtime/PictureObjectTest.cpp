@@ -10,11 +10,13 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
@@ -29,6 +31,8 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "tests/forms/commands/PictureLibraryFixture.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -586,5 +590,68 @@ TEST(StaticPictureModes, EachModeDrawsWhereItSaysAndOnlyAScaledSVGIsLeftUnclippe
         const std::string log = recording.GetLog();
         EXPECT_NE(log.find("image src="), std::string::npos) << log;
         EXPECT_EQ(log.find("clip-rect") != std::string::npos, c.clipped) << log;
+    }
+}
+
+// A library picture of a stored form opens as a library picture record
+// (type 21) with its number and name, its picture resolved from the
+// database's library, and runs as a static picture drawing that picture;
+// a number the library does not have gives a record with no picture that
+// draws nothing.
+TEST(StaticPictureModes, AStoredLibraryPictureRunsAsAStaticPictureOfTheLibrary)
+{
+    (void)VI_Manager::Init();
+    forms_test::LibraryFixture pictures;
+    ASSERT_NE(pictures.Library(), nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(
+        pictures.Library()->AddPicture(nullptr, id, VString("Twelve"), pictures.Square(8, 6, VColor(255, 0, 0)), 0),
+        VE_OK);
+    auto form = [](int inNumber) {
+        using binaryformtest::Bounds;
+        using binaryformtest::PString;
+        gridtest::Writer chunk{false, {}};
+        Bounds(chunk, 10, 10, 50, 50);
+        chunk.N(uint16_t(int16_t(inNumber)), 2);
+        PString(chunk, "Twelve");
+        PString(chunk, "logo");
+        gridtest::Writer pages{false, {}};
+        pages.N(1, 2);
+        gridtest::Writer body{false, {}};
+        body.Id("LAYO");
+        body.Chunk("PAG#", pages);
+        body.Chunk("SPIC", chunk);
+        gridtest::Writer doc{false, {}};
+        doc.Chunk("FORM", body);
+        return doc.b;
+    };
+    interp_test::Harness harness;
+    VFormContext_runtime context{nullptr, nullptr, &harness.Context()};
+    for (int number : {12, 40}) {
+        SCOPED_TRACE(number);
+        const std::vector<uint8_t> bytes = form(number);
+        int32_t error = 0;
+        binaryformtest::FormHolder holder{
+            ReadBinaryFormForRuntime(bytes.data(), bytes.size(), false, &error, pictures.fDatabase.Get())};
+        ASSERT_NE(holder.form, nullptr) << error;
+        const std::vector<obj**> chain = binaryformtest::Chain(holder.form, 0);
+        ASSERT_EQ(chain.size(), 1u);
+        const pict& record = *ObjRecord<pict>(chain[0]);
+        EXPECT_EQ(record.type, kObjType_LibraryPicture);
+        EXPECT_EQ(record.pictureNumber, number);
+        EXPECT_EQ(record.pictureName.ToStdString(), "Twelve");
+        std::unique_ptr<VFormObject_runtime> object(InstantiatePassiveObject(&context, chain[0], 0, nullptr));
+        auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object.get());
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->GetUserType(), 2);
+        VImageGraphicContext image(60, 60);
+        picture->DoPaint(image, false);
+        const VColor inside = image.GetPixel(30, 30);
+        if (number == 12) {
+            EXPECT_EQ(inside.GetRed(), 255);
+            EXPECT_EQ(inside.GetAlpha(), 255);
+        } else {
+            EXPECT_EQ(inside.GetAlpha(), 0) << "no picture of that number";
+        }
     }
 }
