@@ -33,23 +33,6 @@ using namespace ovak;
 
 namespace {
 
-// Errors raised while a row reads or writes its value are not shown: the
-// row shows what could be read.
-class StSilentErrors {
-public:
-    StSilentErrors() = default;
-    ~StSilentErrors()
-    {
-        if (fMark.HasErrors())
-            fMark.Drop();
-    }
-    StSilentErrors(const StSilentErrors&) = delete;
-    StSilentErrors& operator=(const StSilentErrors&) = delete;
-
-private:
-    StErrorMark fMark;
-};
-
 // The lock of a shared object or collection in a cell, or null.
 VStorageLocker* LockerOf(const champvar_template<256>& inCell)
 {
