@@ -29,6 +29,7 @@
 #include "interpreter/run/VInterpreterLoop.h"
 #include "interpreter/context/VVariableTable.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
 #include "platform/gui/VPasteboard.h"
@@ -74,6 +75,7 @@ constexpr WatchWord kWatchWords[] = {
     {851, 19, "Form drawing profile"},
     {541, 1, "Cache"},
     {852, 6, " records"},
+    {852, 10, " - "},
     {856, 2, "Free stack"},
     {856, 3, "Free memory"},
     {856, 13, "Minimum free stack"},
@@ -732,6 +734,14 @@ int32_t WatchedSelectionCount(AWatchContext& ioContext, VDB8ZTableProxy* inTable
     return table != nullptr ? table->CountSelectedRecords() : 0;
 }
 
+// The number of a table between the language's table brackets.
+void AppendTableNumber(VString& ioText, int16_t inTable)
+{
+    ioText += VString(VLegacyLanguage::stfileleft);
+    ioText.AppendLong(inTable);
+    ioText += VString(VLegacyLanguage::stfileright);
+}
+
 constexpr uint8_t kFieldKind_Picture = 3;
 constexpr uint8_t kFieldKind_Subrecords = 7;
 constexpr uint8_t kFieldKind_Blob = 30;
@@ -739,15 +749,21 @@ constexpr uint8_t kFieldKind_Undefined = 5;
 
 }   // namespace
 
-void AWatchTable::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+void AWatchTable::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {
     if (ioContext.GetDatabase() == nullptr) {
         ioText = FieldText(fTable, 0);
         return;
     }
     ioText.Clear();
-    if (VDB8ZTableProxy* table = WatchedTable(ioContext, fTable))
-        GetDecoratedFieldName(table, 0, ioText);
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    if (table == nullptr)
+        return;
+    GetDecoratedFieldName(table, 0, ioText);
+    if ((inOptions & kWatchView_Numbers) != 0) {
+        ioText += WatchWord(852, 10);
+        AppendTableNumber(ioText, fTable);
+    }
 }
 
 void AWatchTable::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
@@ -817,7 +833,7 @@ bool AWatchField::IsEqual(const AWatch& inOther, AWatchContext&) const
     return other != nullptr && other->fTable == fTable && other->fField == fField;
 }
 
-void AWatchField::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+void AWatchField::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {
     VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
     if (table == nullptr) {
@@ -825,6 +841,21 @@ void AWatchField::GetLabelString(VString& ioText, AWatchContext& ioContext, uint
         return;
     }
     GetDecoratedFieldName(table, fField, ioText);
+    if ((inOptions & kWatchView_Numbers) != 0) {
+        ioText += WatchWord(852, 10);
+        AppendTableNumber(ioText, fTable);
+        ioText.AppendLong(fField);
+    }
+    if ((inOptions & kWatchView_Types) != 0) {
+        int16_t length = 0;
+        const uint8_t kind = GetVarKind(ioContext, &length, nullptr);
+        VString type;
+        TypeKindToString(kind, length, type);
+        if (!type.IsEmpty()) {
+            ioText += WatchWord(852, 10);
+            ioText += type;
+        }
+    }
 }
 
 uint8_t AWatchField::GetVarKind(AWatchContext& ioContext, int16_t* outLength, VString*) const

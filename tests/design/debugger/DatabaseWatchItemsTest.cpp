@@ -143,6 +143,24 @@ TEST_F(DatabaseWatchItems, ATableShowsItsSelectionAndListsItsFieldsInEitherOrder
     ASSERT_EQ(fHarness->Run("Query records([Clients];[Clients]Code;=;2)"), 0);
     EXPECT_EQ(Value(clients), "1");
 
+    // The label options add the numbers, and a field's type.
+    struct LabelCase {
+        AWatch* fItem;
+        uint32_t fOptions;
+        std::string fLabel;
+    };
+    AWatchField code(kClients, 2);
+    AWatchContext labels = Context();
+    for (const LabelCase& c : {LabelCase{&clients, 0, "[Clients]"}, LabelCase{&clients, 2, "[Clients] - [1]"},
+                               LabelCase{&code, 0, "[Clients]Code"}, LabelCase{&code, 2, "[Clients]Code - [1]2"}}) {
+        VString text;
+        c.fItem->GetLabelString(text, labels, c.fOptions);
+        EXPECT_EQ(text.ToStdString(), c.fLabel);
+    }
+    VString typed;
+    code.GetLabelString(typed, labels, 6);   // the type's name follows when the type names are installed
+    EXPECT_EQ(typed.ToStdString().rfind("[Clients]Code - [1]2", 0), 0u) << typed.ToStdString();
+
     // A number that names no table shows nothing and opens on nothing.
     AWatchTable missing(40);
     AWatchContext context = Context();
