@@ -117,6 +117,18 @@ uint32_t WebServerInfos::GetCachePercentUsed(V8ZDatabase*)
     return used;
 }
 
+bool WebServerInfos::ClearPageCache(V8ZDatabase* inDatabase)
+{
+    if (!IsWebServerRunning(inDatabase))
+        return false;
+    IHTTPServerComponent* component = GetHTTPServerComponent();
+    IHTTPCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
+    if (cache == nullptr)
+        return false;
+    cache->Clear();
+    return true;
+}
+
 VString GetTestWebServerURL(VWebServer* inServer)
 {
     if (inServer == nullptr || inServer->GetDatabase() == nullptr)

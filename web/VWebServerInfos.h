@@ -30,6 +30,9 @@ int64_t GetSecondsSinceStart(V8ZDatabase* inDatabase);
 // From the HTTP server component's page cache (the database is not used).
 uint32_t GetCachedElementsCount(V8ZDatabase* inDatabase);
 uint32_t GetCachePercentUsed(V8ZDatabase* inDatabase);
+// Empties the component's page cache while the database's web server runs;
+// true when it did.
+bool ClearPageCache(V8ZDatabase* inDatabase);
 }   // namespace WebServerInfos
 
 // The address of the running server's home page on this machine

@@ -13,6 +13,7 @@
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "Sources/CoreRuntime/VQueryState.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/VDB8ZTableProxy.h"
@@ -935,6 +936,22 @@ bool AddExampleLines(VDB8ZTableProxy* inTable, const std::vector<ExampleValue>& 
 
 }  // namespace qed
 
+}   // namespace ovak::coreruntime
+
+namespace ovak {
+
+const VQuerySettings* qry_GetProcessQuerySettings(const VDBBaseContext* inBase)
+{
+    if (inBase == nullptr)
+        return nullptr;
+    auto* state = static_cast<coreruntime::qry_ProcessState*>(inBase->GetCommandState(datacmds::kQueryCommandState));
+    return state != nullptr ? &state->fSettings : nullptr;
+}
+
+}   // namespace ovak
+
+namespace ovak::coreruntime {
+
 void InstallCommands_queries()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
@@ -948,4 +965,4 @@ void InstallCommands_queries()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace ovak::coreruntime
+}   // namespace ovak::coreruntime

@@ -32,6 +32,7 @@
 #include "platform/ipc/VTask.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
 
 namespace ovak {
@@ -168,10 +169,25 @@ void V8ZMonitorLocalDelegate::AcceptRejectWebRequests(bool, VValueController_Pro
 
 void V8ZMonitorLocalDelegate::AcceptRejectSOAPRequests(bool, VValueController_ProgressIndicator*, VTask*)
 {
-    SetAllowSoapServer(!GetAllowSoapServer());
+    if (GetAllowSoapServer()) {
+        SetAllowSoapServer(false);
+        return;
+    }
+    // Web services are answered by the web server: accepting them starts the
+    // watched database's server when it does not run.
+    V8ZDatabase_application* app = fMonitor != nullptr ? fMonitor->Get8ZDatabaseApplication() : nullptr;
+    VWebServer* server = app != nullptr ? GetHostWebServer() : nullptr;
+    if (server != nullptr && server->GetDatabase() == app && !server->IsRunning())
+        (void)server->Start(false);
+    SetAllowSoapServer(true);
 }
 
-void V8ZMonitorLocalDelegate::ClearWebCache(bool, VValueController_ProgressIndicator*, VTask*) {}
+void V8ZMonitorLocalDelegate::ClearWebCache(bool, VValueController_ProgressIndicator*, VTask*)
+{
+    // Only the cache of the watched database's running web server.
+    V8ZDatabase_application* app = fMonitor != nullptr ? fMonitor->Get8ZDatabaseApplication() : nullptr;
+    (void)WebServerInfos::ClearPageCache(app);
+}
 
 void V8ZMonitorLocalDelegate::StartStopRequestLog(bool, VValueController_ProgressIndicator*, VTask*)
 {

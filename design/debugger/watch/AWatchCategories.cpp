@@ -6,10 +6,19 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBFieldAccess.h"
+#include "database/dbdefinition.h"
 #include "database/VDBSetRanges.h"
+#include "database/VDBDatabaseContext.h"
+#include "database/VDBTableContext.h"
+#include "values/context/VDatabaseAccess.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchForms.h"
 #include "design/debugger/watch/AWatchRuntime.h"
@@ -21,8 +30,11 @@
 #include "interpreter/run/VInterpreterLoop.h"
 #include "interpreter/context/VVariableTable.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VSystem.h"
 #include "values/ValueText8Z.h"
 #include "values/VLocalizedStrings.h"
@@ -63,6 +75,8 @@ constexpr WatchWord kWatchWords[] = {
     {851, 18, "Current form objects"},
     {851, 19, "Form drawing profile"},
     {541, 1, "Cache"},
+    {852, 6, " records"},
+    {852, 10, " - "},
     {856, 2, "Free stack"},
     {856, 3, "Free memory"},
     {856, 13, "Minimum free stack"},
@@ -674,7 +688,127 @@ bool AWatchTable::IsEqual(const AWatch& inOther, AWatchContext&) const
     return other != nullptr && other->fTable == fTable;
 }
 
-void AWatchTable::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const { ioText = FieldText(fTable, 0); }
+namespace {
+
+// The table of a number in the watched database, or null (no database, a
+// number outside 1..the last table, a deleted table).
+VDB8ZTableProxy* WatchedTable(AWatchContext& ioContext, int16_t inTable)
+{
+    V8ZDatabase* database = ioContext.GetDatabase();
+    if (database == nullptr || inTable < 1 || inTable > database->GetLastTableNo())
+        return nullptr;
+    return database->GetCritHandle(inTable);
+}
+
+// The field numbers of a table, in name order (equal names in number order)
+// or in number order.
+std::vector<int16_t> WatchedFields(const VDB8ZTableProxy* inTable, bool inByName)
+{
+    std::vector<int16_t> fields;
+    std::vector<VString> names;
+    for (int16_t field = 1; field > 0 && field <= inTable->GetFieldCount(); ++field)
+        if (inTable->FieldExists(field)) {
+            fields.push_back(field);
+            VString name;
+            VDB8ZTableProxy::GetFieldName(inTable, field, name);
+            names.push_back(name);
+        }
+    if (inByName) {
+        std::vector<size_t> order(fields.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t inA, size_t inB) {
+            return names[inA].CompareToString(names[inB], false) == CR_SMALLER;
+        });
+        std::vector<int16_t> sorted;
+        for (size_t i : order)
+            sorted.push_back(fields[i]);
+        fields.swap(sorted);
+    }
+    return fields;
+}
+
+// The record count of a table's current selection in the watched process.
+int32_t WatchedSelectionCount(AWatchContext& ioContext, VDB8ZTableProxy* inTable)
+{
+    VDBBaseContext* base = db_GetBaseContext(ioContext.GetLanguageContext());
+    VDBTableContext* table =
+        base != nullptr && inTable != nullptr ? VDatabaseAccess::Get().GetTableContext(base, inTable, true) : nullptr;
+    return table != nullptr ? table->CountSelectedRecords() : 0;
+}
+
+// The number of a table between the language's table brackets.
+void AppendTableNumber(VString& ioText, int16_t inTable)
+{
+    ioText += VString(VLegacyLanguage::stfileleft);
+    ioText.AppendLong(inTable);
+    ioText += VString(VLegacyLanguage::stfileright);
+}
+
+constexpr uint8_t kFieldKind_Picture = 3;
+constexpr uint8_t kFieldKind_Subrecords = 7;
+constexpr uint8_t kFieldKind_Blob = 30;
+constexpr uint8_t kFieldKind_Undefined = 5;
+
+}   // namespace
+
+void AWatchTable::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
+{
+    if (ioContext.GetDatabase() == nullptr) {
+        ioText = FieldText(fTable, 0);
+        return;
+    }
+    ioText.Clear();
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    if (table == nullptr)
+        return;
+    GetDecoratedFieldName(table, 0, ioText);
+    if ((inOptions & kWatchView_Numbers) != 0) {
+        ioText += WatchWord(852, 10);
+        AppendTableNumber(ioText, fTable);
+    }
+}
+
+void AWatchTable::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
+{
+    ioText.Clear();
+    if (VDB8ZTableProxy* table = WatchedTable(ioContext, fTable))
+        ioText.AppendLong(WatchedSelectionCount(ioContext, table));
+}
+
+bool AWatchTable::IsExpandable(AWatchContext& ioContext) const { return WatchedTable(ioContext, fTable) != nullptr; }
+
+void AWatchTable::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    AWatch::InitTVItem(ioInfo, ioContext);
+    if (IsExpandable(ioContext))
+        ioInfo->flags |= kWatchRow_Expandable;
+}
+
+void AWatchTable::Collapsed(AWatchContext& ioContext, int32_t inRow) { TVDeleteChildren(ioContext.GetTree(), inRow); }
+
+void AWatchTable::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    if (table == nullptr || ioContext.GetTree() == nullptr)
+        return;
+    int32_t after = LastChild(ioContext.GetTree(), inRow);
+    auto add = [&](AWatch& ioItem) {
+        const int32_t row = ioContext.AddWatch(inRow, after, ioItem);
+        if (row != -1)
+            after = row;
+    };
+    // The engine of a remote client does not know the server's locks.
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    if (context == nullptr || !ens_IsRemoteClient(context)) {
+        AWatchLockedRecords locked(fTable);
+        add(locked);
+    }
+    for (int16_t field : WatchedFields(table, (ioContext.GetViewOptions() & kWatchView_SortFields) != 0)) {
+        AWatchField item(fTable, field);
+        add(item);
+    }
+}
 
 int64_t AWatchTable::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, 0); }
 
@@ -702,9 +836,118 @@ bool AWatchField::IsEqual(const AWatch& inOther, AWatchContext&) const
     return other != nullptr && other->fTable == fTable && other->fField == fField;
 }
 
-void AWatchField::GetLabelString(VString& ioText, AWatchContext&, uint32_t) const
+void AWatchField::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {
-    ioText = FieldText(fTable, fField);
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    if (table == nullptr) {
+        ioText = FieldText(fTable, fField);
+        return;
+    }
+    GetDecoratedFieldName(table, fField, ioText);
+    if ((inOptions & kWatchView_Numbers) != 0) {
+        ioText += WatchWord(852, 10);
+        AppendTableNumber(ioText, fTable);
+        ioText.AppendLong(fField);
+    }
+    if ((inOptions & kWatchView_Types) != 0) {
+        int16_t length = 0;
+        const uint8_t kind = GetVarKind(ioContext, &length, nullptr);
+        VString type;
+        TypeKindToString(kind, length, type);
+        if (!type.IsEmpty()) {
+            ioText += WatchWord(852, 10);
+            ioText += type;
+        }
+    }
+}
+
+uint8_t AWatchField::GetVarKind(AWatchContext& ioContext, int16_t* outLength, VString*) const
+{
+    short length = 0;
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    const bool exists =
+        table != nullptr && fField >= 1 && fField <= table->GetFieldCount() && table->FieldExists(fField);
+    const uint8_t kind = exists ? VDB8ZTableProxy::GetFieldKind(table, fField, &length, false) : kFieldKind_Undefined;
+    if (outLength != nullptr)
+        *outLength = exists ? length : 0;
+    return kind;
+}
+
+void AWatchField::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
+{
+    ioText.Clear();
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    const uint8_t kind = GetVarKind(ioContext, nullptr, nullptr);
+    if (table == nullptr || context == nullptr || kind == kFieldKind_Undefined)
+        return;
+    if (kind == kFieldKind_Subrecords) {
+        // The subrecords of the current record: the selection of the
+        // field's own table.
+        VDB8ZTableProxy* sub = table->GetSubTable(fField);
+        ioText.AppendLong(WatchedSelectionCount(ioContext, sub));
+        ioText += WatchWord(852, 6);
+        return;
+    }
+    champvar_template<256> value;
+    BuildEmptyCV(CV_Undefined, 0, &value);
+    {
+        StSilentErrors silent;
+        (void)movecrit(table, fField, &value, context, true);
+    }
+    wChampVarToString(&value, -1, ioText, AWatch_FormatterOptions(inOptions), context);
+    DisposeCV(&value);
+}
+
+bool AWatchField::IsOKToEditValue(AWatchContext& ioContext)
+{
+    switch (GetVarKind(ioContext, nullptr, nullptr)) {
+        case kFieldKind_Picture:
+        case kFieldKind_Subrecords:
+        case kFieldKind_Blob:
+        case kFieldKind_Undefined:
+            return false;
+        default:
+            return ioContext.GetLanguageContext() != nullptr;
+    }
+}
+
+bool AWatchField::SetValueString(const VString& inText, AWatchContext& ioContext)
+{
+    if (!IsOKToEditValue(ioContext))
+        return false;
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    int16_t length = 0;
+    uint8_t kind = GetVarKind(ioContext, &length, nullptr);
+    if (kind == 0)   // a fixed-length string is typed as a text of up to 255 characters
+        kind = 24, length = 255;
+    champvar_template<256> cell;
+    BuildEmptyCV(kind, length, &cell);
+    StSilentErrors silent;
+    StringToChampVar(inText, &cell, -1, -1);
+    const int err = setcrit(table, fField, &cell, context);
+    DisposeCV(&cell);
+    return err == 0;
+}
+
+void AWatchField::CopyValueToScrap(AWatchContext& ioContext, VScrap& ioScrap) const
+{
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    const uint8_t kind = GetVarKind(ioContext, nullptr, nullptr);
+    if (table == nullptr || context == nullptr || kind == kFieldKind_Subrecords || kind == kFieldKind_Undefined)
+        return;
+    champvar_template<256> value;
+    BuildEmptyCV(CV_Undefined, 0, &value);
+    {
+        StSilentErrors silent;
+        (void)movecrit(table, fField, &value, context, true);
+    }
+    VPasteboard scrap;
+    CopyChampVarToScrap(&value, -1, 0, scrap);
+    ioScrap.CopyFrom(scrap);
+    DisposeCV(&value);
 }
 
 int64_t AWatchField::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, fField); }

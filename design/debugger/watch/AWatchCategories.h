@@ -223,6 +223,18 @@ public:
     AWatch* Clone() const override { return new AWatchTable(*this); }
     bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
     void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    // The record count of the table's current selection in the watched
+    // process; empty for a number that names no table.
+    void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    bool IsOKToEditLabel() override { return true; }
+    bool IsUnique() const override { return true; }
+    bool IsExpandable(AWatchContext& ioContext) const override;
+    void InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext) override;
+    void Expanded(AWatchContext& ioContext, int32_t inRow) override { Reload(ioContext, inRow); }
+    void Collapsed(AWatchContext& ioContext, int32_t inRow) override;
+    // Its locked records (on a local database only), then one item a field,
+    // in name order with the sorting view option, else in number order.
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
     int64_t MakeRefCon(AWatchContext& ioContext) const override;
     int16_t GetIconID() const override { return 864; }
     [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inParam) override;
@@ -240,6 +252,18 @@ public:
     AWatch* Clone() const override { return new AWatchField(*this); }
     bool IsEqual(const AWatch& inOther, AWatchContext& ioContext) const override;
     void GetLabelString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    // The field's value in the current record of the watched process; a
+    // field holding records of its own table shows their count.
+    void GetValueString(ovak::VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const override;
+    bool IsOKToEditLabel() override { return true; }
+    // Every kind but pictures (3), subrecords (7) and BLOBs (30).
+    bool IsOKToEditValue(AWatchContext& ioContext) override;
+    // The text read as a value of the field's kind (by the common reading
+    // of typed values), stored in the current record of the process.
+    bool SetValueString(const ovak::VString& inText, AWatchContext& ioContext) override;
+    void CopyValueToScrap(AWatchContext& ioContext, ovak::VScrap& ioScrap) const override;
+    // The field's kind; 5 when the table or the field does not exist.
+    uint8_t GetVarKind(AWatchContext& ioContext, int16_t* outLength, ovak::VString* outClassName) const override;
     int64_t MakeRefCon(AWatchContext& ioContext) const override;
     int16_t GetIconID() const override { return 865; }
     [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inParam) override;

@@ -11,12 +11,16 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDBBaseContext.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBNamedSelections.h"
 #include "design/debugger/watch/AWatchCategories.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "Sources/CoreRuntime/VQueryState.h"
+#include "database/VQueryLines.h"
+#include "values/context/V8ZPointer.h"
 #include "interpreter/processes/V8ZSemaphore.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZTaskStates.h"
@@ -585,6 +589,45 @@ void AWatchStateItem::GetValueString(VString& ioText, AWatchContext& ioContext, 
             case eWatchType_TriggerLevel:
                 ioText = RW_Number(base->GetTriggerDepth());
                 return;
+            case eWatchType_SearchLimit: {
+                // A process that never set its query settings has the
+                // defaults: no limit, results to the current selection.
+                const VQuerySettings* settings = qry_GetProcessQuerySettings(base);
+                ioText = RW_Number(settings != nullptr ? settings->GetRecordLimit() : 0);
+                return;
+            }
+            case eWatchType_SearchDestination: {
+                const VQuerySettings* settings = qry_GetProcessQuerySettings(base);
+                V8ZPointer* variable = nullptr;
+                VString name;
+                const uint8_t destination = settings != nullptr ? settings->GetDestination(&variable, &name) : 0;
+                switch (destination) {
+                    case 1:
+                    case 2:
+                        ioText = RW_Word(852, destination == 1 ? 26 : 27);
+                        ioText += name;
+                        return;
+                    case 3: {
+                        ioText = RW_Word(852, 28);
+                        VString pointer;
+                        V8ZPointer::ToString(variable, ioContext.GetLanguageContext(), pointer);
+                        ioText += pointer;
+                        return;
+                    }
+                    default:
+                        ioText = RW_Word(852, 25);
+                        return;
+                }
+            }
+            case eWatchType_DefaultTable: {
+                // A pointer to the default table, "->[Table]"; nothing without one.
+                const int16_t table = ioContext.GetLanguageContext()->GetDefaultTable(base);
+                VRefPtr<V8ZPointer> pointer = AdoptRef(table != 0 ? V8ZPointer::CreateFieldPointer(table, 0) : nullptr);
+                ioText.Clear();
+                if (pointer)
+                    pointer->ToString(ioContext.GetLanguageContext(), ioText, true);
+                return;
+            }
             default:
                 break;
         }
@@ -610,6 +653,67 @@ void AWatchStateItem::GetValueString(VString& ioText, AWatchContext& ioContext, 
             ioText = VString("-");
             break;
     }
+}
+
+namespace {
+
+// The query destination of the watched process: 0 (the current selection)
+// without settings or without database context.
+uint8_t WatchedDestination(AWatchContext& ioContext, V8ZPointer** outVariable, VString* outName)
+{
+    const VQuerySettings* settings = qry_GetProcessQuerySettings(db_GetBaseContext(ioContext.GetLanguageContext()));
+    return settings != nullptr ? settings->GetDestination(outVariable, outName) : 0;
+}
+
+}   // namespace
+
+bool AWatchSearchDestination::IsExpandable(AWatchContext& ioContext) const
+{
+    return WatchedDestination(ioContext, nullptr, nullptr) != 0;
+}
+
+void AWatchSearchDestination::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    AWatchStateItem::InitTVItem(ioInfo, ioContext);
+    if (IsExpandable(ioContext))
+        ioInfo->flags |= kWatchRow_Expandable;
+}
+
+void AWatchSearchDestination::Collapsed(AWatchContext& ioContext, int32_t inRow)
+{
+    TVDeleteChildren(ioContext.GetTree(), inRow);
+}
+
+bool AWatchSearchDestination::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool, const TVItemInfo& inInfo)
+{
+    UpdateContentsAndReloadIfNecessary(ioContext, inRow, inInfo);
+    return false;
+}
+
+void AWatchSearchDestination::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    V8ZPointer* variable = nullptr;
+    VString name;
+    AWatch* child = nullptr;
+    switch (WatchedDestination(ioContext, &variable, &name)) {
+        case 1:
+            child = new (std::nothrow) AWatchSet(name, 0, 0);
+            break;
+        case 2:
+            child = new (std::nothrow) AWatchNamedSelection(name, 0, 0);
+            break;
+        case 3:
+            child = variable != nullptr ? BuildWatchFromPointer(ioContext, variable) : nullptr;
+            break;
+        default:
+            break;
+    }
+    if (child == nullptr || ioContext.GetTree() == nullptr) {
+        delete child;
+        return;
+    }
+    (void)ioContext.AddWatch(inRow, -1, *child);
+    delete child;
 }
 
 void AWatchWebNumHits::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
@@ -650,6 +754,8 @@ AWatch* AWatch_NewRuntimeItem(eWatchType inType)
             return new (std::nothrow) AWatchSchedulerTime();
         case eWatchType_WebHits:
             return new (std::nothrow) AWatchWebNumHits();
+        case eWatchType_SearchDestination:
+            return new (std::nothrow) AWatchSearchDestination();
         default:
             return AWatchStateItem::IsStateType(inType) ? new (std::nothrow) AWatchStateItem(inType) : nullptr;
     }

@@ -167,6 +167,21 @@ public:
     static bool IsStateType(eWatchType inType);
 };
 
+// The query destination of the current process (type 26): its value says
+// where results go, and a set, a named selection or a variable destination
+// shows that item as its one child.
+class AWatchSearchDestination : public AWatchStateItem {
+public:
+    AWatchSearchDestination() : AWatchStateItem(eWatchType_SearchDestination) {}
+    AWatch* Clone() const override { return new AWatchSearchDestination(*this); }
+    bool IsExpandable(AWatchContext& ioContext) const override;
+    void InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext) override;
+    void Expanded(AWatchContext& ioContext, int32_t inRow) override { Reload(ioContext, inRow); }
+    void Collapsed(AWatchContext& ioContext, int32_t inRow) override;
+    bool UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inForce, const TVItemInfo& inInfo) override;
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
+};
+
 // The web server's hits: the rate since the previous display, which the
 // item remembers (a new item or a copy starts without one).
 class AWatchWebNumHits : public AWatchStateItem {

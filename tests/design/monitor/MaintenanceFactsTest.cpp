@@ -2,7 +2,9 @@
 // the host database's schedule and history (a new next backup makes both
 // sizes read again, a new last backup its status), the request log facts
 // follow its logger, forced verification facts report a change, and every
-// value part goes through the stream whole and refuses a short one.
+// value part goes through the stream whole and refuses a short one. The
+// local delegate's request log and web cache actions act on the watched
+// database's logger and web server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,10 +29,14 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/network/IHTTPServer.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "web/VWebServer.h"
+#include "web/VWebServerInfos.h"
 
 namespace ovak {
 namespace {
@@ -232,6 +238,51 @@ TEST_F(MaintenanceFacts, StartingTheRequestLogStartsTheDebugLog)
 
     VDBLanguageRoot::SetHostRootProvider(nullptr);
     VDebugLogger::SetLogsFolderFinder(nullptr);
+}
+
+// Clearing the web cache empties the page cache only while the watched
+// database's web server runs; accepting web services starts that server.
+TEST_F(MaintenanceFacts, TheWebActionsActOnTheWatchedDatabasesWebServer)
+{
+    std::filesystem::create_directories(P("db/WebFolder"));
+    InitHostWebServer(fHost.Get(), VString(P("db").c_str()));
+    VWebServer* server = GetHostWebServer();
+    ASSERT_NE(server, nullptr);
+    struct Closing {
+        ~Closing() { CloseHostWebServer(); }
+    } closing;
+    const int port = nettest::PickFreePort();
+    server->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
+    server->GetSettings().SetListeningPortNumber(port);
+    server->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+    IHTTPCacheManager* cache = GetHTTPServerComponent()->GetCacheManager();
+    ASSERT_NE(cache, nullptr);
+    cache->SetEnabled(true);
+    ASSERT_TRUE(cache->AddData("page", "<html>kept</html>", "text/html"));
+    V8ZMonitorLocalDelegate delegate(V8ZMonitor::Get());
+
+    delegate.ClearWebCache(true, nullptr, nullptr);
+    EXPECT_TRUE(cache->IsInCache("page")) << "no server runs: nothing is cleared";
+
+    ASSERT_TRUE(server->Start(false));
+    // The server listens: a request gets an answer.
+    const auto probe = nettest::Curl({"-i", "http://127.0.0.1:" + std::to_string(port) + "/missing.html"});
+    EXPECT_EQ(nettest::StatusOf(probe.fOut), 404) << probe.fOut;
+    delegate.ClearWebCache(true, nullptr, nullptr);
+    EXPECT_FALSE(cache->IsInCache("page"));
+    EXPECT_EQ(WebServerInfos::GetCachedElementsCount(fHost.Get()), 0u);
+
+    // Accepting web services starts the stopped server; refusing them
+    // leaves it running.
+    server->Stop(true);
+    ASSERT_FALSE(server->IsRunning());
+    SetAllowSoapServer(false);
+    delegate.AcceptRejectSOAPRequests(true, nullptr, nullptr);
+    EXPECT_TRUE(GetAllowSoapServer());
+    EXPECT_TRUE(server->IsRunning());
+    delegate.AcceptRejectSOAPRequests(true, nullptr, nullptr);
+    EXPECT_FALSE(GetAllowSoapServer());
+    EXPECT_TRUE(server->IsRunning());
 }
 
 TEST(MaintenanceFactsAlone, ForcedVerificationReportsAChangeAndTheUptimeNeedsADatabase)
