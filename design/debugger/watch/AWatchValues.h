@@ -39,22 +39,6 @@ enum : uint32_t {
 };
 uint32_t AWatch_FormatterOptions(uint32_t inRequest);
 
-// Errors raised while a row reads or writes its value are not shown: the
-// row shows what could be read.
-class StSilentErrors {
-public:
-    StSilentErrors() = default;
-    ~StSilentErrors()
-    {
-        if (fMark.HasErrors())
-            fMark.Drop();
-    }
-    StSilentErrors(const StSilentErrors&) = delete;
-    StSilentErrors& operator=(const StSilentErrors&) = delete;
-
-private:
-    ovak::StErrorMark fMark;
-};
 // The value text of a cell at element inIndex; a pointer to a local of an
 // outer frame names that frame's method after the value.
 void wChampVarToString_DecoratedPointer(const champvar_template<256>& inCell, int32_t inIndex, ovak::VString& outText,
