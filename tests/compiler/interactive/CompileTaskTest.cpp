@@ -97,6 +97,10 @@ TEST_F(CompileTask, CompilesOnItsTaskWhileOthersRun)
         }
         return 0;
     });
+    // The other task runs before the compile starts, so that its turns
+    // during the compile are counted from a task already going.
+    ASSERT_TRUE(ctt_Until([&] { return turns.load() > 0; }));
+    const int before = turns.load();
     ASSERT_TRUE(fCompiler->CanCompile());
     fCompiler->CheckSyntax();
     EXPECT_FALSE(fCompiler->CanCompile());   // one compile at a time
@@ -104,7 +108,7 @@ TEST_F(CompileTask, CompilesOnItsTaskWhileOthersRun)
     ASSERT_TRUE(ctt_Until([&] { return task->GetProgress() >= 100; }));
     EXPECT_EQ(task->GetProgressMax(), 200);
     EXPECT_EQ(task->GetPathName().ToStdString(), "Pass one");
-    EXPECT_GT(turns.load(), 10);   // the other task ran meanwhile
+    EXPECT_GT(turns.load(), before + 10);   // the other task ran meanwhile
     ASSERT_TRUE(ctt_Until([&] { return fCompiler->CanCompile(); }));
     EXPECT_TRUE(fCompiler->IsResultPending());
     EXPECT_TRUE(fCompiler->GetTaskSucceeded());
