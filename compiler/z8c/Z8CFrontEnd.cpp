@@ -1323,9 +1323,11 @@ public:
                                std::move(types));
         call->fBoolean = booleanResult;
         if (dateResult) {
-            // A date, passed on as it is and taken as the type of its use.
+            // A date (a value of any kind), passed on as it is and taken as
+            // the type of its use.
+            const auto any = fDirectory.fAnyResults.find(number);
             call->fAnyValue = true;
-            call->fDate = true;
+            call->fDate = any == fDirectory.fAnyResults.end() || !any->second;
             call->fTime = TimeResult(number);
             call->fType = Type::kReal;
         }
@@ -3488,7 +3490,7 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
                 Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
-                bool* outCharacterParameter)
+                bool* outCharacterParameter, bool* outAssignedAny)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -3616,6 +3618,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             *outAssignedDate = typer.fAssignedDate || typer.fAssignedAny;
         if (outAssignedTime != nullptr)
             *outAssignedTime = typer.fAssignedTime;
+        if (outAssignedAny != nullptr)
+            *outAssignedAny = typer.fAssignedAny && !typer.fAssignedDate;
         return typed;
     }
 }

@@ -2081,6 +2081,8 @@ const std::vector<std::pair<std::string, std::string>> kUndefinedParameterMethod
     {"FlagCompared", "Declare boolean($1)\n$0:=\"x\"\n$0:=Value to text($1=True)\n"},
     {"Through", "$0:=$1->\n"},
     {"ThroughOrNumber", "If ($2=1)\n$0:=$1->\nElse\n$0:=7\nEnd if\n"},
+    // Its caller takes it as the type of its use.
+    {"Doubled", "$0:=Through(->vR)*2\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompiledAsInterpreted)
@@ -2119,6 +2121,7 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
         caught + "vS:=FlagCompared+\"/\"+FlagCompared(True)" + logged,
         "vT:=\"pt\"\nvR:=2.5\nvS:=Through(->vT)+\"/\"+Value to text(Through(->vR))",
         "vT:=\"pt\"\nvS:=ThroughOrNumber(->vT;1)+\"/\"+Value to text(ThroughOrNumber(->vT;0))",
+        "vR:=2.5\nvS:=Value to text(Doubled)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -2154,6 +2157,7 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
     EXPECT_EQ(interpreted[8], "0 x/True;15 FlagCompared 3;");
     EXPECT_EQ(interpreted[9], "0 pt/2.5") << "the result holds what the pointer points to";
     EXPECT_EQ(interpreted[10], "0 pt/7");
+    EXPECT_EQ(interpreted[11], "0 5");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kUndefinedParameterMethods.size() - 1);
 }
