@@ -193,6 +193,10 @@ constexpr int16_t kNotAnArrayError = 52, kIndexOutOfRangeError = 53;
 // A character assigned to a parameter outside the call, or to a value that
 // holds no text.
 constexpr int16_t kParameterOutsideError = 45, kNotATextError = 8;
+// The interpreter's error of an operator on an undefined value.
+constexpr int16_t kUndefinedOperandError = 15;
+// The interpreter's error of a While whose condition gives no Boolean.
+constexpr int16_t kNoBooleanConditionError = 55;
 // The interpreted code's own variables, by name: read (their value, an
 // element of their array, their array's count) into a result cell marked
 // with the kind the code reads, and assigned from a value cell.
@@ -959,7 +963,12 @@ private:
 
     // Number parameter inNumber read from the caller's cell as inType;
     // one the caller did not pass reads as 0, out of the way.
-    void ReadParameter(int32_t inNumber, z8c::Type inType)
+    // A parameter the caller did not pass is undefined: an operator's side
+    // raises the interpreter's error of an operator on an undefined value
+    // (inUndefined kUndefinedOperand), the left side of a multiplication
+    // reads 1 (the product is the right side, as the interpreter gives it),
+    // elsewhere it reads 0. Only eax and xmm0 change (and rcx).
+    void ReadParameter(int32_t inNumber, z8c::Type inType, uint8_t inUndefined)
     {
         Xbyak::Label& absent = NewLabel();
         Xbyak::Label& read = NewLabel();
@@ -970,12 +979,54 @@ private:
         jz(absent, T_NEAR);
         LoadCell(inType);
         L(read);
-        Cold([this, &absent, &read] {
+        const int32_t depth = fDepth;
+        Xbyak::Label* const failed = fFailed;
+        const int32_t failedDepth = fFailedDepth;
+        const int16_t error = fFailedError;
+        Cold([this, &absent, &read, inUndefined, depth, failed, failedDepth, error] {
             L(absent);
-            xor_(eax, eax);
-            pxor(xmm0, xmm0);
+            if (inUndefined == kUndefinedOperand) {
+                RaiseUndefinedOperand(depth, error);
+                LeaveFailed(depth, failed, failedDepth);
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+            } else if (inUndefined == kUndefinedFactor) {
+                mov(eax, 1);
+                cvtsi2sd(xmm0, eax);
+            } else {
+                xor_(eax, eax);
+                pxor(xmm0, xmm0);
+            }
             jmp(read, T_NEAR);
         });
+    }
+
+    // After a caught error, to where the failing statement goes on (the
+    // words its expression pushed dropped); nowhere outside a statement.
+    void LeaveFailed(int32_t inDepth, Xbyak::Label* inFailed, int32_t inFailedDepth)
+    {
+        if (inFailed == nullptr)
+            return;
+        if (inDepth > inFailedDepth)
+            add(rsp, 8 * (inDepth - inFailedDepth));
+        jmp(*inFailed, T_NEAR);
+    }
+
+    // Raises the interpreter's error of an operator on an undefined value,
+    // keeping the registers a comparison holds its other side in (rdx,
+    // xmm1), inDepth the stack depth where it is raised.
+    void RaiseUndefinedOperand(int32_t inDepth, int16_t inError)
+    {
+        const int32_t depth = fDepth;
+        fDepth = inDepth;
+        sub(rsp, 16);
+        mov(qword[rsp], rdx);
+        movsd(qword[rsp + 8], xmm1);
+        RaiseLanguageError(inError);
+        mov(rdx, qword[rsp]);
+        movsd(xmm1, qword[rsp + 8]);
+        add(rsp, 16);
+        fDepth = depth;
     }
 
     // Whether a statement (or one within it) reads local inLocal, or names
@@ -1096,7 +1147,22 @@ private:
         return fMethod.fLocals[size_t(inIndex)];
     }
 
+    // A statement whose expression fails on a caught error goes no further,
+    // as the interpreter leaves the line.
     void Statement(const Stmt& inStmt)
+    {
+        Xbyak::Label& failed = NewLabel();
+        Xbyak::Label* const outer = fFailed;
+        const int32_t outerDepth = fFailedDepth;
+        fFailed = &failed;
+        fFailedDepth = fDepth;
+        StatementCode(inStmt);
+        L(failed);
+        fFailed = outer;
+        fFailedDepth = outerDepth;
+    }
+
+    void StatementCode(const Stmt& inStmt)
     {
         fLine = inStmt.fLine;
         mov(dword[rbp + kRecordLine], inStmt.fLine);
@@ -1437,7 +1503,7 @@ private:
                 jne(fLeave, T_NEAR);
                 fLine = inStmt.fLine;
                 mov(dword[rbp + kRecordLine], inStmt.fLine);
-                JumpUnless(*inStmt.fValue, done);
+                JumpUnless(*inStmt.fValue, done, true);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(top, T_NEAR);
@@ -1450,7 +1516,24 @@ private:
     // A condition that jumps to inFalse when it is false (a label that
     // lives as long as the generator). A comparison of numbers with a
     // constant or a local branches on the comparison itself.
-    void JumpUnless(const Expr& inExpr, Xbyak::Label& inFalse)
+    // A condition that fails on a caught error is false; a While's raises
+    // the error of a condition that gives no Boolean instead (inLoop), as
+    // the interpreter's does.
+    void JumpUnless(const Expr& inExpr, Xbyak::Label& inFalse, bool inLoop = false)
+    {
+        Xbyak::Label* const outer = fFailed;
+        const int32_t outerDepth = fFailedDepth;
+        const int16_t outerError = fFailedError;
+        fFailed = &inFalse;
+        fFailedDepth = fDepth;
+        fFailedError = inLoop ? kNoBooleanConditionError : kUndefinedOperandError;
+        JumpUnlessCode(inExpr, inFalse);
+        fFailed = outer;
+        fFailedDepth = outerDepth;
+        fFailedError = outerError;
+    }
+
+    void JumpUnlessCode(const Expr& inExpr, Xbyak::Label& inFalse)
     {
         if (inExpr.fKind == Expr::Kind::kBinary && inExpr.fOp >= Expr::Op::kLess && inExpr.fType == z8c::Type::kLong &&
             inExpr.fLeft && inExpr.fRight && inExpr.fLeft->fType != z8c::Type::kText &&
@@ -1551,10 +1634,11 @@ private:
                 if (inExpr.fValue < 1 || inExpr.fValue > int32_t(fMethod.fParameters.size()))
                     throw cg_Refusal{fLine, "parameter $" + std::to_string(inExpr.fValue) + " is not declared"};
                 if (!inExpr.fBoolean && (inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong)) {
-                    ReadParameter(inExpr.fValue, inExpr.fType);
+                    ReadParameter(inExpr.fValue, inExpr.fType, inExpr.fUndefined);
                     break;
                 }
-                // A parameter the caller did not pass reads as 0.
+                // A parameter the caller did not pass reads as 0 (raises
+                // the interpreter's error on an operator's side).
                 Xbyak::Label absent, done;
                 cmp(dword[rbp + kCountAt], inExpr.fValue);
                 jl(absent, T_NEAR);
@@ -1573,6 +1657,18 @@ private:
                 }
                 jmp(done, T_NEAR);
                 L(absent);
+                if (inExpr.fUndefined == kUndefinedOperand || inExpr.fUndefined == kUndefinedFactor) {
+                    // Not passed (rather than a cell of another kind).
+                    Xbyak::Label undefined, other;
+                    cmp(dword[rbp + kCountAt], inExpr.fValue);
+                    jl(undefined, T_NEAR);
+                    cmp(qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)], 0);
+                    jne(other, T_NEAR);
+                    L(undefined);
+                    RaiseUndefinedOperand(fDepth, fFailedError);
+                    LeaveFailed(fDepth, fFailed, fFailedDepth);
+                    L(other);
+                }
                 xor_(eax, eax);
                 pxor(xmm0, xmm0);
                 L(done);
@@ -2386,6 +2482,17 @@ private:
             TextIntoCell(inExpr, inCell);
             return;
         }
+        // A number or Boolean parameter the caller did not pass goes on
+        // undefined, as the interpreter passes it.
+        Xbyak::Label absent, done;
+        const bool parameter = inExpr.fKind == Expr::Kind::kParam && inExpr.fValue >= 1 &&
+                               inExpr.fValue <= int32_t(fMethod.fParameters.size());
+        if (parameter) {
+            cmp(dword[rbp + kCountAt], inExpr.fValue);
+            jl(absent, T_NEAR);
+            cmp(qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)], 0);
+            je(absent, T_NEAR);
+        }
         Value(inExpr);
         lea(rcx, qword[rbp + inCell]);
         if (inExpr.fBoolean) {
@@ -2395,6 +2502,14 @@ private:
         } else {
             Convert(inExpr.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
+        }
+        if (parameter) {
+            jmp(done, T_NEAR);
+            L(absent);
+            mov(qword[rbp + inCell], 0);
+            mov(qword[rbp + inCell + 8], 0);
+            mov(byte[rbp + inCell], kUndefinedKind);
+            L(done);
         }
     }
 
@@ -3732,6 +3847,11 @@ private:
     int32_t fCellsBase = 0;
     int32_t fFrameSize = 0;
     int32_t fDepth = 0;   // words pushed by expressions under way
+    // Where the statement (the condition) under way goes after a caught
+    // error that fails it, and fDepth there.
+    Xbyak::Label* fFailed = nullptr;
+    int32_t fFailedDepth = 0;
+    int16_t fFailedError = kUndefinedOperandError;
     int32_t fLine = 0;
     bool fNothingToClear = false;
     bool fResultRead = false;   // the local that keeps $0 is read back

@@ -195,7 +195,9 @@ struct Expr {
 constexpr int16_t kUnlessDate = 1, kUnlessTime = 2;
 
 // What an undefined value read as a type gives (Expr::fUndefined).
-constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2;
+// kUndefinedFactor: the left side of a multiplication, whose product is
+// then the right side.
+constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2, kUndefinedFactor = 3;
 
 // The locals a kReference hands to a command (its fValue): a local by its
 // value, a local array as its cell, a local a pointer points to (the

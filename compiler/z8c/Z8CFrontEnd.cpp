@@ -489,6 +489,12 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives)
             if (!ioExpr.fAnyValue && ioExpr.fMethod != kVariableCount)
                 ioExpr.fUndefined = inGives;
             break;
+        case Expr::Kind::kParam:
+            // A number or Boolean parameter the caller did not pass is
+            // undefined, as the interpreter holds it.
+            if (!ioExpr.fAnyValue && (ioExpr.fType == Type::kReal || ioExpr.fType == Type::kLong))
+                ioExpr.fUndefined = inGives;
+            break;
         default:
             break;
     }
@@ -1317,9 +1323,11 @@ public:
                                std::move(types));
         call->fBoolean = booleanResult;
         if (dateResult) {
-            // A date, passed on as it is and taken as the type of its use.
+            // A date (a value of any kind), passed on as it is and taken as
+            // the type of its use.
+            const auto any = fDirectory.fAnyResults.find(number);
             call->fAnyValue = true;
-            call->fDate = true;
+            call->fDate = any == fDirectory.fAnyResults.end() || !any->second;
             call->fTime = TimeResult(number);
             call->fType = Type::kReal;
         }
@@ -1978,6 +1986,10 @@ public:
             }
             fe_Undefined(*left, kUndefinedOperand);
             fe_Undefined(*right, kUndefinedOperand);
+            // An undefined value times a number is that number, as the
+            // interpreter multiplies.
+            if (op == Expr::Op::kMul && left->fKind == Expr::Kind::kParam && left->fUndefined == kUndefinedOperand)
+                left->fUndefined = kUndefinedFactor;
             left = Expr::Binary(op, std::move(left), std::move(right));
         }
     }
@@ -2614,7 +2626,8 @@ public:
                     s.fKind = Stmt::Kind::kAssignResult;
                     s.fValue = Expression(line);
                     if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
-                        // A date (time) result, kept as the value it is.
+                        // A date (time) result, or one of any kind, kept as
+                        // the value it is.
                         fAssignedDate = fAssignedDate || s.fValue->fDate;
                         fAssignedTime = fAssignedTime || s.fValue->fTime;
                         if (fMethod.fResult == Type::kAny && s.fValue->fDate &&
@@ -2624,11 +2637,17 @@ public:
                         if (fMethod.fResult != Type::kAny)
                             throw fe_Refusal{s.fValue->fTime ? "a time assigned to a result that holds another type"
                                                              : "a date assigned to a result that holds another type"};
-                        if (!s.fValue->fDate)
-                            throw fe_Refusal{"a value that is not a date assigned to a date result"};
+                        // Another value goes in as it is, as the
+                        // interpreter's result takes it.
                         ExpectEnd(line);
                         break;
                     }
+                    // What a pointer points to, of whatever kind it is: the
+                    // result holds it as it is (the compile types the result
+                    // so).
+                    if (s.fValue->fKind == Expr::Kind::kDereference && s.fValue->fAnyValue &&
+                        fMethod.fResult == Type::kReal && !fMethod.fBooleanResult)
+                        fAssignedAny = true;
                     if (s.fValue->fAnyValue)
                         s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
                                    : fMethod.fResult == Type::kObject ? fe_Object(std::move(s.fValue))
@@ -2808,6 +2827,8 @@ public:
     // A date was.
     bool fAssignedDate = false;
     bool fAssignedTime = false;
+    // A value of any kind (what a pointer points to) was.
+    bool fAssignedAny = false;
     // Whether parameter $n (1 or more) of a method, or its result, holds
     // times rather than dates.
     bool TimeParameter(uint32_t inMethod, int16_t inNumber) const
@@ -3469,7 +3490,7 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
                 Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
-                bool* outCharacterParameter)
+                bool* outCharacterParameter, bool* outAssignedAny)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
@@ -3594,9 +3615,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         if (outAssignedObject != nullptr)
             *outAssignedObject = typer.fAssignedObject;
         if (outAssignedDate != nullptr)
-            *outAssignedDate = typer.fAssignedDate;
+            *outAssignedDate = typer.fAssignedDate || typer.fAssignedAny;
         if (outAssignedTime != nullptr)
             *outAssignedTime = typer.fAssignedTime;
+        if (outAssignedAny != nullptr)
+            *outAssignedAny = typer.fAssignedAny && !typer.fAssignedDate;
         return typed;
     }
 }

@@ -112,6 +112,9 @@ struct MethodDirectory {
     std::map<uint32_t, bool> fDateResults;
     // Those of them whose result is a time (outAssignedTime).
     std::map<uint32_t, bool> fTimeResults;
+    // Those of them whose result is of any kind rather than a date
+    // (outAssignedAny): their callers take it as the type of its use.
+    std::map<uint32_t, bool> fAnyResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -160,11 +163,14 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 // *outAssignedObject: an object was assigned to $0; *outAssignedDate: a
 // date or a time was; *outAssignedTime: a time was. *outCharacterParameter:
 // the text parameter was met as the target of a character assignment.
+// *outAssignedAny: a value of any kind that is no date (what a pointer
+// points to) was assigned to $0, and no date: the result holds it as it is
+// (*outAssignedDate is then true too).
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
                               Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
                               bool* outAssignedDate = nullptr, bool* outAssignedTime = nullptr,
-                              bool* outCharacterParameter = nullptr);
+                              bool* outCharacterParameter = nullptr, bool* outAssignedAny = nullptr);
 
 }   // namespace z8c

@@ -273,12 +273,12 @@ public:
                 Method method = trial(m);
                 int32_t line = 0;
                 std::string error;
-                bool boolean = false, text = false, object = false, date = false, time = false;
+                bool boolean = false, text = false, object = false, date = false, time = false, any = false;
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
                 bool character = false;
                 const bool typedNow = TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter,
-                                                 &parameterType, &object, &date, &time, &character);
+                                                 &parameterType, &object, &date, &time, &character, &any);
                 if (takeParameter(m, parameter, parameterType)) {
                     if (character)
                         directory.fCharacterTextParameters[number].insert(parameter);
@@ -286,6 +286,7 @@ public:
                 } else if (date) {
                     directory.fDateResults[number] = true;
                     directory.fTimeResults[number] = time;
+                    directory.fAnyResults[number] = any;
                     found = true;
                 } else if (object) {
                     directory.fObjectResults[number] = true;

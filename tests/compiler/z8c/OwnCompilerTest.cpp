@@ -2064,4 +2064,102 @@ TEST_F(OwnCompiler, ComparisonsOfNumbersRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[5], "0 bdfgFalseFalse/3/4/#=!12");
 }
 
+// Parameters the caller did not pass, undefined as the interpreter holds
+// them: an operator's side raises its error (an undefined value times a
+// number is that number), a command takes them undefined; and a result
+// assigned what a pointer points to holds it, of whatever kind it is.
+const std::vector<std::pair<std::string, std::string>> kUndefinedParameterMethods = {
+    {"Compared", "$0:=\"a\"\nIf ($1<2)\n$0:=\"b\"\nEnd if\n"},
+    {"ComparedRight", "$0:=\"a\"\n$n:=1\nIf ($n<$1)\n$0:=\"b\"\nEnd if\n"},
+    {"Summed", "$0:=$1+1\n"},
+    // A statement that fails goes no further; a failed condition is false.
+    {"Failed", "$0:=\"a\"\n$0:=Value to text((2+1)*(3+$1))\nIf ($1>2)\n$0:=$0+\"b\"\nElse\n$0:=$0+\"c\"\nEnd if\n"
+               "$n:=0\nWhile ($1>$n)\n$n:=$n+1\nEnd while\n$0:=$0+Value to text($n)\n"},
+    {"Factor", "$0:=$1*3\n"},
+    {"NumberText", "$0:=Value to text($1)\n"},
+    {"FlagText", "Declare boolean($1)\n$0:=Value to text($1)\n"},
+    {"FlagCompared", "Declare boolean($1)\n$0:=\"x\"\n$0:=Value to text($1=True)\n"},
+    {"Through", "$0:=$1->\n"},
+    {"ThroughOrNumber", "If ($2=1)\n$0:=$1->\nElse\n$0:=7\nEnd if\n"},
+    // Its caller takes it as the type of its use.
+    {"Doubled", "$0:=Through(->vR)*2\n"},
+    {"catcher", kCatcher}};
+
+TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompiledAsInterpreted)
+{
+    for (const auto& [name, text] : kUndefinedParameterMethods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::vector<std::string> runs = {
+        // Uncaught, the error stops the run.
+        "vS:=Compared",
+        "vS:=ComparedRight",
+        "vS:=Value to text(Summed)",
+        "vS:=Compared(1)+ComparedRight(2)+Value to text(Summed(1))",
+        caught + "vS:=Compared+ComparedRight" + logged,
+        caught + "vS:=Failed+\"/\"+Failed(3)" + logged,
+        caught + "vS:=Value to text(Factor)+\"/\"+Value to text(Factor(2))" + logged,
+        caught + "vS:=NumberText+\"/\"+NumberText(2)+\"/\"+FlagText+\"/\"+FlagText(True)" + logged,
+        caught + "vS:=FlagCompared+\"/\"+FlagCompared(True)" + logged,
+        "vT:=\"pt\"\nvR:=2.5\nvS:=Through(->vT)+\"/\"+Value to text(Through(->vR))",
+        "vT:=\"pt\"\nvS:=ThroughOrNumber(->vT;1)+\"/\"+Value to text(ThroughOrNumber(->vT;0))",
+        "vR:=2.5\nvS:=Value to text(Doubled)",
+    };
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : kUndefinedParameterMethods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : kUndefinedParameterMethods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    EXPECT_EQ(interpreted[0], "15 ") << "an operator on a parameter not passed";
+    EXPECT_EQ(interpreted[3], "0 bb2");
+    EXPECT_EQ(interpreted[4], "0 aa;15 Compared 2;15 ComparedRight 3;");
+    // The failed assignment leaves the result, the failed If goes to its
+    // Else, the failed While raises the error of a condition without a
+    // Boolean and ends.
+    EXPECT_EQ(interpreted[5], "0 ac0/18b3;15 Failed 2;15 Failed 3;55 Failed 9;");
+    EXPECT_EQ(interpreted[6], "0 3/6;") << "undefined times 3 is 3";
+    EXPECT_EQ(interpreted[7], "0 /2//True;") << "commands take the parameters undefined";
+    EXPECT_EQ(interpreted[8], "0 x/True;15 FlagCompared 3;");
+    EXPECT_EQ(interpreted[9], "0 pt/2.5") << "the result holds what the pointer points to";
+    EXPECT_EQ(interpreted[10], "0 pt/7");
+    EXPECT_EQ(interpreted[11], "0 5");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kUndefinedParameterMethods.size() - 1);
+}
+
 }   // namespace
