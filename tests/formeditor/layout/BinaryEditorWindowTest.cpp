@@ -618,9 +618,13 @@ TEST_F(BinaryEditorToolBar, ToolKeysChooseAndStepThroughTheButtonsTools)
     EXPECT_FALSE(Type('B', kModifier_Command));
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     EXPECT_EQ(Beeps(), beeps + 1);
-    // Space is no tool key: the window's, without a beep.
-    EXPECT_FALSE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+    // Space is no tool key: on an unlocked form it opens the property
+    // list, without a beep.
+    EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
+    EXPECT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
     EXPECT_EQ(Beeps(), beeps + 1);
+    EXPECT_NE(fEditor->GetPropertyList(), nullptr);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     // Control and a digit: the appearance of the selection, not a tool.
     fEditor->SelectObject(fDoc->GetFirstObject(1));
     EXPECT_TRUE(Type('3', kModifier_Control));
