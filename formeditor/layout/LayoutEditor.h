@@ -19,6 +19,7 @@
 
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout/LayoutPropertyList.h"
 #include "formeditor/layout_jsonform/LayoutEditorGeometry.h"
 #include "forms/actions/V8ZActionManager.h"
 
@@ -546,7 +547,14 @@ public:
     // Undo (true) or redo the last step; the text typed in place has its
     // own.
     void DoUndo(bool inUndo);
+    // Opens (inShow) or closes the form's property list; it shows the
+    // selected objects' properties and follows every change of the form.
     void ShowProperties(bool inShow);
+    // The open property list (null: none).
+    LayoutPropertyList* GetPropertyList() const { return fPropertyList.get(); }
+    // A value edited in the property list: one undo step, refused (beep)
+    // on a locked form or for a property the selection lacks.
+    bool SetPropertyValue(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand& inValue);
     // A binary form's methods open in no editor here: these only beep on
     // a locked form where a method would be asked for.
     void EditScript(::LayoutObject* inObject) override;
@@ -738,6 +746,7 @@ private:
     uint32_t fMenuStamp = 0;
     MenuStatus fMenuStatus;
     VIFFLayoutContent* fDocument;
+    std::unique_ptr<LayoutPropertyList> fPropertyList;
     IDBResourceStore* fStore;
     int32_t fResourceID;
     uint32_t fUserID;

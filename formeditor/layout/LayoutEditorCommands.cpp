@@ -720,7 +720,27 @@ void LayoutEditor::DoUndo(bool inUndo)
     UpdateMenusAndTools();
 }
 
-void LayoutEditor::ShowProperties(bool) {}
+void LayoutEditor::ShowProperties(bool inShow)
+{
+    if (!inShow || fDocument == nullptr) {
+        fPropertyList.reset();
+        return;
+    }
+    if (fPropertyList == nullptr)
+        fPropertyList = std::make_unique<LayoutPropertyList>();
+    fPropertyList->Update(*fDocument);
+}
+
+bool LayoutEditor::SetPropertyValue(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand& inValue)
+{
+    if (fDocument == nullptr || fPropertyList == nullptr)
+        return false;
+    if (!fPropertyList->SetValue(*fDocument, inID, inValue, !IsUnlocked()))
+        return false;
+    RedrawContent();
+    UpdateMenusAndTools();
+    return true;
+}
 
 void LayoutEditor::EditScript(::LayoutObject* inObject)
 {

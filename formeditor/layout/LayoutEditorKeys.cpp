@@ -115,12 +115,13 @@ bool LayoutEditor::DoKey(const VKeyEvent& inEvent, const VKeyEvent* inPlatformEv
             (void)DoClear();
             return true;
         case kKey_Space:
-            // A locked form beeps; otherwise Space is the window's.
+            // A locked form beeps; otherwise Space opens the property list.
             if (!IsUnlocked()) {
                 VSound::Beep();
                 return true;
             }
-            return false;
+            ShowProperties(true);
+            return true;
         case kKey_PageUp:
         case kKey_PageDown:
             (void)HandleScroll(shift, key == kKey_PageUp ? kPart_PageUp : kPart_PageDown);

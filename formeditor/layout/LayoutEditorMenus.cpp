@@ -118,6 +118,9 @@ void LayoutEditor::UpdateMenusAndTools()
         return;
     ++fMenuStamp;
     fMenuStatus.Recompute(fMenuStamp, fDocument->GetFirstObject(fDocument->GetCurrentPage()), *this);
+    // The property list follows the selection and every change.
+    if (fPropertyList != nullptr)
+        fPropertyList->Update(*fDocument);
     if (!fDesignMode) {
         UpdateMenuUndoRedo();
         return;

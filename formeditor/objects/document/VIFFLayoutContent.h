@@ -102,6 +102,8 @@ struct VIFFLayoutHeader {
 class VIFFLayoutContent {
 public:
     static constexpr size_t kNameCounters = 27;
+    // The longest object name a form stores.
+    static constexpr ovak::VIndex kMaxObjectNameLength = 255;
     // The highest page number a stored form may give.
     static constexpr int16_t kMaxPage = 1000;
 
@@ -250,7 +252,23 @@ public:
     // Gives a property to every selected top-level object (as each
     // object's SetProperty takes it), as one undo step when the form
     // changed; true when an object took it.
+    // The name (201) goes to the first selected object only: cut to 255
+    // characters and made unique in the form, the form's size anchor
+    // following it; an empty name is refused (beep, nothing changes).
     bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // Whether the property list shows the id for the selected top-level
+    // objects: 1 offered, -1 shown disabled (one object disables it), 0 not
+    // shown (one object lacks it, or nothing is selected).
+    int CanHandleProperty(LayoutObject::ObjectProperty inID) const;
+    // The value of the id for the first selected object into the command;
+    // outMixed (may be null) tells that another selected object has another
+    // value. False when no selected object answers the id.
+    bool GetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand,
+                     bool* outMixed = nullptr) const;
+    // The same questions for one object, whatever its class.
+    static int ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID);
+    static bool ObjectGetProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
+                                  ovak::VJSONLayoutCommand* ioCommand);
     // Removes the methods of the selected objects (into groups); true when
     // one was removed.
     bool ClearObjectScripts();

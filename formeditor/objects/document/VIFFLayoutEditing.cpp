@@ -1025,7 +1025,25 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         return false;
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
     bool taken = false;
-    for (LayoutObject* o : selected) {
+    if (inID == 201) {
+        // Names are unique: only the first selected object is renamed.
+        ovak::VString name = ledt_WithoutControls(ioCommand->GetString());
+        if (name.IsEmpty()) {
+            ovak::VSound::Beep();
+            ioCommand->SetString(selected.front()->GetName(), false);
+            return true;
+        }
+        if (name.GetLength() > kMaxObjectNameLength)
+            name.Truncate(kMaxObjectNameLength);
+        LayoutObject* object = selected.front();
+        const ovak::VString old = object->GetName();
+        AcceptObjectName(name, object);
+        if (!fHeader.sizeAnchor.IsEmpty() && fHeader.sizeAnchor.EqualToString(old))
+            fHeader.sizeAnchor = name;
+        ioCommand->SetString(name, false);
+        taken = true;
+    }
+    for (LayoutObject* o : inID == 201 ? std::vector<LayoutObject*>() : selected) {
         bool refreshList = false, relayout = false;
         // A library picture's reference is looked up in the picture
         // library of the form's database; one that names no picture there

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +22,8 @@
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "platform/core/VJSONImporter.h"
 #include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -618,14 +623,66 @@ TEST_F(BinaryEditorToolBar, ToolKeysChooseAndStepThroughTheButtonsTools)
     EXPECT_FALSE(Type('B', kModifier_Command));
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     EXPECT_EQ(Beeps(), beeps + 1);
-    // Space is no tool key: the window's, without a beep.
-    EXPECT_FALSE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+    // Space is no tool key: on an unlocked form it opens the property
+    // list, without a beep.
+    EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
+    EXPECT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
     EXPECT_EQ(Beeps(), beeps + 1);
+    EXPECT_NE(fEditor->GetPropertyList(), nullptr);
+    EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     // Control and a digit: the appearance of the selection, not a tool.
     fEditor->SelectObject(fDoc->GetFirstObject(1));
     EXPECT_TRUE(Type('3', kModifier_Control));
     EXPECT_EQ(fDoc->GetFirstObject(1)->GetAppearance(), 3);
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_Arrow);
+}
+
+TEST_F(BinaryEditorToolBar, ThePropertyListOpenedBySpaceEditsTheSelectionAsOneUndoStep)
+{
+    // The application's description, as its resources folder holds it.
+    {
+        std::ifstream in(std::filesystem::path(OVAK_SOURCE_DIR) / "app_resources" / "PropertyList.json",
+                         std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        VPropListState& state = PropList_GetState();
+        if (state.fDescription.IsUndefined())
+            ASSERT_EQ(VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), state.fDescription), VE_OK);
+    }
+    ::LayoutObject* first = fDoc->GetFirstObject(1);
+    ASSERT_NE(first, nullptr);
+    fEditor->SelectObject(first);
+    ASSERT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+    LayoutPropertyList* list = fEditor->GetPropertyList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->IsLoaded()) << "the application's description";
+    ASSERT_NE(list->FindRow(214), nullptr);
+    EXPECT_EQ(list->FindRow(214)->value.GetLong(), first->GetWidth());
+
+    const ovak::VString name = first->GetName();
+    const int16_t width = first->GetWidth();
+    const size_t steps = fDoc->GetUndo().CountUndoSteps();
+    VJSONLayoutCommand command;
+    command.SetLong(width + 25, false);
+    ASSERT_TRUE(fEditor->SetPropertyValue(214, command));
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), width + 25);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_EQ(list->FindRow(214)->value.GetLong(), width + 25) << "the list follows the change";
+    EXPECT_TRUE(fDoc->IsDirty());
+
+    // Undo through the editor: the list reads the width back.
+    fEditor->DoUndo(true);
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), width);
+    EXPECT_TRUE(fDoc->GetFirstObject(1)->GetName().EqualToString(name));
+
+    // The selection emptied: no rows; closing forgets the list.
+    fDoc->DeselectAll();
+    fEditor->UpdateMenusAndTools();
+    EXPECT_TRUE(list->GetRows().empty());
+    EXPECT_FALSE(fEditor->SetPropertyValue(214, command));
+    fEditor->ShowProperties(false);
+    EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
 }
 
 TEST_F(BinaryEditorToolBar, AToolChosenByKeyStaysAfterDrawingAndOneClickedGoesBackToTheArrow)

@@ -1,0 +1,116 @@
+#include "formeditor/layout/LayoutPropertyList.h"
+
+#include <algorithm>
+#include <set>
+
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/vlayout_command_ovak.h"
+#include "platform/gui/VSound.h"
+
+namespace ovak {
+
+LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
+{
+    const VJSONValue* description = inDescription;
+    if (description == nullptr) {
+        if (!LoadPropList())
+            return;
+        description = &PropList_GetState().fDescription;
+    }
+    if (!description->IsObject())
+        return;
+    auto manager = std::make_unique<VLayoutCommandMgrImpl>();
+    if (!manager->InitFromJSON(description, nullptr, nullptr))
+        return;
+    fState = std::make_unique<VPropListState>();
+    fState->Build(description, {});
+    // The rows in the order the themes give them, each property once.
+    std::set<::LayoutObject::ObjectProperty> seen;
+    for (int32_t i = 0; i < manager->GetCommandCount(); ++i) {
+        VLayoutCommand* command = manager->GetNthCommand(i);
+        if (command == nullptr || command->GetCommand() <= 0 || !seen.insert(command->GetCommand()).second)
+            continue;
+        VString name;
+        command->GetName(name);
+        fOrder.emplace_back(command->GetCommand(), name);
+    }
+    fManager = std::move(manager);
+}
+
+LayoutPropertyList::~LayoutPropertyList() = default;
+
+void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument)
+{
+    fRows.clear();
+    if (!IsLoaded())
+        return;
+    const std::vector<::LayoutObject*> selected = inDocument.GetSelection();
+    if (selected.empty())
+        return;
+    // The name heads the list: every object has one, and no theme lists it.
+    Row nameRow;
+    nameRow.id = 201;
+    nameRow.name = VString("Object Name");
+    if (inDocument.GetProperty(201, &nameRow.value, &nameRow.mixed))
+        fRows.push_back(std::move(nameRow));
+    for (const auto& [id, name] : fOrder) {
+        // A row shows when every selected object's kind lists it and the
+        // object has it as it stands.
+        const bool listed = std::all_of(selected.begin(), selected.end(), [&, id = id](const ::LayoutObject* inObject) {
+            return fState->IsValidProperty(inObject->GetObjectKind(), inObject->IsSubObject(), id);
+        });
+        if (!listed)
+            continue;
+        const int state = inDocument.CanHandleProperty(id);
+        if (state == 0)
+            continue;
+        Row row;
+        row.id = id;
+        row.name = name;
+        row.state = state;
+        if (!inDocument.GetProperty(id, &row.value, &row.mixed))
+            continue;
+        fRows.push_back(std::move(row));
+    }
+}
+
+const LayoutPropertyList::Row* LayoutPropertyList::FindRow(::LayoutObject::ObjectProperty inID) const
+{
+    auto it = std::find_if(fRows.begin(), fRows.end(), [inID](const Row& inRow) { return inRow.id == inID; });
+    return it != fRows.end() ? &*it : nullptr;
+}
+
+bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject::ObjectProperty inID,
+                                  const VJSONLayoutCommand& inValue, bool inLocked)
+{
+    const Row* row = FindRow(inID);
+    if (inLocked || row == nullptr || row->state != 1) {
+        VSound::Beep();
+        return false;
+    }
+    VJSONLayoutCommand command(inValue);
+    const bool taken = ioDocument.SetProperty(inID, &command);
+    Update(ioDocument);
+    if (!taken)
+        VSound::Beep();
+    return taken;
+}
+
+bool LayoutPropertyList::SetLong(VIFFLayoutContent& ioDocument, ::LayoutObject::ObjectProperty inID, int32_t inValue,
+                                 bool inLocked)
+{
+    VJSONLayoutCommand command(inID);
+    command.SetLong(inValue, false);
+    return SetValue(ioDocument, inID, command, inLocked);
+}
+
+bool LayoutPropertyList::SetString(VIFFLayoutContent& ioDocument, ::LayoutObject::ObjectProperty inID,
+                                   const VString& inValue, bool inLocked)
+{
+    VJSONLayoutCommand command(inID);
+    command.SetString(inValue, false);
+    return SetValue(ioDocument, inID, command, inLocked);
+}
+
+}   // namespace ovak

@@ -1,0 +1,213 @@
+// The property list of a binary form over the shipped description: rows by
+// kind and selection, shared and mixed values, and edits given back to the
+// form as one undo step each (undo restores the form), with the refusals.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/mac/IFFChunks.h"
+#include "tests/support/ApplicationStrings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ovak::LayoutPropertyList;
+using Bytes = std::vector<uint8_t>;
+
+ovak::VJSONValue ShippedDescription()
+{
+    std::ifstream in(fs::path(OVAK_SOURCE_DIR) / "app_resources" / "PropertyList.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    ovak::VJSONValue value;
+    EXPECT_EQ(ovak::VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), value), ovak::VE_OK);
+    return value;
+}
+
+Bytes Packed(const VIFFLayoutContent& inDoc)
+{
+    Bytes bytes;
+    EXPECT_EQ(inDoc.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+class BinaryPropertyList : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VIFFObjectTemplates::Clear();
+        fDoc.GetHeader().sizeX = 400;
+        fDoc.GetHeader().sizeY = 300;
+        fRect = fDoc.CreateNewObject(1, Point{20, 10}, true, true);
+        fText = fDoc.CreateNewObject(7, Point{80, 30}, true, true);
+        fButton = fDoc.CreateNewObject(14, Point{140, 50}, true, true);
+        ASSERT_NE(fRect, nullptr);
+        ASSERT_NE(fText, nullptr);
+        ASSERT_NE(fButton, nullptr);
+        fSteps = fDoc.GetUndo().CountUndoSteps();
+        ASSERT_TRUE(fList.IsLoaded());
+    }
+    void TearDown() override { VIFFObjectTemplates::Clear(); }
+
+    void Select(std::initializer_list<LayoutObject*> inObjects)
+    {
+        fDoc.DeselectAll();
+        for (LayoutObject* o : inObjects)
+            if (o != nullptr)
+                o->SelectObject();
+        fList.Update(fDoc);
+    }
+    LayoutObject* Find(const ovak::VString& inName) const
+    {
+        for (LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+            if (o->GetName().EqualToString(inName))
+                return o;
+        ADD_FAILURE() << "no object " << inName.ToStdString();
+        return nullptr;
+    }
+    bool Shows(LayoutObject::ObjectProperty inID) const { return fList.FindRow(inID) != nullptr; }
+
+    ApplicationStrings fStrings;
+    ovak::VJSONValue fDescription = ShippedDescription();
+    LayoutPropertyList fList{&fDescription};
+    VIFFLayoutContent fDoc;
+    LayoutObject *fRect = nullptr, *fText = nullptr, *fButton = nullptr;
+    size_t fSteps = 0;
+};
+
+TEST_F(BinaryPropertyList, RowsFollowTheKindsOfEverySelectedObject)
+{
+    fDoc.DeselectAll();
+    fList.Update(fDoc);
+    EXPECT_TRUE(fList.GetRows().empty()) << "nothing selected";
+
+    // 201 name, 210 left, 222 fill colour, 231 font, 242 title.
+    struct Case {
+        const char* what;
+        std::vector<LayoutObject*> selection;
+        std::vector<LayoutObject::ObjectProperty> shown, hidden;
+    } cases[] = {
+        {"rectangle", {fRect}, {201, 210, 222}, {231, 242}},
+        {"static text", {fText}, {201, 210, 231, 242}, {}},
+        {"button", {fButton}, {201, 210, 231}, {222}},
+        {"rectangle and text", {fRect, fText}, {201, 210}, {231, 242}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fDoc.DeselectAll();
+        for (LayoutObject* o : c.selection)
+            o->SelectObject();
+        fList.Update(fDoc);
+        for (auto id : c.shown)
+            EXPECT_TRUE(Shows(id)) << id;
+        for (auto id : c.hidden)
+            EXPECT_FALSE(Shows(id)) << id;
+    }
+}
+
+TEST_F(BinaryPropertyList, ValuesComeFromTheFirstObjectAndTellWhenTheyDiffer)
+{
+    Select({fRect});
+    ASSERT_TRUE(Shows(210));
+    EXPECT_EQ(fList.FindRow(210)->value.GetLong(), fRect->GetBounds().left);
+    EXPECT_EQ(fList.FindRow(214)->value.GetLong(), fRect->GetWidth());
+    EXPECT_TRUE(fList.FindRow(201)->value.GetString().EqualToString(fRect->GetName()));
+    EXPECT_FALSE(fList.FindRow(210)->mixed);
+
+    Select({fRect, fText});
+    EXPECT_TRUE(fList.FindRow(210)->mixed) << "the two lefts differ";
+    EXPECT_EQ(fList.FindRow(210)->value.GetLong(), fRect->GetBounds().left);
+    // Same left for both: no longer mixed.
+    ASSERT_TRUE(fList.SetLong(fDoc, 210, 60, false));
+    EXPECT_EQ(fRect->GetBounds().left, 60);
+    EXPECT_EQ(fText->GetBounds().left, 60);
+    EXPECT_FALSE(fList.FindRow(210)->mixed);
+}
+
+TEST_F(BinaryPropertyList, EachEditIsOneUndoStepThatUndoRestores)
+{
+    // Undo reads the form back: objects are found again by name.
+    const ovak::VString rect = fRect->GetName(), text = fText->GetName();
+    struct Case {
+        const char* what;
+        const ovak::VString& object;
+        LayoutObject::ObjectProperty id;
+        int32_t value;
+    } cases[] = {
+        {"rectangle width", rect, 214, 123},
+        {"rectangle top", rect, 211, 77},
+        {"text height", text, 215, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({Find(c.object)});
+        const Bytes before = Packed(fDoc);
+        const size_t steps = fDoc.GetUndo().CountUndoSteps();
+        ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+        EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.value) << "the list reads the new value";
+        ASSERT_TRUE(fDoc.Undo());
+        EXPECT_EQ(Packed(fDoc), before);
+    }
+}
+
+TEST_F(BinaryPropertyList, NamesAreCutMadeUniqueAndCarryTheSizeAnchor)
+{
+    fDoc.GetHeader().sizeAnchor = fRect->GetName();
+    Select({fRect, fText});
+    // Only the first selected object is renamed.
+    const ovak::VString textName = fText->GetName();
+    ASSERT_TRUE(fList.SetString(fDoc, 201, ovak::VString(std::string(300, 'n').c_str()), false));
+    EXPECT_EQ(fRect->GetName().GetLength(), 255);
+    EXPECT_TRUE(fText->GetName().EqualToString(textName));
+    EXPECT_TRUE(fDoc.GetHeader().sizeAnchor.EqualToString(fRect->GetName())) << "the size anchor follows";
+
+    // A name another object has is made unique.
+    Select({fButton});
+    ASSERT_TRUE(fList.SetString(fDoc, 201, textName, false));
+    EXPECT_FALSE(fButton->GetName().EqualToString(textName));
+    EXPECT_FALSE(fButton->GetName().IsEmpty());
+
+    // An empty name changes nothing and records no step.
+    const Bytes before = Packed(fDoc);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    (void)fList.SetString(fDoc, 201, ovak::VString(), false);
+    EXPECT_EQ(Packed(fDoc), before);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+    EXPECT_FALSE(fList.FindRow(201)->value.GetString().IsEmpty());
+}
+
+TEST_F(BinaryPropertyList, RefusedEditsLeaveTheFormAsItWas)
+{
+    Select({fRect});
+    const Bytes before = Packed(fDoc);
+    struct Case {
+        const char* what;
+        LayoutObject::ObjectProperty id;
+        int32_t value;
+        bool locked;
+    } cases[] = {
+        {"locked form", 214, 150, true},
+        {"property the rectangle lacks", 231, 3, false},
+        {"right left of the left edge", 212, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(fList.SetLong(fDoc, c.id, c.value, c.locked));
+        EXPECT_EQ(Packed(fDoc), before);
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), fSteps);
+    }
+}
+
+}   // namespace
