@@ -470,6 +470,23 @@ void AnswerDescription(V8ZDialog& ioDialog, const DialogWindow& inWindow, int32_
 
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
+// A dialog given bounds (where the user left it last time) opens there.
+void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
+{
+    const VRect& bounds = inDialog.GetWindowBounds();
+    if (inWindow.IsNull() || bounds.width <= 0 || bounds.height <= 0)
+        return;
+    VWindowServer::Get().MoveTo(inWindow, bounds.x, bounds.y);
+    VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
+}
+
+// The dialog keeps where its window was as it goes, for the next opening.
+void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow)
+{
+    if (!inWindow.IsNull() && !inWindow.IsClosed())
+        ioDialog.SetWindowBounds(inWindow.GetContentRect());
+}
+
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
                       DialogWindow& outWindow)
 {
@@ -482,6 +499,7 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
         return false;
     outWindow.fWindow = NewFormWindowFromLanguage(inContext, outWindow.fForm.Get(), kModalDialogWindowType,
                                                   kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
+    PlaceAtDialogBounds(ioDialog, outWindow.fWindow);
     return !outWindow.fWindow.IsNull();
 }
 
@@ -581,6 +599,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             });
     }
     // The window goes with the run: off the process's stack, then closed.
+    KeepDialogBounds(*inDialog, shown.fWindow);
     inDialog->AttachWindow(VWindow());
     if (stack->GetTopWindow() == shown.fWindow)
         (void)stack->PopTopFreeWindow();
@@ -1207,6 +1226,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
                                                 kFormWindow_CenterV, stack.Get(), VWindow());
     if (ioShown.fWindow.IsNull())
         return false;
+    PlaceAtDialogBounds(*dialog, ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     dialog->AttachWindow(ioShown.fWindow);
@@ -1279,6 +1299,7 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
     window->fEntry = nullptr;
     if (entry != nullptr)
         DetachListViews(*window, *entry);
+    KeepDialogBounds(*inDialog, window->fWindow);
     ForgetModelessWindow(window);
     if (entry == nullptr)
         return;

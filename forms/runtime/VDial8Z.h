@@ -138,6 +138,15 @@ Dial8ZRec* NewDial8Zstr(const ovak::VString& inFormName, const ovak::VRect& inRe
                         int32_t inWindowKind, uint32_t inWindowOptions, const Dial8ZPlacement* inPlacement,
                         Dial8ZRec* inRecord, bool inInvisible, int32_t inWindowLevel);
 
+// Geometry. The bounds (a global content rectangle) where the user left
+// the window of the record's form, as its database's user geometry file
+// for that form remembers them; false when it remembers none.
+bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, ovak::VRect& outBounds, bool* outMaximized = nullptr,
+                                  double* outMaximizedX = nullptr, double* outMaximizedY = nullptr);
+// Remembers where the dialog's window is (or was when it went) for the
+// next opening of its form; nothing for a dialog that never had a window.
+void Dial8ZSavePos(Dial8ZRec* inRecord);
+
 // Running. The modal loop returns each time the user did something (the
 // object's name in outLastObject, "+++" for a window resize) and when the
 // dialog ended; the result is the done flag.

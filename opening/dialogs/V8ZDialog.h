@@ -268,6 +268,12 @@ public:
     int16_t GetPage() const { return fPage; }
     void GotoPage(int32_t inPage);
     void SetSaveWindowBounds(bool inSave) { fSaveWindowBounds = inSave; }
+    bool GetSaveWindowBounds() const { return fSaveWindowBounds; }
+    // The bounds of the dialog's window, as a global content rectangle:
+    // where it opens (empty: where the presenter places it) and, once the
+    // presenter took the window away, where the user left it.
+    void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
+    const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
     // A dialog made without a delegate gets one (not owned).
@@ -370,6 +376,7 @@ private:
 
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
+    ovak::VRect fWindowBounds;
 
     [[nodiscard]] bool _Epilogue();
     void _Redisplay();
