@@ -18,6 +18,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/XMacEvent.h"
@@ -572,6 +573,24 @@ void Dial8ZSavePos(Dial8ZRec* inRecord)
         return;
     VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
     (void)VFormGeometry::CreateFileFromSaisierec(nullptr, bounds, false, file.Get());
+}
+
+void Dial8ZCheckWindowSize(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || !inRecord->fOpened || inRecord->IsClosed())
+        return;
+    inRecord->fDialog->DoWindowResized();
+}
+
+void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || inWidth < 1 || inHeight < 1)
+        return;
+    const VWindow window = inRecord->fDialog->GetAttachedWindow();
+    if (window.IsNull() || window.IsClosed())
+        return;
+    mySetWindowSize(window, inWidth, inHeight, true);
+    Dial8ZCheckWindowSize(inRecord);
 }
 
 // ---------------------------------------------------------------------------

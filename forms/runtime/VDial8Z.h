@@ -147,6 +147,13 @@ bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, ovak::VRect& outBounds, b
 // next opening of its form; nothing for a dialog that never had a window.
 void Dial8ZSavePos(Dial8ZRec* inRecord);
 
+// When the dialog is open: its form is laid out again for its window's
+// new size (the resize cycle, which the modal loop reports as "+++").
+void Dial8ZCheckWindowSize(Dial8ZRec* inRecord);
+// Resizes the window the dialog shows in (content width and height, from
+// 1) and lays its form out again; nothing for a dialog without a window.
+void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight);
+
 // Running. The modal loop returns each time the user did something (the
 // object's name in outLastObject, "+++" for a window resize) and when the
 // dialog ended; the result is the done flag.

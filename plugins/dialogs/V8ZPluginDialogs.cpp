@@ -350,6 +350,14 @@ void ServeDialogFromWindow(int, parm& ioBlock)
         }
 }
 
+// 397: the dialog's window resized to width value2 and height value3, its
+// form laid out again for it.
+void ServeSetWindowSize(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetWindowSize(record, int32_t(ioBlock.value2), int32_t(ioBlock.value3));
+}
+
 // 409: the form's timer: a period of value2 ticks counted from the tick
 // count value3 (0: now); a period of 0 stops it.
 void ServeStartTimer(int, parm& ioBlock)
@@ -1621,6 +1629,7 @@ void plugins_InstallDialogCallbacks()
         {"cbDialNewEmptyInContext", &ServeNewEmptyInContext, nullptr},
         {"cbDialFromWindow", &ServeDialogFromWindow, nullptr},
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
+        {"cbDialSetWindowSize", &ServeSetWindowSize, nullptr},
         {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
         {"cbDialEventWithProc", &ServeDialogEvent, nullptr},
