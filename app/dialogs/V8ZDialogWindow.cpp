@@ -18,6 +18,7 @@
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
@@ -908,6 +909,27 @@ private:
     int32_t fDispatching = 0;
 };
 
+// The focus the dialog asked for goes to the object of the window that
+// shows the variable; the range asked for is selected in the focused text.
+void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog, saisierec_runtime& ioEntry)
+{
+    VString variable;
+    if (ioDialog.TakeFocusRequest(variable)) {
+        VFormObject_runtime* target = nullptr;
+        for (const ModelessDialogWindow::LiveText& text : inWindow.fTexts)
+            if (text.fVariable.EqualToString(variable, true)) {
+                target = ioEntry.FindObjectByName(text.fObject);
+                break;
+            }
+        if (target != nullptr)
+            (void)ioEntry.MoveFocus(target);
+    }
+    int32_t start = 0, end = 0;
+    if (ioDialog.TakeTextSelectionRequest(start, end))
+        if (auto* text = dynamic_cast<VFormObject_TextEdit*>(ioEntry.GetFocus()))
+            text->Select(start, end);
+}
+
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
 {
     V8ZDialog* dialog = ioWindow.fDialog;
@@ -938,6 +960,7 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         ioWindow.fPage = page;
         (void)ioEntry.ShowPage(page);
     }
+    TakeFocusRequests(ioWindow, *dialog, ioEntry);
 }
 
 // The delegate of a list of the dialog (no variable) that its delegate

@@ -7,7 +7,9 @@
 
 #include <new>
 
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -591,6 +593,46 @@ void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight)
         return;
     mySetWindowSize(window, inWidth, inHeight, true);
     Dial8ZCheckWindowSize(inRecord);
+}
+
+// ---------------------------------------------------------------------------
+// Focus and edited text
+
+namespace {
+
+bool IsOpen(const Dial8ZRec* inRecord)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr && inRecord->fOpened && !inRecord->IsClosed();
+}
+
+}   // namespace
+
+void Dial8ZGotoVar(Dial8ZRec* inRecord, const VString& inName)
+{
+    if (IsOpen(inRecord) && !inName.IsEmpty())
+        inRecord->fDialog->RequestFocus(inName);
+}
+
+void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd)
+{
+    if (IsOpen(inRecord))
+        inRecord->fDialog->RequestTextSelection(inStart, inEnd);
+}
+
+bool Dial8ZGetEditedText(Dial8ZRec* inRecord, VString& outText)
+{
+    outText.Clear();
+    if (!IsOpen(inRecord))
+        return false;
+    // The text as the user has it now in the focused object of the form
+    // the dialog's window shows.
+    const VWindow window = inRecord->fDialog->GetAttachedWindow();
+    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    auto* focus = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocus()) : nullptr;
+    if (focus == nullptr)
+        return false;
+    outText = focus->GetEditedText();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

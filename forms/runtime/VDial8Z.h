@@ -238,6 +238,14 @@ void Dial8ZSet3StateCheckBox(Dial8ZRec* inRecord, const ovak::VString& inName, b
 void Dial8ZSetObjectParms(Dial8ZRec* inRecord, const ovak::VString& inName, int16_t inFirst, int16_t inSecond);
 void Dial8ZStopEditInList(Dial8ZRec* inRecord, const ovak::VString& inList);
 
+// Focus and edited text, while the dialog is open: the focus goes to the
+// object that shows the variable; a range of the focused object's text
+// is selected (from 0, the end excluded); the text being edited in the
+// focused object (false, empty, when no object has the focus).
+void Dial8ZGotoVar(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd);
+bool Dial8ZGetEditedText(Dial8ZRec* inRecord, ovak::VString& outText);
+
 // Pages, timer, batches, the last object.
 void Dial8ZGotoPage(Dial8ZRec* inRecord, int32_t inPage);
 int32_t Dial8ZGetCurrentPage(Dial8ZRec* inRecord);
