@@ -18,6 +18,7 @@
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
@@ -470,6 +471,23 @@ void AnswerDescription(V8ZDialog& ioDialog, const DialogWindow& inWindow, int32_
 
 // The form of the dialog and its window on the stack of the calling
 // process; false when either cannot be made.
+// A dialog given bounds (where the user left it last time) opens there.
+void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
+{
+    const VRect& bounds = inDialog.GetWindowBounds();
+    if (inWindow.IsNull() || bounds.width <= 0 || bounds.height <= 0)
+        return;
+    VWindowServer::Get().MoveTo(inWindow, bounds.x, bounds.y);
+    VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
+}
+
+// The dialog keeps where its window was as it goes, for the next opening.
+void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow)
+{
+    if (!inWindow.IsNull() && !inWindow.IsClosed())
+        ioDialog.SetWindowBounds(inWindow.GetContentRect());
+}
+
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
                       DialogWindow& outWindow)
 {
@@ -482,6 +500,7 @@ bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindo
         return false;
     outWindow.fWindow = NewFormWindowFromLanguage(inContext, outWindow.fForm.Get(), kModalDialogWindowType,
                                                   kFormWindow_CenterH, kFormWindow_CenterV, &ioStack, VWindow());
+    PlaceAtDialogBounds(ioDialog, outWindow.fWindow);
     return !outWindow.fWindow.IsNull();
 }
 
@@ -581,6 +600,7 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog)
             });
     }
     // The window goes with the run: off the process's stack, then closed.
+    KeepDialogBounds(*inDialog, shown.fWindow);
     inDialog->AttachWindow(VWindow());
     if (stack->GetTopWindow() == shown.fWindow)
         (void)stack->PopTopFreeWindow();
@@ -889,6 +909,27 @@ private:
     int32_t fDispatching = 0;
 };
 
+// The focus the dialog asked for goes to the object of the window that
+// shows the variable; the range asked for is selected in the focused text.
+void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog, saisierec_runtime& ioEntry)
+{
+    VString variable;
+    if (ioDialog.TakeFocusRequest(variable)) {
+        VFormObject_runtime* target = nullptr;
+        for (const ModelessDialogWindow::LiveText& text : inWindow.fTexts)
+            if (text.fVariable.EqualToString(variable, true)) {
+                target = ioEntry.FindObjectByName(text.fObject);
+                break;
+            }
+        if (target != nullptr)
+            (void)ioEntry.MoveFocus(target);
+    }
+    int32_t start = 0, end = 0;
+    if (ioDialog.TakeTextSelectionRequest(start, end))
+        if (auto* text = dynamic_cast<VFormObject_TextEdit*>(ioEntry.GetFocus()))
+            text->Select(start, end);
+}
+
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
 {
     V8ZDialog* dialog = ioWindow.fDialog;
@@ -919,6 +960,7 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         ioWindow.fPage = page;
         (void)ioEntry.ShowPage(page);
     }
+    TakeFocusRequests(ioWindow, *dialog, ioEntry);
 }
 
 // The delegate of a list of the dialog (no variable) or of a plug-in area
@@ -1208,6 +1250,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
                                                 kFormWindow_CenterV, stack.Get(), VWindow());
     if (ioShown.fWindow.IsNull())
         return false;
+    PlaceAtDialogBounds(*dialog, ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
     dialog->AttachWindow(ioShown.fWindow);
@@ -1280,6 +1323,7 @@ void CloseBuiltInDialogWindow(V8ZDialog* inDialog)
     window->fEntry = nullptr;
     if (entry != nullptr)
         DetachListViews(*window, *entry);
+    KeepDialogBounds(*inDialog, window->fWindow);
     ForgetModelessWindow(window);
     if (entry == nullptr)
         return;

@@ -7,6 +7,9 @@
 
 #include <new>
 
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -14,8 +17,13 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/folders/V8ZFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/gui/XMacEvent.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -127,7 +135,11 @@ Dial8ZRec* NewEmptyDial8Z(V8ZDatabase* inDatabase, VDBLanguageContext* inContext
     return record;
 }
 
-Dial8ZRec* NewEmptyDial8ZForComponent(const VString& inFormName)
+namespace {
+
+// The first component of the built-in dialogs' base that holds a form of
+// that name, or null.
+V8ZDatabase* ComponentHoldingForm(const VString& inFormName)
 {
     if (gDatabase_dial8z == nullptr)
         return nullptr;
@@ -138,16 +150,25 @@ Dial8ZRec* NewEmptyDial8ZForComponent(const VString& inFormName)
         if (forms == nullptr)
             continue;
         VRefPtr<VDialogFormInfo> form = AdoptRef(forms->RetainForm(inFormName));
-        if (!form)
-            continue;
-        Dial8ZRec* record = NewEmptyDial8Z(component, nullptr);
-        if (record != nullptr && !LoadForm(record, inFormName)) {
-            delete record;
-            return nullptr;
-        }
-        return record;
+        if (form)
+            return component;
     }
     return nullptr;
+}
+
+}   // namespace
+
+Dial8ZRec* NewEmptyDial8ZForComponent(const VString& inFormName)
+{
+    V8ZDatabase* component = ComponentHoldingForm(inFormName);
+    if (component == nullptr)
+        return nullptr;
+    Dial8ZRec* record = NewEmptyDial8Z(component, nullptr);
+    if (record != nullptr && !LoadForm(record, inFormName)) {
+        delete record;
+        return nullptr;
+    }
+    return record;
 }
 
 // ---------------------------------------------------------------------------
@@ -180,11 +201,20 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
         if (inPlacement != nullptr)
             placement = *inPlacement;
         VRect bounds = inRect;
+        spec.fRememberedBounds = false;
         if (bounds.IsEmpty()) {
-            // The built-in dialog forms remember no geometry: the placement's
-            // size, else the form's own.
-            bounds.width = placement.fDefaultWidth;
-            bounds.height = placement.fDefaultHeight;
+            // Where the user left the form's window last time, unless shift
+            // is held (without the shortcut key) to open it afresh; else the
+            // placement's size, else the form's own.
+            const bool afresh = XMacEvent::IsCurrentShiftKeyDown() && !XMacEvent::IsCurrentCommandKeyDown();
+            VRect remembered;
+            if (!afresh && Dial8ZGetDefaultWindowBounds(record, remembered)) {
+                bounds = remembered;
+                spec.fRememberedBounds = true;
+            } else {
+                bounds.width = placement.fDefaultWidth;
+                bounds.height = placement.fDefaultHeight;
+            }
         }
         if (placement.fMinWidth > bounds.width)
             bounds.width = placement.fMinWidth;
@@ -226,6 +256,7 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
         spec.fLevel = level;
         spec.fOptions = options | inWindowOptions | 8;
         dialog->SetWindowTitle(spec.fTitle);
+        dialog->SetWindowBounds(spec.fRememberedBounds ? bounds : VRect());
         const V8ZDialog::WindowKind shown = inDialogType == 3   ? V8ZDialog::kWindow_Palette
                                             : inDialogType == 2 ? V8ZDialog::kWindow_Floating
                                                                 : V8ZDialog::kWindow_Modal;
@@ -474,10 +505,134 @@ void CloseDial8Z(Dial8ZRec* inRecord, bool inKeepWindow)
 {
     if (inRecord == nullptr)
         return;
+    // A dialog whose window goes remembers where it was; a palette's
+    // window does not.
+    if (!inKeepWindow && !inRecord->IsClosed() && inRecord->fDialogType != 3 && inRecord->fDialog != nullptr &&
+        inRecord->fDialog->GetSaveWindowBounds())
+        Dial8ZSavePos(inRecord);
     DeinitDial8Z(inRecord);
     if (inRecord->fDialog != nullptr)
         V8ZDialog::CloseAndRelease(inRecord->fDialog, inKeepWindow);
     delete inRecord;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+namespace {
+
+// The built-in dialogs' forms carry no geometry stamp: their files are
+// written and read with 0.
+constexpr uint32_t kDialogGeometryStamp = 0;
+
+// The user geometry file of the dialog's form, as a project form of the
+// component that holds it: each component has its folder in the window
+// bounds folder, so a dialog's file never meets a project form of the
+// user's database that has the same name.
+VFile* RetainGeometryFile(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fDatabase == nullptr || inRecord->fFormName.IsEmpty())
+        return nullptr;
+    V8ZDatabase* component = inRecord->fDatabase;
+    if (component == gDatabase_dial8z)
+        component = ComponentHoldingForm(inRecord->fFormName);
+    if (component == nullptr)
+        return nullptr;
+    St8ZFolderDatabase where;
+    component->GetName(where.fName, false);
+    VRefPtr<VFolder> bounds = AdoptRef(Retain8ZFolder(eFolder_WindowBounds, true, &where));
+    if (!bounds)
+        return nullptr;
+    // A component is named after its folder: its name is a folder name.
+    VFilePath path = bounds->GetPath();
+    path.ToSubFolder(where.fName);
+    return component->RetainUserGeometryFileForForm(nullptr, inRecord->fFormName, path);
+}
+
+}   // namespace
+
+bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, VRect& outBounds, bool* outMaximized, double* outMaximizedX,
+                                  double* outMaximizedY)
+{
+    VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
+    VRefPtr<VFormGeometry> geometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), kDialogGeometryStamp));
+    VRect bounds;
+    if (!geometry || !geometry->GetWindowBounds(bounds, outMaximized, outMaximizedX, outMaximizedY) ||
+        bounds.width <= 0 || bounds.height <= 0)
+        return false;
+    outBounds = bounds;
+    return true;
+}
+
+void Dial8ZSavePos(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    const VWindow& window = inRecord->fDialog->GetAttachedWindow();
+    const VRect bounds =
+        !window.IsNull() && !window.IsClosed() ? window.GetContentRect() : inRecord->fDialog->GetWindowBounds();
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return;
+    VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
+    (void)VFormGeometry::CreateFileFromSaisierec(nullptr, bounds, false, file.Get());
+}
+
+void Dial8ZCheckWindowSize(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || !inRecord->fOpened || inRecord->IsClosed())
+        return;
+    inRecord->fDialog->DoWindowResized();
+}
+
+void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || inWidth < 1 || inHeight < 1)
+        return;
+    const VWindow window = inRecord->fDialog->GetAttachedWindow();
+    if (window.IsNull() || window.IsClosed())
+        return;
+    mySetWindowSize(window, inWidth, inHeight, true);
+    Dial8ZCheckWindowSize(inRecord);
+}
+
+// ---------------------------------------------------------------------------
+// Focus and edited text
+
+namespace {
+
+bool IsOpen(const Dial8ZRec* inRecord)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr && inRecord->fOpened && !inRecord->IsClosed();
+}
+
+}   // namespace
+
+void Dial8ZGotoVar(Dial8ZRec* inRecord, const VString& inName)
+{
+    if (IsOpen(inRecord) && !inName.IsEmpty())
+        inRecord->fDialog->RequestFocus(inName);
+}
+
+void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd)
+{
+    if (IsOpen(inRecord))
+        inRecord->fDialog->RequestTextSelection(inStart, inEnd);
+}
+
+bool Dial8ZGetEditedText(Dial8ZRec* inRecord, VString& outText)
+{
+    outText.Clear();
+    if (!IsOpen(inRecord))
+        return false;
+    // The text as the user has it now in the focused object of the form
+    // the dialog's window shows.
+    const VWindow window = inRecord->fDialog->GetAttachedWindow();
+    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    auto* focus = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocus()) : nullptr;
+    if (focus == nullptr)
+        return false;
+    outText = focus->GetEditedText();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -138,6 +138,22 @@ Dial8ZRec* NewDial8Zstr(const ovak::VString& inFormName, const ovak::VRect& inRe
                         int32_t inWindowKind, uint32_t inWindowOptions, const Dial8ZPlacement* inPlacement,
                         Dial8ZRec* inRecord, bool inInvisible, int32_t inWindowLevel);
 
+// Geometry. The bounds (a global content rectangle) where the user left
+// the window of the record's form, as its database's user geometry file
+// for that form remembers them; false when it remembers none.
+bool Dial8ZGetDefaultWindowBounds(Dial8ZRec* inRecord, ovak::VRect& outBounds, bool* outMaximized = nullptr,
+                                  double* outMaximizedX = nullptr, double* outMaximizedY = nullptr);
+// Remembers where the dialog's window is (or was when it went) for the
+// next opening of its form; nothing for a dialog that never had a window.
+void Dial8ZSavePos(Dial8ZRec* inRecord);
+
+// When the dialog is open: its form is laid out again for its window's
+// new size (the resize cycle, which the modal loop reports as "+++").
+void Dial8ZCheckWindowSize(Dial8ZRec* inRecord);
+// Resizes the window the dialog shows in (content width and height, from
+// 1) and lays its form out again; nothing for a dialog without a window.
+void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight);
+
 // Running. The modal loop returns each time the user did something (the
 // object's name in outLastObject, "+++" for a window resize) and when the
 // dialog ended; the result is the done flag.
@@ -221,6 +237,14 @@ void Dial8ZSetObjectTitle(Dial8ZRec* inRecord, const ovak::VString& inName, bool
 void Dial8ZSet3StateCheckBox(Dial8ZRec* inRecord, const ovak::VString& inName, bool inThreeState);
 void Dial8ZSetObjectParms(Dial8ZRec* inRecord, const ovak::VString& inName, int16_t inFirst, int16_t inSecond);
 void Dial8ZStopEditInList(Dial8ZRec* inRecord, const ovak::VString& inList);
+
+// Focus and edited text, while the dialog is open: the focus goes to the
+// object that shows the variable; a range of the focused object's text
+// is selected (from 0, the end excluded); the text being edited in the
+// focused object (false, empty, when no object has the focus).
+void Dial8ZGotoVar(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd);
+bool Dial8ZGetEditedText(Dial8ZRec* inRecord, ovak::VString& outText);
 
 // Pages, timer, batches, the last object.
 void Dial8ZGotoPage(Dial8ZRec* inRecord, int32_t inPage);

@@ -268,6 +268,40 @@ public:
     int16_t GetPage() const { return fPage; }
     void GotoPage(int32_t inPage);
     void SetSaveWindowBounds(bool inSave) { fSaveWindowBounds = inSave; }
+    bool GetSaveWindowBounds() const { return fSaveWindowBounds; }
+    // Asks the window side to give the focus to the object that shows the
+    // variable, and to select a range of the focused object's text (from
+    // 0, the end excluded); the window takes each request on its next
+    // pass, in that order.
+    void RequestFocus(const ovak::VString& inVariable) { fFocusRequest = inVariable; }
+    void RequestTextSelection(int32_t inStart, int32_t inEnd)
+    {
+        fSelectionRequest = true;
+        fSelectionStart = inStart;
+        fSelectionEnd = inEnd;
+    }
+    bool TakeFocusRequest(ovak::VString& outVariable)
+    {
+        if (fFocusRequest.IsEmpty())
+            return false;
+        outVariable = fFocusRequest;
+        fFocusRequest.Clear();
+        return true;
+    }
+    bool TakeTextSelectionRequest(int32_t& outStart, int32_t& outEnd)
+    {
+        if (!fSelectionRequest)
+            return false;
+        fSelectionRequest = false;
+        outStart = fSelectionStart;
+        outEnd = fSelectionEnd;
+        return true;
+    }
+    // The bounds of the dialog's window, as a global content rectangle:
+    // where it opens (empty: where the presenter places it) and, once the
+    // presenter took the window away, where the user left it.
+    void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
+    const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
     // A dialog made without a delegate gets one (not owned).
@@ -370,6 +404,11 @@ private:
 
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
+    ovak::VRect fWindowBounds;
+    ovak::VString fFocusRequest;
+    bool fSelectionRequest = false;
+    int32_t fSelectionStart = 0;
+    int32_t fSelectionEnd = 0;
 
     [[nodiscard]] bool _Epilogue();
     void _Redisplay();

@@ -350,6 +350,14 @@ void ServeDialogFromWindow(int, parm& ioBlock)
         }
 }
 
+// 397: the dialog's window resized to width value2 and height value3, its
+// form laid out again for it.
+void ServeSetWindowSize(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZSetWindowSize(record, int32_t(ioBlock.value2), int32_t(ioBlock.value3));
+}
+
 // 409: the form's timer: a period of value2 ticks counted from the tick
 // count value3 (0: now); a period of 0 stops it.
 void ServeStartTimer(int, parm& ioBlock)
@@ -1389,6 +1397,35 @@ void ServeGotoPage(int, parm& ioBlock)
     if (Dial8ZRec* record = DialogOf(ioBlock))
         Dial8ZGotoPage(record, int32_t(ioBlock.value2));
 }
+// 416: the focus to the object showing the variable named by
+// shortString; 428: characters value2 to value3 (from 0, the end
+// excluded) of the focused object's text selected; 515: the text being
+// edited, as a new text handle in handle (none when no object has the
+// focus) or, extended, in uniText.
+void ServeGotoVariable(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZGotoVar(record, NameOf(ioBlock));
+}
+void ServeHighlightText(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZHiliteText(record, int32_t(ioBlock.value2), int32_t(ioBlock.value3));
+}
+void ServeEditedText(int, parm& ioBlock)
+{
+    ioBlock.handle = nullptr;
+    VString text;
+    if (Dial8ZRec* record = DialogOf(ioBlock); record != nullptr && Dial8ZGetEditedText(record, text))
+        ioBlock.handle = PutHandleText(text, nullptr);
+}
+void ServeEditedTextEx(int, parmex& ioBlock, bool)
+{
+    VString text;
+    if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
+        (void)Dial8ZGetEditedText(record, text);
+    plugins_detail::sys_SetUniText(text, ioBlock.uniText);
+}
 void ServeCurrentPage(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
@@ -1621,6 +1658,7 @@ void plugins_InstallDialogCallbacks()
         {"cbDialNewEmptyInContext", &ServeNewEmptyInContext, nullptr},
         {"cbDialFromWindow", &ServeDialogFromWindow, nullptr},
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
+        {"cbDialSetWindowSize", &ServeSetWindowSize, nullptr},
         {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
         {"cbDialEventWithProc", &ServeDialogEvent, nullptr},
@@ -1691,6 +1729,9 @@ void plugins_InstallDialogCallbacks()
         {"cbDialSetObjectParms", &ServeSetObjectParms, nullptr},
         {"cbDialGotoPage", &ServeGotoPage, nullptr},
         {"cbDialCurrentPage", &ServeCurrentPage, nullptr},
+        {"cbDialGotoVariable", &ServeGotoVariable, nullptr},
+        {"cbDialHighlightText", &ServeHighlightText, nullptr},
+        {"cbDialEditedText", &ServeEditedText, &ServeEditedTextEx},
         {"cbAlert", &ServeAlert, &ServeAlertEx},
         {"cbConfirm", nullptr, &ServeConfirmEx},
         {"cbRequest", &ServeRequest, &ServeRequestEx},

@@ -995,6 +995,14 @@ private:
                 dy = -dy;
                 break;
         }
+        // A wheel turned with shift held scrolls sideways, as the
+        // desktop's own scrolled views do: a mouse with one wheel has no
+        // other way to reach what lies to the right. Turning it down goes
+        // right.
+        if ((inEvent->state & GDK_SHIFT_MASK) != 0 && dx == 0) {
+            dx = dy;
+            dy = 0;
+        }
         VWindowServer::Get().PostWheel(GlobalPoint(w, inEvent->x, inEvent->y), dx, dy, w);
         return TRUE;
     }

@@ -3,7 +3,8 @@
 // quit dialog's minutes and message), and the message dialog shows its
 // third button and its option when the description asks for them, giving
 // back which button ended it and the option's state. A picture variable
-// shows its picture (the alignment dialog's preview) in the window.
+// shows its picture (the alignment dialog's preview) in the window. A
+// window opens at the bounds its dialog gives and tells where it was left.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -43,6 +44,7 @@ struct WindowRun {
     std::atomic<V8ZDialog*> dialog{nullptr};
     std::atomic<bool> done{false};
     bool shown = false, validated = false;
+    ovak::VRect left;   // where the dialog's window was as it went
     // Called on the dialog before it shows.
     std::function<void(V8ZDialog*)> prepare;
 };
@@ -58,6 +60,7 @@ void DialogWindowProcess(V8ZTaskConcrete*, IRefCountable*)
         run.dialog = dialog;
         run.shown = RunBuiltInDialogWindow(dialog);
         run.validated = dialog->IsValidated();
+        run.left = dialog->GetWindowBounds();
         run.dialog = nullptr;
         V8ZDialog::CloseAndRelease(dialog, false);
     }
@@ -321,4 +324,37 @@ TEST_F(DialogWindows, APictureVariableShowsItsPictureInTheWindow)
     });
     EXPECT_TRUE(empty.shown);
     EXPECT_FALSE(present);
+}
+
+// The window of a dialog opens where the dialog says (where the user left
+// it last time), at its form's size, and, as it goes, tells the dialog
+// where the user left it.
+TEST_F(DialogWindows, TheWindowOpensAtTheDialogsBoundsAndTellsWhereItWasLeft)
+{
+    WindowRun first;
+    first.form = VString("ServerQuit");
+    VRect opened;
+    Run(first, [&](VGuiDriver& ioDriver, saisierec_runtime&) {
+        opened = fWindow.GetContentRect();
+        VWindowServer::Get().UserMoveTo(fWindow, 150, 110);
+        Pass();
+        ioDriver.Key(53, 0, VString(), fWindow);
+    });
+    ASSERT_TRUE(first.shown);
+    ASSERT_GT(opened.width, 0);
+    EXPECT_EQ(first.left, (VRect{150, 110, opened.width, opened.height}));
+
+    const VRect bounds{60, 70, opened.width + 40, opened.height + 30};
+    WindowRun second;
+    second.form = VString("ServerQuit");
+    second.prepare = [&](V8ZDialog* ioDialog) { ioDialog->SetWindowBounds(bounds); };
+    VRect shown;
+    Run(second, [&](VGuiDriver& ioDriver, saisierec_runtime&) {
+        shown = fWindow.GetContentRect();
+        ioDriver.Key(53, 0, VString(), fWindow);
+    });
+    // A modal dialog's window does not resize: it keeps its form's size.
+    const VRect placed{bounds.x, bounds.y, opened.width, opened.height};
+    EXPECT_EQ(shown, placed);
+    EXPECT_EQ(second.left, placed);
 }

@@ -35,6 +35,8 @@
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VDial8Z.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -912,4 +914,79 @@ TEST_F(WindowDialogs, APictureVariableShowsAndFollowsItsPicture)
     }
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     sFirstPreview = VPicture();
+}
+
+static Dial8ZRec* sFocusRecord = nullptr;
+
+// A floating internal dialog run one user action at a time, as the
+// system's own code runs one.
+static void FocusDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    Dial8ZRec* record = NewDial8Zstr(VString("ServerQuit"), VRect{}, 2, 0, 0, nullptr, nullptr, false, 0);
+    if (record != nullptr && !record->IsClosed()) {
+        Dial8ZSetString(record, VString("vMessage"), VString("Server stops"));
+        sFocusRecord = record;
+        VString last;
+        bool cancelled = false;
+        while (!ModalDial8ZWithProcPtr(record, last, cancelled, nullptr)) {
+        }
+    }
+    sFocusRecord = nullptr;
+    CloseDial8Z(record, false);
+}
+
+// The code that runs an internal dialog moves the focus to the entry of a
+// variable, selects part of its text and reads the text being edited
+// there as the user types; with the focus nowhere it reads none.
+TEST_F(WindowDialogs, AnInternalDialogsFocusMovesToAVariableAndItsEditedTextIsRead)
+{
+    DisplayPresenter presenter;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&FocusDialogProcess, 0, VString("quit"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sFocusRecord != nullptr; }))
+        << "no window for the dialog";
+    const VWindow window = DialogWindow("ServerQuit");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    Dial8ZRec* record = sFocusRecord;
+    auto focusedName = [&] { return entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : ""; };
+    auto edited = [&](std::string& outText) {
+        VString text;
+        const bool focused = Dial8ZGetEditedText(record, text);
+        outText = text.ToStdString();
+        return focused;
+    };
+    std::string text;
+
+    EXPECT_NE(focusedName(), "vMessage") << "the focus starts elsewhere";
+    Dial8ZGotoVar(record, VString("vMessage"));
+    ASSERT_TRUE(RunUntil([&] { return focusedName() == "vMessage"; })) << "the focus is on " << focusedName();
+    EXPECT_TRUE(RunUntil([&] { return edited(text) && text == "Server stops"; })) << text;
+
+    // "Server" selected in the focused entry.
+    Dial8ZHiliteText(record, 0, 6);
+    auto* shown = dynamic_cast<VFormObject_TextEdit*>(entry->GetFocus());
+    ASSERT_NE(shown, nullptr);
+    int32_t start = 0, end = 0;
+    EXPECT_TRUE(RunUntil([&] {
+        shown->GetHighlightedText(start, end);
+        return start == 1 && end == 7;
+    })) << start
+        << " " << end;
+    // What the user types replaces it, and is the text being edited.
+    VGuiDriver driver;
+    driver.Type(VString("The host"), window);
+    EXPECT_TRUE(RunUntil([&] { return edited(text) && text == "The host stops"; })) << text;
+
+    // A variable no entry shows leaves the focus where it is.
+    Dial8ZGotoVar(record, VString("vNothing"));
+    int rounds = 0;
+    (void)RunUntil([&] { return ++rounds > 5; });
+    EXPECT_EQ(focusedName(), "vMessage");
+
+    (void)entry->MoveFocus(nullptr);
+    EXPECT_TRUE(RunUntil([&] { return !edited(text); }));
+    EXPECT_EQ(text, "");
+    record->GetDialog()->Cancel();
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
 }

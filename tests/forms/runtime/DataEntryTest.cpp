@@ -2808,8 +2808,9 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsEachViewTheWayItIsTurned)
 // window that shows the form's own scroll bars: each wheel step through
 // XTEST over no object scrolls the form by a line of 10 the way it is
 // turned (down, button 5, shows what lies below; up, 4, comes back; right,
-// 7, and left, 6, sideways), the bars follow, and the window's pixels show
-// the objects that were beyond the edge.
+// 7, and left, 6, sideways, as are down and up with shift held), the bars
+// follow, and the window's pixels show the objects that were beyond the
+// edge.
 TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow)
 {
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
@@ -2846,12 +2847,17 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow
         int32_t fHorizontal, fVertical;   // where the form is scrolled to after it
         VPoint fShown;                    // a point of the window ...
         uint32_t fColour;                 // ... and the colour it shows then
+        bool fShift = false;              // turned with shift held
     };
     const Step kSteps[] = {
         {"5", 3, 0, 30, {60, 145}, 0xD02020u},   // the top of "deep" at 132
         {"4", 3, 0, 0, {40, 25}, 0x20A020u},     // "top" back
         {"7", 2, 20, 0, {230, 60}, 0x2040D0u},   // the left of "far" at 218
         {"6", 2, 0, 0, {40, 25}, 0x20A020u},
+        // With shift held, the one wheel of a mouse scrolls sideways:
+        // down goes right, up comes back.
+        {"5", 2, 20, 0, {230, 60}, 0x2040D0u, true},
+        {"4", 2, 0, 0, {40, 25}, 0x20A020u, true},
     };
     struct Seen {
         int32_t fHorizontal = -1, fVertical = -1;
@@ -2919,7 +2925,10 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow
             // One turn at a time: a process's queue keeps one wheel event.
             for (int i = 0; i < step.fTurns; ++i) {
                 const int32_t h = entry->GetHorizontalScroll(), v = entry->GetVerticalScroll();
-                xvfb::Run({"xdotool", "click", step.fButton}, &status);
+                if (step.fShift)
+                    xvfb::Run({"xdotool", "keydown", "shift", "click", step.fButton, "keyup", "shift"}, &status);
+                else
+                    xvfb::Run({"xdotool", "click", step.fButton}, &status);
                 EXPECT_EQ(status, 0);
                 // A wheel turned the wrong way moves nothing: a few hundred
                 // rounds are plenty.
@@ -2966,7 +2975,7 @@ TEST_F(DataEntryTest, InARealWindowTheWheelScrollsTheWindowsFormAndItsBarsFollow
     EXPECT_NE(farBefore, 0x2040D0u);
     ASSERT_EQ(seen.size(), std::size(kSteps));
     for (size_t i = 0; i < seen.size(); ++i) {
-        SCOPED_TRACE(kSteps[i].fButton);
+        SCOPED_TRACE(std::string(kSteps[i].fButton) + (kSteps[i].fShift ? " with shift" : ""));
         EXPECT_EQ(seen[i].fVertical, kSteps[i].fVertical);
         EXPECT_EQ(seen[i].fHorizontal, kSteps[i].fHorizontal);
         EXPECT_EQ(seen[i].fBarV, double(kSteps[i].fVertical));

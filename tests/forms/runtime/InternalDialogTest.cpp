@@ -2,7 +2,7 @@
 // test's own (two components in a temporary resources folder) and the
 // shipped one: records, opening, the modal loop played one user action at
 // a time by a scripted presenter, variables, arrays, objects, batches,
-// palettes and external areas.
+// palettes, external areas and the remembered window bounds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +18,8 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
 #include "values/calling/VDialogPresenter.h"
 #include "tests/support/StepPresenter.h"
 
@@ -375,4 +377,101 @@ TEST_F(InternalDialogTest, AnExternalAreaVariableHoldsAHandleNeverTheAddress)
     ASSERT_TRUE(record->GetDialog()->GetObjectAttribute(VString("area1"), false, VString("callingMode"), calling));
     EXPECT_EQ(calling.GetNumber(), 1);
     CloseDial8Z(record, false);
+}
+
+// Where the user leaves a dialog's window is where its form opens next
+// time: the window side gives the dialog its bounds as the window goes,
+// closing the record keeps them in the user's geometry file of the form
+// (in the component's folder of the window bounds folder), and the next
+// opening without a rectangle of its own takes them, unless shift alone is
+// held. Palettes and dialogs that never had a window remember nothing.
+TEST_F(InternalDialogTest, ADialogOpensWhereTheUserLeftItsWindowLastTime)
+{
+    namespace fs = std::filesystem;
+    const VRect left{40, 60, 320, 210};
+    StepPresenter user;
+    auto open = [&](const char* inForm, int16_t inType, const VRect& inRect = VRect{}) {
+        return NewDial8Zstr(VString(inForm), inRect, inType, 5, 0, nullptr, nullptr, false, 0);
+    };
+    // The window moved and resized by the user, then OK.
+    auto runAndLeave = [&](Dial8ZRec* ioRecord, const VRect& inBounds) {
+        user.fSteps.push_back([inBounds](V8ZDialog* d) {
+            d->SetWindowBounds(inBounds);
+            d->DoObjectAction(VString("bOK"));
+        });
+        VString last;
+        bool cancelled = false;
+        while (!ModalDial8ZWithProcPtr(ioRecord, last, cancelled, nullptr)) {
+        }
+        CloseDial8Z(ioRecord, false);
+    };
+
+    Dial8ZRec* first = open("Choose", 1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->GetWindowSpec().fRememberedBounds);
+    EXPECT_TRUE(first->GetDialog()->GetWindowBounds().IsEmpty());
+    runAndLeave(first, left);
+
+    // The file of a component's form lies in that component's folder.
+    const fs::path config = std::getenv("XDG_CONFIG_HOME");
+    std::vector<std::string> files;
+    fs::path component;
+    for (const auto& entry : fs::recursive_directory_iterator(config))
+        if (entry.path().filename() == "Choose.json") {
+            component = entry.path().parent_path().parent_path();
+            files.push_back(component.filename().string() + "/" + entry.path().parent_path().filename().string());
+        }
+    EXPECT_EQ(files, std::vector<std::string>{"A Tools/[projectForm]"});
+    // The other tests open their dialogs where their forms place them.
+    struct Forget {
+        fs::path fFolder;
+        ~Forget()
+        {
+            if (!fFolder.empty())
+                fs::remove_all(fFolder);
+        }
+    } forget{component};
+
+    struct Case {
+        const char* name;
+        uint32_t modifiers;
+        VRect given;
+        bool remembered;
+        VRect bounds;
+    };
+    const Case cases[] = {
+        {"nothing held", 0, VRect{}, true, left},
+        {"shift held: afresh", kModifier_Shift, VRect{}, false, VRect{}},
+        {"shift with the shortcut key", kModifier_Shift | kModifier_Command, VRect{}, true, left},
+        {"a rectangle of its own", 0, VRect{0, 0, 300, 200}, false, VRect{0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XMacEvent::SetCurrentModifiers(c.modifiers);
+        Dial8ZRec* again = open("Choose", 1, c.given);
+        XMacEvent::SetCurrentModifiers(0);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetWindowSpec().fRememberedBounds, c.remembered);
+        EXPECT_EQ(again->GetWindowSpec().fBounds, c.bounds);
+        // Only remembered bounds move the window.
+        EXPECT_EQ(again->GetDialog()->GetWindowBounds(), c.remembered ? left : VRect{});
+        CloseDial8Z(again, true);   // the window kept: nothing saved
+    }
+
+    // A window left elsewhere replaces what was remembered.
+    const VRect moved{90, 30, 350, 240};
+    runAndLeave(open("Choose", 1), moved);
+    Dial8ZRec* back = open("Choose", 1);
+    EXPECT_EQ(back->GetWindowSpec().fBounds, moved);
+    CloseDial8Z(back, true);
+
+    // A palette's window and a dialog that never had one save nothing.
+    Dial8ZRec* palette = open("Only", 3);
+    ASSERT_NE(palette, nullptr);
+    palette->GetDialog()->SetWindowBounds(left);
+    CloseDial8Z(palette, false);
+    CloseDial8Z(open("Only", 1), false);
+    Dial8ZRec* only = open("Only", 1);
+    EXPECT_FALSE(only->GetWindowSpec().fRememberedBounds);
+    CloseDial8Z(only, true);
 }

@@ -28,6 +28,7 @@
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ChampVar.h"
@@ -505,6 +506,42 @@ TEST_F(PluginDialogTest, DialogsAndTheirWindowsFindEachOther)
     entreeexterne(-cbWindowFromDial, &again);
     EXPECT_EQ(again.error, -1);
 
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+// A plug-in resizes the window its dialog shows in, and the dialog's form
+// hears the resize; a dialog without a window, or a size below 1, changes
+// nothing.
+TEST_F(PluginDialogTest, APluginResizesItsDialogsWindow)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    ASSERT_NO_FATAL_FAILURE(OpenPluginDatabase());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    V8ZDialog* shown = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog))->GetDialog();
+    ASSERT_NE(shown, nullptr);
+    auto resize = [&](int64_t inWidth, int64_t inHeight) {
+        parm block = DialogBlock(dialog, "");
+        block.value2 = inWidth;
+        block.value3 = inHeight;
+        entreeexterne(-cbDialSetWindowSize, &block);
+    };
+    resize(360, 240);
+    EXPECT_EQ(shown->GetResizeCount(), 0u) << "no window yet";
+
+    VWindow window = VWindowServer::Get().CreateWindow(VRect{100, 100, 300, 200}, VString("Ask"), 0, 0);
+    shown->AttachWindow(window);
+    resize(360, 240);
+    EXPECT_EQ(window.GetContentRect(), (VRect{100, 100, 360, 240}));
+    EXPECT_EQ(shown->GetResizeCount(), 1u);
+    resize(0, 120);
+    EXPECT_EQ(window.GetContentRect(), (VRect{100, 100, 360, 240}));
+    EXPECT_EQ(shown->GetResizeCount(), 1u);
+
+    shown->AttachWindow(VWindow());
+    VWindowServer::Get().Close(window);
     parm close = DialogBlock(dialog, "");
     entreeexterne(-cbDialClose, &close);
 }
