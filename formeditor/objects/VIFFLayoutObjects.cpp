@@ -2,6 +2,9 @@
 // writing of kept chunks. Every 16-bit and 32-bit value is written in this
 // machine's byte order (the reader converts); the chunk layer checks every
 // read against what remains of the chunk.
+#include "forms/drawing/VIObj.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/binary/VIFFFontHeights.h"
 
@@ -130,6 +133,37 @@ int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
 }
 
 int32_t VIFFFramedObject::WriteObject(_GroupContext* ioContext) { return WriteFramedChunk(ioContext); }
+
+Rect VIFFScreenBounds(const LayoutObject& inObject, const ILayoutEditor* inEditor, int inDH, int inDV)
+{
+    Rect r = inObject.GetBounds();
+    if (inEditor != nullptr)
+        inEditor->FormToScreen(r);
+    r.left = int16_t(r.left + inDH);
+    r.right = int16_t(r.right + inDH);
+    r.top = int16_t(r.top + inDV);
+    r.bottom = int16_t(r.bottom + inDV);
+    return r;
+}
+
+void VIFFDrawAppearanceFrame(ovak::VGraphicContext& ioContext, const Rect& inBounds, int32_t inAppearance,
+                             const VIFFDescriptions& inDescriptions, int inObjectType)
+{
+    if (inAppearance == 0)
+        return;
+    ovak::VLayoutObjectDrawingSpec drawing;
+    ovak::binaryform::DrawingSpecFromBag(inDescriptions.drawing ? *inDescriptions.drawing : ovak::VValueBag(), drawing);
+    VIObj frame;
+    frame.fKind = kVI_Area;
+    frame.fStyle = uint16_t(inAppearance);
+    frame.fInEditor = true;
+    frame.SetColors(drawing);
+    frame.SetRect(inBounds);
+    frame.Set8ZObjectType(int16_t(inObjectType), false);
+    frame.fFlags |= kVI_FlagEnabled;
+    frame.fHandler = VI_Manager::GetScreenHandler();
+    frame.VIDraw(&ioContext, 1);
+}
 
 bool VIFFSetGeometry(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, int32_t inValue)
 {

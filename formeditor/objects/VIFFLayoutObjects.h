@@ -256,6 +256,15 @@ ovak::VString VIFFFontOf(const LayoutObject* inObject);
 int16_t VIFFFaceOf(const LayoutObject* inObject);
 int16_t VIFFLineWidthOf(const LayoutObject* inObject);
 
+// The object's bounds where the editor shows them (form to screen when
+// there is an editor), moved by inDH, inDV.
+Rect VIFFScreenBounds(const LayoutObject& inObject, const ILayoutEditor* inEditor, int inDH, int inDV);
+// The frame of an area's appearance inAppearance (0: none) on inBounds, as
+// the running area draws it, in the colours of the drawing description of
+// inDescriptions; inObjectType is the area's object type.
+void VIFFDrawAppearanceFrame(ovak::VGraphicContext& ioContext, const Rect& inBounds, int32_t inAppearance,
+                             const VIFFDescriptions& inDescriptions, int inObjectType);
+
 // Moves and sizes a rectangle object by a geometry id: 210 left and 211
 // top move it, keeping its size; 212 right and 213 bottom are refused
 // (false) when not after left and top; 214 width, 215 height. False for

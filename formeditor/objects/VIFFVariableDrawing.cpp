@@ -48,13 +48,7 @@ ovak::VString VarObject::GetVarTexte() const
 void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
                            bool inPlain) const
 {
-    Rect r = GetBounds();
-    if (inEditor != nullptr)
-        inEditor->FormToScreen(r);
-    r.left = int16_t(r.left + inDH);
-    r.right = int16_t(r.right + inDH);
-    r.top = int16_t(r.top + inDV);
-    r.bottom = int16_t(r.bottom + inDV);
+    const Rect r = VIFFScreenBounds(*this, inEditor, inDH, inDV);
     const ovak::VRect area = lvar_VRect(r);
 
     ovak::VLayoutObjectDrawingSpec drawing;

@@ -248,13 +248,7 @@ void VLayoutTabulon::GetPlaceholder(ovak::VString& outPicture, ovak::VString& ou
 void VLayoutTabulon::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH,
                                 int inDV) const
 {
-    Rect r = GetBounds();
-    if (inEditor != nullptr)
-        inEditor->FormToScreen(r);
-    r.left = int16_t(r.left + inDH);
-    r.right = int16_t(r.right + inDH);
-    r.top = int16_t(r.top + inDV);
-    r.bottom = int16_t(r.bottom + inDV);
+    const Rect r = VIFFScreenBounds(*this, inEditor, inDH, inDV);
     const ovak::VRect box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
 
     ovak::VString picture, caption;
@@ -263,21 +257,7 @@ void VLayoutTabulon::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutE
     ioContext.ClipRect(box);
     ovak::widgetdrawing::DrawObjectWithPicture(ioContext, box, picture, caption);
     (void)ioContext.RestoreContext();
-    if (fAppearance == 0)
-        return;
-    // The border of its style, as an area's.
-    ovak::VLayoutObjectDrawingSpec drawing;
-    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
-    VIObj frame;
-    frame.fKind = kVI_Area;
-    frame.fStyle = uint16_t(fAppearance);
-    frame.fInEditor = true;
-    frame.SetColors(drawing);
-    frame.SetRect(r);
-    frame.Set8ZObjectType(23, false);
-    frame.fFlags |= kVI_FlagEnabled;
-    frame.fHandler = VI_Manager::GetScreenHandler();
-    frame.VIDraw(&ioContext, 1);
+    VIFFDrawAppearanceFrame(ioContext, r, fAppearance, fDescriptions, 23);
 }
 
 // ---- Run-time record

@@ -565,13 +565,7 @@ ovak::VString VLayoutWrite::GetPreviewText(const ovak::VString& inResourcesFolde
 
 void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV) const
 {
-    Rect r = GetBounds();
-    if (inEditor != nullptr)
-        inEditor->FormToScreen(r);
-    r.left = int16_t(r.left + inDH);
-    r.right = int16_t(r.right + inDH);
-    r.top = int16_t(r.top + inDV);
-    r.bottom = int16_t(r.bottom + inDV);
+    const Rect r = VIFFScreenBounds(*this, inEditor, inDH, inDV);
     const ovak::VRect box{double(r.left), double(r.top), double(r.right - r.left), double(r.bottom - r.top)};
     if (box.width <= 0 || box.height <= 0)
         return;
@@ -609,21 +603,7 @@ void VLayoutWrite::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEdi
         layout->DrawFlow(ioContext, ovak::VPoint{box.x + kIconPadding, box.y + kPadding});
     }
     (void)ioContext.RestoreContext();
-    if (fAppearance == 0)
-        return;
-    // The frame of its appearance, as the running area draws it.
-    ovak::VLayoutObjectDrawingSpec drawing;
-    ovak::binaryform::DrawingSpecFromBag(fDescriptions.drawing ? *fDescriptions.drawing : ovak::VValueBag(), drawing);
-    VIObj frame;
-    frame.fKind = kVI_Area;
-    frame.fStyle = uint16_t(fAppearance);
-    frame.fInEditor = true;
-    frame.SetColors(drawing);
-    frame.SetRect(r);
-    frame.Set8ZObjectType(39, false);
-    frame.fFlags |= kVI_FlagEnabled;
-    frame.fHandler = VI_Manager::GetScreenHandler();
-    frame.VIDraw(&ioContext, 1);
+    VIFFDrawAppearanceFrame(ioContext, r, fAppearance, fDescriptions, 39);
 }
 
 // ---- Run time
