@@ -2000,6 +2000,23 @@ public:
         return inIndex < inLines.fNumbers.size() ? inLines.fNumbers[inIndex] : int32_t(inIndex + 1);
     }
 
+    // A character assigned into a value that holds no text: the position
+    // and the value are read (their own errors come first), then the
+    // interpreter's error. The line stands after the opening of the
+    // character reference.
+    void CharacterIntoNoText(Stmt& ioStmt, fe_Line& ioLine)
+    {
+        ioStmt.fKind = Stmt::Kind::kRaiseAfter;
+        ioStmt.fCommand = kNotATextError;
+        ioStmt.fBound = fe_Number(Expression(ioLine));
+        if (ioLine.Next()[0] != tk_RightString)
+            throw fe_Refusal{"a character reference that is not closed"};
+        if (ioLine.Next()[0] != tk_Assign)
+            throw fe_Refusal{"a statement this compiler does not type yet"};
+        ioStmt.fValue = Expression(ioLine);
+        ExpectEnd(ioLine);
+    }
+
     void ExpectEnd(fe_Line& ioLine)
     {
         if (ioLine.Next()[0] != tk_End)
@@ -2364,17 +2381,8 @@ public:
                         if (held == Type::kReal || held == Type::kLong || held == Type::kObject ||
                             held == Type::kPointer) {
                             // Of a local that holds a number, a Boolean, an
-                            // object or a pointer: the position and the value
-                            // read, then the interpreter's error.
-                            s.fKind = Stmt::Kind::kRaiseAfter;
-                            s.fCommand = kNotATextError;
-                            s.fBound = fe_Number(Expression(line));
-                            if (line.Next()[0] != tk_RightString)
-                                throw fe_Refusal{"a character reference that is not closed"};
-                            if (line.Next()[0] != tk_Assign)
-                                throw fe_Refusal{"a statement this compiler does not type yet"};
-                            s.fValue = Expression(line);
-                            ExpectEnd(line);
+                            // object or a pointer.
+                            CharacterIntoNoText(s, line);
                             break;
                         }
                         if (held != Type::kText)
@@ -2550,18 +2558,9 @@ public:
                         fMethod.fResult != Type::kText) {
                         // $0[[i]]:=value of a result that never holds a text
                         // (a number, a Boolean, an object, a date, or nothing
-                        // yet): the position and the value read, then the
-                        // interpreter's error.
+                        // yet).
                         (void)line.Next();
-                        s.fKind = Stmt::Kind::kRaiseAfter;
-                        s.fCommand = kNotATextError;
-                        s.fBound = fe_Number(Expression(line));
-                        if (line.Next()[0] != tk_RightString)
-                            throw fe_Refusal{"a character reference that is not closed"};
-                        if (line.Next()[0] != tk_Assign)
-                            throw fe_Refusal{"a statement this compiler does not type yet"};
-                        s.fValue = Expression(line);
-                        ExpectEnd(line);
+                        CharacterIntoNoText(s, line);
                         break;
                     }
                     if (n == 0 && line.Peek()[0] == tk_LeftString) {
