@@ -290,6 +290,9 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             return true;
         idle.Work();
         end(web.Get(), true);
+        // The task goes on for the next one: freeing the old one must not
+        // kill it.
+        web->_LetGoOfTask();
         ClearWebSession(context);
         web = next;
         const bool renewed = RenewLanguageContext(inProcess);
@@ -371,6 +374,17 @@ VRefPtr<V8ZWebProcess> V8ZWebProcess::_TakeSuccessor()
     VRefPtr<V8ZWebProcess> next = std::move(fSuccessor);
     fSuccessor = nullptr;
     return next;
+}
+
+void V8ZWebProcess::_LetGoOfTask()
+{
+    VTask* task = nullptr;
+    {
+        StLocker lock(&fLock);
+        std::swap(task, fTask);
+    }
+    if (task != nullptr)
+        task->Release();
 }
 
 bool V8ZWebProcess::_LeaveUnlessHandedOver()

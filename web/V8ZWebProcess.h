@@ -190,6 +190,9 @@ private:
     VRefPtr<V8ZWebProcess> _TakeSuccessor();
     // Under fLock: leaves unless a successor waits (false then).
     bool _LeaveUnlessHandedOver();
+    // Once handed over and ended: forgets its task without killing it (the
+    // task serves the successor now).
+    void _LetGoOfTask();
 };
 
 class V8ZWebSession : public V8ZWebProcess {

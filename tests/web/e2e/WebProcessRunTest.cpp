@@ -400,6 +400,37 @@ TEST_F(WebProcessRun, ANewSessionInTheProcessOfAnEvictedOneSeesNothingOfIt)
     }
 }
 
+// The session that took over an evicted one's process keeps it: its
+// later requests, with its cookie, are served by the same session and
+// process (freeing the evicted session once killed the process under it, so
+// the client's second request started a new session in a new process).
+TEST_F(WebProcessRun, ASessionInATakenOverProcessKeepsItForItsNextRequests)
+{
+    Start({{"Methods/Who", kWho}}, "Web set session option(71; 1)\n");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const auto who = [](const std::string& inOut) {
+        std::istringstream in(Body(inOut));
+        std::string number, id;
+        in >> number >> id;
+        return std::make_pair(number, id);
+    };
+    // Taken over twice: the session the process first served, then one
+    // that had taken it over, each evicted for the next new client.
+    const auto first = who(nettest::Curl({"-s", "-i", URL("/8zaction/Who")}).fOut);
+    const auto second = who(nettest::Curl({"-s", "-i", URL("/8zaction/Who")}).fOut);
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto taken = who(nettest::Curl({"-s", "-i", "-c", jar, URL("/8zaction/Who")}).fOut);
+    ASSERT_EQ(second.first, first.first);
+    ASSERT_EQ(taken.first, first.first);
+    ASSERT_NE(taken.second, second.second);
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        auto r = nettest::Curl({"-s", "-i", "-b", jar, URL("/8zaction/Who")});
+        ASSERT_EQ(nettest::StatusOf(r.fOut), 200) << r.fOut;
+        EXPECT_EQ(who(r.fOut), taken) << "request " << i;
+    }
+}
+
 // A flood of requests without cookies, each a new client, evicts the
 // sessions of those clients, never one whose client came back with its
 // cookie while a one-request session is left to evict.
