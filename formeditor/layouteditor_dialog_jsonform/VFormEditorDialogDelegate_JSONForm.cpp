@@ -11,6 +11,7 @@
 #include "design/toolbox/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VContentView.h"
@@ -213,6 +214,21 @@ VFormEditorDialogDelegate_JSONForm::VFormEditorDialogDelegate_JSONForm(V8ZDataba
 
 namespace {
 VFormEditorDialogDelegate_JSONForm* sFrontWindow = nullptr;
+
+// The number in the project form list of the form whose file this is: the
+// list's form of the folder's name, when that form's file is this one (a
+// table form's folder can carry a project form's name).
+int32_t ProjectFormIDOf(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
+{
+    if (inDatabase == nullptr)
+        return 0;
+    VJSONLayoutDocument byFile(inDatabase, inFormFile);
+    const int32_t id = byFile.GetResourceID();
+    if (id == 0)
+        return 0;
+    VJSONLayoutDocument byNumber(nullptr, id, inDatabase);
+    return byNumber.GetDocumentPath() == inFormFile ? id : 0;
+}
 }   // namespace
 
 VFormEditorDialogDelegate_JSONForm* VFormEditorDialogDelegate_JSONForm::GetFrontWindow() { return sFrontWindow; }
@@ -243,6 +259,7 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated()
 
 VFormEditorDialogDelegate_JSONForm::~VFormEditorDialogDelegate_JSONForm()
 {
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
@@ -263,6 +280,7 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
     fEditor->SetHost(this);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     manager->RegisterEditor(this);
+    fProjectFormID = ProjectFormIDOf(fDatabase, fFormFile);
 
     VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
     (void)manager->LoadFormWindowPosition(fDatabase, fFormFile, place);
@@ -279,6 +297,14 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
     fDocument->SetDocumentView(EditorViewOf(fWindow));
     DoDialogWillShow();
+    // Trashing the form closes its window without a question. The number
+    // is the form's in the project list, taken now: once in the trash the
+    // form has another name and folder.
+    if (fProjectFormID != 0)
+        fTrashListener =
+            GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+                DoFormTrashed(inDatabase, inTable, inFormID);
+            });
     VWindowServer::Get().Show(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
     fEditor->DoPageOpened();
@@ -329,9 +355,21 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
     fEditor->UpdateMenusAndTools();
 }
 
+void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
+{
+    if (!fOpen || inDatabase != fDatabase || inTable != 0 || inFormID == 0 || inFormID != fProjectFormID || !fDocument)
+        return;
+    // The form's file has moved to the trash: the changes are dropped, not
+    // written back to where the form was.
+    fDocument->SetDirty(false);
+    CloseWindow();
+}
+
 void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose()
 {
     fOpen = false;
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
+    fTrashListener = 0;
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
     if (fEditor) {

@@ -103,6 +103,13 @@ public:
     // The window became active: an outside change of the file asks the
     // reload question, an unwritable file makes the window read-only.
     void DoDialogActivated();
+    // A form was put in the trash (its database, table, 0 for a project
+    // form, and number): when it is this window's, the window closes
+    // without a question and without writing the form.
+    void DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
+    // The number of the project form the window edits, 0 when its file is
+    // no project form's.
+    int32_t GetProjectFormID() const { return fProjectFormID; }
 
 private:
     VFormEditorDialogDelegate_JSONForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
@@ -117,6 +124,8 @@ private:
     bool fOpen = true;
     bool fLockedOnce = false;
     bool fActive = false;
+    int32_t fProjectFormID = 0;
+    int32_t fTrashListener = 0;
 };
 
 }   // namespace ovak
