@@ -974,8 +974,11 @@ public:
             case tk_Parameter: {
                 const int16_t n = fe_I16(t + 2);
                 if (n == 0 && fMethod.fResultLocal >= 0 && fMethod.fResult == Type::kAny) {
-                    // The date assigned to $0 so far.
-                    auto any = fe_AnyLocal(fMethod.fResultLocal, true, TimeResult(fMethod.fNumber));
+                    // The date assigned to $0 so far, or the value of any
+                    // kind it holds.
+                    const auto held = fDirectory.fAnyResults.find(fMethod.fNumber);
+                    const bool date = held == fDirectory.fAnyResults.end() || !held->second;
+                    auto any = fe_AnyLocal(fMethod.fResultLocal, date, date && TimeResult(fMethod.fNumber));
                     return any;
                 }
                 if (n == 0 && fMethod.fResultLocal >= 0) {
@@ -2641,11 +2644,13 @@ public:
                         ExpectEnd(line);
                         break;
                     }
-                    // What a pointer points to, of whatever kind it is: the
-                    // result holds it as it is (the compile types the result
-                    // so).
-                    if (s.fValue->fKind == Expr::Kind::kDereference && s.fValue->fAnyValue &&
-                        fMethod.fResult == Type::kReal && !fMethod.fBooleanResult)
+                    // What a pointer points to, a variable or a member, of
+                    // whatever kind it is: the result holds it as it is
+                    // (the compile types the result so).
+                    const Expr::Kind held = s.fValue->fKind;
+                    if ((held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                         (held == Expr::Kind::kVariable && s.fValue->fMethod == kVariableValue)) &&
+                        s.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult)
                         fAssignedAny = true;
                     if (s.fValue->fAnyValue)
                         s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))

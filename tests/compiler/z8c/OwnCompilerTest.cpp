@@ -2083,6 +2083,11 @@ const std::vector<std::pair<std::string, std::string>> kUndefinedParameterMethod
     {"ThroughOrNumber", "If ($2=1)\n$0:=$1->\nElse\n$0:=7\nEnd if\n"},
     // Its caller takes it as the type of its use.
     {"Doubled", "$0:=Through(->vR)*2\n"},
+    // A result assigned a variable or a member holds it as it is too, and
+    // reads back as what it holds (a number here, not a date).
+    {"Held", "$0:=vH\n"},
+    {"Member", "$o:=Object new(\"a\";vH)\n$0:=$o.a\n"},
+    {"HeldTwice", "$0:=vH\n$0:=$0+$0\n"},
     {"catcher", kCatcher}};
 
 TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompiledAsInterpreted)
@@ -2122,6 +2127,8 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
         "vT:=\"pt\"\nvR:=2.5\nvS:=Through(->vT)+\"/\"+Value to text(Through(->vR))",
         "vT:=\"pt\"\nvS:=ThroughOrNumber(->vT;1)+\"/\"+Value to text(ThroughOrNumber(->vT;0))",
         "vR:=2.5\nvS:=Value to text(Doubled)",
+        "vH:=\"ht\"\nvS:=Held+\"/\"+Member",
+        "vH:=4\nvS:=Value to text(Held*2)+\"/\"+Value to text(Member+1)+\"/\"+Value to text(HeldTwice)",
     };
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -2158,6 +2165,8 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
     EXPECT_EQ(interpreted[9], "0 pt/2.5") << "the result holds what the pointer points to";
     EXPECT_EQ(interpreted[10], "0 pt/7");
     EXPECT_EQ(interpreted[11], "0 5");
+    EXPECT_EQ(interpreted[12], "0 ht/ht") << "a variable's or a member's text comes back";
+    EXPECT_EQ(interpreted[13], "0 8/5/8");
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, kUndefinedParameterMethods.size() - 1);
 }
