@@ -17,6 +17,7 @@
 #include <string>
 
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
+#include "tests/support/ApplicationStrings.h"
 #include "app/project/V8ZProductFolders.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
@@ -1319,7 +1320,9 @@ constexpr const char* kListsForm = R"({
 TEST_F(FormDocumentCommands, CommandListsMatchTheirGoldensAndAListOfNumbersTakesOnlyItsNumbers)
 {
     // The project editor's description comes from the resources; a manager
-    // another test left read none, so it is made again here.
+    // another test left read none, so it is made again here. The names of
+    // the commands are the application's, as a user reads them.
+    ApplicationStrings strings;
     const fs::path bundle = fRoot / "bundle";
     fs::create_directories(bundle / "bin");
     fs::create_directories(bundle / "Resources");
