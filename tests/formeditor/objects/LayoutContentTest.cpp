@@ -40,6 +40,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "resources/CPseudoResContainer.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
@@ -1241,6 +1242,8 @@ Writer TextChunk(const TextSpec& inText, int inBytes = -1, int inOpaque = 0)
 
 TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
 {
+    // Unnamed objects take their type's name from the application's strings.
+    ApplicationStrings strings;
     const TextSpec plain{"TEXT", 1, 2, 3, 4, "Caf\x8e", "Label", 3, 2, 1, 5, 270};
     const int textEnd = 8 + 9 + 4 + 4;   // bounds, legacy bytes, length, text
     struct Case {
@@ -1251,10 +1254,10 @@ TEST(LayoutContent, TextChunksOfOlderFormsAndTheirLimits)
     const Case cases[] = {
         // Without flag 8 the text is in the Mac character set; a chunk that
         // ends after the text leaves the rest at its defaults, and the
-        // object without a name takes the default one of its type, here
-        // without localized prefix: the number of the counter of texts.
+        // object without a name takes the default one of its type: the
+        // type's name and the number of the counter of texts.
         {"cut after the text", TextForm(6, 1, TextChunk(plain, textEnd)),
-         "text 'Caf\xc3\xa9' rot 0 transparent 0 5 1 1,2,3,4 look 0 app 0 rs 0 layer 0"},
+         "text 'Caf\xc3\xa9' rot 0 transparent 0 5 Text1 1,2,3,4 look 0 app 0 rs 0 layer 0"},
         // Any look but 0 and 7 becomes the screen look.
         {"whole", TextForm(6, 1, TextChunk(plain)),
          "text 'Caf\xc3\xa9' rot 270 transparent 0 5 Label 1,2,3,4 look 6 app 2 rs 1 layer 5"},
