@@ -134,6 +134,17 @@ int32_t VIFFFramedObject::WriteFramedChunk(_GroupContext* ioContext)
 
 int32_t VIFFFramedObject::WriteObject(_GroupContext* ioContext) { return WriteFramedChunk(ioContext); }
 
+int32_t VIFFReadSettingsBag(_GroupContext* ioContext, const std::function<void(const ovak::VValueBag&)>& inLoad)
+{
+    ovak::VRefPtr<ovak::VValueBag> bag;
+    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    if (err == -36)
+        return kIFFOkay;   // memory: the settings stay as they are
+    if (err == kIFFOkay && bag)
+        inLoad(*bag);
+    return err;
+}
+
 Rect VIFFScreenBounds(const LayoutObject& inObject, const ILayoutEditor* inEditor, int inDH, int inDV)
 {
     Rect r = inObject.GetBounds();

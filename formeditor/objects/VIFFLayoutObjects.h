@@ -256,6 +256,10 @@ ovak::VString VIFFFontOf(const LayoutObject* inObject);
 int16_t VIFFFaceOf(const LayoutObject* inObject);
 int16_t VIFFLineWidthOf(const LayoutObject* inObject);
 
+// Reads the description bag of a settings chunk and hands it to inLoad; a
+// bag memory cannot hold leaves the settings as they are (kIFFOkay).
+int32_t VIFFReadSettingsBag(_GroupContext* ioContext, const std::function<void(const ovak::VValueBag&)>& inLoad);
+
 // The object's bounds where the editor shows them (form to screen when
 // there is an editor), moved by inDH, inDV.
 Rect VIFFScreenBounds(const LayoutObject& inObject, const ILayoutEditor* inEditor, int inDH, int inDV);

@@ -72,13 +72,7 @@ int32_t VLayoutTabulon::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 
 int32_t VLayoutTabulon::ReadSettings(_GroupContext* ioContext)
 {
-    ovak::VRefPtr<ovak::VValueBag> bag;
-    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
-    if (err == -36)
-        return kIFFOkay;   // memory: the settings stay as they are
-    if (err == kIFFOkay && bag)
-        LoadFromBag(*bag);
-    return err;
+    return VIFFReadSettingsBag(ioContext, [this](const ovak::VValueBag& inBag) { LoadFromBag(inBag); });
 }
 
 int32_t VLayoutTabulon::WriteObject(_GroupContext* ioContext)
