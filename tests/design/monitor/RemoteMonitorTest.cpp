@@ -271,8 +271,11 @@ TEST_F(RemoteMonitor, TheClientFollowsTheServerAndActsOnIt)
     std::vector<int64_t> client;
     const auto caughtUp = [&] {
         client = ClientModel();
-        return client.size() == 4 && client[1] == int64_t(fModel->GetValues().size()) && client[2] == 1 &&
-               client[3] == int64_t(rows->GetObjects().size());
+        // The version is the server model's, as the client last read it: a
+        // first whole copy can come before the server counted a change, so
+        // a counted version is waited for too.
+        return client.size() == 4 && client[0] > 0 && client[1] == int64_t(fModel->GetValues().size()) &&
+               client[2] == 1 && client[3] == int64_t(rows->GetObjects().size());
     };
     ASSERT_TRUE(Drive(caughtUp)) << "client model: " << ::testing::PrintToString(client);
     EXPECT_GT(client[0], 0);
