@@ -59,8 +59,17 @@ void V8ZAppMenus::InstallDefaultMenuBar(VApplicationMenuBarController& ioControl
     ioController.SynchronizeView();
 }
 
-void V8ZAppMenus::SetStandardMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess, int32_t)
+void V8ZAppMenus::SetStandardMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess, int32_t inKind)
 {
+    // The bar's editing menus show only in their editors' windows: Form and
+    // Object in the form editors (2 binary, 6 project forms), Method in the
+    // method editor (3).
+    const bool formEditor = inKind == 2 || inKind == 6;
+    for (const char* id : {"MenuForm", "MenuObject"})
+        if (VMenu* menu = fMenuBar.GetMenuByCommandID(VString(id)))
+            menu->SetVisible(formEditor);
+    if (VMenu* menu = fMenuBar.GetMenuByCommandID(VString("MenuMethod")))
+        menu->SetVisible(inKind == 3);
     InstallDefaultMenuBar(ioController, inProcess);
 }
 

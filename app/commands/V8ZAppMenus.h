@@ -44,8 +44,10 @@ public:
     void InstallDefaultMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess);
     // The application's standard bar of a kind in process inProcess: the
     // same bar, shown without a model, for every kind (1 is the design
-    // windows' bar, such as the toolbox's); the application controller
-    // installs it when that process is in front.
+    // windows' bar, such as the toolbox's), with its Form and Object menus
+    // shown only for kinds 2 and 6 (the form editors) and its Method menu
+    // only for kind 3; the application controller installs it when that
+    // process is in front.
     void SetStandardMenuBar(VApplicationMenuBarController& ioController, int32_t inProcess, int32_t inKind);
 
     // The commands that follow the Window menu: the window commands are

@@ -575,12 +575,15 @@ void MakeLanguage()
     };
     // An active toolbox window shows the application's standard bar in
     // its process (the Design process) instead of a database's bar.
-    toolkit.fSetStandardMenuBar = [](int32_t inKind) {
+    // The form editors' windows ask for theirs the same way (2 for binary
+    // forms, 6 for project forms).
+    static constexpr auto setStandardMenuBar = [](int32_t inKind) {
         VApplicationMenuBarController* controller = GetApplicationMenuBarController();
         V8ZTaskConcrete* task = GetCurrent8ZTask();
         if (controller != nullptr && task != nullptr)
             V8ZAppMenus::Get().SetStandardMenuBar(*controller, task->GetNumber(), inKind);
     };
+    toolkit.fSetStandardMenuBar = setStandardMenuBar;
     toolkit.fGetKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
         GetModKeyStruct keys;
         keys.fKeyText = ioKeyText;
@@ -594,8 +597,8 @@ void MakeLanguage()
         return true;
     };
     toolkit_SetServices(toolkit);
-    // The project form editor marks, enables and titles the application's
-    // menu commands.
+    // The form editors mark, enable and title the application's menu
+    // commands, and ask for their standard bar.
     VFormEditorMenuServices formEditorMenus;
     formEditorMenus.fSetEnabled = [](uint32_t inCode, bool inEnabled) {
         bool changed = false;
@@ -609,6 +612,7 @@ void MakeLanguage()
         bool changed = false;
         V8ZAppMenus::Get().GetMenuBar().SetMenuCommandTitle(inCode, inTitle, changed);
     };
+    formEditorMenus.fSetStandardMenuBar = setStandardMenuBar;
     formeditor_SetMenuServices(formEditorMenus);
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the

@@ -16,6 +16,7 @@
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
@@ -521,6 +522,7 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
         fLockTaken = true;
         (void)fEditor->Lock(true, false);
     }
+    formeditor_AskStandardMenuBar(2);
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
 }

@@ -39,17 +39,22 @@ class VKeyEvent;
 class VFont;
 
 // What the form editors ask of the application's menus: the enabled,
-// checked and title states of its menu commands, and a redraw of the menu
-// bar. The application installs them at start-up; without them nothing is
-// marked.
+// checked and title states of its menu commands, a redraw of the menu bar,
+// and the application's standard bar of a kind in the current process (2
+// the binary form editor's, 6 the project form editor's). The application
+// installs them at start-up; without them nothing is marked.
 struct VFormEditorMenuServices {
     void (*fSetEnabled)(uint32_t inCode, bool inEnabled) = nullptr;
     void (*fSetChecked)(uint32_t inCode, bool inChecked) = nullptr;
     void (*fSetTitle)(uint32_t inCode, const VString& inTitle) = nullptr;
     void (*fUpdateMenuBar)() = nullptr;
+    void (*fSetStandardMenuBar)(int32_t inKind) = nullptr;
 };
 void formeditor_SetMenuServices(const VFormEditorMenuServices& inServices);
 const VFormEditorMenuServices& formeditor_GetMenuServices();
+// An editor's window, activated in the Design process, shows the
+// application's standard bar of its kind (2 binary forms, 6 project forms).
+void formeditor_AskStandardMenuBar(int32_t inKind);
 
 // Gives the object the border style through the first of the border
 // properties (221, 517, 584) it handles, its undo record into the open

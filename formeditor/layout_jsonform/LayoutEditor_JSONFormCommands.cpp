@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBVirtualNames.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -220,6 +221,13 @@ void DistributeUnits(std::vector<AlignUnit> ioUnits, int inMode, bool inHorizont
 
 void formeditor_SetMenuServices(const VFormEditorMenuServices& inServices) { MenuServices() = inServices; }
 const VFormEditorMenuServices& formeditor_GetMenuServices() { return MenuServices(); }
+
+void formeditor_AskStandardMenuBar(int32_t inKind)
+{
+    // Only the Design process changes its bar for an editor's window.
+    if (db_IsRunningInDesignProcess() && MenuServices().fSetStandardMenuBar != nullptr)
+        MenuServices().fSetStandardMenuBar(inKind);
+}
 
 int layouteditor_SetBorderStyle(VJsonLayoutObject& ioObject, int inStyle, bool inWithUndo)
 {

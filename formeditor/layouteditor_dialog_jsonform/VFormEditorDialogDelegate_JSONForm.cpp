@@ -344,6 +344,7 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
     }
     fDocument->Activate();
     UpdateLockStatus();
+    formeditor_AskStandardMenuBar(6);
     // The property list shows this form from now on: opened when the user
     // wants it.
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();

@@ -354,7 +354,7 @@ VMenu* VMenuBar::GetMenuByTitle(const VString& inTitle) const
 VMenuItem* VMenuBar::TrackMenu(size_t inIndex)
 {
     VMenu* menu = GetMenu(inIndex);
-    if (menu == nullptr)
+    if (menu == nullptr || !menu->IsVisible())
         return nullptr;
     // The display's own bar shows its menus itself: this road is the
     // scripted one.

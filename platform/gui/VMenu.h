@@ -224,6 +224,16 @@ public:
     }
     const VString& GetFontName() const { return fFontName; }
     double GetFontSize() const { return fFontSize; }
+    // A hidden menu of a menu bar shows no title there and cannot be
+    // opened (its items stay, so their commands keep their states).
+    bool IsVisible() const { return fVisible; }
+    void SetVisible(bool inOn)
+    {
+        if (fVisible == inOn)
+            return;
+        fVisible = inOn;
+        TouchMenuModel();
+    }
 
     // Pops the menu up at a global point (inCurrentIndex: the item shown under
     // the point, -1 for none) and runs until the user chooses or cancels; the
@@ -246,6 +256,7 @@ private:
     double fMinimumWidth = 0;
     VString fFontName;
     double fFontSize = 0;
+    bool fVisible = true;
 };
 
 class VMenuBar : public VObject, public IRefCountable {

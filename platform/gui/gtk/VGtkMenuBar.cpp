@@ -81,6 +81,7 @@ struct VGtkMenuBar::Impl {
             title->fIndex = int32_t(m);
             title->fSub = VRefPtr<VMenu>(menu);
             title->fTitle = menu->GetTitle();
+            title->fVisible = menu->IsVisible();
             outShape += 'T';
             outNodes.push_back(std::move(title));
             ReadMenu(*menu, int(outNodes.size()) - 1, 1, outNodes, outShape);

@@ -163,6 +163,27 @@ TEST(AppMenuBar, TheStandardBarShowsInTheAskingProcess)
     EXPECT_EQ(app.GetInstalledView(), bar);
     EXPECT_NE(app.GetHelpMenu(), nullptr) << "the bar's Help menu";
 
+    // Each kind shows the editing menus of its windows only.
+    V8ZAppMenuBar& appBar = menus.GetMenuBar();
+    VMenu* form = appBar.GetMenuByCommandID(VString("MenuForm"));
+    VMenu* object = appBar.GetMenuByCommandID(VString("MenuObject"));
+    VMenu* method = appBar.GetMenuByCommandID(VString("MenuMethod"));
+    VMenu* window = appBar.GetMenuByCommandID(VString("MenuWindow"));
+    ASSERT_TRUE(form != nullptr && object != nullptr && method != nullptr && window != nullptr);
+    struct Case {
+        int32_t fKind;
+        bool fForm, fMethod;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{2, true, false}, Case{6, true, false}, Case{3, false, true},
+                          Case{0, false, false}}) {
+        menus.SetStandardMenuBar(app, 31, c.fKind);
+        EXPECT_EQ(form->IsVisible(), c.fForm) << "kind " << c.fKind;
+        EXPECT_EQ(object->IsVisible(), c.fForm) << "kind " << c.fKind;
+        EXPECT_EQ(method->IsVisible(), c.fMethod) << "kind " << c.fKind;
+        EXPECT_TRUE(window->IsVisible()) << "kind " << c.fKind;
+    }
+    menus.SetStandardMenuBar(app, 31, 2);
+
     VTaskMenuBarController::ForgetProcess(31);
     VMenuBar::Install(nullptr);
 }

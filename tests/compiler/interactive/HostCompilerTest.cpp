@@ -115,9 +115,13 @@ TEST_F(HostCompiler, ChecksOnItsTaskAndTheEditorWalksTheErrors)
         }
         return 0;
     });
+    // The other task runs before the check starts, so that its turns are
+    // counted from the check's start whatever the machine's load.
+    ASSERT_TRUE(hct_Until([&] { return turns.load() > 0; }));
+    const int before = turns.load();
     compiler->CheckSyntax();
     ASSERT_TRUE(hct_Until([&] { return compiler->CanCompile(); }));
-    EXPECT_GT(turns.load(), 10);
+    EXPECT_GT(turns.load(), before + 10);   // the other task ran meanwhile
     EXPECT_TRUE(compiler->IsResultPending());
     stop = true;
     ASSERT_TRUE(other->WaitForDeath(5000));

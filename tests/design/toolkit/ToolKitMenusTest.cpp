@@ -167,6 +167,33 @@ TEST_F(ToolKitMenusTest, SavingFollowsTheStatusArrays)
     CloseToolKit();
 }
 
+// An item that opens another stored menu is saved as its link: read back,
+// it opens that very menu, not a copy of the items it showed.
+TEST_F(ToolKitMenusTest, AnItemLinkedToAnotherMenuIsSavedAsTheLink)
+{
+    ASSERT_EQ(Open(kToolKitPage_Menus), kToolKitPage_Menus);
+    VTreeMenu* menus = Page()->GetMenuListTree();
+    ASSERT_EQ(menus->GetMenuItemCount(), 2);
+    VTreeMenuItem* open = menus->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(1);
+    open->SetDistantMenuID(3);
+    open->SetSubMenu(menus->GetMenuItemAt(2)->GetSubMenu());
+    Dialog()->SetNumberArray(VString("bat_R_MNU_Menu_References"), {1, 3});
+    Dialog()->SetNumberArray(VString("bat_X_MNU_Menu_Statuts"), {2, 0});
+    Dialog()->SetLong(VString("bat_X_MNU_Backup"), 1);
+    (void)Dialog()->DoCycle(kFormEvent_Deactivate);
+    ASSERT_EQ(Dialog()->GetLong(VString("bat_X_MNU_Backup")), 0);
+
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fHost.Get()));
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VRefPtr<VTreeMenu> file = AdoptRef(manager->GetVTreeMenu(list->GetTreeMenuRefFromDistantID(1)));
+    VRefPtr<VTreeMenu> edit = AdoptRef(manager->GetVTreeMenu(list->GetTreeMenuRefFromDistantID(3)));
+    ASSERT_TRUE(file && edit);
+    ASSERT_EQ(file->GetMenuItemCount(), 2);
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetDistantMenuID(), 3);
+    EXPECT_EQ(file->GetMenuItemAt(1)->GetSubMenu(), edit.Get()) << "the stored menu itself";
+    CloseToolKit();
+}
+
 // The private commands: numbers for new menus and bars, the reload of an
 // editable page (nothing reloaded, 1), the shortcut texts, and the shortcut
 // dialog (validated: both variables replaced; cancelled: both kept).

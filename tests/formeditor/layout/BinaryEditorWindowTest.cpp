@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "database/IDBResourceStore.h"
+#include "database/VDBVirtualNames.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
@@ -1081,4 +1084,44 @@ TEST_F(BinaryEditorRealWindow, AFormOfABinaryDatabaseKeepsAnObjectDraggedWithThe
 
     VFormEditorMgr_JSON::CloseAllEditors();
     EXPECT_EQ(base.StoredFirstBounds(id).left, 90) << "the database holds the moved rectangle";
+}
+
+namespace {
+
+std::vector<int32_t>& AskedBars()
+{
+    static std::vector<int32_t> sAsked;
+    return sAsked;
+}
+
+int32_t sEditorDesignProcess = -1;
+
+}   // namespace
+
+// The window of a binary form, activated in the Design process, asks for
+// the form editor's standard bar; in another process it leaves the bar.
+TEST_F(BinaryEditorWindow, ActivatedInTheDesignProcessItAsksForTheFormEditorsBar)
+{
+    AskedBars().clear();
+    VFormEditorMenuServices services;
+    services.fSetStandardMenuBar = [](int32_t inKind) { AskedBars().push_back(inKind); };
+    formeditor_SetMenuServices(services);
+    const int32_t process = theprocessid;
+    sEditorDesignProcess = process;
+    db_SetDesignProcessNumberProc([] { return sEditorDesignProcess; });
+
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskedBars(), std::vector<int32_t>{2});
+    window->CloseWindow();
+
+    sEditorDesignProcess = process + 1;
+    window = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(AskedBars().size(), 1u) << "not the Design process";
+    window->CloseWindow();
+
+    db_SetDesignProcessNumberProc(nullptr);
+    formeditor_SetMenuServices(VFormEditorMenuServices());
 }

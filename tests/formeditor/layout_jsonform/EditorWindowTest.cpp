@@ -16,6 +16,8 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/VDBVirtualNames.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VEditInPlace.h"
@@ -483,4 +485,42 @@ TEST_F(EditorWindows, ATextTypedInPlaceThroughTheWindowIsSavedInTheForm)
 
     VFormEditorMgr_JSON::CloseAllEditors();
     EXPECT_NE(ReadText(FormFile()).find("\"New\""), std::string::npos) << ReadText(FormFile());
+}
+
+namespace {
+
+std::vector<int32_t>& AskedBars()
+{
+    static std::vector<int32_t> sAsked;
+    return sAsked;
+}
+
+int32_t sEditorDesignProcess = -1;
+
+}   // namespace
+
+// A project form's window, activated in the Design process, asks for the
+// project form editor's standard bar; in another process it leaves the bar.
+TEST_F(EditorWindows, ActivatedInTheDesignProcessItAsksForTheFormEditorsBar)
+{
+    AskedBars().clear();
+    VFormEditorMenuServices services;
+    services.fSetStandardMenuBar = [](int32_t inKind) { AskedBars().push_back(inKind); };
+    formeditor_SetMenuServices(services);
+    const int32_t process = theprocessid;
+    sEditorDesignProcess = process + 1;
+    db_SetDesignProcessNumberProc([] { return sEditorDesignProcess; });
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_TRUE(AskedBars().empty()) << "not the Design process";
+    VFormEditorMgr_JSON::CloseAllEditors();
+
+    sEditorDesignProcess = process;
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    ASSERT_NE(Window(), nullptr);
+    EXPECT_EQ(AskedBars(), std::vector<int32_t>{6});
+    VFormEditorMgr_JSON::CloseAllEditors();
+
+    db_SetDesignProcessNumberProc(nullptr);
+    formeditor_SetMenuServices(VFormEditorMenuServices());
 }

@@ -183,6 +183,16 @@ TEST_F(Menus, SubmenusAreShownInTurnAndAMenuHoldingItselfEnds)
     EXPECT_GT(VScriptedAnswers::Get().GetPendingCount(), 0u);
     loop->GetItem(0)->SetSubMenu(nullptr);   // breaks the cycle so that the menu can go
     EXPECT_EQ(dispatcher.fSeen.size(), 1u);
+    VScriptedAnswers::Get().Reset();
+
+    // A hidden menu does not open: the answer waits for the menu shown again.
+    file->SetVisible(false);
+    Push(VScriptedAnswer::MenuItemTitled(VString("New")));
+    EXPECT_EQ(bar->TrackMenu(0), nullptr);
+    EXPECT_EQ(dispatcher.fSeen.size(), 1u);
+    file->SetVisible(true);
+    ASSERT_NE(bar->TrackMenu(0), nullptr);
+    EXPECT_EQ(dispatcher.fSeen.size(), 2u);
 }
 
 class ContextualMenus : public Menus {
