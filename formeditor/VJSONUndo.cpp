@@ -1,6 +1,8 @@
 // The undo records of the form editor's JSON forms.
 #include "formeditor/VJSONUndo.h"
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -51,8 +53,8 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
-    for (const VString& key : fKeys)
-        if (key.EqualToStringRaw(*inSlot.GetKey()))
+    for (const Entry& entry : fEntries)
+        if (entry.fKey.EqualToStringRaw(*inSlot.GetKey()))
             return;
     VJSONValue value;
     if (VJSONFormPropsAccessor* accessor = Accessor())
@@ -66,23 +68,13 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
         if (cloner.CloneValue(value, copy) == VE_OK)
             value = std::move(copy);
     }
-    std::vector<VString> followers;
+    int32_t position = -1;
     const VJSONFormPropsAccessor* accessor = Accessor();
-    if (const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr) {
-        bool after = false;
-        for (VIndex i = 0; i < json->GetCount(); ++i) {
-            const VString* name = json->GetNthName(i);
-            if (name == nullptr)
-                continue;
-            if (after)
-                followers.push_back(*name);
-            else if (name->EqualToStringRaw(*inSlot.GetKey()))
-                after = true;
-        }
-    }
-    fKeys.push_back(*inSlot.GetKey());
-    fValues.push_back(std::move(value));
-    fFollowers.push_back(std::move(followers));
+    if (const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr)
+        for (VIndex i = 0; i < json->GetCount() && position < 0; ++i)
+            if (const VString* name = json->GetNthName(i); name != nullptr && name->EqualToStringRaw(*inSlot.GetKey()))
+                position = int32_t(i);
+    fEntries.push_back(Entry{*inSlot.GetKey(), std::move(value), position});
 }
 
 namespace {
@@ -118,18 +110,22 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
     VUndoCmd* reverse = fObject != nullptr ? fObject->CreateUndoCommand(fID) : fFormDocument->CreateUndoCommand(fID);
     if (fWriteBack) {
         VJSONObject* json = accessor->GetJSONObject();
-        for (size_t i = 0; i < fKeys.size(); ++i) {
-            const bool wasThere = json != nullptr && json->HasProperty(fKeys[i]);
-            accessor->SetValue(fKeys[i], fValues[i], nullptr);
-            // A key that comes back takes its place again.
-            if (json == nullptr || wasThere || !json->HasProperty(fKeys[i]))
-                continue;
-            for (const VString& next : fFollowers[i])
-                if (json->HasProperty(next)) {
-                    MoveKeyBefore(*json, fKeys[i], next);
-                    break;
-                }
+        // The keys that come back, by the place each had.
+        std::vector<std::pair<int32_t, size_t>> returned;
+        for (size_t i = 0; i < fEntries.size(); ++i) {
+            const Entry& entry = fEntries[i];
+            const bool wasThere = json != nullptr && json->HasProperty(entry.fKey);
+            accessor->SetValue(entry.fKey, entry.fValue, nullptr);
+            if (json != nullptr && !wasThere && entry.fPosition >= 0 && json->HasProperty(entry.fKey))
+                returned.emplace_back(entry.fPosition, i);
         }
+        // Each takes its place again, the first places first: the keys
+        // before it are then those that were before it.
+        std::sort(returned.begin(), returned.end());
+        for (const auto& [position, i] : returned)
+            if (position < json->GetCount() - 1)
+                if (const VString* next = json->GetNthName(position))
+                    MoveKeyBefore(*json, fEntries[i].fKey, VString(*next));
     }
     if (fObject != nullptr)
         (void)fObject->ApplyUndoCommand(*this);

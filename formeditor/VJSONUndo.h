@@ -65,9 +65,9 @@ public:
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
     VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }
-    size_t CountProperties() const { return fKeys.size(); }
-    const VString& GetNthKey(size_t inIndex) const { return fKeys[inIndex]; }
-    const VJSONValue& GetNthValue(size_t inIndex) const { return fValues[inIndex]; }
+    size_t CountProperties() const { return fEntries.size(); }
+    const VString& GetNthKey(size_t inIndex) const { return fEntries[inIndex].fKey; }
+    const VJSONValue& GetNthValue(size_t inIndex) const { return fEntries[inIndex].fValue; }
 
     VUndoCmd* Run() override;
 
@@ -78,12 +78,15 @@ private:
     VJSONLayoutDocument* fFormDocument = nullptr;
     ::LayoutObject::ObjectProperty fID;
     bool fWriteBack;
-    std::vector<VString> fKeys;
-    std::vector<VJSONValue> fValues;
-    // For each key present when recorded, the keys that followed it then:
-    // a key put back goes before the first of them still there, so that
-    // the object keeps its order.
-    std::vector<std::vector<VString>> fFollowers;
+    // Each key with its value when recorded and its place in the object
+    // then (-1 absent): a key put back takes that place again, so that the
+    // object keeps its order.
+    struct Entry {
+        VString fKey;
+        VJSONValue fValue;
+        int32_t fPosition;
+    };
+    std::vector<Entry> fEntries;
 };
 
 class VJSONUndo_CreateWidgetCmd : public VUndoCmd {
