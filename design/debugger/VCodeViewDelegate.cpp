@@ -6,6 +6,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "methods/syntax/VCodeEditorDocument.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
 
@@ -177,4 +178,21 @@ bool VCodeViewDelegate::DoActionEx(VFormObject_listView*, const VString& inActio
         VPasteboard::Get().SetText(selected);
     }
     return true;
+}
+
+VString VCodeViewDelegate::GetTipAt(VFormObject_listView*, int32_t inItem, int32_t inCharacter)
+{
+    // Each row starts with the pointer's mark: the column is counted after it.
+    constexpr int32_t kMarkLength = 3;
+    VString tip;
+    VCodeEditorDocument* document = fOwner.GetDocument();
+    ISyntaxInterface* syntax = document != nullptr ? document->GetSyntax() : nullptr;
+    if (syntax == nullptr)
+        syntax = VLegacyLanguageSyntax::Get();
+    const int32_t line = LineOfRow(inItem);
+    if (document == nullptr || syntax == nullptr || line < 0 || inCharacter < kMarkLength)
+        return tip;
+    int32_t kind = 0;
+    syntax->GetTip(document, line, inCharacter - kMarkLength, tip, kind);
+    return tip;
 }

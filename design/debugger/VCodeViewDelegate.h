@@ -42,6 +42,8 @@ public:
     void DoContextualMenu(VFormObject_listView* inView, const ovak::VMouseEvent& inEvent,
                           const ovak::VWindow& inWindow) override;
     bool DoActionEx(VFormObject_listView* inView, const ovak::VString& inAction) override;
+    // The value tip of the code under the mouse, as the code area gives it.
+    ovak::VString GetTipAt(VFormObject_listView* inView, int32_t inItem, int32_t inCharacter) override;
 
 private:
     // The display line at a point of the view: -1 for none, the line count

@@ -188,6 +188,10 @@ public:
     bool GetTextRect(const ovak::VPoint& inOrigin, int32_t inItem, const ovak::VString* inText, ovak::VRect& outRect,
                      ovak::VPoint& outBaseline, bool inValueColumn, int32_t inIcon) const;
     ovak::VRect GetIconRect(const ovak::VPoint& inOrigin, const ovak::VRect& inLabelRect) const;
+    // The position, in its label as drawn, of the character under a point
+    // of the view, and the item (-1 for none); -1 when the point is not
+    // over a label's text.
+    int32_t LabelCharacterAt(const ovak::VPoint& inPoint, int32_t& outItem);
     int32_t GetDepth(int32_t inItem) const;
 
     // ---- Drawing and scrolling

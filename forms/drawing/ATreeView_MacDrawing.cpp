@@ -221,6 +221,33 @@ bool ATreeView_Mac::GetTextRect(const VPoint& inOrigin, int32_t inItem, const VS
     return !outRect.IsEmpty();
 }
 
+int32_t ATreeView_Mac::LabelCharacterAt(const VPoint& inPoint, int32_t& outItem)
+{
+    int32_t code = 0;
+    VPoint origin;
+    outItem = HitTest(inPoint, code, origin);
+    if (outItem == -1 || !IsUsedSlot(outItem) || !fMetrics)
+        return -1;
+    VString label;
+    int32_t icon = -1;
+    GetItemLabel(outItem, &label, nullptr, (fFlags & kTVStyle_Icons) != 0 ? &icon : nullptr, false);
+    VRect rect;
+    VPoint baseline;
+    if (!GetTextRect(origin, outItem, &label, rect, baseline, false, icon) || inPoint.x < rect.x ||
+        inPoint.x >= rect.GetRight())
+        return -1;
+    // The first character whose end lies past the point.
+    const VString text = DrawnText(&label);
+    const double x = inPoint.x - rect.x;
+    VString prefix;
+    for (VIndex i = 0; i < text.GetLength(); ++i) {
+        prefix.AppendUniChar(text[i]);
+        if (fMetrics->GetTextWidth(prefix) > x)
+            return int32_t(i);
+    }
+    return -1;
+}
+
 VRect ATreeView_Mac::GetIconRect(const VPoint& inOrigin, const VRect& inLabelRect) const
 {
     return VRect{inLabelRect.x - 20, inOrigin.y - fRowHeight + (fRowHeight - 16) / 2, 16, 16};

@@ -266,8 +266,24 @@ void VFormObject_listView::HandleMouseDown(const VMouseEvent& inEvent, const VPo
     (void)CallCycle(kEvent_SelectionChange, 0, true);
 }
 
+VString IListViewDelegate::GetTipAt(VFormObject_listView*, int32_t, int32_t) { return VString(); }
+
+void VFormObject_listView::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    outText.Clear();
+    if (fDelegate != nullptr && fTree) {
+        int32_t item = -1;
+        const int32_t character = fTree->LabelCharacterAt(fMousePoint, item);
+        if (character >= 0)
+            outText = fDelegate->GetTipAt(const_cast<VFormObject_listView*>(this), item, character);
+    }
+    if (outText.IsEmpty())
+        VFormObject_Control::GetTipText(outText, inReference);
+}
+
 void VFormObject_listView::DoMouseMove(const VPoint& inLocal)
 {
+    fMousePoint = inLocal;
     saisierec* entry = GetZ();
     const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
     if (fTree) {

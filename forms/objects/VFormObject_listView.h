@@ -59,6 +59,9 @@ public:
     // The current item starts a drag.
     virtual void DoDragCurrentListItem(VFormObject_listView* inView, const ovak::VWindow& inWindow,
                                        const ovak::VMouseEvent& inEvent);
+    // The tip of the character at a position of an item's label as drawn,
+    // under the resting mouse (empty: the list view's own tip).
+    virtual ovak::VString GetTipAt(VFormObject_listView* inView, int32_t inItem, int32_t inCharacter);
 
 protected:
     // Never deleted through the interface.
@@ -129,6 +132,10 @@ public:
     void HandleMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     void DoMouseMove(const ovak::VPoint& inLocal) override;
     void DoMouseHover(const ovak::VPoint& inLocal) override { DoMouseMove(inLocal); }
+    // Where the mouse rests (form coordinates), noted before its tip is asked.
+    void NoteMousePoint(const ovak::VPoint& inLocal) { fMousePoint = inLocal; }
+    // The delegate's tip under the mouse, else the object's own.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     void DoMouseUp(const ovak::VPoint& inLocal) override;
     // The control's keys first, then Delete and Backspace to the delegate.
     bool HandleKey(const ovak::VKeyEvent& inEvent);
@@ -180,6 +187,7 @@ private:
     uint32_t fOptions = 0;
     std::unique_ptr<ovak::VFrame> fHost;   // the control's parent frame, in form coordinates
     std::unique_ptr<ATreeView_Mac> fTree;
+    ovak::VPoint fMousePoint{-1, -1};
     ovak::VRefPtr<ovak::VFont> fFont;
     double fFontSize = 0;
     double fHeaderHeight = 0;

@@ -1081,10 +1081,12 @@ void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
     // The methods run as the mouse moved may have closed the form or its objects.
     VFormObject_runtime* object = HitTest(inLocal);
     const VPoint at = ToFormPoint(object, inLocal);
-    // A hierarchical list notes the row under the mouse first: its tip
-    // depends on it.
+    // A hierarchical list notes the row under the mouse first, a list view
+    // the point: their tips depend on it.
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
         tree->DoMouseHover(at);
+    else if (auto* list = dynamic_cast<VFormObject_listView*>(object))
+        list->NoteMousePoint(at);
     // The help tip of the object under the mouse; the developer's tip, when
     // asked for, stands for any other. A list box's headers and footers
     // have tips of their own.

@@ -36,6 +36,16 @@ void VToolTipManager::MouseOverItem(const void* inItem, const VString& inText, c
 {
     if (inText.IsEmpty())
         inItem = nullptr;
+    // The same item with another text (another word of a line) while its
+    // tip shows: that tip goes, and the new one waits its delay.
+    if (inItem != nullptr && inItem == fItem && fShown && !(inText == fText)) {
+        Hide();
+        fItem = inItem;
+        fItemText = inText;
+        fPosition = inGlobal;
+        fSince = VTickClock::GetTicks();
+        return;
+    }
     if (inItem != nullptr && inItem == fItem) {
         fItemText = inText;
         if (!fShown)

@@ -22,6 +22,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VPopUpList.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkMenuBar.h"
@@ -215,6 +216,8 @@ public:
         for (auto& [data, native] : fNative)
             DestroyNative(native);
         fNative.clear();
+        if (fTipWindow != nullptr)
+            gtk_widget_destroy(fTipWindow);
         while (!sDisplayLost && g_main_context_iteration(nullptr, FALSE)) {
         }
     }
@@ -398,10 +401,12 @@ public:
             CheckDragEnded();
             PushPasteboard();
             fMenuBar.Follow();
+            FollowToolTip();
         }
         if (sDisplayLost) {
             sDisplayDead = true;
             fNative.clear();   // their widgets went with the display
+            fTipWindow = fTipLabel = nullptr;
             fMenuBar.Abandon();
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
             return true;
@@ -414,6 +419,53 @@ public:
     }
 
     VGtkMenuBar& GetMenuBar() { return fMenuBar; }
+
+    // The tip the tool tip manager shows, in a pop-up of its own below and
+    // right of the mouse point it was asked at; hidden with the tip.
+    void FollowToolTip()
+    {
+        const VToolTipManager& tips = VToolTipManager::Get();
+        if (!tips.IsShown() || tips.GetText().IsEmpty()) {
+            if (fTipWindow != nullptr && gtk_widget_get_visible(fTipWindow))
+                gtk_widget_hide(fTipWindow);
+            fTipText.clear();
+            return;
+        }
+        const std::string text = tips.GetText().ToStdString();
+        const VPoint at = tips.GetPosition();
+        if (fTipWindow != nullptr && gtk_widget_get_visible(fTipWindow) && text == fTipText && at == fTipAt)
+            return;
+        if (fTipWindow == nullptr) {
+            fTipWindow = gtk_window_new(GTK_WINDOW_POPUP);
+            gtk_window_set_type_hint(GTK_WINDOW(fTipWindow), GDK_WINDOW_TYPE_HINT_TOOLTIP);
+            gtk_window_set_resizable(GTK_WINDOW(fTipWindow), FALSE);
+            gtk_container_set_border_width(GTK_CONTAINER(fTipWindow), 4);
+            fTipLabel = gtk_label_new(nullptr);
+            gtk_label_set_line_wrap(GTK_LABEL(fTipLabel), TRUE);
+            gtk_label_set_max_width_chars(GTK_LABEL(fTipLabel), 80);
+            gtk_container_add(GTK_CONTAINER(fTipWindow), fTipLabel);
+        }
+        // The tip's line breaks are carriage returns.
+        std::string shown = text;
+        std::replace(shown.begin(), shown.end(), '\r', '\n');
+        gtk_label_set_text(GTK_LABEL(fTipLabel), shown.c_str());
+        gtk_window_resize(GTK_WINDOW(fTipWindow), 1, 1);
+        gtk_window_move(GTK_WINDOW(fTipWindow), int(std::lround(at.x)) + 12, int(std::lround(at.y)) + 16);
+        gtk_widget_show_all(fTipWindow);
+        fTipText = text;
+        fTipAt = at;
+    }
+    bool GetShownToolTip(std::string& outText, VRect& outGlobal) const
+    {
+        if (fTipWindow == nullptr || !gtk_widget_get_visible(fTipWindow))
+            return false;
+        int x = 0, y = 0, width = 0, height = 0;
+        gtk_window_get_position(GTK_WINDOW(fTipWindow), &x, &y);
+        gtk_window_get_size(GTK_WINDOW(fTipWindow), &width, &height);
+        outText = gtk_label_get_text(GTK_LABEL(fTipLabel));
+        outGlobal = VRect{double(x), double(y), double(width), double(height)};
+        return true;
+    }
 
     // A GtkMenu of the items, popped up under the anchor: GTK's menu grabs
     // the pointer and the keyboard, moves its highlight with the arrows,
@@ -1274,6 +1326,10 @@ public:
 private:
     std::map<const VWindowData*, Native> fNative;
     VGtkMenuBar fMenuBar;
+    GtkWidget* fTipWindow = nullptr;
+    GtkWidget* fTipLabel = nullptr;
+    std::string fTipText;
+    VPoint fTipAt;
     bool fDragAsked = false;     // the data of another program's drag was asked for
     bool fDropPending = false;   // ... for its drop
     bool fDragLeft = false;      // it left a window (a drop may still follow)
@@ -1326,6 +1382,12 @@ void SyncGtkDisplay()
     if (sGtkOpened && !sDisplayLost && !sDisplayDead)
         if (GdkDisplay* d = gdk_display_get_default())
             gdk_display_sync(d);
+}
+
+bool GetGtkToolTip(std::string& outText, VRect& outGlobal)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr && gtk->GetShownToolTip(outText, outGlobal);
 }
 
 namespace {

@@ -35,6 +35,10 @@ void SyncGtkDisplay();
 // Asks GTK to paint the whole window from its backing image again.
 void RepaintGtkWindow(const VWindow& inWindow);
 
+// The tip on the display: its text and where its pop-up is on the screen;
+// false while none shows.
+bool GetGtkToolTip(std::string& outText, VRect& outGlobal);
+
 // The application's menu bar as the display shows it: its X11 window (0
 // when none is shown), where a title of the bar or an item of a menu is on
 // the screen (false while it is not shown), and what an item's widget shows.

@@ -48,7 +48,9 @@
 #include "app/commands/V8ZAppCommandHost.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/core/VFolder.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/core/VPictureValue.h"
 #include "values/datasources/VDataSource.h"
 #include "platform/gui/VScrap.h"
@@ -408,6 +410,79 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     EXPECT_EQ(fHarness->Real("<>vA"), 3);
     EXPECT_EQ(fHarness->Real("<>vR"), 0);
     EXPECT_EQ(fHarness->Real("<>vC"), 0);
+}
+
+// The mouse resting over a name in the code view shows its value in the
+// stopped frame as a tip; over another name the tip follows.
+TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
+{
+    DisplayPresenter presenter;
+    VGuiDriver driver;
+    ASSERT_GT(AddBreak("work", 2), 0);
+    ASSERT_EQ(fHarness->Run("<>vR:=4"), 0);
+    // The application's syntax service, which the window's code view asks.
+    VLegacyLanguageSyntax syntax;
+    VLegacyLanguageSyntax::SetApplicationInstance(&syntax);
+    StartWork();
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
+    VWindow window = DialogWindow("8zdebugger");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* code = Outline(*entry, "CodeView");
+    ASSERT_NE(code, nullptr);
+    // A point over a character of a row's label ("   <>vA:=1" in row 0,
+    // "-> <>vR:=callee (5;7)" in row 1).
+    auto over = [&](int32_t inRow, int32_t inCharacter) {
+        VRect rect;
+        EXPECT_TRUE(code->GetItemRect(inRow, rect));
+        for (double x = rect.x; x < rect.GetRight(); x += 1) {
+            int32_t item = -1;
+            const VPoint point{x, rect.y + rect.height / 2};
+            if (code->LabelCharacterAt(point, item) == inCharacter && item == inRow)
+                return point;
+        }
+        ADD_FAILURE() << "no point over character " << inCharacter << " of row " << inRow;
+        return VPoint{};
+    };
+    const int32_t first = TVGetNextItem(code, -1, 1);
+    const int32_t second = TVGetNextItem(code, first, 4);
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    tips.SetDelay(0);
+    // The tip shown once the mouse rests at the point (another than the
+    // one shown before).
+    std::string before;
+    auto tipAt = [&](const VPoint& inPoint) {
+        driver.GetClock().Advance(30);
+        (void)driver.MouseMove(window, inPoint);
+        std::string shown;
+        (void)RunUntil([&] {
+            tips.Idle();
+            shown = tips.IsShown() ? tips.GetText().ToStdString() : std::string();
+            return !shown.empty() && shown != before;
+        });
+        before = shown;
+        return shown;
+    };
+    // The item's label (with its type) and its value.
+    const std::string a = tipAt(over(first, 4));
+    EXPECT_EQ(a.substr(0, 4), "<>vA") << a;
+    EXPECT_EQ(a.substr(a.size() < 4 ? 0 : a.size() - 4), " = 1") << a;
+    const std::string r = tipAt(over(second, 4));
+    EXPECT_EQ(r.substr(0, 4), "<>vR") << r;
+    EXPECT_EQ(r.substr(r.size() < 4 ? 0 : r.size() - 4), " = 4") << r;
+    // Over the mark, no tip of the code.
+    driver.GetClock().Advance(30);
+    (void)driver.MouseMove(window, over(second, 0));
+    (void)RunUntil([&] { return tips.GetCustomData() == nullptr; });
+    tips.Idle();
+    EXPECT_FALSE(tips.IsShown()) << tips.GetText().ToStdString();
+    tips.Reset();
+    tips.SetDelay(VToolTipManager::kDefaultDelayTicks);
+
+    ASSERT_TRUE(driver.Click(window, Center(*entry, "bRun")));
+    ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
 }
 
 // The lists of the debugger window are outlines of its own: the call chain

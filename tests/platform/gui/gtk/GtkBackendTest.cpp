@@ -26,6 +26,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrollView.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
@@ -487,6 +488,27 @@ TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
 
 // A window manager's full screen, as it marks it on the window: the window
 // server hears the window enter full screen and leave it.
+// The tip the tool tip manager shows is a pop-up on the display, below
+// and right of the point it was asked at, with the tip's lines; it goes
+// with the tip.
+TEST_F(GtkBackendTest, TheShownTipIsAPopUpBesideTheMouse)
+{
+    static const int sItem = 0;
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.RelaunchTip(&sItem, VString("$1 = 42\rsecond line"), VPoint{200, 150});
+    std::string text;
+    VRect frame;
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkToolTip(text, frame) && frame.width > 0; }));
+    EXPECT_EQ(text, "$1 = 42\nsecond line");
+    EXPECT_EQ(frame.x, 212);
+    EXPECT_EQ(frame.y, 166);
+    tips.RelaunchTip(&sItem, VString("other"), VPoint{300, 100});
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkToolTip(text, frame) && text == "other"; }));
+    EXPECT_EQ(frame.x, 312);
+    tips.Hide();
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkToolTip(text, frame); }));
+}
+
 TEST_F(GtkBackendTest, AWindowManagersFullScreenReachesTheWindowsDelegate)
 {
     struct Recorder : IWindowDelegate {
@@ -652,6 +674,11 @@ TEST_F(GtkMenuBarTest, TheBarShowsTheModelAndFollowsItsChanges)
         return GetGtkMenuItemState(*fSample.edit, 1, paste) && paste.fLabel == "Paste";
     }));
     EXPECT_FALSE(State(file, 3).fChecked);
+    // A hidden menu shows no title until it is shown again.
+    fSample.edit->SetVisible(false);
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkMenuTitleFrame(1, title); }));
+    fSample.edit->SetVisible(true);
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkMenuTitleFrame(1, title); }));
 
     // Another bar installed replaces it; none hides it.
     VRefPtr<VMenu> other = AdoptRef(new VMenu(VString("Other")));
