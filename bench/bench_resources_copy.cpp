@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "design/resources/ToolKitResourceUpdater.h"
+#include "design/resources/VResourceFolderModel.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/ipc/VTask.h"
 
@@ -81,7 +81,7 @@ void Bytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iter
 void BM_ResourcesCopy(benchmark::State& state)
 {
     Source();
-    ToolKitResourceUpdater model(nullptr, Work() / "Resources");
+    VResourceFolderModel model(nullptr, Work() / "Resources");
     model.BuildFolderTree();
     VRefPtr<VProgressIndicator> progress = AdoptRef(new VProgressIndicator);
     for (auto _ : state) {

@@ -90,8 +90,9 @@ SAME_FLOOR_ORDER = {
     "listbox": {"design/toolbox"},
     # The Explorer copies, pastes and duplicates design objects through the
     # design transfer; the runtime explorer shows the statistics of the web
-    # server.
-    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion", "web"},
+    # server; the toolbox's Resources page shows the Resources folder model.
+    "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures", "conversion", "web",
+               "design/resources"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
     # draws its graphs with graph objects of the forms.

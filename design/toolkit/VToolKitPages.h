@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/resources/VResourceFolderModel.h"
 #include "design/toolkit/VNewPictureDialog.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VUUID.h"
@@ -336,12 +337,60 @@ private:
     VFilterManager* fFilters = nullptr;   // one reference
 };
 
-// Page 9: the Resources folder. It opens and holds no lock until the
-// resources editor exists.
+// Page 9: the Resources folder. The folder list "File.list.zLock" shows
+// the folder tree ("bat_RES_lst_File"); the list box "fileListbox" shows,
+// through its arrays, the files of the selected folder and of all its
+// subfolders; names typed in "bat_RES_Folder_Name" and "bat_RES_File_Name"
+// and the action codes in "bat_RES_Folder_Action" and "bat_RES_File_Action"
+// create, rename and delete folders and files through the folder model.
+// The form's code asks "C_NAME_IS_VALID" and "C_RES_UPDATE_SEL_INFOS".
 class ToolKitResourceUpdater : public ToolKit {
 public:
+    ToolKitResourceUpdater();
+    ~ToolKitResourceUpdater() override;
     int32_t GetToolKitPage() const override { return kToolKitPage_Resources; }
     void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& inEvent) override;
+
+    // The view: 1 the list; 2 thumbnails, which show as the list while the
+    // form has no thumbnail area.
+    void SetDisplayMode(int32_t inMode);
+    // Shows the files of a folder (none: the selected one, else the root)
+    // and of its subfolders; again for the same folder only with inForce.
+    void UpdateFileList(VResourceFolderItem* inFolder, bool inForce);
+    int32_t FillListView(VResourceFolderItem* inFolder, bool inWithSubfolders);
+    void ExpandRootFolder();
+    void ShowFolderInTree(VResourceFolderItem* inFolder, bool inRefresh);
+    void SelectFolderInTree(VResourceFolderItem* inFolder);
+    // The selected files (folder and name); their count.
+    int32_t _GetFileSelection(std::vector<std::pair<VResourceFolderItem*, VString>>& outFiles);
+    void _UpdateFileSelState(int32_t& outCount);
+    // True when the file display must be refreshed.
+    bool FolderAction(int32_t inCode);
+    void FileAction(int32_t inCode);
+
+    VResourceFolderModel* GetModel() const { return fModel.get(); }
+    VTree* GetFolderTree() const { return fFolderTree.Get(); }
+    VResourceFolderItem* GetListFolder() const { return fListFolder; }
+    // The folder item of an item reference (null when none).
+    VResourceFolderItem* FolderOfRef(int32_t inRef) const;
+
+    static void C_NAME_IS_VALID_Patch(runtime8zLink* ioLink);
+    static void C_RES_UPDATE_SEL_INFOS_Patch(runtime8zLink* ioLink);
+
+private:
+    void _BuildFolderList();
+    VResourceFolderItem* _SelectedFolder() const;
+
+    std::unique_ptr<VResourceFolderModel> fModel;
+    VRefPtr<VTree> fFolderTree;
+    int32_t fViewMode = -1;
+    VResourceFolderItem* fListFolder = nullptr;
+    int32_t fSelectedRef = 0;
+    int32_t fSuspended = 0;
 };
 
 }   // namespace ovak

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "design/resources/ToolKitResourceUpdater.h"
+#include "design/resources/VResourceFolderModel.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"
@@ -97,9 +97,9 @@ protected:
         if (fOwnTasks)
             EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
-    std::unique_ptr<ToolKitResourceUpdater> Model()
+    std::unique_ptr<VResourceFolderModel> Model()
     {
-        auto model = std::make_unique<ToolKitResourceUpdater>(fHost.Get(), fRes);
+        auto model = std::make_unique<VResourceFolderModel>(fHost.Get(), fRes);
         model->BuildFolderTree();
         return model;
     }

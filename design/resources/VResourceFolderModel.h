@@ -67,12 +67,12 @@ struct VResourceFolderItem {
     VResourceFolderItem* fParent = nullptr;
 };
 
-class ToolKitResourceUpdater : public VObject, public IMessageable {
+class VResourceFolderModel : public VObject, public IMessageable {
 public:
     // The model of the host database's Resources folder (kind 40); with
     // inFolder, of that folder instead. The remote flag is the database's.
-    explicit ToolKitResourceUpdater(V8ZDatabase_application* inHost, const std::filesystem::path& inFolder = {});
-    ~ToolKitResourceUpdater() override;
+    explicit VResourceFolderModel(V8ZDatabase_application* inHost, const std::filesystem::path& inFolder = {});
+    ~VResourceFolderModel() override;
 
     void BuildFolderTree();
     // Rebuilds and tells the page (the rebuild count grows).

@@ -1,7 +1,7 @@
 // The Resources folder model: building the tree from the disk, the folder
 // and file operations (server first on a remote client), the copies and
 // their progress, and the folder's signals.
-#include "design/resources/ToolKitResourceUpdater.h"
+#include "design/resources/VResourceFolderModel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,7 +101,7 @@ VError RU_Errno(int inErrno)
 
 // ---------------------------------------------------------------- tree
 
-ToolKitResourceUpdater::ToolKitResourceUpdater(V8ZDatabase_application* inHost, const fs::path& inFolder)
+VResourceFolderModel::VResourceFolderModel(V8ZDatabase_application* inHost, const fs::path& inFolder)
     : fHost(inHost), fRemote(inHost != nullptr && inHost->IsRemote()), fResourcesPath(inFolder)
 {
     if (fResourcesPath.empty() && inHost != nullptr) {
@@ -115,9 +115,9 @@ ToolKitResourceUpdater::ToolKitResourceUpdater(V8ZDatabase_application* inHost, 
         fResourcesPath = RU_Canonical(fResourcesPath);
 }
 
-ToolKitResourceUpdater::~ToolKitResourceUpdater() { DisconnectFolderSignal(); }
+VResourceFolderModel::~VResourceFolderModel() { DisconnectFolderSignal(); }
 
-void ToolKitResourceUpdater::BuildFolderTree()
+void VResourceFolderModel::BuildFolderTree()
 {
     fRoot = std::make_unique<VResourceFolderItem>();
     fRoot->fRef = _NextRef();
@@ -130,13 +130,13 @@ void ToolKitResourceUpdater::BuildFolderTree()
     _BuildFolderTree(fRoot.get(), true);
 }
 
-void ToolKitResourceUpdater::Rebuild()
+void VResourceFolderModel::Rebuild()
 {
     BuildFolderTree();
     ++fRebuildCount;
 }
 
-void ToolKitResourceUpdater::_BuildFolderTree(VResourceFolderItem* inItem, bool inTop)
+void VResourceFolderModel::_BuildFolderTree(VResourceFolderItem* inItem, bool inTop)
 {
     std::error_code ec;
     std::vector<fs::path> folders;
@@ -158,7 +158,7 @@ void ToolKitResourceUpdater::_BuildFolderTree(VResourceFolderItem* inItem, bool 
     }
 }
 
-void ToolKitResourceUpdater::_BuildFileList(VResourceFolderItem* inItem)
+void VResourceFolderModel::_BuildFileList(VResourceFolderItem* inItem)
 {
     std::error_code ec;
     std::vector<fs::path> files;
@@ -170,13 +170,13 @@ void ToolKitResourceUpdater::_BuildFileList(VResourceFolderItem* inItem)
         _AppendFile(inItem, RU_Name(file));
 }
 
-bool ToolKitResourceUpdater::_SkipThisFile(const fs::path& inFile)
+bool VResourceFolderModel::_SkipThisFile(const fs::path& inFile)
 {
     const VString name = RU_Name(inFile);
     return name.IsEmpty() || RU_Same(name, VString("thumbs.db")) || name.ToStdString().front() == '.';
 }
 
-void ToolKitResourceUpdater::_AppendFile(VResourceFolderItem* inItem, const VString& inName)
+void VResourceFolderModel::_AppendFile(VResourceFolderItem* inItem, const VString& inName)
 {
     const fs::path path = inItem->fPath / inName.ToStdString();
     if (_SkipThisFile(path))
@@ -196,7 +196,7 @@ void ToolKitResourceUpdater::_AppendFile(VResourceFolderItem* inItem, const VStr
     found->fSize = uint32_t(uint64_t(fs::file_size(path, ec)));
 }
 
-VResourceFolderItem* ToolKitResourceUpdater::_AppendFolder(VResourceFolderItem* inParent, const VString& inName)
+VResourceFolderItem* VResourceFolderModel::_AppendFolder(VResourceFolderItem* inParent, const VString& inName)
 {
     if (VResourceFolderItem* existing = _FindFolder(inParent, inName))
         return existing;
@@ -209,7 +209,7 @@ VResourceFolderItem* ToolKitResourceUpdater::_AppendFolder(VResourceFolderItem* 
     return inParent->fChildren.back().get();
 }
 
-VResourceFolderItem* ToolKitResourceUpdater::_FindFolder(VResourceFolderItem* inParent, const VString& inName) const
+VResourceFolderItem* VResourceFolderModel::_FindFolder(VResourceFolderItem* inParent, const VString& inName) const
 {
     if (inParent == nullptr)
         return nullptr;
@@ -219,7 +219,7 @@ VResourceFolderItem* ToolKitResourceUpdater::_FindFolder(VResourceFolderItem* in
     return nullptr;
 }
 
-VResourceFolderItem* ToolKitResourceUpdater::FindFolderByPath(const std::string& inRelative) const
+VResourceFolderItem* VResourceFolderModel::FindFolderByPath(const std::string& inRelative) const
 {
     VResourceFolderItem* item = fRoot.get();
     for (const fs::path& part : fs::path(inRelative))
@@ -228,21 +228,21 @@ VResourceFolderItem* ToolKitResourceUpdater::FindFolderByPath(const std::string&
     return item;
 }
 
-bool ToolKitResourceUpdater::_FileExist(const VResourceFolderItem* inFolder, const VString& inName) const
+bool VResourceFolderModel::_FileExist(const VResourceFolderItem* inFolder, const VString& inName) const
 {
     return inFolder != nullptr &&
            std::any_of(inFolder->fFiles.begin(), inFolder->fFiles.end(),
                        [&](const VResourceFileItem& inFile) { return RU_Same(inFile.fName, inName); });
 }
 
-bool ToolKitResourceUpdater::_FolderExist(VResourceFolderItem* inParent, const VString& inName) const
+bool VResourceFolderModel::_FolderExist(VResourceFolderItem* inParent, const VString& inName) const
 {
     return _FindFolder(inParent, inName) != nullptr;
 }
 
 // ---------------------------------------------------------------- checks
 
-bool ToolKitResourceUpdater::IsAcceptableName(const VString& inName)
+bool VResourceFolderModel::IsAcceptableName(const VString& inName)
 {
     const std::string name = inName.ToStdString();
     if (name.empty() || name == "." || name.find("..") != std::string::npos)
@@ -254,12 +254,12 @@ bool ToolKitResourceUpdater::IsAcceptableName(const VString& inName)
     return true;
 }
 
-bool ToolKitResourceUpdater::_IsInside(const fs::path& inPath) const
+bool VResourceFolderModel::_IsInside(const fs::path& inPath) const
 {
     return !fResourcesPath.empty() && RU_Within(fResourcesPath, inPath);
 }
 
-VString ToolKitResourceUpdater::_ServerPath(const fs::path& inPath, bool inLeadingColon) const
+VString VResourceFolderModel::_ServerPath(const fs::path& inPath, bool inLeadingColon) const
 {
     std::string relative = RU_Canonical(inPath).lexically_relative(fResourcesPath).generic_string();
     if (relative == ".")
@@ -271,7 +271,7 @@ VString ToolKitResourceUpdater::_ServerPath(const fs::path& inPath, bool inLeadi
     return VString(relative.c_str());
 }
 
-VError ToolKitResourceUpdater::_Show(VError inError)
+VError VResourceFolderModel::_Show(VError inError)
 {
     if (inError == VE_OK)
         return inError;
@@ -282,7 +282,7 @@ VError ToolKitResourceUpdater::_Show(VError inError)
     return inError;
 }
 
-void ToolKitResourceUpdater::_Broadcast()
+void VResourceFolderModel::_Broadcast()
 {
     if (!fRemote || fHost == nullptr)
         return;
@@ -292,7 +292,7 @@ void ToolKitResourceUpdater::_Broadcast()
 
 // ---------------------------------------------------------------- folders
 
-VError ToolKitResourceUpdater::_NewFolder(VResourceFolderItem* inParent, const VString& inName)
+VError VResourceFolderModel::_NewFolder(VResourceFolderItem* inParent, const VString& inName)
 {
     if (inParent == nullptr || inParent->fPath.empty())
         return VE_OK;
@@ -318,8 +318,8 @@ VError ToolKitResourceUpdater::_NewFolder(VResourceFolderItem* inParent, const V
     return VE_OK;
 }
 
-void ToolKitResourceUpdater::_UpdateFolderFullPath_MoveRename(VResourceFolderItem* inItem, const fs::path& inPath,
-                                                              const VString& inName)
+void VResourceFolderModel::_UpdateFolderFullPath_MoveRename(VResourceFolderItem* inItem, const fs::path& inPath,
+                                                            const VString& inName)
 {
     inItem->fName = inName;
     inItem->fPath = inPath;
@@ -327,7 +327,7 @@ void ToolKitResourceUpdater::_UpdateFolderFullPath_MoveRename(VResourceFolderIte
         _UpdateFolderFullPath_MoveRename(child.get(), inPath / child->fName.ToStdString(), child->fName);
 }
 
-VError ToolKitResourceUpdater::_RenameFolder(VResourceFolderItem* inItem, const VString& inName)
+VError VResourceFolderModel::_RenameFolder(VResourceFolderItem* inItem, const VString& inName)
 {
     if (inItem == nullptr || inItem == fRoot.get() || inItem->fPath.empty())
         return VE_OK;
@@ -351,7 +351,7 @@ VError ToolKitResourceUpdater::_RenameFolder(VResourceFolderItem* inItem, const 
     return VE_OK;
 }
 
-VError ToolKitResourceUpdater::_DeleteFolder(VResourceFolderItem* inItem)
+VError VResourceFolderModel::_DeleteFolder(VResourceFolderItem* inItem)
 {
     if (inItem == nullptr || inItem == fRoot.get() || inItem->fParent == nullptr || !_IsInside(inItem->fPath))
         return VE_OK;
@@ -372,7 +372,7 @@ VError ToolKitResourceUpdater::_DeleteFolder(VResourceFolderItem* inItem)
 
 // ---------------------------------------------------------------- files
 
-VError ToolKitResourceUpdater::_RenameFile(VResourceFolderItem* inFolder, const VString& inFile, const VString& inName)
+VError VResourceFolderModel::_RenameFile(VResourceFolderItem* inFolder, const VString& inFile, const VString& inName)
 {
     if (inFolder == nullptr || !_FileExist(inFolder, inFile))
         return VE_OK;
@@ -399,7 +399,7 @@ VError ToolKitResourceUpdater::_RenameFile(VResourceFolderItem* inFolder, const 
     return VE_OK;
 }
 
-VError ToolKitResourceUpdater::_DeleteFile(VResourceFolderItem* inFolder, const VString& inFile, bool inQuiet)
+VError VResourceFolderModel::_DeleteFile(VResourceFolderItem* inFolder, const VString& inFile, bool inQuiet)
 {
     if (inFolder == nullptr || !_FileExist(inFolder, inFile))
         return VE_OK;
@@ -424,7 +424,7 @@ VError ToolKitResourceUpdater::_DeleteFile(VResourceFolderItem* inFolder, const 
     return VE_OK;
 }
 
-bool ToolKitResourceUpdater::_DeleteFiles(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles)
+bool VResourceFolderModel::_DeleteFiles(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles)
 {
     bool deleted = false;
     VError err = VE_OK;
@@ -443,8 +443,8 @@ bool ToolKitResourceUpdater::_DeleteFiles(const std::vector<std::pair<VResourceF
 
 // ---------------------------------------------------------------- copies
 
-VError ToolKitResourceUpdater::_CopyFileOrFolder(const fs::path& inSource, VResourceFolderItem* inDestination,
-                                                 VProgressIndicator* inProgress)
+VError VResourceFolderModel::_CopyFileOrFolder(const fs::path& inSource, VResourceFolderItem* inDestination,
+                                               VProgressIndicator* inProgress)
 {
     std::error_code ec;
     const fs::file_status status = fs::symlink_status(inSource, ec);
@@ -457,8 +457,8 @@ VError ToolKitResourceUpdater::_CopyFileOrFolder(const fs::path& inSource, VReso
     return vThrowError(VE_RESOURCES_NOT_FOUND);
 }
 
-VError ToolKitResourceUpdater::_CopyFile(const fs::path& inSource, VResourceFolderItem* inDestination,
-                                         VProgressIndicator* inProgress)
+VError VResourceFolderModel::_CopyFile(const fs::path& inSource, VResourceFolderItem* inDestination,
+                                       VProgressIndicator* inProgress)
 {
     if (RU_Canonical(inSource.parent_path()) == RU_Canonical(inDestination->fPath))
         return VE_OK;
@@ -486,8 +486,8 @@ VError ToolKitResourceUpdater::_CopyFile(const fs::path& inSource, VResourceFold
     return err;
 }
 
-VError ToolKitResourceUpdater::_CopyFolder(const fs::path& inSource, VResourceFolderItem* inDestination,
-                                           VProgressIndicator* inProgress)
+VError VResourceFolderModel::_CopyFolder(const fs::path& inSource, VResourceFolderItem* inDestination,
+                                         VProgressIndicator* inProgress)
 {
     const fs::path source = RU_Canonical(inSource), target = RU_Canonical(inDestination->fPath);
     if (source == target)
@@ -632,7 +632,7 @@ VError _LocPutOneFile(const fs::path& inRoot, const fs::path& inSource, const fs
 
 VError ResourceFolder_FileExist(V8ZDatabase_application* inHost, const VString& inRelative)
 {
-    ToolKitResourceUpdater model(inHost);
+    VResourceFolderModel model(inHost);
     const fs::path root = model.GetResourcesPath();
     if (root.empty())
         return VE_RESOURCES_NO_FOLDER;
@@ -652,7 +652,7 @@ VError ResourceFolder_FileExist(V8ZDatabase_application* inHost, const VString& 
 VError CopyFileToResourceFolder(V8ZDatabase_application* inHost, const VString& inSource, const VString& inDestination,
                                 bool /*inFlag*/, VProgressIndicator* inProgress)
 {
-    ToolKitResourceUpdater model(inHost);
+    VResourceFolderModel model(inHost);
     const fs::path root = model.GetResourcesPath();
     if (root.empty())
         return vThrowError(VE_RESOURCES_NO_FOLDER);
@@ -682,16 +682,16 @@ VError CopyFileToResourceFolder(V8ZDatabase_application* inHost, const VString& 
 
 // ---------------------------------------------------------------- signals
 
-void ToolKitResourceUpdater::ConnectFolderSignal()
+void VResourceFolderModel::ConnectFolderSignal()
 {
     if (!fRemote || fHost == nullptr || fConnected)
         return;
     fHost->CreateSignalMail(VString(kSignal_ResourceFolderUpdated))
-        ->Connect(this, &ToolKitResourceUpdater::_FolderUpdated);
+        ->Connect(this, &VResourceFolderModel::_FolderUpdated);
     fConnected = true;
 }
 
-void ToolKitResourceUpdater::DisconnectFolderSignal()
+void VResourceFolderModel::DisconnectFolderSignal()
 {
     if (!fConnected || fHost == nullptr)
         return;
@@ -700,9 +700,9 @@ void ToolKitResourceUpdater::DisconnectFolderSignal()
     fConnected = false;
 }
 
-void ToolKitResourceUpdater::_FolderUpdated(V8ZDatabase*, VRefPtr<VValueBag>) { Rebuild(); }
+void VResourceFolderModel::_FolderUpdated(V8ZDatabase*, VRefPtr<VValueBag>) { Rebuild(); }
 
-void ToolKitResourceUpdater::SyncFolder()
+void VResourceFolderModel::SyncFolder()
 {
     if (!fRemote || fHost == nullptr)
         return;

@@ -1,0 +1,485 @@
+// The Resources page of the toolbox: the Resources folder's folders in a
+// hierarchical list, the files of the selected folder and of its
+// subfolders in a list box bound to the page's arrays, and the folder and
+// file actions the form asks for by their codes, carried out by the folder
+// model (server first on a remote client).
+#include <algorithm>
+#include <functional>
+
+#include "database/V8ZDatabase.h"
+#include "design/toolkit/VToolKitPages.h"
+#include "design/toolkit/detail/ToolKitParams.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/framed/VTreeTools.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VTime.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
+#include "values/VTree.h"
+
+namespace ovak {
+
+using namespace toolkit_detail;
+
+namespace {
+
+// The arrays of the list box, in their order.
+constexpr const char* kResNames = "BAT_RES_File_Names";
+constexpr const char* kResModification = "BAT_RES_Modification";
+constexpr const char* kResType = "BAT_RES_Type";
+constexpr const char* kResIDs = "BAT_RES_IDs";
+constexpr const char* kResParentIDs = "BAT_RES_ParentIDs";
+constexpr const char* kResSize = "BAT_RES_SIZE";
+constexpr const char* kResOctets = "BAT_RES_OCTETS";
+constexpr const char* kResModif = "BAT_RES_MODIF";
+// The list box's row selection (a boolean array of its name).
+constexpr const char* kResListBox = "fileListbox";
+constexpr const char* kResFolderList = "File.list.zLock";
+
+// Milliseconds from the toolbox's first instant to the Unix epoch.
+constexpr int64_t kResUnixEpochStamp = int64_t(719162) * 86400000;
+
+bool SameResName(const VString& inA, const VString& inB)
+{
+    const VIntlMgr* intl = VIntlMgr::GetDefaultMgr();
+    return intl != nullptr ? intl->EqualString(inA, inB, false) : inA.EqualToString(inB, false);
+}
+
+// The files of a folder, then of each subfolder, depth first.
+void ForEachResourceFile(VResourceFolderItem* inFolder, bool inWithSubfolders,
+                         const std::function<void(VResourceFolderItem&, VResourceFileItem&)>& inVisit)
+{
+    if (inFolder == nullptr)
+        return;
+    for (VResourceFileItem& file : inFolder->fFiles)
+        inVisit(*inFolder, file);
+    if (inWithSubfolders)
+        for (const auto& child : inFolder->fChildren)
+            ForEachResourceFile(child.get(), true, inVisit);
+}
+
+VResourceFolderItem* FindResourceFolder(VResourceFolderItem* inFolder, int32_t inRef)
+{
+    if (inFolder == nullptr || inFolder->fRef == inRef)
+        return inFolder;
+    for (const auto& child : inFolder->fChildren)
+        if (VResourceFolderItem* found = FindResourceFolder(child.get(), inRef))
+            return found;
+    return nullptr;
+}
+
+// The unit after the sizes in kilobytes.
+VString ResourceKilobyteUnit()
+{
+    VString unit;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        (void)manager->LocalizeStrSharpCode(8001, 37, unit);
+    return unit.IsEmpty() ? VString("KB") : unit;
+}
+
+}   // namespace
+
+ToolKitResourceUpdater::ToolKitResourceUpdater() = default;
+
+ToolKitResourceUpdater::~ToolKitResourceUpdater()
+{
+    if (fModel)
+        fModel->DisconnectFolderSignal();
+}
+
+void ToolKitResourceUpdater::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    ToolKit::DoDialogLoaded(inDialog);
+    MarkMenuCommand();
+    auto* host = dynamic_cast<V8ZDatabase_application*>(GetHost());
+    fModel = std::make_unique<VResourceFolderModel>(host);
+    for (const char* name : {"bat_bDel", "bat_bNew", "bat_RES_lst_File", "bat_RES_Folder_Action", "bat_RES_File_Number",
+                             "bat_RES_File_ParentID", "bat_RES_File_Action", "BAT_RES_Nb_Files"})
+        inDialog->SetLong(VString(name), 0);
+    inDialog->SetString(VString("bat_RES_Folder_Name"), VString(), false);
+    inDialog->SetString(VString("bat_RES_File_Name"), VString(), false);
+    for (const char* name : {kResNames, kResModification, kResSize, kResType})
+        inDialog->SetTextArray(VString(name), {});
+    for (const char* name : {kResIDs, kResParentIDs, kResOctets, kResModif, kResListBox})
+        inDialog->SetNumberArray(VString(name), {});
+    RegisterPrivateCommands(
+        {{"C_NAME_IS_VALID", &C_NAME_IS_VALID_Patch}, {"C_RES_UPDATE_SEL_INFOS", &C_RES_UPDATE_SEL_INFOS_Patch}});
+}
+
+void ToolKitResourceUpdater::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    if (!fModel)
+        return;
+    fModel->BuildFolderTree();
+    _BuildFolderList();
+    inDialog->SetLong(VString("bat_RES_lst_File"), fFolderTree ? fFolderTree->GetTreeRef() : 0);
+    inDialog->SetLong(VString("bat_RES_View_Mode"), 2);
+    SetDisplayMode(2);
+    ExpandRootFolder();
+    if (fModel->IsRemote())
+        fModel->ConnectFolderSignal();
+}
+
+void ToolKitResourceUpdater::DoDialogWillClose(V8ZDialog* inDialog)
+{
+    if (fModel)
+        fModel->DisconnectFolderSignal();
+    fListFolder = nullptr;
+    if (fFolderTree)
+        fFolderTree->MakeEmpty();
+    fFolderTree = nullptr;
+    for (const char* name : {kResNames, kResModification, kResSize, kResType})
+        inDialog->SetTextArray(VString(name), {});
+    for (const char* name : {kResIDs, kResParentIDs, kResOctets, kResModif, kResListBox})
+        inDialog->SetNumberArray(VString(name), {});
+    inDialog->SetLong(VString("bat_RES_lst_File"), 0);
+}
+
+// The folder list mirrors the model's tree: one item per folder, its
+// reference the folder's, its path kept with it.
+void ToolKitResourceUpdater::_BuildFolderList()
+{
+    VResourceFolderItem* root = fModel ? fModel->GetRoot() : nullptr;
+    if (!fFolderTree)
+        fFolderTree = AdoptRef(new VTree());
+    fFolderTree->MakeEmpty();
+    if (root == nullptr)
+        return;
+    std::function<void(VTree&, VResourceFolderItem&)> add = [&](VTree& ioList, VResourceFolderItem& inFolder) {
+        VTreeItem* item = ioList.NewChild(inFolder.fRef == root->fRef ? VString("Resources") : inFolder.fName,
+                                          inFolder.fRef, nullptr);
+        item->SetTreeItemRef(inFolder.fRef);
+        (void)item->GetOrCreateCustomData()->SetString(VValueBag::StKey("path"),
+                                                       VString(inFolder.fPath.string().c_str()));
+        if (inFolder.fChildren.empty())
+            return;
+        auto* children = new VTree(ioList.GetDatabase());
+        for (const auto& child : inFolder.fChildren)
+            add(*children, *child);
+        (void)item->SetChildren(children);
+        children->Release();
+    };
+    add(*fFolderTree, *root);
+}
+
+VResourceFolderItem* ToolKitResourceUpdater::FolderOfRef(int32_t inRef) const
+{
+    return fModel ? FindResourceFolder(fModel->GetRoot(), inRef) : nullptr;
+}
+
+VResourceFolderItem* ToolKitResourceUpdater::_SelectedFolder() const
+{
+    if (!fFolderTree)
+        return nullptr;
+    // The list's view tells; without a view (headless), the folder last
+    // selected through the page.
+    if (const VTreeItem* item = VTreeTools::DD_GetNthSelectedItem(fFolderTree.Get(), 1, false, nullptr))
+        return FolderOfRef(item->GetTreeItemRef());
+    return FolderOfRef(fSelectedRef);
+}
+
+void ToolKitResourceUpdater::SetDisplayMode(int32_t inMode)
+{
+    if (inMode == fViewMode && fViewMode != -1)
+        return;
+    if (inMode != 1 && inMode != 2)
+        return;
+    // The thumbnails show as the list while the form has no thumbnail area.
+    fViewMode = inMode;
+    if (V8ZDialog* dialog = GetDialog())
+        dialog->SetLong(VString("bat_RES_View_Mode"), inMode);
+    UpdateFileList(nullptr, true);
+}
+
+void ToolKitResourceUpdater::UpdateFileList(VResourceFolderItem* inFolder, bool inForce)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (fSuspended > 0 || dialog == nullptr || !fModel)
+        return;
+    VResourceFolderItem* folder = inFolder != nullptr ? inFolder : _SelectedFolder();
+    if (folder == nullptr)
+        folder = fModel->GetRoot();
+    if (folder == nullptr || (folder == fListFolder && !inForce))
+        return;
+    fListFolder = folder;
+    dialog->SetLong(VString("BAT_RES_Nb_Files"), FillListView(folder, true));
+    dialog->AskSynchronize();
+}
+
+int32_t ToolKitResourceUpdater::FillListView(VResourceFolderItem* inFolder, bool inWithSubfolders)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return 0;
+    std::vector<VString> names, modifications, types, sizes;
+    std::vector<double> ids, parents, octets, modifs;
+    const VString unit = ResourceKilobyteUnit();
+    ForEachResourceFile(inFolder, inWithSubfolders, [&](VResourceFolderItem& inParent, VResourceFileItem& inFile) {
+        names.push_back(inFile.fName);
+        types.push_back(inFile.fDesc);
+        VString size;
+        size.FromLong(int32_t(std::max<uint32_t>(inFile.fSize, 1024) / 1024));
+        size.AppendUniChar(u' ');
+        size.AppendString(unit);
+        sizes.push_back(size);
+        VTime modified(kResUnixEpochStamp + inFile.fLastModif);
+        VString text;
+        modified.GetString(text);
+        modifications.push_back(text);
+        parents.push_back(inParent.fRef);
+        ids.push_back(inFile.fRef);
+        octets.push_back(double(inFile.fSize));
+        modifs.push_back(modified.GetReal());
+    });
+    dialog->SetTextArray(VString(kResNames), names);
+    dialog->SetTextArray(VString(kResModification), modifications);
+    dialog->SetTextArray(VString(kResType), types);
+    dialog->SetNumberArray(VString(kResIDs), ids);
+    dialog->SetNumberArray(VString(kResParentIDs), parents);
+    dialog->SetTextArray(VString(kResSize), sizes);
+    dialog->SetNumberArray(VString(kResOctets), octets);
+    dialog->SetNumberArray(VString(kResModif), modifs);
+    // The rows' selection starts empty.
+    dialog->SetNumberArray(VString(kResListBox), std::vector<double>(names.size(), 0));
+    return int32_t(names.size());
+}
+
+void ToolKitResourceUpdater::ExpandRootFolder()
+{
+    if (!fFolderTree || fFolderTree->GetChildCount() == 0)
+        return;
+    VTreeItem* root = fFolderTree->GetChildAt(0);
+    VTreeTools::DD_SetItemCollapsed(fFolderTree.Get(), root, false, false, nullptr);
+    SelectFolderInTree(fModel->GetRoot());
+}
+
+void ToolKitResourceUpdater::SelectFolderInTree(VResourceFolderItem* inFolder)
+{
+    if (!fFolderTree || inFolder == nullptr)
+        return;
+    fSelectedRef = inFolder->fRef;
+    if (VTreeItem* item = VTreeTools::ND_GetItemByTreeItemRef(fFolderTree.Get(), inFolder->fRef)) {
+        VTreeTools::DD_DeSelectAllItems(fFolderTree.Get(), false, nullptr);
+        VTreeTools::DD_SelectItem(fFolderTree.Get(), item, false, nullptr, true);
+    }
+}
+
+void ToolKitResourceUpdater::ShowFolderInTree(VResourceFolderItem* inFolder, bool inRefresh)
+{
+    if (inFolder == nullptr || !fFolderTree)
+        return;
+    if (VTreeItem* item = VTreeTools::ND_GetItemByTreeItemRef(fFolderTree.Get(), inFolder->fRef))
+        VTreeTools::ND_MakeItemVisible(fFolderTree.Get(), item);
+    SelectFolderInTree(inFolder);
+    if (GetDialog() != nullptr)
+        GetDialog()->AskSynchronize();
+    if (inRefresh)
+        UpdateFileList(nullptr, false);
+}
+
+int32_t ToolKitResourceUpdater::_GetFileSelection(std::vector<std::pair<VResourceFolderItem*, VString>>& outFiles)
+{
+    outFiles.clear();
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return 0;
+    std::vector<double> selected, parents, ids;
+    (void)dialog->GetNumberArray(VString(kResListBox), selected);
+    (void)dialog->GetNumberArray(VString(kResParentIDs), parents);
+    (void)dialog->GetNumberArray(VString(kResIDs), ids);
+    for (size_t row = 0; row < selected.size() && row < parents.size() && row < ids.size(); ++row) {
+        if (selected[row] == 0)
+            continue;
+        VResourceFolderItem* folder = FolderOfRef(int32_t(parents[row]));
+        if (folder == nullptr)
+            continue;
+        for (const VResourceFileItem& file : folder->fFiles)
+            if (file.fRef == int32_t(ids[row]))
+                outFiles.emplace_back(folder, file.fName);
+    }
+    return int32_t(outFiles.size());
+}
+
+void ToolKitResourceUpdater::_UpdateFileSelState(int32_t& outCount)
+{
+    std::vector<std::pair<VResourceFolderItem*, VString>> files;
+    outCount = _GetFileSelection(files);
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr)
+        return;
+    dialog->SetLong(VString("bat_RES_File_Number"), outCount);
+    dialog->SetString(VString("bat_RES_File_Name"), outCount == 1 ? files[0].second : VString(), false);
+    dialog->SetLong(VString("bat_RES_File_ParentID"), outCount == 1 ? files[0].first->fRef : 0);
+}
+
+bool ToolKitResourceUpdater::FolderAction(int32_t inCode)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || !fModel)
+        return false;
+    VString name;
+    (void)dialog->GetString(VString("bat_RES_Folder_Name"), name);
+    VResourceFolderItem* selected = _SelectedFolder();
+    bool refresh = false;
+    switch (inCode) {
+        case 1: {
+            VResourceFolderItem* parent = selected != nullptr ? selected : fModel->GetRoot();
+            if (name.IsEmpty() || parent == nullptr)
+                return false;
+            if (fModel->_NewFolder(parent, name) == VE_OK) {
+                _BuildFolderList();
+                if (VResourceFolderItem* made = fModel->_FindFolder(FolderOfRef(parent->fRef), name))
+                    ShowFolderInTree(made, false);
+            }
+            refresh = true;
+            break;
+        }
+        case 2:
+            if (selected == nullptr || name.IsEmpty())
+                return false;
+            if (fModel->_RenameFolder(selected, name) == VE_OK) {
+                const int32_t ref = selected->fRef;
+                _BuildFolderList();
+                SelectFolderInTree(FolderOfRef(ref));
+            }
+            refresh = true;
+            break;
+        case 3: {
+            if (selected == nullptr)
+                return false;
+            VResourceFolderItem* parent = selected->fParent;
+            const int32_t parentRef = parent != nullptr ? parent->fRef : 0;
+            if (fListFolder == selected)
+                fListFolder = nullptr;
+            if (fModel->_DeleteFolder(selected) == VE_OK) {
+                fListFolder = nullptr;
+                _BuildFolderList();
+                SelectFolderInTree(parentRef != 0 ? FolderOfRef(parentRef) : fModel->GetRoot());
+            }
+            refresh = true;
+            break;
+        }
+        case 5:
+            fModel->SyncFolder();
+            return false;
+        case 6:
+            if (fModel->IsRemote())
+                fModel->Rebuild();
+            return false;
+        default:
+            return false;
+    }
+    if (refresh)
+        fListFolder = nullptr;   // the files of the shown folder may have moved
+    return refresh;
+}
+
+void ToolKitResourceUpdater::FileAction(int32_t inCode)
+{
+    V8ZDialog* dialog = GetDialog();
+    if (dialog == nullptr || !fModel)
+        return;
+    std::vector<std::pair<VResourceFolderItem*, VString>> files;
+    const int32_t count = _GetFileSelection(files);
+    switch (inCode) {
+        case 2: {
+            VString name;
+            (void)dialog->GetString(VString("bat_RES_File_Name"), name);
+            if (count != 1 || name.IsEmpty())
+                return;
+            if (fModel->_RenameFile(files[0].first, files[0].second, name) == VE_OK)
+                UpdateFileList(nullptr, true);
+            return;
+        }
+        case 5:
+            if (fModel->_DeleteFiles(files))
+                UpdateFileList(nullptr, true);
+            return;
+        case 6:
+            if (count == 1)
+                ShowFolderInTree(files[0].first, true);
+            return;
+        case 12:
+            SetDisplayMode(dialog->GetLong(VString("bat_RES_View_Mode")));
+            return;
+        default:
+            return;
+    }
+}
+
+void ToolKitResourceUpdater::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)
+{
+    // A button's action is its name.
+    const VString& object = inActionName;
+    auto is = [](const VString& inText, const char* inName) { return SameResName(inText, VString(inName)); };
+    if (is(inActionName, "bat_RES_File_ListBox")) {
+        int32_t count = 0;
+        _UpdateFileSelState(count);
+        if (const int32_t action = inDialog->GetLong(VString("bat_RES_File_Action")); action != 0) {
+            FileAction(action);
+            inDialog->SetLong(VString("bat_RES_File_Action"), 0);
+        }
+        return;
+    }
+    if (is(object, "0.action.button")) {
+        if (FolderAction(inDialog->GetLong(VString("bat_RES_Folder_Action"))))
+            UpdateFileList(nullptr, false);
+        inDialog->SetLong(VString("bat_RES_Folder_Action"), 0);
+        return;
+    }
+    if (is(inActionName, "bAction_2")) {
+        FileAction(inDialog->GetLong(VString("bat_RES_File_Action")));
+        inDialog->SetLong(VString("bat_RES_File_Action"), 0);
+        return;
+    }
+    if (is(object, "0.delete.button") || is(object, "0.new.button")) {
+        if (FolderAction(inDialog->GetLong(VString("bat_RES_Folder_Action"))))
+            UpdateFileList(nullptr, false);
+        return;
+    }
+    ToolKit::DoUserAction(inDialog, inObject, inActionName);
+}
+
+void ToolKitResourceUpdater::DoObjectMouseEvent(V8ZDialog*, VFormObject* inObject, VMouseEvent& inEvent)
+{
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    if (object == nullptr || inEvent.GetClickCount() != 1)
+        return;
+    if (SameResName(object->GetName(), VString(kResFolderList)) && !inEvent.IsContextualClick())
+        UpdateFileList(nullptr, false);
+}
+
+void ToolKitResourceUpdater::C_NAME_IS_VALID_Patch(runtime8zLink* ioLink)
+{
+    auto* page = CurrentPage<ToolKitResourceUpdater>(kToolKitPage_Resources);
+    VResourceFolderItem* folder = page != nullptr ? page->FolderOfRef(LongParam(ioLink, 1)) : nullptr;
+    if (folder == nullptr) {
+        ReturnLong(ioLink, 0);
+        return;
+    }
+    const VString name = TextParam(ioLink, 2);
+    int32_t answer = 0;
+    if (std::any_of(folder->fFiles.begin(), folder->fFiles.end(),
+                    [&](const VResourceFileItem& inFile) { return SameResName(inFile.fName, name); }))
+        answer = -1;
+    else if (std::any_of(folder->fChildren.begin(), folder->fChildren.end(),
+                         [&](const auto& inChild) { return SameResName(inChild->fName, name); }))
+        answer = -2;
+    ReturnLong(ioLink, answer);
+}
+
+void ToolKitResourceUpdater::C_RES_UPDATE_SEL_INFOS_Patch(runtime8zLink* ioLink)
+{
+    auto* page = CurrentPage<ToolKitResourceUpdater>(kToolKitPage_Resources);
+    if (page == nullptr) {
+        ReturnLong(ioLink, 0);
+        return;
+    }
+    int32_t count = 0;
+    page->_UpdateFileSelState(count);
+    ReturnLong(ioLink, 1);
+}
+
+}   // namespace ovak
