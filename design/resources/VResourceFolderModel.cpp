@@ -134,6 +134,8 @@ void VResourceFolderModel::Rebuild()
 {
     BuildFolderTree();
     ++fRebuildCount;
+    if (fRebuilt)
+        fRebuilt();
 }
 
 void VResourceFolderModel::_BuildFolderTree(VResourceFolderItem* inItem, bool inTop)

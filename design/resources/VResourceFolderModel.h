@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,8 +76,10 @@ public:
     ~VResourceFolderModel() override;
 
     void BuildFolderTree();
-    // Rebuilds and tells the page (the rebuild count grows).
+    // Rebuilds and tells the page (the rebuild count grows): every folder
+    // item is new, so the page drops the ones it kept.
     void Rebuild();
+    void SetRebuildListener(std::function<void()> inListener) { fRebuilt = std::move(inListener); }
     int32_t GetRebuildCount() const { return fRebuildCount; }
     VResourceFolderItem* GetRoot() const { return fRoot.get(); }
     const std::filesystem::path& GetResourcesPath() const { return fResourcesPath; }
@@ -141,6 +144,7 @@ private:
     int32_t fRebuildCount = 0;
     VError fLastShownError = VE_OK;
     bool fConnected = false;
+    std::function<void()> fRebuilt;
 };
 
 // Copies one file to root / relative path in 8142-byte blocks (its times

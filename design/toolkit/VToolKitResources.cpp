@@ -95,6 +95,14 @@ void ToolKitResourceUpdater::DoDialogLoaded(V8ZDialog* inDialog)
     MarkMenuCommand();
     auto* host = dynamic_cast<V8ZDatabase_application*>(GetHost());
     fModel = std::make_unique<VResourceFolderModel>(host);
+    // The folder changed elsewhere (another client): the page shows it anew.
+    fModel->SetRebuildListener([this] {
+        fListFolder = nullptr;
+        fSelectedRef = 0;
+        _BuildFolderList();
+        ExpandRootFolder();
+        UpdateFileList(nullptr, true);
+    });
     for (const char* name : {"bat_bDel", "bat_bNew", "bat_RES_lst_File", "bat_RES_Folder_Action", "bat_RES_File_Number",
                              "bat_RES_File_ParentID", "bat_RES_File_Action", "BAT_RES_Nb_Files"})
         inDialog->SetLong(VString(name), 0);

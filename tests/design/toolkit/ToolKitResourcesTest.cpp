@@ -102,6 +102,13 @@ TEST_F(ToolKitResourcesTest, TheRootShowsEveryFileWithItsSizeAndKind)
     EXPECT_EQ(Texts("BAT_RES_File_Names"), (std::vector<std::string>{"b.txt", "c.css"}));
     EXPECT_EQ(Numbers("BAT_RES_OCTETS").size(), 2u);
     EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 2);
+
+    // The folder changed elsewhere (as another client's change is told):
+    // the page shows it anew from the root.
+    Write(fRes / "d.gif", 10);
+    page->GetModel()->Rebuild();
+    EXPECT_EQ(Texts("BAT_RES_File_Names"), (std::vector<std::string>{"a.png", "d.gif", "b.txt", "c.css"}));
+    EXPECT_EQ(page->GetListFolder(), Folder(""));
 }
 
 // Folders are made, renamed and deleted on disk through the name variable
