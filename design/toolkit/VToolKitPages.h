@@ -378,6 +378,12 @@ public:
     // The folder item of an item reference (null when none).
     VResourceFolderItem* FolderOfRef(int32_t inRef) const;
 
+    // Files on a pasteboard as the page gives them: the sender, their
+    // paths, and a bag of "file" elements with "path" and "parid".
+    static void PutFileSelectionToScrap(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles,
+                                        VScrap& ioScrap, const VUUID& inSender);
+    const VUUID& GetSenderID() const { return fSenderID; }
+
     static void C_NAME_IS_VALID_Patch(runtime8zLink* ioLink);
     static void C_RES_UPDATE_SEL_INFOS_Patch(runtime8zLink* ioLink);
 
@@ -391,6 +397,7 @@ private:
     VResourceFolderItem* fListFolder = nullptr;
     int32_t fSelectedRef = 0;
     int32_t fSuspended = 0;
+    VUUID fSenderID;
 };
 
 }   // namespace ovak

@@ -17,6 +17,7 @@
 #include "platform/core/VTime.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VScrap.h"
 #include "values/VTree.h"
 
 namespace ovak {
@@ -37,6 +38,10 @@ constexpr const char* kResModif = "BAT_RES_MODIF";
 // The list box's row selection (a boolean array of its name).
 constexpr const char* kResListBox = "fileListbox";
 constexpr const char* kResFolderList = "File.list.zLock";
+
+// The pasteboard kinds of the page's own files.
+constexpr const char* kResSenderKind = "ulvenstad.private.resourceupdateur_uuid";
+constexpr const char* kResSelectionKind = "ulvenstad.private.resourceupdateur_file_selection";
 
 // Milliseconds from the toolbox's first instant to the Unix epoch.
 constexpr int64_t kResUnixEpochStamp = int64_t(719162) * 86400000;
@@ -81,7 +86,7 @@ VString ResourceKilobyteUnit()
 
 }   // namespace
 
-ToolKitResourceUpdater::ToolKitResourceUpdater() = default;
+ToolKitResourceUpdater::ToolKitResourceUpdater() { fSenderID.Regenerate(); }
 
 ToolKitResourceUpdater::~ToolKitResourceUpdater()
 {
@@ -401,6 +406,9 @@ void ToolKitResourceUpdater::FileAction(int32_t inCode)
                 UpdateFileList(nullptr, true);
             return;
         }
+        case 3:
+            PutFileSelectionToScrap(files, VScrap::GetPublicScrap(), fSenderID);
+            return;
         case 5:
             if (fModel->_DeleteFiles(files))
                 UpdateFileList(nullptr, true);
@@ -415,6 +423,30 @@ void ToolKitResourceUpdater::FileAction(int32_t inCode)
         default:
             return;
     }
+}
+
+void ToolKitResourceUpdater::PutFileSelectionToScrap(
+    const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles, VScrap& ioScrap, const VUUID& inSender)
+{
+    ioScrap.ClearAllData();
+    if (inFiles.empty())
+        return;
+    VValueBag selection;
+    std::vector<VFilePath> paths;
+    for (const auto& [folder, name] : inFiles) {
+        const std::string path = (folder->fPath / name.ToStdString()).string();
+        VRefPtr<VValueBag> file = AdoptRef(new VValueBag);
+        (void)file->SetString(VValueBag::StKey("path"), VString(path.c_str()));
+        (void)file->SetLong(VValueBag::StKey("parid"), folder->fRef);
+        (void)selection.AddElement(VValueBag::StKey("file"), file.Get());
+        paths.emplace_back(VString(path.c_str()));
+    }
+    VString sender;
+    inSender.GetString(sender);
+    const std::string senderText = sender.ToStdString();
+    (void)ioScrap.PutData(VString(kResSenderKind), senderText.data(), senderText.size());
+    (void)ioScrap.PutFilePaths(paths);
+    (void)ioScrap.PutBag(VString(kResSelectionKind), selection);
 }
 
 void ToolKitResourceUpdater::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName)

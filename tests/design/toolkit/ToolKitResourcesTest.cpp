@@ -8,6 +8,8 @@
 
 #include "InterpreterHarness.h"
 #include "ToolKitFixture.h"
+#include "platform/core/VValueBag.h"
+#include "platform/gui/VScrap.h"
 #include "values/VTree.h"
 
 namespace ovak {
@@ -195,6 +197,26 @@ TEST_F(ToolKitResourcesTest, FilesAreSelectedRenamedShownAndDeleted)
     EXPECT_EQ(h.Real("vSub"), -2);
     EXPECT_EQ(h.Real("vFree"), 0);
     EXPECT_EQ(h.Real("vNone"), 0);
+
+    // Copied to the pasteboard: the paths, and the page's own kinds.
+    SelectFiles({"site.css"});
+    Dialog()->SetLong(VString("bat_RES_File_Action"), 3);
+    Dialog()->DoObjectAction(VString("bAction_2"));
+    VScrap& scrap = VScrap::GetPublicScrap();
+    const std::vector<VFilePath> paths = scrap.GetFilePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].GetPath().ToStdString(), (fRes / "Images" / "Deep" / "site.css").string());
+    VValueBag selection;
+    ASSERT_TRUE(scrap.GetBag(VString("ulvenstad.private.resourceupdateur_file_selection"), selection));
+    const VValueBag* file = selection.GetElements(VValueBag::StKey("file")) != nullptr
+                                ? selection.GetElements(VValueBag::StKey("file"))->GetNth(1)
+                                : nullptr;
+    ASSERT_NE(file, nullptr);
+    int32_t parent = 0;
+    EXPECT_TRUE(file->GetLong(VValueBag::StKey("parid"), parent));
+    EXPECT_EQ(parent, Folder("Images/Deep")->fRef);
+    EXPECT_TRUE(scrap.IsDataAvailable(VString("ulvenstad.private.resourceupdateur_uuid")));
+    scrap.ClearAllData();
 
     // Deletion of the selection.
     page->ShowFolderInTree(Folder(""), true);
