@@ -24,6 +24,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/ipc/VMessage.h"
 #include "toolbox/VRefPtr.h"
 
@@ -31,6 +32,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class V8ZDatabase_application;
+class VPictureData;
 class VProgressIndicator;
 class VValueBag;
 
@@ -57,6 +59,9 @@ struct VResourceFileItem {
     VString fDesc;            // the file kind's description, or empty
     bool fThumbDirty = true;
     uint32_t fSize = 0;   // the low 32 bits of the size
+    // The thumbnail made last (kept until the file is listed or copied
+    // again, which marks it dirty).
+    VRefPtr<VPictureData> fThumbnail;
 };
 
 struct VResourceFolderItem {

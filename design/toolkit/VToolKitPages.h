@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "design/resources/VResourceFolderModel.h"
+#include "forms/objects/VAdvancedChooser.h"
 #include "design/toolkit/VNewPictureDialog.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VUUID.h"
@@ -344,7 +345,29 @@ private:
 // and the action codes in "bat_RES_Folder_Action" and "bat_RES_File_Action"
 // create, rename and delete folders and files through the folder model.
 // The form's code asks "C_NAME_IS_VALID" and "C_RES_UPDATE_SEL_INFOS".
-class ToolKitResourceUpdater : public ToolKit {
+// One file of the Resources page's thumbnails: its folder and its name;
+// the thumbnail is the file's picture reduced, or its document icon.
+class xResUpdateurChooserItem : public VAdvancedChooserItem {
+public:
+    xResUpdateurChooserItem(VResourceFolderItem* inFolder, int32_t inFileRef, const VString& inName)
+        : fFolder(inFolder), fFileRef(inFileRef), fName(inName)
+    {}
+    VPictureData* DoGetThumbnail(int32_t inWidth, int32_t inHeight, bool& outCacheable) override;
+    VString DoGetTitle() const override { return fName; }
+    bool DoSetDirty() override;
+    VResourceFolderItem* GetFolder() const { return fFolder; }
+    const VString& GetName() const { return fName; }
+    VResourceFileItem* GetFile() const;
+
+private:
+    VResourceFolderItem* fFolder;
+    int32_t fFileRef;
+    VString fName;
+};
+
+class ToolKitResourceUpdater : public ToolKit,
+                               public IAdvancedChooserDataProvider,
+                               public IAdvancedChooserScrapDragInterface {
 public:
     ToolKitResourceUpdater();
     ~ToolKitResourceUpdater() override;
@@ -354,6 +377,25 @@ public:
     void DoDialogWillClose(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& inEvent) override;
+    // The window's thumbnail area ("ext_ListFile") takes over the view.
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override;
+
+    // The thumbnails: titles and pictures, the selection on the pasteboard,
+    // and files and folders pasted or dropped into the shown folder.
+    VString IAdvancedChooser_GetTitle(VAdvancedChooser* inChooser, VAdvancedChooserItem* inItem) override;
+    VPictureData* IAdvancedChooser_GetThumbnail(VAdvancedChooser* inChooser, VAdvancedChooserItem* inItem,
+                                                int32_t inWidth, int32_t inHeight, bool& outCacheable) override;
+    void IAdvancedChooser_ChooserDestroyed(VAdvancedChooser* inChooser) override;
+    void IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser* inChooser,
+                                              const std::vector<VAdvancedChooserItem*>& inSelection,
+                                              VScrap* ioScrap) override;
+    void IAdvancedChooser_DoPaste(VAdvancedChooser* inChooser, VScrap* inScrap) override;
+    void IAdvancedChooser_DoClear(VAdvancedChooser*, const std::vector<VAdvancedChooserItem*>&) override {}
+    bool IAdvancedChooser_AcceptDrop(VAdvancedChooser* inChooser, const VScrap& inScrap) override;
+    // The tip of a thumbnail: its folder, name, kind, date and size.
+    VString GetTipOf(const xResUpdateurChooserItem& inItem) const;
+    VAdvancedChooser* GetChooser() const { return fChooser; }
+    VResourceFolderItem* GetChooserFolder() const { return fChooserFolder; }
 
     // The view: 1 the list; 2 thumbnails, which show as the list while the
     // form has no thumbnail area.
@@ -390,6 +432,9 @@ public:
 private:
     void _BuildFolderList();
     VResourceFolderItem* _SelectedFolder() const;
+    void _UseChooser(VAdvancedChooser* inChooser);
+    void _BuildChooserItemList(VResourceFolderItem* inFolder);
+    void _DeleteChooserItems();
 
     std::unique_ptr<VResourceFolderModel> fModel;
     VRefPtr<VTree> fFolderTree;
@@ -398,6 +443,10 @@ private:
     int32_t fSelectedRef = 0;
     int32_t fSuspended = 0;
     VUUID fSenderID;
+    std::unique_ptr<VAdvancedChooser> fOwnChooser;
+    VAdvancedChooser* fChooser = nullptr;
+    std::vector<VAdvancedChooserItem*> fChooserItems;
+    VResourceFolderItem* fChooserFolder = nullptr;
 };
 
 }   // namespace ovak

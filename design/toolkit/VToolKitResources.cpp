@@ -4,7 +4,9 @@
 // file actions the form asks for by their codes, carried out by the folder
 // model (server first on a remote client).
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "database/V8ZDatabase.h"
 #include "design/toolkit/VToolKitPages.h"
@@ -13,6 +15,13 @@
 #include "forms/objects/framed/VTreeTools.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
+#include "platform/graphics/VDocumentIcons.h"
+#include "platform/graphics/VPictureCodec.h"
+#include "platform/graphics/VPictureOperations.h"
+#include "platform/core/VErrorContextInstaller.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VEvent.h"
@@ -86,12 +95,243 @@ VString ResourceKilobyteUnit()
 
 }   // namespace
 
-ToolKitResourceUpdater::ToolKitResourceUpdater() { fSenderID.Regenerate(); }
+// The thumbnail cells and pictures of the chooser.
+constexpr int16_t kResCellWidth = 116, kResCellHeight = 133;
+
+ToolKitResourceUpdater::ToolKitResourceUpdater() : fOwnChooser(std::make_unique<VAdvancedChooser>())
+{
+    fSenderID.Regenerate();
+    _UseChooser(fOwnChooser.get());
+}
 
 ToolKitResourceUpdater::~ToolKitResourceUpdater()
 {
+    if (fChooser != nullptr) {
+        fChooser->SetList(nullptr);
+        fChooser->SetDataProvider(nullptr);
+        fChooser->SetScrapDragInterface(nullptr);
+    }
+    _DeleteChooserItems();
     if (fModel)
         fModel->DisconnectFolderSignal();
+}
+
+// ---- Thumbnails
+
+VResourceFileItem* xResUpdateurChooserItem::GetFile() const
+{
+    if (fFolder == nullptr)
+        return nullptr;
+    for (VResourceFileItem& file : fFolder->fFiles)
+        if (file.fRef == fFileRef)
+            return &file;
+    return nullptr;
+}
+
+VPictureData* xResUpdateurChooserItem::DoGetThumbnail(int32_t inWidth, int32_t inHeight, bool& outCacheable)
+{
+    outCacheable = true;
+    VResourceFileItem* file = GetFile();
+    if (file == nullptr)
+        return nullptr;
+    // Made once per file, until the file is marked dirty.
+    if (!file->fThumbDirty)
+        return VRefPtr<VPictureData>(file->fThumbnail).Forget();
+    const std::filesystem::path path = fFolder->fPath / fName.ToStdString();
+    const std::string extension =
+        path.extension().string().empty() ? std::string() : path.extension().string().substr(1);
+    VRefPtr<VPictureData> picture;
+    const VColor white(0xFF, 0xFF, 0xFF);
+    if (VPictureCodecFactory::Get().FindByExtension(VString(extension.c_str())) != nullptr) {
+        // A picture that does not read shows no thumbnail, and says nothing.
+        std::ifstream in(path, std::ios::binary);
+        auto bytes = std::make_shared<std::vector<uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                            std::istreambuf_iterator<char>());
+        VRefPtr<VPictureData> read;
+        StErrorContextInstaller silent(false);
+        if (VPictureData::Create(bytes, VString(extension.c_str()), read) == VE_OK && read) {
+            VRefPtr<VPictureData> thumbnail;
+            if (BuildThumbnail(*read, inWidth, inHeight, 4, white, thumbnail) == VE_OK && thumbnail)
+                picture = thumbnail;
+        }
+    } else {
+        // Any other file: its document icon with its extension.
+        VPicture icon;
+        VRefPtr<VPictureData> data;
+        if (DrawDocumentIcon(EDocumentIconKind::kDocument, VString(extension.c_str()), 128, icon) == VE_OK &&
+            VPictureData::CreateFromPicture(icon, data) == VE_OK && data) {
+            VRefPtr<VPictureData> thumbnail;
+            if ((inWidth < 128 || inHeight < 128) &&
+                BuildThumbnail(*data, inWidth, inHeight, 4, white, thumbnail) == VE_OK && thumbnail)
+                picture = thumbnail;
+            else
+                picture = data;
+        }
+    }
+    file->fThumbnail = picture;
+    file->fThumbDirty = false;
+    return picture.Forget();
+}
+
+bool xResUpdateurChooserItem::DoSetDirty()
+{
+    if (VResourceFileItem* file = GetFile())
+        file->fThumbDirty = true;
+    return true;
+}
+
+void ToolKitResourceUpdater::_UseChooser(VAdvancedChooser* inChooser)
+{
+    if (inChooser == nullptr || inChooser == fChooser)
+        return;
+    if (fChooser != nullptr) {
+        fChooser->DeselectAll();
+        fChooser->SetList(nullptr);
+        fChooser->SetDataProvider(nullptr);
+        fChooser->SetScrapDragInterface(nullptr);
+    }
+    fChooser = inChooser;
+    fChooser->SetCellSize(kResCellWidth, kResCellHeight);
+    fChooser->SetImagetteSize(kResCellWidth, kResCellHeight);
+    fChooser->SetDisplayMode(VAdvancedChooser::kMode_Thumbnails);
+    fChooser->SetMultipleSelection(true);
+    fChooser->SetTipsEnable(true);
+    fChooser->SetBackgroundColor(1, VColor(0xFF, 0xFF, 0xFF));
+    fChooser->SetDataProvider(this);
+    fChooser->SetScrapDragInterface(this);
+    fChooser->SetList(&fChooserItems);
+}
+
+void ToolKitResourceUpdater::_DeleteChooserItems()
+{
+    for (VAdvancedChooserItem* item : fChooserItems)
+        delete item;
+    fChooserItems.clear();
+}
+
+void ToolKitResourceUpdater::_BuildChooserItemList(VResourceFolderItem* inFolder)
+{
+    fChooser->DeselectAll();
+    fChooser->SetList(nullptr);
+    _DeleteChooserItems();
+    ForEachResourceFile(inFolder, true, [&](VResourceFolderItem& inParent, VResourceFileItem& inFile) {
+        fChooserItems.push_back(new xResUpdateurChooserItem(&inParent, inFile.fRef, inFile.fName));
+    });
+    fChooser->SetList(&fChooserItems);
+}
+
+void ToolKitResourceUpdater::DoWindowObjectOpened(V8ZDialog*, const VString& inObjectName, VFormObject* inObject)
+{
+    auto* object = dynamic_cast<VFormObject_Chooser*>(inObject);
+    if (object == nullptr || !SameResName(inObjectName, VString("ext_ListFile")))
+        return;
+    _UseChooser(object->GetChooser());
+    fChooserFolder = nullptr;
+    if (fViewMode == 2)
+        UpdateFileList(nullptr, true);
+}
+
+VString ToolKitResourceUpdater::IAdvancedChooser_GetTitle(VAdvancedChooser*, VAdvancedChooserItem* inItem)
+{
+    return inItem != nullptr ? inItem->DoGetTitle() : VString();
+}
+
+VPictureData* ToolKitResourceUpdater::IAdvancedChooser_GetThumbnail(VAdvancedChooser*, VAdvancedChooserItem* inItem,
+                                                                    int32_t inWidth, int32_t inHeight,
+                                                                    bool& outCacheable)
+{
+    outCacheable = false;
+    return inItem != nullptr ? inItem->DoGetThumbnail(inWidth, inHeight, outCacheable) : nullptr;
+}
+
+void ToolKitResourceUpdater::IAdvancedChooser_ChooserDestroyed(VAdvancedChooser* inChooser)
+{
+    // The window's area goes with its window: the page keeps its own.
+    if (inChooser == fChooser && inChooser != fOwnChooser.get()) {
+        fChooser = nullptr;
+        _UseChooser(fOwnChooser.get());
+    }
+}
+
+VString ToolKitResourceUpdater::GetTipOf(const xResUpdateurChooserItem& inItem) const
+{
+    VString tip;
+    const VResourceFileItem* file = inItem.GetFile();
+    if (file == nullptr || !fModel)
+        return tip;
+    std::error_code ec;
+    std::filesystem::path folder = inItem.GetFolder()->fPath;
+    if (folder != fModel->GetResourcesPath())
+        folder = std::filesystem::relative(folder, fModel->GetResourcesPath(), ec);
+    VString date;
+    VTime(kResUnixEpochStamp + file->fLastModif).GetString(date);
+    VString size;
+    size.FromLong(int32_t(std::max<uint32_t>(file->fSize, 1024) / 1024));
+    tip = VString(folder.string().c_str());
+    for (const VString& part : {inItem.GetName(), file->fDesc, date, size}) {
+        tip.AppendUniChar(u'\r');
+        tip.AppendString(part);
+    }
+    return tip;
+}
+
+void ToolKitResourceUpdater::IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser*,
+                                                                  const std::vector<VAdvancedChooserItem*>& inSelection,
+                                                                  VScrap* ioScrap)
+{
+    std::vector<std::pair<VResourceFolderItem*, VString>> files;
+    for (VAdvancedChooserItem* item : inSelection)
+        if (auto* file = dynamic_cast<xResUpdateurChooserItem*>(item))
+            files.emplace_back(file->GetFolder(), file->GetName());
+    PutFileSelectionToScrap(files, ioScrap != nullptr ? *ioScrap : VScrap::GetPublicScrap(), fSenderID);
+}
+
+bool ToolKitResourceUpdater::IAdvancedChooser_AcceptDrop(VAdvancedChooser*, const VScrap& inScrap)
+{
+    if (!inScrap.IsFileAvailable())
+        return false;
+    std::vector<uint8_t> sender;
+    if (!inScrap.GetData(VString(kResSenderKind), sender))
+        return true;
+    // Files dragged out of this page do not come back into it.
+    VString own;
+    fSenderID.GetString(own);
+    return std::string(sender.begin(), sender.end()) != own.ToStdString();
+}
+
+void ToolKitResourceUpdater::IAdvancedChooser_DoPaste(VAdvancedChooser*, VScrap* inScrap)
+{
+    VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    VResourceFolderItem* folder = fChooserFolder;
+    const std::vector<VFilePath> paths = scrap.GetFilePaths();
+    if (folder == nullptr || paths.empty() || folder->fPath.empty() || !fModel)
+        return;
+    const int32_t folderRef = folder->fRef;
+    VRefPtr<V8ZProgressIndicator> progress = AdoptRef(V8ZProgressIndicator::CreateStdProgress(29, 96));
+    ++fSuspended;
+    if (progress)
+        progress->BeginSession(int64_t(paths.size()), VString("Copy"));
+    VError err = VE_OK;
+    bool copied = false;
+    for (const VFilePath& path : paths) {
+        err = fModel->_CopyFileOrFolder(std::filesystem::path(path.GetPath().ToStdString()), FolderOfRef(folderRef),
+                                        progress.Get());
+        if (err != VE_OK)
+            break;
+        copied = true;
+        if (progress && !progress->Increment()) {
+            err = VE_RESOURCES_STOPPED;
+            break;
+        }
+    }
+    --fSuspended;
+    (void)copied;
+    if (VResourceFolderItem* shown = FolderOfRef(folderRef)) {
+        SelectFolderInTree(shown);
+        UpdateFileList(shown, true);
+    }
+    if (progress)
+        progress->EndSession();
 }
 
 void ToolKitResourceUpdater::DoDialogLoaded(V8ZDialog* inDialog)
@@ -102,7 +342,7 @@ void ToolKitResourceUpdater::DoDialogLoaded(V8ZDialog* inDialog)
     fModel = std::make_unique<VResourceFolderModel>(host);
     // The folder changed elsewhere (another client): the page shows it anew.
     fModel->SetRebuildListener([this] {
-        fListFolder = nullptr;
+        fListFolder = fChooserFolder = nullptr;
         fSelectedRef = 0;
         _BuildFolderList();
         ExpandRootFolder();
@@ -139,7 +379,10 @@ void ToolKitResourceUpdater::DoDialogWillClose(V8ZDialog* inDialog)
 {
     if (fModel)
         fModel->DisconnectFolderSignal();
-    fListFolder = nullptr;
+    fListFolder = fChooserFolder = nullptr;
+    fChooser->SetList(nullptr);
+    _DeleteChooserItems();
+    fChooser->SetList(&fChooserItems);
     if (fFolderTree)
         fFolderTree->MakeEmpty();
     fFolderTree = nullptr;
@@ -199,10 +442,11 @@ void ToolKitResourceUpdater::SetDisplayMode(int32_t inMode)
         return;
     if (inMode != 1 && inMode != 2)
         return;
-    // The thumbnails show as the list while the form has no thumbnail area.
     fViewMode = inMode;
     if (V8ZDialog* dialog = GetDialog())
         dialog->SetLong(VString("bat_RES_View_Mode"), inMode);
+    // Both views are built anew, even for the same folder.
+    fListFolder = fChooserFolder = nullptr;
     UpdateFileList(nullptr, true);
 }
 
@@ -214,10 +458,20 @@ void ToolKitResourceUpdater::UpdateFileList(VResourceFolderItem* inFolder, bool 
     VResourceFolderItem* folder = inFolder != nullptr ? inFolder : _SelectedFolder();
     if (folder == nullptr)
         folder = fModel->GetRoot();
-    if (folder == nullptr || (folder == fListFolder && !inForce))
+    if (folder == nullptr)
         return;
-    fListFolder = folder;
-    dialog->SetLong(VString("BAT_RES_Nb_Files"), FillListView(folder, true));
+    if (fViewMode == 2) {
+        if (folder == fChooserFolder && !inForce)
+            return;
+        fChooserFolder = folder;
+        _BuildChooserItemList(folder);
+        dialog->SetLong(VString("BAT_RES_Nb_Files"), int32_t(fChooserItems.size()));
+    } else {
+        if (folder == fListFolder && !inForce)
+            return;
+        fListFolder = folder;
+        dialog->SetLong(VString("BAT_RES_Nb_Files"), FillListView(folder, true));
+    }
     dialog->AskSynchronize();
 }
 
@@ -298,6 +552,15 @@ int32_t ToolKitResourceUpdater::_GetFileSelection(std::vector<std::pair<VResourc
     V8ZDialog* dialog = GetDialog();
     if (dialog == nullptr)
         return 0;
+    if (fViewMode == 2) {
+        std::vector<VAdvancedChooserItem*> items;
+        (void)fChooser->BuildSelection(items);
+        for (VAdvancedChooserItem* item : items)
+            if (auto* file = dynamic_cast<xResUpdateurChooserItem*>(item);
+                file != nullptr && file->GetFile() != nullptr)
+                outFiles.emplace_back(file->GetFolder(), file->GetName());
+        return int32_t(outFiles.size());
+    }
     std::vector<double> selected, parents, ids;
     (void)dialog->GetNumberArray(VString(kResListBox), selected);
     (void)dialog->GetNumberArray(VString(kResParentIDs), parents);
@@ -364,10 +627,8 @@ bool ToolKitResourceUpdater::FolderAction(int32_t inCode)
                 return false;
             VResourceFolderItem* parent = selected->fParent;
             const int32_t parentRef = parent != nullptr ? parent->fRef : 0;
-            if (fListFolder == selected)
-                fListFolder = nullptr;
+            fListFolder = fChooserFolder = nullptr;
             if (fModel->_DeleteFolder(selected) == VE_OK) {
-                fListFolder = nullptr;
                 _BuildFolderList();
                 SelectFolderInTree(parentRef != 0 ? FolderOfRef(parentRef) : fModel->GetRoot());
             }
@@ -385,7 +646,7 @@ bool ToolKitResourceUpdater::FolderAction(int32_t inCode)
             return false;
     }
     if (refresh)
-        fListFolder = nullptr;   // the files of the shown folder may have moved
+        fListFolder = fChooserFolder = nullptr;   // the files of the shown folder may have moved
     return refresh;
 }
 

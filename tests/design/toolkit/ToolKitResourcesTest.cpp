@@ -3,6 +3,8 @@
 // and of its subfolders in the list box's arrays, folders and files
 // created, renamed and deleted through the form's variables and actions,
 // the selection's state, and the name check the form's code asks for.
+#include <cairo.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -10,6 +12,7 @@
 #include "ToolKitFixture.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VScrap.h"
+#include "forms/objects/VAdvancedChooser.h"
 #include "values/VTree.h"
 
 namespace ovak {
@@ -26,7 +29,7 @@ protected:
         ToolKitWindowTest::SetUp();
         fRes = fs::path(fDir) / "Resources";
         fs::create_directories(fRes / "Images" / "Deep");
-        Write(fRes / "a.png", 100);
+        WritePNG(fRes / "a.png");
         Write(fRes / "Images" / "b.txt", 1048576);
         Write(fRes / "Images" / "Deep" / "c.css", 2048);
     }
@@ -36,6 +39,17 @@ protected:
         ToolKitWindowTest::TearDown();
     }
     static void Write(const fs::path& inPath, size_t inSize) { std::ofstream(inPath) << std::string(inSize, 'x'); }
+    // A 300 x 200 red PNG picture.
+    static void WritePNG(const fs::path& inPath)
+    {
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 200);
+        cairo_t* cr = cairo_create(image);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_write_to_png(image, inPath.c_str());
+        cairo_surface_destroy(image);
+    }
     ToolKitResourceUpdater* Page() const
     {
         return ToolKit::CurrentPage<ToolKitResourceUpdater>(kToolKitPage_Resources);
@@ -65,6 +79,14 @@ protected:
         Dialog()->SetNumberArray(VString("fileListbox"), selected);
         Dialog()->DoObjectAction(VString("fileListbox"));
     }
+    // The list view, through the form's view mode and file action 12.
+    void ShowList()
+    {
+        Dialog()->SetLong(VString("bat_RES_View_Mode"), 1);
+        Dialog()->SetLong(VString("bat_RES_File_Action"), 12);
+        Dialog()->DoObjectAction(VString("bAction_2"));
+        ASSERT_EQ(Dialog()->GetLong(VString("bat_RES_View_Mode")), 1);
+    }
     VResourceFolderItem* Folder(const char* inRelative) const
     {
         return Page()->GetModel()->FindFolderByPath(inRelative);
@@ -80,6 +102,9 @@ TEST_F(ToolKitResourcesTest, TheRootShowsEveryFileWithItsSizeAndKind)
     ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
     ToolKitResourceUpdater* page = Page();
     ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_View_Mode")), 2) << "thumbnails first";
+    EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 3);
+    ShowList();
     VTree* tree = page->GetFolderTree();
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_lst_File")), tree->GetTreeRef());
@@ -92,10 +117,14 @@ TEST_F(ToolKitResourcesTest, TheRootShowsEveryFileWithItsSizeAndKind)
     EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 3);
     const std::vector<std::string> sizes = Texts("BAT_RES_SIZE");
     ASSERT_EQ(sizes.size(), 3u);
-    EXPECT_EQ(sizes[0].substr(0, 2), "1 ");
+    EXPECT_EQ(sizes[0].substr(0, 2), "1 ") << "a small picture counts one kilobyte";
     EXPECT_EQ(sizes[1].substr(0, 5), "1024 ");
     EXPECT_EQ(sizes[2].substr(0, 2), "2 ");
-    EXPECT_EQ(Numbers("BAT_RES_OCTETS"), (std::vector<double>{100, 1048576, 2048}));
+    const std::vector<double> octets = Numbers("BAT_RES_OCTETS");
+    ASSERT_EQ(octets.size(), 3u);
+    EXPECT_EQ(octets[0], double(fs::file_size(fRes / "a.png")));
+    EXPECT_EQ(octets[1], 1048576);
+    EXPECT_EQ(octets[2], 2048);
     EXPECT_EQ(Texts("BAT_RES_Modification").size(), 3u);
     EXPECT_EQ(Numbers("BAT_RES_IDs").size(), 3u);
 
@@ -119,6 +148,7 @@ TEST_F(ToolKitResourcesTest, FoldersAreMadeRenamedAndDeletedThroughTheFormsActio
 {
     ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
     ToolKitResourceUpdater* page = Page();
+    ShowList();
     page->ShowFolderInTree(Folder("Images"), true);
     Dialog()->SetString(VString("bat_RES_Folder_Name"), VString("Icons"), false);
     Dialog()->SetLong(VString("bat_RES_Folder_Action"), 1);
@@ -156,6 +186,7 @@ TEST_F(ToolKitResourcesTest, FilesAreSelectedRenamedShownAndDeleted)
 {
     ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
     ToolKitResourceUpdater* page = Page();
+    ShowList();
     SelectFiles({"a.png", "c.css"});
     EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_File_Number")), 2);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_File_ParentID")), 0);
@@ -226,6 +257,67 @@ TEST_F(ToolKitResourcesTest, FilesAreSelectedRenamedShownAndDeleted)
     EXPECT_FALSE(fs::exists(fRes / "a.png"));
     EXPECT_FALSE(fs::exists(fRes / "Images" / "b.txt"));
     EXPECT_EQ(Texts("BAT_RES_File_Names"), (std::vector<std::string>{"site.css"}));
+}
+
+// The thumbnails: one item per file of the shown folder and its
+// subfolders; a picture's thumbnail is its reduced image, another file's
+// its document icon, each made once; the chooser's selection goes to the
+// pasteboard; files from elsewhere pasted into the shown folder are
+// copied there, the page's own files are not dropped back.
+TEST_F(ToolKitResourcesTest, ThumbnailsShowTheFilesAndTakePastedFiles)
+{
+    ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
+    ToolKitResourceUpdater* page = Page();
+    VAdvancedChooser* chooser = page->GetChooser();
+    ASSERT_NE(chooser, nullptr);
+    ASSERT_EQ(chooser->GetCount(), 3);
+    auto* png = dynamic_cast<xResUpdateurChooserItem*>((*chooser->GetList())[0]);
+    auto* text = dynamic_cast<xResUpdateurChooserItem*>((*chooser->GetList())[1]);
+    ASSERT_TRUE(png != nullptr && text != nullptr);
+    EXPECT_EQ(png->DoGetTitle().ToStdString(), "a.png");
+    bool cacheable = false;
+    VRefPtr<VPictureData> thumb = AdoptRef(png->DoGetThumbnail(116, 133, cacheable));
+    ASSERT_TRUE(thumb);
+    EXPECT_LE(thumb->GetWidth(), 116);
+    EXPECT_LE(thumb->GetHeight(), 133);
+    VRefPtr<VPictureData> again = AdoptRef(png->DoGetThumbnail(116, 133, cacheable));
+    EXPECT_EQ(again.Get(), thumb.Get()) << "made once";
+    EXPECT_TRUE(png->DoSetDirty());
+    VRefPtr<VPictureData> remade = AdoptRef(png->DoGetThumbnail(116, 133, cacheable));
+    EXPECT_NE(remade.Get(), thumb.Get()) << "made again once dirty";
+    VRefPtr<VPictureData> icon = AdoptRef(text->DoGetThumbnail(116, 133, cacheable));
+    ASSERT_TRUE(icon) << "a text file shows its document icon";
+    EXPECT_GT(icon->GetWidth(), 0);
+    const std::string tip = page->GetTipOf(*text).ToStdString();
+    EXPECT_NE(tip.find("Images"), std::string::npos) << tip;
+    EXPECT_NE(tip.find("b.txt"), std::string::npos) << tip;
+
+    // The chooser's selection on the pasteboard, as the page's own files:
+    // not dropped back into it.
+    ASSERT_TRUE(chooser->DoSelectAll());
+    VScrap scrap;
+    ASSERT_TRUE(chooser->DoCopy(&scrap));
+    ASSERT_EQ(scrap.GetFilePaths().size(), 3u);
+    EXPECT_EQ(scrap.GetFilePaths()[1].GetPath().ToStdString(), (fRes / "Images" / "b.txt").string());
+    // The file actions take the chooser's selection too.
+    Dialog()->DoObjectAction(VString("fileListbox"));
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_File_Number")), 3);
+    EXPECT_FALSE(page->IAdvancedChooser_AcceptDrop(chooser, scrap));
+
+    // A file from elsewhere, pasted with Images shown, is copied there.
+    const fs::path outside = fs::path(fDir) / "logo.svg";
+    std::ofstream(outside) << "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>";
+    VScrap other;
+    ASSERT_TRUE(other.PutFilePaths({VFilePath(VString(outside.c_str()))}));
+    EXPECT_TRUE(page->IAdvancedChooser_AcceptDrop(chooser, other));
+    page->ShowFolderInTree(Folder("Images"), true);
+    EXPECT_EQ(page->GetChooserFolder(), Folder("Images"));
+    EXPECT_EQ(chooser->GetCount(), 2);
+    ASSERT_TRUE(chooser->DoPaste(&other));
+    EXPECT_TRUE(fs::exists(fRes / "Images" / "logo.svg"));
+    EXPECT_EQ(chooser->GetCount(), 3);
+    EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 3);
+    EXPECT_TRUE(fs::exists(outside)) << "a copy, not a move";
 }
 
 }   // namespace
