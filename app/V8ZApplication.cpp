@@ -39,7 +39,7 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "formeditor/VJsonWidgetDefaults.h"

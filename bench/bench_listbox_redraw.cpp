@@ -19,7 +19,7 @@
 #include "../tests/interpreter/support/InterpreterHarness.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFont.h"

@@ -21,7 +21,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"

@@ -142,11 +142,18 @@ INNER_ORDERS = {
         # and the list commands' members that meet form objects are
         # implemented with the objects (objects/VTreeCommandsObjects.cpp).
         ["forms/actions"],
-        # The objects of running forms and their drawing handlers. What they
-        # ask of the running form above them goes through interfaces
-        # declared here (objects/IObjectForm.h for the form and its data
-        # entry).
-        ["forms/drawing", "forms/objects"],
+        # The drawing handlers of controls, their drawing descriptions and
+        # parameter blocks, and the appearance manager. What they ask of the
+        # objects they draw goes through interfaces declared here
+        # (drawing/VI_DrawnObject.h, VI_InfoBlockOwner in drawing/VIObj.h,
+        # VI_TabListSource in drawing/VI_TabInfoBlock.h); the objects fill
+        # the descriptions (objects/VIObjFromFormObject.cpp).
+        ["forms/drawing"],
+        # The objects of running forms, with the trackers of clicks on their
+        # controls. What they ask of the running form above them goes
+        # through interfaces declared here (objects/IObjectForm.h for the
+        # form and its data entry).
+        ["forms/objects"],
         # The running form: its context, the data entry with its windows,
         # events and built-in dialogs.
         ["forms/runtime"],

@@ -13,7 +13,7 @@
 
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/core/VFile.h"
 
 namespace fs = std::filesystem;

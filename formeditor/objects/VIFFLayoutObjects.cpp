@@ -3,7 +3,7 @@
 // machine's byte order (the reader converts); the chunk layer checks every
 // read against what remains of the chunk.
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/binary/VIFFFontHeights.h"

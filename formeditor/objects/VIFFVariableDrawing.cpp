@@ -9,7 +9,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VGraphicContext.h"
 

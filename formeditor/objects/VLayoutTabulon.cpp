@@ -13,7 +13,7 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/core/VValueBag.h"

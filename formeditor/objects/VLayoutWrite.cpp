@@ -13,7 +13,7 @@
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "app/project/V8ZProductFolders.h"
 #include "platform/core/VFilePath.h"
 #include "platform/graphics/VPictureData.h"

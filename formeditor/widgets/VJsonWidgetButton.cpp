@@ -15,7 +15,7 @@
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "toolbox/VRefPtr.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -19,7 +19,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VBlob.h"
 #include "platform/graphics/VGraphicContext.h"

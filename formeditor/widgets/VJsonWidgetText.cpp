@@ -15,7 +15,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VTextFormulas.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"

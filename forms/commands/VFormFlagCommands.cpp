@@ -13,7 +13,7 @@
 #include <memory>
 #include "forms/commands/VFormCommandTarget.h"
 
-#include "forms/objects/VFormGraphicContexts.h"
+#include "forms/drawing/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_Control.h"

@@ -10,9 +10,8 @@
 
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/objects/VFormGraphicContexts.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -394,7 +393,7 @@ short GCVI_Handler::GetClickPart(VIObj& ioObj, const ovak::VPointOf<double>& inP
     };
     const VRect& r = ioObj.fVRect;
     if (ioObj.fKind == kVI_Stepper) {
-        VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+        VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
         VRect first, second;
         if (block->fVertical) {
             first = VRect{r.x, r.y, r.width, std::trunc(r.height / 2)};

@@ -34,7 +34,6 @@ struct obj;
 class VFormObject;
 class VI_BevelInfoBlock;
 class VI_ThermoRulerInfoBlock;
-class VI_Tracker;
 
 namespace gcvi {
 // The black and white of the drawing handlers' defaults.
@@ -80,9 +79,6 @@ public:
     void SetCol(ovak::VGraphicContext* inContext, VIObj& ioObj, VI_ActivateState inState);
     void TestFocus(VIObj& ioObj);
     void GetComboTERect(VIObj& ioObj, ovak::VRect& outRect);
-    // A new tracker for a click on the object, by the kind its description
-    // takes (null: the control is not tracked). The caller holds one count.
-    VI_Tracker* GetTracker(VFormObject* inObject);
     void DrawFakeScrollBar(ovak::VGraphicContext* inContext, ovak::VRect& inRect);
     static void SetColRGBWithProc(ovak::VGraphicContext* inContext, const ovak::V8ZColor& inFore,
                                   const ovak::V8ZColor& inBack, GCVI_Handler* inHandler, bool inDesign);

@@ -12,7 +12,6 @@
 #include "forms/model/VLegacyPatterns.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/objects/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -393,7 +392,7 @@ void GCVI_Handler::xDraw_Dial(VIObj& ioObj)
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || ioObj.fVRect.IsEmpty())
         return;
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     const double value = block->GetValue(true), minimum = block->fMinimum, maximum = block->fMaximum;
     const VRect& r = ioObj.fVRect;
     const VPoint centre{r.x + r.width / 2, r.y + r.height};
@@ -434,7 +433,7 @@ void GCVI_Handler::_FormatRulerLabel(VIObj& ioObj, const VI_ThermoRulerInfoBlock
 
 void GCVI_Handler::DoGetThermoRulerBackgroundBounds(VIObj& ioObj, Rect& outBounds, int inExtent)
 {
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     if (block->fVariant != 2)
         return;   // dials keep their bounds
     outBounds = ioObj.fRect;
@@ -563,7 +562,7 @@ void GCVI_Handler::_DrawChasingArrowAnimation(VIObj& ioObj, const ovak::VPicture
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr)
         return;
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     inAnimation.Draw(*gc, ioObj.fVRect, block->fAnimationPhase);
 }
 
@@ -637,7 +636,7 @@ void GCVI_Handler::xDraw_Bevel(VIObj& ioObj)
     } handlerScope{ioObj, ioObj.fHandler};
     if (ioObj.fHandler == nullptr)
         ioObj.fHandler = this;
-    VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(ioObj);
+    VI_InfoBlockRef<VI_BevelInfoBlock> block(ioObj);
     const VI_DrawState savedState = ioObj.fDrawState;
     if (ioObj.fObjectType == 20 && ioObj.fValue == 1 && ioObj.fDrawState == 3)
         ioObj.fDrawState = 0;

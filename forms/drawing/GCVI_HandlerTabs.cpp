@@ -6,7 +6,6 @@
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VFormObject.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
@@ -72,7 +71,7 @@ void GCVI_Handler::TrackTabControl(VIObj& ioObj, const ovak::VPointOf<double>& i
 
     if (block->fPopupFlag) {
         // Menu mode: the one pop-up tab opens the menu of the tabs.
-        auto* tab = dynamic_cast<VFormObject_TabControl*>(ioObj.fFormObject);
+        auto* tab = dynamic_cast<VI_TabListSource*>(ioObj.fFormObject);
         VI_TabItemBLock* first = block->GetItemPtr(0);
         if (tab != nullptr && first != nullptr && first->fRect.Contains(point) && tab->GetChoiceList() != nullptr) {
             ovak::VRefPtr<ovak::VMenu> menu;

@@ -11,7 +11,6 @@
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/objects/VFormObject.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicContextScopes.h"
@@ -709,7 +708,7 @@ void GCVI_Handler_Printer::DrawRangeBar(VIObj& ioObj, bool inProgress)
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || !IsDrawable(ioObj.fVRect))
         return;
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     if (block->IsInvisible())
         return;
     block->fThumbWidth = 1;

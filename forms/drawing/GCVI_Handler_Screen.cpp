@@ -2,6 +2,7 @@
 // button draw information, colours by kind in light and dark, background
 // bounds and invalidation rectangles, and the flat drawing of each kind.
 #include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/drawing/VI_DrawnObject.h"
 
 #include <string>
 
@@ -12,8 +13,6 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/objects/VFormObject_runtime.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VPictureData_Animator.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -609,11 +608,11 @@ void GCVI_Handler_Screen::DoGetInvalRect(const VFormObject& inObject, VRect& out
     GCVI_Handler::DoGetInvalRect(inObject, outRect, inFlag, inContext);
     // Active objects paint beyond their rectangle by the theme kind of
     // their object type; the others only by their focus ring.
-    const auto* plain = dynamic_cast<const VFormObject_runtime*>(&inObject);
-    const lienobj* active = plain != nullptr ? plain->GetActiveRecord() : nullptr;
+    const auto* drawn = dynamic_cast<const VI_DrawnObject*>(&inObject);
+    const int32_t controlKind = drawn != nullptr ? drawn->GetDrawnControlKind() : -1;
     uint16_t themeKind = 0;
-    if (active != nullptr) {
-        switch (active->controlKind) {
+    if (controlKind >= 0) {
+        switch (controlKind) {
             case 2:
             case 28:
                 themeKind = 4;
@@ -1437,7 +1436,7 @@ void GCVI_Handler_Screen::xDraw_ProgressBar(VIObj& ioObj)
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || !IsDrawable(ioObj.fVRect))
         return;
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     const bool enabled = ioObj.IsEnabled() && ioObj.IsParentWindowActive();
     const bool dark = fIsDarkMode && !ioObj.IsPrinting();
     if (!block->IsInvisible()) {
@@ -1529,7 +1528,7 @@ void GCVI_Handler_Screen::xDraw_Dial(VIObj& ioObj)
     // background, the value's sector from the left, and the outline.
     ovak::StSetAntiAliasing_NoRetain antialias(gc, false);
     DoSetCol(ioObj);
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
     const double value = block->GetValue(true), minimum = block->fMinimum, maximum = block->fMaximum;
     const VRect& r = ioObj.fVRect;
     const VPoint centre{r.x + r.width * 0.5, r.y + r.height};
@@ -1610,7 +1609,7 @@ void GCVI_Handler_Screen::xDraw_ScrollBar(VIObj& ioObj)
     VGraphicContext* gc = ioObj.fGC.GetGraphicContext();
     if (gc == nullptr || !IsDrawable(ioObj.fVRect))
         return;
-    VI_InfoBlockRef<VI_ScrollBarInfoBlock, VFormObject_ScrollBar> block(ioObj);
+    VI_InfoBlockRef<VI_ScrollBarInfoBlock> block(ioObj);
     const ScrollGeometry g = ComputeScrollGeometry(ioObj.fVRect, *block);
     const VI_FlatPainter::Look look = GetLook(ioObj);
     const vitheme::FlatPalette& palette = vitheme::GetFlatPalette(look.dark);
@@ -1633,7 +1632,7 @@ short GCVI_Handler_Screen::GetClickPart(VIObj& ioObj, const ovak::VPointOf<doubl
 {
     if (ioObj.fKind != kVI_ScrollBar)
         return GCVI_Handler::GetClickPart(ioObj, inPoint, outRect);
-    VI_InfoBlockRef<VI_ScrollBarInfoBlock, VFormObject_ScrollBar> block(ioObj);
+    VI_InfoBlockRef<VI_ScrollBarInfoBlock> block(ioObj);
     const ScrollGeometry g = ComputeScrollGeometry(ioObj.fVRect, *block);
     auto answer = [&](short inPart, const VRect& inRect) {
         if (outRect != nullptr)
@@ -1657,7 +1656,7 @@ short GCVI_Handler_Screen::GetClickPart(VIObj& ioObj, const ovak::VPointOf<doubl
 int32_t GCVI_Handler_Screen::TrackScrollBar(VIObj& ioObj, short inPart, const VPoint& inFrom, const VPoint& inTo,
                                             int32_t inStartValue)
 {
-    VI_InfoBlockRef<VI_ScrollBarInfoBlock, VFormObject_ScrollBar> block(ioObj);
+    VI_InfoBlockRef<VI_ScrollBarInfoBlock> block(ioObj);
     block->fValue = inStartValue;
     const ScrollGeometry g = ComputeScrollGeometry(ioObj.fVRect, *block);
     const int64_t low = g.minimum, high = std::max<int64_t>(low, int64_t(g.maximum) - g.page);

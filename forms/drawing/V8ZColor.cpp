@@ -5,7 +5,7 @@
 #include <string>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 

@@ -14,14 +14,11 @@
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/objects/VFormObject_Shape.h"
-#include "forms/drawing/VI_Tracker.h"
-#include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VFormGraphicContexts.h"
-#include "forms/objects/VFormObject.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VFormGraphicContexts.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/context/VFormContext.h"
+#include "values/context/VFormObject.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
@@ -162,24 +159,6 @@ VIObj::VIObj()
     _Init();
     fDrawState = 0;
     fOwnsTabBlock = false;
-}
-
-VIObj::VIObj(VFormObject& inObject)
-{
-    _Init();
-    fOwnsTabBlock = false;
-    fDatabase = nullptr;
-    FromFormObject(inObject);
-    // While a click on the object is followed, every drawing shows the
-    // tracked look and value.
-    if (auto* object = dynamic_cast<VFormObject_runtime*>(&inObject)) {
-        if (VI_Tracker* tracker = object->RetainTracker()) {
-            fDrawState = tracker->GetVIObj().fDrawState;
-            fValue = tracker->GetVIObj().fValue;
-            tracker->DoSyncVIObj(*this);
-            tracker->Release();
-        }
-    }
 }
 
 VIObj::~VIObj()
@@ -540,10 +519,16 @@ ovak::AlignStyle VIObj::GetOVAKJustification() const
     }
 }
 
-short VIObj::AjustCornerRadius(VRect inRect, int inRadius, int) const
+short VIObj::AjustCornerRadius(VRect inRect, int inRadius, int) const { return ClampCornerRadius(inRect, inRadius, 0); }
+
+int16_t VIObj::ClampCornerRadius(const VRect& inRect, int32_t inRadius, int32_t inMinimum)
 {
     // The corner may not take more than half of the shorter side.
-    return VFormObject_Shape::AjustCornerRadius(inRect, inRadius, 0);
+    const int32_t half = int32_t(std::min(inRect.width, inRect.height) / 2);
+    int32_t radius = std::min(inRadius, half);
+    if (radius < inMinimum)
+        radius = inMinimum;
+    return int16_t(std::clamp<int32_t>(radius, -32768, 32767));
 }
 
 // ---- Grey ramp, looks

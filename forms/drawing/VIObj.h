@@ -21,6 +21,7 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "values/context/VFormObject.h"
 
 namespace ovak {
 class VFileSystemNamespace;
@@ -33,7 +34,6 @@ class V8ZDatabase;
 
 class GCVI_Handler;
 class VFormContext;
-class VFormObject;
 class VFormObject_runtime;
 class VI_TabInfoBlock;
 struct BinaryUnion;
@@ -125,6 +125,9 @@ private:
 class VIObj : public ovak::VObject {
 public:
     VIObj();
+    // The description of a form object, with the tracked look while a click
+    // on it is followed. This and the filling below are the objects' own
+    // (objects/VIObjFromFormObject.cpp): the handlers never read an object.
     explicit VIObj(VFormObject& inObject);
     ~VIObj() override;
     VIObj(const VIObj&) = delete;
@@ -185,6 +188,9 @@ public:
     bool IsInvisibleFormat() const;
     ovak::AlignStyle GetOVAKJustification() const;
     short AjustCornerRadius(ovak::VRect inRect, int inRadius, int inUnused) const;
+    // A corner radius for a rectangle: at most half its shorter side, at
+    // least inMinimum (rounded shapes and controls share the rule).
+    static int16_t ClampCornerRadius(const ovak::VRect& inRect, int32_t inRadius, int32_t inMinimum);
 
     bool IsEnabled() const { return (fFlags & kVI_FlagEnabled) != 0; }
     void SetFlag(uint16_t inFlag, bool inOn) { fFlags = uint16_t(inOn ? fFlags | inFlag : fFlags & ~inFlag); }
@@ -259,16 +265,29 @@ void GetGray(short inLevel, ovak::VColor& outColor);
 // The appearance code of a handler (null: the screen handler).
 short GetLookFromVIProc(GCVI_Handler* inHandler);
 
+// A form object that keeps the parameter block of its control between two
+// drawings. The objects that keep one implement it, so that the drawing
+// reaches the block without knowing the object's class.
+template <class Block>
+class VI_InfoBlockOwner {
+public:
+    // The block kept; null when there is none yet.
+    virtual Block* GetInfoBlock() const = 0;
+
+protected:
+    ~VI_InfoBlockOwner() = default;
+};
+
 // The parameter block of a control: the one the form object keeps when the
-// description has a form object of class FormObject holding one, else one
-// made from the description, owned and deleted here.
-template <class Block, class FormObject>
+// description has a form object holding one, else one made from the
+// description, owned and deleted here.
+template <class Block>
 class VI_InfoBlockRef : public ovak::VObject {
 public:
     explicit VI_InfoBlockRef(VIObj& inObj)
     {
-        if (FormObject* object = dynamic_cast<FormObject*>(inObj.fFormObject))
-            fBlock = object->GetInfoBlock();
+        if (auto* owner = dynamic_cast<VI_InfoBlockOwner<Block>*>(inObj.fFormObject))
+            fBlock = owner->GetInfoBlock();
         if (fBlock == nullptr) {
             fBlock = new Block(inObj);
             fOwnsBlock = true;

@@ -8,7 +8,6 @@
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -75,8 +74,8 @@ void VI_BevelInfoBlock::FromVIObject(VIObj& inObj, bool inReset)
 {
     if (inReset)
         _Init();
-    if (auto* button = dynamic_cast<VFormObject_BevelButton*>(inObj.fFormObject))
-        fFormObject = button;
+    if (auto* owner = dynamic_cast<VI_InfoBlockOwner<VI_BevelInfoBlock>*>(inObj.fFormObject))
+        fFormObject = owner;
     fDatabase = inObj.GetDatabase();
     fBounds = inObj.fVRect;
     bool icon = false, background = false;
@@ -396,7 +395,7 @@ void VI_ThermoRulerInfoBlock::FromVIObject(VIObj& inObj, bool)
     fShowGraduations = fShowLabels = fLabelsBefore = fBarberPole = false;
     fStepperOption = 0;
     fKind = int16_t(inObj.fKind);
-    fFormObject = dynamic_cast<VFormObject_ThermoRuler*>(inObj.fFormObject);
+    fFormObject = dynamic_cast<VI_InfoBlockOwner<VI_ThermoRulerInfoBlock>*>(inObj.fFormObject);
     fRect = inObj.fVRect;
     ReadParam(inObj.fTitle);
     fValue = inObj.fRealValue;
@@ -624,7 +623,7 @@ VI_ScrollBarInfoBlock::~VI_ScrollBarInfoBlock() = default;
 
 void VI_ScrollBarInfoBlock::FromVIObject(VIObj& inObj, bool)
 {
-    fFormObject = dynamic_cast<VFormObject_ScrollBar*>(inObj.fFormObject);
+    fFormObject = dynamic_cast<VI_InfoBlockOwner<VI_ScrollBarInfoBlock>*>(inObj.fFormObject);
     ReadParam(inObj.fTitle);
     fValue = int32_t(inObj.fRealValue);
     fRect = inObj.fVRect;

@@ -20,9 +20,8 @@ class VGraphicContext;
 
 class VIObj;
 class V8ZPictureProxy;
-class VFormObject_BevelButton;
-class VFormObject_ThermoRuler;
-class VFormObject_ScrollBar;
+template <class Block>
+class VI_InfoBlockOwner;
 
 class VI_BevelInfoBlock : public ovak::VObject {
 public:
@@ -84,7 +83,8 @@ public:
     bool fMultiLine;
     int16_t fPopupMode;
     bool fUnderlineWhenPressed;
-    VFormObject_BevelButton* fFormObject = nullptr;
+    // The form object keeping the block; null for a block of a drawing.
+    VI_InfoBlockOwner<VI_BevelInfoBlock>* fFormObject = nullptr;
     ovak::V8ZDatabase* fDatabase = nullptr;
 };
 
@@ -115,7 +115,8 @@ public:
     bool IsInvisible() const { return fOptions == 63; }
 
     int16_t fVariant = 2;   // 1 dial, 2 the others
-    VFormObject_ThermoRuler* fFormObject = nullptr;
+    // The form object keeping the block; null for a block of a drawing.
+    VI_InfoBlockOwner<VI_ThermoRulerInfoBlock>* fFormObject = nullptr;
     int16_t fKind = 0;
     ovak::VRect fRect;
     double fValue = 0;
@@ -153,7 +154,8 @@ public:
     int16_t GetValue() const { return int16_t(fValue); }
     bool CallOnDataChange() const { return fCallOnChange != 0; }
 
-    VFormObject_ScrollBar* fFormObject = nullptr;
+    // The form object keeping the block; null for a block of a drawing.
+    VI_InfoBlockOwner<VI_ScrollBarInfoBlock>* fFormObject = nullptr;
     ovak::VRect fRect;
     bool fVertical = false;
     int32_t fValue = 0;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "forms/objects/VFormObject.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
@@ -44,18 +43,6 @@ VI_TabItemBLock::~VI_TabItemBLock() = default;
 
 VI_TabInfoBlock::VI_TabInfoBlock(short inCount) { SetItemCount(std::max<int>(inCount, 0)); }
 
-VI_TabInfoBlock::VI_TabInfoBlock(VFormObject& inObject)
-{
-    fLastVisible = -1;
-    // A tab control bound to an array shows its elements; the others show
-    // their list of choices.
-    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
-    if (tab != nullptr && tab->GetDataSource() != nullptr && IsArrayKind(tab->GetValueKind()))
-        BuildFromArray(inObject);
-    else
-        BuildFromVTree(inObject);
-}
-
 VI_TabInfoBlock::~VI_TabInfoBlock() = default;
 
 void VI_TabInfoBlock::SetItemCount(int inCount)
@@ -63,56 +50,6 @@ void VI_TabInfoBlock::SetItemCount(int inCount)
     inCount = std::clamp(inCount, 0, 32767);
     fItemCount = int16_t(inCount);
     fItems.resize(size_t(inCount));
-}
-
-void VI_TabInfoBlock::BuildFromArray(VFormObject& inObject)
-{
-    // The elements' texts, in order (the text of a number or date as the
-    // array gives it).
-    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
-    std::vector<VString> labels;
-    VDataSource_array array(tab->GetDataSource());
-    if (array._LoadArray()) {
-        const int32_t count = std::min(array.GetCount(), int32_t(32767));
-        for (int32_t i = 1; i <= count; ++i) {
-            VString label;
-            (void)array.GetString(i, label);
-            labels.push_back(label);
-        }
-    }
-    BuildFromLabels(inObject, labels);
-}
-
-void VI_TabInfoBlock::BuildFromVTree(VFormObject& inObject)
-{
-    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
-    const ovak::VTree* list = tab != nullptr ? tab->GetChoiceList() : nullptr;
-    std::vector<VString> labels;
-    for (size_t i = 0; list != nullptr && i < list->GetChildCount(); ++i)
-        labels.push_back(list->GetChildAt(i)->GetText());
-    BuildFromLabels(inObject, labels);
-}
-
-void VI_TabInfoBlock::BuildFromLabels(VFormObject& inObject, const std::vector<VString>& inLabels)
-{
-    auto* tab = dynamic_cast<VFormObject_TabControl*>(&inObject);
-    const int current = tab != nullptr ? tab->GetCurrentSelectedTab() - 1 : 0;
-    const bool enabled = tab == nullptr || tab->fEnabled;
-    SetItemCount(int(inLabels.size()));
-    for (int i = 0; i < fItemCount; ++i)
-        SetTabItem(short(i), inLabels[size_t(i)], i == current, enabled, nullptr, inObject.GetFormContext());
-    int16_t first = tab != nullptr ? tab->fFirstVisibleTab : 1;
-    if (first > fItemCount)
-        first = fItemCount;
-    if (first < 0)
-        first = 1;
-    if (tab != nullptr) {
-        tab->fFirstVisibleTab = first;
-        fOptionBit = tab->fTabOption;
-        fTransparent = tab->fTransparent;
-    }
-    fCurrentTab = int16_t(std::max(std::min<int>(current, fItemCount), 0));
-    fFirstVisible = int16_t(std::max(first - 1, 0));
 }
 
 void VI_TabInfoBlock::SetTabItem(short inIndex, const VString& inTitle, unsigned char inSelected,

@@ -26,6 +26,17 @@ class V8ZPictureProxy;
 class VFormContext;
 class VFormObject;
 
+// A tab control as its drawing asks it: the list of choices its tabs come
+// from (null for none, as for a tab control showing an array). The tab
+// control object implements it.
+class VI_TabListSource {
+public:
+    virtual ovak::VTree* GetChoiceList() const = 0;
+
+protected:
+    ~VI_TabListSource() = default;
+};
+
 // One tab. A copy keeps the legacy rectangle, the icon (a copy of it) and
 // the title width; its toolbox rectangle starts empty.
 class VI_TabItemBLock {
@@ -50,7 +61,8 @@ public:
     // inCount empty items; current tab, first visible and icon count 0.
     explicit VI_TabInfoBlock(short inCount);
     // The tabs of a tab control object: its array's elements, else the
-    // top-level items of its hierarchical list.
+    // top-level items of its hierarchical list (made by the objects,
+    // objects/VI_TabInfoBlockFromObject.cpp).
     explicit VI_TabInfoBlock(VFormObject& inObject);
     ~VI_TabInfoBlock() override;
     VI_TabInfoBlock(const VI_TabInfoBlock&) = delete;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "forms/drawing/VIObj.h"
+#include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "values/IDisplayLink.h"
 
@@ -17,10 +19,10 @@ class VI_ScrollBarInfoBlock;
 // The form objects whose parameter block outlives one drawing. The object
 // owns its block; null when it has none yet.
 template <class Block>
-class VFormObject_WithInfoBlock : public VFormObject_Control {
+class VFormObject_WithInfoBlock : public VFormObject_Control, public VI_InfoBlockOwner<Block> {
 public:
     using VFormObject_Control::VFormObject_Control;
-    Block* GetInfoBlock() const { return fInfoBlock; }
+    Block* GetInfoBlock() const override { return fInfoBlock; }
     void SetInfoBlock(Block* inBlock) { fInfoBlock = inBlock; }
 
 private:
@@ -143,14 +145,14 @@ class VTree;
 // (1-based), the icons-only option, enabled and transparent.
 // The tab control is a display of the list its tabs come from: the list
 // tells it of its changes.
-class VFormObject_TabControl : public VFormObject_Control, public ovak::IDisplayLink {
+class VFormObject_TabControl : public VFormObject_Control, public ovak::IDisplayLink, public VI_TabListSource {
 public:
     using VFormObject_Control::VFormObject_Control;
     ~VFormObject_TabControl() override;
 
     int32_t GetUserType() const override { return 37; }
     // The list of the tabs (none for an array): the link's source.
-    ovak::VTree* GetChoiceList() const { return GetTreeSource(); }
+    ovak::VTree* GetChoiceList() const override { return GetTreeSource(); }
     void SetChoiceList(ovak::VTree* inList) { SetTreeSource(inList); }
     // A change of the list: a sort or an item's new look counts as a change
     // of the tab shown and redraws; an item added or removed, or the list

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms/drawing/VIObj.h"
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/records/VDisplayFormat.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "values/VLocalizedStrings.h"

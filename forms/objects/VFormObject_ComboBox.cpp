@@ -11,7 +11,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_ListControls.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VFont.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/gui/VAlert.h"

@@ -9,7 +9,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/V8ZDatabase_application.h"

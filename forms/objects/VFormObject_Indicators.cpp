@@ -146,7 +146,7 @@ void VFormObject_BevelButton::SetTitle(const VString& inTitle)
 bool VFormObject_BevelButton::DoHitTest(const VPoint& inPoint, int32_t inRow) const
 {
     VIObj description(*const_cast<VFormObject_BevelButton*>(this));
-    VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(description);
+    VI_InfoBlockRef<VI_BevelInfoBlock> block(description);
     if (block->fStyle == kStyle_FocusOnly)
         return false;
     return VFormObject_Control::DoHitTest(inPoint, inRow);

@@ -301,11 +301,7 @@ VFormObject_runtime* VFormObject_Shape::DoDuplicate(VDuplicateFromObjectParam& i
 
 int16_t VFormObject_Shape::AjustCornerRadius(const VRect& inRect, int32_t inRadius, int32_t inMinimum)
 {
-    const int32_t half = int32_t(std::min(inRect.width, inRect.height) / 2);
-    int32_t radius = std::min(inRadius, half);
-    if (radius < inMinimum)
-        radius = inMinimum;
-    return int16_t(std::clamp<int32_t>(radius, -32768, 32767));
+    return VIObj::ClampCornerRadius(inRect, inRadius, inMinimum);
 }
 
 void VFormObject_Shape::DrawRect(VGraphicContext& ioContext, const VRect& inRect, const rectobj& inPart,

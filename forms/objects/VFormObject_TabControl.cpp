@@ -8,7 +8,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/objects/VFormObject.h"
 #include "platform/core/VJSONValue.h"
 #include "values/VTree.h"

@@ -272,6 +272,12 @@ lienobj* VFormObject_runtime::GetActiveRecord() const
     return GetType() == kObjType_Active ? ObjRecord<lienobj>(fRecord) : nullptr;
 }
 
+int32_t VFormObject_runtime::GetDrawnControlKind() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr ? int32_t(record->controlKind) : -1;
+}
+
 bool VFormObject_runtime::IsButton() const
 {
     const lienobj* record = GetActiveRecord();

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/drawing/VI_DrawnObject.h"
 #include "forms/objects/VFormDurations.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/records/VFormRecords.h"
@@ -125,7 +126,7 @@ struct VDuplicateFromObjectParam {
     void SetupRadioGroup(VFormObject_runtime* inDuplicate) const;
 };
 
-class VFormObject_runtime : public VFormObject {
+class VFormObject_runtime : public VFormObject, public VI_DrawnObject {
 public:
     // inPage: 0 for an object on every page. inDefinition: the object's
     // JSON definition when the form is a JSON form (retained), else null.
@@ -187,6 +188,7 @@ public:
 
     // The active object's record, null for other kinds.
     lienobj* GetActiveRecord() const;
+    int32_t GetDrawnControlKind() const override;
     bool IsButton() const;   // push buttons, check boxes, radio buttons
     bool IsEntry() const;    // an enterable input
     bool IsSubform() const { return GetType() == kObjType_Subform; }

@@ -2,7 +2,7 @@
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VWindowServer.h"
 

@@ -15,7 +15,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -10,7 +10,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
-#include "forms/objects/VFormGraphicContexts.h"
+#include "forms/drawing/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/objects/VScriptRef.h"

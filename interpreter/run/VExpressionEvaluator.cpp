@@ -19,7 +19,7 @@
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSyntTable.h"
-#include "interpreter/run/VInterpreterLoop.h"
+#include "interpreter/run/VInterpreterLink.h"
 #include "interpreter/run/VLineCode.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VOperators.h"

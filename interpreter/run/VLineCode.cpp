@@ -16,7 +16,7 @@
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/run/VExpressionEvaluator.h"
-#include "interpreter/run/VInterpreterLoop.h"
+#include "interpreter/run/VInterpreterLink.h"
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VOperators.h"
 #include "language/parser/V8ZObjectPrimitives.h"

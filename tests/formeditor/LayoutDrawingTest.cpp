@@ -13,7 +13,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VView.h"
 #include "tests/formeditor/support/TestWidgets.h"

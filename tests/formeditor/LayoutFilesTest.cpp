@@ -30,7 +30,7 @@
 #include "platform/gui/VFrame.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "methods/V8ZRepository.h"
 #include "opening/host/V8ZProjectFormLists.h"

@@ -68,11 +68,15 @@ class LayerCheck(unittest.TestCase):
 
     def test_an_include_up_the_levels_of_forms_fails(self):
         # Each pair of neighbouring levels of the running form, planted the
-        # wrong way; the two subfolders that share a level stay free.
+        # wrong way (from a source and from a header); a level may include
+        # the one below it, and the two subfolders that share a level stay
+        # free.
         cases = [
-            ("forms/actions/V8ZActionManager.cpp", "forms/objects/VFormObject_Control.h", "forms/actions -> forms/objects"),
+            ("forms/actions/V8ZActionManager.cpp", "forms/drawing/VIObj.h", "forms/actions -> forms/drawing"),
+            ("forms/drawing/VIObj.cpp", "forms/objects/VFormObject_Control.h", "forms/drawing -> forms/objects"),
+            ("forms/drawing/GCVI_Handler_Screen.h", "forms/objects/VFormObject_runtime.h",
+             "forms/drawing -> forms/objects"),
             ("forms/objects/VFormObject.cpp", "forms/runtime/VDataEntry.h", "forms/objects -> forms/runtime"),
-            ("forms/drawing/VIObj.cpp", "forms/runtime/VFormContext_runtime.h", "forms/drawing -> forms/runtime"),
             ("forms/runtime/VDataEntry.cpp", "forms/printing/VPrintingFormContext.h", "forms/runtime -> forms/printing"),
             ("forms/printing/VFormPrinting.cpp", "forms/listbox/VFormListBox.h", "forms/printing -> forms/listbox"),
             ("forms/runtime/VFormContextDrawing.cpp", "forms/areas/styleddoc/VFormObject_Write.h",
@@ -88,7 +92,7 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(f"upward include {pair}", out)
                 with open(os.path.join(self.root, path), "w") as f:
                     f.write(kept)
-        self.plant("forms/drawing/VIObj.cpp", '#include "forms/objects/VFormObject_Control.h"')
+        self.plant("forms/objects/VFormObject.cpp", '#include "forms/drawing/GCVI_Handler.h"')
         self.plant("forms/areas/styleddoc/VFormObject_Write.cpp", '#include "forms/listbox/VFormListBox.h"')
         code, out = run_check(self.root)
         self.assertEqual(code, 0, out)

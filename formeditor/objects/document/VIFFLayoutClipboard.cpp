@@ -20,7 +20,7 @@
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Shape.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"

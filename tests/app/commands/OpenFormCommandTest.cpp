@@ -14,7 +14,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"

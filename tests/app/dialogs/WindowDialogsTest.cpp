@@ -33,7 +33,7 @@
 #include "forms/objects/VAdvancedChooser.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VDial8Z.h"
 #include "forms/objects/VFormObject_TextEdit.h"

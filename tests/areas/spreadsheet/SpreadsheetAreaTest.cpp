@@ -30,7 +30,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/tokenizer/VCommandFilter.h"

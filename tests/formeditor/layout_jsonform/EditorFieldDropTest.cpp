@@ -12,7 +12,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"

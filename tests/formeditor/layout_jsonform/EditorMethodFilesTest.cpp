@@ -22,7 +22,7 @@
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"

@@ -15,7 +15,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "database/V8ZDatabaseAccess.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VScrap.h"

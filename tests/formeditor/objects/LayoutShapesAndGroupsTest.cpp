@@ -15,7 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -15,7 +15,7 @@
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/core/VStream.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"

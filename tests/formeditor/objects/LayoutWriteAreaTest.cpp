@@ -12,7 +12,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDragDropSettings.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/core/VStream.h"

@@ -9,7 +9,7 @@
 
 #include "formeditor/widgets/VJsonWidgetIndicators.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 

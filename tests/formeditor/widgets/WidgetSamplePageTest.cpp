@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "forms/drawing/GCVI_Handler_Screen.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"

@@ -27,7 +27,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridView.h"
 #include "forms/model/VJSONFormLoader.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"

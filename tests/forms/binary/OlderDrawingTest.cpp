@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms/model/V8ZColor.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"

@@ -27,7 +27,7 @@
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"

@@ -12,7 +12,7 @@
 #include "InterpreterHarness.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"

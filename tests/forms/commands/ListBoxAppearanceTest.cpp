@@ -11,7 +11,7 @@
 #include "forms/listbox/VGridInputTextBox.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"

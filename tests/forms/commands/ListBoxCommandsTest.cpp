@@ -17,7 +17,7 @@
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"

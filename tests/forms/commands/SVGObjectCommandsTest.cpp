@@ -12,7 +12,7 @@
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/VPictureCommands.h"

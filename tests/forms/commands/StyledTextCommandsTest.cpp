@@ -11,7 +11,7 @@
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/tokenizer/VCommandFilter.h"

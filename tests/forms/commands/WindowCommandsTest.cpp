@@ -12,7 +12,7 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forms/drawing/GCVI_Handler.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VGraphicContext.h"
 
 namespace drawtest {

@@ -423,7 +423,7 @@ TEST(HandlerDrawing, RulerGraduations)
     public:
         void xDraw_Ruler(VIObj& ioObj) override
         {
-            VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> block(ioObj);
+            VI_InfoBlockRef<VI_ThermoRulerInfoBlock> block(ioObj);
             block->_CalcTicksMark();
             _DrawRulerUnit(ioObj, *block, -1, false, false);
         }

@@ -14,7 +14,7 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/forms/drawing/FlatDrawingSupport.h"

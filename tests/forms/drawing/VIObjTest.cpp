@@ -355,7 +355,7 @@ TEST(VIObj, InfoBlockRefBorrowsOrOwns)
     fromObject.fKind = kVI_Dial;
     fromObject.fTitle = "0;10;1;1;0";
     {
-        VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> ref(fromObject);
+        VI_InfoBlockRef<VI_ThermoRulerInfoBlock> ref(fromObject);
         EXPECT_TRUE(ref.OwnsBlock());   // the object keeps none yet
         EXPECT_EQ(ref->fVariant, 1);    // a dial
         EXPECT_EQ(ref->fMaximum, 10);
@@ -363,20 +363,20 @@ TEST(VIObj, InfoBlockRefBorrowsOrOwns)
     VI_ThermoRulerInfoBlock kept(fromObject);
     ruler.SetInfoBlock(&kept);
     {
-        VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> ref(fromObject);
+        VI_InfoBlockRef<VI_ThermoRulerInfoBlock> ref(fromObject);
         EXPECT_FALSE(ref.OwnsBlock());
         EXPECT_EQ(ref.Get(), &kept);
     }
     ruler.SetInfoBlock(nullptr);
     VIObj plain;   // no form object: a block of its own, variant 2
     plain.fKind = kVI_Ruler;
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> own(plain);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> own(plain);
     EXPECT_TRUE(own.OwnsBlock());
     EXPECT_EQ(own->fVariant, 2);
     // A bevel object is not a range control: nothing to borrow.
     VFormObject_BevelButton bevel;
     VIObj other(bevel);
-    VI_InfoBlockRef<VI_ThermoRulerInfoBlock, VFormObject_ThermoRuler> none(other);
+    VI_InfoBlockRef<VI_ThermoRulerInfoBlock> none(other);
     EXPECT_TRUE(none.OwnsBlock());
 }
 

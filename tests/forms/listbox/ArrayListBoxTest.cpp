@@ -17,7 +17,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/GridBagKeys.h"

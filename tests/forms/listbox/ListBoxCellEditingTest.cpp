@@ -17,7 +17,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
 #include "values/VLocalizedStrings.h"

@@ -23,7 +23,7 @@
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/framed/VFormGeometry.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/VLocalizedStrings.h"

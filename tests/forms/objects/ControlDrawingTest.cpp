@@ -10,7 +10,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms/objects/VFormObject.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/DateTime8Z.h"

@@ -5,7 +5,7 @@
 
 #include "forms/drawing/GCVI_Handler_Printer.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "platform/gui/VWindowServer.h"
 

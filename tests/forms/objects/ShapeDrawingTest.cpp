@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "forms/objects/VFormObject_Shape.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/context/VFormContext.h"
 

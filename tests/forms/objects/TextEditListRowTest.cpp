@@ -12,7 +12,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VStyledTextEditView.h"

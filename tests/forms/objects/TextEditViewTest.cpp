@@ -15,7 +15,7 @@
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/gui/VStyledTextEditView.h"

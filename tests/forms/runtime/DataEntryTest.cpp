@@ -41,7 +41,7 @@
 #include "forms/objects/VFrameScriptMgr.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/model/VJSONFormLoader.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"

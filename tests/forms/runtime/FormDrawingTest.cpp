@@ -14,7 +14,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/model/V8ZColor.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/V8ZPictureProxy.h"

@@ -22,7 +22,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -33,7 +33,7 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormPluginArea.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "forms/runtime/VListSubform.h"

@@ -14,7 +14,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_listView.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"

@@ -17,7 +17,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_PictureControls.h"
 #include "forms/records/VDisplayFormat.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "pictures/V8ZPictureProxy.h"

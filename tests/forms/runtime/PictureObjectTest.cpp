@@ -17,7 +17,7 @@
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_Passive.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"

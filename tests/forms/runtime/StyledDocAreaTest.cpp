@@ -12,7 +12,7 @@
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"

@@ -11,7 +11,7 @@
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"

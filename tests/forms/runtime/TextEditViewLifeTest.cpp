@@ -9,7 +9,7 @@
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VFontMetrics.h"

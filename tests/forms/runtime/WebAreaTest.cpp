@@ -24,7 +24,7 @@
 #include "database/VInterpretedDatabaseRunner.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VComponentManager.h"

@@ -27,7 +27,7 @@
 #include "forms/model/VJSONForm.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "forms/model/VJSONFormLoader.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "values/context/V8ZPointer.h"
 #include "values/ArrayElements.h"

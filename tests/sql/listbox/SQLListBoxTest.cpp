@@ -14,7 +14,7 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"

@@ -13,7 +13,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"

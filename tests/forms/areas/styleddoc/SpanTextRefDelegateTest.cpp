@@ -17,7 +17,7 @@
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "language/tokenizer/VCommandFilter.h"

@@ -17,7 +17,7 @@
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -23,7 +23,7 @@
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VTextMenuChoices.h"
 #include "forms/runtime/VDataEntry.h"
 #include "opening/events/V8ZApplicationEvents.h"

@@ -22,7 +22,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"

@@ -12,7 +12,7 @@
 #include "WriteTestSupport.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
 #include "forms/model/VJSONForm.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONImporter.h"

@@ -1,5 +1,5 @@
 // Measuring contexts of the runtime forms.
-#include "forms/objects/VFormGraphicContexts.h"
+#include "forms/drawing/VFormGraphicContexts.h"
 
 ovak::VGraphicContext* CreateComputingGraphicContext(const VFormContext*)
 {

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "forms/drawing/VIObj.h"
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
@@ -30,7 +30,7 @@ using namespace ovak;
 
 namespace {
 
-class FakeEntry : public saisierec {
+class TrackedEntry : public saisierec {
 public:
     VWindow GetWindow() const override { return VWindow(); }
     bool CallCycle(int32_t inEvent, VFormObject* inObject, bool, int32_t* outResult) override
@@ -55,20 +55,20 @@ public:
     void DrawUpdateRegion() override { ++fDrawn; }
     std::vector<int32_t> fEvents;
     std::function<void(VFormObject*)> fDuring;   // run inside each event
-    std::vector<int32_t> fValues;   // the object's value while each event ran
+    std::vector<int32_t> fValues;                // the object's value while each event ran
     std::vector<std::string> fActions;
     int fReaffected = 0;
     int fDrawn = 0;
 };
 
-class FakeForm : public VFormContext {
+class TrackedForm : public VFormContext {
 public:
-    saisierec* GetZ() const override { return fWithEntry ? const_cast<FakeEntry*>(&fEntry) : nullptr; }
+    saisierec* GetZ() const override { return fWithEntry ? const_cast<TrackedEntry*>(&fEntry) : nullptr; }
     bool HasWindow() const override { return true; }
     void InvalWindowRect(const VRect& inRect) override { fInvals.push_back(inRect); }
     int32_t GetObjectCount() const override { return int32_t(fObjects.size()); }
     VFormObject* GetObjectAt(int32_t inIndex) const override { return fObjects[size_t(inIndex)]; }
-    FakeEntry fEntry;
+    TrackedEntry fEntry;
     bool fWithEntry = true;
     std::vector<VRect> fInvals;
     std::vector<VFormObject*> fObjects;
@@ -93,7 +93,7 @@ struct Value {
 
 // One control on the fake form with its record, value and method flags.
 struct Control {
-    Control(FakeForm& ioForm, uint8_t inKind, Rect inBounds, const char* inFormat, uint8_t inValueKind = CV_Long,
+    Control(TrackedForm& ioForm, uint8_t inKind, Rect inBounds, const char* inFormat, uint8_t inValueKind = CV_Long,
             std::vector<int> inEvents = {})
         : fValue(inValueKind)
     {
@@ -173,7 +173,7 @@ protected:
     }
     VI_Manager fManager;   // the product's screen and printing handlers
     VManualTickClock fClock{1000};
-    FakeForm fForm;
+    TrackedForm fForm;
 };
 
 }   // namespace
@@ -240,7 +240,7 @@ TEST_F(TrackerTest, ALongPressBecomesALongClickOnlyWhenItsEventIsWanted)
         {{4}, At(10, 10), 100, false},      // no long-click event: tracking goes on
     };
     for (const Case& c : cases) {
-        FakeForm form;
+        TrackedForm form;
         Control button(form, 2, Rect{0, 0, 20, 80}, "OK", CV_Long, c.events);
         ASSERT_TRUE(button.fObject->DoMouseDown(At(10, 10), false, false));
         button.fObject->DoMouseMove(c.held);
@@ -275,7 +275,7 @@ TEST_F(TrackerTest, ABevelButtonShowsPressedWhileItsLongOrAlternateClickRuns)
 
     // Its pop-up arrow (pop-up mode 1: the whole button) shows state 4
     // while the alternate click runs.
-    FakeForm form;
+    TrackedForm form;
     Control arrow(form, 18, Rect{0, 0, 30, 100}, "Go;;;4;1;0;2;0;0;0;1;0;1", CV_Long, {4, 38});
     auto* popup = dynamic_cast<VFormObject_BevelButton*>(arrow.fObject.get());
     ASSERT_NE(popup, nullptr);
@@ -305,7 +305,7 @@ TEST_F(TrackerTest, TicksThatWrapRoundFireNoLongClick)
     fClock.Advance(0x20);   // 32 ticks later the counter has wrapped to 0x10
     button.fObject->DoMouseCaptureIdle(At(10, 10));
     EXPECT_FALSE(button.Tracking());   // 32 ticks: a long click, as without the wrap
-    FakeForm form;
+    TrackedForm form;
     Control other(form, 2, Rect{0, 0, 20, 80}, "OK", CV_Long, {4, 39});
     fClock.Set(0xFFFFFFF8u);
     ASSERT_TRUE(other.fObject->DoMouseDown(At(10, 10), false, false));
@@ -364,7 +364,7 @@ TEST_F(TrackerTest, ThreeStateRuleOfTheDescription)
     };
     for (Case c : {Case{-1, true, 0}, Case{7, true, 2}, Case{2, true, 2}, Case{1, true, 1}, Case{-1, false, 1},
                    Case{7, false, 1}, Case{0, false, 0}, Case{65536, false, 0}, Case{65537, true, 1}}) {
-        FakeForm form;
+        TrackedForm form;
         Control box(form, 4, Rect{0, 0, 20, 80}, "C");
         box.Record().threeStates = c.threeState ? 1 : 0;
         box.SetLong(c.value);
@@ -382,7 +382,7 @@ TEST_F(TrackerTest, BevelArrowsGiveTheAlternateClickOnlyWhenItIsWanted)
     EXPECT_EQ(fForm.fEntry.fEvents, (std::vector<int32_t>{38}));
     EXPECT_EQ(fForm.fEntry.GetCapture(), nullptr);
 
-    FakeForm form;
+    TrackedForm form;
     Control plain(form, 18, Rect{0, 0, 30, 100}, kBevel, CV_Long, {4});
     ASSERT_TRUE(plain.fObject->DoMouseDown(At(50, 10), false, false));
     EXPECT_EQ(plain.Look(), 1);   // tracked as a push button
@@ -390,7 +390,7 @@ TEST_F(TrackerTest, BevelArrowsGiveTheAlternateClickOnlyWhenItIsWanted)
     EXPECT_EQ(form.fEntry.fEvents, (std::vector<int32_t>{4}));
 
     // A bevel whose parameters say nothing is a frame button (style 1).
-    FakeForm frames;
+    TrackedForm frames;
     Control frame(frames, 18, Rect{0, 0, 30, 100}, "");
     VI_Tracker* tracker = VI_Tracker::NewTracker(frame.fObject.get());
     ASSERT_NE(tracker, nullptr);
@@ -420,7 +420,7 @@ TEST_F(TrackerTest, ButtonGridMapsThePointToACellAndRunsItsPageAction)
     ASSERT_TRUE(grid.fObject->DoMouseDown(At(150, 20), true, false));
     grid.fObject->DoMouseUp(At(150, 20));
     EXPECT_TRUE(fForm.fEntry.fEvents.empty());
-    FakeForm form;
+    TrackedForm form;
     Control asks(form, 22, Rect{0, 0, 100, 300}, "3;2", CV_Long, {13});
     asks.SetLong(2);
     ASSERT_TRUE(asks.fObject->DoMouseDown(At(150, 20), true, false));
@@ -461,7 +461,7 @@ TEST_F(TrackerTest, StepperRepeatsAfterSixtyTicksThenEveryEight)
     EXPECT_EQ(stepper.Real(), 4);
 
     // Dates are not held to the range.
-    FakeForm form;
+    TrackedForm form;
     Control date(form, 13, Rect{0, 0, 40, 20}, "0;5;0;1;0;;1", CV_Date);
     VIObj before(*date.fObject);
     Click(date, At(10, 5));
@@ -508,7 +508,7 @@ TEST_F(TrackerTest, ScrollBarNeverGoesPastThePageSize)
     EXPECT_EQ(bar.Long(), 90);
 
     // A bar whose range does not start at 0 still reaches its last page.
-    FakeForm form;
+    TrackedForm form;
     Control offset(form, 32, Rect{0, 0, 200, 16}, "50;100;1;10;10;0");
     offset.SetLong(50);
     ASSERT_TRUE(offset.fObject->DoMouseDown(At(8, 195), false, false));
@@ -535,7 +535,7 @@ TEST_F(TrackerTest, PictureButtonsStepThroughTheirFrames)
         {"2;2;;128;0", false, 1, {2, 2}},    // the last frame is left out of the cycle
     };
     for (const Case& c : cases) {
-        FakeForm form;
+        TrackedForm form;
         Control button(form, 27, Rect{0, 0, 40, 40}, c.format);
         button.SetLong(c.start);
         XMacEvent::SetCurrentModifiers(c.shift ? uint32_t(kModifier_Shift) : 0u);
@@ -618,7 +618,7 @@ TEST_F(TrackerTest, WithoutADataEntryTrackingEndsAtOnceAndUntrackedKindsGetNoTra
     EXPECT_FALSE(bare.Track_Begin(Point{0, 0}, 1, false));
     EXPECT_TRUE(bare.IsEnded());
 
-    FakeForm form;
+    TrackedForm form;
     for (uint8_t kind : {uint8_t(0), uint8_t(1), uint8_t(21), uint8_t(25), uint8_t(24)}) {
         Control other(form, kind, Rect{0, 0, 20, 80}, "");
         EXPECT_EQ(VI_Tracker::NewTracker(other.fObject.get()), nullptr) << int(kind);

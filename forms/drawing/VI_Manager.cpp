@@ -1,5 +1,5 @@
 // The appearance manager: the screen and printing handlers and their looks.
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 
 #include <cstdint>
 
@@ -12,10 +12,8 @@ VI_Manager* VI_Manager::sManager = nullptr;
 GCVI_Handler* const VI_Manager::kMarkerHandler = reinterpret_cast<GCVI_Handler*>(intptr_t(-1));
 
 VI_Manager::VI_Manager()
-    : fOwnedScreen(std::make_unique<GCVI_Handler_Screen>()),
-      fOwnedPrint(std::make_unique<GCVI_Handler_Printer>()),
-      fScreenHandler(fOwnedScreen.get()),
-      fPrintHandler(fOwnedPrint.get())
+    : fOwnedScreen(std::make_unique<GCVI_Handler_Screen>()), fOwnedPrint(std::make_unique<GCVI_Handler_Printer>()),
+      fScreenHandler(fOwnedScreen.get()), fPrintHandler(fOwnedPrint.get())
 {
     fScreenHandler->Init();
     fPrintHandler->Init();
@@ -75,20 +73,11 @@ void VI_Manager::_InitPictures()
         fPrintHandler->InitPictures();
 }
 
-GCVI_Handler* VI_Manager::GetScreenHandler()
-{
-    return sManager != nullptr ? sManager->fScreenHandler : nullptr;
-}
+GCVI_Handler* VI_Manager::GetScreenHandler() { return sManager != nullptr ? sManager->fScreenHandler : nullptr; }
 
-GCVI_Handler* VI_Manager::GetPrintHandler()
-{
-    return sManager != nullptr ? sManager->fPrintHandler : nullptr;
-}
+GCVI_Handler* VI_Manager::GetPrintHandler() { return sManager != nullptr ? sManager->fPrintHandler : nullptr; }
 
-GCVI_Handler* VI_Manager::GetHandler(short inLook)
-{
-    return inLook == 7 ? GetPrintHandler() : GetScreenHandler();
-}
+GCVI_Handler* VI_Manager::GetHandler(short inLook) { return inLook == 7 ? GetPrintHandler() : GetScreenHandler(); }
 
 short VI_Manager::GetLookFromHandler(const GCVI_Handler* inHandler)
 {

@@ -6,8 +6,8 @@
 // value, the tracking result (0 nothing, 1 clicked, 2 the pop-up arrow of
 // a bevel button), the result word (1 when the click counts) and the click
 // kind (1 single, 2 double). The form object reads them at mouse up.
-// One subclass per family of controls supplies the reactions; the drawing
-// handler picks the class from the control kind (GCVI_Handler::GetTracker).
+// One subclass per family of controls supplies the reactions; NewTracker
+// picks the class from the kind the control's drawing description takes.
 // Times are tick counts (1/60 s) of the tick clock; differences are taken
 // modulo 2^32 so that a clock that wraps round fires nothing early.
 // Thread rule: used on the thread that dispatches the form's mouse events;

@@ -13,7 +13,7 @@
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/objects/VFormObject_Control.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/context/VFormContext.h"
 
@@ -21,14 +21,14 @@ using namespace ovak;
 
 namespace {
 
-class Form : public VFormContext {
+class DescribedForm : public VFormContext {
 public:
     bool IsPrinting() const override { return fPrinting; }
     bool fPrinting = false;
 };
 
-struct Records {
-    ~Records()
+struct DescribedRecords {
+    ~DescribedRecords()
     {
         fObjects.clear();
         for (obj** r : fAll)
@@ -60,7 +60,7 @@ struct Records {
         return r;
     }
     // The runtime object of a record, kept until the end of the test.
-    VFormObject_runtime* Object(Form& ioForm, obj** inRecord, VDataSource* inSource = nullptr)
+    VFormObject_runtime* Object(DescribedForm& ioForm, obj** inRecord, VDataSource* inSource = nullptr)
     {
         VFormObject_runtime* object = (*inRecord)->type == kObjType_Active
                                           ? VFormObject_Control::Instantiate(&ioForm, inRecord, 1, inSource)
@@ -98,8 +98,8 @@ struct LongValue {
 class FromFormObjectTest : public ::testing::Test {
 protected:
     VI_Manager fManager;
-    Form fForm;
-    Records fRecords;
+    DescribedForm fForm;
+    DescribedRecords fRecords;
 };
 
 }   // namespace

@@ -1,5 +1,5 @@
 // The mouse trackers of the controls (see the header).
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VI_InfoBlocks.h"
-#include "forms/objects/VFormGraphicContexts.h"
+#include "forms/drawing/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -57,9 +57,11 @@ bool HitsBevelArrow(VIObj& ioObj, const Point& inPoint, bool inArmed)
 {
     if (!inArmed)
         return false;
-    VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(ioObj);
+    VI_InfoBlockRef<VI_BevelInfoBlock> block(ioObj);
     return block->fPopupMode != 0 && block->HitTest(ToVPoint(inPoint)) == 2;
 }
+
+VI_Tracker* NewTrackerOfKind(VFormObject* inObject);
 
 }   // namespace
 
@@ -92,7 +94,7 @@ VI_Tracker* VI_Tracker::NewTracker(VFormObject* inObject)
 {
     auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
     GCVI_Handler* handler = object != nullptr ? object->GetLookHandler() : nullptr;
-    return handler != nullptr ? handler->GetTracker(inObject) : nullptr;
+    return handler != nullptr ? NewTrackerOfKind(inObject) : nullptr;
 }
 
 VFormObject_runtime* VI_Tracker::GetRuntimeObject() const
@@ -262,7 +264,11 @@ void VI_Tracker::CallOnDataChange(bool inWanted)
 
 // ---- The choice of a tracker
 
-VI_Tracker* GCVI_Handler::GetTracker(VFormObject* inObject)
+namespace {
+
+// A new tracker for a click on the object, by the kind its description
+// takes (null: the control is not tracked). The caller holds one count.
+VI_Tracker* NewTrackerOfKind(VFormObject* inObject)
 {
     if (inObject == nullptr)
         return nullptr;
@@ -281,7 +287,7 @@ VI_Tracker* GCVI_Handler::GetTracker(VFormObject* inObject)
         case kVI_Dial:
             return new VI_Tracker_ThermoDial(inObject);
         case kVI_Bevel: {
-            VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(obj);
+            VI_InfoBlockRef<VI_BevelInfoBlock> block(obj);
             if (!block->CanHandleClick())
                 return nullptr;
             if (!block->fParametersRead || block->fStyle == 1)
@@ -316,6 +322,8 @@ VI_Tracker* GCVI_Handler::GetTracker(VFormObject* inObject)
     }
 }
 
+}   // namespace
+
 // ---- Push buttons and bevels
 
 void VI_Tracker_PushButton::DoTrack_MouseEnter(const Point&)
@@ -340,7 +348,7 @@ void VI_Tracker_PushButton::DoTrack_End(const Point&)
 
 void VI_Tracker_Bevel::DoTrack_Begin(const Point& inPoint)
 {
-    VI_InfoBlockRef<VI_BevelInfoBlock, VFormObject_BevelButton> block(*fObj);
+    VI_InfoBlockRef<VI_BevelInfoBlock> block(*fObj);
     if (!block->CanHandleClick()) {
         fDone = true;
         return;

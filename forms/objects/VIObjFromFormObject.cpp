@@ -1,6 +1,8 @@
 // The drawing description of a runtime form object: which filling the
 // object's record type takes, how an active object's type selects the
-// drawing kind, and the value, flags, colours, font and texts copied.
+// drawing kind, and the value, flags, colours, font and texts copied. The
+// description belongs to the drawing; the objects fill it, so that the
+// drawing handlers never read a form object.
 #include <algorithm>
 
 #include "forms/drawing/GCVI_Handler.h"
@@ -8,10 +10,10 @@
 #include "forms/drawing/VI_InfoBlocks.h"
 #include "forms/drawing/VI_TabInfoBlock.h"
 #include "forms/drawing/VI_ThemeTables.h"
-#include "forms/drawing/VI_Tracker.h"
+#include "forms/objects/VI_Tracker.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_runtime.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "values/context/VFormContext.h"
@@ -149,6 +151,24 @@ void DisplayText(VFormObject_runtime& inObject, const VString& inFormat, VString
 }
 
 }   // namespace
+
+VIObj::VIObj(VFormObject& inObject)
+{
+    _Init();
+    fOwnsTabBlock = false;
+    fDatabase = nullptr;
+    FromFormObject(inObject);
+    // While a click on the object is followed, every drawing shows the
+    // tracked look and value.
+    if (auto* object = dynamic_cast<VFormObject_runtime*>(&inObject)) {
+        if (VI_Tracker* tracker = object->RetainTracker()) {
+            fDrawState = tracker->GetVIObj().fDrawState;
+            fValue = tracker->GetVIObj().fValue;
+            tracker->DoSyncVIObj(*this);
+            tracker->Release();
+        }
+    }
+}
 
 void VIObj::FromFormObject(VFormObject& inObject)
 {
