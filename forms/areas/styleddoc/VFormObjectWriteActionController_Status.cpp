@@ -886,8 +886,8 @@ VFormObjectWriteActionController::_StyleOfContext(const stCompositeAction& inAct
             return &_SectionStyle();
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Headers and footers are not edited in the area; the section's
-            // menu opens them from outside.
+            // The header or footer the view edits, or the one the section's
+            // menu opens from outside.
             outNodeType = 1;
             return _HeaderAndFooterOpen() ? _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer)
                                           : nullptr;
@@ -1080,8 +1080,9 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
         }
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Opened from outside, where the section has one: its removal
-            // by the base gate, the other actions by their families.
+            // Opened from outside, or while the view edits a header or
+            // footer of the section, where the section has one: its
+            // removal by the base gate, the other actions by their families.
             if (_HeaderAndFooterOpen() &&
                 _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer) != nullptr) {
                 if (inAction.fHasParameter || !WritePlainIs(inAction, "remove"))
@@ -1090,8 +1091,8 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
                 outDone = true;
                 return true;
             }
-            // Otherwise only while the caret is in a header or footer of a
-            // paged view, which this area's view never edits.
+            // Otherwise (the caret in the body, or no such header or
+            // footer) they are off.
             ioCall.Enable(false);
             outDone = true;
             return true;

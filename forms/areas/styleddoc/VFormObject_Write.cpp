@@ -291,6 +291,7 @@ void VFormObject_Write::_CheckEditedFlow()
     // The header or footer went: the view edits the body again, from its
     // start, its steps of the other text forgotten.
     fFrameClass.Clear();
+    fActionController._SetActionsStatusDirty();
     if (fView != nullptr) {
         fView->SetFocusToBody();
         fView->Select(0, 0, false);

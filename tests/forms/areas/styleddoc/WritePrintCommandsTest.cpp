@@ -14,6 +14,7 @@
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "tests/forms/printing/PdfTools.h"
 #include "values/context/VLanguageErrors.h"
@@ -324,4 +326,56 @@ TEST_F(WritePrintCommands, DebugOptionPrintsWithoutAntialiasing)
     EXPECT_FALSE(component->IsNoAntialiasPrinting());
     EXPECT_FALSE(WriteNoAntialiasBegin(gc, antialiased, flags));
     EXPECT_TRUE(gc.IsAntialiasingEnabled());
+}
+
+// A picture anchored to the page prints on the first page, at its place and
+// size, behind the text; the range position command reports it there, with
+// no line; the other pages print without it.
+TEST_F(WritePrintCommands, PageAnchoredPicturesPrintOnTheirPage)
+{
+    MakeSections();
+    std::string png;
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(fDoc->AddPictureData(png), true), false);
+    ASSERT_TRUE(image);
+    const std::pair<eDocProperty, double> placed[] = {
+        {kDOC_PROP_LEFT, 100}, {kDOC_PROP_TOP, 200}, {kDOC_PROP_WIDTH, 40}, {kDOC_PROP_HEIGHT, 30}};
+    for (const auto& [property, value] : placed)
+        image->GetProperties()[property].GetNumbers().push_back(value);
+    VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(picture.Get()), false);
+    ASSERT_TRUE(h.SetJSONValue("vPict", VJSONValue(object.Get())));
+    fDoc->SetUserUnit(1);
+
+    ASSERT_EQ(h.Run("vPos:=Document area get range position(vPict)\nvS:=vPos.section\nvP:=vPos.page\n"
+                    "vC:=vPos.column\nvL:=vPos.line\nvN:=vPos.position\nvLeft:=vPos.bounds.left\n"
+                    "vTop:=vPos.bounds.top\nvRight:=vPos.bounds.right\nvBottom:=vPos.bounds.bottom\n"
+                    "vH:=vPos.rangeHeight"),
+              0);
+    const std::pair<const char*, double> expected[] = {{"vS", 1},        {"vP", 1},      {"vC", 0},     {"vL", 0},
+                                                       {"vN", 0},        {"vLeft", 100}, {"vTop", 200}, {"vRight", 140},
+                                                       {"vBottom", 230}, {"vH", 30}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(h.Real(name), value) << name;
+
+    // Drawn before the page's text, at its place.
+    VDocTextLayout layout(fDoc.Get());
+    VRecordingGraphicContext gc;
+    layout.DrawPage(gc, 1, {0, 0});
+    const std::string log = gc.GetLog();
+    const size_t drawn = log.find("100,200,40,30");
+    ASSERT_NE(drawn, std::string::npos) << log;
+    EXPECT_LT(drawn, log.find("\"Alpha\""));
+    gc.ClearLog();
+    layout.DrawPage(gc, 2, {0, 0});
+    EXPECT_EQ(gc.GetLog().find("100,200,40,30"), std::string::npos);
+
+    ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
+    const std::string images = pdftest::RunTool({"pdfimages", "-list", fPDF});
+    // The header lines, then one image on page 1.
+    const std::regex row("\\n +1 +0 +(image|smask)");
+    EXPECT_TRUE(std::regex_search(images, row)) << images;
+    EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
+    EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
 }
