@@ -1336,6 +1336,17 @@ double doclayout_PictureLength(const VDocNode& inImage, eDocProperty inProperty)
     return end != nullptr && *end == 0 && std::isfinite(value) ? value : -1;
 }
 
+// The page a picture anchored to the page shows on: its own (1-based),
+// else the first.
+int32_t doclayout_PictureAnchorPage(const VDocNode& inImage)
+{
+    const auto it = inImage.GetProperties().find(kDOC_PROP_ANCHOR_PAGE);
+    if (it == inImage.GetProperties().end() || it->second.GetNumbers().empty())
+        return 1;
+    const double page = it->second.GetNumbers().front();
+    return std::isfinite(page) && page >= 1 && page <= 1e6 ? int32_t(page) : 1;
+}
+
 }   // namespace
 
 VRect VDocTextLayout::PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureData>* outPicture) const
@@ -1374,21 +1385,20 @@ int32_t VDocTextLayout::GetFixedNodeRect(const VString& inID, VRect& outRect)
         if (!image->GetID().EqualToStringRaw(inID) || !doclayout_IsPageAnchored(*image))
             continue;
         const VRect rect = PagePictureRect(*image, nullptr);
-        if (rect.IsEmpty())
+        const int32_t page = doclayout_PictureAnchorPage(*image);
+        // A page the document does not reach shows it nowhere.
+        if (rect.IsEmpty() || page > fPageCount)
             return 0;
         outRect = rect;
-        return 1;
+        return page;
     }
     return 0;
 }
 
 void VDocTextLayout::DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
 {
-    // Every picture anchored to the page shows on the first page.
-    if (inPage != 1)
-        return;
     for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
-        if (!doclayout_IsPageAnchored(*image))
+        if (!doclayout_IsPageAnchored(*image) || doclayout_PictureAnchorPage(*image) != inPage)
             continue;
         VRefPtr<VPictureData> picture;
         const VRect rect = PagePictureRect(*image, &picture);

@@ -130,11 +130,11 @@ public:
     };
     sPageFlowPosition GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart, int32_t inEnd);
 
-    // Where a picture anchored to the page lies: its page (the document's
-    // first: a picture keeps no page of its own) and its rectangle there in
-    // points from the page's top left (its left and top, its stated width
-    // and height, else its own size); page 0 for a picture not anchored to
-    // the page, one that has no size, or a layout without pages. The pages
+    // Where a picture anchored to the page lies: its page (its own, else the
+    // first) and its rectangle there in points from the page's top left
+    // (its left and top, its stated width and height, else its own size);
+    // page 0 for a picture not anchored to the page, one that has no size,
+    // one of a page past the last, or a layout without pages. The pages
     // draw such pictures behind their text, in their stacking order.
     int32_t GetFixedNodeRect(const VString& inID, VRect& outRect);
 

@@ -22,6 +22,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VFormContext.h"
@@ -576,6 +577,16 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         const int32_t layout = _ParseAnchorLayout(value);
         VString floating;
         const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        // Pictures float over the body's pages: not from a header or
+        // footer, nor into one.
+        if (!fArea->IsEditingBody())
+            return true;
+        // A picture that floats stays on the page where it showed (the
+        // first in the embedded view, which has no pages).
+        int32_t page = 1;
+        if (!fixed && inCall.fView->GetPageMode() == kLayoutPageMode_Page)
+            if (VRefPtr<VDocTextLayout> pages = AdoptRef(fArea->RetainPrintLayout()))
+                page = pages->GetPageIndexAt(inCall.fStart);
         VString moved;
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
@@ -595,8 +606,12 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
                 if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= inCall.fEnd)
                     continue;
                 VRefPtr<VDocImage> image = AdoptRef(ioDoc.AnchorInlinePicture(ref.fSource, true));
-                if (image)
+                if (image) {
                     moved = image->GetID();
+                    VDocProperty onPage;
+                    onPage.GetNumbers().push_back(double(page));
+                    image->GetProperties()[kDOC_PROP_ANCHOR_PAGE] = std::move(onPage);
+                }
                 break;
             }
         });

@@ -322,6 +322,8 @@ bool VFormObject_Write::SetEditingFrame(int32_t inFlow, int32_t inSection, int32
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
     fFrameClass = id;
+    // A floating picture selected in the frame left is no longer.
+    fView->SelectFixedNodeByID(VString());
     if (inFlow == 0)
         fView->SetFocusToBody();
     else if (inFlow == 1)

@@ -348,3 +348,37 @@ TEST_F(WriteAreaFrame, ThePageOfTheFrameIsDrawnWithTheSelection)
     EXPECT_NE(footerShown.find("Bot1"), std::string::npos);
     EXPECT_NE(footerShown.find(Shape(caret)), std::string::npos) << footerShown;
 }
+
+// An inline picture that floats stays on the page where it showed; while
+// the view edits a header, a floating picture does not go into it.
+TEST_F(WriteAreaFrame, AFloatingPictureStaysOnItsPage)
+{
+    VRefPtr<VDocImage> image(Doc().InsertInlinePicture(7, 7, VString("#none")), false);
+    ASSERT_TRUE(image);
+    fIntf->AnnounceChange();
+    VWriteDocumentStyle pages = Area()->GetViewSettings();
+    pages.layoutPageMode = 1;
+    Area()->SetViewSettings(pages);
+
+    Area()->Select(7, 8);
+    ASSERT_TRUE(Invoke("anchorLayout?value=front"));
+    ASSERT_EQ(Doc().GetFloatingImages().size(), 1u);
+    const auto page = image->GetProperties().find(kDOC_PROP_ANCHOR_PAGE);
+    ASSERT_NE(page, image->GetProperties().end());
+    EXPECT_EQ(page->second.GetNumbers(), std::vector<double>{2});
+
+    ASSERT_EQ(RunInForm("Document area set frame(*;\"a\";9)"), 0);
+    View().SelectFixedNodeByID(image->GetID());
+    Area()->Select(1, 1);
+    ASSERT_TRUE(Invoke("anchorLayout?value=inline"));
+    EXPECT_EQ(Doc().GetFloatingImages().size(), 1u);
+    EXPECT_EQ(FlowText(true, 2, kPageSection_All), "Top2");
+
+    // Inline again from the body: no page of its own.
+    ASSERT_EQ(RunInForm("Document area set frame(*;\"a\";0)"), 0);
+    View().SelectFixedNodeByID(image->GetID());
+    Area()->Select(3, 3);
+    ASSERT_TRUE(Invoke("anchorLayout?value=inline"));
+    EXPECT_TRUE(Doc().GetFloatingImages().empty());
+    EXPECT_EQ(image->GetProperties().count(kDOC_PROP_ANCHOR_PAGE), 0u);
+}

@@ -328,54 +328,88 @@ TEST_F(WritePrintCommands, DebugOptionPrintsWithoutAntialiasing)
     EXPECT_TRUE(gc.IsAntialiasingEnabled());
 }
 
-// A picture anchored to the page prints on the first page, at its place and
-// size, behind the text; the range position command reports it there, with
-// no line; the other pages print without it.
+// A picture anchored to the page prints on its page (the first when it
+// states none), at its place and size, behind the text; the range position
+// command reports it there, with no line; the other pages print without
+// it, and a picture of a page past the last lies on none.
 TEST_F(WritePrintCommands, PageAnchoredPicturesPrintOnTheirPage)
 {
     MakeSections();
+    fDoc->SetUserUnit(1);
     std::string png;
     ASSERT_TRUE(vBase64Decode(
         "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
-    VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(fDoc->AddPictureData(png), true), false);
-    ASSERT_TRUE(image);
-    const std::pair<eDocProperty, double> placed[] = {
-        {kDOC_PROP_LEFT, 100}, {kDOC_PROP_TOP, 200}, {kDOC_PROP_WIDTH, 40}, {kDOC_PROP_HEIGHT, 30}};
-    for (const auto& [property, value] : placed)
-        image->GetProperties()[property].GetNumbers().push_back(value);
-    VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
-    VRefPtr<VJSONObject> object(IWriteIntf::NewObject(picture.Get()), false);
-    ASSERT_TRUE(h.SetJSONValue("vPict", VJSONValue(object.Get())));
-    fDoc->SetUserUnit(1);
+    const VString bytes = fDoc->AddPictureData(png);
+    // Placed at left, top, width and height, on that page (0: none stated).
+    auto add = [&](const char* inVariable, double inLeft, double inTop, double inWidth, double inHeight,
+                   double inPage) {
+        VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(bytes, true), false);
+        const std::pair<eDocProperty, double> placed[] = {{kDOC_PROP_LEFT, inLeft},
+                                                          {kDOC_PROP_TOP, inTop},
+                                                          {kDOC_PROP_WIDTH, inWidth},
+                                                          {kDOC_PROP_HEIGHT, inHeight},
+                                                          {kDOC_PROP_ANCHOR_PAGE, inPage}};
+        for (const auto& [property, value] : placed)
+            if (property != kDOC_PROP_ANCHOR_PAGE || value > 0)
+                image->GetProperties()[property].GetNumbers().push_back(value);
+        VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(picture.Get()), false);
+        EXPECT_TRUE(h.SetJSONValue(inVariable, VJSONValue(object.Get())));
+    };
+    add("vPict", 100, 200, 40, 30, 0);
+    add("vOnSecond", 50, 60, 20, 10, 2);
+    add("vPastLast", 50, 60, 20, 10, 9);
 
-    ASSERT_EQ(h.Run("vPos:=Document area get range position(vPict)\nvS:=vPos.section\nvP:=vPos.page\n"
-                    "vC:=vPos.column\nvL:=vPos.line\nvN:=vPos.position\nvLeft:=vPos.bounds.left\n"
-                    "vTop:=vPos.bounds.top\nvRight:=vPos.bounds.right\nvBottom:=vPos.bounds.bottom\n"
-                    "vH:=vPos.rangeHeight"),
-              0);
-    const std::pair<const char*, double> expected[] = {{"vS", 1},        {"vP", 1},      {"vC", 0},     {"vL", 0},
-                                                       {"vN", 0},        {"vLeft", 100}, {"vTop", 200}, {"vRight", 140},
-                                                       {"vBottom", 230}, {"vH", 30}};
-    for (const auto& [name, value] : expected)
-        EXPECT_EQ(h.Real(name), value) << name;
+    struct Case {
+        const char* fPicture;
+        double fSection, fPage, fLeft, fTop, fRight, fBottom;
+    };
+    const Case cases[] = {
+        {"vPict", 1, 1, 100, 200, 140, 230},
+        {"vOnSecond", 2, 2, 50, 60, 70, 70},
+        {"vPastLast", 1, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fPicture);
+        ASSERT_EQ(h.Run(std::string("vPos:=Document area get range position(") + c.fPicture +
+                        ")\nvS:=vPos.section\nvP:=vPos.page\nvC:=vPos.column\nvL:=vPos.line\nvN:=vPos.position\n"
+                        "vLeft:=vPos.bounds.left\nvTop:=vPos.bounds.top\nvRight:=vPos.bounds.right\n"
+                        "vBottom:=vPos.bounds.bottom\nvH:=vPos.rangeHeight"),
+                  0);
+        const std::pair<const char*, double> expected[] = {{"vS", c.fSection},
+                                                           {"vP", c.fPage},
+                                                           {"vC", 0},
+                                                           {"vL", 0},
+                                                           {"vN", 0},
+                                                           {"vLeft", c.fLeft},
+                                                           {"vTop", c.fTop},
+                                                           {"vRight", c.fRight},
+                                                           {"vBottom", c.fBottom},
+                                                           {"vH", c.fBottom - c.fTop}};
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(h.Real(name), value) << name;
+    }
 
-    // Drawn before the page's text, at its place.
+    // Drawn before the page's text, at its place, on its page only.
     VDocTextLayout layout(fDoc.Get());
     VRecordingGraphicContext gc;
     layout.DrawPage(gc, 1, {0, 0});
-    const std::string log = gc.GetLog();
-    const size_t drawn = log.find("100,200,40,30");
-    ASSERT_NE(drawn, std::string::npos) << log;
-    EXPECT_LT(drawn, log.find("\"Alpha\""));
+    const std::string first = gc.GetLog();
+    const size_t drawn = first.find("100,200,40,30");
+    ASSERT_NE(drawn, std::string::npos) << first;
+    EXPECT_LT(drawn, first.find("\"Alpha\""));
+    EXPECT_EQ(first.find("50,60,20,10"), std::string::npos);
     gc.ClearLog();
     layout.DrawPage(gc, 2, {0, 0});
     EXPECT_EQ(gc.GetLog().find("100,200,40,30"), std::string::npos);
+    EXPECT_NE(gc.GetLog().find("50,60,20,10"), std::string::npos);
 
     ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
     const std::string images = pdftest::RunTool({"pdfimages", "-list", fPDF});
-    // The header lines, then one image on page 1.
-    const std::regex row("\\n +1 +0 +(image|smask)");
-    EXPECT_TRUE(std::regex_search(images, row)) << images;
-    EXPECT_EQ(images.find("\n   2 "), std::string::npos) << images;
+    // After the header lines, an image on each of pages 1 and 2, none on 3.
+    for (const char* page : {"1", "2"})
+        EXPECT_TRUE(std::regex_search(images, std::regex(std::string("\\n +") + page + " +[0-9]+ +image")))
+            << page << images;
+    EXPECT_FALSE(std::regex_search(images, std::regex("\\n +3 +[0-9]+ +image"))) << images;
     EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
 }
