@@ -189,6 +189,8 @@ void do_WriteSelect(runtime8zLink* inLink)
         return;
     // A picture anchored to the page is selected as itself.
     if (target->IsFixedNode()) {
+        // It floats over the body's pages.
+        (void)area->SetEditingFrame(0, 0, 0);
         area->GetVFrameTextEdit()->SelectFixedNodeByID(target->GetElementID());
         return;
     }

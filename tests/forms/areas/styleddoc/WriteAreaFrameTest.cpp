@@ -373,6 +373,16 @@ TEST_F(WriteAreaFrame, AFloatingPictureStaysOnItsPage)
     ASSERT_TRUE(Invoke("anchorLayout?value=inline"));
     EXPECT_EQ(Doc().GetFloatingImages().size(), 1u);
     EXPECT_EQ(FlowText(true, 2, kPageSection_All), "Top2");
+    // Selected by the command, it takes the view back to the body.
+    VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    ASSERT_TRUE(writetest::BindDocument(h, "vPict", picture.Get()));
+    ASSERT_EQ(RunInForm("Document area select(vPict)"), 0);
+    EXPECT_EQ(Frame(), 0);
+    VString selected;
+    EXPECT_TRUE(View().GetSelectedFixedNodeID(selected));
+    EXPECT_EQ(selected.ToStdString(), image->GetID().ToStdString());
+    ASSERT_EQ(RunInForm("Document area set frame(*;\"a\";9)"), 0);
+    EXPECT_FALSE(View().IsFixedNodeSelected());
 
     // Inline again from the body: no page of its own.
     ASSERT_EQ(RunInForm("Document area set frame(*;\"a\";0)"), 0);
