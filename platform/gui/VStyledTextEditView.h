@@ -499,12 +499,24 @@ public:
     virtual void GetSectionCharRange(int32_t, int32_t&, int32_t&) const {}
     virtual void FrameToPageUserSpace(VPoint&, int32_t) const {}
     virtual void PageToFrameUserSpace(VPoint&, int32_t) const {}
-    virtual bool SetFocusToHeader() { return false; }
-    virtual bool SetFocusToHeader(int32_t) { return false; }
-    virtual bool SetFocusToFooter() { return false; }
-    virtual bool SetFocusToFooter(int32_t) { return false; }
-    virtual bool HasFooterFocus() const { return false; }
-    virtual bool HasBodyFocus() const { return true; }
+    // The frame the view edits: the body, or the header or footer of a
+    // section (1-based) for a kind of page (0 all, 1 first, 2 left, 3
+    // right pages). The plain view keeps it for its owner, which fills the
+    // view with that frame's text; its positions are then the frame's own.
+    virtual void SetFocusToBody() { fFocusFlow = 0, fFocusSection = 0, fFocusPageKind = 0; }
+    virtual bool SetFocusToHeader(int32_t inSection, int32_t inPageKind)
+    {
+        return SetFocusFrame(1, inSection, inPageKind);
+    }
+    virtual bool SetFocusToFooter(int32_t inSection, int32_t inPageKind)
+    {
+        return SetFocusFrame(2, inSection, inPageKind);
+    }
+    virtual bool HasHeaderFocus() const { return fFocusFlow == 1; }
+    virtual bool HasFooterFocus() const { return fFocusFlow == 2; }
+    virtual bool HasBodyFocus() const { return fFocusFlow == 0; }
+    int32_t GetFocusSection() const { return fFocusSection; }
+    int32_t GetFocusPageKind() const { return fFocusPageKind; }
     virtual void RefreshImages() {}
     virtual bool ShouldCreateParagraphOnReturn() const { return false; }
     virtual void ShouldCreateParagraphOnReturn(bool) {}
@@ -563,6 +575,17 @@ protected:
 
 private:
     void SetFlag(uint32_t inBit, bool inOn) { fFlags = inOn ? (fFlags | inBit) : (fFlags & ~inBit); }
+    // A header (1) or footer (2) frame; false, nothing changed, for a
+    // section below 1 or a page kind outside 0 to 3.
+    bool SetFocusFrame(int32_t inFlow, int32_t inSection, int32_t inPageKind)
+    {
+        if (inSection < 1 || inPageKind < 0 || inPageKind > 3)
+            return false;
+        fFocusFlow = inFlow;
+        fFocusSection = inSection;
+        fFocusPageKind = inPageKind;
+        return true;
+    }
 
     // Takes the styled text's text as the view's, keeping the selection
     // inside, and updates the layout when asked.
@@ -617,6 +640,9 @@ private:
     uint32_t fDocumentID = 0;
     uint32_t fRefsMode = 0;
     uint32_t fViewPageMode = 2;
+    int32_t fFocusFlow = 0;   // 0 the body, 1 a header, 2 a footer
+    int32_t fFocusSection = 0;
+    int32_t fFocusPageKind = 0;
     uint32_t fLayoutStamp = 0;
     bool fSpellCheckEnabled = false;
     bool fContinuousSpellCheck = false;

@@ -65,10 +65,8 @@ struct DocHTMLImageNumber {
     const char* fAttribute;
 };
 constexpr DocHTMLImageNumber kDocHTMLImageNumbers[] = {
-    {kDOC_PROP_WIDTH, "data-8z-width"},
-    {kDOC_PROP_HEIGHT, "data-8z-height"},
-    {kDOC_PROP_LEFT, "data-8z-left"},
-    {kDOC_PROP_TOP, "data-8z-top"},
+    {kDOC_PROP_WIDTH, "data-8z-width"}, {kDOC_PROP_HEIGHT, "data-8z-height"},    {kDOC_PROP_LEFT, "data-8z-left"},
+    {kDOC_PROP_TOP, "data-8z-top"},     {kDOC_PROP_ANCHOR_PAGE, "data-8z-page"},
 };
 // The document's dates, on the body.
 constexpr DocHTMLImageNumber kDocHTMLDates[] = {

@@ -97,6 +97,7 @@ void VDocNode::Init()
             {kDOC_PROP_COLUMN_RULE_WIDTH, "column-rule-width"},
             {kDOC_PROP_IMAGE_ALT_TEXT, "8z-alt-text"},
             {kDOC_PROP_NEW_PARA_CLASS, "8z-new-para-class"},
+            {kDOC_PROP_ANCHOR_PAGE, "8z-anchor-page"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

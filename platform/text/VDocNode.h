@@ -96,6 +96,9 @@ enum eDocProperty : uint32_t {
     // The sheet a paragraph gives the paragraph a line break at its end
     // makes (empty or none: its own).
     kDOC_PROP_NEW_PARA_CLASS,
+    // The page (1-based) a picture anchored to the page shows on (none: the
+    // first).
+    kDOC_PROP_ANCHOR_PAGE,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

@@ -2117,6 +2117,7 @@ VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)
     VRefPtr<VDocImage> image = *it;
     fFloatingImages.erase(it);
     image->GetProperties().erase(kDOC_PROP_IMAGE_ANCHOR);
+    image->GetProperties().erase(kDOC_PROP_ANCHOR_PAGE);
     fInlineImages.push_back(image);
     UniChar object = UniChar(kDocObjectChar);
     ReplaceByRef(inPos, inPos, kSpanTextRef_Image, image->GetID(), VString(&object, 1));

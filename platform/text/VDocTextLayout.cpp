@@ -1308,6 +1308,105 @@ void VDocTextLayout::DrawSlices(VGraphicContext& inContext, int32_t inPage, cons
     }
 }
 
+namespace {
+
+// A floating picture anchored to the page.
+bool doclayout_IsPageAnchored(const VDocNode& inImage)
+{
+    const auto it = inImage.GetProperties().find(kDOC_PROP_IMAGE_ANCHOR);
+    return it != inImage.GetProperties().end() && it->second.GetString().EqualToString(VString("page"), false);
+}
+
+// A length of a picture in points: its number, or a text of points ("40pt"
+// or a bare number); -1 when it states none that reads.
+double doclayout_PictureLength(const VDocNode& inImage, eDocProperty inProperty)
+{
+    const auto it = inImage.GetProperties().find(inProperty);
+    if (it == inImage.GetProperties().end())
+        return -1;
+    if (!it->second.GetNumbers().empty())
+        return std::isfinite(it->second.GetNumbers().front()) ? it->second.GetNumbers().front() : -1;
+    std::string text = it->second.GetString().ToStdString();
+    if (text.size() > 2 && text.compare(text.size() - 2, 2, "pt") == 0)
+        text.resize(text.size() - 2);
+    if (text.empty() || text.size() > 32 || text.find_first_not_of("0123456789.-+") != std::string::npos)
+        return -1;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end != nullptr && *end == 0 && std::isfinite(value) ? value : -1;
+}
+
+// The page a picture anchored to the page shows on: its own (1-based),
+// else the first.
+int32_t doclayout_PictureAnchorPage(const VDocNode& inImage)
+{
+    const auto it = inImage.GetProperties().find(kDOC_PROP_ANCHOR_PAGE);
+    if (it == inImage.GetProperties().end() || it->second.GetNumbers().empty())
+        return 1;
+    const double page = it->second.GetNumbers().front();
+    return std::isfinite(page) && page >= 1 && page <= 1e6 ? int32_t(page) : 1;
+}
+
+}   // namespace
+
+VRect VDocTextLayout::PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureData>* outPicture) const
+{
+    // Only bytes the document keeps are shown: a URL is never fetched.
+    VRefPtr<VPictureData> picture;
+    const auto source = inImage.GetProperties().find(kDOC_PROP_IMAGE_SOURCE);
+    if (source != inImage.GetProperties().end() && VDocImagePictureDataManager::IsUrlID(source->second.GetString()))
+        if (const std::string* bytes = fDoc->GetPictureData(source->second.GetString()))
+            if (VPictureData::Create(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size(), VString(),
+                                     picture) != VE_OK)
+                picture = nullptr;
+    double width = doclayout_PictureLength(inImage, kDOC_PROP_WIDTH);
+    double height = doclayout_PictureLength(inImage, kDOC_PROP_HEIGHT);
+    // Its own size in points (pixels at 96 dpi).
+    if (width <= 0)
+        width = picture ? picture->GetWidth() * 0.75 : 0;
+    if (height <= 0)
+        height = picture ? picture->GetHeight() * 0.75 : 0;
+    const double left = std::max(doclayout_PictureLength(inImage, kDOC_PROP_LEFT), 0.0);
+    const double top = std::max(doclayout_PictureLength(inImage, kDOC_PROP_TOP), 0.0);
+    if (outPicture != nullptr)
+        *outPicture = picture;
+    if (width <= 0 || height <= 0)
+        return VRect{left, top, 0, 0};
+    return VRect{left, top, width, height};
+}
+
+int32_t VDocTextLayout::GetFixedNodeRect(const VString& inID, VRect& outRect)
+{
+    outRect = VRect();
+    Update();
+    if (fPageMode != kLayoutPageMode_Page)
+        return 0;
+    for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
+        if (!image->GetID().EqualToStringRaw(inID) || !doclayout_IsPageAnchored(*image))
+            continue;
+        const VRect rect = PagePictureRect(*image, nullptr);
+        const int32_t page = doclayout_PictureAnchorPage(*image);
+        // A page the document does not reach shows it nowhere.
+        if (rect.IsEmpty() || page > fPageCount)
+            return 0;
+        outRect = rect;
+        return page;
+    }
+    return 0;
+}
+
+void VDocTextLayout::DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
+{
+    for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
+        if (!doclayout_IsPageAnchored(*image) || doclayout_PictureAnchorPage(*image) != inPage)
+            continue;
+        VRefPtr<VPictureData> picture;
+        const VRect rect = PagePictureRect(*image, &picture);
+        if (picture && !rect.IsEmpty())
+            picture->Draw(inContext, {inTopLeft.x + rect.x, inTopLeft.y + rect.y, rect.width, rect.height}, nullptr);
+    }
+}
+
 void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
 {
     Update();
@@ -1326,6 +1425,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
         DrawSlices(inContext, 1, {inTopLeft.x + content.x, inTopLeft.y + content.y});
         return;
     }
+    DrawPagePictures(inContext, inPage, inTopLeft);
     const double headerHeight = fHeaderHeights[size_t(inPage - 1)];
     const double footerHeight = fFooterHeights[size_t(inPage - 1)];
     DocShadows shadows;

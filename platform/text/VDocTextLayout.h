@@ -130,6 +130,14 @@ public:
     };
     sPageFlowPosition GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart, int32_t inEnd);
 
+    // Where a picture anchored to the page lies: its page (its own, else the
+    // first) and its rectangle there in points from the page's top left
+    // (its left and top, its stated width and height, else its own size);
+    // page 0 for a picture not anchored to the page, one that has no size,
+    // one of a page past the last, or a layout without pages. The pages
+    // draw such pictures behind their text, in their stacking order.
+    int32_t GetFixedNodeRect(const VString& inID, VRect& outRect);
+
     // The section of a page and the kind of page it is in it (first, left,
     // right, or all when the section has no such subsection).
     int32_t GetPageSection(int32_t inPage, ePageSection& outKind);
@@ -189,6 +197,12 @@ private:
     static void DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
                                       const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
+    // The pictures anchored to a page, drawn with the page's top left at
+    // inTopLeft.
+    void DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft);
+    // The rectangle of a picture anchored to the page, with the picture
+    // decoded when asked (empty: no size).
+    VRect PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureData>* outPicture) const;
     // The header or footer of a page, laid out with its numbers (null when
     // the page has none), with its runs' shadows in outShadows.
     std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader,

@@ -22,6 +22,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/VLocalizedStrings.h"
 #include "values/context/VFormContext.h"
@@ -88,15 +89,15 @@ bool WriteAlignOf(int32_t inValue, int8_t& outAlign)
 // The picture an action on the selection's picture addresses: the
 // selected floating one, else the first inline one of the selection (at a
 // caret: the one after it); null when there is none.
-VRefPtr<VDocNode> WriteRetainSelectedPicture(VDocText& ioDoc, bool inFixed, const VString& inFloating, int32_t inStart,
-                                             int32_t inEnd)
+VRefPtr<VDocNode> WriteRetainSelectedPicture(VDocText& ioDoc, const VDocFlow& inFlow, bool inFixed,
+                                             const VString& inFloating, int32_t inStart, int32_t inEnd)
 {
     VRefPtr<VDocNode> picture;
     if (inFixed) {
         picture = AdoptRef(ioDoc.RetainNodeByID(inFloating));
     } else {
         const int32_t end = std::max(inEnd, inStart + 1);
-        for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inStart, end)) {
+        for (const VStyledText::RefAt& ref : inFlow.GetRefs(inStart, end)) {
             if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inStart || ref.fStart >= end)
                 continue;
             picture = AdoptRef(ioDoc.RetainNodeByID(ref.fSource));
@@ -234,6 +235,20 @@ bool VFormObjectWriteActionController::_InvokeAction(const stCompositeAction& in
     return handled;
 }
 
+bool VFormObjectWriteActionController::_HeaderAndFooterOpen() const
+{
+    return fHeaderAndFooterOpen || (fArea != nullptr && !fArea->IsEditingBody());
+}
+
+int32_t VFormObjectWriteActionController::_HeaderAndFooterKind() const
+{
+    if (fHeaderAndFooterOpen)
+        return fHeaderAndFooterKind;
+    const VStyledTextEditView* view =
+        fArea != nullptr && !fArea->IsEditingBody() ? fArea->GetVFrameTextEdit() : nullptr;
+    return view != nullptr ? view->GetFocusPageKind() : 0;
+}
+
 // ---------------------------------------------------------------------------
 // Characters
 
@@ -243,7 +258,8 @@ void VFormObjectWriteActionController::_ApplyCharacterStyle(const Invocation& in
     if (!inCall.fEnterable || inCall.fStart >= inCall.fEnd)
         return;
     inCall.fView->BeginGroupUndo();
-    (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, inStyle); });
+    (void)fArea->ChangeDocument(
+        [&](VDocText& ioDoc) { fArea->EditedFlow(ioDoc).ApplyStyle(inCall.fStart, inCall.fEnd, inStyle); });
     inCall.fView->EndGroupUndo();
 }
 
@@ -254,7 +270,7 @@ void VFormObjectWriteActionController::_ToggleCharacterStyle(const Invocation& i
     const VDocText* doc = fArea->GetBoundDocument()->GetDocument();
     if (doc == nullptr)
         return;
-    VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inCall.fStart, inCall.fEnd));
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(fArea->EditedFlow(*doc).RetainStyles(inCall.fStart, inCall.fEnd));
     // A selection that varies counts as having the attribute: it goes.
     bool has = false, mixed = false;
     _FaceOfRange(styles.Get(), inBit, has, mixed);
@@ -345,7 +361,7 @@ bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAct
     if (!(section || header || footer))
         return false;
     const VDocText* shown = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
-    const int32_t index = shown != nullptr ? shown->GetSectionIndexAt(inCall.fStart) : 1;
+    const int32_t index = shown != nullptr ? fArea->GetSectionOfSelection(*shown, inCall.fStart) : 1;
     if (inAction.fHasParameter) {
         if (!section || !inAction.fName.EqualToString(VString("name"), false))
             return false;
@@ -383,7 +399,7 @@ bool VFormObjectWriteActionController::_InvokeContextAction(const stCompositeAct
             return false;
         // Removing a header or footer needs no entry right.
         outHandled = true;
-        const auto kind = ePageSection(fHeaderAndFooterKind);
+        const auto kind = ePageSection(_HeaderAndFooterKind());
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
             (void)(header ? ioDoc.RemoveHeader(index, kind) : ioDoc.RemoveFooter(index, kind));
@@ -528,7 +544,7 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         const bool one = target == stCompositeAction::kTarget_Section;
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            const int32_t at = ioDoc.GetSectionIndexAt(inCall.fStart);
+            const int32_t at = fArea->GetSectionOfSelection(ioDoc, inCall.fStart);
             for (int32_t section = 1; section <= ioDoc.GetSectionCount(); ++section)
                 // A section that states none has upright pages.
                 if ((!one || section == at) && (ioDoc.GetSectionOrientation(section) == 1) != landscape)
@@ -546,9 +562,10 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
             align.fSet = VTextStyle::kAlign;
             if (given)
-                ioDoc.ApplyStyle(inCall.fStart, inCall.fEnd, align);
+                fArea->EditedFlow(ioDoc).ApplyStyle(inCall.fStart, inCall.fEnd, align);
             else
-                ioDoc.RemoveStyle(inCall.fStart, inCall.fEnd, VTextStyle::kAlign);   // the default alignment
+                fArea->EditedFlow(ioDoc).RemoveStyle(inCall.fStart, inCall.fEnd,
+                                                     VTextStyle::kAlign);   // the default alignment
         });
         inCall.fView->EndGroupUndo();
         return true;
@@ -560,6 +577,16 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         const int32_t layout = _ParseAnchorLayout(value);
         VString floating;
         const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
+        // Pictures float over the body's pages: not from a header or
+        // footer, nor into one.
+        if (!fArea->IsEditingBody())
+            return true;
+        // A picture that floats stays on the page where it showed (the
+        // first in the embedded view, which has no pages).
+        int32_t page = 1;
+        if (!fixed && inCall.fView->GetPageMode() == kLayoutPageMode_Page)
+            if (VRefPtr<VDocTextLayout> pages = AdoptRef(fArea->RetainPrintLayout()))
+                page = pages->GetPageIndexAt(inCall.fStart);
         VString moved;
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
@@ -575,12 +602,16 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
             // The first inline picture of the selection floats.
             if (layout == -1)
                 return;
-            for (const VStyledText::RefAt& ref : ioDoc.GetRefs(inCall.fStart, inCall.fEnd)) {
+            for (const VStyledText::RefAt& ref : fArea->EditedFlow(ioDoc).GetRefs(inCall.fStart, inCall.fEnd)) {
                 if (ref.fKind != kSpanTextRef_Image || ref.fEnd <= inCall.fStart || ref.fStart >= inCall.fEnd)
                     continue;
                 VRefPtr<VDocImage> image = AdoptRef(ioDoc.AnchorInlinePicture(ref.fSource, true));
-                if (image)
+                if (image) {
                     moved = image->GetID();
+                    VDocProperty onPage;
+                    onPage.GetNumbers().push_back(double(page));
+                    image->GetProperties()[kDOC_PROP_ANCHOR_PAGE] = std::move(onPage);
+                }
                 break;
             }
         });
@@ -615,7 +646,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         const bool fixed = inCall.fView->GetSelectedFixedNodeID(floating);
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fixed, floating, inCall.fStart, inCall.fEnd);
+            VRefPtr<VDocNode> picture = WriteRetainSelectedPicture(ioDoc, fArea->EditedFlow(ioDoc), fixed, floating,
+                                                                   inCall.fStart, inCall.fEnd);
             if (!picture)
                 return;
             VDocNode::PropertyMap& properties = picture->GetProperties();
@@ -656,12 +688,12 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
         // A break in a table does nothing; elsewhere the selection gives way
         // to a new paragraph that starts the page, section or column.
         const VDocText* shown = fArea->GetBoundDocument()->GetDocument();
-        VRefPtr<VDocNode> table = AdoptRef(shown->RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_TABLE));
+        VRefPtr<VDocNode> table = AdoptRef(fArea->EditedFlow(*shown).RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_TABLE));
         if (table)
             return true;
         inCall.fView->BeginGroupUndo();
         const bool changed = fArea->ChangeDocument([&](VDocText& ioDoc) {
-            ioDoc.ReplaceText(inCall.fStart, inCall.fEnd, VString("\r"));
+            fArea->EditedFlow(ioDoc).ReplaceText(inCall.fStart, inCall.fEnd, VString("\r"));
             if (section)
                 (void)ioDoc.StartSectionAt(inCall.fStart + 1);
             else
@@ -684,7 +716,8 @@ bool VFormObjectWriteActionController::_InvokePlainAction(const stCompositeActio
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
             VDocFlow::TableCells cells;
-            VRefPtr<VDocTable> table = AdoptRef(ioDoc.RetainTableOfRange(inCall.fStart, inCall.fEnd, cells));
+            VRefPtr<VDocTable> table =
+                AdoptRef(fArea->EditedFlow(ioDoc).RetainTableOfRange(inCall.fStart, inCall.fEnd, cells));
             if (!table)
                 return;
             if (deleteRows || deleteColumns) {
@@ -803,7 +836,8 @@ VRefPtr<VDocNode> VFormObjectWriteActionController::RetainSelectedPicture(VDocTe
 {
     VString floating;
     const bool fixed = inView.GetSelectedFixedNodeID(floating);
-    return WriteRetainSelectedPicture(ioDoc, fixed, floating, inStart, inEnd);
+    // In the frame the view edits.
+    return WriteRetainSelectedPicture(ioDoc, *WriteViewFlow(&inView, &ioDoc), fixed, floating, inStart, inEnd);
 }
 
 void VFormObjectWriteActionController::LocalizeString(const VString& inKey, VString& outText)

@@ -155,7 +155,12 @@ public:
         fHeaderAndFooterOpen = inOpen;
         fHeaderAndFooterKind = inOpen ? inPageKind : 0;
     }
-    int32_t GetHeaderAndFooterKind() const { return fHeaderAndFooterKind; }
+    int32_t GetHeaderAndFooterKind() const { return _HeaderAndFooterKind(); }
+    // Open from outside, or while the area's view edits a header or footer:
+    // then the actions address that one and the other of its section and
+    // kind of page.
+    bool _HeaderAndFooterOpen() const;
+    int32_t _HeaderAndFooterKind() const;
     // How many times each style of the selection was computed (for tests
     // of the caches): document, paragraph, image, section, characters.
     struct StyleComputations {

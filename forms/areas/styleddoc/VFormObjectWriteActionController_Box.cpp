@@ -192,11 +192,11 @@ bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t i
             case 1: {
                 // Target 6: all sections ("section0"); else the one of the
                 // range.
-                const int32_t section = inTarget == 6 ? 0 : ioDoc.GetSectionIndexAt(inStart);
+                const int32_t section = inTarget == 6 ? 0 : fArea->GetSectionOfSelection(ioDoc, inStart);
                 if (inTarget == 3 || inTarget == 4) {
                     // A header or footer the section has (of the kind of
                     // page opened, else of all pages).
-                    const auto kind = ePageSection(fHeaderAndFooterKind);
+                    const auto kind = ePageSection(_HeaderAndFooterKind());
                     VRefPtr<VDocContainer> flow = AdoptRef(inTarget == 3 ? ioDoc.RetainHeader(section, kind, false)
                                                                          : ioDoc.RetainFooter(section, kind, false));
                     give(flow.Get());
@@ -214,7 +214,7 @@ bool VFormObjectWriteActionController::_ApplyBoxStyle(int32_t inStart, int32_t i
                 break;
             }
             case 2:
-                (void)ioDoc.ApplyBoxStyle(inStart, inEnd, inStyle);
+                (void)fArea->EditedFlow(ioDoc).ApplyBoxStyle(inStart, inEnd, inStyle);
                 break;
             default: {
                 VRefPtr<VDocNode> picture = RetainSelectedPicture(ioDoc, *view, inStart, inEnd);
@@ -641,8 +641,8 @@ bool VFormObjectWriteActionController::_InvokeBoxPlainAction(const stCompositeAc
             return true;
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
-            (void)(merge ? ioDoc.MergeParagraphs(inCall.fStart, inCall.fEnd)
-                         : ioDoc.SplitParagraphs(inCall.fStart, inCall.fEnd));
+            (void)(merge ? fArea->EditedFlow(ioDoc).MergeParagraphs(inCall.fStart, inCall.fEnd)
+                         : fArea->EditedFlow(ioDoc).SplitParagraphs(inCall.fStart, inCall.fEnd));
         });
         inCall.fView->EndGroupUndo();
         return true;

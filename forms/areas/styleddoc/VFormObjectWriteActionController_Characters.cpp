@@ -69,7 +69,7 @@ bool VFormObjectWriteActionController::ApplyDecorationColor(uint32_t inARGB, int
         return false;
     const uint32_t stamp = view->GetChangeStamp();
     view->BeginGroupUndo();
-    (void)fArea->ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    (void)fArea->ChangeDocument([&](VDocText& ioDoc) { fArea->EditedFlow(ioDoc).ApplyStyle(start, end, style); });
     view->EndGroupUndo();
     return view->GetChangeStamp() != stamp;
 }
@@ -80,7 +80,7 @@ double VFormObjectWriteActionController::_ShadowOffsetOfSelection(int32_t inStar
     const VDocText* doc = fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
     if (doc == nullptr)
         return 1;
-    VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(inStart, inEnd));
+    VRefPtr<VTreeTextStyle> styles = AdoptRef(fArea->EditedFlow(*doc).RetainStyles(inStart, inEnd));
     if (styles && styles->fUniform.Has(VTextStyle::kShadow) && (styles->fMixed & VTextStyle::kShadow) == 0)
         return styles->fUniform.fShadowOffset;
     return 1;
@@ -178,7 +178,7 @@ bool VFormObjectWriteActionController::_InvokeCharacterExtAction(const stComposi
             fArea->GetBoundDocument() != nullptr ? fArea->GetBoundDocument()->GetDocument() : nullptr;
         if (shown == nullptr)
             return true;
-        VRefPtr<VTreeTextStyle> styles = AdoptRef(shown->RetainStyles(inCall.fStart, inCall.fEnd));
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(fArea->EditedFlow(*shown).RetainStyles(inCall.fStart, inCall.fEnd));
         std::vector<VTextStyleRange> shadowed;
         for (const VTextStyleRange& piece : styles->fPieces)
             if (piece.fStyle.Has(VTextStyle::kShadow) && (piece.fStyle.fShadowColor >> 24) != 0)
@@ -190,7 +190,7 @@ bool VFormObjectWriteActionController::_InvokeCharacterExtAction(const stComposi
             for (VTextStyleRange piece : shadowed) {
                 piece.fStyle.fSet = VTextStyle::kShadow;
                 piece.fStyle.fShadowOffset = offset.GetValue();
-                ioDoc.ApplyStyle(piece.fStart, piece.fEnd, piece.fStyle);
+                fArea->EditedFlow(ioDoc).ApplyStyle(piece.fStart, piece.fEnd, piece.fStyle);
             }
         });
         inCall.fView->EndGroupUndo();

@@ -56,7 +56,7 @@ VRefPtr<VDocClassStyle> WriteSheetAt(const VDocText& inDoc, bool inImage, int32_
 
 // The style sheet the styles at a position make: the character
 // attributes there (the paragraph's alignment among them), for paragraphs.
-VRefPtr<VDocClassStyle> WriteSheetFromPosition(const VDocText& inDoc, int32_t inPos, const VString& inName)
+VRefPtr<VDocClassStyle> WriteSheetFromPosition(const VDocFlow& inDoc, int32_t inPos, const VString& inName)
 {
     const int32_t length = int32_t(inDoc.GetLength());
     const int32_t end = inPos < length ? inPos + 1 : inPos;
@@ -149,7 +149,7 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
         }
         change([&](VDocText& ioDoc) {
             bool changed = false;
-            for (VDocParagraph* paragraph : ioDoc.GetParagraphsOfRange(inCall.fStart, inCall.fEnd)) {
+            for (VDocParagraph* paragraph : fArea->EditedFlow(ioDoc).GetParagraphsOfRange(inCall.fStart, inCall.fEnd)) {
                 VDocNode::PropertyMap& properties = paragraph->GetProperties();
                 const auto it = properties.find(kDOC_PROP_NEW_PARA_CLASS);
                 const VString current = it != properties.end() ? it->second.GetString() : VString();
@@ -180,8 +180,8 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
             VAlert::Alert(WriteSheetMessage(131));
             return true;
         }
-        VRefPtr<VDocClassStyle> sheet =
-            image ? WriteSheetFromPicture(*picture, typed) : WriteSheetFromPosition(*shown, inCall.fStart, typed);
+        VRefPtr<VDocClassStyle> sheet = image ? WriteSheetFromPicture(*picture, typed)
+                                              : WriteSheetFromPosition(fArea->EditedFlow(*shown), inCall.fStart, typed);
         // The new sheet is kept and given to the picture, or to the
         // paragraph of the selection's start.
         change([&](VDocText& ioDoc) {
@@ -191,7 +191,8 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
             if (VRefPtr<VDocNode> node = image ? pictureIn(ioDoc) : nullptr)
                 node->SetClass(typed);
             else if (!image)
-                (void)ioDoc.ApplyClassStyle(typed, inCall.fStart, inCall.fStart, kDOC_NODE_TYPE_PARAGRAPH);
+                (void)fArea->EditedFlow(ioDoc).ApplyClassStyle(typed, inCall.fStart, inCall.fStart,
+                                                               kDOC_NODE_TYPE_PARAGRAPH);
         });
         return true;
     }
@@ -211,7 +212,8 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
         const VString sheetName = sheet->GetClass();
         change([&](VDocText& ioDoc) {
             if (!image) {
-                (void)ioDoc.ApplyClassStyle(sheetName, inCall.fStart, inCall.fEnd, kDOC_NODE_TYPE_PARAGRAPH);
+                (void)fArea->EditedFlow(ioDoc).ApplyClassStyle(sheetName, inCall.fStart, inCall.fEnd,
+                                                               kDOC_NODE_TYPE_PARAGRAPH);
                 return;
             }
             VRefPtr<VDocNode> node = pictureIn(ioDoc);
@@ -238,12 +240,13 @@ bool VFormObjectWriteActionController::_InvokeSheetAction(const stCompositeActio
     // user confirms; a node without a sheet of its own updates none.
     if (!VAlert::YesNoAlert(WriteSheetMessage(128)))
         return true;
-    VRefPtr<VDocNode> node = image ? picture : AdoptRef(shown->RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_PARAGRAPH));
+    VRefPtr<VDocNode> node =
+        image ? picture : AdoptRef(fArea->EditedFlow(*shown).RetainNodeAt(inCall.fStart, kDOC_NODE_TYPE_PARAGRAPH));
     if (!node || node->GetClass().IsEmpty())
         return true;
     const VString sheetName = node->GetClass();
-    VRefPtr<VDocClassStyle> sheet =
-        image ? WriteSheetFromPicture(*node, sheetName) : WriteSheetFromPosition(*shown, inCall.fStart, sheetName);
+    VRefPtr<VDocClassStyle> sheet = image ? WriteSheetFromPicture(*node, sheetName)
+                                          : WriteSheetFromPosition(fArea->EditedFlow(*shown), inCall.fStart, sheetName);
     change([&](VDocText& ioDoc) {
         if (ioDoc.GetClassStyles().AddOrReplaceClassStyle(sheet.Get()))
             ioDoc.Touch();

@@ -513,7 +513,7 @@ void VFormObjectWriteActionController::IAH_GetActionsStatus(V8ZActionUIStateColl
     fCaches->fStart = start;
     fCaches->fEnd = end;
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
-        if (deferred && !(fHeaderAndFooterOpen && _IsHeaderOrFooterAction(it->second.Action()))) {
+        if (deferred && !(_HeaderAndFooterOpen() && _IsHeaderOrFooterAction(it->second.Action()))) {
             V8ZUIState state;
             VString name, value;
             if (_GetDeferredActionStatus(it->second.Action(), state, &name, &value)) {
@@ -554,8 +554,8 @@ bool VFormObjectWriteActionController::_GetActionStatus(const stCompositeAction&
     if (plain && (WritePlainIs(inAction, "duplicate") || WritePlainIs(inAction, "showClipboard")))
         return false;
     // A header or footer opened from outside is asked afresh.
-    const bool openFlow = fHeaderAndFooterOpen && (inAction.fTarget == stCompositeAction::kTarget_Header ||
-                                                   inAction.fTarget == stCompositeAction::kTarget_Footer);
+    const bool openFlow = _HeaderAndFooterOpen() && (inAction.fTarget == stCompositeAction::kTarget_Header ||
+                                                     inAction.fTarget == stCompositeAction::kTarget_Footer);
     // A state computed since the caches were cleared.
     V8ZUIState kept;
     VString keptValue;
@@ -657,7 +657,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     // goes on into; modes 1 and 2 the same paragraphs as a block.
     if (!c.fParagraphsValid) {
         c.fParagraphsValid = true;
-        c.fParagraphs = doc->GetParagraphs();
+        c.fParagraphs = fArea->EditedFlow(*doc).GetParagraphs();
     }
     bool first = true;
     // The paragraphs' boxes; modes 1 (inside) and 2 (outside) read the
@@ -750,7 +750,7 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
         const int32_t end = c.fEnd > c.fStart ? c.fEnd : c.fStart + 1;
         if (!c.fParagraphsValid) {
             c.fParagraphsValid = true;
-            c.fParagraphs = doc->GetParagraphs();
+            c.fParagraphs = fArea->EditedFlow(*doc).GetParagraphs();
         }
         for (const VDocFlow::ParaAt& at : c.fParagraphs) {
             const VStyledText& text = at.fParagraph->GetText();
@@ -803,7 +803,7 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
     // before it that starts a section (the first one excepted).
     if (!c.fParagraphsValid) {
         c.fParagraphsValid = true;
-        c.fParagraphs = doc->GetParagraphs();
+        c.fParagraphs = fArea->EditedFlow(*doc).GetParagraphs();
     }
     c.fSectionIndex = 1;
     for (const VDocFlow::ParaAt& at : c.fParagraphs) {
@@ -812,6 +812,9 @@ const VFormObjectWriteActionController::NodeStyle& VFormObjectWriteActionControl
         if (at.fStart > 0 && at.fParagraph->StartsSection() && at.fParagraph->GetParent() == doc)
             ++c.fSectionIndex;
     }
+    // A header or footer the view edits is of its own section.
+    if (!fArea->IsEditingBody())
+        c.fSectionIndex = fArea->GetSectionOfSelection(*doc, c.fStart);
     c.fSection.fExists = true;
     c.fSection.fClass = VDocText::GetClassPageSection(kPageSection_All, c.fSectionIndex);
     c.fSection.fOrientation = WriteOrientationOf(WriteSectionStyleOf(*doc, c.fSectionIndex, kPageSection_All).Get());
@@ -845,7 +848,7 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
         (void)_SectionStyle();
         // Asked without making one: the document does not change.
         if (auto* doc = const_cast<VDocText*>(_ShownDocument())) {
-            const auto kind = ePageSection(fHeaderAndFooterKind);
+            const auto kind = ePageSection(_HeaderAndFooterKind());
             VRefPtr<VDocContainer> flow = AdoptRef(inFooter ? doc->RetainFooter(c.fSectionIndex, kind, false)
                                                             : doc->RetainHeader(c.fSectionIndex, kind, false));
             if (flow) {
@@ -866,7 +869,7 @@ const VTreeTextStyle* VFormObjectWriteActionController::_TextStyles()
     c.fTextStylesValid = true;
     ++fComputations.fCharacters;
     if (const VDocText* doc = _ShownDocument())
-        c.fTextStyles = AdoptRef(doc->RetainStyles(c.fStart, c.fEnd));
+        c.fTextStyles = AdoptRef(fArea->EditedFlow(*doc).RetainStyles(c.fStart, c.fEnd));
     return c.fTextStyles.Get();
 }
 
@@ -883,11 +886,11 @@ VFormObjectWriteActionController::_StyleOfContext(const stCompositeAction& inAct
             return &_SectionStyle();
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Headers and footers are not edited in the area; the section's
-            // menu opens them from outside.
+            // The header or footer the view edits, or the one the section's
+            // menu opens from outside.
             outNodeType = 1;
-            return fHeaderAndFooterOpen ? _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer)
-                                        : nullptr;
+            return _HeaderAndFooterOpen() ? _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer)
+                                          : nullptr;
         case stCompositeAction::kTarget_Image:
             outNodeType = 3;
             return _ImageStyle();
@@ -1077,9 +1080,10 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
         }
         case stCompositeAction::kTarget_Header:
         case stCompositeAction::kTarget_Footer:
-            // Opened from outside, where the section has one: its removal
-            // by the base gate, the other actions by their families.
-            if (fHeaderAndFooterOpen &&
+            // Opened from outside, or while the view edits a header or
+            // footer of the section, where the section has one: its
+            // removal by the base gate, the other actions by their families.
+            if (_HeaderAndFooterOpen() &&
                 _HeaderOrFooterStyle(inAction.fTarget == stCompositeAction::kTarget_Footer) != nullptr) {
                 if (inAction.fHasParameter || !WritePlainIs(inAction, "remove"))
                     return false;
@@ -1087,8 +1091,8 @@ bool VFormObjectWriteActionController::_GetContextGateStatus(const stCompositeAc
                 outDone = true;
                 return true;
             }
-            // Otherwise only while the caret is in a header or footer of a
-            // paged view, which this area's view never edits.
+            // Otherwise (the caret in the body, or no such header or
+            // footer) they are off.
             ioCall.Enable(false);
             outDone = true;
             return true;
@@ -2520,7 +2524,8 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
     if (!c.fTableValid && doc != nullptr) {
         c.fTableValid = true;
         VDocFlow::TableCells cells;
-        VRefPtr<VDocTable> table = AdoptRef(doc->RetainTableOfRange(ioCall.fStart, ioCall.fEnd, cells));
+        VRefPtr<VDocTable> table =
+            AdoptRef(fArea->EditedFlow(*doc).RetainTableOfRange(ioCall.fStart, ioCall.fEnd, cells));
         if (table) {
             const VDocFlow::TableCells rows{cells.fFirstRow, cells.fLastRow, 0, table->GetColumnCount() - 1};
             const VDocFlow::TableCells columns{0, table->GetRowCount() - 1, cells.fFirstColumn, cells.fLastColumn};

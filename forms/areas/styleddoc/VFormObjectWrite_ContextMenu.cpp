@@ -1183,7 +1183,7 @@ void WriteAddAnchorMenu(ovak::VMenu& ioPicture, VFormObjectWriteActionController
 // The characters whose styles a caret shows: the one before it, or at the
 // start of a paragraph the one after it (none in an empty text). A
 // selection is examined as it is.
-void WriteExaminedRange(const ovak::VDocText& inDoc, int32_t& ioStart, int32_t& ioEnd)
+void WriteExaminedRange(const ovak::VDocFlow& inDoc, int32_t& ioStart, int32_t& ioEnd)
 {
     if (ioStart != ioEnd)
         return;
@@ -1462,7 +1462,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuItemsEx(ovak::VMenu* ioMenu)
     // pages, its columns, its header and footer (removable while the
     // section has them). Only an area that can be changed may open it.
     if (pageMode != 2) {
-        const int32_t index = doc != nullptr ? doc->GetSectionIndexAt(start) : 1;
+        const int32_t index = doc != nullptr ? fArea->GetSectionOfSelection(*doc, start) : 1;
         ovak::VMenu& section = WriteAddSubMenu(*ioMenu, 61, VString("Section"));
         // Titled by the section's name, else by its number; on a page of
         // its own kind (first, left or right) that kind follows.
@@ -1605,8 +1605,8 @@ void VFormObjectWrite_ContextMenu::_AddMenuTextItems(ovak::VMenu* ioMenu)
             // A caret examines the character before it, or the one
             // after it at the start of a paragraph.
             int32_t from = start, to = end;
-            WriteExaminedRange(*doc, from, to);
-            ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(doc->RetainStyles(from, to));
+            WriteExaminedRange(fArea->EditedFlow(*doc), from, to);
+            ovak::VRefPtr<ovak::VTreeTextStyle> styles = ovak::AdoptRef(fArea->EditedFlow(*doc).RetainStyles(from, to));
             if (styles && styles->fUniform.Has(ovak::VTextStyle::kFont) &&
                 (styles->fMixed & ovak::VTextStyle::kFont) == 0)
                 current = styles->fUniform.fFont;
@@ -1709,7 +1709,7 @@ void VFormObjectWrite_ContextMenu::_AddMenuClass(ovak::VMenu& ioNode, int32_t in
         current = VFormObjectWriteActionController::RetainSelectedPicture(*inDoc, *fArea->GetVFrameTextEdit(), inStart,
                                                                           inEnd);
     else if (inDoc != nullptr)
-        current = ovak::AdoptRef(inDoc->RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
+        current = ovak::AdoptRef(fArea->EditedFlow(*inDoc).RetainNodeAt(inStart, ovak::kDOC_NODE_TYPE_PARAGRAPH));
     for (const auto& [number, enabled] :
          {std::pair{126, fEditable}, {127, fEditable && current && !current->GetClass().IsEmpty()}}) {
         ovak::VMenuItem item(WriteMenuTitle(number));
@@ -1864,8 +1864,10 @@ void VFormObjectWrite_ContextMenu::_DisableMissingFaces(ovak::VMenu& ioMenu)
     view->GetSelection(start, end);
     if (end < 0)
         end = int32_t(view->GetTextLength());
-    WriteExaminedRange(*intf->GetDocument(), start, end);
-    ovak::VRefPtr<ovak::IWriteIntf> range = ovak::AdoptRef(intf->RetainNewRange(start, end, ovak::kWriteRange_Text));
+    WriteExaminedRange(fArea->EditedFlow(*intf->GetDocument()), start, end);
+    ovak::VRefPtr<ovak::IWriteIntf> flow = ovak::AdoptRef(fArea->RetainEditedFlowInterface());
+    ovak::VRefPtr<ovak::IWriteIntf> range =
+        flow ? ovak::AdoptRef(flow->RetainNewRange(start, end, ovak::kWriteRange_Text)) : nullptr;
     if (!range)
         return;
     for (const auto& [attribute, id] : {std::pair{"fontBold", "#fontBold"}, {"fontItalic", "#fontItalic"}}) {
@@ -2107,7 +2109,7 @@ void VFormObjectWrite_ContextMenu::_OnMenuLastUsedFont(const ovak::VMenuItem* in
         ovak::VTextStyle font;
         font.fSet = ovak::VTextStyle::kFont;
         font.fFont = name;
-        (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, font); });
+        (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { fArea->EditedFlow(ioDoc).ApplyStyle(start, end, font); });
     }
     ovak::VFontMgr::AddLastUsedFontName(name, true);
 }
@@ -2331,7 +2333,8 @@ void VFormObjectWrite_ContextMenu::_OnMenuParaTab(const VString& inID, const ova
     view->GetSelection(start, end);
     if (end < 0)
         end = int32_t(view->GetTextLength());
-    (void)_ChangeDocument([&](ovak::VDocText& ioDoc) { (void)ioDoc.ApplyBoxStyle(start, end, *style); });
+    (void)_ChangeDocument(
+        [&](ovak::VDocText& ioDoc) { (void)fArea->EditedFlow(ioDoc).ApplyBoxStyle(start, end, *style); });
 }
 
 void VFormObjectWrite_ContextMenu::_UpdateParaTabs(ovak::VMenu& ioMenu)
@@ -2346,7 +2349,7 @@ void VFormObjectWrite_ContextMenu::_UpdateParaTabs(ovak::VMenu& ioMenu)
     // The paragraph at the selection start.
     int32_t start = 0, end = 0;
     view->GetSelection(start, end);
-    const ovak::VDocFlow::ParaAt at = doc->GetParagraphAt(start);
+    const ovak::VDocFlow::ParaAt at = fArea->EditedFlow(*doc).GetParagraphAt(start);
     if (at.fParagraph == nullptr)
         return;
     const ovak::VDocParagraphBox box = ovak::VDocBox::ResolveParagraph(*doc, *at.fParagraph);
@@ -2407,7 +2410,7 @@ void VFormObjectWrite_ContextMenu::_OnMenuRemoveHeaderOrFooter(bool inHeader)
     view->GetSelection(start, end);
     const auto kind = ovak::ePageSection(fSectionPageKind);
     (void)_ChangeDocument([&](ovak::VDocText& ioDoc) {
-        const int32_t section = ioDoc.GetSectionIndexAt(start);
+        const int32_t section = fArea->GetSectionOfSelection(ioDoc, start);
         (void)(inHeader ? ioDoc.RemoveHeader(section, kind) : ioDoc.RemoveFooter(section, kind));
     });
 }

@@ -194,6 +194,7 @@ void VFormObject_Write::DeleteTEFrame()
 {
     _UnbindValueFromFrame();
     fView.reset();
+    fFrameClass.Clear();
 }
 
 void VFormObject_Write::_UnbindValueFromFrame()
@@ -229,6 +230,12 @@ void VFormObject_Write::_SetValueToFrame(bool inFocused)
     if (inFocused || candidate->GetAttachedView() == nullptr)
         candidate->SetAttachedView(fView.get());
     if (fBoundDocument.Get() != candidate.Get()) {
+        // Another document: the view edits its body.
+        if (!fFrameClass.IsEmpty()) {
+            fFrameClass.Clear();
+            fView->SetFocusToBody();
+            fView->ResetUndoRedo();
+        }
         fBoundDocument = candidate;
         fWatcher = fBoundDocument->AddWatcher([this](VDocText*) {
             if (!fLoading && fView != nullptr)
@@ -240,12 +247,110 @@ void VFormObject_Write::_SetValueToFrame(bool inFocused)
     fPendingChangeTime = 0;
 }
 
+VDocFlow& VFormObject_Write::EditedFlow(VDocText& ioDoc) const
+{
+    if (!fFrameClass.IsEmpty())
+        for (const VRefPtr<VDocContainer>& flow : ioDoc.GetPageContainers())
+            if (flow->GetClass().EqualToStringRaw(fFrameClass))
+                return *flow;
+    return ioDoc;
+}
+
+const VDocFlow& VFormObject_Write::EditedFlow(const VDocText& inDoc) const
+{
+    return EditedFlow(const_cast<VDocText&>(inDoc));
+}
+
+IWriteIntf* VFormObject_Write::RetainEditedFlowInterface() const
+{
+    if (!fBoundDocument)
+        return nullptr;
+    if (VDocText* doc = fBoundDocument->GetDocument(); doc != nullptr && &EditedFlow(*doc) != doc)
+        if (IWriteIntf* flow =
+                fBoundDocument->RetainNodeByID(EditedFlow(*doc).GetID(), kWriteElement_Table, 0, 0, 0, 0))
+            return flow;
+    fBoundDocument->Retain();
+    return fBoundDocument.Get();
+}
+
+int32_t VFormObject_Write::GetSectionOfSelection(const VDocText& inDoc, int32_t inPos) const
+{
+    const VDocFlow& flow = EditedFlow(inDoc);
+    if (&flow != &inDoc) {
+        const int32_t section = VDocText::GetPageSectionIndexFromClass(flow.GetClass());
+        return section > 0 ? section : 1;
+    }
+    return inDoc.GetSectionIndexAt(inPos);
+}
+
+void VFormObject_Write::_CheckEditedFlow()
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fFrameClass.IsEmpty() || (doc != nullptr && &EditedFlow(*doc) != doc))
+        return;
+    // The header or footer went: the view edits the body again, from its
+    // start, its steps of the other text forgotten.
+    fFrameClass.Clear();
+    fActionController._SetActionsStatusDirty();
+    if (fView != nullptr) {
+        fView->SetFocusToBody();
+        fView->Select(0, 0, false);
+        fView->ResetUndoRedo();
+    }
+}
+
+bool VFormObject_Write::SetEditingFrame(int32_t inFlow, int32_t inSection, int32_t inPageKind)
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr || inFlow < 0 || inFlow > 2)
+        return false;
+    VString id;
+    if (inFlow != 0) {
+        if (inSection < 1 || inPageKind < 0 || inPageKind > 3)
+            return false;
+        const auto kind = ePageSection(inPageKind);
+        VRefPtr<VDocContainer> flow = AdoptRef(inFlow == 1 ? doc->RetainHeader(inSection, kind, false)
+                                                           : doc->RetainFooter(inSection, kind, false));
+        if (!flow)
+            return false;
+        id = flow->GetClass();
+    }
+    if (id.EqualToStringRaw(fFrameClass))
+        return true;
+    // What was typed in the frame left belongs to it.
+    StoreViewIntoDocument();
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    fFrameClass = id;
+    // A floating picture selected in the frame left is no longer.
+    fView->SelectFixedNodeByID(VString());
+    if (inFlow == 0)
+        fView->SetFocusToBody();
+    else if (inFlow == 1)
+        (void)fView->SetFocusToHeader(inSection, inPageKind);
+    else
+        (void)fView->SetFocusToFooter(inSection, inPageKind);
+    const VDocFlow& flow = EditedFlow(*doc);
+    const VString text = flow.GetPlainText(0, std::max(flow.GetLength() - 1, 0));
+    fView->SetText(text);
+    fView->Select(0, 0, false);
+    fView->ResetUndoRedo();
+    fViewText = text;
+    fSeenViewStamp = fView->GetChangeStamp();
+    fActionController._SetActionsStatusDirty();
+    NoteSelectionChange(start, end, NowMs());
+    RequestInval();
+    return true;
+}
+
 void VFormObject_Write::LoadViewFromDocument()
 {
     VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
     if (fView == nullptr || doc == nullptr)
         return;
-    const VString text = WriteViewTextOf(*doc);
+    _CheckEditedFlow();
+    const VDocFlow& flow = EditedFlow(*doc);
+    const VString text = &flow == doc ? WriteViewTextOf(*doc) : flow.GetPlainText(0, std::max(flow.GetLength() - 1, 0));
     if (!text.EqualToStringRaw(fView->GetText())) {
         int32_t start = 0, end = 0;
         fView->GetSelection(start, end);
@@ -278,7 +383,8 @@ void VFormObject_Write::StoreViewIntoDocument()
     fLoading = true;
     {
         IDocText* text = nullptr;
-        stWriteGetDocumentInterface scope(fBoundDocument.Get(), text, false, true);
+        VRefPtr<IWriteIntf> flow = AdoptRef(RetainEditedFlowInterface());
+        stWriteGetDocumentInterface scope(flow.Get(), text, false, true);
         if (text != nullptr)
             (void)text->ReplaceRangeByText(inserted, nullptr, prefix, oldLength - suffix);
     }
@@ -515,14 +621,14 @@ bool VFormObject_Write::OpenFontChooser()
     // shows: before it, or after it at a paragraph's start).
     int32_t from = start, to = end;
     if (from == to) {
-        if (from > 0 && doc->GetPlainText(from - 1, from).GetUniChar(1) != 13)
+        if (from > 0 && EditedFlow(*doc).GetPlainText(from - 1, from).GetUniChar(1) != 13)
             --from;
-        else if (to < doc->GetLength())
+        else if (to < EditedFlow(*doc).GetLength())
             ++to;
     }
     VFontChoice choice;
     {
-        VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(from, to));
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(EditedFlow(*doc).RetainStyles(from, to));
         const VTextStyle& style = styles->fUniform;
         choice.fFamily = style.Has(VTextStyle::kFont) ? style.fFont : VFontMgr::GetStdFontName();
         choice.fSize = style.Has(VTextStyle::kSize) && style.fSize > 0 ? style.fSize : 12;
@@ -549,7 +655,7 @@ bool VFormObject_Write::OpenFontChooser()
                    choice.fColor.GetBlue();
     const uint32_t stamp = fView->GetChangeStamp();
     fView->BeginGroupUndo();
-    const bool changed = ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    const bool changed = ChangeDocument([&](VDocText& ioDoc) { EditedFlow(ioDoc).ApplyStyle(start, end, style); });
     fView->EndGroupUndo();
     if (!choice.fFamily.IsEmpty())
         VFontMgr::AddLastUsedFontName(choice.fFamily, false);
@@ -594,7 +700,8 @@ bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, b
         fContextMenu->DoContextMenu(inLocal, false);
         return true;
     }
-    if (inDoubleClick || inSecondaryButton || fView == nullptr || !fBoundDocument)
+    // Links are followed in the body the area draws.
+    if (inDoubleClick || inSecondaryButton || fView == nullptr || !fBoundDocument || !IsEditingBody())
         return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
     VRect rect;
     GetViewRect(rect, -1);
@@ -697,6 +804,8 @@ VDocTextLayout* VFormObject_Write::RetainLayout(LayoutCache& ioCache, bool inAre
 
 void VFormObject_Write::SetViewSettings(const VWriteDocumentStyle& inSettings)
 {
+    if (inSettings.layoutPageMode != fViewSettings.layoutPageMode)
+        fPrintLayout = LayoutCache();
     fViewSettings = inSettings;
     if (fView != nullptr)
         fView->SetPageMode(fViewSettings.layoutPageMode);
@@ -783,8 +892,22 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
     ioContext.SetFillColor(VColor(255, 255, 255));
     ioContext.FillRect(inRect);
     // The screen shows the view's document (none without the component);
-    // printing the variable's.
-    if (inPrinting || fView != nullptr) {
+    // printing the variable's. While the view edits a header or footer, the
+    // screen shows the page that shows it with the selection there.
+    VRect frameSelection;
+    VRefPtr<VDocTextLayout> pages =
+        !inPrinting && fView != nullptr && !IsEditingBody() ? AdoptRef(RetainPrintLayout()) : VRefPtr<VDocTextLayout>();
+    const int32_t framePage = pages ? _FramePage(*pages, frameSelection) : 0;
+    if (framePage > 0) {
+        // A footer low on the page is brought up into the area.
+        const double below = frameSelection.GetBottom() + kWriteTextMargin - inRect.height;
+        const VPoint origin{inRect.x, inRect.y - std::max(below, 0.0)};
+        pages->DrawPage(ioContext, framePage, origin);
+        // A caret is one point wide.
+        ioContext.SetFillColor(frameSelection.width > 0 ? VColor(51, 153, 255, 96) : VColor(0, 0, 0));
+        ioContext.FillRect(VRect{origin.x + frameSelection.x, origin.y + frameSelection.y,
+                                 std::max(frameSelection.width, 1.0), frameSelection.height});
+    } else if (inPrinting || fView != nullptr) {
         VRefPtr<VDocTextLayout> layout = AdoptRef(RetainAreaLayout());
         if (layout) {
             const double scrolled = inPrinting || fView == nullptr ? 0 : fView->GetScrollPosition().y;
@@ -796,6 +919,21 @@ void VFormObject_Write::Draw(VGraphicContext& ioContext, const VRect& inRect, bo
         ioContext.SetLineColor(VColor(128, 128, 128));
         ioContext.FrameRect(inRect);
     }
+}
+
+int32_t VFormObject_Write::_FramePage(VDocTextLayout& ioPages, VRect& outSelection)
+{
+    VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr;
+    if (fView == nullptr || doc == nullptr || &EditedFlow(*doc) == doc || ioPages.GetDocument() != doc)
+        return 0;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    const auto& flow = static_cast<const VDocContainer&>(EditedFlow(*doc));
+    const VDocTextLayout::sPageFlowPosition place = ioPages.GetPageFlowPosition(&flow, std::min(start, end), end);
+    outSelection = place.fRect;
+    return place.fPage;
 }
 
 bool VFormObject_Write::GetEnterable() const
@@ -902,7 +1040,7 @@ void VFormObject_Write::OpenColorChooser(bool inForeground, bool inWholeObject, 
     if (VDocText* doc = fBoundDocument ? fBoundDocument->GetDocument() : nullptr; doc != nullptr && fView != nullptr) {
         int32_t start = 0, end = 0;
         fView->GetSelection(start, end);
-        VRefPtr<VTreeTextStyle> styles = AdoptRef(doc->RetainStyles(start, std::max(start, end)));
+        VRefPtr<VTreeTextStyle> styles = AdoptRef(EditedFlow(*doc).RetainStyles(start, std::max(start, end)));
         const uint32_t argb =
             inForeground ? (styles->fUniform.Has(VTextStyle::kColor) ? styles->fUniform.fColor : 0xFF000000u)
                          : (styles->fUniform.Has(VTextStyle::kBackColor) ? styles->fUniform.fBackColor : 0xFFFFFFFFu);
@@ -955,7 +1093,7 @@ bool VFormObject_Write::ApplyChosenColor(const VColor& inColor)
     style.fSet = fColorChooser.fForeground ? VTextStyle::kColor : VTextStyle::kBackColor;
     (fColorChooser.fForeground ? style.fColor : style.fBackColor) = argb;
     fView->BeginGroupUndo();
-    const bool changed = ChangeDocument([&](VDocText& ioDoc) { ioDoc.ApplyStyle(start, end, style); });
+    const bool changed = ChangeDocument([&](VDocText& ioDoc) { EditedFlow(ioDoc).ApplyStyle(start, end, style); });
     fView->EndGroupUndo();
     if (changed) {
         SetEditedTextDirty(true);

@@ -26,6 +26,7 @@
 
 namespace ovak {
 class IWriteIntf;
+class VDocFlow;
 class VDocText;
 class VDocTextLayout;
 class VColor;
@@ -104,6 +105,29 @@ public:
     // delegate (a method link, a document file, an address); false for a
     // click elsewhere.
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
+
+    // The frame the view edits: 0 the body, 1 a header, 2 a footer of a
+    // section (1-based) for a kind of page (0 all, 1 first, 2 left, 3
+    // right pages). The view then holds that frame's text, and its
+    // selection, typing, the commands that read the selection and the
+    // actions work in the frame's own positions. A header or footer the
+    // document does not have changes nothing (false). The view's text goes
+    // into the document first, and its undo steps are forgotten: they are
+    // steps of the other frame's text. A frame that leaves the document
+    // (removed, undone) gives the body back.
+    bool SetEditingFrame(int32_t inFlow, int32_t inSection, int32_t inPageKind);
+    // The flow the view edits: the focused header or footer while the
+    // document has it, else the body.
+    ovak::VDocFlow& EditedFlow(ovak::VDocText& ioDoc) const;
+    const ovak::VDocFlow& EditedFlow(const ovak::VDocText& inDoc) const;
+    bool IsEditingBody() const { return fFrameClass.IsEmpty(); }
+    // The edited flow as a document object (one reference): the focused
+    // header or footer as an element, else the bound document; null without
+    // one.
+    [[nodiscard]] ovak::IWriteIntf* RetainEditedFlowInterface() const;
+    // The section a position of the selection lies in: the edited header's
+    // or footer's section, else the body's section at that position.
+    int32_t GetSectionOfSelection(const ovak::VDocText& inDoc, int32_t inPos) const;
 
     // The selection in the view's positions; -1, -1 without a view.
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
@@ -256,6 +280,14 @@ private:
     LayoutCache fPrintLayout, fAreaLayout;
     VWriteDocumentStyle fViewSettings;
     ovak::VString fViewText;   // the document text the view last agreed with
+    // The class of the header or footer the view edits (kept by a copy of
+    // the document, as an undo step puts back); empty: the body.
+    ovak::VString fFrameClass;
+    // Gives the body back to the view when its header or footer is gone.
+    void _CheckEditedFlow();
+    // Where the page that shows the edited header or footer is drawn in
+    // the area, and that page (0: the area draws its flow).
+    int32_t _FramePage(ovak::VDocTextLayout& ioPages, ovak::VRect& outSelection);
     int32_t fHScrollBarMode = 0, fVScrollBarMode = 0;
     bool fFocusable = true;
     bool fFrameDeferred = false;

@@ -102,9 +102,13 @@ bool _WRTextConvertPos(const VStyledTextEditView* inView, const IDocText& inText
 // start.
 bool _WRTextConvertRange(const VStyledTextEditView* inView, const IDocText& inText, int32_t& ioStart, int32_t& ioEnd,
                          bool inToInternal);
+// The flow of a document a view edits: the header or footer of its focus
+// while the document has it, else the body (null without a document).
+VDocFlow* WriteViewFlow(const VStyledTextEditView* inView, VDocText* inDoc);
 // The selection of the view that shows the document, as a range object
 // interface (one reference): the selected floating element, else the text
-// selection. Null when no view shows the document.
+// selection, in the frame the view edits. Null when no view shows the
+// document.
 [[nodiscard]] IWriteIntf* WriteRetainSelectedRange(IWriteIntf* inIntf);
 
 // Turns 1-based language positions into document positions: 0 stands for

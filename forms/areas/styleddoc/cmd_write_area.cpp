@@ -1,8 +1,10 @@
 // The styled-document commands on an area of the current form: select
-// (1348) in the area that shows a document, and read (1649) or change
-// (1648) how the area shows its document, its view settings: resolution,
-// zoom, page mode, the parts shown, rulers and spell checking. The set
-// command checks every value on a copy and commits it whole, or nothing.
+// (1348) in the area that shows a document, read (1649) or change (1648)
+// how the area shows its document, its view settings: resolution, zoom,
+// page mode, the parts shown, rulers and spell checking (the set command
+// checks every value on a copy and commits it whole, or nothing), and move
+// (1518) or read (1519) the frame its view edits: the body, a header or a
+// footer.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -116,6 +118,8 @@ void do_WriteSelect(runtime8zLink* inLink)
     VRefPtr<IWriteIntf> shown(area->_RetainWriteIntf(), false);
     if (!shown || shown->IsRange() || shown->IsElement() || !area->HasTextEdit())
         return;
+    // Positions without a target are those of the frame the view edits.
+    VRefPtr<IWriteIntf> frame(area->RetainEditedFlowInterface(), false);
     const int count = inLink->fParameterCount;
     const auto numeric = [](uint8_t inKind) {
         return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8 || inKind == CV_Float;
@@ -148,13 +152,15 @@ void do_WriteSelect(runtime8zLink* inLink)
                 return int32_t(std::clamp<int64_t>(pos, 0, length));
             };
             const int32_t start = position(GetLongParam(inLink, 2));
+            // A section is a part of the body.
+            (void)area->SetEditingFrame(0, 0, 0);
             wrarea_Select(*area, start, std::max(position(GetLongParam(inLink, 3)), start));
             return;
         }
     } else if (next > count) {
         int32_t start = 0;
         int32_t end = 0;
-        shown->GetBounds(start, end);
+        frame->GetBounds(start, end);
         wrarea_Select(*area, start, end);
         return;
     } else if (GetParamKind(inLink, next) == CV_Object) {
@@ -174,7 +180,7 @@ void do_WriteSelect(runtime8zLink* inLink)
         }
         int32_t start = GetLongParam(inLink, next);
         int32_t end = GetLongParam(inLink, next + 1);
-        _WRNormalizeTextRange(shown.Get(), start, end);
+        _WRNormalizeTextRange(frame.Get(), start, end);
         wrarea_Select(*area, start, end);
         return;
     }
@@ -183,13 +189,22 @@ void do_WriteSelect(runtime8zLink* inLink)
         return;
     // A picture anchored to the page is selected as itself.
     if (target->IsFixedNode()) {
+        // It floats over the body's pages.
+        (void)area->SetEditingFrame(0, 0, 0);
         area->GetVFrameTextEdit()->SelectFixedNodeByID(target->GetElementID());
         return;
     }
-    // The view shows the body only: a range of a header or footer is not
-    // selected in it (its positions are not the body's).
-    if (!target->IsInBody())
-        return;
+    // A range of the body takes the view back to the body; a range of a
+    // header or footer is selected only while the view edits that one (its
+    // positions are its own).
+    if (target->IsInBody()) {
+        (void)area->SetEditingFrame(0, 0, 0);
+    } else {
+        VDocText* doc = shown->GetDocument();
+        const VDocFlow& edited = area->EditedFlow(*doc);
+        if (&edited == doc || !edited.GetID().EqualToStringRaw(target->GetContainerID()))
+            return;
+    }
     int32_t start = 0;
     int32_t end = 0;
     target->GetBounds(start, end);
@@ -351,15 +366,143 @@ void do_WriteWindowToPageCoords(runtime8zLink* inLink)
     SetRealParam(inLink, page + 2, double(wrarea_RoundHalfUp(result.y)));
 }
 
+// The frame commands' common start: the area the target names (null, "wri1"
+// 108 raised, when there is none or it has no document), whether it shows
+// the document in its view, and the document.
+VFormObject_Write* wrarea_FrameArea(runtime8zLink* inLink, int& ioPosition, bool& outHasView,
+                                    VRefPtr<IWriteIntf>& outIntf)
+{
+    VFormObject_Write* area = _WRGetObjectFromTarget(inLink, ioPosition, outHasView);
+    if (area != nullptr)
+        outIntf.Adopt(area->_RetainWriteIntf());
+    if (area == nullptr || !outIntf) {
+        (void)vThrowError(VE_WRITE_NO_AREA);
+        return nullptr;
+    }
+    return area;
+}
+
+// A header or footer frame is edited on pages.
+void wrarea_ShowPages(VFormObject_Write& ioArea)
+{
+    if (ioArea.GetViewSettings().layoutPageMode == 1)
+        return;
+    VWriteDocumentStyle settings = ioArea.GetViewSettings();
+    settings.layoutPageMode = 1;
+    ioArea.SetViewSettings(settings);
+}
+
+// Moves the editing focus of an area between its document's body (frame
+// 0), the header (1) or footer (2) of the selection's section on the kind
+// of page the selection shows on, and the header and footer of that
+// section's first pages (3, 4), left pages (5, 6), right pages (7, 8) or all
+// its pages (9, 10). A frame the document does not have leaves the focus.
+void do_WriteSetFrame(runtime8zLink* inLink)
+{
+    int position = 0;
+    bool hasView = false;
+    VRefPtr<IWriteIntf> intf;
+    // The frame number follows the target.
+    champvar_template<256>* token = nullptr;
+    VString name;
+    {
+        int probe = 0;
+        GetActionTarget(inLink, probe, token, name);
+        if (inLink->fParameterCount < probe + 1) {
+            RaiseLanguageError(59);
+            return;
+        }
+        if (uint32_t(GetLongParam(inLink, probe + 1)) > 10) {
+            RaiseLanguageError(59);
+            return;
+        }
+    }
+    VFormObject_Write* area = wrarea_FrameArea(inLink, position, hasView, intf);
+    if (area == nullptr)
+        return;
+    const int32_t frame = GetLongParam(inLink, position + 1);
+    if (!hasView)
+        return;
+    if (!intf->IsDocument()) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return;
+    }
+    VDocText* doc = intf->GetDocument();
+    if (doc == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        return;
+    }
+    if (frame == 0) {
+        (void)area->SetEditingFrame(0, 0, 0);
+        return;
+    }
+    wrarea_ShowPages(*area);
+    int32_t start = 0, end = 0;
+    area->GetHighlightedText(start, end);
+    const int32_t section = area->GetSectionOfSelection(*doc, std::max(start, 0));
+    const int32_t flow = frame % 2 == 1 ? 1 : 2;
+    int32_t kind = 0;
+    if (frame <= 2) {
+        // The kind of page the selection shows on, where the section has
+        // that header (footer); else all its pages.
+        const VStyledTextEditView* view = area->GetVFrameTextEdit();
+        if (!area->IsEditingBody() && view != nullptr) {
+            kind = view->GetFocusPageKind();
+        } else if (VRefPtr<VDocTextLayout> pages = AdoptRef(area->RetainPrintLayout())) {
+            ePageSection pageKind = kPageSection_All;
+            (void)pages->GetPageSection(pages->GetPageIndexAt(std::max(start, 0)), pageKind);
+            kind = int32_t(pageKind);
+        }
+        VRefPtr<VDocContainer> own = AdoptRef(flow == 1 ? doc->RetainHeader(section, ePageSection(kind), false)
+                                                        : doc->RetainFooter(section, ePageSection(kind), false));
+        if (!own)
+            kind = 0;
+    } else {
+        // 3 and 4 first pages, 5 and 6 left, 7 and 8 right, 9 and 10 all.
+        kind = frame >= 9 ? 0 : (frame - 1) / 2;
+    }
+    (void)area->SetEditingFrame(flow, section, kind);
+}
+
+// The frame an area edits: 0 the body, 3, 5, 7 and 9 the header of first,
+// left, right or all pages, 4, 6, 8 and 10 their footers.
+void do_WriteGetFrame(runtime8zLink* inLink)
+{
+    int position = 0;
+    bool hasView = false;
+    VRefPtr<IWriteIntf> intf;
+    VFormObject_Write* area = wrarea_FrameArea(inLink, position, hasView, intf);
+    if (area == nullptr || !hasView) {
+        returnLong(inLink, 0);
+        return;
+    }
+    if (!intf->IsDocument() || intf->GetDocument() == nullptr) {
+        (void)vThrowError(VE_WRITE_NOT_A_DOCUMENT);
+        returnLong(inLink, 0);
+        return;
+    }
+    wrarea_ShowPages(*area);
+    const VDocFlow& flow = area->EditedFlow(*intf->GetDocument());
+    int32_t frame = 0;
+    if (&flow != intf->GetDocument()) {
+        const VString& flowClass = flow.GetClass();
+        const bool header = VDocText::IsClassPageHeader(flowClass);
+        const VStyledTextEditView* view = area->GetVFrameTextEdit();
+        const int32_t kind = view != nullptr ? view->GetFocusPageKind() : 0;
+        if (header || VDocText::IsClassPageFooter(flowClass))
+            frame = (kind >= 1 && kind <= 3 ? 2 * kind + 1 : 9) + (header ? 0 : 1);
+    }
+    returnLong(inLink, frame);
+}
+
 }   // namespace
 
 void wrcmd_InstallAreaCommands()
 {
     // Each number here has its line in gram.8zsyntax.
     static const VCommandHandlerEntry kHandlers[] = {
-        {1348, &do_WriteSelect},
-        {1648, &do_WriteSetAreaView},
-        {1649, &do_WriteGetAreaView},
+        {1348, &do_WriteSelect},   {1648, &do_WriteSetAreaView}, {1649, &do_WriteGetAreaView},
+        {1518, &do_WriteSetFrame}, {1519, &do_WriteGetFrame},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

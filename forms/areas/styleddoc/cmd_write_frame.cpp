@@ -256,6 +256,10 @@ bool _WRTextConvertPos(const VStyledTextEditView* inView, const IDocText& inText
             inText.PosToInternal(ioPos);
         return true;
     }
+    // The view's selection is a place in the text only in the frame the
+    // view edits; elsewhere it stands for the end, as without a view.
+    if (inView != nullptr && WriteViewFlow(inView, inText.GetDocument()) != inText.GetFlow())
+        inView = nullptr;
     while (ioPos < 0) {
         if (inView != nullptr && (ioPos == kWritePos_SelectionStart || ioPos == kWritePos_SelectionEnd)) {
             int32_t start = 0;
@@ -293,6 +297,18 @@ bool _WRTextConvertRange(const VStyledTextEditView* inView, const IDocText& inTe
     return inView == nullptr || ioEnd >= ioStart;
 }
 
+VDocFlow* WriteViewFlow(const VStyledTextEditView* inView, VDocText* inDoc)
+{
+    if (inView == nullptr || inDoc == nullptr || inView->HasBodyFocus())
+        return inDoc;
+    const auto kind = ePageSection(inView->GetFocusPageKind());
+    VRefPtr<VDocContainer> flow =
+        AdoptRef(inView->HasHeaderFocus() ? inDoc->RetainHeader(inView->GetFocusSection(), kind, false)
+                                          : inDoc->RetainFooter(inView->GetFocusSection(), kind, false));
+    // The document keeps its headers and footers.
+    return flow ? static_cast<VDocFlow*>(flow.Get()) : inDoc;
+}
+
 IWriteIntf* WriteRetainSelectedRange(IWriteIntf* inIntf)
 {
     if (inIntf == nullptr)
@@ -309,8 +325,13 @@ IWriteIntf* WriteRetainSelectedRange(IWriteIntf* inIntf)
     if (end < 0)
         end = int32_t(view->GetTextLength());
     start = std::clamp(start, 0, end);
-    // The view's positions are the document's.
+    // The view's positions are those of the frame it edits.
     VDocText::RangeToInternal(start, end);
+    if (const VDocFlow* flow = WriteViewFlow(view, inIntf->GetDocument());
+        flow != nullptr && flow != inIntf->GetDocument()) {
+        VRefPtr<IWriteIntf> frame(inIntf->RetainNodeByID(flow->GetID(), kWriteElement_Table, 0, 0, 0, 0), false);
+        return frame ? frame->RetainNewRange(start, end, kWriteRange_Text) : nullptr;
+    }
     return inIntf->RetainNewRange(start, end, kWriteRange_Text);
 }
 

@@ -121,6 +121,28 @@ void do_WriteGetRangePosition(runtime8zLink* inLink)
     layout->SetLayoutPageMode(kLayoutPageMode_Page);
     layout->SetEvaluator(stext::MakeEvaluator(runtime8zLink::LanguageContextOf(inLink)));
     const int32_t unit = text->GetDocument()->GetUserUnit();
+    // A floating picture: where it lies on its page, its section that
+    // page's; it has no line. One that lies on no page (anchored to a
+    // paragraph, without a size, on a page past the last) gives page 0 and
+    // an empty rectangle.
+    if (target->IsFixedNode()) {
+        VRect rect;
+        const int32_t page = layout->GetFixedNodeRect(target->GetElementID(), rect);
+        VDocTextLayout::sCharPosition position;
+        ePageSection kind = kPageSection_All;
+        position.fSection = page > 0 ? layout->GetPageSection(page, kind) : 1;
+        position.fPage = page;
+        position.fColumn = position.fLine = position.fPosition = 0;
+        VRect rounded;
+        if (page > 0) {
+            const double left = wrpos_RoundPoints(rect.x);
+            const double top = wrpos_RoundPoints(rect.y);
+            rounded = {left, top, wrpos_RoundPoints(rect.GetRight()) - left, wrpos_RoundPoints(rect.GetBottom()) - top};
+        }
+        returnJSONObject(inLink,
+                         VRefPtr<VJSONObject>(wrpos_Result(position, rounded, rounded.height, unit), false).Get());
+        return;
+    }
     if (!text->IsBody()) {
         returnJSONObject(inLink,
                          VRefPtr<VJSONObject>(wrpos_PageFlowResult(*layout, *text, start, end, unit), false).Get());

@@ -69,7 +69,9 @@ bool wrst_Resolve(runtime8zLink* inLink, WrSTTarget& outTarget)
     outTarget.fArea = _WRGetObjectFromTarget(inLink, position, outTarget.fHasView);
     outTarget.fNext = position + 1;
     if (outTarget.fArea != nullptr) {
-        outTarget.fIntf.Adopt(outTarget.fArea->_RetainWriteIntf());
+        // An area that shows its document edits the frame of its view.
+        outTarget.fIntf.Adopt(outTarget.fHasView ? outTarget.fArea->RetainEditedFlowInterface()
+                                                 : outTarget.fArea->_RetainWriteIntf());
         return true;
     }
     if (inLink->fParameterCount >= 1 && GetParamKind(inLink, 1) == CV_Object) {
@@ -128,7 +130,7 @@ bool wrst_Edit(const WrSTTarget& inTarget, Change inChange)
     if (inTarget.AreaWithView()) {
         bool done = false;
         (void)inTarget.fArea->ChangeDocument([&](VDocText& ioDoc) {
-            IDocText text(&ioDoc, false);
+            IDocText text(&ioDoc, false, &inTarget.fArea->EditedFlow(ioDoc));
             done = inChange(text);
         });
         return done;

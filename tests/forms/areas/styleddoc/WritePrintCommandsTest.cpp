@@ -14,6 +14,7 @@
 #include "forms/areas/styleddoc/cmd_write.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettings.h"
@@ -21,6 +22,7 @@
 #include "platform/gui/VWriteComponent.h"
 #include "platform/text/VDocNode.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "tests/forms/printing/PdfTools.h"
 #include "values/context/VLanguageErrors.h"
@@ -324,4 +326,90 @@ TEST_F(WritePrintCommands, DebugOptionPrintsWithoutAntialiasing)
     EXPECT_FALSE(component->IsNoAntialiasPrinting());
     EXPECT_FALSE(WriteNoAntialiasBegin(gc, antialiased, flags));
     EXPECT_TRUE(gc.IsAntialiasingEnabled());
+}
+
+// A picture anchored to the page prints on its page (the first when it
+// states none), at its place and size, behind the text; the range position
+// command reports it there, with no line; the other pages print without
+// it, and a picture of a page past the last lies on none.
+TEST_F(WritePrintCommands, PageAnchoredPicturesPrintOnTheirPage)
+{
+    MakeSections();
+    fDoc->SetUserUnit(1);
+    std::string png;
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    const VString bytes = fDoc->AddPictureData(png);
+    // Placed at left, top, width and height, on that page (0: none stated).
+    auto add = [&](const char* inVariable, double inLeft, double inTop, double inWidth, double inHeight,
+                   double inPage) {
+        VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(bytes, true), false);
+        const std::pair<eDocProperty, double> placed[] = {{kDOC_PROP_LEFT, inLeft},
+                                                          {kDOC_PROP_TOP, inTop},
+                                                          {kDOC_PROP_WIDTH, inWidth},
+                                                          {kDOC_PROP_HEIGHT, inHeight},
+                                                          {kDOC_PROP_ANCHOR_PAGE, inPage}};
+        for (const auto& [property, value] : placed)
+            if (property != kDOC_PROP_ANCHOR_PAGE || value > 0)
+                image->GetProperties()[property].GetNumbers().push_back(value);
+        VRefPtr<IWriteIntf> picture(fIntf->RetainNodeByID(image->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+        VRefPtr<VJSONObject> object(IWriteIntf::NewObject(picture.Get()), false);
+        EXPECT_TRUE(h.SetJSONValue(inVariable, VJSONValue(object.Get())));
+    };
+    add("vPict", 100, 200, 40, 30, 0);
+    add("vOnSecond", 50, 60, 20, 10, 2);
+    add("vPastLast", 50, 60, 20, 10, 9);
+
+    struct Case {
+        const char* fPicture;
+        double fSection, fPage, fLeft, fTop, fRight, fBottom;
+    };
+    const Case cases[] = {
+        {"vPict", 1, 1, 100, 200, 140, 230},
+        {"vOnSecond", 2, 2, 50, 60, 70, 70},
+        {"vPastLast", 1, 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fPicture);
+        ASSERT_EQ(h.Run(std::string("vPos:=Document area get range position(") + c.fPicture +
+                        ")\nvS:=vPos.section\nvP:=vPos.page\nvC:=vPos.column\nvL:=vPos.line\nvN:=vPos.position\n"
+                        "vLeft:=vPos.bounds.left\nvTop:=vPos.bounds.top\nvRight:=vPos.bounds.right\n"
+                        "vBottom:=vPos.bounds.bottom\nvH:=vPos.rangeHeight"),
+                  0);
+        const std::pair<const char*, double> expected[] = {{"vS", c.fSection},
+                                                           {"vP", c.fPage},
+                                                           {"vC", 0},
+                                                           {"vL", 0},
+                                                           {"vN", 0},
+                                                           {"vLeft", c.fLeft},
+                                                           {"vTop", c.fTop},
+                                                           {"vRight", c.fRight},
+                                                           {"vBottom", c.fBottom},
+                                                           {"vH", c.fBottom - c.fTop}};
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(h.Real(name), value) << name;
+    }
+
+    // Drawn before the page's text, at its place, on its page only.
+    VDocTextLayout layout(fDoc.Get());
+    VRecordingGraphicContext gc;
+    layout.DrawPage(gc, 1, {0, 0});
+    const std::string first = gc.GetLog();
+    const size_t drawn = first.find("100,200,40,30");
+    ASSERT_NE(drawn, std::string::npos) << first;
+    EXPECT_LT(drawn, first.find("\"Alpha\""));
+    EXPECT_EQ(first.find("50,60,20,10"), std::string::npos);
+    gc.ClearLog();
+    layout.DrawPage(gc, 2, {0, 0});
+    EXPECT_EQ(gc.GetLog().find("100,200,40,30"), std::string::npos);
+    EXPECT_NE(gc.GetLog().find("50,60,20,10"), std::string::npos);
+
+    ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
+    const std::string images = pdftest::RunTool({"pdfimages", "-list", fPDF});
+    // After the header lines, an image on each of pages 1 and 2, none on 3.
+    for (const char* page : {"1", "2"})
+        EXPECT_TRUE(std::regex_search(images, std::regex(std::string("\\n +") + page + " +[0-9]+ +image")))
+            << page << images;
+    EXPECT_FALSE(std::regex_search(images, std::regex("\\n +3 +[0-9]+ +image"))) << images;
+    EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
 }
