@@ -99,8 +99,9 @@ constexpr uint8_t kAnyKindMark = 0xFF;
 // on an undefined value (an operator's side).
 constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 constexpr int32_t kUndefinedOperandError = 15;
-// Both marks: the value read is a condition.
-constexpr uint8_t kReadCondition = kReadUndefinedAsEmpty | kReadUndefinedOperand;
+// Both marks: the value read is a condition; with the loop mark, that of a
+// While or an Until.
+constexpr uint8_t kReadCondition = kReadUndefinedAsEmpty | kReadUndefinedOperand, kReadLoopCondition = 0x20;
 constexpr int32_t kNoBooleanConditionError = 55;
 
 // A value read for the code (a member, a variable) into its result cell,
@@ -116,9 +117,14 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
     const bool stop = inStop || inRaised == 2;
     // The bits beside the kind: what an undefined value gives.
     uint8_t undefined = 0;
+    bool loop = false;
     if (inExpected != kAnyKindMark) {
         undefined = inExpected & (kReadUndefinedAsEmpty | kReadUndefinedOperand);
         inExpected &= uint8_t(~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+        if (undefined == kReadCondition && (inExpected & kReadLoopCondition) != 0) {
+            loop = true;
+            inExpected &= uint8_t(~kReadLoopCondition);
+        }
     }
     if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
         const double value = double(cv_Get<int32_t>(ioRead, kCVOffPayload));
@@ -141,9 +147,10 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
     else if (inRaised != 0)
         return;
     else if (undefined == kReadCondition) {
-        // A condition: an undefined value is false; a value of another
-        // kind is the interpreter's error of a condition without a Boolean.
-        if (!wasUndefined)
+        // A condition: an undefined value is false (a loop's fails); a
+        // value of another kind is the interpreter's error of a condition
+        // without a Boolean.
+        if (!wasUndefined || loop)
             rtr_Fault(inRt, inPg, kNoBooleanConditionError);
     } else if (wasUndefined && undefined == kReadUndefinedAsEmpty)
         return;   // assigned, it is the empty value, as the interpreter's assignment leaves it

@@ -183,6 +183,9 @@ constexpr uint32_t kAnyOperatorSelector = 2060;
 // Bits beside the kind a read takes a value as: an undefined value taken
 // as the kind's empty value, or raising the error of an operator on one.
 constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
+// With both: a Boolean read as the condition of a loop (an undefined value
+// fails it too).
+constexpr uint8_t kReadLoopCondition = 0x20;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
@@ -879,10 +882,11 @@ private:
         if (inExpr->fKind == Expr::Kind::kDateConst || inExpr->fKind == Expr::Kind::kNextItem)
             ++fCallSites;
         // An operator the runtime applies: its result, its sides and the
-        // result taken as a type.
+        // result taken as a type (the result and the sides of any kind
+        // released on the way out, and the result taken).
         if (inExpr->fKind == Expr::Kind::kAnyOperation) {
             fCallSites += 4;
-            fObjectCells += 3;
+            fObjectCells += 4;
         }
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
@@ -1564,8 +1568,28 @@ private:
                     Statement(s);
                 fLine = inStmt.fEndLine;
                 mov(dword[rbp + kRecordLine], inStmt.fEndLine);
-                Condition(*inStmt.fValue);
+                // A condition that fails on a caught error ends the loop,
+                // as the interpreter's Until does (an undefined operand
+                // raising the error of a condition without a Boolean).
+                Xbyak::Label& done = NewLabel();
+                Xbyak::Label* const outer = fFailed;
+                const int32_t outerDepth = fFailedDepth;
+                const int16_t outerError = fFailedError;
+                fFailed = &done;
+                fFailedDepth = fDepth;
+                fFailedError = kNoBooleanConditionError;
+                mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+                if (inStmt.fValue->fType != z8c::Type::kLong)
+                    throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+                Value(*inStmt.fValue);
+                fFailed = outer;
+                fFailedDepth = outerDepth;
+                fFailedError = outerError;
+                cmp(byte[r13 + z8c_block::kPG_Faulted], 0);
+                jne(done, T_NEAR);
+                test(eax, eax);
                 jz(top, T_NEAR);
+                L(done);
                 break;
             }
             case Stmt::Kind::kWhile: {
@@ -1993,7 +2017,9 @@ private:
                        (inExpr.fUndefined == kUndefinedAsEmpty     ? kReadUndefinedAsEmpty
                         : inExpr.fUndefined == kUndefinedOperand   ? kReadUndefinedOperand
                         : inExpr.fUndefined == kUndefinedCondition ? kReadUndefinedAsEmpty | kReadUndefinedOperand
-                                                                   : 0));
+                        : inExpr.fUndefined == kUndefinedLoopCondition
+                            ? kReadUndefinedAsEmpty | kReadUndefinedOperand | kReadLoopCondition
+                            : 0));
     }
 
     // Reads a process or interprocess variable into a result cell of this

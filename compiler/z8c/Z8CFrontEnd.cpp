@@ -620,13 +620,14 @@ std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
 
 // The condition of an If or a case: a value the runtime reads that holds
 // no Boolean is false when undefined, else the interpreter's error of a
-// condition without a Boolean.
-std::unique_ptr<Expr> fe_Condition(std::unique_ptr<Expr> inExpr)
+// condition without a Boolean. That of a While or an Until (inLoop): an
+// undefined value raises that error too.
+std::unique_ptr<Expr> fe_Condition(std::unique_ptr<Expr> inExpr, bool inLoop = false)
 {
     const bool read = inExpr->fAnyValue && !inExpr->fDate && !inExpr->fLong8 && inExpr->fKind != Expr::Kind::kCall;
     auto condition = fe_Boolean(std::move(inExpr));
     if (read)
-        condition->fUndefined = kUndefinedCondition;
+        condition->fUndefined = inLoop ? kUndefinedLoopCondition : kUndefinedCondition;
     return condition;
 }
 
@@ -892,6 +893,10 @@ public:
     // collection).
     static std::unique_ptr<Expr> MemberKey(std::unique_ptr<Expr> inKey)
     {
+        // An operator the runtime applies (on a variable, say) gives a
+        // number here.
+        if (inKey->fKind == Expr::Kind::kAnyOperation && inKey->fAnyValue && !inKey->fLong8)
+            return fe_Number(std::move(inKey));
         if (inKey->fAnyValue)
             throw fe_Refusal{"a member named by a member, which this compiler does not type yet"};
         if (inKey->fType == Type::kObject || inKey->fBoolean)
@@ -1896,8 +1901,9 @@ public:
     }
 
     // A value of a method's result of any kind (the result read back, a
-    // call's result), what a pointer points to, or an operator on them:
-    // of a kind only the running code knows.
+    // call's result), what a pointer points to, a variable, a field, a
+    // member, or an operator on them: of a kind only the running code
+    // knows.
     bool HeldAsIs(const Expr& inExpr) const
     {
         if (!inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8)
@@ -1905,6 +1911,8 @@ public:
         return (inExpr.fKind == Expr::Kind::kAnyLocal && inExpr.fValue == fMethod.fResultLocal &&
                 fMethod.fResult == Type::kAny) ||
                inExpr.fKind == Expr::Kind::kCall || inExpr.fKind == Expr::Kind::kDereference ||
+               inExpr.fKind == Expr::Kind::kMember || inExpr.fKind == Expr::Kind::kField ||
+               (inExpr.fKind == Expr::Kind::kVariable && inExpr.fMethod != kVariableCount) ||
                (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1);
     }
 
@@ -2003,9 +2011,9 @@ public:
                 continue;
             }
             // A value a method's result holds of whatever kind (read back
-            // as $0, or given by a call) or what a pointer points to, with
-            // a comparison, or another operator beside no text: the
-            // runtime applies the
+            // as $0, or given by a call), what a pointer points to, a
+            // variable, a field or a member, with a comparison, or another
+            // operator beside no text: the runtime applies the
             // operator to what the sides hold, as the interpreter does (a
             // text joined, a text repeated); its result is of whatever
             // kind it gives.
@@ -2318,7 +2326,7 @@ public:
                             fClosedIf = true;
                         }
                     } else {
-                        s.fValue = fe_Boolean(Expression(until));
+                        s.fValue = fe_Condition(Expression(until), true);
                     }
                     ExpectEnd(until);
                     break;
@@ -2388,7 +2396,7 @@ public:
                     }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kWhile;
-                    s.fValue = fe_Boolean(Expression(line));
+                    s.fValue = fe_Condition(Expression(line), true);
                     ExpectEnd(line);
                     const int32_t opened = fLine;
                     if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {

@@ -553,10 +553,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
         EXPECT_EQ(h.Real("vD"), 5);
-        // A member read as a number that holds a text: runtime error 8 at
-        // its line.
+        // A member that holds a text, plus a number: the interpreter's
+        // error of the operator, at its line.
         ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=WrongMember\nOn error call(\"\")"), 0);
-        EXPECT_EQ(h.Text("<>vLog"), "-20008 WrongMember 2;");
+        EXPECT_EQ(h.Text("<>vLog"), "15 WrongMember 2;");
         // An error of the language's object primitives: its own number, at
         // the method and line the interpreter names.
         ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
@@ -2207,6 +2207,17 @@ std::vector<std::pair<std::string, std::string>> UnsetAndHeldMethods()
         {"PointedCompared", "$0:=\"f\"\nIf ($1->=\"r\")\n$0:=\"t\"\nEnd if\n"},
         {"Through", "$0:=$1->\n"},
         {"ThroughTimes", "Declare pointer($1)\n$0:=Through($1)*2\n"},
+        // A member's and a variable's value under operators, whatever
+        // they hold.
+        {"MemberTimes", "$o:=Object new(\"k\";vT)\n$0:=$o.k*2\n"},
+        {"VariablePlus", "$0:=vT+1\n"},
+        {"VariableCompared", "$0:=\"f\"\nIf (vT>1)\n$0:=\"t\"\nEnd if\n"},
+        // Loops whose condition fails: each ends with the error of a
+        // condition without a Boolean on its line.
+        {"UntilHeld", "$n:=0\nRepeat\n$n:=$n+1\nUntil (vT)\n$0:=$n\n"},
+        {"WhileHeld", "$n:=0\nWhile (vT)\n$n:=$n+1\nvT:=False\nEnd while\n$0:=$n\n"},
+        {"UntilAbsent", "$n:=0\nRepeat\n$n:=$n+1\nUntil ($1<$n)\n$0:=$n\n"},
+        {"WhileNever", "$n:=0\nWhile (vNever)\n$n:=$n+1\nEnd while\n$0:=$n\n"},
         {"TextParam", "Declare text($1)\n$0:=$1+\"x\"\n"},
         {"RealParam", "Declare real($1)\n$0:=$1+1\n"},
         {"DateParam", "Declare date($1)\n$0:=$1+1\n"},
@@ -2270,6 +2281,15 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
                           "AddsNoDate", "AddsNoAny", "AddsFailed", "TextParam", "RealParam", "DateParam", "FlagParam",
                           "LongParam", "ObjectParam", "TextParamType"})
         runs.push_back(values + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"MemberTimes", "VariablePlus", "VariableCompared"})
+        for (const char* v : {"\"ab\"", "2.5"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    const size_t loops = runs.size();
+    for (const char* m : {"UntilHeld", "WhileHeld"})
+        for (const char* v : {"\"ab\"", "True"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"UntilAbsent", "WhileNever"})
+        runs.push_back(values + caught + "vU:=" + m + shown + logged);
     for (const char* m : {"Doubled", "PointedTimes", "PointedPlus", "PointedCompared", "Through", "ThroughTimes"})
         for (const char* v : {"vT", "vR", "vB", "vD", "vO"})
             runs.push_back(values + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
@@ -2301,6 +2321,11 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    // A member's text times 2 is repeated; a variable's text with a number
+    // is the operator's error, not one of the compiled code's own.
+    EXPECT_EQ(interpreted[28], "0 abab/2;");
+    EXPECT_EQ(interpreted[30], "0 /5;15 VariablePlus 1;");
+    EXPECT_EQ(interpreted[32], "0 f/2;15 VariableCompared 2;");
     // Undefined for both callers: a command takes it so.
     EXPECT_EQ(interpreted[0], "0 /5/True/5;");
     EXPECT_EQ(interpreted[1], "0 /5/True;");
@@ -2314,7 +2339,13 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     EXPECT_EQ(interpreted[21], "0 /5;15 TextParam 2;") << "a text parameter not passed";
     EXPECT_EQ(interpreted[27], "0 5/2;") << "a command takes a parameter not passed undefined";
     // A text held as it is, under the interpreter's operators.
-    const size_t held = 28;
+    // A loop whose condition fails ends after the error (an Until that
+    // read it as false would go round for ever).
+    EXPECT_EQ(interpreted[loops], "0 1/1;55 UntilHeld 4;");
+    EXPECT_EQ(interpreted[loops + 2], "0 0/1;55 WhileHeld 2;");
+    EXPECT_EQ(interpreted[loops + 4], "0 1/1;55 UntilAbsent 4;");
+    EXPECT_EQ(interpreted[loops + 5], "0 0/1;55 WhileNever 2;") << "a While on an undefined value";
+    const size_t held = loops + 6;
     EXPECT_EQ(interpreted[held], "0 rr/2;") << "$0:=$1-> then $0:=$0+$0 on a text";
     EXPECT_EQ(interpreted[held + 2], "0 True/6;11 Doubled 2;") << "a failed operator leaves the result";
     EXPECT_EQ(interpreted[held + 5], "0 rr/2;") << "a text times 2";
