@@ -3973,6 +3973,9 @@ private:
                 RaiseIfUndefinedResult(CellAt(result));
             lea(rcx, qword[rbp + CellAt(result)]);
             // A Boolean result: its byte as 1 or 0; another kind, false.
+            // As a condition, a result that holds no Boolean raises the
+            // interpreter's error of such a condition (an undefined one
+            // too in a loop) and fails it.
             Xbyak::Label other, read;
             cmp(byte[rcx], kBooleanKind);
             jne(other, T_NEAR);
@@ -3981,6 +3984,16 @@ private:
             movzx(eax, al);
             jmp(read, T_NEAR);
             L(other);
+            if (inExpr.fUndefined == kUndefinedCondition || inExpr.fUndefined == kUndefinedLoopCondition) {
+                Xbyak::Label quiet;
+                if (inExpr.fUndefined == kUndefinedCondition) {
+                    cmp(byte[rcx], kUndefinedKind);
+                    je(quiet, T_NEAR);
+                }
+                RaiseLanguageError(kNoBooleanConditionError);
+                LeaveFailed(fDepth, fFailed, fFailedDepth);
+                L(quiet);
+            }
             xor_(eax, eax);
             L(read);
             return;

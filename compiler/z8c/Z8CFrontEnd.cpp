@@ -624,7 +624,10 @@ std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
 // undefined value raises that error too.
 std::unique_ptr<Expr> fe_Condition(std::unique_ptr<Expr> inExpr, bool inLoop = false)
 {
-    const bool read = inExpr->fAnyValue && !inExpr->fDate && !inExpr->fLong8 && inExpr->fKind != Expr::Kind::kCall;
+    // A value the runtime reads, or a call's result (of any kind, or a
+    // Boolean its callee may leave unset).
+    const bool read =
+        inExpr->fAnyValue ? !inExpr->fDate && !inExpr->fLong8 : inExpr->fKind == Expr::Kind::kCall && inExpr->fBoolean;
     auto condition = fe_Boolean(std::move(inExpr));
     if (read)
         condition->fUndefined = inLoop ? kUndefinedLoopCondition : kUndefinedCondition;

@@ -2218,6 +2218,9 @@ std::vector<std::pair<std::string, std::string>> UnsetAndHeldMethods()
         {"WhileHeld", "$n:=0\nWhile (vT)\n$n:=$n+1\nvT:=False\nEnd while\n$0:=$n\n"},
         {"UntilAbsent", "$n:=0\nRepeat\n$n:=$n+1\nUntil ($1<$n)\n$0:=$n\n"},
         {"WhileNever", "$n:=0\nWhile (vNever)\n$n:=$n+1\nEnd while\n$0:=$n\n"},
+        {"IfThrough", "Declare pointer($1)\n$0:=\"f\"\nIf (Through($1))\n$0:=\"t\"\nEnd if\n"},
+        {"WhileNoFlag", "$n:=0\nWhile (NoFlag)\n$n:=$n+1\nEnd while\n$0:=$n\n"},
+        {"IfNoFlagElse", "$0:=\"f\"\nIf (NoFlag)\n$0:=\"t\"\nElse\n$0:=\"e\"\nEnd if\n"},
         {"TextParam", "Declare text($1)\n$0:=$1+\"x\"\n"},
         {"RealParam", "Declare real($1)\n$0:=$1+1\n"},
         {"DateParam", "Declare date($1)\n$0:=$1+1\n"},
@@ -2288,7 +2291,8 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     for (const char* m : {"UntilHeld", "WhileHeld"})
         for (const char* v : {"\"ab\"", "True"})
             runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
-    for (const char* m : {"UntilAbsent", "WhileNever"})
+    for (const char* m :
+         {"UntilAbsent", "WhileNever", "IfThrough(->vT)", "IfThrough(->vB)", "WhileNoFlag", "IfNoFlagElse"})
         runs.push_back(values + caught + "vU:=" + m + shown + logged);
     for (const char* m : {"Doubled", "PointedTimes", "PointedPlus", "PointedCompared", "Through", "ThroughTimes"})
         for (const char* v : {"vT", "vR", "vB", "vD", "vO"})
@@ -2345,7 +2349,13 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     EXPECT_EQ(interpreted[loops + 2], "0 0/1;55 WhileHeld 2;");
     EXPECT_EQ(interpreted[loops + 4], "0 1/1;55 UntilAbsent 4;");
     EXPECT_EQ(interpreted[loops + 5], "0 0/1;55 WhileNever 2;") << "a While on an undefined value";
-    const size_t held = loops + 6;
+    // A call's result as a condition: no Boolean is the error of the
+    // condition; never assigned, an If takes its Else quietly, a While
+    // raises the error.
+    EXPECT_EQ(interpreted[loops + 6], "0 f/2;55 IfThrough 3;");
+    EXPECT_EQ(interpreted[loops + 8], "0 0/1;55 WhileNoFlag 2;");
+    EXPECT_EQ(interpreted[loops + 9], "0 e/2;");
+    const size_t held = loops + 10;
     EXPECT_EQ(interpreted[held], "0 rr/2;") << "$0:=$1-> then $0:=$0+$0 on a text";
     EXPECT_EQ(interpreted[held + 2], "0 True/6;11 Doubled 2;") << "a failed operator leaves the result";
     EXPECT_EQ(interpreted[held + 5], "0 rr/2;") << "a text times 2";
