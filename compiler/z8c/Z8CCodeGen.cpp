@@ -597,6 +597,12 @@ private:
                 TakeLocal(inExpr);
                 add(rax, kCVPayload);
                 return;
+            case Expr::Kind::kAnyOperation:
+                // An operator the runtime applied, its result taken as a
+                // text.
+                TakeOperation(inExpr);
+                add(rax, kCVPayload);
+                return;
             case Expr::Kind::kElement: {
                 // An element the check refused reads as an empty text.
                 const int32_t empty = NextTemp();

@@ -2367,3 +2367,55 @@ TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCom
     // Every method but the catcher ran compiled.
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// Operators the runtime applies, giving texts pass after pass (each
+// result released before the next one is written), and on variables that
+// hold numbers: compiled as interpreted.
+TEST_F(OwnCompiler, OperatorsTheRuntimeAppliesGiveTextsInLoopsAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"JoinLoop", "vS:=\"\"\nFor ($i;1;2000)\nvS:=vS+vT\nEnd for\n$0:=Length of a text(vS)\n"},
+        {"MemberLoop", "$o:=Object new(\"k\";\"ab\")\nFor ($i;1;500)\n$o.k:=$o.k+$o.k\n"
+                       "If (Length of a text($o.k)>40)\n$o.k:=\"ab\"\nEnd if\nEnd for\n$0:=$o.k\n"},
+        {"PointerLoop", "Declare pointer($1)\n$r:=\"\"\nFor ($i;1;300)\n$r:=$1->+$1->\nEnd for\n$0:=$r\n"},
+        {"VariableTimes", "$0:=vR*vR\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::vector<std::string> runs = {
+        "vT:=\"xy\"\nvS:=Value to text(JoinLoop)", "vS:=MemberLoop", "vT:=\"q\"\nvS:=PointerLoop(->vT)",
+        "vR:=3\nvS:=Value to text(VariableTimes)", caught + "vR:=\"a\"\nvS:=Value to text(VariableTimes)" + logged};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 4000", "0 ab", "0 qq", "0 9", "0 ;13 VariableTimes 1;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
