@@ -177,17 +177,21 @@ bool ExecPCodeWithParams(VCompiledProcess& ioProcess, uint32_t inNumber, int32_t
             cells.push_back(reinterpret_cast<uint64_t>(&temporary));
         }
     } else {
+        // A result the method never assigns stays undefined, as the
+        // interpreter leaves it: the code writes the cell of whatever kind
+        // it holds when it assigns the result.
         Cell* result = &ioValues[0];
-        if (result->fKind == CV_Undefined) {
-            BuildEmptyCV(resultKind, resultExtent, result);
-            result->fSpare = resultKind == 12 ? 2 : kSecondByteWithoutHeader;
-        }
         Cell* passed = nullptr;
         bool copy = false;
-        failed = !MajParam(result, resultKind, resultExtent, passed, copy);
+        if (result->fKind == CV_Undefined) {
+            std::memset(result->fPayload, 0, 10);
+            result->fSpare = resultKind == 12 ? 2 : kSecondByteWithoutHeader;
+        } else {
+            failed = !MajParam(result, resultKind, resultExtent, passed, copy);
+            if (copy)
+                owned.push_back(passed);
+        }
         cells.push_back(reinterpret_cast<uint64_t>(result));
-        if (copy)
-            owned.push_back(passed);
         for (int32_t p = 1; p <= inCount && !failed; ++p) {
             const uint16_t word = parameterWord(p);
             failed = !MajParam(&ioValues[p], kindOf(word), int16_t(word & 0xFF), passed, copy);

@@ -48,7 +48,8 @@ struct tProcessGlobals {
     uint8_t fRangeChecking;
     uint8_t fAssertions;
     uint8_t fDebugLog;
-    uint8_t fReserved36[8];
+    uint8_t fFaulted;
+    uint8_t fReserved37[7];
     uint64_t fLinkedProcessGlobals;
     uint64_t fStackStart;
     uint64_t fStackLimit;
@@ -80,6 +81,7 @@ static_assert(offsetof(tProcessGlobals, fContext) == z8c_block::kPG_Context);
 static_assert(offsetof(tProcessGlobals, fCallChain) == z8c_block::kPG_CallChain);
 static_assert(offsetof(tProcessGlobals, fCurrentLine) == z8c_block::kPG_CurrentLine);
 static_assert(offsetof(tProcessGlobals, fAbort) == z8c_block::kPG_Abort);
+static_assert(offsetof(tProcessGlobals, fFaulted) == z8c_block::kPG_Faulted);
 static_assert(offsetof(tProcessGlobals, fRangeChecking) == z8c_block::kPG_RangeChecking);
 static_assert(offsetof(tProcessGlobals, fAssertions) == z8c_block::kPG_Assertions);
 static_assert(offsetof(tProcessGlobals, fDebugLog) == z8c_block::kPG_DebugLog);

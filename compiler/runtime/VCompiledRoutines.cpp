@@ -99,6 +99,10 @@ constexpr uint8_t kAnyKindMark = 0xFF;
 // on an undefined value (an operator's side).
 constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 constexpr int32_t kUndefinedOperandError = 15;
+// Both marks: the value read is a condition; with the loop mark, that of a
+// While or an Until.
+constexpr uint8_t kReadCondition = kReadUndefinedAsEmpty | kReadUndefinedOperand, kReadLoopCondition = 0x20;
+constexpr int32_t kNoBooleanConditionError = 55;
 
 // A value read for the code (a member, a variable) into its result cell,
 // whose second byte named the kind the code reads: a longint read as a real
@@ -113,9 +117,14 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
     const bool stop = inStop || inRaised == 2;
     // The bits beside the kind: what an undefined value gives.
     uint8_t undefined = 0;
+    bool loop = false;
     if (inExpected != kAnyKindMark) {
         undefined = inExpected & (kReadUndefinedAsEmpty | kReadUndefinedOperand);
         inExpected &= uint8_t(~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+        if (undefined == kReadCondition && (inExpected & kReadLoopCondition) != 0) {
+            loop = true;
+            inExpected &= uint8_t(~kReadLoopCondition);
+        }
     }
     if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
         const double value = double(cv_Get<int32_t>(ioRead, kCVOffPayload));
@@ -137,7 +146,13 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
         inPg->fAbort = 1;
     else if (inRaised != 0)
         return;
-    else if (wasUndefined && undefined == kReadUndefinedAsEmpty)
+    else if (undefined == kReadCondition) {
+        // A condition: an undefined value is false (a loop's fails); a
+        // value of another kind is the interpreter's error of a condition
+        // without a Boolean.
+        if (!wasUndefined || loop)
+            rtr_Fault(inRt, inPg, kNoBooleanConditionError);
+    } else if (wasUndefined && undefined == kReadUndefinedAsEmpty)
         return;   // assigned, it is the empty value, as the interpreter's assignment leaves it
     else if (wasUndefined && undefined == kReadUndefinedOperand)
         rtr_Fault(inRt, inPg, kUndefinedOperandError);
@@ -365,7 +380,13 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             if (words == nullptr || words[0] == 0 || words[1] == 0 || words[2] == 0)
                 break;
             using Cell = champvar_template<256>;
+            // The result cell holds the value of the last run (or is
+            // undefined): released before the operator writes the new one.
             auto* result = reinterpret_cast<Cell*>(words[0]);
+            const uint8_t mark = result->fSpare;
+            DisposeCV(result);
+            result->fKind = CV_Undefined;
+            result->fSpare = mark;
             const int err =
                 do_oper(reinterpret_cast<Cell*>(words[1]), reinterpret_cast<Cell*>(words[2]), uint8_t(words[3]), result,
                         0, process != nullptr ? process->GetLanguageContext() : nullptr);

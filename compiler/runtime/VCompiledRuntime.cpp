@@ -127,6 +127,8 @@ void VCompiledProcess::SetDebugLog(bool inOn)
 
 void VCompiledProcess::RaiseFault(int32_t inError)
 {
+    if (fGlobals != nullptr)
+        fGlobals->fFaulted = 1;
     VCompiledFault fault;
     fault.fError = inError;
     GetCurrentPosition(fault.fMethodNumber, fault.fLine);

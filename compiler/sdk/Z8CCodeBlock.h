@@ -83,6 +83,10 @@ constexpr uint32_t kPG_Assertions = 34;             // 8 bits
 // Set while the process writes the debug log: methods called from compiled
 // code then open their frame to be logged (a byte of the reserved ones).
 constexpr uint32_t kPG_DebugLog = 35;               // 8 bits
+// Set by the runtime when it raises an error of the code (a byte of the
+// reserved ones): code that must know whether a routine failed clears it
+// before the call and tests it after.
+constexpr uint32_t kPG_Faulted = 36;                // 8 bits
 constexpr uint32_t kPG_LinkedProcessGlobals = 44;   // 64 bits
 constexpr uint32_t kPG_StackStart = 52;             // 64 bits
 constexpr uint32_t kPG_StackLimit = 60;             // 64 bits

@@ -183,6 +183,9 @@ constexpr uint32_t kAnyOperatorSelector = 2060;
 // Bits beside the kind a read takes a value as: an undefined value taken
 // as the kind's empty value, or raising the error of an operator on one.
 constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
+// With both: a Boolean read as the condition of a loop (an undefined value
+// fails it too).
+constexpr uint8_t kReadLoopCondition = 0x20;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
@@ -594,6 +597,12 @@ private:
                 TakeLocal(inExpr);
                 add(rax, kCVPayload);
                 return;
+            case Expr::Kind::kAnyOperation:
+                // An operator the runtime applied, its result taken as a
+                // text.
+                TakeOperation(inExpr);
+                add(rax, kCVPayload);
+                return;
             case Expr::Kind::kElement: {
                 // An element the check refused reads as an empty text.
                 const int32_t empty = NextTemp();
@@ -623,6 +632,16 @@ private:
                 lea(rax, qword[rcx + kCVPayload]);
                 jmp(done, T_NEAR);
                 L(absent);
+                if (inExpr.fUndefined == kUndefinedOperand) {
+                    // Not passed (rather than a cell of another kind): the
+                    // interpreter's error of an operator on an undefined
+                    // value.
+                    Xbyak::Label other;
+                    JumpIfPassed(inExpr.fValue, other);
+                    RaiseUndefinedOperand(fDepth, fFailedError);
+                    LeaveFailed(fDepth, fFailed, fFailedDepth);
+                    L(other);
+                }
                 lea(rax, qword[rbp + empty]);
                 L(done);
                 return;
@@ -869,10 +888,11 @@ private:
         if (inExpr->fKind == Expr::Kind::kDateConst || inExpr->fKind == Expr::Kind::kNextItem)
             ++fCallSites;
         // An operator the runtime applies: its result, its sides and the
-        // result taken as a type.
+        // result taken as a type (the result and the sides of any kind
+        // released on the way out, and the result taken).
         if (inExpr->fKind == Expr::Kind::kAnyOperation) {
             fCallSites += 4;
-            fObjectCells += 2;
+            fObjectCells += 4;
         }
         if (inExpr->fKind == Expr::Kind::kVariable || inExpr->fKind == Expr::Kind::kField ||
             inExpr->fKind == Expr::Kind::kPointerTo || inExpr->fKind == Expr::Kind::kDereference ||
@@ -1093,7 +1113,9 @@ private:
 
     // The same for the value cell of the frame at inCell (rcx is kept only
     // out of the way).
-    void LoadCellAt(int32_t inCell, z8c::Type inType)
+    // inUndefined: what an undefined cell gives (a call's result its callee
+    // never assigned), as for a parameter not passed (ReadParameter).
+    void LoadCellAt(int32_t inCell, z8c::Type inType, uint8_t inUndefined = 0)
     {
         Xbyak::Label& other = NewLabel();
         Xbyak::Label& read = NewLabel();
@@ -1104,11 +1126,73 @@ private:
         else
             mov(eax, dword[rbp + inCell + 2]);
         L(read);
-        Cold([this, inType, inCell, &other, &read] {
+        const int32_t depth = fDepth;
+        Xbyak::Label* const failed = fFailed;
+        const int32_t failedDepth = fFailedDepth;
+        const int16_t error = fFailedError;
+        Cold([this, inType, inCell, &other, &read, inUndefined, depth, failed, failedDepth, error] {
             L(other);
+            if (inUndefined == kUndefinedOperand || inUndefined == kUndefinedFactor) {
+                Xbyak::Label defined;
+                cmp(byte[rbp + inCell], kUndefinedKind);
+                jne(defined, T_NEAR);
+                if (inUndefined == kUndefinedOperand) {
+                    RaiseUndefinedOperand(depth, error);
+                    LeaveFailed(depth, failed, failedDepth);
+                    xor_(eax, eax);
+                    pxor(xmm0, xmm0);
+                } else {
+                    mov(eax, 1);
+                    cvtsi2sd(xmm0, eax);
+                }
+                jmp(read, T_NEAR);
+                L(defined);
+            }
             lea(rcx, qword[rbp + inCell]);
             ConvertCell(inType);
             jmp(read, T_NEAR);
+        });
+    }
+
+    // A call's result cell its callee left undefined raises the
+    // interpreter's error of an operator on an undefined value, out of the
+    // way (the statement under way fails).
+    void RaiseIfUndefinedResult(int32_t inCell)
+    {
+        Xbyak::Label& undefined = NewLabel();
+        Xbyak::Label& back = NewLabel();
+        cmp(byte[rbp + inCell], kUndefinedKind);
+        je(undefined, T_NEAR);
+        L(back);
+        const int32_t depth = fDepth;
+        Xbyak::Label* const failed = fFailed;
+        const int32_t failedDepth = fFailedDepth;
+        const int16_t error = fFailedError;
+        Cold([this, &undefined, &back, depth, failed, failedDepth, error] {
+            L(undefined);
+            RaiseUndefinedOperand(depth, error);
+            LeaveFailed(depth, failed, failedDepth);
+            jmp(back, T_NEAR);
+        });
+    }
+
+    // After a call's value went into the cell inCell: the cell is made
+    // undefined when the callee left its result so, as the interpreter
+    // passes such a result on (out of the way).
+    void UndefinedResultIntoCell(const Expr& inExpr, int32_t inCell)
+    {
+        if (inExpr.fKind != Expr::Kind::kCall || fLastCallCell == 0)
+            return;
+        const int32_t result = fLastCallCell;
+        Xbyak::Label& undefined = NewLabel();
+        Xbyak::Label& back = NewLabel();
+        cmp(byte[rbp + result], kUndefinedKind);
+        je(undefined, T_NEAR);
+        L(back);
+        Cold([this, &undefined, &back, inCell] {
+            L(undefined);
+            mov(byte[rbp + inCell], kUndefinedKind);
+            jmp(back, T_NEAR);
         });
     }
 
@@ -1490,8 +1574,28 @@ private:
                     Statement(s);
                 fLine = inStmt.fEndLine;
                 mov(dword[rbp + kRecordLine], inStmt.fEndLine);
-                Condition(*inStmt.fValue);
+                // A condition that fails on a caught error ends the loop,
+                // as the interpreter's Until does (an undefined operand
+                // raising the error of a condition without a Boolean).
+                Xbyak::Label& done = NewLabel();
+                Xbyak::Label* const outer = fFailed;
+                const int32_t outerDepth = fFailedDepth;
+                const int16_t outerError = fFailedError;
+                fFailed = &done;
+                fFailedDepth = fDepth;
+                fFailedError = kNoBooleanConditionError;
+                mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+                if (inStmt.fValue->fType != z8c::Type::kLong)
+                    throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+                Value(*inStmt.fValue);
+                fFailed = outer;
+                fFailedDepth = outerDepth;
+                fFailedError = outerError;
+                cmp(byte[r13 + z8c_block::kPG_Faulted], 0);
+                jne(done, T_NEAR);
+                test(eax, eax);
                 jz(top, T_NEAR);
+                L(done);
                 break;
             }
             case Stmt::Kind::kWhile: {
@@ -1915,9 +2019,13 @@ private:
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
         if (kind == kAnyResultMark)
             return kind;
-        return uint8_t(kind | (inExpr.fUndefined == kUndefinedAsEmpty   ? kReadUndefinedAsEmpty
-                               : inExpr.fUndefined == kUndefinedOperand ? kReadUndefinedOperand
-                                                                        : 0));
+        return uint8_t(kind |
+                       (inExpr.fUndefined == kUndefinedAsEmpty     ? kReadUndefinedAsEmpty
+                        : inExpr.fUndefined == kUndefinedOperand   ? kReadUndefinedOperand
+                        : inExpr.fUndefined == kUndefinedCondition ? kReadUndefinedAsEmpty | kReadUndefinedOperand
+                        : inExpr.fUndefined == kUndefinedLoopCondition
+                            ? kReadUndefinedAsEmpty | kReadUndefinedOperand | kReadLoopCondition
+                            : 0));
     }
 
     // Reads a process or interprocess variable into a result cell of this
@@ -2264,10 +2372,17 @@ private:
             throw cg_Refusal{fLine, "an operator without its sides"};
         const int32_t result = fNextCell;
         fNextCell += 3;
+        // A side whose reading failed on a caught error fails the
+        // statement before the operator runs, as the interpreter leaves
+        // the line; so does the operator failing.
+        mov(byte[r13 + z8c_block::kPG_Faulted], 0);
         ValueIntoCell(*inExpr.fLeft, CellAt(result + 1), true);
         ValueIntoCell(*inExpr.fRight, CellAt(result + 2), true);
-        // Its result is a date, a number or a Boolean, which own nothing.
-        mov(byte[rbp + CellAt(result)], kUndefinedKind);
+        LeaveIfFaulted();
+        // Its result may own what it holds (a text): the cell keeps the
+        // value of the last run for the runtime to release before it
+        // writes the new one, and is released on the way out.
+        fReleasedCells.push_back(CellAt(result));
         mov(byte[rbp + CellAt(result) + 1], kCellWithoutHeader);
         const int32_t pad = fDepth % 2 != 0 ? 8 : 0;
         if (pad != 0)
@@ -2289,7 +2404,30 @@ private:
         add(rsp, 32 + pad);
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        LeaveIfFaulted();
         lea(rax, qword[rbp + CellAt(result)]);
+    }
+
+    // Within a statement: when the runtime raised an error since the
+    // process globals' fault byte was cleared, the statement fails (out of
+    // the way).
+    void LeaveIfFaulted()
+    {
+        if (fFailed == nullptr)
+            return;
+        Xbyak::Label& faulted = NewLabel();
+        Xbyak::Label& back = NewLabel();
+        cmp(byte[r13 + z8c_block::kPG_Faulted], 0);
+        jne(faulted, T_NEAR);
+        L(back);
+        const int32_t depth = fDepth;
+        Xbyak::Label* const failed = fFailed;
+        const int32_t failedDepth = fFailedDepth;
+        Cold([this, &faulted, &back, depth, failed, failedDepth] {
+            L(faulted);
+            LeaveFailed(depth, failed, failedDepth);
+            jmp(back, T_NEAR);
+        });
     }
 
     // The result of an operator applied by the runtime taken as the type
@@ -2493,6 +2631,7 @@ private:
             cmp(qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)], 0);
             je(absent, T_NEAR);
         }
+        fLastCallCell = 0;
         Value(inExpr);
         lea(rcx, qword[rbp + inCell]);
         if (inExpr.fBoolean) {
@@ -2503,6 +2642,8 @@ private:
             Convert(inExpr.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
         }
+        // A result never assigned goes on undefined.
+        UndefinedResultIntoCell(inExpr, inCell);
         if (parameter) {
             jmp(done, T_NEAR);
             L(absent);
@@ -2615,12 +2756,15 @@ private:
         }
         jmp(done, T_NEAR);
         // The interpreter's errors: an index outside the array, or a local
-        // that holds no array (its declaration never ran).
+        // that holds no array (its declaration never ran). Caught, they
+        // fail the statement, as the interpreter leaves the line.
         L(refused);
         RaiseLanguageError(kIndexOutOfRangeError);
+        LeaveFailed(fDepth, fFailed, fFailedDepth);
         jmp(done, T_NEAR);
         L(notArray);
         RaiseLanguageError(kNotAnArrayError);
+        LeaveFailed(fDepth, fFailed, fFailedDepth);
         L(done);
     }
 
@@ -2916,11 +3060,33 @@ private:
     void TextIntoCell(const Expr& inExpr, int32_t inCell)
     {
         fTextCells.push_back(inCell + kCVPayload);
+        fLastCallCell = 0;
         TextValue(inExpr);
         mov(byte[rbp + inCell], kUnicodeTextKind);
         mov(byte[rbp + inCell + 1], kCellWithoutHeader);
         CallRoutine(
             kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + inCell + kCVPayload]); });
+        // A result never assigned, or a parameter not passed, goes on
+        // undefined (its text is empty).
+        UndefinedResultIntoCell(inExpr, inCell);
+        if (inExpr.fKind == Expr::Kind::kParam && inExpr.fValue >= 1 &&
+            inExpr.fValue <= int32_t(fMethod.fParameters.size())) {
+            Xbyak::Label passed;
+            JumpIfPassed(inExpr.fValue, passed);
+            mov(byte[rbp + inCell], kUndefinedKind);
+            L(passed);
+        }
+    }
+
+    // To inPassed when the caller passed parameter inNumber.
+    void JumpIfPassed(int32_t inNumber, Xbyak::Label& inPassed)
+    {
+        Xbyak::Label absent;
+        cmp(dword[rbp + kCountAt], inNumber);
+        jl(absent, T_NEAR);
+        cmp(qword[rbp + kFirstParameterAt + 8 * (inNumber - 1)], 0);
+        jne(inPassed, T_NEAR);
+        L(absent);
     }
 
     // A comparison of two texts, as the language compares them (its
@@ -3795,18 +3961,27 @@ private:
         // The callee may have stopped the process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        fLastCallCell = CellAt(result);
         if (inExpr.fAnyValue || inExpr.fType == z8c::Type::kObject) {
             lea(rax, qword[rbp + CellAt(result)]);
             return;
         }
         if (inExpr.fType == z8c::Type::kText) {
-            // The callee wrote a text cell, or left the empty text.
+            // The callee wrote a text cell, or left the empty text (an
+            // undefined cell).
+            if (inExpr.fUndefined == kUndefinedOperand)
+                RaiseIfUndefinedResult(CellAt(result));
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;
         }
         if (inExpr.fBoolean) {
+            if (inExpr.fUndefined == kUndefinedOperand)
+                RaiseIfUndefinedResult(CellAt(result));
             lea(rcx, qword[rbp + CellAt(result)]);
             // A Boolean result: its byte as 1 or 0; another kind, false.
+            // As a condition, a result that holds no Boolean raises the
+            // interpreter's error of such a condition (an undefined one
+            // too in a loop) and fails it.
             Xbyak::Label other, read;
             cmp(byte[rcx], kBooleanKind);
             jne(other, T_NEAR);
@@ -3815,11 +3990,21 @@ private:
             movzx(eax, al);
             jmp(read, T_NEAR);
             L(other);
+            if (inExpr.fUndefined == kUndefinedCondition || inExpr.fUndefined == kUndefinedLoopCondition) {
+                Xbyak::Label quiet;
+                if (inExpr.fUndefined == kUndefinedCondition) {
+                    cmp(byte[rcx], kUndefinedKind);
+                    je(quiet, T_NEAR);
+                }
+                RaiseLanguageError(kNoBooleanConditionError);
+                LeaveFailed(fDepth, fFailed, fFailedDepth);
+                L(quiet);
+            }
             xor_(eax, eax);
             L(read);
             return;
         }
-        LoadCellAt(CellAt(result), inExpr.fType);
+        LoadCellAt(CellAt(result), inExpr.fType, inExpr.fUndefined);
     }
 
     const Method& fMethod;
@@ -3855,6 +4040,9 @@ private:
     int32_t fLine = 0;
     bool fNothingToClear = false;
     bool fResultRead = false;   // the local that keeps $0 is read back
+    // The result cell of the call last generated (-1: none since the value
+    // under way began).
+    int32_t fLastCallCell = 0;
     Xbyak::Label fLeave, fLeaveWithoutChain;
     std::deque<Xbyak::Label> fColdLabels;
     std::vector<std::function<void()>> fCold;

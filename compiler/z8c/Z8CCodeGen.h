@@ -196,8 +196,13 @@ constexpr int16_t kUnlessDate = 1, kUnlessTime = 2;
 
 // What an undefined value read as a type gives (Expr::fUndefined).
 // kUndefinedFactor: the left side of a multiplication, whose product is
-// then the right side.
-constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2, kUndefinedFactor = 3;
+// then the right side. kUndefinedCondition: the condition of an If or a
+// case, which an undefined value makes false and a value of another kind
+// than a Boolean fails with the interpreter's error of such a condition;
+// kUndefinedLoopCondition: that of a While or an Until, which an undefined
+// value fails too.
+constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2, kUndefinedFactor = 3, kUndefinedCondition = 4,
+                  kUndefinedLoopCondition = 5;
 
 // The locals a kReference hands to a command (its fValue): a local by its
 // value, a local array as its cell, a local a pointer points to (the

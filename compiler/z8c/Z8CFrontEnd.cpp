@@ -490,9 +490,17 @@ void fe_Undefined(Expr& ioExpr, uint8_t inGives)
                 ioExpr.fUndefined = inGives;
             break;
         case Expr::Kind::kParam:
-            // A number or Boolean parameter the caller did not pass is
-            // undefined, as the interpreter holds it.
-            if (!ioExpr.fAnyValue && (ioExpr.fType == Type::kReal || ioExpr.fType == Type::kLong))
+            // A number, Boolean or text parameter the caller did not pass
+            // is undefined, as the interpreter holds it.
+            if (!ioExpr.fAnyValue &&
+                (ioExpr.fType == Type::kReal || ioExpr.fType == Type::kLong || ioExpr.fType == Type::kText))
+                ioExpr.fUndefined = inGives;
+            break;
+        case Expr::Kind::kCall:
+            // A number, Boolean or text result the callee never assigned
+            // is undefined, as the interpreter gives it.
+            if (!ioExpr.fAnyValue && inGives == kUndefinedOperand &&
+                (ioExpr.fType == Type::kReal || ioExpr.fType == Type::kLong || ioExpr.fType == Type::kText))
                 ioExpr.fUndefined = inGives;
             break;
         default:
@@ -608,6 +616,22 @@ std::unique_ptr<Expr> fe_Boolean(std::unique_ptr<Expr> inExpr)
     if (!fe_IsBoolean(*inExpr))
         throw fe_Refusal{"a condition that is not a comparison"};
     return inExpr;
+}
+
+// The condition of an If or a case: a value the runtime reads that holds
+// no Boolean is false when undefined, else the interpreter's error of a
+// condition without a Boolean. That of a While or an Until (inLoop): an
+// undefined value raises that error too.
+std::unique_ptr<Expr> fe_Condition(std::unique_ptr<Expr> inExpr, bool inLoop = false)
+{
+    // A value the runtime reads, or a call's result (of any kind, or a
+    // Boolean its callee may leave unset).
+    const bool read =
+        inExpr->fAnyValue ? !inExpr->fDate && !inExpr->fLong8 : inExpr->fKind == Expr::Kind::kCall && inExpr->fBoolean;
+    auto condition = fe_Boolean(std::move(inExpr));
+    if (read)
+        condition->fUndefined = inLoop ? kUndefinedLoopCondition : kUndefinedCondition;
+    return condition;
 }
 
 // The tokens of one line, read in order.
@@ -872,6 +896,10 @@ public:
     // collection).
     static std::unique_ptr<Expr> MemberKey(std::unique_ptr<Expr> inKey)
     {
+        // An operator the runtime applies (on a variable, say) gives a
+        // number here.
+        if (inKey->fKind == Expr::Kind::kAnyOperation && inKey->fAnyValue && !inKey->fLong8)
+            return fe_Number(std::move(inKey));
         if (inKey->fAnyValue)
             throw fe_Refusal{"a member named by a member, which this compiler does not type yet"};
         if (inKey->fType == Type::kObject || inKey->fBoolean)
@@ -1875,6 +1903,48 @@ public:
         return fe_Taken(std::move(operation), Type::kLong);
     }
 
+    // A value of a method's result of any kind (the result read back, a
+    // call's result), what a pointer points to, a variable, a field, a
+    // member, or an operator on them: of a kind only the running code
+    // knows.
+    bool HeldAsIs(const Expr& inExpr) const
+    {
+        if (!inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8)
+            return false;
+        return (inExpr.fKind == Expr::Kind::kAnyLocal && inExpr.fValue == fMethod.fResultLocal &&
+                fMethod.fResult == Type::kAny) ||
+               inExpr.fKind == Expr::Kind::kCall || inExpr.fKind == Expr::Kind::kDereference ||
+               inExpr.fKind == Expr::Kind::kMember || inExpr.fKind == Expr::Kind::kField ||
+               (inExpr.fKind == Expr::Kind::kVariable && inExpr.fMethod != kVariableCount) ||
+               (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1);
+    }
+
+    // The operator of code inCode applied by the runtime to two sides
+    // passed on as they are: a comparison gives a Boolean, the others a
+    // value of any kind (marked so in fMethod).
+    static std::unique_ptr<Expr> HeldOperation(Expr::Op inOp, uint8_t inCode, std::unique_ptr<Expr> inLeft,
+                                               std::unique_ptr<Expr> inRight)
+    {
+        for (auto* side : {&inLeft, &inRight}) {
+            Expr& e = **side;
+            if (e.fType == Type::kObject || e.fType == Type::kPointer)
+                throw fe_Refusal{"an object or a pointer with an operator, which this compiler does not type yet"};
+            fe_Undefined(e, kUndefinedOperand);
+        }
+        auto operation = std::make_unique<Expr>();
+        operation->fKind = Expr::Kind::kAnyOperation;
+        operation->fOp = inOp;
+        operation->fValue = inCode;
+        operation->fMethod = 1;
+        operation->fAnyValue = true;
+        operation->fType = Type::kReal;
+        operation->fLeft = std::move(inLeft);
+        operation->fRight = std::move(inRight);
+        if (inOp >= Expr::Op::kLess)
+            return fe_Boolean(std::move(operation));
+        return operation;
+    }
+
     // Operands joined by operators, strictly left to right.
     std::unique_ptr<Expr> Expression(fe_Line& ioLine)
     {
@@ -1943,6 +2013,19 @@ public:
                 left = Long8Operation(op, t[2], std::move(left), std::move(right));
                 continue;
             }
+            // A value a method's result holds of whatever kind (read back
+            // as $0, or given by a call), what a pointer points to, a
+            // variable, a field or a member, with a comparison, or another
+            // operator beside no text: the runtime applies the
+            // operator to what the sides hold, as the interpreter does (a
+            // text joined, a text repeated); its result is of whatever
+            // kind it gives.
+            if (op != Expr::Op::kAnd && op != Expr::Op::kOr && !left->fDate && !right->fDate &&
+                (op >= Expr::Op::kLess || (left->fType != Type::kText && right->fType != Type::kText)) &&
+                (HeldAsIs(*left) || HeldAsIs(*right))) {
+                left = HeldOperation(op, t[2], std::move(left), std::move(right));
+                continue;
+            }
             // & and | of two numbers are bitwise.
             auto number = [](const Expr& inExpr) {
                 return !inExpr.fAnyValue && !inExpr.fDate && !fe_IsBoolean(inExpr) &&
@@ -1991,7 +2074,8 @@ public:
             fe_Undefined(*right, kUndefinedOperand);
             // An undefined value times a number is that number, as the
             // interpreter multiplies.
-            if (op == Expr::Op::kMul && left->fKind == Expr::Kind::kParam && left->fUndefined == kUndefinedOperand)
+            if (op == Expr::Op::kMul && (left->fKind == Expr::Kind::kParam || left->fKind == Expr::Kind::kCall) &&
+                left->fUndefined == kUndefinedOperand && !left->fBoolean)
                 left->fUndefined = kUndefinedFactor;
             left = Expr::Binary(op, std::move(left), std::move(right));
         }
@@ -2072,7 +2156,7 @@ public:
                         branch.fLine = fLine = LineNumber(inLines, fClosingLine);
                         fe_Line colon(inLines.fLines[fClosingLine]);
                         (void)colon.Next();
-                        branch.fValue = fe_Boolean(Expression(colon));
+                        branch.fValue = fe_Condition(Expression(colon));
                         ExpectEnd(colon);
                         closing = Block(inLines, ioLine, branch.fThen);
                         branches.push_back(std::move(branch));
@@ -2245,7 +2329,7 @@ public:
                             fClosedIf = true;
                         }
                     } else {
-                        s.fValue = fe_Boolean(Expression(until));
+                        s.fValue = fe_Condition(Expression(until), true);
                     }
                     ExpectEnd(until);
                     break;
@@ -2284,7 +2368,7 @@ public:
                     }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kIf;
-                    s.fValue = fe_Boolean(Expression(line));
+                    s.fValue = fe_Condition(Expression(line));
                     ExpectEnd(line);
                     const int32_t opened = fLine;
                     uint8_t closing = Block(inLines, ioLine, s.fThen);
@@ -2315,7 +2399,7 @@ public:
                     }
                     (void)line.Next();
                     s.fKind = Stmt::Kind::kWhile;
-                    s.fValue = fe_Boolean(Expression(line));
+                    s.fValue = fe_Condition(Expression(line), true);
                     ExpectEnd(line);
                     const int32_t opened = fLine;
                     if (Block(inLines, ioLine, s.fThen) != tk_EndWhile) {
@@ -2644,12 +2728,14 @@ public:
                         ExpectEnd(line);
                         break;
                     }
-                    // What a pointer points to, a variable or a member, of
+                    // What a pointer points to, a variable, a member, a
+                    // call's result or an operator on such results, of
                     // whatever kind it is: the result holds it as it is
                     // (the compile types the result so).
                     const Expr::Kind held = s.fValue->fKind;
                     if ((held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                         (held == Expr::Kind::kVariable && s.fValue->fMethod == kVariableValue)) &&
+                         (held == Expr::Kind::kVariable && s.fValue->fMethod == kVariableValue) ||
+                         HeldAsIs(*s.fValue)) &&
                         s.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult)
                         fAssignedAny = true;
                     if (s.fValue->fAnyValue)

@@ -199,20 +199,30 @@ void testeditproc(cctLink& ioLink)
         ioLink.fContext->SetError(ovak::kLangErr_Aborted);
 }
 
+[[gnu::noinline]] void lp_LineFailedOrAborted(cctLink& ioLink, int32_t inLine);
+
 // The scan of a Case of: each case of its level is evaluated in turn until
 // one is true (its branch runs); else the line after its Else or End case.
+// A case runs as its own line: a value that is no Boolean raises the error
+// of a condition there, and an error of the case goes to the error method
+// for that line, after which the scan goes on with the next case. An error
+// nothing catches ends the method.
 int32_t lp_ScanCase(cctLink& ioLink, int32_t inFrom)
 {
     int32_t step = ioLink.fForm->NextCaseStep(inFrom);
     while (step < 0) {
         const int32_t l = -step;
-        int c = lp_Condition(ioLink, l);
+        ioLink.fCurrentLine = l;
+        const int c = lp_Condition(ioLink, l);
         if (c == 1)
             return l + 1;
         if (c == -1 && !lp_Failed(ioLink))
             l_syntax(ovak::kLangErr_BadKindForCondition, l, ioLink);
-        if (lp_Failed(ioLink))
-            return 0;
+        if (lp_Failed(ioLink) || ioLink.fContext->IsAborting()) [[unlikely]] {
+            lp_LineFailedOrAborted(ioLink, l);
+            if (lp_Failed(ioLink))
+                return 0;
+        }
         step = ioLink.fForm->NextCaseStep(l);
     }
     return step;

@@ -553,10 +553,10 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Run("vD:=OutOfRange(-3)"), 53);
         ASSERT_EQ(h.Run("vD:=OutOfRange(1)"), 0);
         EXPECT_EQ(h.Real("vD"), 5);
-        // A member read as a number that holds a text: runtime error 8 at
-        // its line.
+        // A member that holds a text, plus a number: the interpreter's
+        // error of the operator, at its line.
         ASSERT_EQ(h.Run("<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=WrongMember\nOn error call(\"\")"), 0);
-        EXPECT_EQ(h.Text("<>vLog"), "-20008 WrongMember 2;");
+        EXPECT_EQ(h.Text("<>vLog"), "15 WrongMember 2;");
         // An error of the language's object primitives: its own number, at
         // the method and line the interpreter names.
         ASSERT_EQ(h.Run(kCaughtPastTheEnd), 0);
@@ -2172,3 +2172,250 @@ TEST_F(OwnCompiler, ParametersNotPassedAndResultsOfWhatPointersPointToRunCompile
 }
 
 }   // namespace
+
+namespace {
+
+// Results never assigned, of every kind a method can give, and compiled
+// callers that use them in operators and commands; results holding what a
+// pointer points to (of every kind) under operators, and operators on what
+// pointers point to; parameters not passed of each declared kind; cases
+// whose condition fails.
+std::vector<std::pair<std::string, std::string>> UnsetAndHeldMethods()
+{
+    std::vector<std::pair<std::string, std::string>> methods = {
+        {"NoNumber", "$x:=1\nIf ($x=2)\n$0:=5\nEnd if\n"},
+        {"NoReal", "$x:=1\nIf ($x=2)\n$0:=2.5\nEnd if\n"},
+        {"NoText", "$x:=1\nIf ($x=2)\n$0:=\"a\"\nEnd if\n"},
+        {"NoFlag", "$x:=1\nIf ($x=2)\n$0:=True\nEnd if\n"},
+        {"NoObject", "$x:=1\nIf ($x=2)\n$0:=New object\nEnd if\n"},
+        {"NoDate", "$x:=1\nIf ($x=2)\n$0:=!2020-01-02!\nEnd if\n"},
+        {"NoAny", "$x:=1\nIf ($x=2)\n$0:=$1->\nEnd if\n"},
+        // A caught error in the only assignment leaves the result unset.
+        {"FailedNumber", "Declare longint array($a;1)\n$0:=$a{$1}\n"},
+        {"AddsNoNumber", "$0:=NoNumber+1\n"},
+        {"AddsNoReal", "$0:=NoReal+1\n"},
+        {"TimesNoNumber", "$0:=NoNumber*3\n"},
+        {"AddsNoText", "$0:=NoText+\"x\"\n"},
+        {"ComparesNoNumber", "$0:=\"f\"\nIf (NoNumber=0)\n$0:=\"t\"\nEnd if\n"},
+        {"IfNoFlag", "$0:=\"f\"\nIf (NoFlag)\n$0:=\"t\"\nEnd if\n"},
+        {"AddsNoDate", "$0:=NoDate+1\n"},
+        {"AddsNoAny", "$0:=NoAny(->vR)+1\n"},
+        {"AddsFailed", "$0:=FailedNumber(5)+1\n"},
+        {"Doubled", "$0:=$1->\n$0:=$0+$0\n"},
+        {"PointedTimes", "$0:=$1->*2\n"},
+        {"PointedPlus", "$0:=$1->+$1->\n"},
+        {"PointedCompared", "$0:=\"f\"\nIf ($1->=\"r\")\n$0:=\"t\"\nEnd if\n"},
+        {"Through", "$0:=$1->\n"},
+        {"ThroughTimes", "Declare pointer($1)\n$0:=Through($1)*2\n"},
+        // A member's and a variable's value under operators, whatever
+        // they hold.
+        {"MemberTimes", "$o:=Object new(\"k\";vT)\n$0:=$o.k*2\n"},
+        {"VariablePlus", "$0:=vT+1\n"},
+        {"VariableCompared", "$0:=\"f\"\nIf (vT>1)\n$0:=\"t\"\nEnd if\n"},
+        // Loops whose condition fails: each ends with the error of a
+        // condition without a Boolean on its line.
+        {"UntilHeld", "$n:=0\nRepeat\n$n:=$n+1\nUntil (vT)\n$0:=$n\n"},
+        {"WhileHeld", "$n:=0\nWhile (vT)\n$n:=$n+1\nvT:=False\nEnd while\n$0:=$n\n"},
+        {"UntilAbsent", "$n:=0\nRepeat\n$n:=$n+1\nUntil ($1<$n)\n$0:=$n\n"},
+        {"WhileNever", "$n:=0\nWhile (vNever)\n$n:=$n+1\nEnd while\n$0:=$n\n"},
+        {"IfThrough", "Declare pointer($1)\n$0:=\"f\"\nIf (Through($1))\n$0:=\"t\"\nEnd if\n"},
+        {"WhileNoFlag", "$n:=0\nWhile (NoFlag)\n$n:=$n+1\nEnd while\n$0:=$n\n"},
+        {"IfNoFlagElse", "$0:=\"f\"\nIf (NoFlag)\n$0:=\"t\"\nElse\n$0:=\"e\"\nEnd if\n"},
+        {"TextParam", "Declare text($1)\n$0:=$1+\"x\"\n"},
+        {"RealParam", "Declare real($1)\n$0:=$1+1\n"},
+        {"DateParam", "Declare date($1)\n$0:=$1+1\n"},
+        {"FlagParam", "Declare boolean($1)\n$0:=\"f\"\nIf ($1)\n$0:=\"t\"\nEnd if\n"},
+        {"LongParam", "Declare longint($1)\n$0:=Value to text(Value type($1))\n"},
+        {"ObjectParam", "Declare object($1)\n$0:=Value to text(Value type($1))\n"},
+        {"TextParamType", "Declare text($1)\n$0:=Value to text(Value type($1))\n"},
+        // A case that is no Boolean (55 on its line), one whose operator
+        // fails (15 on its line), then the next case or the Else.
+        {"CaseText", "$0:=\"\"\nCase of\n: (vT)\n$0:=\"a\"\n: ($2>1)\n$0:=$0+\"o\"\n: ($1=1)\n$0:=$0+\"b\"\nElse\n"
+                     "$0:=$0+\"e\"\nEnd case\n$0:=$0+\"x\"\n"},
+        {"catcher", kCatcher}};
+    // Every result never assigned, as a command, Value type and Is
+    // undefined take it in a compiled caller.
+    for (const char* kind : {"Number", "Real", "Text", "Flag", "Object", "Date"})
+        methods.push_back({std::string("Uses") + kind, std::string("$0:=Value to text(No") + kind +
+                                                           ")+\"/\"+Value to text(Value type(No" + kind +
+                                                           "))+\"/\"+Value to text(Is undefined(No" + kind + "))\n"});
+    return methods;
+}
+
+}   // namespace
+
+TEST_F(OwnCompiler, ResultsNeverAssignedValuesHeldAsTheyAreAndFailingCasesRunCompiledAsInterpreted)
+{
+    const auto methods = UnsetAndHeldMethods();
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string values = "vT:=\"r\"\nvR:=2.5\nvB:=True\nvD:=!2021-03-04!\nvO:=Object new(\"a\";1)\n";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    // Each result never assigned, taken by an interpreted caller, then by
+    // a compiled one.
+    for (const char* kind : {"Number", "Real", "Text", "Flag", "Object", "Date"}) {
+        const std::string n = std::string("No") + kind;
+        runs.push_back(caught + "vS:=Value to text(" + n + ")+\"/\"+Value to text(Value type(" + n +
+                       "))+\"/\"+Value to text(Is undefined(" + n + "))\nvU:=" + n +
+                       "\nvS:=vS+\"/\"+Value to text(Value type(vU))" + logged);
+        runs.push_back(caught + "vS:=Uses" + kind + logged);
+    }
+    for (const char* m : {"AddsNoNumber", "AddsNoReal", "TimesNoNumber", "AddsNoText", "ComparesNoNumber", "IfNoFlag",
+                          "AddsNoDate", "AddsNoAny", "AddsFailed", "TextParam", "RealParam", "DateParam", "FlagParam",
+                          "LongParam", "ObjectParam", "TextParamType"})
+        runs.push_back(values + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"MemberTimes", "VariablePlus", "VariableCompared"})
+        for (const char* v : {"\"ab\"", "2.5"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    const size_t loops = runs.size();
+    for (const char* m : {"UntilHeld", "WhileHeld"})
+        for (const char* v : {"\"ab\"", "True"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m :
+         {"UntilAbsent", "WhileNever", "IfThrough(->vT)", "IfThrough(->vB)", "WhileNoFlag", "IfNoFlagElse"})
+        runs.push_back(values + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"Doubled", "PointedTimes", "PointedPlus", "PointedCompared", "Through", "ThroughTimes"})
+        for (const char* v : {"vT", "vR", "vB", "vD", "vO"})
+            runs.push_back(values + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
+    runs.push_back(values + caught + "vS:=CaseText(1)+\"/\"+CaseText(2)" + logged);
+    // Nothing catching it, the case that is no Boolean ends the run.
+    runs.push_back(values + "vS:=CaseText(1)");
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(interpreted.size(), runs.size());
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    // A member's text times 2 is repeated; a variable's text with a number
+    // is the operator's error, not one of the compiled code's own.
+    EXPECT_EQ(interpreted[28], "0 abab/2;");
+    EXPECT_EQ(interpreted[30], "0 /5;15 VariablePlus 1;");
+    EXPECT_EQ(interpreted[32], "0 f/2;15 VariableCompared 2;");
+    // Undefined for both callers: a command takes it so.
+    EXPECT_EQ(interpreted[0], "0 /5/True/5;");
+    EXPECT_EQ(interpreted[1], "0 /5/True;");
+    EXPECT_EQ(interpreted[5], "0 /5/True;") << "a text result never assigned";
+    // An operator on it raises 15 (undefined times a number is that
+    // number); a failed assignment leaves the result unset.
+    EXPECT_EQ(interpreted[12], "0 /5;15 AddsNoNumber 1;");
+    EXPECT_EQ(interpreted[14], "0 3/1;");
+    EXPECT_EQ(interpreted[15], "0 /5;15 AddsNoText 1;");
+    EXPECT_EQ(interpreted[20], "0 /5;53 FailedNumber 2;15 AddsFailed 1;");
+    EXPECT_EQ(interpreted[21], "0 /5;15 TextParam 2;") << "a text parameter not passed";
+    EXPECT_EQ(interpreted[27], "0 5/2;") << "a command takes a parameter not passed undefined";
+    // A text held as it is, under the interpreter's operators.
+    // A loop whose condition fails ends after the error (an Until that
+    // read it as false would go round for ever).
+    EXPECT_EQ(interpreted[loops], "0 1/1;55 UntilHeld 4;");
+    EXPECT_EQ(interpreted[loops + 2], "0 0/1;55 WhileHeld 2;");
+    EXPECT_EQ(interpreted[loops + 4], "0 1/1;55 UntilAbsent 4;");
+    EXPECT_EQ(interpreted[loops + 5], "0 0/1;55 WhileNever 2;") << "a While on an undefined value";
+    // A call's result as a condition: no Boolean is the error of the
+    // condition; never assigned, an If takes its Else quietly, a While
+    // raises the error.
+    EXPECT_EQ(interpreted[loops + 6], "0 f/2;55 IfThrough 3;");
+    EXPECT_EQ(interpreted[loops + 8], "0 0/1;55 WhileNoFlag 2;");
+    EXPECT_EQ(interpreted[loops + 9], "0 e/2;");
+    const size_t held = loops + 10;
+    EXPECT_EQ(interpreted[held], "0 rr/2;") << "$0:=$1-> then $0:=$0+$0 on a text";
+    EXPECT_EQ(interpreted[held + 2], "0 True/6;11 Doubled 2;") << "a failed operator leaves the result";
+    EXPECT_EQ(interpreted[held + 5], "0 rr/2;") << "a text times 2";
+    EXPECT_EQ(interpreted[held + 6], "0 5/1;");
+    EXPECT_EQ(interpreted[held + 16], "0 f/2;15 PointedCompared 2;") << "a number compared with a text";
+    EXPECT_EQ(interpreted[held + 25], "0 rr/2;") << "a call's result that holds a text, times 2";
+    EXPECT_EQ(interpreted[runs.size() - 2], "0 bx/ex;55 CaseText 3;15 CaseText 5;55 CaseText 3;15 CaseText 5;");
+    EXPECT_EQ(interpreted[runs.size() - 1], "55 ");
+    // Every method but the catcher ran compiled.
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// Operators the runtime applies, giving texts pass after pass (each
+// result released before the next one is written), and on variables that
+// hold numbers: compiled as interpreted.
+TEST_F(OwnCompiler, OperatorsTheRuntimeAppliesGiveTextsInLoopsAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"JoinLoop", "vS:=\"\"\nFor ($i;1;2000)\nvS:=vS+vT\nEnd for\n$0:=Length of a text(vS)\n"},
+        {"MemberLoop", "$o:=Object new(\"k\";\"ab\")\nFor ($i;1;500)\n$o.k:=$o.k+$o.k\n"
+                       "If (Length of a text($o.k)>40)\n$o.k:=\"ab\"\nEnd if\nEnd for\n$0:=$o.k\n"},
+        {"PointerLoop", "Declare pointer($1)\n$r:=\"\"\nFor ($i;1;300)\n$r:=$1->+$1->\nEnd for\n$0:=$r\n"},
+        {"VariableTimes", "$0:=vR*vR\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::vector<std::string> runs = {
+        "vT:=\"xy\"\nvS:=Value to text(JoinLoop)", "vS:=MemberLoop", "vT:=\"q\"\nvS:=PointerLoop(->vT)",
+        "vR:=3\nvS:=Value to text(VariableTimes)", caught + "vR:=\"a\"\nvS:=Value to text(VariableTimes)" + logged};
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    EXPECT_EQ(run(true), interpreted);
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 4000", "0 ab", "0 qq", "0 9", "0 ;13 VariableTimes 1;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}

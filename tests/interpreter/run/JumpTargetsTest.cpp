@@ -88,10 +88,17 @@ TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
          "End for",
          "53@4;", "xxx"},
         // The second pass reaches a case that is no boolean (55): it is
-        // reported on the Case of line, and the method ends there.
+        // reported on the case's own line, and the scan goes on (here to
+        // the End case).
         {"vT:=\"text\"\nOn error call(\"catcher\")\nFor ($i;1;2)\nCase of\n: ($i=1)\nvAfter:=vAfter+\"a\"\n: (vT)\n"
          "vAfter:=vAfter+\"b\"\nEnd case\nvAfter:=vAfter+\"x\"\nEnd for",
-         "55@4;", "ax"},
+         "55@7;", "axx"},
+        // After a case that is no boolean and one whose operator fails
+        // (15), the next true case runs its branch; the Else is not taken.
+        {"vT:=\"text\"\nOn error call(\"catcher\")\nFor ($i;1;2)\nCase of\n: (vT)\nvAfter:=vAfter+\"t\"\n"
+         ": (vT+1=2)\nvAfter:=vAfter+\"o\"\n: ($i=2)\nvAfter:=vAfter+\"b\"\nElse\nvAfter:=vAfter+\"e\"\n"
+         "End case\nEnd for",
+         "55@5;15@7;55@5;15@7;", "eb"},
         // An If whose condition turns to a text on the second pass (55)
         // goes on after its Else, as after a false condition.
         {"vC:=True\nOn error call(\"catcher\")\nFor ($i;1;2)\nIf (vC)\nvAfter:=vAfter+\"t\"\nElse\n"
@@ -106,6 +113,12 @@ TEST(JumpTargets, ErrorsOfLinesRunBeforeKeepTheirNumberAndLine)
         {"On error call(\"catcher\")\nEnd Use\nvAfter:=\"n\"", "-10723@2;", "n"},
     };
     jt_ExpectCaught(std::begin(cases), std::end(cases));
+    // Nothing catching it, a case that is no boolean ends the method.
+    Harness h;
+    EXPECT_EQ(h.Run("vT:=\"text\"\nvAfter:=\"\"\nCase of\n: (vT)\nvAfter:=\"t\"\nElse\nvAfter:=\"e\"\nEnd case\n"
+                    "vAfter:=vAfter+\"x\""),
+              55);
+    EXPECT_EQ(h.Text("vAfter"), "");
 }
 
 // Methods without loops run from their flat program: their lines raise the
