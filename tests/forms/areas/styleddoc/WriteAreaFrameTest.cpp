@@ -12,7 +12,7 @@
 #include "WriteTestSupport.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/areas/styleddoc/VFormObject_Write.h"
-#include "forms/objects/VI_Manager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VDocText.h"
