@@ -21,43 +21,66 @@ LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
     if (!description->IsObject())
         return;
     auto manager = std::make_unique<VLayoutCommandMgrImpl>();
-    if (!manager->InitFromJSON(description, nullptr, nullptr))
+    std::vector<VLayoutPropertyTheme*> themes;
+    const bool read = manager->InitFromJSON(description, &themes, nullptr);
+    // The rows in the order the themes give them, each property once,
+    // under the first theme that lists it.
+    std::set<::LayoutObject::ObjectProperty> seen;
+    for (VLayoutPropertyTheme* theme : themes) {
+        for (int32_t i = 0; read && i < theme->GetCommandCount(); ++i) {
+            VLayoutCommand* command = theme->GetNthCommand(i);
+            if (command == nullptr || command->GetCommand() <= 0 || !seen.insert(command->GetCommand()).second)
+                continue;
+            VString name;
+            command->GetName(name);
+            fOrder.push_back({command->GetCommand(), name, theme->GetPlainName()});
+        }
+        delete theme;
+    }
+    if (!read) {
+        fOrder.clear();
         return;
+    }
     fState = std::make_unique<VPropListState>();
     fState->Build(description, {});
-    // The rows in the order the themes give them, each property once.
-    std::set<::LayoutObject::ObjectProperty> seen;
-    for (int32_t i = 0; i < manager->GetCommandCount(); ++i) {
-        VLayoutCommand* command = manager->GetNthCommand(i);
-        if (command == nullptr || command->GetCommand() <= 0 || !seen.insert(command->GetCommand()).second)
-            continue;
-        VString name;
-        command->GetName(name);
-        fOrder.emplace_back(command->GetCommand(), name);
-    }
     fManager = std::move(manager);
 }
 
 LayoutPropertyList::~LayoutPropertyList() = default;
 
-void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument)
+void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayoutFormProperties* inForm)
 {
     fRows.clear();
     if (!IsLoaded())
         return;
     const std::vector<::LayoutObject*> selected = inDocument.GetSelection();
-    if (selected.empty())
+    if (selected.empty()) {
+        // The form is what the list shows when no object is selected.
+        for (const OrderedRow& ordered : fOrder) {
+            if (inForm == nullptr || !ILayoutFormProperties::IsFormProperty(ordered.id))
+                continue;
+            const int state = inForm->CanHandleFormProperty(ordered.id);
+            Row row;
+            row.id = ordered.id;
+            row.name = ordered.name;
+            row.theme = ordered.theme;
+            row.state = state;
+            if (state != 0 && inForm->GetFormProperty(ordered.id, &row.value))
+                fRows.push_back(std::move(row));
+        }
         return;
+    }
     // The name heads the list: every object has one, and no theme lists it.
     Row nameRow;
     nameRow.id = 201;
     nameRow.name = VString("Object Name");
     if (inDocument.GetProperty(201, &nameRow.value, &nameRow.mixed))
         fRows.push_back(std::move(nameRow));
-    for (const auto& [id, name] : fOrder) {
+    for (const OrderedRow& ordered : fOrder) {
+        const ::LayoutObject::ObjectProperty id = ordered.id;
         // A row shows when every selected object's kind lists it and the
         // object has it as it stands.
-        const bool listed = std::all_of(selected.begin(), selected.end(), [&, id = id](const ::LayoutObject* inObject) {
+        const bool listed = std::all_of(selected.begin(), selected.end(), [&](const ::LayoutObject* inObject) {
             return fState->IsValidProperty(inObject->GetObjectKind(), inObject->IsSubObject(), id);
         });
         if (!listed)
@@ -67,7 +90,8 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument)
             continue;
         Row row;
         row.id = id;
-        row.name = name;
+        row.name = ordered.name;
+        row.theme = ordered.theme;
         row.state = state;
         if (!inDocument.GetProperty(id, &row.value, &row.mixed))
             continue;
@@ -82,7 +106,7 @@ const LayoutPropertyList::Row* LayoutPropertyList::FindRow(::LayoutObject::Objec
 }
 
 bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject::ObjectProperty inID,
-                                  const VJSONLayoutCommand& inValue, bool inLocked)
+                                  const VJSONLayoutCommand& inValue, bool inLocked, ILayoutFormProperties* inForm)
 {
     const Row* row = FindRow(inID);
     if (inLocked || row == nullptr || row->state != 1) {
@@ -90,8 +114,14 @@ bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject:
         return false;
     }
     VJSONLayoutCommand command(inValue);
-    const bool taken = ioDocument.SetProperty(inID, &command);
-    Update(ioDocument);
+    // The form's undo steps are named after the property.
+    command.SetName(row->name, VLayoutCommand::kRedrawNone);
+    const bool toForm = inForm != nullptr && ioDocument.GetSelection().empty();
+    // The form beeps itself at a value it refuses.
+    const bool taken = toForm ? inForm->SetFormProperty(inID, &command) : ioDocument.SetProperty(inID, &command);
+    Update(ioDocument, inForm);
+    if (toForm)
+        return taken;
     if (!taken)
         VSound::Beep();
     return taken;

@@ -523,6 +523,9 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
     }
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
+    // The open property window follows the form in front.
+    if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get(); window != nullptr && window->IsOpen())
+        fEditor->ShowProperties(true);
 }
 
 void VFormEditorDialogDelegate_IFF::DoDialogDeactivated()
@@ -742,6 +745,9 @@ void VFormEditorDialogDelegate_IFF::UpdateZoomFactor(double inFactor)
 
 void VFormEditorDialogDelegate_IFF::UpdateToolBar()
 {
+    // After every event of the window: the property list follows too.
+    if (fEditor)
+        fEditor->UpdatePropertyList(false);
     UpdateFromSelection();
     UpdatePage();
     UpdateLayer();

@@ -1018,6 +1018,23 @@ bool VIFFLayoutContent::ClearObjectScripts()
     return true;
 }
 
+bool VIFFLayoutContent::ChangeFormSettings(const ovak::VString& inUndoText, bool inGeometry,
+                                           const std::function<bool(VIFFLayoutHeader&)>& inChange)
+{
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!inChange(fHeader))
+        return false;
+    std::vector<uint8_t> after;
+    if (before != nullptr && PackFormat(after) == kIFFOkay && after == before->Bytes())
+        return true;
+    fUndo.StartCmd(-1, inUndoText);
+    fUndo.AddCmd(before.release());
+    if (inGeometry)
+        ++fHeader.geometryStamp;
+    Touch(false);
+    return true;
+}
+
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
 {
     const std::vector<LayoutObject*> selected = GetSelection();

@@ -676,10 +676,12 @@ TEST_F(BinaryEditorToolBar, ThePropertyListOpenedBySpaceEditsTheSelectionAsOneUn
     EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), width);
     EXPECT_TRUE(fDoc->GetFirstObject(1)->GetName().EqualToString(name));
 
-    // The selection emptied: no rows; closing forgets the list.
+    // The selection emptied: the form's own rows, none of the object's;
+    // closing forgets the list.
     fDoc->DeselectAll();
     fEditor->UpdateMenusAndTools();
-    EXPECT_TRUE(list->GetRows().empty());
+    EXPECT_EQ(list->FindRow(214), nullptr);
+    EXPECT_NE(list->FindRow(60), nullptr) << "the body marker";
     EXPECT_FALSE(fEditor->SetPropertyValue(214, command));
     fEditor->ShowProperties(false);
     EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
