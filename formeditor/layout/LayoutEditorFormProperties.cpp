@@ -3,6 +3,7 @@
 // undo step.
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
@@ -238,8 +239,13 @@ bool LayoutEditor::GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
 
 bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand)
 {
-    if (fDocument == nullptr || ioCommand == nullptr || !IsUnlocked() || CanHandleFormProperty(inID) != 1)
+    if (fDocument == nullptr || ioCommand == nullptr)
         return false;
+    if (!IsUnlocked() || CanHandleFormProperty(inID) != 1) {
+        VSound::Beep();
+        (void)GetFormProperty(inID, ioCommand);
+        return false;
+    }
     if (lfp_IsMarker(inID))
         return SetTaquetFromPL(ioCommand, inID);
     if (inID >= kLfp_FirstEvent && inID <= kLfp_LastEvent)
