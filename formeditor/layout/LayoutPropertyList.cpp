@@ -10,6 +10,13 @@
 
 namespace ovak {
 
+namespace {
+
+// The object's kind, shown and chosen by its name.
+constexpr ::LayoutObject::ObjectProperty kKindProperty = 200;
+
+}   // namespace
+
 LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
 {
     const VJSONValue* description = inDescription;
@@ -95,6 +102,9 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
         row.state = state;
         if (!inDocument.GetProperty(id, &row.value, &row.mixed))
             continue;
+        // The kind shows by its name.
+        if (id == kKindProperty)
+            row.value.SetString(fState->GetKindName(row.value.GetLong()), false);
         fRows.push_back(std::move(row));
     }
 }
@@ -114,6 +124,20 @@ bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject:
         return false;
     }
     VJSONLayoutCommand command(inValue);
+    if (inID == kKindProperty) {
+        // A kind is chosen by its name: position p of the names is kind p,
+        // the plug-in areas' from the 46th on kinds 100 and above.
+        const VString name = inValue.GetString();
+        int32_t kind = 0;
+        for (VIndex p = 1; kind == 0 && !name.IsEmpty() && p <= fState->fKindNames.GetCount(); ++p)
+            if (fState->fKindNames.GetNth(p).EqualToString(name, false))
+                kind = p <= 45 ? p : p + 54;
+        if (kind == 0) {
+            VSound::Beep();
+            return false;
+        }
+        command.SetLong(kind, false);
+    }
     // The form's undo steps are named after the property.
     command.SetName(row->name, VLayoutCommand::kRedrawNone);
     const bool toForm = inForm != nullptr && ioDocument.GetSelection().empty();
