@@ -586,6 +586,22 @@ public:
     // While the limits show: computed again, and the view follows a
     // change.
     void UpdateLimits();
+
+    // ---- The colour and font panels. The property list tells the row
+    // the user is on (-1: none); a colour picked in a panel goes, with one
+    // object selected, to that row when it is a colour the object has, else
+    // to its text colour (236), fill (222) or line colour (224), whichever
+    // it has first. Each is one undo step of the form.
+    void ProplistCurrentPropChanged(::LayoutObject::ObjectProperty inProperty) { fCurrentProperty = inProperty; }
+    ::LayoutObject::ObjectProperty GetCurrentProperty() const;
+    bool DoICPD_ChangeColor(const VColor& inColor);
+    // The font panel's text colour (236) and background colour (222, for
+    // an object with a font).
+    bool DoIFPD_ChangeForeColor(const VColor& inColor);
+    bool DoIFPD_ChangeDocumentBackColor(const VColor& inColor);
+    // The colour panel shows the selected object's colour of the current
+    // row, or of its first colour row.
+    void UpdateSystemPicker();
     // The form belongs to a table (else it is a project form).
     bool IsTableForm() const { return fHasTable; }
     // A binary form's methods open in no editor here: these only beep on
@@ -786,6 +802,7 @@ private:
     VRefPtr<VFormEditorPref> fPrefs;
     int fDestination = kDestination_DetailScreen;
     bool fHasTable = false;
+    ::LayoutObject::ObjectProperty fCurrentProperty = -1;
     bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
          fMarkerLabels = false, fSpare = false;
     bool fDrawSelection = true;

@@ -8,6 +8,8 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/model/V8ZColor.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -23,6 +25,44 @@ constexpr int32_t kLfp_Body = 60, kLfp_Header = 61, kLfp_FirstExtra = 62, kLfp_L
 // Slots of the marker table.
 constexpr int kLfp_SlotFooter = 0, kLfp_SlotHeader = 1, kLfp_SlotBody = 2, kLfp_SlotFirstBreak = 3,
               kLfp_SlotFirstExtra = 13;
+
+// The colour properties the panels serve.
+bool lfp_IsColorProperty(int32_t inID)
+{
+    switch (inID) {
+        case 222:
+        case 224:
+        case 236:
+        case 438:
+        case 440:
+        case 442:
+        case 443:
+        case 459:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The one selected object (null for none or several).
+::LayoutObject* lfp_SingleSelected(const VIFFLayoutContent* inDocument)
+{
+    if (inDocument == nullptr)
+        return nullptr;
+    const std::vector<::LayoutObject*> selected = inDocument->GetSelection();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+// Whether the object offers the property and has a value for it (a shape
+// offers every id its class does not refuse, but keeps only its own).
+bool lfp_Has(const ::LayoutObject& inObject, ::LayoutObject::ObjectProperty inID)
+{
+    VJSONLayoutCommand value(inID);
+    return VIFFLayoutContent::ObjectCanHandleProperty(inObject, inID) == 1 &&
+           VIFFLayoutContent::ObjectGetProperty(inObject, inID, &value);
+}
+
+bool lfp_HasFont(const ::LayoutObject& inObject) { return lfp_Has(inObject, 231); }
 
 // Events a project form does not have.
 bool lfp_TableOnlyEvent(int32_t inID)
@@ -393,6 +433,110 @@ void LayoutEditor::UpdateLimits()
     if (fDocument->MakeLimits()) {
         ComputeScrollSizes();
         Changed();
+    }
+}
+
+// ---- The panels
+
+::LayoutObject::ObjectProperty LayoutEditor::GetCurrentProperty() const
+{
+    // The row the property window's user is on, else the one told last.
+    if (const ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get()) {
+        const ::LayoutObject::ObjectProperty shown = window->GetCurrentProperty(*this);
+        if (shown > 0)
+            return shown;
+    }
+    return fCurrentProperty;
+}
+
+bool LayoutEditor::DoICPD_ChangeColor(const VColor& inColor)
+{
+    ::LayoutObject* object = lfp_SingleSelected(fDocument);
+    if (object == nullptr || !IsUnlocked())
+        return false;
+    const ::LayoutObject::ObjectProperty current = GetCurrentProperty();
+    ::LayoutObject::ObjectProperty target = -1;
+    if (lfp_IsColorProperty(current)) {
+        if (!lfp_Has(*object, current))
+            return false;
+        target = current;
+    } else if (lfp_HasFont(*object)) {
+        target = 236;
+    } else if (lfp_Has(*object, 222)) {
+        target = 222;
+    } else if (lfp_Has(*object, 224)) {
+        target = 224;
+    } else {
+        return false;
+    }
+    VJSONLayoutCommand command(target);
+    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
+    // Through the form: the change is an undo step and marks the form
+    // changed, so that closing keeps it.
+    if (!fDocument->SetProperty(target, &command))
+        return false;
+    Changed();
+    UpdatePropertyList(false);
+    return true;
+}
+
+bool LayoutEditor::DoIFPD_ChangeForeColor(const VColor& inColor)
+{
+    ::LayoutObject* object = lfp_SingleSelected(fDocument);
+    if (object == nullptr || !IsUnlocked() || !lfp_Has(*object, 236))
+        return false;
+    VJSONLayoutCommand command(236);
+    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
+    if (!fDocument->SetProperty(236, &command))
+        return false;
+    Changed();
+    UpdatePropertyList(false);
+    return true;
+}
+
+bool LayoutEditor::DoIFPD_ChangeDocumentBackColor(const VColor& inColor)
+{
+    ::LayoutObject* object = lfp_SingleSelected(fDocument);
+    if (object == nullptr || !IsUnlocked() || !lfp_HasFont(*object))
+        return false;
+    VJSONLayoutCommand command(222);
+    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
+    if (!fDocument->SetProperty(222, &command))
+        return false;
+    Changed();
+    UpdatePropertyList(false);
+    return true;
+}
+
+void LayoutEditor::UpdateSystemPicker()
+{
+    ::LayoutObject* object = lfp_SingleSelected(fDocument);
+    VColorPanel* panel = VColorPanel::Get();
+    if (object == nullptr || !panel->IsVisible())
+        return;
+    const ::LayoutObject::ObjectProperty current = GetCurrentProperty();
+    std::vector<::LayoutObject::ObjectProperty> candidates;
+    if (lfp_IsColorProperty(current))
+        candidates = {current};
+    else if (lfp_HasFont(*object))
+        candidates = {236};
+    else
+        candidates = {222, 224};
+    for (::LayoutObject::ObjectProperty id : candidates) {
+        if (!lfp_Has(*object, id))
+            continue;
+        VJSONLayoutCommand value(id);
+        if (!VIFFLayoutContent::ObjectGetProperty(*object, id, &value) || value.IsNull())
+            return;
+        // Codes above the colours (automatic colours, menu entries) are
+        // never shown.
+        const auto raw = uint32_t(value.GetLong());
+        if (raw > 0xFFFFFF)
+            return;
+        V8ZColor color;
+        color.FromOldBoxLongColor(int32_t(raw));
+        panel->SetColor(color.GetColor());
+        return;
     }
 }
 

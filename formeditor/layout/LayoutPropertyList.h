@@ -64,6 +64,9 @@ public:
     // Whether the window is open (an editor coming to the front then opens
     // its list there).
     virtual bool IsOpen() const = 0;
+    // The property of the row the user is on in the editor's list (-1:
+    // none, or the window shows another editor).
+    virtual ::LayoutObject::ObjectProperty GetCurrentProperty(const LayoutEditor&) const { return -1; }
 
     static ILayoutPropertyWindow* Get() { return sInstalled; }
     static void Install(ILayoutPropertyWindow* inWindow) { sInstalled = inWindow; }

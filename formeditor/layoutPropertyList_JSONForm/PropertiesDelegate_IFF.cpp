@@ -112,6 +112,11 @@ public:
             sOpenWindow->Follow(nullptr);
     }
     bool IsOpen() const override { return sOpenWindow != nullptr; }
+    ::LayoutObject::ObjectProperty GetCurrentProperty(const LayoutEditor& inEditor) const override
+    {
+        return sOpenWindow != nullptr && sOpenWindow->GetEditor() == &inEditor ? sOpenWindow->GetSelectedProperty()
+                                                                               : -1;
+    }
     static PropertiesDelegate_IFF* (*Make)();
 };
 
@@ -189,6 +194,16 @@ bool PropertiesDelegate_IFF::EditValue(int32_t inProperty, const VString& inText
     // The editor beeps itself when it refuses; it reads its list again
     // and this window follows.
     return fEditor->SetPropertyValue(inProperty, command);
+}
+
+int32_t PropertiesDelegate_IFF::GetSelectedProperty() const
+{
+    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+    const int32_t row = tree != nullptr ? TVGetNextItem(tree, -1, 0) : -1;
+    TVItemInfo info;
+    if (row == -1 || !TVGetItemInfo(tree, row, &info) || info.refCon == 0)
+        return -1;
+    return int32_t(info.refCon);
 }
 
 void PropertiesDelegate_IFF::CloseWindow()

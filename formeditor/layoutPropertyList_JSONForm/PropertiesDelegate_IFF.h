@@ -54,6 +54,8 @@ public:
     // a beep and nothing changed, for a row not shown or disabled, a text
     // that is no value of the row's kind, or an edit the editor refuses.
     bool EditValue(int32_t inProperty, const VString& inText);
+    // The property of the outline's selected row (-1: none).
+    int32_t GetSelectedProperty() const;
     // The object pop-up's entries: the form first, then the objects.
     const std::vector<VString>& GetPopupNames() const { return fPopupNames; }
     // Closes the window as its close box does.
