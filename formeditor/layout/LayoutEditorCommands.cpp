@@ -545,7 +545,7 @@ bool LayoutEditor::RenameVariables()
     fDocument->StartUndoCommand(0);
     for (size_t k = 0; k < named.size(); ++k) {
         (void)lyco_GetVariable(named[k], name);
-        const int16_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
+        const int32_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
         name.AppendString(VString(std::to_string(number).c_str()));
         lyco_SetVariable(named[k], name);
         InvalObject(named[k], 0);

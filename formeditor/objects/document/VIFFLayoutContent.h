@@ -256,6 +256,9 @@ public:
     // characters and made unique in the form, the form's size anchor
     // following it; an empty name is refused (beep, nothing changes).
     bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // Makes every other default button of the pages shown (all pages
+    // from page 0, else page 0 and the current page) a plain button.
+    void ClearOtherDefaultButtons(const LayoutObject* inButton);
     // A change of the form's own settings as one undo step named
     // inUndoText: inChange changes the header and answers whether it took
     // the value; inGeometry touches the geometry stamp (the form or its

@@ -1085,6 +1085,20 @@ bool VIFFLayoutContent::ClearObjectScripts()
     return true;
 }
 
+void VIFFLayoutContent::ClearOtherDefaultButtons(const LayoutObject* inButton)
+{
+    // The pages shown: all of them from page 0, else page 0 and the
+    // current one.
+    for (int16_t page = 0; page <= GetLastPage(); ++page) {
+        if (fCurrentPage != 0 && page != 0 && page != fCurrentPage)
+            continue;
+        for (LayoutObjectIterator it(GetFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+             it.Advance())
+            if (auto* other = dynamic_cast<VarObject*>(o); other != nullptr && o != inButton && other->fSubType == 28)
+                other->fSubType = 2;
+    }
+}
+
 bool VIFFLayoutContent::ChangeFormSettings(const ovak::VString& inUndoText, bool inGeometry,
                                            const std::function<bool(VIFFLayoutHeader&)>& inChange)
 {
@@ -1191,6 +1205,11 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
         // Columns a property added come with names of their own.
         NameNewSubObjects(o);
+        // A form has one default button: the others of the pages shown
+        // become plain buttons.
+        if (inID == 205 && ioCommand->GetLong() != 0)
+            if (auto* button = dynamic_cast<VarObject*>(o); button != nullptr && button->fSubType == 28)
+                ClearOtherDefaultButtons(button);
     }
     if (!taken)
         return false;

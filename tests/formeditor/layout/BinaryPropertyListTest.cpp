@@ -302,4 +302,26 @@ TEST_F(BinaryPropertyList, ATypeThatCannotBeMadeIsRefusedAndTheObjectsBeforeItSt
     EXPECT_EQ(fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetObjectKind(), 1);
 }
 
+TEST_F(BinaryPropertyList, AFormHasOneDefaultButton)
+{
+    LayoutObject* second = fDoc.CreateNewObject(14, Point{200, 50}, true, true);
+    ASSERT_NE(second, nullptr);
+    auto isDefault = [](LayoutObject* inButton) { return dynamic_cast<VarObject*>(inButton)->fSubType == 28; };
+    Select({fButton});
+    ASSERT_TRUE(fList.SetLong(fDoc, 205, 1, false));
+    EXPECT_TRUE(isDefault(fButton));
+    // The other button made the default: the first is a plain button again,
+    // in the same step.
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    Select({second});
+    ASSERT_TRUE(fList.SetLong(fDoc, 205, 1, false));
+    EXPECT_TRUE(isDefault(second));
+    EXPECT_FALSE(isDefault(fButton));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(fDoc.Undo());
+    LayoutObject* first = fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetNextObject()->GetNextObject();
+    EXPECT_TRUE(isDefault(first)) << "undo gives the first its default back";
+    EXPECT_FALSE(isDefault(first->GetNextObject()));
+}
+
 }   // namespace
