@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_command_ovak.h"
@@ -14,6 +15,36 @@ namespace {
 
 // The object's kind, shown and chosen by its name.
 constexpr ::LayoutObject::ObjectProperty kKindProperty = 200;
+
+// The names of the kinds every one of the objects can be changed to, in
+// the order of the kinds: none for a group, nor the kinds that make
+// nothing; a list box or styled-document area only from variables, a field
+// only from fields.
+std::vector<VString> KindChoices(const VPropListState& inState, const std::vector<::LayoutObject*>& inObjects)
+{
+    const bool groups = std::any_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const GroupObject*>(o) != nullptr;
+    });
+    const bool variables = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const VarObject*>(o) != nullptr;
+    });
+    const bool fields = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const FieldObject*>(o) != nullptr;
+    });
+    std::vector<VString> names;
+    if (groups)
+        return names;
+    for (VIndex p = 1; p <= inState.fKindNames.GetCount(); ++p) {
+        const int32_t kind = p <= 45 ? p : p + 54;
+        if (kind == 10 || kind == 40 || kind == 44 || kind == 45 || ((kind == 37 || kind == 42) && !variables) ||
+            (kind == 12 && !fields))
+            continue;
+        const VString name = inState.fKindNames.GetNth(p);
+        if (!name.IsEmpty())
+            names.push_back(name);
+    }
+    return names;
+}
 
 }   // namespace
 
@@ -102,9 +133,12 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
         row.state = state;
         if (!inDocument.GetProperty(id, &row.value, &row.mixed))
             continue;
-        // The kind shows by its name.
-        if (id == kKindProperty)
+        // The kind shows by its name, with the kinds every selected object
+        // can become.
+        if (id == kKindProperty) {
             row.value.SetString(fState->GetKindName(row.value.GetLong()), false);
+            row.choices = KindChoices(*fState, selected);
+        }
         fRows.push_back(std::move(row));
     }
 }

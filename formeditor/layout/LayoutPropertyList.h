@@ -87,6 +87,9 @@ public:
         // The selected objects do not all have the value shown.
         bool mixed = false;
         VJSONLayoutCommand value;
+        // The values the row offers to choose from, following the
+        // selection (empty: the value is typed).
+        std::vector<VString> choices;
     };
 
     // The list of the description given (null: the application's).

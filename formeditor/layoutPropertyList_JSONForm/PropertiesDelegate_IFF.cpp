@@ -15,7 +15,9 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VWindow.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/VDialogPresenter.h"
 
@@ -194,6 +196,44 @@ bool PropertiesDelegate_IFF::EditValue(int32_t inProperty, const VString& inText
     // The editor beeps itself when it refuses; it reads its list again
     // and this window follows.
     return fEditor->SetPropertyValue(inProperty, command);
+}
+
+bool PropertiesDelegate_IFF::ChooseValue(int32_t inProperty, const VPoint& inWhere)
+{
+    const LayoutPropertyList::Row* row = FindRow(inProperty) != 0 ? PLI_FindRow(fEditor, inProperty) : nullptr;
+    if (row == nullptr || row->choices.empty() || row->state != 1)
+        return false;
+    VMenu menu(VString("choices"));
+    int32_t current = -1;
+    const VString shown = PLI_ValueText(*row);
+    for (size_t i = 0; i < row->choices.size(); ++i) {
+        menu.Append(VMenuItem(row->choices[i]));
+        if (row->choices[i].EqualToStringRaw(shown))
+            current = int32_t(i);
+    }
+    const VWindow window = fDialog ? fDialog->GetAttachedWindow() : VWindow();
+    const VPoint global = window.IsNull() ? inWhere : window.LocalToGlobal(inWhere);
+    VMenuItem* chosen = menu.TrackPopUp(global, window, current);
+    if (chosen == nullptr)
+        return false;
+    // Copied: the row goes when the list is read again.
+    const VString text = chosen->GetTitle();
+    return EditValue(inProperty, text);
+}
+
+void PropertiesDelegate_IFF::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
+{
+    if (inView != nullptr)
+        fView = inView;
+    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+    if (tree == nullptr)
+        return;
+    TVHitCode part = kTVHit_None;
+    const int32_t item = tree->HitTest(VPoint{inX, inY}, part);
+    TVItemInfo info;
+    if (item == -1 || !TVGetItemInfo(tree, item, &info) || info.refCon == 0)
+        return;
+    (void)ChooseValue(int32_t(info.refCon), VPoint{inX, inY});
 }
 
 int32_t PropertiesDelegate_IFF::GetSelectedProperty() const

@@ -56,6 +56,10 @@ public:
     bool EditValue(int32_t inProperty, const VString& inText);
     // The property of the outline's selected row (-1: none).
     int32_t GetSelectedProperty() const;
+    // Pops up the choices of the property's row at a point of the window
+    // (the choice is made as if typed); false when the row offers none or
+    // the user cancelled.
+    bool ChooseValue(int32_t inProperty, const VPoint& inWhere = VPoint());
     // The object pop-up's entries: the form first, then the objects.
     const std::vector<VString>& GetPopupNames() const { return fPopupNames; }
     // Closes the window as its close box does.
@@ -78,7 +82,8 @@ public:
     // ---- The outline of the window (IListViewDelegate)
     void DoPageOpened(VFormObject_listView* inView) override;
     void DoPageClosed(VFormObject_listView* inView) override;
-    void DoDoubleClic(VFormObject_listView*, double, double) override {}
+    // A double click on a row that offers choices pops them up.
+    void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
     bool DoSynchronize(VFormObject_listView* inView) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
 

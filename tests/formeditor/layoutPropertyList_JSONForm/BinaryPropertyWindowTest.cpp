@@ -6,6 +6,7 @@
 // leaves it empty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -262,4 +263,36 @@ TEST_F(BinaryPropertyWindow, ClosingTheWindowClosesTheListAndAnEditorThatGoesLea
     EXPECT_EQ(list->GetRowCount(), 0);
     EXPECT_TRUE(Array(*list, "dropObject").empty());
     EXPECT_FALSE(list->EditValue(214, VString("10")));
+}
+
+TEST_F(BinaryPropertyWindow, TheTypeRowOffersTheKindsTheSelectionCanBecome)
+{
+    fEditor->SelectObject(fA);
+    PropertiesDelegate_IFF* list = OpenBySpace();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->FindRow(200), 0);
+    EXPECT_EQ(Value(*list, 200), "Rectangle");
+    const std::vector<VString>& offered = fEditor->GetPropertyList()->FindRow(200)->choices;
+    auto offers = [&](const char* inName) {
+        return std::any_of(offered.begin(), offered.end(),
+                           [&](const VString& inChoice) { return inChoice.ToStdString() == inName; });
+    };
+    EXPECT_TRUE(offers("Oval"));
+    EXPECT_TRUE(offers("Button"));
+    EXPECT_FALSE(offers("Group")) << "a kind that makes nothing";
+    EXPECT_FALSE(offers("List Box")) << "only from a variable";
+    EXPECT_FALSE(offers("Field")) << "only from a field";
+
+    // The user picks a kind in the pop-up: the rectangle is an oval, in its
+    // place, one undo step.
+    const size_t steps = fDoc->GetUndo().CountUndoSteps();
+    fDriver.AnswerNextMenuItem(VString("Oval"));
+    ASSERT_TRUE(list->ChooseValue(200));
+    EXPECT_EQ(fDoc->GetFirstObject(1)->GetObjectKind(), 3);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_EQ(Value(*list, 200), "Oval");
+    // Cancelled: nothing changes; a row without choices pops nothing up.
+    EXPECT_FALSE(list->ChooseValue(200));
+    EXPECT_FALSE(list->ChooseValue(214));
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
 }
