@@ -566,13 +566,16 @@ public:
     bool SetPropertyValue(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand& inValue);
 
     // ---- The form's own properties, shown while nothing is selected: the
-    // markers (60 to 83), the window title (101), the size rules (151 to
-    // 154), the window's sizing and limits (155 to 160), the window
+    // markers (60 to 83), the window title (101), the size anchor (150),
+    // the size rules (151 to 154), the window's sizing and limits (155 to 160), the window
     // sizing switch (163), the kept geometry (168) and the form events
     // (355 to 415). Each change is one undo step named after the property.
     int CanHandleFormProperty(::LayoutObject::ObjectProperty inID) const override;
     bool GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const override;
     bool SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    // The size anchor's row (150): automatic size, fixed size, then the
+    // names of the form's objects.
+    std::vector<VString> GetFormChoices(::LayoutObject::ObjectProperty inID) const override;
     // A marker typed in the list (60 to 83): a null value removes a break
     // or an extra header (never the body, first header or footer, nor the
     // only break); a number within the marker's neighbours moves it, or

@@ -12,12 +12,15 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/XMacEvent.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
 namespace {
 
 constexpr int32_t kLfp_FirstEvent = 355, kLfp_LastEvent = 415;
+// The anchor row's first two choices (string list 803).
+constexpr int kLfp_AutomaticSize = 51, kLfp_FixedSize = 52;
 // The marker rows: body, first header, extra headers 1 to 10, footer,
 // breaks 0 to 9; 83 names no slot a form keeps.
 constexpr int32_t kLfp_Body = 60, kLfp_Header = 61, kLfp_FirstExtra = 62, kLfp_LastExtra = 71, kLfp_Footer = 72,
@@ -188,6 +191,7 @@ int LayoutEditor::CanHandleFormProperty(::LayoutObject::ObjectProperty inID) con
         case kLfp_BeyondBreaks:
             return -1;
         case 101:
+        case 150:
         case 163:
         case 168:
             return 1;
@@ -240,6 +244,13 @@ bool LayoutEditor::GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
         case 101:
             ioCommand->SetString(h.windowTitle, false);
             return true;
+        case 150: {
+            VString shown = h.sizeAnchor;
+            if (shown.IsEmpty())
+                gs(shown, 803, h.sizeX <= 0 ? kLfp_AutomaticSize : kLfp_FixedSize);
+            ioCommand->SetString(shown, false);
+            return true;
+        }
         case 151:
         case 153:
             ioCommand->SetLong(std::abs(int32_t(h.sizeX)), false);
@@ -296,6 +307,35 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
     std::function<bool(VIFFLayoutHeader&)> change;
     int16_t length = 0;
     switch (inID) {
+        case 150: {
+            // The anchor by its choice: automatic, fixed (the size the form
+            // has now), or an object of the form.
+            const std::vector<VString> choices = GetFormChoices(150);
+            const VString typed = command.GetString();
+            size_t choice = 0;
+            for (size_t i = 0; choice == 0 && i < choices.size(); ++i)
+                if (choices[i].EqualToString(typed, false))
+                    choice = i + 1;
+            if (choice == 0)
+                break;
+            limits = true;
+            change = [&, choice, choices](VIFFLayoutHeader& h) {
+                if (choice == 2) {
+                    h.sizeAnchor = VString();
+                    h.sizeX = h.sizeY = 0;
+                    (void)fDocument->MakeLimits();
+                    h.sizeX = int16_t(std::clamp<int32_t>(fDocument->GetComputedWidth(), 1, 32767));
+                    h.sizeY = int16_t(std::clamp<int32_t>(fDocument->GetComputedHeight(), 1, 32767));
+                    return true;
+                }
+                h.sizeAnchor = choice == 1 ? VString() : choices[choice - 1];
+                // An automatic or anchored size keeps margins of 20.
+                if (h.sizeX > 0 && h.sizeY > 0)
+                    h.sizeX = h.sizeY = -20;
+                return true;
+            };
+            break;
+        }
         case 101:
             geometry = false;
             change = [&](VIFFLayoutHeader& h) {
@@ -360,6 +400,26 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
         UpdateLimits();
     (void)GetFormProperty(inID, ioCommand);
     return true;
+}
+
+std::vector<VString> LayoutEditor::GetFormChoices(::LayoutObject::ObjectProperty inID) const
+{
+    std::vector<VString> choices;
+    if (inID != 150 || fDocument == nullptr)
+        return choices;
+    VString text;
+    gs(text, 803, kLfp_AutomaticSize);
+    choices.push_back(text);
+    gs(text, 803, kLfp_FixedSize);
+    choices.push_back(text);
+    // The objects the form's size may follow, pages 0 up, each name once.
+    for (int16_t page = 0; page <= fDocument->GetLastPage(); ++page)
+        for (::LayoutObject* o = fDocument->GetFirstObject(page); o != nullptr; o = o->GetNextObject())
+            if (!o->GetName().IsEmpty() && std::none_of(choices.begin() + 2, choices.end(), [&](const VString& inName) {
+                    return inName.EqualToStringRaw(o->GetName());
+                }))
+                choices.push_back(o->GetName());
+    return choices;
 }
 
 bool LayoutEditor::SetTaquetFromPL(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID)

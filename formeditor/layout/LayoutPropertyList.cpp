@@ -103,8 +103,10 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
             row.name = ordered.name;
             row.theme = ordered.theme;
             row.state = state;
-            if (state != 0 && inForm->GetFormProperty(ordered.id, &row.value))
-                fRows.push_back(std::move(row));
+            if (state == 0 || !inForm->GetFormProperty(ordered.id, &row.value))
+                continue;
+            row.choices = inForm->GetFormChoices(ordered.id);
+            fRows.push_back(std::move(row));
         }
         return;
     }

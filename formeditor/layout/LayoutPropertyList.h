@@ -37,6 +37,8 @@ public:
     // The value given to the form, one undo step when it changed; false
     // when refused (the command shows the form's value again).
     virtual bool SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) = 0;
+    // The values a row of the form offers to choose from (none: typed).
+    virtual std::vector<VString> GetFormChoices(::LayoutObject::ObjectProperty) const { return {}; }
     // Whether the id is one of the form's own (60 to 168, the events 355
     // to 415).
     static bool IsFormProperty(::LayoutObject::ObjectProperty inID)

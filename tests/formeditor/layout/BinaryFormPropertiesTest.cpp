@@ -279,3 +279,50 @@ TEST_F(BinaryFormProperties, TheCommandKeySetsEveryEventTheFormOffersAndClearsTh
     ovak::XMacEvent::SetCurrentModifiers(0);
     EXPECT_EQ(fDoc.GetHeader().events, 0u);
 }
+
+TEST_F(BinaryFormProperties, TheSizeFollowsAnObjectOrIsFixedOrAutomaticAsChosen)
+{
+    fList.Update(fDoc, &fEditor);
+    const LayoutPropertyList::Row* anchor = fList.FindRow(150);
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_EQ(anchor->value.GetString().ToStdString(), "Fixed size") << "a width of 400";
+    const std::string rect = fDoc.GetFirstObject(1)->GetName().ToStdString();
+    std::vector<std::string> choices;
+    for (const ovak::VString& c : anchor->choices)
+        choices.push_back(c.ToStdString());
+    EXPECT_EQ(choices, (std::vector<std::string>{"Automatic size", "Fixed size", rect}));
+
+    auto choose = [&](const std::string& inChoice) {
+        VJSONLayoutCommand command(150);
+        command.SetString(ovak::VString(inChoice.c_str()), false);
+        return fList.SetValue(fDoc, 150, command, false, &fEditor);
+    };
+    const VIFFLayoutHeader& h = fDoc.GetHeader();
+    // Automatic from a fixed size: margins of 20.
+    ASSERT_TRUE(choose("Automatic size"));
+    EXPECT_TRUE(h.sizeAnchor.IsEmpty());
+    EXPECT_EQ(h.sizeX, -20);
+    EXPECT_EQ(h.sizeY, -20);
+    EXPECT_EQ(fList.FindRow(150)->value.GetString().ToStdString(), "Automatic size");
+    // The rectangle anchors the size.
+    ASSERT_TRUE(choose(rect));
+    EXPECT_EQ(h.sizeAnchor.ToStdString(), rect);
+    EXPECT_EQ(fList.FindRow(150)->value.GetString().ToStdString(), rect);
+    EXPECT_EQ(fEditor.CanHandleFormProperty(151), -1) << "no width of its own while anchored";
+    // Fixed: the size the form has now, without an anchor.
+    const size_t steps = Steps();
+    ASSERT_TRUE(choose("Fixed size"));
+    EXPECT_TRUE(h.sizeAnchor.IsEmpty());
+    EXPECT_GT(h.sizeX, 0);
+    EXPECT_GT(h.sizeY, 0);
+    EXPECT_EQ(h.sizeX, fDoc.GetComputedWidth());
+    EXPECT_EQ(Steps(), steps + 1);
+    // No such choice: refused, the form as it was.
+    const size_t beeps = Beeps();
+    EXPECT_FALSE(choose("Teapot"));
+    EXPECT_GT(Beeps(), beeps);
+    EXPECT_EQ(Steps(), steps + 1);
+    // Undo goes back to the anchor.
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(h.sizeAnchor.ToStdString(), rect);
+}
