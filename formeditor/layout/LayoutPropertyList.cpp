@@ -7,6 +7,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_command_ovak.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/VSound.h"
 
 namespace ovak {
@@ -15,6 +16,8 @@ namespace {
 
 // The object's kind, shown and chosen by its name.
 constexpr ::LayoutObject::ObjectProperty kKindProperty = 200;
+// The font of a text, offered from the fonts there are.
+constexpr ::LayoutObject::ObjectProperty kFontProperty = 231;
 
 // The names of the kinds every one of the objects can be changed to, in
 // the order of the kinds: none for a group, nor the kinds that make
@@ -141,6 +144,9 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
             row.value.SetString(fState->GetKindName(row.value.GetLong()), false);
             row.choices = KindChoices(*fState, selected);
         }
+        // A font is one of the families the application draws with.
+        if (id == kFontProperty)
+            VFontMgr::GetFontNameList(row.choices);
         fRows.push_back(std::move(row));
     }
 }

@@ -15,6 +15,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VFont.h"
 #include "platform/gui/VSound.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/support/ApplicationStrings.h"
@@ -322,6 +323,22 @@ TEST_F(BinaryPropertyList, AFormHasOneDefaultButton)
     LayoutObject* first = fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetNextObject()->GetNextObject();
     EXPECT_TRUE(isDefault(first)) << "undo gives the first its default back";
     EXPECT_FALSE(isDefault(first->GetNextObject()));
+}
+
+TEST_F(BinaryPropertyList, AFontIsChosenFromTheFamiliesThereAre)
+{
+    Select({fText});
+    const LayoutPropertyList::Row* font = fList.FindRow(231);
+    ASSERT_NE(font, nullptr);
+    std::vector<ovak::VString> families;
+    ovak::VFontMgr::GetFontNameList(families);
+    ASSERT_FALSE(families.empty());
+    ASSERT_EQ(font->choices.size(), families.size());
+    const ovak::VString chosen = families.back();
+    ASSERT_TRUE(fList.SetString(fDoc, 231, chosen, false));
+    EXPECT_TRUE(fList.FindRow(231)->value.GetString().EqualToString(chosen));
+    // Rows without a list offer nothing to choose.
+    EXPECT_TRUE(fList.FindRow(210)->choices.empty());
 }
 
 }   // namespace
