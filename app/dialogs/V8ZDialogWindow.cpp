@@ -969,7 +969,9 @@ IListViewDelegate* ListViewDelegateOf(V8ZDialog& ioDialog, const VDialogFormInfo
                                       uint32_t& outOptions)
 {
     const bool list = inObject.fType.EqualToString(VString("list"), false) && inObject.fVariable.IsEmpty();
-    if (!list && !inObject.fType.EqualToString(VString("plugin"), false))
+    // A list box shows only when its delegate runs it as a list view.
+    const bool listBox = inObject.fType.EqualToString(VString("listbox"), false);
+    if (!list && !listBox && !inObject.fType.EqualToString(VString("plugin"), false))
         return nullptr;
     I8ZDialogDelegate* delegate = ioDialog.GetDelegate();
     outOptions = 0;

@@ -38,8 +38,8 @@ bool RunBuiltInDialogWindow(V8ZDialog* inDialog);
 // dialog's object), its texts (those showing a variable follow it), its
 // entries, its pop-up menus of a text array (the chosen element, and a
 // button beside it whose menu chooses another and fires the dialog's
-// object), its lists without a variable and its plug-in areas as list
-// views when the dialog's delegate runs them (GetListViewDelegate: the
+// object), its lists without a variable, its list boxes and its plug-in
+// areas as list views when the dialog's delegate runs them (GetListViewDelegate: the
 // user expands, edits, copies and drags their rows there), and for its
 // other lists and plug-in areas the text the dialog's variable of the area's name holds, its picture
 // variables (redrawn when they hold another picture); pages follow the

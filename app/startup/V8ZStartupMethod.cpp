@@ -28,6 +28,7 @@
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
@@ -540,8 +541,10 @@ void MakeLanguage()
         ioKeys = VJSONShortcut::Keys{keys.fKey, keys.fAccel, keys.fShift, keys.fAlt, keys.fControl};
         return true;
     });
-    // The forms of a binary database go to the binary editor's windows.
+    // The forms of a binary database go to the binary editor's windows;
+    // their property lists show in one floating window.
     VFormEditorDialogDelegate_IFF::Install();
+    PropertiesDelegate_IFF::Install();
     // Forms of old versions are converted at opening through the editor's
     // document.
     InstallBinaryFormDocument();

@@ -104,6 +104,10 @@ LayoutEditor::LayoutEditor(VIFFLayoutContent* inDocument, IDBResourceStore* inSt
 LayoutEditor::~LayoutEditor()
 {
     LayerPalette::Forget(this);
+    // A property window showing this editor's list shows nothing now.
+    if (fPropertyList != nullptr)
+        if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get())
+            window->ListClosed(*this);
     DeleteDragged();
     // A text view left in the host view goes with the editor.
     if (fEditView != nullptr && fOwnEditView == nullptr && fHostView != nullptr)
@@ -175,6 +179,7 @@ void LayoutEditor::LockClicked()
 
 void LayoutEditor::DoFormLoaded(int inDestination, bool inHasTable)
 {
+    fHasTable = inHasTable;
     fDestination = inDestination;
     if (fDocument == nullptr)
         return;

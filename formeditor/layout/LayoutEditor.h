@@ -64,7 +64,10 @@ struct LayoutViewRecord {
     bool operator==(const LayoutViewRecord&) const = default;
 };
 
-class LayoutEditor : public ::ILayoutEditor, public LayoutEditorGeometry, public I8ZActionHandler {
+class LayoutEditor : public ::ILayoutEditor,
+                     public LayoutEditorGeometry,
+                     public I8ZActionHandler,
+                     public ILayoutFormProperties {
 public:
     // Where a form is shown.
     enum Destination : int {
@@ -283,6 +286,9 @@ public:
     // only) goes, the lines after it moving up. False when nothing changed.
     bool MoveTaquet(int inIndex, int16_t inPosition);
     bool DeleteTaquet(int inIndex);
+    // Adds the next break (inIndex 3 plus the break count, up to 12) or
+    // extra header line (13 plus their count, up to 22) at a position.
+    bool AddTaquet(int inIndex, int16_t inPosition);
     // The width marker being dragged: its form x, shown on the horizontal
     // ruler and as a line down the content (-1: none, the marker stands
     // at the form's width).
@@ -552,9 +558,55 @@ public:
     void ShowProperties(bool inShow);
     // The open property list (null: none).
     LayoutPropertyList* GetPropertyList() const { return fPropertyList.get(); }
+    // The open list reads the selection and the form again (its window
+    // follows).
+    void UpdatePropertyList(bool inRebuild) override;
     // A value edited in the property list: one undo step, refused (beep)
     // on a locked form or for a property the selection lacks.
     bool SetPropertyValue(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand& inValue);
+
+    // ---- The form's own properties, shown while nothing is selected: the
+    // markers (60 to 83), the window title (101), the size anchor (150),
+    // the size rules (151 to 154), the window's sizing and limits (155 to 160), the window
+    // sizing switch (163), the kept geometry (168) and the form events
+    // (355 to 415). Each change is one undo step named after the property.
+    int CanHandleFormProperty(::LayoutObject::ObjectProperty inID) const override;
+    bool GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) const override;
+    bool SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand) override;
+    // The size anchor's row (150): automatic size, fixed size, then the
+    // names of the form's objects.
+    std::vector<VString> GetFormChoices(::LayoutObject::ObjectProperty inID) const override;
+    // A marker typed in the list (60 to 83): a null value removes a break
+    // or an extra header (never the body, first header or footer, nor the
+    // only break); a number within the marker's neighbours moves it, or
+    // adds the next break or extra header. Refused (a beep, the command
+    // showing the marker again, nothing recorded) otherwise.
+    bool SetTaquetFromPL(VJSONLayoutCommand* ioCommand, ::LayoutObject::ObjectProperty inID);
+    // An event of the form on (command value 1) or off; with inAllEvents
+    // (the Command key held) on sets every event the form offers, off
+    // clears them all.
+    bool SetMethodFlags(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand* inCommand, bool inAllEvents);
+    // While the limits show: computed again, and the view follows a
+    // change.
+    void UpdateLimits();
+
+    // ---- The colour and font panels. The property list tells the row
+    // the user is on (-1: none); a colour picked in a panel goes, with one
+    // object selected, to that row when it is a colour the object has, else
+    // to its text colour (236), fill (222) or line colour (224), whichever
+    // it has first. Each is one undo step of the form.
+    void ProplistCurrentPropChanged(::LayoutObject::ObjectProperty inProperty) { fCurrentProperty = inProperty; }
+    ::LayoutObject::ObjectProperty GetCurrentProperty() const;
+    bool DoICPD_ChangeColor(const VColor& inColor);
+    // The font panel's text colour (236) and background colour (222, for
+    // an object with a font).
+    bool DoIFPD_ChangeForeColor(const VColor& inColor);
+    bool DoIFPD_ChangeDocumentBackColor(const VColor& inColor);
+    // The colour panel shows the selected object's colour of the current
+    // row, or of its first colour row.
+    void UpdateSystemPicker();
+    // The form belongs to a table (else it is a project form).
+    bool IsTableForm() const { return fHasTable; }
     // A binary form's methods open in no editor here: these only beep on
     // a locked form where a method would be asked for.
     void EditScript(::LayoutObject* inObject) override;
@@ -752,6 +804,8 @@ private:
     uint32_t fUserID;
     VRefPtr<VFormEditorPref> fPrefs;
     int fDestination = kDestination_DetailScreen;
+    bool fHasTable = false;
+    ::LayoutObject::ObjectProperty fCurrentProperty = -1;
     bool fRulers = false, fLimits = false, fPaper = false, fShowPage0 = false, fInheritedForm = false, fMarkers = false,
          fMarkerLabels = false, fSpare = false;
     bool fDrawSelection = true;

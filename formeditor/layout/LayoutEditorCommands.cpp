@@ -545,7 +545,7 @@ bool LayoutEditor::RenameVariables()
     fDocument->StartUndoCommand(0);
     for (size_t k = 0; k < named.size(); ++k) {
         (void)lyco_GetVariable(named[k], name);
-        const int16_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
+        const int32_t number = RenameVariablesDelegate::NumberOf(first, increment, int(k));
         name.AppendString(VString(std::to_string(number).c_str()));
         lyco_SetVariable(named[k], name);
         InvalObject(named[k], 0);
@@ -722,20 +722,26 @@ void LayoutEditor::DoUndo(bool inUndo)
 
 void LayoutEditor::ShowProperties(bool inShow)
 {
+    ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get();
     if (!inShow || fDocument == nullptr) {
+        const bool had = fPropertyList != nullptr;
         fPropertyList.reset();
+        if (had && window != nullptr)
+            window->ListClosed(*this);
         return;
     }
     if (fPropertyList == nullptr)
         fPropertyList = std::make_unique<LayoutPropertyList>();
-    fPropertyList->Update(*fDocument);
+    fPropertyList->Update(*fDocument, this);
+    if (window != nullptr)
+        window->ShowList(*this);
 }
 
 bool LayoutEditor::SetPropertyValue(::LayoutObject::ObjectProperty inID, const VJSONLayoutCommand& inValue)
 {
     if (fDocument == nullptr || fPropertyList == nullptr)
         return false;
-    if (!fPropertyList->SetValue(*fDocument, inID, inValue, !IsUnlocked()))
+    if (!fPropertyList->SetValue(*fDocument, inID, inValue, !IsUnlocked(), this))
         return false;
     RedrawContent();
     UpdateMenusAndTools();

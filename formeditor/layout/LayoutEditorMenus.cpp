@@ -112,6 +112,15 @@ void LayoutEditor::MenuStatus::Recompute(uint32_t inStamp, ::LayoutObject* inFir
     }
 }
 
+void LayoutEditor::UpdatePropertyList(bool)
+{
+    if (fDocument == nullptr || fPropertyList == nullptr)
+        return;
+    fPropertyList->Update(*fDocument, this);
+    if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get())
+        window->ListChanged(*this);
+}
+
 void LayoutEditor::UpdateMenusAndTools()
 {
     if (fDocument == nullptr)
@@ -119,8 +128,7 @@ void LayoutEditor::UpdateMenusAndTools()
     ++fMenuStamp;
     fMenuStatus.Recompute(fMenuStamp, fDocument->GetFirstObject(fDocument->GetCurrentPage()), *this);
     // The property list follows the selection and every change.
-    if (fPropertyList != nullptr)
-        fPropertyList->Update(*fDocument);
+    UpdatePropertyList(false);
     if (!fDesignMode) {
         UpdateMenuUndoRedo();
         return;

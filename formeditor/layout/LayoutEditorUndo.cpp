@@ -60,6 +60,25 @@ bool LayoutEditor::MoveTaquet(int inIndex, int16_t inPosition)
     return true;
 }
 
+bool LayoutEditor::AddTaquet(int inIndex, int16_t inPosition)
+{
+    if (fDocument == nullptr || !IsUnlocked() || inPosition < 0)
+        return false;
+    VIFFFormProperties& props = fDocument->GetHeader().properties;
+    const bool nextBreak = inIndex >= 3 && inIndex <= 12 && inIndex == props.breakCount + 3;
+    const bool nextHeader =
+        inIndex >= 13 && inIndex < int(VIFFFormProperties::kLines) && inIndex == props.headerCount + 13;
+    if (!nextBreak && !nextHeader)
+        return false;
+    fDocument->GetUndo().StartCmd(kLyun_UndoMarkers);
+    fDocument->GetUndo().AddCmd(new VUndoChangeTaquet(fDocument));
+    props.lineArray[size_t(inIndex)] = inPosition;
+    ++(nextBreak ? props.breakCount : props.headerCount);
+    ++fDocument->GetHeader().geometryStamp;
+    Changed();
+    return true;
+}
+
 bool LayoutEditor::DeleteTaquet(int inIndex)
 {
     if (fDocument == nullptr || !IsUnlocked())

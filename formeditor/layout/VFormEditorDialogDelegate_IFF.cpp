@@ -375,6 +375,10 @@ VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
+    if (VColorPanel::Get()->GetDelegate() == this)
+        VColorPanel::Get()->SetDelegate(nullptr);
+    if (VFontPanel::Get()->GetDelegate() == this)
+        VFontPanel::Get()->SetDelegate(nullptr);
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
     fEditor.reset();
@@ -525,6 +529,30 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
     formeditor_AskStandardMenuBar(2);
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
+    // The panels serve the form in front.
+    VColorPanel::Get()->SetDelegate(this);
+    VFontPanel::Get()->SetDelegate(this);
+    // The open property window follows the form in front.
+    if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get(); window != nullptr && window->IsOpen())
+        fEditor->ShowProperties(true);
+}
+
+void VFormEditorDialogDelegate_IFF::ICPD_ChangeColor(const VColor& inColor)
+{
+    if (fEditor && fEditor->DoICPD_ChangeColor(inColor))
+        UpdateToolBar();
+}
+
+void VFormEditorDialogDelegate_IFF::IFPD_ChangeForeColor(const VColor& inColor)
+{
+    if (fEditor && fEditor->DoIFPD_ChangeForeColor(inColor))
+        UpdateToolBar();
+}
+
+void VFormEditorDialogDelegate_IFF::IFPD_ChangeDocumentBackColor(const VColor& inColor)
+{
+    if (fEditor && fEditor->DoIFPD_ChangeDocumentBackColor(inColor))
+        UpdateToolBar();
 }
 
 void VFormEditorDialogDelegate_IFF::DoDialogDeactivated()
@@ -744,6 +772,12 @@ void VFormEditorDialogDelegate_IFF::UpdateZoomFactor(double inFactor)
 
 void VFormEditorDialogDelegate_IFF::UpdateToolBar()
 {
+    // After every event of the window: the property list and the colour
+    // panel follow too.
+    if (fEditor) {
+        fEditor->UpdatePropertyList(false);
+        fEditor->UpdateSystemPicker();
+    }
     UpdateFromSelection();
     UpdatePage();
     UpdateLayer();

@@ -22,6 +22,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "platform/core/VFilePath.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VWindow.h"
 
 class VIFFLayoutContent;
@@ -32,7 +33,10 @@ class IDBResourceStore;
 class LayoutEditor;
 class V8ZDatabase;
 
-class VFormEditorDialogDelegate_IFF : public IFormEditorWindow, public VEditorToolBarValues {
+class VFormEditorDialogDelegate_IFF : public IFormEditorWindow,
+                                      public VEditorToolBarValues,
+                                      public IColorPanelDelegate,
+                                      public IFontPanelDelegate {
 public:
     static constexpr int kToolButtons = 15;
     // The tools of each tool button (index 0 unused).
@@ -131,6 +135,13 @@ public:
     static bool HandleFrontWindowCommand(uint32_t inCode, int inValue);
     static VFormEditorDialogDelegate_IFF* GetFrontWindow();
     bool Handle8ZCommand(uint32_t inCode, int inValue, int inExtra);
+
+    // ---- The colour and font panels, while this window was the last
+    // active: their colours go to the editor's selected object.
+    void ICPD_ChangeColor(const VColor& inColor) override;
+    void IFPD_ChangeFont(const VFont*) override {}
+    void IFPD_ChangeForeColor(const VColor& inColor) override;
+    void IFPD_ChangeDocumentBackColor(const VColor& inColor) override;
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fNoFile; }

@@ -256,6 +256,16 @@ public:
     // characters and made unique in the form, the form's size anchor
     // following it; an empty name is refused (beep, nothing changes).
     bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // Makes every other default button of the pages shown (all pages
+    // from page 0, else page 0 and the current page) a plain button.
+    void ClearOtherDefaultButtons(const LayoutObject* inButton);
+    // A change of the form's own settings as one undo step named
+    // inUndoText: inChange changes the header and answers whether it took
+    // the value; inGeometry touches the geometry stamp (the form or its
+    // window may move or resize). No step, and nothing marked, when nothing
+    // changed.
+    bool ChangeFormSettings(const ovak::VString& inUndoText, bool inGeometry,
+                            const std::function<bool(VIFFLayoutHeader&)>& inChange);
     // Whether the property list shows the id for the selected top-level
     // objects: 1 offered, -1 shown disabled (one object disables it), 0 not
     // shown (one object lacks it, or nothing is selected).

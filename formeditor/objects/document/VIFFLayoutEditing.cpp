@@ -21,6 +21,7 @@
 #include "formeditor/shared/VLayoutNames.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/model/VKeyNames.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/gui/VAlert.h"
@@ -197,6 +198,72 @@ LayoutObject* ledt_NewObjectOfKind(int inKind, int16_t& outWidth, int16_t& outHe
     if (inKind == 100)
         var->fFormat = BinaryUnion{};
     return var;
+}
+
+// The object of another kind built from an object, to take its place;
+// null when the object cannot become that kind: a group, the kinds that
+// make nothing (10, 40, 44 and 45), a list box or styled-document area
+// from anything but a variable, a field from anything but a field.
+LayoutObject* ledt_Converted(LayoutObject& ioOld, int inKind, ovak::V8ZDatabase* inDatabase)
+{
+    if (dynamic_cast<GroupObject*>(&ioOld) != nullptr || inKind == 10 || inKind == 40 || inKind == 44 || inKind == 45)
+        return nullptr;
+    auto* oldVariable = dynamic_cast<VarObject*>(&ioOld);
+    if ((inKind == 37 || inKind == 42) && oldVariable == nullptr)
+        return nullptr;
+    if (inKind == 12 && dynamic_cast<FieldObject*>(&ioOld) == nullptr)
+        return nullptr;
+    LayoutObject* made = nullptr;
+    if (oldVariable != nullptr && ledt_IsVariableKind(inKind)) {
+        // A variable of another kind keeps all it has (its variable,
+        // format, events and method): a copy with the new subtype.
+        made = VIFFLayoutContent::CopyObjects({&ioOld});
+        auto* variable = dynamic_cast<VarObject*>(made);
+        if (variable == nullptr || made->GetNextObject() != nullptr) {
+            delete made;
+            return nullptr;
+        }
+        variable->fSubType = ledt_SubtypeOfKind(inKind);
+    } else {
+        int16_t width = 0, height = 0;
+        // A static picture starts without a picture (no tool draws one).
+        made = inKind == 5 ? new ImageObject() : ledt_NewObjectOfKind(inKind, width, height);
+        if (made == nullptr)
+            return nullptr;
+        // The place, the name, the layer and the drawing and font
+        // descriptions go over.
+        made->SetName(ioOld.GetName());
+        made->SetBounds(ioOld.GetBounds());
+        made->SetLayer(ioOld.GetLayer());
+        const VIFFDescriptions* from = VIFFDescriptionsOf(&ioOld);
+        if (VIFFDescriptions* to = VIFFDescriptionsOf(made); to != nullptr && from != nullptr) {
+            to->drawing = from->drawing;
+            to->font = from->font;
+        }
+        if (auto* field = dynamic_cast<FieldObject*>(made))
+            if (const auto* oldField = dynamic_cast<const FieldObject*>(&ioOld)) {
+                field->fTableNumber = oldField->fTableNumber;
+                field->fFieldNumber = oldField->fFieldNumber;
+            }
+        if (auto* variable = dynamic_cast<VarObject*>(made))
+            if (const auto* oldEditable = dynamic_cast<const VarObject*>(&ioOld))
+                variable->fVariable = oldEditable->fVariable;
+    }
+    // The method stays with the object that can have it; an object that
+    // cannot leaves it, and its editor closes.
+    int32_t* oldMethod = VIFFMethodOf(&ioOld);
+    int32_t* newMethod = VIFFMethodOf(made);
+    if (oldMethod != nullptr && *oldMethod != 0) {
+        if (newMethod != nullptr) {
+            *newMethod = *oldMethod;
+            *oldMethod = 0;
+        } else {
+            if (inDatabase != nullptr)
+                ovak::CloseMethodEditor(inDatabase, *oldMethod);
+            *oldMethod = 0;
+        }
+    }
+    return made;
 }
 
 // The size an object proposes for itself when made without one: its
@@ -1018,6 +1085,37 @@ bool VIFFLayoutContent::ClearObjectScripts()
     return true;
 }
 
+void VIFFLayoutContent::ClearOtherDefaultButtons(const LayoutObject* inButton)
+{
+    // The pages shown: all of them from page 0, else page 0 and the
+    // current one.
+    for (int16_t page = 0; page <= GetLastPage(); ++page) {
+        if (fCurrentPage != 0 && page != 0 && page != fCurrentPage)
+            continue;
+        for (LayoutObjectIterator it(GetFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+             it.Advance())
+            if (auto* other = dynamic_cast<VarObject*>(o); other != nullptr && o != inButton && other->fSubType == 28)
+                other->fSubType = 2;
+    }
+}
+
+bool VIFFLayoutContent::ChangeFormSettings(const ovak::VString& inUndoText, bool inGeometry,
+                                           const std::function<bool(VIFFLayoutHeader&)>& inChange)
+{
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!inChange(fHeader))
+        return false;
+    std::vector<uint8_t> after;
+    if (before != nullptr && PackFormat(after) == kIFFOkay && after == before->Bytes())
+        return true;
+    fUndo.StartCmd(-1, inUndoText);
+    fUndo.AddCmd(before.release());
+    if (inGeometry)
+        ++fHeader.geometryStamp;
+    Touch(false);
+    return true;
+}
+
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
 {
     const std::vector<LayoutObject*> selected = GetSelection();
@@ -1043,7 +1141,48 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         ioCommand->SetString(name, false);
         taken = true;
     }
-    for (LayoutObject* o : inID == 201 ? std::vector<LayoutObject*>() : selected) {
+    if (inID == 200) {
+        // Each selected object of another kind is replaced in its place by
+        // one of the kind asked; a refusal beeps and stops, the objects
+        // converted before it staying so in the same step.
+        const int kind = ioCommand->GetLong();
+        for (LayoutObject* o : selected) {
+            if (o->GetObjectKind() == kind)
+                continue;
+            LayoutObject* made = o->GetParent() == nullptr ? ledt_Converted(*o, kind, fDatabase) : nullptr;
+            LayoutObject** head = nullptr;
+            for (int16_t page = 0; made != nullptr && head == nullptr && page <= GetLastPage(); ++page)
+                for (LayoutObject* each = PageHead(page); each != nullptr; each = each->GetNextObject())
+                    if (each == o)
+                        head = &PageHead(page);
+            if (made == nullptr || head == nullptr) {
+                delete made;
+                ovak::VSound::Beep();
+                break;
+            }
+            LayoutObject* previous = o->GetPreviousObject();
+            LayoutObject* next = o->GetNextObject();
+            made->SetPreviousObject(previous);
+            made->SetNextObject(next);
+            if (previous != nullptr)
+                previous->SetNextObject(made);
+            else
+                *head = made;
+            if (next != nullptr)
+                next->SetPreviousObject(made);
+            made->SelectObject();
+            if (fLastDupSource == o || fLastDupCopy == o)
+                fLastDupSource = fLastDupCopy = nullptr;
+            o->SetNextObject(nullptr);
+            o->SetPreviousObject(nullptr);
+            delete o;
+            taken = true;
+        }
+        if (!taken)
+            return false;
+        ++fHeader.geometryStamp;
+    }
+    for (LayoutObject* o : inID == 201 || inID == 200 ? std::vector<LayoutObject*>() : selected) {
         bool refreshList = false, relayout = false;
         // A library picture's reference is looked up in the picture
         // library of the form's database; one that names no picture there
@@ -1066,6 +1205,11 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
         // Columns a property added come with names of their own.
         NameNewSubObjects(o);
+        // A form has one default button: the others of the pages shown
+        // become plain buttons.
+        if (inID == 205 && ioCommand->GetLong() != 0)
+            if (auto* button = dynamic_cast<VarObject*>(o); button != nullptr && button->fSubType == 28)
+                ClearOtherDefaultButtons(button);
     }
     if (!taken)
         return false;

@@ -42,9 +42,12 @@ bool lprop_SameValue(const ovak::VJSONLayoutCommand& inOne, const ovak::VJSONLay
 
 int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID)
 {
-    // Every object has a name and a place.
+    // Every object has a name and a place; every one but a group can
+    // change its kind.
     if (inID == 201 || lprop_IsGeometry(inID))
         return 1;
+    if (inID == 200)
+        return dynamic_cast<const GroupObject*>(&inObject) == nullptr ? 1 : 0;
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))
         return editable->CanHandleProperty(inID);
     if (const auto* text = dynamic_cast<const TextObject*>(&inObject))
@@ -61,6 +64,10 @@ bool VIFFLayoutContent::ObjectGetProperty(const LayoutObject& inObject, LayoutOb
         return false;
     if (inID == 201) {
         ioCommand->SetString(inObject.GetName(), false);
+        return true;
+    }
+    if (inID == 200) {
+        ioCommand->SetLong(inObject.GetObjectKind(), false);
         return true;
     }
     if (lprop_IsGeometry(inID)) {

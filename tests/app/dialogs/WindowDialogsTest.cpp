@@ -7,15 +7,18 @@
 // picture and the next one it is given. The same debugger window opens as
 // a real window under a private Xvfb, where a click through XTEST runs
 // the process on; there too an object library's window shows its items in
-// the chooser of its form, which a click selects from.
+// the chooser of its form, which a click selects from, and a binary form's
+// property list floats beside its editor, its values typed in its outline.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +29,16 @@
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "forms/drawing/ATreeViewEditor.h"
 #include "forms/objects/VFormObject_listView.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "platform/core/VJSONImporter.h"
+#include "tests/formeditor/support/MemoryResourceStore.h"
+#include "tests/support/ApplicationStrings.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
@@ -1064,4 +1076,177 @@ TEST_F(WindowDialogs, AnInternalDialogsFocusMovesToAVariableAndItsEditedTextIsRe
     EXPECT_EQ(text, "");
     record->GetDialog()->Cancel();
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+}
+
+// The process that opens a binary form's editor window with its first
+// object selected, opens the property list as Space does, and runs the
+// events of both windows until told to stop; then both close.
+static std::atomic<bool> sBinaryEditorOpen{false};
+static formtest::MemoryStore* sBinaryStore = nullptr;
+static std::atomic<LayoutEditor*> sBinaryEditor{nullptr};
+static void BinaryEditorProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    VFormEditorDialogDelegate_IFF* window = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, sBinaryStore, 16003, 1);
+    if (window != nullptr) {
+        LayoutEditor* editor = window->GetLayoutEditor();
+        editor->SelectObject(window->GetDocument()->GetFirstObject(1));
+        editor->ShowProperties(true);
+        sBinaryEditor = editor;
+        while (sBinaryEditorOpen) {
+            {
+                V8ZEventScope scope;
+                if (V8ZEvent* event = scope.WaitNext8ZEvent(2))
+                    (void)drivesaisie(nullptr, event);
+            }
+            IdleModelessDialogs();
+        }
+    }
+    sBinaryEditor = nullptr;
+    if (PropertiesDelegate_IFF* list = PropertiesDelegate_IFF::GetOpen())
+        list->CloseWindow();
+    VFormEditorMgr_JSON::CloseAllEditors();
+    IdleModelessDialogs();
+}
+
+// Under a private Xvfb the binary editor's property list is a real floating
+// window: its outline shows the selected rectangle's rows under their
+// themes, a value typed there with the keyboard through XTEST changes the
+// form as one undo step, and the row then shows the new value.
+TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyped)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(SharedDisplay().IsStarted());
+    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    VWindowServer& server = VWindowServer::Get();
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(fManager.get());
+    server.SetEventDispatcher(&fDispatcher);
+    auto serve = [&] {
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    };
+    // The rows are named as a user reads them.
+    ApplicationStrings strings;
+    // The application's binary description, and a form with a rectangle
+    // at {40, 50, 90, 150} (top, left, bottom, right).
+    VPropListState& state = PropList_GetState();
+    if (state.fDescription.IsUndefined()) {
+        std::ifstream in(std::filesystem::path(OVAK_SOURCE_DIR) / "app_resources" / "PropertyList.json",
+                         std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        ASSERT_EQ(VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), state.fDescription), VE_OK);
+    }
+    formtest::MemoryStore store;
+    {
+        VIFFLayoutContent doc;
+        doc.GetHeader().properties.infoVersion = 1;
+        doc.GetHeader().sizeX = 400;
+        doc.GetHeader().sizeY = 300;
+        doc.SetCurrentPage(1);
+        ::LayoutObject* rect = doc.CreateNewObject(1, Point{40, 50}, true, true);
+        ASSERT_NE(rect, nullptr);
+        rect->SetBounds(Rect{40, 50, 90, 150});
+        rect->DeselectObject();
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(doc.PackFormat(bytes), 0);
+        store.fBlocks[{VFormEditorDialogDelegate_IFF::kFormResourceType, 16003}] = bytes;
+    }
+    sBinaryStore = &store;
+    PropertiesDelegate_IFF::Install();
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    DisplayPresenter presenter;
+    struct Cleanup {
+        ~Cleanup()
+        {
+            sBinaryEditorOpen = false;
+            (void)interp_test::RunUntilIdle(20000);
+            ILayoutPropertyWindow::Install(nullptr);
+            VFormEditorMgr_JSON::DeInit();
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+            sBinaryStore = nullptr;
+        }
+    } cleanup;
+    sBinaryEditorOpen = true;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&BinaryEditorProcess, 0, VString("binary editor"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("New_Property_List").IsNull(); }, serve)) << "no property window";
+    VWindow window = DialogWindow("New_Property_List");
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* outline = Outline(*entry, "propList");
+    ASSERT_NE(outline, nullptr) << "the list box shows as an outline";
+    LayoutEditor* editor = sBinaryEditor;
+    ASSERT_NE(editor, nullptr);
+
+    // The name alone at the top, the coordinates under their theme.
+    ASSERT_TRUE(RunUntil([&] { return FindRow(outline, -1, "Coordinates") != -1; }, serve))
+        << ::testing::PrintToString(RowLabels(outline));
+    const std::vector<std::string> top = RowLabels(outline);
+    ASSERT_FALSE(top.empty());
+    EXPECT_EQ(top.front(), "Object Name");
+    const int32_t coordinates = FindRow(outline, -1, "Coordinates");
+    const int32_t width = FindRow(outline, coordinates, "Width");
+    ASSERT_NE(width, -1) << ::testing::PrintToString(RowLabels(outline, coordinates));
+    EXPECT_EQ(RowLabel(outline, width, true), "100");
+
+    // A click on the value opens its cell; the width typed there with
+    // Return changes the rectangle.
+    auto xdotool = [&](const std::vector<std::string>& inArgs) {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        std::string out;
+        return xvfb::RunServing(
+            args,
+            [&] {
+                scanprocess(true, true);
+                serve();
+                return false;
+            },
+            out);
+    };
+    auto clickValue = [&] {
+        const VPoint global = window.LocalToGlobal(RowPoint(outline, width, true));
+        return xdotool(
+            {"mousemove", "--sync", std::to_string(int(global.x)), std::to_string(int(global.y)), "click", "1"});
+    };
+    const size_t steps = editor->GetDocument()->GetUndo().CountUndoSteps();
+    ASSERT_TRUE(clickValue());
+    if (!RunUntil([&] { return outline->GetEditItem() != -1; }, serve)) {
+        // The first click selected the row: the next one, well after it,
+        // opens the cell.
+        ::usleep(600000);
+        ASSERT_TRUE(clickValue());
+    }
+    ASSERT_TRUE(RunUntil([&] { return outline->GetEditItem() != -1; }, serve)) << "no cell opened";
+    // The cell holds the shown value, the caret after it.
+    ASSERT_TRUE(xdotool({"key", "--delay", "30", "BackSpace", "BackSpace", "BackSpace"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", "75"}));
+    auto editText = [&] {
+        return outline->GetEditView() != nullptr ? outline->GetEditView()->GetText().ToStdString() : "<closed>";
+    };
+    EXPECT_TRUE(RunUntil([&] { return editText() == "75"; }, serve)) << editText();
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(RunUntil([&] { return editor->GetDocument()->GetFirstObject(1)->GetWidth() == 75; }, serve))
+        << editor->GetDocument()->GetFirstObject(1)->GetWidth();
+    EXPECT_EQ(editor->GetDocument()->GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const int32_t c = FindRow(outline, -1, "Coordinates");
+            const int32_t w = c != -1 ? FindRow(outline, c, "Width") : -1;
+            return w != -1 && RowLabel(outline, w, true) == "75";
+        },
+        serve));
+
+    sBinaryEditorOpen = false;
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
+    EXPECT_TRUE(DialogWindow("New_Property_List").IsNull());
 }

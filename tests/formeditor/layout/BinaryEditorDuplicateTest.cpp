@@ -247,13 +247,13 @@ TEST_F(BinaryEditorDuplicate, RenamedVariablesAreNumberedInARowAsOneUndoStep)
     EXPECT_TRUE(fEditor->RenameVariables());
     EXPECT_EQ(variables(), "vA;;vB;");
     EXPECT_FALSE(fDoc.GetUndo().CanUndo());
-    // From 32767 by 1: the 16-bit number wraps.
+    // From 32767 by 1: the numbers go on past 16 bits, never negative.
     fUser.Then("Increm_Var", [](V8ZDialog* d) {
         d->SetLong(VString("vFirst"), 32767);
         d->DoObjectAction(VString("bOK"));
     });
     ASSERT_TRUE(fEditor->Handle8ZCommand(FourCC("oIVN"), 0, 0));
-    EXPECT_EQ(variables(), "vA32767;;vB-32768;");
+    EXPECT_EQ(variables(), "vA32767;;vB32768;");
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
     ASSERT_TRUE(fDoc.Undo());
     EXPECT_EQ(variables(), "vA;;vB;");

@@ -29,7 +29,9 @@
 #include "platform/core/VJSONImporter.h"
 #include "methods/GroupMgr.h"
 #include "platform/core/VBlob.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPanels.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
@@ -679,13 +681,71 @@ TEST_F(BinaryEditorToolBar, ThePropertyListOpenedBySpaceEditsTheSelectionAsOneUn
     EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), width);
     EXPECT_TRUE(fDoc->GetFirstObject(1)->GetName().EqualToString(name));
 
-    // The selection emptied: no rows; closing forgets the list.
+    // The selection emptied: the form's own rows, none of the object's;
+    // closing forgets the list.
     fDoc->DeselectAll();
     fEditor->UpdateMenusAndTools();
-    EXPECT_TRUE(list->GetRows().empty());
+    EXPECT_EQ(list->FindRow(214), nullptr);
+    EXPECT_NE(list->FindRow(60), nullptr) << "the body marker";
     EXPECT_FALSE(fEditor->SetPropertyValue(214, command));
     fEditor->ShowProperties(false);
     EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
+}
+
+TEST_F(BinaryEditorToolBar, AColourPickedInThePanelGoesToTheSelectedObjectAsAnUndoStep)
+{
+    // The window in front serves the panels.
+    fWindow->DoDialogDeactivated();
+    fWindow->DoDialogActivated();
+    ASSERT_EQ(VColorPanel::Get()->GetDelegate(), static_cast<IColorPanelDelegate*>(fWindow));
+    ::LayoutObject* rect = fDoc->GetFirstObject(1);
+    // A framed rectangle: it has a line colour.
+    rect->SetAppearance(1);
+    auto value = [&](::LayoutObject::ObjectProperty inID) {
+        VJSONLayoutCommand command(inID);
+        EXPECT_TRUE(VIFFLayoutContent::ObjectGetProperty(*fDoc->GetFirstObject(1), inID, &command));
+        return command.GetLong();
+    };
+    const VColor blue(0, 128, 255), green(0, 160, 0);
+    const int32_t blueValue = V8ZColor(blue, 0).ToOldBoxLongColor(),
+                  greenValue = V8ZColor(green, 0).ToOldBoxLongColor();
+    const int32_t fill = value(222), line = value(224);
+    const size_t steps = fDoc->GetUndo().CountUndoSteps();
+
+    // Nothing selected: the colour goes nowhere.
+    fDoc->DeselectAll();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(blue));
+    VColorPanel::Get()->Show(VColor(255, 255, 255));
+    ASSERT_TRUE(VColorPanel::Get()->IsVisible());
+    EXPECT_EQ(value(222), fill);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps);
+
+    // The rectangle selected: its fill takes the colour picked, one undo
+    // step, the form changed.
+    fEditor->SelectObject(rect);
+    fDoc->SetDirty(false);
+    VColorPanel::Get()->ChooseColor(blue);
+    EXPECT_EQ(value(222), blueValue);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_TRUE(fDoc->IsDirty()) << "closing keeps it";
+
+    // On the line colour row, the line colour takes it.
+    fEditor->ProplistCurrentPropChanged(224);
+    VColorPanel::Get()->ChooseColor(green);
+    EXPECT_EQ(value(224), greenValue);
+    EXPECT_EQ(value(222), blueValue);
+    // Selecting shows the row's colour in the open panel.
+    VColorPanel::Get()->SetColor(VColor(1, 2, 3));
+    fWindow->UpdateToolBar();
+    EXPECT_EQ(VColorPanel::Get()->GetColor().GetGreen(), 160);
+
+    // Undo takes the colours back one by one.
+    fEditor->DoUndo(true);
+    EXPECT_EQ(value(224), line);
+    fEditor->DoUndo(true);
+    EXPECT_EQ(value(222), fill);
+    VColorPanel::Get()->Hide();
+    fEditor->ProplistCurrentPropChanged(-1);
 }
 
 TEST_F(BinaryEditorToolBar, AToolChosenByKeyStaysAfterDrawingAndOneClickedGoesBackToTheArrow)

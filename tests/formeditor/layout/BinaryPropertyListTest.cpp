@@ -15,6 +15,8 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VFont.h"
+#include "platform/gui/VSound.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/support/ApplicationStrings.h"
 
@@ -208,6 +210,135 @@ TEST_F(BinaryPropertyList, RefusedEditsLeaveTheFormAsItWas)
         EXPECT_EQ(Packed(fDoc), before);
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), fSteps);
     }
+}
+
+TEST_F(BinaryPropertyList, ATypeChosenByNameReplacesTheObjectInItsPlaceAndUndoBringsItBack)
+{
+    // The button between the text and nothing, with a method.
+    int32_t* method = VIFFMethodOf(fButton);
+    ASSERT_NE(method, nullptr);
+    *method = 7;
+    const ovak::VString name = fButton->GetName();
+    const Rect bounds = fButton->GetBounds();
+    Select({fButton});
+    ASSERT_NE(fList.FindRow(200), nullptr);
+    EXPECT_EQ(fList.FindRow(200)->value.GetString().ToStdString(), "Button");
+
+    // Into a check box: the same variable object of another kind, its
+    // method kept.
+    ASSERT_TRUE(fList.SetString(fDoc, 200, ovak::VString("check box"), false));
+    LayoutObject* box = fText->GetNextObject();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetObjectKind(), 20);
+    EXPECT_TRUE(box->GetName().EqualToString(name));
+    EXPECT_EQ(*VIFFMethodOf(box), 7);
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_EQ(fList.FindRow(200)->value.GetString().ToStdString(), "Check Box");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), fSteps + 1);
+
+    // Into a static picture: in the same place, under the same name, with
+    // no method (a picture has none).
+    ASSERT_TRUE(fList.SetString(fDoc, 200, ovak::VString("Static Picture"), false));
+    LayoutObject* picture = fText->GetNextObject();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetObjectKind(), 5);
+    EXPECT_EQ(picture->GetNextObject(), nullptr);
+    EXPECT_EQ(picture->GetPreviousObject(), fText);
+    EXPECT_TRUE(picture->GetName().EqualToString(name));
+    EXPECT_EQ(picture->GetBounds().left, bounds.left);
+    EXPECT_EQ(picture->GetBounds().bottom, bounds.bottom);
+    EXPECT_EQ(VIFFMethodOf(picture), nullptr);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), fSteps + 2);
+
+    // Undo brings the button back, method and all (the form is read back:
+    // its objects are new ones).
+    ASSERT_TRUE(fDoc.Undo());
+    ASSERT_TRUE(fDoc.Undo());
+    LayoutObject* back = fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetNextObject()->GetNextObject();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetObjectKind(), 14);
+    EXPECT_TRUE(back->GetName().EqualToString(name));
+    EXPECT_EQ(*VIFFMethodOf(back), 7);
+}
+
+TEST_F(BinaryPropertyList, ATypeThatCannotBeMadeIsRefusedAndTheObjectsBeforeItStayConverted)
+{
+    struct Case {
+        const char* what;
+        const char* name;
+    } refused[] = {
+        {"a kind that makes nothing", "Variable"},
+        {"a list box from a shape", "List Box"},
+        {"a field without its table", "Field"},
+        {"no kind of that name", "Teapot"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        Select({fRect});
+        const Bytes before = Packed(fDoc);
+        EXPECT_FALSE(fList.SetString(fDoc, 200, ovak::VString(c.name), false));
+        EXPECT_EQ(Packed(fDoc), before);
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), fSteps);
+    }
+    // The rectangle and a group of the text and the button into ovals
+    // (the list shows no kind row for a group; the form takes it): the
+    // rectangle becomes one, the group refuses; the rectangle stays
+    // converted, in one step.
+    Select({fText, fButton});
+    GroupObject* group = fDoc.Group();
+    ASSERT_NE(group, nullptr);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    Select({fRect, group});
+    EXPECT_EQ(fList.FindRow(200), nullptr);
+    const size_t beeps = ovak::VSound::GetPlayed().size();
+    ovak::VJSONLayoutCommand oval(200);
+    oval.SetLong(3, false);
+    ASSERT_TRUE(fDoc.SetProperty(200, &oval));
+    EXPECT_EQ(ovak::VSound::GetPlayed().size(), beeps + 1);
+    LayoutObject* first = fDoc.GetFirstObject(fDoc.GetCurrentPage());
+    EXPECT_EQ(first->GetObjectKind(), 3);
+    EXPECT_EQ(first->GetNextObject(), group) << "the group as it was";
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetObjectKind(), 1);
+}
+
+TEST_F(BinaryPropertyList, AFormHasOneDefaultButton)
+{
+    LayoutObject* second = fDoc.CreateNewObject(14, Point{200, 50}, true, true);
+    ASSERT_NE(second, nullptr);
+    auto isDefault = [](LayoutObject* inButton) { return dynamic_cast<VarObject*>(inButton)->fSubType == 28; };
+    Select({fButton});
+    ASSERT_TRUE(fList.SetLong(fDoc, 205, 1, false));
+    EXPECT_TRUE(isDefault(fButton));
+    // The other button made the default: the first is a plain button again,
+    // in the same step.
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    Select({second});
+    ASSERT_TRUE(fList.SetLong(fDoc, 205, 1, false));
+    EXPECT_TRUE(isDefault(second));
+    EXPECT_FALSE(isDefault(fButton));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(fDoc.Undo());
+    LayoutObject* first = fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetNextObject()->GetNextObject();
+    EXPECT_TRUE(isDefault(first)) << "undo gives the first its default back";
+    EXPECT_FALSE(isDefault(first->GetNextObject()));
+}
+
+TEST_F(BinaryPropertyList, AFontIsChosenFromTheFamiliesThereAre)
+{
+    Select({fText});
+    const LayoutPropertyList::Row* font = fList.FindRow(231);
+    ASSERT_NE(font, nullptr);
+    std::vector<ovak::VString> families;
+    ovak::VFontMgr::GetFontNameList(families);
+    ASSERT_FALSE(families.empty());
+    ASSERT_EQ(font->choices.size(), families.size());
+    const ovak::VString chosen = families.back();
+    ASSERT_TRUE(fList.SetString(fDoc, 231, chosen, false));
+    EXPECT_TRUE(fList.FindRow(231)->value.GetString().EqualToString(chosen));
+    // Rows without a list offer nothing to choose.
+    EXPECT_TRUE(fList.FindRow(210)->choices.empty());
 }
 
 }   // namespace
