@@ -238,6 +238,31 @@ SharedXvfb& SharedDisplay()
 
 class WindowDialogs : public ::testing::Test {
 protected:
+    // The windows go to the suite's private Xvfb through GTK (the test is
+    // skipped without Xvfb or xdotool).
+    void UseSharedDisplay()
+    {
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_TRUE(SharedDisplay().IsStarted());
+        ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+        VWindowServer& server = VWindowServer::Get();
+        server.Reset();
+        ASSERT_TRUE(server.IsOnDisplay());
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        server.SetEventDispatcher(&fDispatcher);
+    }
+    // One round of the display: its events, the windows' drawing, and a
+    // round trip so that what was drawn has reached it.
+    static void ServeDisplay()
+    {
+        VWindowServer& server = VWindowServer::Get();
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    }
     static void SetUpTestSuite()
     {
         interp_test::SetHeadlessLanguage(false);
@@ -768,22 +793,11 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
 // runs the stopped method to its end.
 TEST_F(WindowDialogs, TheDebuggerWindowIsARealWindowOnTheDisplay)
 {
-    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(SharedDisplay().IsStarted());
-    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     VWindowServer& server = VWindowServer::Get();
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(fManager.get());
-    server.SetEventDispatcher(&fDispatcher);
-    auto serve = [&] {
-        (void)server.ServePlatformEvents();
-        server.UpdateAll();
-        SyncGtkDisplay();
-    };
+    auto serve = [] { ServeDisplay(); };
 
     {
         DisplayPresenter presenter;
@@ -847,22 +861,11 @@ static void LibraryProcess(V8ZTaskConcrete*, IRefCountable*)
 // selects its item, and closing the window closes the library.
 TEST_F(WindowDialogs, TheObjectLibraryWindowOnTheDisplayShowsItsItemsInItsChooser)
 {
-    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(SharedDisplay().IsStarted());
-    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     VWindowServer& server = VWindowServer::Get();
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(fManager.get());
-    server.SetEventDispatcher(&fDispatcher);
-    auto serve = [&] {
-        (void)server.ServePlatformEvents();
-        server.UpdateAll();
-        SyncGtkDisplay();
-    };
+    auto serve = [] { ServeDisplay(); };
     // A copy of the project the standard library is packed from.
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("objlibwindow_" + std::to_string(::getpid()));
@@ -1114,22 +1117,11 @@ static void BinaryEditorProcess(V8ZTaskConcrete*, IRefCountable*)
 // form as one undo step, and the row then shows the new value.
 TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyped)
 {
-    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
-        GTEST_SKIP() << "Xvfb or xdotool is not installed";
-    ASSERT_TRUE(SharedDisplay().IsStarted());
-    ::setenv("DISPLAY", SharedDisplay().GetDisplay().c_str(), 1);
-    ::setenv("GDK_BACKEND", "x11", 1);
-    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
     VWindowServer& server = VWindowServer::Get();
-    server.Reset();
-    ASSERT_TRUE(server.IsOnDisplay());
-    V8ZWindowManager::SetApplicationManager(fManager.get());
-    server.SetEventDispatcher(&fDispatcher);
-    auto serve = [&] {
-        (void)server.ServePlatformEvents();
-        server.UpdateAll();
-        SyncGtkDisplay();
-    };
+    auto serve = [] { ServeDisplay(); };
     // The rows are named as a user reads them.
     ApplicationStrings strings;
     // The application's binary description, and a form with a rectangle
