@@ -20,6 +20,7 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -1012,6 +1013,19 @@ void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& io
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
+// The colours and font the dialog's code gave an object, on the window's
+// object (where the window's layout did not set them itself).
+void CopyObjectStyle(const V8ZDialog& inDialog, const VString& inName, VJSONObject& ioObject)
+{
+    static const char* const kKeys[] = {"stroke",     "fill",      "fontFamily",    "fontSize",
+                                        "fontWeight", "fontStyle", "textDecoration"};
+    for (const char* key : kKeys) {
+        VJSONValue value;
+        if (!ioObject.HasProperty(VString(key)) && inDialog.GetObjectAttribute(inName, false, VString(key), value))
+            (void)ioObject.SetProperty(VString(key), value);
+    }
+}
+
 // The form of a dialog in a window of its own: on each page (and on all,
 // page 0) its buttons, radio buttons and check boxes in rows, its texts,
 // entries, its pop-up menus of a text array (the chosen element and a
@@ -1180,6 +1194,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
             } else {
                 continue;
             }
+            CopyObjectStyle(ioDialog, o.fName, *object);
             // A dialog of one page has all its objects on it.
             (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(o.fName, VJSONValue(object.Get()));
             ++shownCount;
@@ -1253,6 +1268,14 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
+    // The form's objects where the dialog remembers them.
+    if (VJSONObject* remembered = dialog->GetInitialGeometry()) {
+        VRefPtr<VFormGeometry> geometry = AdoptRef(new (std::nothrow) VFormGeometry);
+        if (geometry) {
+            geometry->LoadFromBag(remembered);
+            entry->SetInitialGeometry(geometry.Get());
+        }
+    }
     dialog->AttachWindow(ioShown.fWindow);
     if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
                                [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {

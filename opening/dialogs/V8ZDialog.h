@@ -302,6 +302,11 @@ public:
     // presenter took the window away, where the user left it.
     void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
     const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
+    // The geometry the form takes in the dialog's window as it opens (as a
+    // form's geometry file holds it: its objects' bounds, its size
+    // settings), null for none.
+    void SetInitialGeometry(ovak::VJSONObject* inGeometry) { fInitialGeometry = inGeometry; }
+    ovak::VJSONObject* GetInitialGeometry() const { return fInitialGeometry.Get(); }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
     // A dialog made without a delegate gets one (not owned).
@@ -405,6 +410,7 @@ private:
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
     ovak::VRect fWindowBounds;
+    ovak::VRefPtr<ovak::VJSONObject> fInitialGeometry;
     ovak::VString fFocusRequest;
     bool fSelectionRequest = false;
     int32_t fSelectionStart = 0;
