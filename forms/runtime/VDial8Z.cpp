@@ -16,6 +16,7 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VDataEntry.h"
@@ -38,6 +39,7 @@
 #include "platform/mac/MacRoman.h"
 #include "platform/text/VStyledText.h"
 #include "platform/gui/XMacEvent.h"
+#include "values/VTree.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -899,6 +901,43 @@ void Dial8ZSetFace(Dial8ZRec* inRecord, const VString& inName, int16_t inStyle, 
     }
     ForEachShowing(inRecord, inName,
                    [&](VFormObject_runtime& ioObject) { SetObjectFont(ioObject, inFontName, inSize, inStyle); });
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchical lists
+
+namespace {
+
+const VTreeItem* FirstSelectedOfList(Dial8ZRec* inRecord, const VString& inName, VRefPtr<VTree>& outList)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return nullptr;
+    outList = AdoptRef(VTree::GetVTree(Dial8ZGetLong(inRecord, inName), inRecord->fDatabase));
+    return outList ? VTreeTools::GetFirstSelectedItem(outList.Get()) : nullptr;
+}
+
+}   // namespace
+
+int32_t Dial8ZGetFirstSelectedItemRef(Dial8ZRec* inRecord, const VString& inName)
+{
+    VRefPtr<VTree> list;
+    const VTreeItem* item = FirstSelectedOfList(inRecord, inName, list);
+    return item != nullptr ? item->GetTreeItemRef() : 0;
+}
+
+bool Dial8ZGetListHrefEx(Dial8ZRec* inRecord, const VString& inName, Dial8ZListItem& outItem)
+{
+    outItem = Dial8ZListItem();
+    VRefPtr<VTree> list;
+    const VTreeItem* item = FirstSelectedOfList(inRecord, inName, list);
+    if (item == nullptr)
+        return false;
+    outItem.fData = item->GetObject();
+    outItem.fCustomData = VTreeCustomData::GetCustomDataX(item);
+    outItem.fText = Truncated(item->GetText(), 255);
+    outItem.fIcon = item->GetPictureIcon();
+    outItem.fCustomDataXl = VTreeCustomData::GetCustomDataXl(item);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -285,6 +285,21 @@ ovak::VRect Dial8ZGetObjRect(Dial8ZRec* inRecord, const ovak::VString& inObjectN
 ovak::VRect Dial8ZGetVarRect(Dial8ZRec* inRecord, const ovak::VString& inName);
 void Dial8ZSetVarRect(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VRect& inRect);
 
+// Hierarchical lists whose variable holds the list's reference: the
+// reference of the first selected item (0 when none is selected), and
+// what that item holds (false when none is selected): its data, its
+// custom data, its text (255 characters at most), its icon and its wide
+// custom data.
+struct Dial8ZListItem {
+    void* fData = nullptr;
+    int32_t fCustomData = 0;
+    ovak::VString fText;
+    int32_t fIcon = 0;
+    int32_t fCustomDataXl = 0;
+};
+int32_t Dial8ZGetFirstSelectedItemRef(Dial8ZRec* inRecord, const ovak::VString& inName);
+bool Dial8ZGetListHrefEx(Dial8ZRec* inRecord, const ovak::VString& inName, Dial8ZListItem& outItem);
+
 // Focus and edited text, while the dialog is open: the focus goes to the
 // object that shows the variable; a range of the focused object's text
 // is selected (from 0, the end excluded); the text being edited in the

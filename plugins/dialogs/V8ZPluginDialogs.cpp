@@ -1301,15 +1301,6 @@ int32_t PositionOf(const VTree* inList, const VTreeItem* inItem)
     return ViewOf(inList) != nullptr ? VTreeTools::DD_UsingState_GetItemPosition(inList, inItem, false, nullptr)
                                      : VTreeTools::ND_GetItemPosition(inList, inItem, true);
 }
-// The first selected item: the view's, else the one chosen while no view
-// showed the list.
-VTreeItem* FirstSelected(VTree* inList)
-{
-    if (ViewOf(inList) != nullptr)
-        return VTreeTools::DD_GetNthSelectedItem(inList, 1, false, nullptr);
-    const std::vector<int32_t>& pending = inList->GetPendingSelectionByRef();
-    return pending.empty() ? nullptr : VTreeTools::ND_GetItemByTreeItemRef(inList, pending.front());
-}
 void SelectOnly(VTree* inList, const VTreeItem* inItem)
 {
     if (ViewOf(inList) != nullptr)
@@ -1416,7 +1407,7 @@ void ServeHListPosition(int inSelector, parm& ioBlock)
     if (inSelector == cbDialHListCount) {
         ioBlock.value2 = list ? CountShown(list.Get()) : 0;
     } else if (inSelector == cbDialHListCurrent) {
-        const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
+        const VTreeItem* item = list ? VTreeTools::GetFirstSelectedItem(list.Get()) : nullptr;
         ioBlock.value2 = item != nullptr ? PositionOf(list.Get(), item) : 0;
     } else if (list) {
         if (ioBlock.value2 >= 1 && ioBlock.value2 <= INT32_MAX)
@@ -1493,13 +1484,12 @@ void ServeGetFieldListItem(int, parm& ioBlock)
     ioBlock.tableNum = 0;
     ioBlock.fieldNum = 0;
     ioBlock.handle = nullptr;
-    VRefPtr<VTree> list = ListOf(record, ioBlock);
-    const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
-    if (item == nullptr)
+    Dial8ZListItem item;
+    if (!Dial8ZGetListHrefEx(record, NameOf(ioBlock), item))
         return;
-    auto* proxy = static_cast<VDB8ZTableProxy*>(item->GetObject());
+    auto* proxy = static_cast<VDB8ZTableProxy*>(item.fData);
     short table = proxy != nullptr ? proxy->GetTableNumber() : 0;
-    short field = short(VTreeCustomData::GetCustomDataX(item));
+    short field = short(item.fCustomData);
     if (table == 0 && proxy != nullptr) {
         ioBlock.tableNum = -1;
         ioBlock.fieldNum = field;
