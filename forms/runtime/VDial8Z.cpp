@@ -20,6 +20,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VDataEntry.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -504,9 +505,37 @@ void IdleDial8ZPalettes()
             (void)Dial8ZCall8ZEventProc(r, nullptr);
 }
 
+Dial8ZRec* FindDial8ZPalette(const VWindow& inWindow)
+{
+    Dial8ZRec* record = Dial8ZFromWindow(inWindow);
+    return record != nullptr && FindDial8ZPalette(record) ? record : nullptr;
+}
+
+namespace {
+
+// The window an event is for, when it names one: window events and
+// updates carry its number.
+VWindow WindowOfEvent(const Event8ZRecord& inEvent)
+{
+    VWindow window;
+    if ((inEvent.what == kWhat_WindowEvent || inEvent.what == kWhat_Update) && inEvent.message != 0 &&
+        inEvent.message <= uint64_t(INT32_MAX))
+        Find8ZWindowByID(int32_t(inEvent.message), window);
+    return window;
+}
+
+}   // namespace
+
 bool EventDial8ZPalette(Event8ZRecord* inEvent)
 {
     const int32_t process = CurrentProcessNumber();
+    // An event for a window goes to the palette showing it, if any.
+    const VWindow window = inEvent != nullptr ? WindowOfEvent(*inEvent) : VWindow();
+    if (!window.IsNull()) {
+        Dial8ZRec* palette = FindDial8ZPalette(window);
+        return palette != nullptr && palette->fProcess == process && Dial8ZCall8ZEventProc(palette, inEvent) != 0;
+    }
+    // Any other event is offered to the palettes of the process in turn.
     std::vector<Dial8ZRec*> mine;
     for (Dial8ZRec* r = sPaletteHead; r != nullptr; r = r->fNextPalette)
         if (r->fProcess == process)

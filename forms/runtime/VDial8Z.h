@@ -183,8 +183,12 @@ bool FindDial8ZPalette(Dial8ZRec* inRecord);
 uint32_t GetDial8ZPaletteStamp();
 int32_t Dial8ZCall8ZEventProc(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent);
 void IdleDial8ZPalettes();
-// An event offered to the palettes of the current process in turn (each
-// while it is still listed); true when one took it.
+// The palette showing that window, or null.
+Dial8ZRec* FindDial8ZPalette(const ovak::VWindow& inWindow);
+// An event for a window (a window event or an update, which name it) goes
+// to the palette of the current process showing that window; any other
+// is offered to the process's palettes in turn (each while it is still
+// listed). True when a palette's procedure took it.
 bool EventDial8ZPalette(ovak::Event8ZRecord* inEvent);
 void Dial8ZPushMenuBarState(Dial8ZRec* inRecord);
 void Dial8ZPopMenuBarState(Dial8ZRec* inRecord);

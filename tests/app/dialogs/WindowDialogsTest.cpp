@@ -45,6 +45,7 @@
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -1275,4 +1276,63 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
     gone.value2 = number.value2;
     entreeexterne(-cbDialFromWindow, &gone);
     EXPECT_EQ(gone.value1, 0);
+}
+
+static std::vector<std::string> sPaletteLog;
+static std::atomic<bool> sPalettesDone{false};
+
+static int32_t PaletteA(Dial8ZRec*, Event8ZRecord* inEvent)
+{
+    sPaletteLog.push_back("A" + std::to_string(inEvent != nullptr ? inEvent->what : 0));
+    return 1;
+}
+static int32_t PaletteB(Dial8ZRec*, Event8ZRecord* inEvent)
+{
+    sPaletteLog.push_back("B" + std::to_string(inEvent != nullptr ? inEvent->what : 0));
+    return 1;
+}
+
+// Two palettes of one process, each in its window: events for a window go
+// to the palette showing it, the others to the palettes in turn.
+static void PalettesProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    Dial8ZRec* first = NewDial8Zstr(VString("ServerQuit"), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+    Dial8ZRec* second = NewDial8Zstr(VString("ServerQuit"), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+    if (first != nullptr && second != nullptr) {
+        AddDial8ZPalette(first, &PaletteA);
+        AddDial8ZPalette(second, &PaletteB);
+        auto windowEvent = [](Dial8ZRec* inRecord) {
+            Event8ZRecord event;
+            event.what = kWhat_WindowEvent;
+            event.message = uint64_t(uint32_t(Get8ZWindowID(inRecord->GetDialog()->GetAttachedWindow())));
+            return event;
+        };
+        Event8ZRecord forFirst = windowEvent(first), forSecond = windowEvent(second), key;
+        key.what = kWhat_KeyDown;
+        const bool named = forFirst.message != 0 && forSecond.message != 0 && forFirst.message != forSecond.message;
+        sPaletteLog.push_back(named ? "named" : "unnamed");
+        for (Event8ZRecord* event : {&forFirst, &forSecond, &key})
+            sPaletteLog.push_back(EventDial8ZPalette(event) ? "taken" : "left");
+        if (FindDial8ZPalette(first->GetDialog()->GetAttachedWindow()) != first)
+            sPaletteLog.push_back("first not found by its window");
+        DelDial8ZPalette(second);
+        sPaletteLog.push_back(EventDial8ZPalette(&forSecond) ? "taken" : "left");
+    }
+    CloseDial8Z(first, false);
+    CloseDial8Z(second, false);
+    sPalettesDone = true;
+}
+
+TEST_F(WindowDialogs, AnEventForAPalettesWindowGoesToThatPalette)
+{
+    DisplayPresenter presenter;
+    sPaletteLog.clear();
+    sPalettesDone = false;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&PalettesProcess, 0, VString("palettes"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return sPalettesDone.load(); }));
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    // The key goes to the palette added last, the head of the list; a
+    // window whose palette left the list takes nothing.
+    EXPECT_EQ(sPaletteLog, (std::vector<std::string>{"named", "A38", "taken", "B38", "taken", "B3", "taken", "left"}));
 }
