@@ -21,6 +21,8 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "platform/core/VValueBag.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -482,12 +484,31 @@ void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
 }
 
-// The dialog keeps where its window was as it goes, for the next opening.
-void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow)
+// A dialog left maximized shows maximized where it was, with its size
+// constraints then, once its form is open; its bounds are those it comes
+// back to.
+void MaximizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
 {
-    if (!inWindow.IsNull() && !inWindow.IsClosed())
-        ioDialog.SetWindowBounds(inWindow.GetContentRect());
+    const std::optional<V8ZDialog::MaximizedWindow>& maximized = inDialog.GetWindowMaximized();
+    V8ZWindowState* state = maximized && !inWindow.IsNull() ? Get8ZWindowState(inWindow) : nullptr;
+    if (state == nullptr)
+        return;
+    VWindowServer& server = VWindowServer::Get();
+    state->fUnzoomedContent = inWindow.GetContentRect();
+    server.Zoom(inWindow);
+    server.MoveTo(inWindow, maximized->fPosition.x, maximized->fPosition.y);
+    auto constraints = AdoptRef(new (std::nothrow) VValueBag);
+    if (!constraints)
+        return;
+    (void)constraints->SetLong(VValueBag::StKey("minWidth"), maximized->fMinWidth);
+    (void)constraints->SetLong(VValueBag::StKey("maxWidth"), maximized->fMaxWidth);
+    (void)constraints->SetLong(VValueBag::StKey("minHeight"), maximized->fMinHeight);
+    (void)constraints->SetLong(VValueBag::StKey("maxHeight"), maximized->fMaxHeight);
+    state->SetSizeConstraints(constraints.Get());
 }
+
+// The dialog keeps where its window was as it goes, for the next opening.
+void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow) { ioDialog.KeepWindowBounds(inWindow); }
 
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
                       DialogWindow& outWindow)
@@ -1286,6 +1307,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
         return false;
     }
     ioShown.fPage = 1;
+    MaximizeAsLeft(*dialog, ioShown.fWindow);
     WriteLiveTexts(ioShown, *entry);
     // The delegate takes over the choosers of the open page.
     if (I8ZDialogDelegate* delegate = dialog->GetDelegate())

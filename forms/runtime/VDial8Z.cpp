@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <optional>
 
 #include "forms/objects/VFormObjectStyles.h"
 #include "forms/model/V8ZColor.h"
@@ -225,6 +226,23 @@ namespace {
 saisierec_runtime* EntryOf(const Dial8ZRec* inRecord);
 VFile* RetainGeometryFile(Dial8ZRec* inRecord);
 constexpr uint32_t kDialogGeometryStamp = 0;
+
+// The maximized state the geometry file of the dialog's form remembers.
+std::optional<V8ZDialog::MaximizedWindow> RememberedMaximized(Dial8ZRec* inRecord)
+{
+    VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
+    VRefPtr<VFormGeometry> geometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), kDialogGeometryStamp));
+    VFormGeometry::Maximized remembered;
+    if (!geometry || !geometry->GetMaximized(remembered))
+        return std::nullopt;
+    V8ZDialog::MaximizedWindow maximized;
+    maximized.fPosition = VPoint{remembered.fX, remembered.fY};
+    maximized.fMinWidth = remembered.fMinWidth;
+    maximized.fMaxWidth = remembered.fMaxWidth;
+    maximized.fMinHeight = remembered.fMinHeight;
+    maximized.fMaxHeight = remembered.fMaxHeight;
+    return maximized;
+}
 }   // namespace
 
 Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect,
@@ -310,6 +328,7 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
         spec.fOptions = options | inWindowOptions | 8;
         dialog->SetWindowTitle(spec.fTitle);
         dialog->SetWindowBounds(spec.fRememberedBounds ? bounds : VRect());
+        dialog->SetWindowMaximized(spec.fRememberedBounds ? RememberedMaximized(record) : std::nullopt);
         // A dialog that remembers its geometry opens with its objects where
         // they were when its window went.
         VRefPtr<VJSONObject> geometry;
@@ -659,16 +678,29 @@ void Dial8ZSavePos(Dial8ZRec* inRecord)
 {
     if (inRecord == nullptr || inRecord->fDialog == nullptr)
         return;
-    const VWindow& window = inRecord->fDialog->GetAttachedWindow();
-    const VRect bounds =
-        !window.IsNull() && !window.IsClosed() ? window.GetContentRect() : inRecord->fDialog->GetWindowBounds();
+    // Where the window is, or was when it went; a maximized one with the
+    // bounds it comes back to.
+    V8ZDialog* dialog = inRecord->fDialog;
+    dialog->KeepWindowBounds(dialog->GetAttachedWindow());
+    const VRect bounds = dialog->GetWindowBounds();
     if (bounds.width <= 0 || bounds.height <= 0)
         return;
+    VFormGeometry::Maximized maximized;
+    const std::optional<V8ZDialog::MaximizedWindow>& left = dialog->GetWindowMaximized();
+    if (left) {
+        maximized.fX = left->fPosition.x;
+        maximized.fY = left->fPosition.y;
+        maximized.fMinWidth = left->fMinWidth;
+        maximized.fMaxWidth = left->fMaxWidth;
+        maximized.fMinHeight = left->fMinHeight;
+        maximized.fMaxHeight = left->fMaxHeight;
+    }
     // With the geometry flag, the objects of the form the window shows
     // too (where the dialog's code or the user moved them).
     saisierec_runtime* entry = inRecord->fGeometry != 0 ? EntryOf(inRecord) : nullptr;
     VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
-    (void)VFormGeometry::CreateFileFromSaisierec(entry, bounds, entry != nullptr, file.Get());
+    (void)VFormGeometry::CreateFileFromSaisierec(entry, bounds, entry != nullptr, file.Get(),
+                                                 left ? &maximized : nullptr);
 }
 
 void Dial8ZCheckWindowSize(Dial8ZRec* inRecord)

@@ -57,6 +57,7 @@
 #include "app/commands/V8ZAppCommandHost.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
 #include "values/datasources/VDataSource.h"
@@ -1335,4 +1336,74 @@ TEST_F(WindowDialogs, AnEventForAPalettesWindowGoesToThatPalette)
     // The key goes to the palette added last, the head of the list; a
     // window whose palette left the list takes nothing.
     EXPECT_EQ(sPaletteLog, (std::vector<std::string>{"named", "A38", "taken", "B38", "taken", "B3", "taken", "left"}));
+}
+
+// A dialog whose window the user left maximized opens maximized where it
+// was, with the size constraints it had, and comes back to the bounds it
+// had before it was maximized.
+TEST_F(WindowDialogs, ADialogLeftMaximizedOpensMaximized)
+{
+    DisplayPresenter presenter;
+    auto open = [] {
+        int32_t process = 0;
+        if (!New8ZTask(&ShapedDialogProcess, 0, VString("shaped"), 4, nullptr, nullptr, &process))
+            return VWindow();
+        if (!RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sShapedRecord != nullptr; }))
+            return VWindow();
+        return DialogWindow("ServerQuit");
+    };
+    auto close = [] {
+        sShapedRecord.load()->GetDialog()->Cancel();
+        return RunUntil([] { return !HasActive8ZTasks(); });
+    };
+    auto limits = [](V8ZWindowState& inState) {
+        std::vector<int32_t> values;
+        for (const char* key : {"minWidth", "maxWidth", "minHeight", "maxHeight"}) {
+            int32_t value = -1;
+            if (inState.GetSizeConstraints() != nullptr)
+                (void)inState.GetSizeConstraints()->GetLong(VValueBag::StKey(key), value);
+            values.push_back(value);
+        }
+        return values;
+    };
+
+    VWindow window = open();
+    ASSERT_FALSE(window.IsNull());
+    V8ZWindowState* state = Get8ZWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->fUnzoomedContent) << "it opens as its form places it";
+    // Maximized as the window command maximizes it.
+    const VRect before = window.GetContentRect();
+    state->fUnzoomedContent = before;
+    VWindowServer::Get().Zoom(window);
+    const VRect maximized = window.GetContentRect();
+    const std::vector<int32_t> constraints = limits(*state);
+    ASSERT_TRUE(close());
+
+    window = open();
+    ASSERT_FALSE(window.IsNull());
+    state = Get8ZWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(window.GetContentRect(), maximized);
+    ASSERT_TRUE(state->fUnzoomedContent);
+    EXPECT_EQ(*state->fUnzoomedContent, before);
+    EXPECT_EQ(limits(*state), constraints);
+    // Back to its bounds, then closed: it opens there, not maximized.
+    state->fUnzoomedContent.reset();
+    VWindowServer::Get().MoveTo(window, before.x, before.y);
+    VWindowServer::Get().ResizeTo(window, before.width, before.height);
+    ASSERT_TRUE(close());
+    window = open();
+    ASSERT_FALSE(window.IsNull());
+    EXPECT_FALSE(Get8ZWindowState(window)->fUnzoomedContent);
+    EXPECT_EQ(window.GetContentRect(), before);
+    ASSERT_TRUE(close());
+
+    namespace fs = std::filesystem;
+    for (const auto& file : fs::recursive_directory_iterator(std::getenv("XDG_CONFIG_HOME")))
+        if (file.path().filename() == "ServerQuit.json") {
+            std::error_code ec;
+            fs::remove(file.path(), ec);
+            break;
+        }
 }
