@@ -425,6 +425,21 @@ void ServeSetVariableRect(int, parm& ioBlock)
                            double(classic.fBottom - classic.fTop)});
 }
 
+// 221: the area handler of the plug-in area shortString: the routine at
+// value4, with the handle in handle as its private data when value2 is
+// 6642; a Unicode handler for the extended entry, a Pascal one for the
+// short entry. The routine is kept, never called.
+constexpr int64_t kAreaDataMark = 6642;
+void ServeSetExternalArea(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr || ioBlock.value4 == 0)
+        return;
+    auto* routine = reinterpret_cast<Dial8ZAreaProcPtr>(static_cast<intptr_t>(ioBlock.value4));
+    void* data = ioBlock.value2 == kAreaDataMark ? ioBlock.handle : nullptr;
+    (void)Dial8ZSetExternalArea(record, NameOf(ioBlock), routine, data, plugins_detail::data_IsExtendedCall() ? 1 : 0);
+}
+
 // 244: the object of shortString drawn again.
 void ServeRedrawArea(int, parm& ioBlock)
 {
@@ -1857,6 +1872,7 @@ void plugins_InstallDialogCallbacks()
         {"cbDialGetVariableRect", &ServeGetVariableRect, nullptr},
         {"cbDialSetVariableRect", &ServeSetVariableRect, nullptr},
         {"cbDialRedrawArea", &ServeRedrawArea, nullptr},
+        {"cbDialSetExternalArea", &ServeSetExternalArea, nullptr},
         {"cbDialSetPicture", &ServeSetPicture, &ServeSetPictureEx},
         {"cbDialNewPictureArray", &ServeNewPictureArray, nullptr},
         {"cbDialSetArrayPicture", &ServeSetArrayPicture, &ServeSetArrayPictureEx},

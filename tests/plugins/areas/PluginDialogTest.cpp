@@ -702,6 +702,57 @@ TEST_F(PluginDialogTest, UnicodeArraysKeepTheirTextsAndAWindowlessDialogGivesNoG
     entreeexterne(-cbDialClose, &close);
 }
 
+void PlugAreaRoutine(Event8ZRecord*, void*) {}
+
+// An area handler given by a plug-in: the variable named after the area
+// with "#" (short entry, a Pascal handler) or "$" (extended entry, a
+// Unicode handler) holds the handle of the kept routine, never its
+// address; no routine sets nothing.
+TEST_F(PluginDialogTest, AnAreaHandlerIsKeptUnderTheAreasVariable)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    const int64_t routine = int64_t(reinterpret_cast<intptr_t>(&PlugAreaRoutine));
+    int data = 0;
+
+    parm shortForm = DialogBlock(dialog, "pArea");
+    shortForm.value4 = routine;
+    shortForm.value2 = 6642;
+    shortForm.handle = &data;
+    entreeexterne(-cbDialSetExternalArea, &shortForm);
+    EXPECT_EQ(shortForm.error, 0);
+    const int64_t pascal = int64_t(Dial8ZGetReal(record, VString("pArea#")));
+    void* kept = nullptr;
+    int32_t mode = -1;
+    EXPECT_EQ(record->GetExternalAreaProc(pascal, &kept, &mode), &PlugAreaRoutine);
+    EXPECT_EQ(kept, &data);
+    EXPECT_EQ(mode, 0);
+
+    parmex extended{};
+    extended.shortBlock.value1 = dialog;
+    const std::u16string area = u"pArea";
+    std::memcpy(extended.uniName2, area.data(), area.size() * 2);
+    extended.shortBlock.value4 = routine;
+    entreeexterneex(-cbDialSetExternalArea, &extended);
+    EXPECT_EQ(extended.shortBlock.error, 0);
+    const int64_t unicode = int64_t(Dial8ZGetReal(record, VString("pArea$")));
+    EXPECT_NE(unicode, routine);
+    EXPECT_EQ(record->GetExternalAreaProc(unicode, &kept, &mode), &PlugAreaRoutine);
+    EXPECT_EQ(kept, nullptr) << "without 6642 no private data";
+    EXPECT_EQ(mode, 1);
+
+    parm none = DialogBlock(dialog, "pOther");
+    entreeexterne(-cbDialSetExternalArea, &none);
+    VJSONValue value;
+    EXPECT_FALSE(Dial8ZGetVar(record, VString("pOther#"), value));
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
 TEST(PluginDialogText, EachModeCutsTheTextAsTheDialogsArraysWant)
 {
     auto cut = [](const std::string& inText, int inMode) {
