@@ -664,7 +664,8 @@ void ServeGetTime(int, parm& ioBlock)
 
 // 205: the variable into the plug-in's value cell at handle, in the
 // caller's form (legacy texts and picture handles for the short entry,
-// Unicode texts for the extended one); the cell's payload is then the
+// Unicode texts for the extended one, BLOBs in a new handle for both);
+// the cell's payload is then the
 // plug-in's, to give back with the clearing service. A variable the
 // dialog does not have comes as an undefined value.
 void ServeGetVariable(int, parm& ioBlock)
@@ -675,6 +676,14 @@ void ServeGetVariable(int, parm& ioBlock)
     auto* cell = static_cast<champvar_template<256>*>(ioBlock.handle);
     if (cell == nullptr) {
         ioBlock.error = -2;
+        return;
+    }
+    // A BLOB comes in a new handle of the plug-in's.
+    if (char** blob = Dial8ZGetBlob(record, NameOf(ioBlock))) {
+        std::memset(cell, 0, sizeof *cell);
+        cell->fKind = CV_Blob;
+        cv_Set<int32_t>(*cell, kCVOffBlobSize, GetHandleSize(blob));
+        cv_Set<char**>(*cell, kCVOffBlobHandle, blob);
         return;
     }
     const VJSONValue value = VariableOf(record, NameOf(ioBlock));
@@ -699,6 +708,25 @@ void ServeGetVariable(int, parm& ioBlock)
 void SetVariableFromCell(Dial8ZRec* inRecord, const VString& inName, const champvar_template<256>& inCell,
                          bool inExtended, parm& ioBlock)
 {
+    // A BLOB's bytes are copied; its handle stays the plug-in's.
+    if (inCell.fKind == CV_Blob) {
+        char** handle = cv_Get<char**>(inCell, kCVOffBlobHandle);
+        const int32_t size = cv_Get<int32_t>(inCell, kCVOffBlobSize);
+        if (handle != nullptr && (size < 0 || size > GetHandleSize(handle))) {
+            ioBlock.error = -2;
+            return;
+        }
+        char** copy = nouvhandle(handle != nullptr ? size : 0);
+        if (copy == nullptr) {
+            ioBlock.error = -108;
+            return;
+        }
+        if (handle != nullptr && size > 0)
+            std::memcpy(*copy, *handle, size_t(size));
+        Dial8ZSetBlob(inRecord, inName, copy);
+        effhandle(copy);
+        return;
+    }
     champvar_template<256> cell = inCell;
     bool converted = false;
     if (plugins_detail::var_ConvertFromPlugin(cell, inExtended, ioBlock.nativeReals == 0, true, converted, false) !=

@@ -702,6 +702,59 @@ TEST_F(PluginDialogTest, UnicodeArraysKeepTheirTextsAndAWindowlessDialogGivesNoG
     entreeexterne(-cbDialClose, &close);
 }
 
+// A BLOB variable through the value cells of the short entry: set from
+// the plug-in's handle (which stays the plug-in's), read back into a new
+// handle that the clearing service gives up.
+TEST_F(PluginDialogTest, BlobsTravelInHandlesOfTheirOwn)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    const std::string bytes("\x00\x01\xFFzz", 5);
+    char** given = nouvhandle(int32_t(bytes.size()));
+    std::memcpy(*given, bytes.data(), bytes.size());
+    champvar_template<256> in{};
+    in.fKind = CV_Blob;
+    cv_Set<int32_t>(in, kCVOffBlobSize, int32_t(bytes.size()));
+    cv_Set<char**>(in, kCVOffBlobHandle, given);
+    parm set = DialogBlock(dialog, "vData");
+    set.handle = &in;
+    entreeexterne(-cbDialSetVariable, &set);
+    EXPECT_EQ(set.error, 0);
+    std::memset(*given, 0, bytes.size());   // the dialog holds its own copy
+    char** held = Dial8ZGetBlob(record, VString("vData"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::string(*held, size_t(GetHandleSize(held))), bytes);
+    effhandle(held);
+
+    champvar_template<256> out{};
+    parm get = DialogBlock(dialog, "vData");
+    get.handle = &out;
+    entreeexterne(-cbDialGetVariable, &get);
+    ASSERT_EQ(out.fKind, CV_Blob);
+    char** read = cv_Get<char**>(out, kCVOffBlobHandle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, given);
+    EXPECT_EQ(std::string(*read, size_t(cv_Get<int32_t>(out, kCVOffBlobSize))), bytes);
+    const int64_t live = MacHandle_GetLiveCount();
+    parm clear{};
+    clear.value1 = int64_t(reinterpret_cast<intptr_t>(&out));
+    entreeexterne(-cbClearVariable, &clear);
+    EXPECT_EQ(MacHandle_GetLiveCount(), live - 1) << "the read handle is given up";
+
+    // A cell claiming more bytes than its handle holds is refused.
+    cv_Set<int32_t>(in, kCVOffBlobSize, 99);
+    parm lying = DialogBlock(dialog, "vData");
+    lying.handle = &in;
+    entreeexterne(-cbDialSetVariable, &lying);
+    EXPECT_EQ(lying.error, -2);
+    effhandle(given);
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
 void PlugAreaRoutine(Event8ZRecord*, void*) {}
 
 // An area handler given by a plug-in: the variable named after the area
