@@ -58,6 +58,7 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VValueBag.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPictureValue.h"
 #include "values/datasources/VDataSource.h"
@@ -1269,6 +1270,25 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
     parm redraw = block("vMessage");
     entreeexterne(-cbDialRedrawArea, &redraw);
     EXPECT_EQ(redraw.error, 0);
+
+    // The text being edited in the focused entry, in a new legacy handle.
+    parm text = block("vMessage");
+    text.name[0] = 12;
+    std::memcpy(text.name + 1, "Server stops", 12);
+    entreeexterne(-cbDialSetString, &text);
+    parm focus = block("vMessage");
+    entreeexterne(-cbDialGotoVariable, &focus);
+    ASSERT_TRUE(RunUntil([&] { return entry->GetFocus() == message; })) << "the focus goes to the message";
+    std::string edited;
+    EXPECT_TRUE(RunUntil([&] {
+        parm read = block("");
+        entreeexterne(-cbDialEditedText, &read);
+        auto** handle = static_cast<char**>(read.handle);
+        edited = handle != nullptr ? std::string(*handle, size_t(GetHandleSize(handle))) : "<none>";
+        if (handle != nullptr)
+            effhandle(handle);
+        return edited == "Server stops";
+    })) << edited;
 
     Dial8ZRec* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
     record->GetDialog()->Cancel();
