@@ -338,6 +338,7 @@ public:
     Properties& GetProperties() { return fProperties; }
     const Properties& GetProperties() const { return fProperties; }
     std::vector<int32_t>& GetPendingSelectionByRef() { return fPendingRefs; }
+    const std::vector<int32_t>& GetPendingSelectionByRef() const { return fPendingRefs; }
     std::vector<int32_t>& GetPendingSelectionByPosition() { return fPendingPositions; }
     void ResetPendingSelection()
     {

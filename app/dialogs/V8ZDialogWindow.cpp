@@ -20,6 +20,9 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/framed/VFormGeometry.h"
+#include "platform/core/VValueBag.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -481,12 +484,31 @@ void PlaceAtDialogBounds(const V8ZDialog& inDialog, const VWindow& inWindow)
     VWindowServer::Get().ResizeTo(inWindow, bounds.width, bounds.height);
 }
 
-// The dialog keeps where its window was as it goes, for the next opening.
-void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow)
+// A dialog left maximized shows maximized where it was, with its size
+// constraints then, once its form is open; its bounds are those it comes
+// back to.
+void MaximizeAsLeft(const V8ZDialog& inDialog, const VWindow& inWindow)
 {
-    if (!inWindow.IsNull() && !inWindow.IsClosed())
-        ioDialog.SetWindowBounds(inWindow.GetContentRect());
+    const std::optional<V8ZDialog::MaximizedWindow>& maximized = inDialog.GetWindowMaximized();
+    V8ZWindowState* state = maximized && !inWindow.IsNull() ? Get8ZWindowState(inWindow) : nullptr;
+    if (state == nullptr)
+        return;
+    VWindowServer& server = VWindowServer::Get();
+    state->fUnzoomedContent = inWindow.GetContentRect();
+    server.Zoom(inWindow);
+    server.MoveTo(inWindow, maximized->fPosition.x, maximized->fPosition.y);
+    auto constraints = AdoptRef(new (std::nothrow) VValueBag);
+    if (!constraints)
+        return;
+    (void)constraints->SetLong(VValueBag::StKey("minWidth"), maximized->fMinWidth);
+    (void)constraints->SetLong(VValueBag::StKey("maxWidth"), maximized->fMaxWidth);
+    (void)constraints->SetLong(VValueBag::StKey("minHeight"), maximized->fMinHeight);
+    (void)constraints->SetLong(VValueBag::StKey("maxHeight"), maximized->fMaxHeight);
+    state->SetSizeConstraints(constraints.Get());
 }
+
+// The dialog keeps where its window was as it goes, for the next opening.
+void KeepDialogBounds(V8ZDialog& ioDialog, const VWindow& inWindow) { ioDialog.KeepWindowBounds(inWindow); }
 
 bool OpenDialogWindow(V8ZDialog& ioDialog, VDBLanguageContext* inContext, VWindowStack& ioStack,
                       DialogWindow& outWindow)
@@ -1014,6 +1036,19 @@ void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& io
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
+// The colours and font the dialog's code gave an object, on the window's
+// object (where the window's layout did not set them itself).
+void CopyObjectStyle(const V8ZDialog& inDialog, const VString& inName, VJSONObject& ioObject)
+{
+    static const char* const kKeys[] = {"stroke",     "fill",      "fontFamily",    "fontSize",
+                                        "fontWeight", "fontStyle", "textDecoration"};
+    for (const char* key : kKeys) {
+        VJSONValue value;
+        if (!ioObject.HasProperty(VString(key)) && inDialog.GetObjectAttribute(inName, false, VString(key), value))
+            (void)ioObject.SetProperty(VString(key), value);
+    }
+}
+
 // The form of a dialog in a window of its own: on each page (and on all,
 // page 0) its buttons, radio buttons and check boxes in rows, its texts,
 // entries, its pop-up menus of a text array (the chosen element and a
@@ -1182,6 +1217,7 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
             } else {
                 continue;
             }
+            CopyObjectStyle(ioDialog, o.fName, *object);
             // A dialog of one page has all its objects on it.
             (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(o.fName, VJSONValue(object.Get()));
             ++shownCount;
@@ -1255,6 +1291,14 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     PlaceAtDialogBounds(*dialog, ioShown.fWindow);
     auto* entry = new DialogWindowEntry(&ioShown, process->GetLanguageContext(), ioShown.fWindow);
     ioShown.fEntry = entry;
+    // The form's objects where the dialog remembers them.
+    if (VJSONObject* remembered = dialog->GetInitialGeometry()) {
+        VRefPtr<VFormGeometry> geometry = AdoptRef(new (std::nothrow) VFormGeometry);
+        if (geometry) {
+            geometry->LoadFromBag(remembered);
+            entry->SetInitialGeometry(geometry.Get());
+        }
+    }
     dialog->AttachWindow(ioShown.fWindow);
     if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
                                [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {
@@ -1265,6 +1309,7 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
         return false;
     }
     ioShown.fPage = 1;
+    MaximizeAsLeft(*dialog, ioShown.fWindow);
     WriteLiveTexts(ioShown, *entry);
     // The delegate takes over the choosers of the open page.
     if (I8ZDialogDelegate* delegate = dialog->GetDelegate())

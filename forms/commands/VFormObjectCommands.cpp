@@ -42,8 +42,6 @@ using namespace formcmd;
 
 namespace {
 
-// A change made by the language (the reason given with a new rectangle).
-constexpr int32_t kDesignRectReason_Language = 2;
 constexpr int16_t kErr_BadParameterKind = 18;
 
 // ---------------------------------------------------------------------------

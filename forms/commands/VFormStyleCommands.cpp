@@ -16,6 +16,7 @@
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/objects/VFormObjectStyles.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_StaticText.h"
@@ -141,81 +142,11 @@ using namespace formcmd;
 
 namespace {
 
-// The drawing and font descriptions of an object's record (null for the
-// records without them).
-VLayoutObjectDrawingSpec* DrawingOf(VFormObject_runtime& inObject)
-{
-    obj* record = inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr;
-    if (auto* r = dynamic_cast<lienobj*>(record))
-        return &r->drawing;
-    if (auto* r = dynamic_cast<texte*>(record))
-        return &r->drawing;
-    if (auto* r = dynamic_cast<groupobj*>(record))
-        return &r->drawing;
-    if (auto* r = dynamic_cast<rectobj*>(record))
-        return &r->drawing;
-    if (auto* r = dynamic_cast<pcplugin*>(record))
-        return &r->drawing;
-    return nullptr;
-}
-
-VLayoutObjectFontSpec* FontOf(VFormObject_runtime& inObject)
-{
-    obj* record = inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr;
-    if (auto* r = dynamic_cast<lienobj*>(record))
-        return &r->font;
-    if (auto* r = dynamic_cast<texte*>(record))
-        return &r->font;
-    if (auto* r = dynamic_cast<groupobj*>(record))
-        return &r->font;
-    return nullptr;
-}
-
 V8ZColor ColorOf(int32_t inCode)
 {
     V8ZColor color;
     color.From8ZLongColor(inCode);
     return color;
-}
-
-// The foreground draws texts and lines, the background fills; a "no
-// change" colour keeps what the object has. Shapes, labels and group boxes
-// apply the colours their own way (a transparent fill stops filling).
-void SetObjectColors(VFormObject_runtime& ioObject, const V8ZColor& inFore, const V8ZColor& inBack)
-{
-    if (auto* shape = dynamic_cast<VFormObject_Shape*>(&ioObject)) {
-        shape->SetColors(inFore, inBack);
-        return;
-    }
-    if (auto* label = dynamic_cast<VFormObject_StaticText*>(&ioObject)) {
-        label->SetColors(inFore, inBack);
-        return;
-    }
-    if (auto* group = dynamic_cast<VFormObject_GroupBox*>(&ioObject)) {
-        group->SetColors(inFore, inBack);
-        return;
-    }
-    VLayoutObjectDrawingSpec* spec = DrawingOf(ioObject);
-    if (spec == nullptr)
-        return;
-    const auto store = [&] {
-        if (inFore.GetKind() != V8ZColor::kKind_NotGiven)
-            spec->SetLineColor(inFore);
-        if (inBack.GetKind() != V8ZColor::kKind_NotGiven)
-            spec->SetFillColor(inBack);
-    };
-    // A styled text takes the new colours over its whole text.
-    if (auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(&ioObject))
-        styled->ChangeDefaultStyle(store, true);
-    else
-        store();
-    // A hierarchical list passes its colours on to its rows.
-    if (auto* tree = dynamic_cast<VFormObject_Tree*>(&ioObject))
-        tree->SetPropertiesToControl();
-    // A text entry's view shows the new colours at once.
-    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&ioObject))
-        text->DoColorsChanged();
-    ioObject.RequestInval();
 }
 
 // Set color(target; code {; code 2}): legacy calculated colours.
@@ -266,7 +197,7 @@ void do_GetRGBColors(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VFormObject_runtime* object = First(target);
-    const VLayoutObjectDrawingSpec* spec = object != nullptr ? DrawingOf(*object) : nullptr;
+    const VLayoutObjectDrawingSpec* spec = object != nullptr ? GetObjectDrawingSpec(*object) : nullptr;
     V8ZColor colors[3];
     const auto* grid = dynamic_cast<const VFormListBox*>(object);
     if (grid != nullptr) {
@@ -287,36 +218,9 @@ void do_GetRGBColors(runtime8zLink* inLink)
 // ---------------------------------------------------------------------------
 // Fonts
 
-// "%password" draws bullets and is always taken; other names only when the
-// font configuration knows the family.
-bool FontIsKnown(const VString& inName)
-{
-    if (inName.EqualToStringRaw(VString("%password")) || inName.EqualToString(VFontMgr::GetStdFontName(), false))
-        return true;
-    std::vector<VString> names;
-    VFontMgr::GetFontNameList(names);
-    return std::any_of(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(inName, false); });
-}
-
 void ChangeFont(const Target& inTarget, const std::function<void(VLayoutObjectFontSpec&)>& inChange)
 {
-    ForEach(inTarget, [&](VFormObject_runtime& o) {
-        if (VLayoutObjectFontSpec* font = FontOf(o)) {
-            // A styled text follows the new default where it has no style
-            // of its own.
-            if (auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(&o))
-                styled->ChangeDefaultStyle([&] { inChange(*font); }, false);
-            else
-                inChange(*font);
-            // A hierarchical list draws its rows in the new font.
-            if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
-                tree->SetPropertiesToControl();
-            // A text entry's views take the font (and its line height).
-            if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&o))
-                text->DoFontChanged();
-            o.RequestInval();
-        }
-    });
+    ForEach(inTarget, [&](VFormObject_runtime& o) { ChangeObjectFont(o, inChange); });
 }
 
 void do_SetFont(runtime8zLink* inLink)
@@ -325,7 +229,7 @@ void do_SetFont(runtime8zLink* inLink)
     VString name;
     if (!GetStringParam(inLink, target.fNext, name))
         return;
-    if (name.IsEmpty() || !FontIsKnown(name))
+    if (name.IsEmpty() || !IsKnownFontName(name))
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* grid = dynamic_cast<VFormListBox*>(&o))
@@ -360,7 +264,7 @@ void do_SetFontStyle(runtime8zLink* inLink)
 const VLayoutObjectFontSpec* FirstFont(runtime8zLink* inLink)
 {
     VFormObject_runtime* object = First(ReadTarget(inLink));
-    return object != nullptr ? FontOf(*object) : nullptr;
+    return object != nullptr ? GetObjectFontSpec(*object) : nullptr;
 }
 
 void do_GetFont(runtime8zLink* inLink)
@@ -451,7 +355,7 @@ void do_ObjectSetStyleSheet(runtime8zLink* inLink)
             grid->SetStyleSheet(id, int32_t(automatic), target.fRef.Get());
             return;
         }
-        VLayoutObjectFontSpec* font = FontOf(o);
+        VLayoutObjectFontSpec* font = GetObjectFontSpec(o);
         if (font == nullptr)
             return;
         font->SetAutomatic(automatic);
@@ -467,7 +371,7 @@ void do_ObjectGetStyleSheet(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VFormObject_runtime* object = First(target);
-    const VLayoutObjectFontSpec* font = object != nullptr ? FontOf(*object) : nullptr;
+    const VLayoutObjectFontSpec* font = object != nullptr ? GetObjectFontSpec(*object) : nullptr;
     VString name;
     int32_t sheetID = -1, automatic = 0;
     if (auto* grid = dynamic_cast<const VFormListBox*>(object);
@@ -568,7 +472,7 @@ void SetJustificationOf(runtime8zLink* inLink, bool inVertical)
                 grid->SetJustification(found->second, target.fRef.Get());
             return;
         }
-        VLayoutObjectFontSpec* font = FontOf(o);
+        VLayoutObjectFontSpec* font = GetObjectFontSpec(o);
         if (font == nullptr || (value == 5 && UserTypeOf(o) != kUserType_StyledArea))
             return;
         if (inVertical)
@@ -589,7 +493,7 @@ void GetJustificationOf(runtime8zLink* inLink, bool inVertical)
     int32_t result = 0;
     ForEach(target, [&](VFormObject_runtime& o) {
         const auto* grid = dynamic_cast<VFormListBox*>(&o);
-        const VLayoutObjectFontSpec* font = grid == nullptr ? FontOf(o) : nullptr;
+        const VLayoutObjectFontSpec* font = grid == nullptr ? GetObjectFontSpec(o) : nullptr;
         if (grid == nullptr && font == nullptr)
             return;
         int32_t own = 0;

@@ -87,6 +87,7 @@ private:
 // Reasons given when an object's design rectangle changes.
 enum : int32_t {
     kDesignRectReason_User = 0,
+    kDesignRectReason_Language = 2,
     kDesignRectReason_Printing = 4,
     kDesignRectReason_Geometry = 6,
 };

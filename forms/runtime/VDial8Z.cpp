@@ -5,11 +5,23 @@
 // and the accessors of the dialog's variables and objects.
 #include "forms/runtime/VDial8Z.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <new>
+#include <optional>
 
+#include "forms/objects/VFormObjectStyles.h"
+#include "forms/model/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/framed/VTreeTools.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VDataEntry.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "language/definition/V8ZProcessStatus.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -23,7 +35,13 @@
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VJSONPicture.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+#include "platform/text/VStyledText.h"
 #include "platform/gui/XMacEvent.h"
+#include "values/VTree.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -33,6 +51,18 @@ namespace {
 // The application's palettes: a doubly linked list with a change stamp.
 Dial8ZRec* sPaletteHead = nullptr;
 uint32_t sPaletteStamp = 0;
+
+// Every record alive, for finding one from its window.
+std::mutex& RecordsMutex()
+{
+    static std::mutex sMutex;
+    return sMutex;
+}
+std::vector<Dial8ZRec*>& Records()
+{
+    static auto* sRecords = new std::vector<Dial8ZRec*>;
+    return *sRecords;
+}
 
 int32_t CurrentProcessNumber()
 {
@@ -92,6 +122,10 @@ void SetAttribute(Dial8ZRec* inRecord, const VString& inName, const char* inKey,
 
 Dial8ZRec::~Dial8ZRec()
 {
+    {
+        std::lock_guard<std::mutex> lock(RecordsMutex());
+        std::erase(Records(), this);
+    }
     if (fDialog != nullptr)
         V8ZDialog::CloseAndRelease(fDialog, false);
 }
@@ -132,7 +166,21 @@ Dial8ZRec* NewEmptyDial8Z(V8ZDatabase* inDatabase, VDBLanguageContext* inContext
                                : task != nullptr    ? task->GetLanguageContext()
                                                     : nullptr;
     record->fProcess = CurrentProcessNumber();
+    std::lock_guard<std::mutex> lock(RecordsMutex());
+    Records().push_back(record);
     return record;
+}
+
+Dial8ZRec* Dial8ZFromWindow(const VWindow& inWindow)
+{
+    VRefPtr<V8ZDialog> dialog = AdoptRef(V8ZDialog::RetainDialogByWindow(inWindow));
+    if (!dialog)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(RecordsMutex());
+    for (Dial8ZRec* record : Records())
+        if (record->fDialog == dialog.Get())
+            return record;
+    return nullptr;
 }
 
 namespace {
@@ -173,6 +221,29 @@ Dial8ZRec* NewEmptyDial8ZForComponent(const VString& inFormName)
 
 // ---------------------------------------------------------------------------
 // Opening
+
+namespace {
+saisierec_runtime* EntryOf(const Dial8ZRec* inRecord);
+VFile* RetainGeometryFile(Dial8ZRec* inRecord);
+constexpr uint32_t kDialogGeometryStamp = 0;
+
+// The maximized state the geometry file of the dialog's form remembers.
+std::optional<V8ZDialog::MaximizedWindow> RememberedMaximized(Dial8ZRec* inRecord)
+{
+    VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
+    VRefPtr<VFormGeometry> geometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), kDialogGeometryStamp));
+    VFormGeometry::Maximized remembered;
+    if (!geometry || !geometry->GetMaximized(remembered))
+        return std::nullopt;
+    V8ZDialog::MaximizedWindow maximized;
+    maximized.fPosition = VPoint{remembered.fX, remembered.fY};
+    maximized.fMinWidth = remembered.fMinWidth;
+    maximized.fMaxWidth = remembered.fMaxWidth;
+    maximized.fMinHeight = remembered.fMinHeight;
+    maximized.fMaxHeight = remembered.fMaxHeight;
+    return maximized;
+}
+}   // namespace
 
 Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect,
                                  int16_t inDialogType, int32_t inWindowKind, uint32_t inWindowOptions,
@@ -257,6 +328,18 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
         spec.fOptions = options | inWindowOptions | 8;
         dialog->SetWindowTitle(spec.fTitle);
         dialog->SetWindowBounds(spec.fRememberedBounds ? bounds : VRect());
+        dialog->SetWindowMaximized(spec.fRememberedBounds ? RememberedMaximized(record) : std::nullopt);
+        // A dialog that remembers its geometry opens with its objects where
+        // they were when its window went.
+        VRefPtr<VJSONObject> geometry;
+        if (spec.fRememberedBounds && record->fGeometry != 0) {
+            VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(record));
+            VRefPtr<VFormGeometry> remembered =
+                AdoptRef(VFormGeometry::CreateFromFile(file.Get(), kDialogGeometryStamp));
+            if (remembered)
+                geometry = const_cast<VJSONObject*>(remembered->GetBag());
+        }
+        dialog->SetInitialGeometry(geometry.Get());
         const V8ZDialog::WindowKind shown = inDialogType == 3   ? V8ZDialog::kWindow_Palette
                                             : inDialogType == 2 ? V8ZDialog::kWindow_Floating
                                                                 : V8ZDialog::kWindow_Modal;
@@ -441,9 +524,37 @@ void IdleDial8ZPalettes()
             (void)Dial8ZCall8ZEventProc(r, nullptr);
 }
 
+Dial8ZRec* FindDial8ZPalette(const VWindow& inWindow)
+{
+    Dial8ZRec* record = Dial8ZFromWindow(inWindow);
+    return record != nullptr && FindDial8ZPalette(record) ? record : nullptr;
+}
+
+namespace {
+
+// The window an event is for, when it names one: window events and
+// updates carry its number.
+VWindow WindowOfEvent(const Event8ZRecord& inEvent)
+{
+    VWindow window;
+    if ((inEvent.what == kWhat_WindowEvent || inEvent.what == kWhat_Update) && inEvent.message != 0 &&
+        inEvent.message <= uint64_t(INT32_MAX))
+        Find8ZWindowByID(int32_t(inEvent.message), window);
+    return window;
+}
+
+}   // namespace
+
 bool EventDial8ZPalette(Event8ZRecord* inEvent)
 {
     const int32_t process = CurrentProcessNumber();
+    // An event for a window goes to the palette showing it, if any.
+    const VWindow window = inEvent != nullptr ? WindowOfEvent(*inEvent) : VWindow();
+    if (!window.IsNull()) {
+        Dial8ZRec* palette = FindDial8ZPalette(window);
+        return palette != nullptr && palette->fProcess == process && Dial8ZCall8ZEventProc(palette, inEvent) != 0;
+    }
+    // Any other event is offered to the palettes of the process in turn.
     std::vector<Dial8ZRec*> mine;
     for (Dial8ZRec* r = sPaletteHead; r != nullptr; r = r->fNextPalette)
         if (r->fProcess == process)
@@ -522,8 +633,7 @@ void CloseDial8Z(Dial8ZRec* inRecord, bool inKeepWindow)
 namespace {
 
 // The built-in dialogs' forms carry no geometry stamp: their files are
-// written and read with 0.
-constexpr uint32_t kDialogGeometryStamp = 0;
+// written and read with 0 (kDialogGeometryStamp).
 
 // The user geometry file of the dialog's form, as a project form of the
 // component that holds it: each component has its folder in the window
@@ -568,13 +678,29 @@ void Dial8ZSavePos(Dial8ZRec* inRecord)
 {
     if (inRecord == nullptr || inRecord->fDialog == nullptr)
         return;
-    const VWindow& window = inRecord->fDialog->GetAttachedWindow();
-    const VRect bounds =
-        !window.IsNull() && !window.IsClosed() ? window.GetContentRect() : inRecord->fDialog->GetWindowBounds();
+    // Where the window is, or was when it went; a maximized one with the
+    // bounds it comes back to.
+    V8ZDialog* dialog = inRecord->fDialog;
+    dialog->KeepWindowBounds(dialog->GetAttachedWindow());
+    const VRect bounds = dialog->GetWindowBounds();
     if (bounds.width <= 0 || bounds.height <= 0)
         return;
+    VFormGeometry::Maximized maximized;
+    const std::optional<V8ZDialog::MaximizedWindow>& left = dialog->GetWindowMaximized();
+    if (left) {
+        maximized.fX = left->fPosition.x;
+        maximized.fY = left->fPosition.y;
+        maximized.fMinWidth = left->fMinWidth;
+        maximized.fMaxWidth = left->fMaxWidth;
+        maximized.fMinHeight = left->fMinHeight;
+        maximized.fMaxHeight = left->fMaxHeight;
+    }
+    // With the geometry flag, the objects of the form the window shows
+    // too (where the dialog's code or the user moved them).
+    saisierec_runtime* entry = inRecord->fGeometry != 0 ? EntryOf(inRecord) : nullptr;
     VRefPtr<VFile> file = AdoptRef(RetainGeometryFile(inRecord));
-    (void)VFormGeometry::CreateFileFromSaisierec(nullptr, bounds, false, file.Get());
+    (void)VFormGeometry::CreateFileFromSaisierec(entry, bounds, entry != nullptr, file.Get(),
+                                                 left ? &maximized : nullptr);
 }
 
 void Dial8ZCheckWindowSize(Dial8ZRec* inRecord)
@@ -619,19 +745,299 @@ void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd)
         inRecord->fDialog->RequestTextSelection(inStart, inEnd);
 }
 
+namespace {
+
+// The data entry of the form the dialog's window shows, or null.
+saisierec_runtime* EntryOf(const Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return nullptr;
+    const VWindow window = inRecord->fDialog->GetAttachedWindow();
+    if (window.IsNull() || window.IsClosed())
+        return nullptr;
+    return dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+}
+
+VFormObject_Control* FocusedControl(const Dial8ZRec* inRecord)
+{
+    if (!IsOpen(inRecord))
+        return nullptr;
+    saisierec_runtime* entry = EntryOf(inRecord);
+    return entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocus()) : nullptr;
+}
+
+}   // namespace
+
 bool Dial8ZGetEditedText(Dial8ZRec* inRecord, VString& outText)
 {
     outText.Clear();
-    if (!IsOpen(inRecord))
-        return false;
     // The text as the user has it now in the focused object of the form
     // the dialog's window shows.
-    const VWindow window = inRecord->fDialog->GetAttachedWindow();
-    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
-    auto* focus = entry != nullptr ? dynamic_cast<VFormObject_Control*>(entry->GetFocus()) : nullptr;
+    VFormObject_Control* focus = FocusedControl(inRecord);
     if (focus == nullptr)
         return false;
     outText = focus->GetEditedText();
+    return true;
+}
+
+char** Dial8ZGetEditedText(Dial8ZRec* inRecord)
+{
+    VString text;
+    if (!Dial8ZGetEditedText(inRecord, text))
+        return nullptr;
+    std::string bytes;
+    if (!VStringToMacBytes(text, bytes))
+        bytes.clear();
+    char** handle = nouvhandle(int32_t(bytes.size()));
+    if (handle != nullptr && !bytes.empty())
+        std::memcpy(*handle, bytes.data(), bytes.size());
+    return handle;
+}
+
+bool Dial8ZGetEditedRTFText(Dial8ZRec* inRecord, VString& outText)
+{
+    outText.Clear();
+    auto* styled = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(FocusedControl(inRecord));
+    if (styled == nullptr || !styled->IsStyledText())
+        return false;
+    const VString tagged = styled->GetTaggedText();
+    if (VStyledText::IsRTF(tagged)) {
+        outText = tagged;
+        return true;
+    }
+    VStyledText text;
+    if (!VStyledText::ParseSpan(tagged, text))
+        text = VStyledText(styled->GetEditedText());
+    outText = text.ToRTF();
+    return true;
+}
+
+void Dial8ZStartCycle(Dial8ZRec* inRecord)
+{
+    if (!IsOpen(inRecord))
+        return;
+    VRefPtr<V8ZDialog> dialog(inRecord->fDialog);
+    (void)dialog->DoCycle(kFormEvent_OutsideCall);
+    inRecord->Redisplay();
+}
+
+void Dial8ZUpdateMenus(Dial8ZRec* inRecord)
+{
+    if (saisierec_runtime* entry = IsOpen(inRecord) ? EntryOf(inRecord) : nullptr)
+        entry->RefreshActionStates();
+}
+
+bool Dial8ZGetWindowLimits(Dial8ZRec* inRecord, int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                           int16_t& outMaxHeight)
+{
+    outMinWidth = outMaxWidth = outMinHeight = outMaxHeight = 0;
+    saisierec_runtime* entry = EntryOf(inRecord);
+    if (entry == nullptr)
+        return false;
+    entry->GetMinMaxWindowBounds(outMinWidth, outMaxWidth, outMinHeight, outMaxHeight);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Objects of the dialog's window
+
+namespace {
+
+// The name of the dialog's first object that shows the variable (empty
+// when none does).
+VString ObjectShowing(const Dial8ZRec* inRecord, const VString& inVariable)
+{
+    const VDialogFormInfo* form =
+        inRecord != nullptr && inRecord->fDialog != nullptr ? inRecord->fDialog->GetFormInfo() : nullptr;
+    if (form == nullptr || inVariable.IsEmpty())
+        return VString();
+    for (const VDialogFormInfo::Object& object : form->GetObjects())
+        if (object.fVariable.EqualToString(inVariable, false))
+            return object.fName;
+    return VString();
+}
+
+// The variable a dialog's object shows (empty when none).
+VString VariableShownBy(const Dial8ZRec* inRecord, const VString& inObjectName)
+{
+    const VDialogFormInfo* form =
+        inRecord != nullptr && inRecord->fDialog != nullptr ? inRecord->fDialog->GetFormInfo() : nullptr;
+    if (form == nullptr)
+        return VString();
+    for (const VDialogFormInfo::Object& object : form->GetObjects())
+        if (object.fName.EqualToString(inObjectName, false))
+            return object.fVariable;
+    return VString();
+}
+
+// The window's objects of the dialog's objects that show the variable.
+template <class F>
+void ForEachShowing(Dial8ZRec* inRecord, const VString& inVariable, F inAction)
+{
+    saisierec_runtime* entry = EntryOf(inRecord);
+    const VDialogFormInfo* form = entry != nullptr ? inRecord->fDialog->GetFormInfo() : nullptr;
+    if (form == nullptr)
+        return;
+    for (const VDialogFormInfo::Object& object : form->GetObjects())
+        if (object.fVariable.EqualToString(inVariable, false))
+            if (VFormObject_runtime* shown = entry->FindObjectByName(object.fName))
+                inAction(*shown);
+}
+
+}   // namespace
+
+VFormObject_runtime* Dial8ZGetObjectByName(Dial8ZRec* inRecord, const VString& inObjectName)
+{
+    saisierec_runtime* entry = EntryOf(inRecord);
+    return entry != nullptr && !inObjectName.IsEmpty() ? entry->FindObjectByName(inObjectName) : nullptr;
+}
+
+VRect Dial8ZGetObjRect(Dial8ZRec* inRecord, const VString& inObjectName)
+{
+    VFormObject_runtime* object = Dial8ZGetObjectByName(inRecord, inObjectName);
+    return object != nullptr ? object->GetDesignRect() : VRect();
+}
+
+VRect Dial8ZGetVarRect(Dial8ZRec* inRecord, const VString& inName)
+{
+    const VString object = ObjectShowing(inRecord, inName);
+    return object.IsEmpty() ? VRect() : Dial8ZGetObjRect(inRecord, object);
+}
+
+void Dial8ZSetVarRect(Dial8ZRec* inRecord, const VString& inName, const VRect& inRect)
+{
+    if (inRect.width < 0 || inRect.height < 0)
+        return;
+    ForEachShowing(inRecord, inName, [&](VFormObject_runtime& ioObject) {
+        (void)ioObject.SetDesignRect(inRect, true, kDesignRectReason_Language);
+    });
+}
+
+namespace {
+
+// A colour as the form descriptions give it ("#RRGGBB", "transparent");
+// empty for an automatic colour or one not given.
+VString ColorText(const V8ZColor& inColor)
+{
+    if (inColor.GetKind() == V8ZColor::kKind_Transparent)
+        return VString("transparent");
+    if (inColor.GetKind() != V8ZColor::kKind_RGB)
+        return VString();
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", unsigned(inColor.GetRGB()));
+    return VString(text);
+}
+
+}   // namespace
+
+void Dial8ZSetVarColor(Dial8ZRec* inRecord, const VString& inName, const V8ZColor (&inColors)[4])
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    // The window opened later draws the objects in them; the one open
+    // now changes at once.
+    const VString fore = ColorText(inColors[0]), back = ColorText(inColors[2]);
+    if (!fore.IsEmpty())
+        SetAttribute(inRecord, inName, "stroke", VJSONValue(fore));
+    if (!back.IsEmpty())
+        SetAttribute(inRecord, inName, "fill", VJSONValue(back));
+    ForEachShowing(inRecord, inName,
+                   [&](VFormObject_runtime& ioObject) { SetObjectColors(ioObject, inColors[0], inColors[2]); });
+}
+
+void Dial8ZSetFace(Dial8ZRec* inRecord, const VString& inName, int16_t inStyle, const VString& inFontName,
+                   int16_t inSize, bool)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    if (!inFontName.IsEmpty())
+        SetAttribute(inRecord, inName, "fontFamily", VJSONValue(inFontName));
+    if (inSize > 0)
+        SetAttribute(inRecord, inName, "fontSize", VJSONValue(double(inSize)));
+    if (inStyle >= 0) {
+        SetAttribute(inRecord, inName, "fontWeight", VJSONValue(VString((inStyle & 1) != 0 ? "bold" : "normal")));
+        SetAttribute(inRecord, inName, "fontStyle", VJSONValue(VString((inStyle & 2) != 0 ? "italic" : "normal")));
+        SetAttribute(inRecord, inName, "textDecoration",
+                     VJSONValue(VString((inStyle & 4) != 0 ? "underline" : "normal")));
+    }
+    ForEachShowing(inRecord, inName,
+                   [&](VFormObject_runtime& ioObject) { SetObjectFont(ioObject, inFontName, inSize, inStyle); });
+}
+
+// ---------------------------------------------------------------------------
+// Hierarchical lists
+
+namespace {
+
+const VTreeItem* FirstSelectedOfList(Dial8ZRec* inRecord, const VString& inName, VRefPtr<VTree>& outList)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return nullptr;
+    outList = AdoptRef(VTree::GetVTree(Dial8ZGetLong(inRecord, inName), inRecord->fDatabase));
+    return outList ? VTreeTools::GetFirstSelectedItem(outList.Get()) : nullptr;
+}
+
+}   // namespace
+
+int32_t Dial8ZGetFirstSelectedItemRef(Dial8ZRec* inRecord, const VString& inName)
+{
+    VRefPtr<VTree> list;
+    const VTreeItem* item = FirstSelectedOfList(inRecord, inName, list);
+    return item != nullptr ? item->GetTreeItemRef() : 0;
+}
+
+bool Dial8ZGetListHrefEx(Dial8ZRec* inRecord, const VString& inName, Dial8ZListItem& outItem)
+{
+    outItem = Dial8ZListItem();
+    VRefPtr<VTree> list;
+    const VTreeItem* item = FirstSelectedOfList(inRecord, inName, list);
+    if (item == nullptr)
+        return false;
+    outItem.fData = item->GetObject();
+    outItem.fCustomData = VTreeCustomData::GetCustomDataX(item);
+    outItem.fText = Truncated(item->GetText(), 255);
+    outItem.fIcon = item->GetPictureIcon();
+    outItem.fCustomDataXl = VTreeCustomData::GetCustomDataXl(item);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+bool Dial8ZGetDragInfos(Dial8ZRec* inRecord, Dial8ZDragInfos& outInfos)
+{
+    outInfos = Dial8ZDragInfos();
+    VFormDragContext* drag = inRecord != nullptr ? GetCurrentFormDragContext() : nullptr;
+    if (drag == nullptr)
+        return false;
+    int32_t x = 0, y = 0;
+    drag->GetMouseLocation(&x, &y);
+    outInfos.fMouse = VPoint{double(x), double(y)};
+    int32_t second = -1;
+    drag->GetDropPosition(outInfos.fDropPosition, second);
+    // The objects of a dialog's window are named after the dialog's own:
+    // each gives the variable it shows.
+    auto variableOf = [](VFormObject_runtime* inObject, Dial8ZRec*& outRecord) {
+        outRecord = nullptr;
+        VFormContext* form = inObject != nullptr ? inObject->GetFormContext() : nullptr;
+        saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+        if (entry == nullptr)
+            return VString();
+        outRecord = Dial8ZFromWindow(entry->GetWindow());
+        VString variable = VariableShownBy(outRecord, inObject->GetName());
+        if (variable.GetLength() > 32)
+            variable.Truncate(32);
+        return variable;
+    };
+    Dial8ZRec* targetRecord = nullptr;
+    outInfos.fTarget = variableOf(drag->GetTarget(), targetRecord);
+    int16_t process = 0;
+    int32_t row = -1;
+    VFormObject_runtime* source = drag->GetSourceInfos(&process, &row);
+    if (source != nullptr) {
+        outInfos.fSourceName = variableOf(source, outInfos.fSource);
+        outInfos.fSourceRow = row;
+    }
     return true;
 }
 
@@ -771,6 +1177,76 @@ void Dial8ZSetVar(Dial8ZRec* inRecord, const VString& inName, const VJSONValue& 
     inRecord->fDialog->SetValue(inName, inValue);
 }
 
+namespace {
+
+// A BLOB carried in the dialog's variables: a JSON object around a copy
+// of the bytes.
+class VDialogBlob : public IJSONObject {
+public:
+    static VJSONObject* CreateJSONObject(std::string inBytes)
+    {
+        auto* impl = new (std::nothrow) VDialogBlob(std::move(inBytes));
+        if (impl == nullptr)
+            return nullptr;
+        auto* object = new (std::nothrow) VJSONObject(impl);
+        impl->Release();
+        return object;
+    }
+    static const VDialogBlob* Cast(const VJSONValue& inValue)
+    {
+        const VJSONObject* object = inValue.GetObject();
+        return object != nullptr ? dynamic_cast<const VDialogBlob*>(object->GetImpl()) : nullptr;
+    }
+    const std::string& GetBytes() const { return fBytes; }
+    bool IJSON_IsSharable() const override { return false; }
+
+private:
+    explicit VDialogBlob(std::string inBytes) : fBytes(std::move(inBytes)) {}
+    std::string fBytes;
+};
+
+// A picture as a variable's value: a picture object, or null for none.
+VJSONValue PictureValue(const VPicture* inPicture)
+{
+    if (inPicture == nullptr || inPicture->IsPictEmpty())
+        return VJSONValue(JSON_null);
+    VRefPtr<VJSONObject> object = AdoptRef(VJSONPicture::CreateJSONObject(*inPicture));
+    return object ? VJSONValue(object.Get()) : VJSONValue(JSON_null);
+}
+
+}   // namespace
+
+void Dial8ZSetPict(Dial8ZRec* inRecord, const VString& inName, const VPicture* inPicture)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetPicture(inName, inPicture != nullptr ? *inPicture : VPicture());
+}
+
+char** Dial8ZGetBlob(Dial8ZRec* inRecord, const VString& inName)
+{
+    VJSONValue value;
+    const VDialogBlob* blob = Dial8ZGetVar(inRecord, inName, value) ? VDialogBlob::Cast(value) : nullptr;
+    if (blob == nullptr || blob->GetBytes().size() > size_t(INT32_MAX))
+        return nullptr;
+    char** handle = nouvhandle(int32_t(blob->GetBytes().size()));
+    if (handle != nullptr && !blob->GetBytes().empty())
+        std::memcpy(*handle, blob->GetBytes().data(), blob->GetBytes().size());
+    return handle;
+}
+
+void Dial8ZSetBlob(Dial8ZRec* inRecord, const VString& inName, char** inHandle)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    const int32_t size = inHandle != nullptr ? GetHandleSize(inHandle) : 0;
+    std::string bytes;
+    if (size > 0)
+        bytes.assign(*inHandle, size_t(size));
+    VRefPtr<VJSONObject> blob = AdoptRef(VDialogBlob::CreateJSONObject(std::move(bytes)));
+    if (blob)
+        inRecord->fDialog->SetValue(inName, VJSONValue(blob.Get()));
+}
+
 int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const VString& inName)
 {
     if (inRecord == nullptr || inRecord->fDialog == nullptr)
@@ -783,10 +1259,29 @@ int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const VString& inName)
 
 namespace {
 
+// The fixed element length of a text array (0: none), and forgetting it
+// when the array is made anew.
+int32_t FixedLength(const Dial8ZRec* inRecord, const VString& inName)
+{
+    for (const auto& [name, length] : inRecord->fFixedArrays)
+        if (name.EqualToString(inName, true))
+            return length;
+    return 0;
+}
+void SetFixedLength(Dial8ZRec* ioRecord, const VString& inName, int32_t inLength)
+{
+    std::erase_if(ioRecord->fFixedArrays,
+                  [&](const auto& inEntry) { return inEntry.first.EqualToString(inName, true); });
+    if (inLength > 0)
+        ioRecord->fFixedArrays.emplace_back(inName, inLength);
+}
+
 void NewArray(Dial8ZRec* inRecord, const VString& inName)
 {
-    if (inRecord != nullptr && inRecord->fDialog != nullptr)
-        inRecord->fDialog->NewArray(inName);
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    inRecord->fDialog->NewArray(inName);
+    SetFixedLength(inRecord, inName, 0);
 }
 
 void SetElement(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VJSONValue& inValue)
@@ -804,7 +1299,8 @@ void Dial8ZNewArrayBoolean(Dial8ZRec* inRecord, const VString& inName) { NewArra
 
 void Dial8ZSetArrayString(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VString& inValue)
 {
-    SetElement(inRecord, inName, inIndex, VJSONValue(inValue));
+    const int32_t fixed = inRecord != nullptr ? FixedLength(inRecord, inName) : 0;
+    SetElement(inRecord, inName, inIndex, VJSONValue(fixed > 0 ? Truncated(inValue, fixed) : inValue));
 }
 
 void Dial8ZSetArrayLong(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, int32_t inValue)
@@ -823,6 +1319,29 @@ void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const VString& inName, int32_t i
 }
 
 void Dial8ZNewArrayDate(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+
+void Dial8ZNewArrayUnicode(Dial8ZRec* inRecord, const VString& inName) { Dial8ZNewArrayStrFix(inRecord, inName, 0); }
+void Dial8ZNewArrayStr(Dial8ZRec* inRecord, const VString& inName) { Dial8ZNewArrayStrFix(inRecord, inName, 255); }
+
+void Dial8ZNewArrayStrFix(Dial8ZRec* inRecord, const VString& inName, int32_t inLength)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    NewArray(inRecord, inName);
+    SetFixedLength(inRecord, inName, std::max<int32_t>(0, inLength));
+}
+
+void Dial8ZSetArrayStr(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VString& inValue)
+{
+    Dial8ZSetArrayString(inRecord, inName, inIndex, Truncated(inValue, 255));
+}
+
+void Dial8ZNewArrayPict(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+
+void Dial8ZSetArrayPict(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VPicture* inPicture)
+{
+    SetElement(inRecord, inName, inIndex, PictureValue(inPicture));
+}
 
 void Dial8ZSetArrayDate(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const datum& inDate)
 {

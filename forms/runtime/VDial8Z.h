@@ -22,10 +22,14 @@
 
 class V8ZDialog;
 class VDBLanguageContext;
+class VFormObject_runtime;
 class Dial8ZRec;
 
 namespace ovak {
+class V8ZColor;
 class V8ZDatabase;
+class VPicture;
+class VWindow;
 }
 
 // The event callback of the modal loop: the record, the current legacy
@@ -118,6 +122,8 @@ public:
     uint32_t fRedisplayCount = 0;
     Dial8ZWindowSpec fWindowSpec;
     std::vector<ExternalArea> fAreas;
+    // The text arrays made with a fixed element length, and that length.
+    std::vector<std::pair<ovak::VString, int32_t>> fFixedArrays;
 };
 
 // Records.
@@ -126,6 +132,9 @@ Dial8ZRec* NewEmptyDial8Z(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inC
 // A new record on the first component of the built-in dialogs' base that
 // holds a form of that name, with the form loaded; null when none has it.
 Dial8ZRec* NewEmptyDial8ZForComponent(const ovak::VString& inFormName);
+
+// The record of the internal dialog shown in that window, or null.
+Dial8ZRec* Dial8ZFromWindow(const ovak::VWindow& inWindow);
 
 // Opening: the record (the given one or a new one on the built-in dialogs'
 // base), or null when there is no base. A record whose form is not found
@@ -150,6 +159,11 @@ void Dial8ZSavePos(Dial8ZRec* inRecord);
 // When the dialog is open: its form is laid out again for its window's
 // new size (the resize cycle, which the modal loop reports as "+++").
 void Dial8ZCheckWindowSize(Dial8ZRec* inRecord);
+// The limits within which the user may resize the dialog's window:
+// minimum and maximum content width and height as the form shown there
+// allows them; false (all 0) for a dialog without a window.
+bool Dial8ZGetWindowLimits(Dial8ZRec* inRecord, int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                           int16_t& outMaxHeight);
 // Resizes the window the dialog shows in (content width and height, from
 // 1) and lays its form out again; nothing for a dialog without a window.
 void Dial8ZSetWindowSize(Dial8ZRec* inRecord, int32_t inWidth, int32_t inHeight);
@@ -169,8 +183,12 @@ bool FindDial8ZPalette(Dial8ZRec* inRecord);
 uint32_t GetDial8ZPaletteStamp();
 int32_t Dial8ZCall8ZEventProc(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent);
 void IdleDial8ZPalettes();
-// An event offered to the palettes of the current process in turn (each
-// while it is still listed); true when one took it.
+// The palette showing that window, or null.
+Dial8ZRec* FindDial8ZPalette(const ovak::VWindow& inWindow);
+// An event for a window (a window event or an update, which name it) goes
+// to the palette of the current process showing that window; any other
+// is offered to the process's palettes in turn (each while it is still
+// listed). True when a palette's procedure took it.
 bool EventDial8ZPalette(ovak::Event8ZRecord* inEvent);
 void Dial8ZPushMenuBarState(Dial8ZRec* inRecord);
 void Dial8ZPopMenuBarState(Dial8ZRec* inRecord);
@@ -197,6 +215,12 @@ datum Dial8ZGetDate(Dial8ZRec* inRecord, const ovak::VString& inName);
 void Dial8ZSetDate(Dial8ZRec* inRecord, const ovak::VString& inName, const datum& inDate);
 int32_t Dial8ZGetTime(Dial8ZRec* inRecord, const ovak::VString& inName);
 void Dial8ZSetTime(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inSeconds);
+// Pictures (null: an empty picture). BLOBs travel as legacy handles: the
+// handle given stays the caller's, the one read back is a new handle the
+// caller disposes of (null when the variable holds no BLOB).
+void Dial8ZSetPict(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VPicture* inPicture);
+char** Dial8ZGetBlob(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetBlob(Dial8ZRec* inRecord, const ovak::VString& inName, char** inHandle);
 bool Dial8ZGetVar(Dial8ZRec* inRecord, const ovak::VString& inName, ovak::VJSONValue& outValue);
 void Dial8ZSetVar(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VJSONValue& inValue, bool inCreate);
 int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const ovak::VString& inName);
@@ -212,6 +236,15 @@ void Dial8ZSetArrayLong(Dial8ZRec* inRecord, const ovak::VString& inName, int32_
 void Dial8ZSetArrayReal(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, double inValue);
 void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, bool inValue);
 void Dial8ZNewArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName);
+// Text arrays: of Unicode texts, of strings of 255 characters at most, and
+// of strings of at most inLength characters (what is set is cut to it).
+void Dial8ZNewArrayUnicode(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZNewArrayStr(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZNewArrayStrFix(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inLength);
+void Dial8ZSetArrayStr(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, const ovak::VString& inValue);
+void Dial8ZNewArrayPict(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetArrayPict(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex,
+                        const ovak::VPicture* inPicture);
 void Dial8ZSetArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, const datum& inDate);
 datum Dial8ZGetArrayDate(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex);
 ovak::VString Dial8ZGetArrayString(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex);
@@ -237,6 +270,39 @@ void Dial8ZSetObjectTitle(Dial8ZRec* inRecord, const ovak::VString& inName, bool
 void Dial8ZSet3StateCheckBox(Dial8ZRec* inRecord, const ovak::VString& inName, bool inThreeState);
 void Dial8ZSetObjectParms(Dial8ZRec* inRecord, const ovak::VString& inName, int16_t inFirst, int16_t inSecond);
 void Dial8ZStopEditInList(Dial8ZRec* inRecord, const ovak::VString& inList);
+// The colours of the objects that show the variable: two foregrounds and
+// two backgrounds; an object draws with the first of each (a colour of
+// kind "not given" keeps what it has).
+void Dial8ZSetVarColor(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::V8ZColor (&inColors)[4]);
+// The font of the objects that show the variable: style (bits 1 bold, 2
+// italic, 4 underline; -1 keeps it), font name (empty keeps it), size (0
+// keeps it). The flag is accepted and changes nothing on the flat look.
+void Dial8ZSetFace(Dial8ZRec* inRecord, const ovak::VString& inName, int16_t inStyle, const ovak::VString& inFontName,
+                   int16_t inSize, bool inFlag);
+
+// The objects of the form the dialog's window shows (none without a
+// window): the first of that object name; its rectangle in the window
+// (empty when not found); the rectangle of the object that shows the
+// variable, and moving it to a rectangle of the window.
+VFormObject_runtime* Dial8ZGetObjectByName(Dial8ZRec* inRecord, const ovak::VString& inObjectName);
+ovak::VRect Dial8ZGetObjRect(Dial8ZRec* inRecord, const ovak::VString& inObjectName);
+ovak::VRect Dial8ZGetVarRect(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetVarRect(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VRect& inRect);
+
+// Hierarchical lists whose variable holds the list's reference: the
+// reference of the first selected item (0 when none is selected), and
+// what that item holds (false when none is selected): its data, its
+// custom data, its text (255 characters at most), its icon and its wide
+// custom data.
+struct Dial8ZListItem {
+    void* fData = nullptr;
+    int32_t fCustomData = 0;
+    ovak::VString fText;
+    int32_t fIcon = 0;
+    int32_t fCustomDataXl = 0;
+};
+int32_t Dial8ZGetFirstSelectedItemRef(Dial8ZRec* inRecord, const ovak::VString& inName);
+bool Dial8ZGetListHrefEx(Dial8ZRec* inRecord, const ovak::VString& inName, Dial8ZListItem& outItem);
 
 // Focus and edited text, while the dialog is open: the focus goes to the
 // object that shows the variable; a range of the focused object's text
@@ -245,6 +311,33 @@ void Dial8ZStopEditInList(Dial8ZRec* inRecord, const ovak::VString& inList);
 void Dial8ZGotoVar(Dial8ZRec* inRecord, const ovak::VString& inName);
 void Dial8ZHiliteText(Dial8ZRec* inRecord, int32_t inStart, int32_t inEnd);
 bool Dial8ZGetEditedText(Dial8ZRec* inRecord, ovak::VString& outText);
+// The same as a new legacy text handle (the caller's; null when no object
+// has the focus).
+char** Dial8ZGetEditedText(Dial8ZRec* inRecord);
+// The styled text being edited, as RTF, when the focused object is
+// multi-style (false, empty, otherwise).
+bool Dial8ZGetEditedRTFText(Dial8ZRec* inRecord, ovak::VString& outText);
+
+// Cycles and menus: the form's outside-call event runs at once (the
+// dialog's code sees it before this returns) and the values show again;
+// the states of the actions the menus show are worked out again.
+void Dial8ZStartCycle(Dial8ZRec* inRecord);
+void Dial8ZUpdateMenus(Dial8ZRec* inRecord);
+
+// The drag and drop the dialog's form is in: the target object's variable
+// (32 characters at most), the mouse in global coordinates, the drop
+// position in the target, and the source: its dialog (null when the drag
+// comes from no internal dialog), variable and row. Empty, -1 and null
+// outside a drag.
+struct Dial8ZDragInfos {
+    ovak::VString fTarget;
+    ovak::VPoint fMouse;
+    int32_t fDropPosition = -1;
+    Dial8ZRec* fSource = nullptr;
+    ovak::VString fSourceName;
+    int32_t fSourceRow = -1;
+};
+bool Dial8ZGetDragInfos(Dial8ZRec* inRecord, Dial8ZDragInfos& outInfos);
 
 // Pages, timer, batches, the last object.
 void Dial8ZGotoPage(Dial8ZRec* inRecord, int32_t inPage);

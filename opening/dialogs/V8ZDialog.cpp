@@ -12,6 +12,8 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VJSONPicture.h"
 #include "platform/gui/VTickClock.h"
@@ -49,6 +51,29 @@ void V8ZDialog::AttachWindow(const VWindow& inWindow)
     fAttachedWindow = inWindow;
     if (!inWindow.IsNull() && !fClosed)
         attached.emplace_back(inWindow, this);
+}
+
+void V8ZDialog::KeepWindowBounds(const VWindow& inWindow)
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return;
+    V8ZWindowState* state = Get8ZWindowState(inWindow);
+    if (state == nullptr || !state->fUnzoomedContent) {
+        fWindowBounds = inWindow.GetContentRect();
+        fMaximized.reset();
+        return;
+    }
+    fWindowBounds = *state->fUnzoomedContent;
+    MaximizedWindow maximized;
+    const VRect content = inWindow.GetContentRect();
+    maximized.fPosition = VPoint{content.x, content.y};
+    if (const VValueBag* constraints = state->GetSizeConstraints()) {
+        (void)constraints->GetLong(VValueBag::StKey("minWidth"), maximized.fMinWidth);
+        (void)constraints->GetLong(VValueBag::StKey("maxWidth"), maximized.fMaxWidth);
+        (void)constraints->GetLong(VValueBag::StKey("minHeight"), maximized.fMinHeight);
+        (void)constraints->GetLong(VValueBag::StKey("maxHeight"), maximized.fMaxHeight);
+    }
+    fMaximized = maximized;
 }
 
 V8ZDialog* V8ZDialog::RetainDialogByWindow(const VWindow& inWindow)

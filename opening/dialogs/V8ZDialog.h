@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/VJSONValue.h"
@@ -302,6 +303,25 @@ public:
     // presenter took the window away, where the user left it.
     void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
     const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
+    // A window left maximized: where it showed maximized and its size
+    // constraints then (0: none); the window bounds are then the bounds it
+    // comes back to. The presenter opens a dialog that has one maximized,
+    // and gives it the state its window has as the window goes.
+    struct MaximizedWindow {
+        ovak::VPoint fPosition;
+        int32_t fMinWidth = 0, fMaxWidth = 0, fMinHeight = 0, fMaxHeight = 0;
+    };
+    void SetWindowMaximized(const std::optional<MaximizedWindow>& inState) { fMaximized = inState; }
+    const std::optional<MaximizedWindow>& GetWindowMaximized() const { return fMaximized; }
+    // Keeps where the open window is: its content, or for a maximized
+    // window the bounds it comes back to with where it shows maximized and
+    // its size constraints. Nothing for a closed window.
+    void KeepWindowBounds(const ovak::VWindow& inWindow);
+    // The geometry the form takes in the dialog's window as it opens (as a
+    // form's geometry file holds it: its objects' bounds, its size
+    // settings), null for none.
+    void SetInitialGeometry(ovak::VJSONObject* inGeometry) { fInitialGeometry = inGeometry; }
+    ovak::VJSONObject* GetInitialGeometry() const { return fInitialGeometry.Get(); }
     I8ZDialogDelegate* GetDelegate() const { return fDelegate; }
     virtual void DetachDelegate() { fDelegate = nullptr; }
     // A dialog made without a delegate gets one (not owned).
@@ -405,6 +425,8 @@ private:
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
     ovak::VRect fWindowBounds;
+    ovak::VRefPtr<ovak::VJSONObject> fInitialGeometry;
+    std::optional<MaximizedWindow> fMaximized;
     ovak::VString fFocusRequest;
     bool fSelectionRequest = false;
     int32_t fSelectionStart = 0;

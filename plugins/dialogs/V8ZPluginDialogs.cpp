@@ -21,11 +21,16 @@
 #include "database/VDBFieldLists.h"
 #include "database/VDBVirtualStructure.h"
 #include "forms/objects/framed/VTreeTools.h"
+#include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/core/VError.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/mac/ShellServices.h"
@@ -37,6 +42,7 @@
 #include "plugins/callbacks/VariableCallbacks.h"
 #include "plugins/detail/SystemCallbacks.h"
 #include "values/JSONMapping.h"
+#include "values/PluginPictures.h"
 #include "values/VTree.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
@@ -328,26 +334,118 @@ void ServeNewEmptyInContext(int, parm& ioBlock)
     ioBlock.value1 = ReferenceOf(record);
 }
 
-// 262: the number of the dialog's window into value2 (0 before it shows).
+// 262: the number of the dialog's window into value2: its number among the
+// application's windows once it has one, else the dialog's own (0 before
+// it shows).
 void ServeWindowFromDialog(int, parm& ioBlock)
 {
     Dial8ZRec* record = DialogOf(ioBlock);
-    ioBlock.value2 = record != nullptr && record->GetDialog() != nullptr ? record->GetDialog()->GetWindowNumber() : 0;
+    V8ZDialog* dialog = record != nullptr ? record->GetDialog() : nullptr;
+    ioBlock.value2 = 0;
+    if (dialog == nullptr)
+        return;
+    const VWindow& window = dialog->GetAttachedWindow();
+    const int32_t number = window.IsNull() ? 0 : Get8ZWindowID(window);
+    ioBlock.value2 = number != 0 ? number : dialog->GetWindowNumber();
 }
 
-// 261: the dialog, among those the plug-ins made, whose window has the
-// number in value2, into value1; 0 when none has.
+// 261: the dialog whose window has the number in value2 (the window's
+// number among the application's windows, or the one 262 answered), into
+// value1; 0 when no dialog the plug-ins made shows in it.
 void ServeDialogFromWindow(int, parm& ioBlock)
 {
     ioBlock.value1 = 0;
-    if (ioBlock.value2 == 0)
+    if (ioBlock.value2 == 0 || ioBlock.value2 < INT32_MIN || ioBlock.value2 > INT32_MAX)
         return;
+    VWindow window;
+    Find8ZWindowByID(int32_t(ioBlock.value2), window);
+    if (Dial8ZRec* record = window.IsNull() ? nullptr : Dial8ZFromWindow(window)) {
+        ioBlock.value1 = Known(ReferenceOf(record)) != nullptr ? ReferenceOf(record) : 0;
+        return;
+    }
     std::lock_guard<std::mutex> lock(LiveMutex());
     for (const Dial8ZRec* record : LiveDialogs())
         if (record->GetDialog() != nullptr && record->GetDialog()->GetWindowNumber() == ioBlock.value2) {
             ioBlock.value1 = ReferenceOf(record);
             return;
         }
+}
+
+// 396: the limits of the dialog's window: minimum and maximum width into
+// value1 and value2, minimum and maximum height into value3 and value4;
+// all 0 for a dialog without a window.
+void ServeWindowLimits(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    if (record != nullptr)
+        (void)Dial8ZGetWindowLimits(record, minWidth, maxWidth, minHeight, maxHeight);
+    ioBlock.value1 = minWidth;
+    ioBlock.value2 = maxWidth;
+    ioBlock.value3 = minHeight;
+    ioBlock.value4 = maxHeight;
+}
+
+// A classic rectangle: top, left, bottom, right as 16-bit numbers.
+struct ClassicRect {
+    int16_t fTop, fLeft, fBottom, fRight;
+};
+int16_t Clamped16(double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); }
+
+// 222: the rectangle of the object showing the variable of shortString,
+// else of the object of that name, as a classic rectangle at the address
+// in value2 (all 0 when there is none).
+void ServeGetVariableRect(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr || ioBlock.value2 == 0)
+        return;
+    VRect rect = Dial8ZGetVarRect(record, NameOf(ioBlock));
+    if (rect.IsEmpty())
+        rect = Dial8ZGetObjRect(record, NameOf(ioBlock));
+    const ClassicRect classic{Clamped16(rect.y), Clamped16(rect.x), Clamped16(rect.y + rect.height),
+                              Clamped16(rect.x + rect.width)};
+    std::memcpy(reinterpret_cast<void*>(static_cast<intptr_t>(ioBlock.value2)), &classic, sizeof classic);
+}
+
+// 393: the objects showing the variable of shortString moved to the
+// classic rectangle at the address in value2 (an inside-out one moves
+// nothing).
+void ServeSetVariableRect(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr || ioBlock.value2 == 0)
+        return;
+    ClassicRect classic{};
+    std::memcpy(&classic, reinterpret_cast<const void*>(static_cast<intptr_t>(ioBlock.value2)), sizeof classic);
+    if (classic.fRight < classic.fLeft || classic.fBottom < classic.fTop)
+        return;
+    Dial8ZSetVarRect(record, NameOf(ioBlock),
+                     VRect{double(classic.fLeft), double(classic.fTop), double(classic.fRight - classic.fLeft),
+                           double(classic.fBottom - classic.fTop)});
+}
+
+// 221: the area handler of the plug-in area shortString: the routine at
+// value4, with the handle in handle as its private data when value2 is
+// 6642; a Unicode handler for the extended entry, a Pascal one for the
+// short entry. The routine is kept, never called.
+constexpr int64_t kAreaDataMark = 6642;
+void ServeSetExternalArea(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr || ioBlock.value4 == 0)
+        return;
+    auto* routine = reinterpret_cast<Dial8ZAreaProcPtr>(static_cast<intptr_t>(ioBlock.value4));
+    void* data = ioBlock.value2 == kAreaDataMark ? ioBlock.handle : nullptr;
+    (void)Dial8ZSetExternalArea(record, NameOf(ioBlock), routine, data, plugins_detail::data_IsExtendedCall() ? 1 : 0);
+}
+
+// 244: the object of shortString drawn again.
+void ServeRedrawArea(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (VFormObject_runtime* object = record != nullptr ? Dial8ZGetObjectByName(record, NameOf(ioBlock)) : nullptr)
+        object->RequestInval();
 }
 
 // 397: the dialog's window resized to width value2 and height value3, its
@@ -566,7 +664,8 @@ void ServeGetTime(int, parm& ioBlock)
 
 // 205: the variable into the plug-in's value cell at handle, in the
 // caller's form (legacy texts and picture handles for the short entry,
-// Unicode texts for the extended one); the cell's payload is then the
+// Unicode texts for the extended one, BLOBs in a new handle for both);
+// the cell's payload is then the
 // plug-in's, to give back with the clearing service. A variable the
 // dialog does not have comes as an undefined value.
 void ServeGetVariable(int, parm& ioBlock)
@@ -577,6 +676,14 @@ void ServeGetVariable(int, parm& ioBlock)
     auto* cell = static_cast<champvar_template<256>*>(ioBlock.handle);
     if (cell == nullptr) {
         ioBlock.error = -2;
+        return;
+    }
+    // A BLOB comes in a new handle of the plug-in's.
+    if (char** blob = Dial8ZGetBlob(record, NameOf(ioBlock))) {
+        std::memset(cell, 0, sizeof *cell);
+        cell->fKind = CV_Blob;
+        cv_Set<int32_t>(*cell, kCVOffBlobSize, GetHandleSize(blob));
+        cv_Set<char**>(*cell, kCVOffBlobHandle, blob);
         return;
     }
     const VJSONValue value = VariableOf(record, NameOf(ioBlock));
@@ -601,6 +708,25 @@ void ServeGetVariable(int, parm& ioBlock)
 void SetVariableFromCell(Dial8ZRec* inRecord, const VString& inName, const champvar_template<256>& inCell,
                          bool inExtended, parm& ioBlock)
 {
+    // A BLOB's bytes are copied; its handle stays the plug-in's.
+    if (inCell.fKind == CV_Blob) {
+        char** handle = cv_Get<char**>(inCell, kCVOffBlobHandle);
+        const int32_t size = cv_Get<int32_t>(inCell, kCVOffBlobSize);
+        if (handle != nullptr && (size < 0 || size > GetHandleSize(handle))) {
+            ioBlock.error = -2;
+            return;
+        }
+        char** copy = nouvhandle(handle != nullptr ? size : 0);
+        if (copy == nullptr) {
+            ioBlock.error = -108;
+            return;
+        }
+        if (handle != nullptr && size > 0)
+            std::memcpy(*copy, *handle, size_t(size));
+        Dial8ZSetBlob(inRecord, inName, copy);
+        effhandle(copy);
+        return;
+    }
     champvar_template<256> cell = inCell;
     bool converted = false;
     if (plugins_detail::var_ConvertFromPlugin(cell, inExtended, ioBlock.nativeReals == 0, true, converted, false) !=
@@ -803,8 +929,8 @@ void ServeSetArrayLong(int, parm& ioBlock)
 void ServeSetArrayString(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
-        Dial8ZSetArrayString(record, NameOf(ioBlock), int32_t(ioBlock.value2),
-                             PascalText(ioBlock.name, sizeof ioBlock.name));
+        Dial8ZSetArrayStr(record, NameOf(ioBlock), int32_t(ioBlock.value2),
+                          PascalText(ioBlock.name, sizeof ioBlock.name));
 }
 void ServeSetArrayStringEx(int, parmex& ioBlock, bool)
 {
@@ -817,7 +943,7 @@ void ServeSetArrayStringEx(int, parmex& ioBlock, bool)
 void ServeNewStringArrayEx(int, parmex& ioBlock, bool)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock.shortBlock))
-        Dial8ZNewArrayString(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits));
+        Dial8ZNewArrayUnicode(record, plugins_detail::sys_UniField(ioBlock.uniName2, kUniNameUnits));
 }
 void ServeDeleteArrayElements(int, parm& ioBlock)
 {
@@ -893,11 +1019,133 @@ void ServeSetArrayDate(int, parm& ioBlock)
         Dial8ZSetArrayDate(record, NameOf(ioBlock), int32_t(ioBlock.value2),
                            datum{ioBlock.dateValue[0], ioBlock.dateValue[1], ioBlock.dateValue[2]});
 }
-// 331 (short form): a new string array named by shortString.
+// ---------------------------------------------------------------------------
+// Pictures
+
+// The picture of a legacy picture handle (a picture file's bytes); an
+// empty picture for no handle or bytes no codec reads.
+VPicture PictureOfHandle(char** inHandle)
+{
+    VPicture picture;
+    const int32_t size = inHandle != nullptr ? GetHandleSize(inHandle) : 0;
+    if (size <= 0)
+        return picture;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*inHandle);
+    const VPictureCodec* codec = VPictureCodecFactory::Get().FindByData(bytes, size_t(size));
+    if (codec == nullptr)
+        return picture;
+    const StErrorDrop quiet;
+    if (picture.FromPtr(bytes, VSize(size), codec->GetIdentifier()) != VE_OK)
+        picture = VPicture();
+    return picture;
+}
+
+// The picture of the extended block's slot: one lent to plug-ins or one a
+// variable it read still holds; null (with -1 in error) for any other
+// pointer, an empty picture for none.
+bool SlotPicture(parmex& ioBlock, VPicture& outPicture)
+{
+    outPicture = VPicture();
+    if (ioBlock.picture == nullptr)
+        return true;
+    const VPicture* picture = FindPluginPicture(ioBlock.picture);
+    if (picture == nullptr)
+        picture = plugins_detail::var_FindVariablePicture(ioBlock.picture);
+    if (picture == nullptr) {
+        ioBlock.shortBlock.error = kErrNoDialog;
+        return false;
+    }
+    outPicture = *picture;
+    return true;
+}
+
+// The object named by uniName2 for the extended picture services, cut to
+// 31 bytes of the legacy encoding for array elements.
+VString ExtendedName(const parmex& inBlock, size_t inMostBytes)
+{
+    std::string bytes;
+    if (!VStringToMacBytes(plugins_detail::sys_UniField(inBlock.uniName2, kUniNameUnits), bytes))
+        bytes.clear();
+    bytes.resize(std::min(bytes.size(), inMostBytes));
+    return LegacyText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+// 213: the picture variable of shortString set from the legacy picture
+// handle in handle (the handle stays the plug-in's); extended, that of
+// uniName2 from the picture slot.
+void ServeSetPicture(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock)) {
+        const VPicture picture = PictureOfHandle(static_cast<char**>(ioBlock.handle));
+        Dial8ZSetPict(record, NameOf(ioBlock), &picture);
+    }
+}
+void ServeSetPictureEx(int, parmex& ioBlock, bool)
+{
+    Dial8ZRec* record = DialogOf(ioBlock.shortBlock);
+    VPicture picture;
+    if (record != nullptr && SlotPicture(ioBlock, picture))
+        Dial8ZSetPict(record, ExtendedName(ioBlock, 255), &picture);
+}
+
+// 245: a new picture array named by shortString; 246: its element value2
+// (an index outside the array appends) from the legacy picture handle in
+// handle, or, extended, from the picture slot.
+void ServeNewPictureArray(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        Dial8ZNewArrayPict(record, NameOf(ioBlock));
+}
+void ServeSetArrayPicture(int, parm& ioBlock)
+{
+    if (Dial8ZRec* record = DialogOf(ioBlock)) {
+        const VPicture picture = PictureOfHandle(static_cast<char**>(ioBlock.handle));
+        Dial8ZSetArrayPict(record, NameOf(ioBlock), int32_t(ioBlock.value2), &picture);
+    }
+}
+void ServeSetArrayPictureEx(int, parmex& ioBlock, bool)
+{
+    Dial8ZRec* record = DialogOf(ioBlock.shortBlock);
+    VPicture picture;
+    if (record != nullptr && SlotPicture(ioBlock, picture))
+        Dial8ZSetArrayPict(record, ExtendedName(ioBlock, kLongestVariableName), int32_t(ioBlock.shortBlock.value2),
+                           &picture);
+}
+
+// 237: the drag and drop the dialog's form is in: the target variable
+// (a Pascal string of 81 characters at most) into shortString, the mouse
+// as a classic point (vertical, horizontal) in the first four bytes of
+// value2, the drop position into value3, the source variable into name,
+// its row into longValue and its dialog into value4 (0 when it is none
+// the plug-ins made); empty, -1 and 0 outside a drag.
+void ServeDragInfo(int, parm& ioBlock)
+{
+    Dial8ZRec* record = DialogOf(ioBlock);
+    if (record == nullptr)
+        return;
+    Dial8ZDragInfos infos;
+    (void)Dial8ZGetDragInfos(record, infos);
+    VString target = infos.fTarget;
+    if (target.GetLength() > 81)
+        target.Truncate(81);
+    std::memset(ioBlock.shortString, 0, sizeof ioBlock.shortString);
+    SetPascal(target, ioBlock.shortString, 82);
+    const int16_t point[2] = {Clamped16(infos.fMouse.y), Clamped16(infos.fMouse.x)};
+    ioBlock.value2 = 0;
+    std::memcpy(&ioBlock.value2, point, sizeof point);
+    ioBlock.value3 = infos.fDropPosition;
+    SetPascal(infos.fSourceName, ioBlock.name, sizeof ioBlock.name);
+    ioBlock.longValue = infos.fSourceRow;
+    ioBlock.value4 =
+        infos.fSource != nullptr && Known(ReferenceOf(infos.fSource)) != nullptr ? ReferenceOf(infos.fSource) : 0;
+}
+
+// 331 (short form): a new array of strings (255 characters at most) named
+// by shortString.
 void ServeNewStringArray(int, parm& ioBlock)
 {
     if (Dial8ZRec* record = DialogOf(ioBlock))
-        Dial8ZNewArrayString(record, NameOf(ioBlock));
+        Dial8ZNewArrayStr(record, NameOf(ioBlock));
 }
 
 // The first element from value2 on (from 1) that the test accepts, into
@@ -1096,15 +1344,6 @@ int32_t PositionOf(const VTree* inList, const VTreeItem* inItem)
     return ViewOf(inList) != nullptr ? VTreeTools::DD_UsingState_GetItemPosition(inList, inItem, false, nullptr)
                                      : VTreeTools::ND_GetItemPosition(inList, inItem, true);
 }
-// The first selected item: the view's, else the one chosen while no view
-// showed the list.
-VTreeItem* FirstSelected(VTree* inList)
-{
-    if (ViewOf(inList) != nullptr)
-        return VTreeTools::DD_GetNthSelectedItem(inList, 1, false, nullptr);
-    const std::vector<int32_t>& pending = inList->GetPendingSelectionByRef();
-    return pending.empty() ? nullptr : VTreeTools::ND_GetItemByTreeItemRef(inList, pending.front());
-}
 void SelectOnly(VTree* inList, const VTreeItem* inItem)
 {
     if (ViewOf(inList) != nullptr)
@@ -1211,7 +1450,7 @@ void ServeHListPosition(int inSelector, parm& ioBlock)
     if (inSelector == cbDialHListCount) {
         ioBlock.value2 = list ? CountShown(list.Get()) : 0;
     } else if (inSelector == cbDialHListCurrent) {
-        const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
+        const VTreeItem* item = list ? VTreeTools::GetFirstSelectedItem(list.Get()) : nullptr;
         ioBlock.value2 = item != nullptr ? PositionOf(list.Get(), item) : 0;
     } else if (list) {
         if (ioBlock.value2 >= 1 && ioBlock.value2 <= INT32_MAX)
@@ -1288,13 +1527,12 @@ void ServeGetFieldListItem(int, parm& ioBlock)
     ioBlock.tableNum = 0;
     ioBlock.fieldNum = 0;
     ioBlock.handle = nullptr;
-    VRefPtr<VTree> list = ListOf(record, ioBlock);
-    const VTreeItem* item = list ? FirstSelected(list.Get()) : nullptr;
-    if (item == nullptr)
+    Dial8ZListItem item;
+    if (!Dial8ZGetListHrefEx(record, NameOf(ioBlock), item))
         return;
-    auto* proxy = static_cast<VDB8ZTableProxy*>(item->GetObject());
+    auto* proxy = static_cast<VDB8ZTableProxy*>(item.fData);
     short table = proxy != nullptr ? proxy->GetTableNumber() : 0;
-    short field = short(VTreeCustomData::GetCustomDataX(item));
+    short field = short(item.fCustomData);
     if (table == 0 && proxy != nullptr) {
         ioBlock.tableNum = -1;
         ioBlock.fieldNum = field;
@@ -1415,9 +1653,8 @@ void ServeHighlightText(int, parm& ioBlock)
 void ServeEditedText(int, parm& ioBlock)
 {
     ioBlock.handle = nullptr;
-    VString text;
-    if (Dial8ZRec* record = DialogOf(ioBlock); record != nullptr && Dial8ZGetEditedText(record, text))
-        ioBlock.handle = PutHandleText(text, nullptr);
+    if (Dial8ZRec* record = DialogOf(ioBlock))
+        ioBlock.handle = Dial8ZGetEditedText(record);
 }
 void ServeEditedTextEx(int, parmex& ioBlock, bool)
 {
@@ -1659,6 +1896,15 @@ void plugins_InstallDialogCallbacks()
         {"cbDialFromWindow", &ServeDialogFromWindow, nullptr},
         {"cbWindowFromDial", &ServeWindowFromDialog, nullptr},
         {"cbDialSetWindowSize", &ServeSetWindowSize, nullptr},
+        {"cbDialWindowLimits", &ServeWindowLimits, nullptr},
+        {"cbDialGetVariableRect", &ServeGetVariableRect, nullptr},
+        {"cbDialSetVariableRect", &ServeSetVariableRect, nullptr},
+        {"cbDialRedrawArea", &ServeRedrawArea, nullptr},
+        {"cbDialSetExternalArea", &ServeSetExternalArea, nullptr},
+        {"cbDialSetPicture", &ServeSetPicture, &ServeSetPictureEx},
+        {"cbDialNewPictureArray", &ServeNewPictureArray, nullptr},
+        {"cbDialSetArrayPicture", &ServeSetArrayPicture, &ServeSetArrayPictureEx},
+        {"cbDialDragInfo", &ServeDragInfo, nullptr},
         {"cbDialStartTimer", &ServeStartTimer, nullptr},
         {"cbDialModal", &ServeModal, nullptr},
         {"cbDialEventWithProc", &ServeDialogEvent, nullptr},

@@ -149,6 +149,25 @@ bool VFormGeometry::GetWindowBounds(VRect& outRect, bool* outMaximized, double* 
     return true;
 }
 
+bool VFormGeometry::GetMaximized(Maximized& outMaximized) const
+{
+    outMaximized = Maximized();
+    bool maximized = false;
+    VRect bounds;
+    if (!GetWindowBounds(bounds, &maximized, &outMaximized.fX, &outMaximized.fY) || !maximized)
+        return false;
+    if (const VJSONObject* constraints = ObjectProperty(fBag.Get(), "sizeConstraints")) {
+        auto limit = [&](const char* inKey) {
+            return int32_t(std::clamp(NumberOr0(*constraints, inKey), 0.0, 32767.0));
+        };
+        outMaximized.fMinWidth = limit("minWidth");
+        outMaximized.fMaxWidth = limit("maxWidth");
+        outMaximized.fMinHeight = limit("minHeight");
+        outMaximized.fMaxHeight = limit("maxHeight");
+    }
+    return true;
+}
+
 bool VFormGeometry::GetJSONBoundsProperty(const VJSONObject& inObject, VRect& outRect)
 {
     const VJSONObject* bounds = ObjectProperty(&inObject, "bounds");
@@ -231,12 +250,27 @@ VJSONObject* VFormGeometry::CreateBagFromSaisierec(VFormContext* inContext, cons
 }
 
 bool VFormGeometry::CreateFileFromSaisierec(VFormContext* inContext, const VRect& inWindowBounds, bool inObjects,
-                                            VFile* inFile)
+                                            VFile* inFile, const Maximized* inMaximized)
 {
     if (inFile == nullptr)
         return false;
     StErrorSilence silence;
     VRefPtr<VJSONObject> bag = AdoptRef(CreateBagFromSaisierec(inContext, inWindowBounds, inObjects));
+    if (!bag)
+        return false;
+    if (inMaximized != nullptr) {
+        Set(*bag, "maximized", VJSONValue::Bool(true));
+        Set(*bag, "maximizedX", VJSONValue(inMaximized->fX));
+        Set(*bag, "maximizedY", VJSONValue(inMaximized->fY));
+        auto constraints = AdoptRef(new (std::nothrow) VJSONObject);
+        if (constraints) {
+            Set(*constraints, "minWidth", VJSONValue(double(inMaximized->fMinWidth)));
+            Set(*constraints, "maxWidth", VJSONValue(double(inMaximized->fMaxWidth)));
+            Set(*constraints, "minHeight", VJSONValue(double(inMaximized->fMinHeight)));
+            Set(*constraints, "maxHeight", VJSONValue(double(inMaximized->fMaxHeight)));
+            Set(*bag, "sizeConstraints", VJSONValue(constraints.Get()));
+        }
+    }
     VString text;
     VJSONWriter writer;
     if (writer.StringifyObject(bag.Get(), text) != VE_OK)

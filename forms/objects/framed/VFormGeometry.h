@@ -38,8 +38,15 @@ public:
     // Writes the geometry of a data entry's form into the file (through a
     // temporary file renamed over it, so a failure keeps the old file).
     // inObjects: with the objects, else the window part only.
+    // A window left maximized (inWindowBounds are then the bounds it comes
+    // back to) is written with where it showed maximized and its size
+    // constraints then (0: none).
+    struct Maximized {
+        double fX = 0, fY = 0;
+        int32_t fMinWidth = 0, fMaxWidth = 0, fMinHeight = 0, fMaxHeight = 0;
+    };
     static bool CreateFileFromSaisierec(VFormContext* inContext, const ovak::VRect& inWindowBounds, bool inObjects,
-                                        ovak::VFile* inFile);
+                                        ovak::VFile* inFile, const Maximized* inMaximized = nullptr);
     // New bags (owned by the caller).
     static ovak::VJSONObject* CreateBagFromSaisierec(VFormContext* inContext, const ovak::VRect& inWindowBounds,
                                                      bool inObjects);
@@ -70,6 +77,9 @@ public:
     bool GetInitialPage(int32_t* outPage) const;
     // The window's bounds; false (the rectangle unchanged) without them.
     bool GetWindowBounds(ovak::VRect& outRect, bool* outMaximized, double* outMaximizedX, double* outMaximizedY) const;
+    // The maximized state with its position and size constraints; false
+    // when the window was not left maximized.
+    bool GetMaximized(Maximized& outMaximized) const;
 
 private:
     ovak::VRefPtr<ovak::VJSONObject> fBag;

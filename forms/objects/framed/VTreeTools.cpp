@@ -237,6 +237,16 @@ int32_t DD_GetSelectedItemCount(const VTree* inList, bool inFlag, VFormContext* 
     return 0;
 }
 
+VTreeItem* GetFirstSelectedItem(const VTree* inList)
+{
+    if (inList == nullptr)
+        return nullptr;
+    if (GetDefaultDisplayLink(inList, false, nullptr) != nullptr)
+        return DD_GetNthSelectedItem(inList, 1, false, nullptr);
+    const std::vector<int32_t>& pending = inList->GetPendingSelectionByRef();
+    return pending.empty() ? nullptr : ND_GetItemByTreeItemRef(inList, pending.front());
+}
+
 void DD_SelectNthItem(int32_t inReference, int32_t inIndex, bool inFlag, VFormContext* inContext)
 {
     VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inReference, nullptr));

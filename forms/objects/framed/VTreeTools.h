@@ -62,6 +62,9 @@ void DD_SelectItem(ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFl
 ovak::VTreeItem* DD_GetNthSelectedItem(const ovak::VTree* inList, int32_t inIndex, bool inFlag,
                                        VFormContext* inContext);
 int32_t DD_GetSelectedItemCount(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+// The first selected item: its default view's, else (no view shows the
+// list yet) the first recorded as selected; null when none is.
+ovak::VTreeItem* GetFirstSelectedItem(const ovak::VTree* inList);
 // The n-th top-level item of the list of that reference joins its view's
 // selection (nothing without a view or such an item).
 void DD_SelectNthItem(int32_t inReference, int32_t inIndex, bool inFlag, VFormContext* inContext);

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,7 +49,15 @@
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VDial8Z.h"
+#include "forms/model/V8ZColor.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "plugins/V8ZPluginCalls.h"
+#include "plugins/areas/VFormObject_Plugin.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -61,6 +70,8 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
+#include "platform/core/VValueBag.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VToolTip.h"
 #include "platform/core/VPictureValue.h"
@@ -1241,4 +1252,430 @@ TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyp
     sBinaryEditorOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
     EXPECT_TRUE(DialogWindow("New_Property_List").IsNull());
+}
+
+static std::atomic<Dial8ZRec*> sShapedRecord{nullptr};
+
+// An internal dialog whose code gives one entry a bigger bold font and
+// colours before the window opens, then runs it one user action at a time.
+static void ShapedDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("ServerQuit"));
+    if (record == nullptr)
+        return;
+    Dial8ZSetFace(record, VString("vTime"), 1, VString(), 18, false);
+    const V8ZColor given[4] = {V8ZColor(0x20, 0x40, 0x60, 0xFF), V8ZColor(), V8ZColor(0xF0, 0xE0, 0xD0, 0xFF),
+                               V8ZColor()};
+    Dial8ZSetVarColor(record, VString("vTime"), given);
+    record->SetGeometryFlag(true);
+    record = NewDial8Zstr(VString("ServerQuit"), VRect{}, 2, 0, 0, nullptr, record, false, 0);
+    if (record != nullptr && !record->IsClosed()) {
+        sShapedRecord = record;
+        VString last;
+        bool cancelled = false;
+        while (!ModalDial8ZWithProcPtr(record, last, cancelled, nullptr)) {
+        }
+    }
+    sShapedRecord = nullptr;
+    CloseDial8Z(record, false);
+}
+
+// The code running an internal dialog finds it from its window, reads the
+// window's limits and its objects' rectangles and moves one, changes an
+// entry's font and colours (before the window opens and while it shows),
+// runs the form's outside call at once, and reads the drag and drop the
+// form is in: its target's and source's variables, the mouse and the
+// drop position. A dialog that remembers its geometry opens next time
+// with its objects where they were.
+TEST_F(WindowDialogs, AnInternalDialogsWindowObjectsAndDragAreReachedFromItsCode)
+{
+    DisplayPresenter presenter;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&ShapedDialogProcess, 0, VString("shaped"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sShapedRecord != nullptr; }))
+        << "no window for the dialog";
+    const VWindow window = DialogWindow("ServerQuit");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    Dial8ZRec* record = sShapedRecord;
+    EXPECT_EQ(Dial8ZFromWindow(window), record);
+    VWindow other = VWindowServer::Get().CreateWindow(VRect{10, 10, 100, 100}, VString("Other"), 0, 0);
+    EXPECT_EQ(Dial8ZFromWindow(other), nullptr);
+    VWindowServer::Get().Close(other);
+
+    // The font and colours given before the window opened are the entry's.
+    VFormObject_runtime* time = entry->FindObjectByName(VString("vTime"));
+    ASSERT_NE(time, nullptr);
+    auto* timeRecord = dynamic_cast<lienobj*>(*time->GetRecord());
+    ASSERT_NE(timeRecord, nullptr);
+    EXPECT_EQ(timeRecord->font.GetSize(), 18);
+    EXPECT_EQ(timeRecord->font.GetFace() & 1, 1) << "bold";
+    EXPECT_EQ(timeRecord->drawing.GetLineColor().GetRGB(), 0x204060u);
+    EXPECT_EQ(timeRecord->drawing.GetFillColor().GetRGB(), 0xF0E0D0u);
+    // And while it shows: the message entry changes at once; a variable no
+    // object shows changes nothing.
+    VFormObject_runtime* message = entry->FindObjectByName(VString("vMessage"));
+    ASSERT_NE(message, nullptr);
+    auto* messageRecord = dynamic_cast<lienobj*>(*message->GetRecord());
+    ASSERT_NE(messageRecord, nullptr);
+    Dial8ZSetFace(record, VString("vMessage"), 2, VString(), 15, false);
+    const V8ZColor fillBefore = messageRecord->drawing.GetFillColor();
+    const V8ZColor notGiven(VColor(), V8ZColor::kKind_NotGiven);
+    const V8ZColor red[4] = {V8ZColor(0xC0, 0, 0, 0xFF), notGiven, notGiven, notGiven};
+    Dial8ZSetVarColor(record, VString("vMessage"), red);
+    EXPECT_EQ(messageRecord->drawing.GetFillColor(), fillBefore) << "a colour not given is kept";
+    EXPECT_EQ(messageRecord->font.GetSize(), 15);
+    EXPECT_EQ(messageRecord->font.GetFace() & 2, 2) << "italic";
+    EXPECT_EQ(messageRecord->drawing.GetLineColor().GetRGB(), 0xC00000u);
+    Dial8ZSetFace(record, VString("vNothing"), 1, VString(), 30, false);
+    EXPECT_EQ(messageRecord->font.GetSize(), 15);
+
+    // The limits of the window are those of the form it shows.
+    int16_t minW = 0, maxW = 0, minH = 0, maxH = 0;
+    ASSERT_TRUE(Dial8ZGetWindowLimits(record, minW, maxW, minH, maxH));
+    const VRect content = window.GetContentRect();
+    EXPECT_GT(minW, 0);
+    EXPECT_LE(minW, content.width);
+    EXPECT_GE(maxW, content.width);
+    EXPECT_LE(minH, content.height);
+    EXPECT_GE(maxH, content.height);
+
+    // Rectangles: of an object by name, of the object showing a variable;
+    // none for names nothing has; moving the object of a variable.
+    EXPECT_EQ(Dial8ZGetObjRect(record, VString("vMessage")), message->GetDesignRect());
+    EXPECT_EQ(Dial8ZGetVarRect(record, VString("vMessage")), message->GetDesignRect());
+    EXPECT_GT(message->GetDesignRect().width, 0);
+    EXPECT_TRUE(Dial8ZGetObjRect(record, VString("nothing")).IsEmpty());
+    EXPECT_TRUE(Dial8ZGetVarRect(record, VString("vNothing")).IsEmpty());
+    EXPECT_EQ(Dial8ZGetObjectByName(record, VString("bOK")), entry->FindObjectByName(VString("bOK")));
+    Dial8ZSetVarRect(record, VString("vMessage"), VRect{20, 30, 150, 24});
+    EXPECT_EQ(message->GetDesignRect(), (VRect{20, 30, 150, 24}));
+
+    // The outside call reaches the dialog's code at once.
+    std::vector<int32_t> events;
+    record->GetDialog()->SetCycleHook([&](int32_t inEvent, const VString&) { events.push_back(inEvent); });
+    Dial8ZStartCycle(record);
+    record->GetDialog()->SetCycleHook({});
+    EXPECT_EQ(events, std::vector<int32_t>{kFormEvent_OutsideCall});
+
+    // A drag from the time entry onto the message entry.
+    Dial8ZDragInfos infos;
+    EXPECT_FALSE(Dial8ZGetDragInfos(record, infos)) << "no drag";
+    EXPECT_EQ(infos.fDropPosition, -1);
+    VScrap scrap;
+    WriteDragSourceObjectReference(VPoint{4, 4}, &scrap, time, 3, 0);
+    {
+        StDragContextInstaller drag(VPoint{140, 90}, &scrap, 1, message);
+        drag.GetContext().SetDropPosition(5, -1);
+        ASSERT_TRUE(Dial8ZGetDragInfos(record, infos));
+        EXPECT_EQ(infos.fTarget.ToStdString(), "vMessage");
+        EXPECT_EQ(infos.fMouse, (VPoint{140, 90}));
+        EXPECT_EQ(infos.fDropPosition, 5);
+        EXPECT_EQ(infos.fSource, record);
+        EXPECT_EQ(infos.fSourceName.ToStdString(), "vTime");
+        EXPECT_EQ(infos.fSourceRow, 3);
+    }
+
+    // A plain entry has no styled text to give.
+    VString rtf;
+    EXPECT_FALSE(Dial8ZGetEditedRTFText(record, rtf));
+    record->GetDialog()->Cancel();
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(Dial8ZFromWindow(window), nullptr) << "the dialog is gone";
+
+    ASSERT_TRUE(New8ZTask(&ShapedDialogProcess, 0, VString("shaped"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sShapedRecord != nullptr; }));
+    saisierec_runtime* again = EntryOf(DialogWindow("ServerQuit"));
+    ASSERT_NE(again, nullptr);
+    VFormObject_runtime* moved = again->FindObjectByName(VString("vMessage"));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->GetDesignRect(), (VRect{20, 30, 150, 24})) << "where it was when the window went";
+    sShapedRecord.load()->GetDialog()->Cancel();
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    // The other tests open the dialog as its form places it.
+    namespace fs = std::filesystem;
+    for (const auto& file : fs::recursive_directory_iterator(std::getenv("XDG_CONFIG_HOME")))
+        if (file.path().filename() == "ServerQuit.json") {
+            std::error_code ec;
+            fs::remove(file.path(), ec);
+            break;
+        }
+}
+
+static std::atomic<int64_t> sPluginDialog{0};
+
+// A dialog made and run as a plug-in makes and runs one, through the
+// callback entry.
+static void PluginDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    parm made{};
+    std::strcpy(reinterpret_cast<char*>(made.name), "ServerQuit");
+    made.wordValue = 2;
+    entreeexterne(-cbDialNew, &made);
+    if (made.value1 == 0)
+        return;
+    sPluginDialog = made.value1;
+    for (;;) {
+        parm modal{};
+        modal.value1 = made.value1;
+        entreeexterne(-cbDialModal, &modal);
+        if (modal.flagB != 0 || modal.error != 0)
+            break;
+    }
+    sPluginDialog = 0;
+    parm close{};
+    close.value1 = made.value1;
+    entreeexterne(-cbDialClose, &close);
+}
+
+// A plug-in's dialog in its window, through the callback entry: the
+// dialog and its window's number find each other, the window's limits,
+// an object's rectangle read and set as classic rectangles, and the drag
+// and drop over its form.
+TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
+{
+    plugins_InstallPluginAreas();
+    DisplayPresenter presenter;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&PluginDialogProcess, 0, VString("plug"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sPluginDialog != 0; }))
+        << "no window for the dialog";
+    const VWindow window = DialogWindow("ServerQuit");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    const int64_t dialog = sPluginDialog;
+    auto block = [dialog](const char* inName) {
+        parm b{};
+        b.value1 = dialog;
+        std::strncpy(reinterpret_cast<char*>(b.shortString), inName, sizeof b.shortString - 1);
+        return b;
+    };
+
+    parm number = block("");
+    entreeexterne(-cbWindowFromDial, &number);
+    EXPECT_EQ(number.value2, Get8ZWindowID(window));
+    parm found{};
+    found.value2 = number.value2;
+    entreeexterne(-cbDialFromWindow, &found);
+    EXPECT_EQ(found.value1, dialog);
+
+    parm limits = block("");
+    entreeexterne(-cbDialWindowLimits, &limits);
+    int16_t minW = 0, maxW = 0, minH = 0, maxH = 0;
+    entry->GetMinMaxWindowBounds(minW, maxW, minH, maxH);
+    EXPECT_EQ((std::vector<int64_t>{limits.value1, limits.value2, limits.value3, limits.value4}),
+              (std::vector<int64_t>{minW, maxW, minH, maxH}));
+    EXPECT_GT(limits.value2, 0);
+
+    // Rectangles as top, left, bottom, right.
+    VFormObject_runtime* message = entry->FindObjectByName(VString("vMessage"));
+    ASSERT_NE(message, nullptr);
+    const VRect shown = message->GetDesignRect();
+    int16_t classic[4] = {-1, -1, -1, -1};
+    parm getRect = block("vMessage");
+    getRect.value2 = int64_t(reinterpret_cast<intptr_t>(classic));
+    entreeexterne(-cbDialGetVariableRect, &getRect);
+    EXPECT_EQ((std::vector<int16_t>{classic[0], classic[1], classic[2], classic[3]}),
+              (std::vector<int16_t>{int16_t(shown.y), int16_t(shown.x), int16_t(shown.y + shown.height),
+                                    int16_t(shown.x + shown.width)}));
+    // A name no variable has: the object of that name.
+    parm byName = block("bOK");
+    byName.value2 = int64_t(reinterpret_cast<intptr_t>(classic));
+    entreeexterne(-cbDialGetVariableRect, &byName);
+    const VRect ok = entry->FindObjectByName(VString("bOK"))->GetDesignRect();
+    EXPECT_EQ(classic[1], int16_t(ok.x));
+    EXPECT_EQ(classic[3], int16_t(ok.x + ok.width));
+    int16_t moved[4] = {40, 12, 64, 212};
+    parm setRect = block("vMessage");
+    setRect.value2 = int64_t(reinterpret_cast<intptr_t>(moved));
+    entreeexterne(-cbDialSetVariableRect, &setRect);
+    EXPECT_EQ(message->GetDesignRect(), (VRect{12, 40, 200, 24}));
+    int16_t insideOut[4] = {64, 12, 40, 212};
+    setRect.value2 = int64_t(reinterpret_cast<intptr_t>(insideOut));
+    entreeexterne(-cbDialSetVariableRect, &setRect);
+    EXPECT_EQ(message->GetDesignRect(), (VRect{12, 40, 200, 24})) << "an inside-out rectangle moves nothing";
+
+    // A drag onto the message entry, with nothing of this application on
+    // its pasteboard.
+    VScrap scrap;
+    {
+        StDragContextInstaller drag(VPoint{150, 75}, &scrap, 1, message);
+        drag.GetContext().SetDropPosition(2, -1);
+        parm info = block("");
+        entreeexterne(-cbDialDragInfo, &info);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(info.shortString + 1), info.shortString[0]), "vMessage");
+        int16_t point[2] = {0, 0};
+        std::memcpy(point, &info.value2, sizeof point);
+        EXPECT_EQ(point[0], 75);
+        EXPECT_EQ(point[1], 150);
+        EXPECT_EQ(info.value3, 2);
+        EXPECT_EQ(info.name[0], 0);
+        EXPECT_EQ(info.longValue, -1);
+        EXPECT_EQ(info.value4, 0);
+    }
+    parm none = block("");
+    entreeexterne(-cbDialDragInfo, &none);
+    EXPECT_EQ(none.shortString[0], 0);
+    EXPECT_EQ(none.value3, -1);
+
+    // The window of the object drawn again.
+    parm redraw = block("vMessage");
+    entreeexterne(-cbDialRedrawArea, &redraw);
+    EXPECT_EQ(redraw.error, 0);
+
+    // The text being edited in the focused entry, in a new legacy handle.
+    parm text = block("vMessage");
+    text.name[0] = 12;
+    std::memcpy(text.name + 1, "Server stops", 12);
+    entreeexterne(-cbDialSetString, &text);
+    parm focus = block("vMessage");
+    entreeexterne(-cbDialGotoVariable, &focus);
+    ASSERT_TRUE(RunUntil([&] { return entry->GetFocus() == message; })) << "the focus goes to the message";
+    std::string edited;
+    EXPECT_TRUE(RunUntil([&] {
+        parm read = block("");
+        entreeexterne(-cbDialEditedText, &read);
+        auto** handle = static_cast<char**>(read.handle);
+        edited = handle != nullptr ? std::string(*handle, size_t(GetHandleSize(handle))) : "<none>";
+        if (handle != nullptr)
+            effhandle(handle);
+        return edited == "Server stops";
+    })) << edited;
+
+    Dial8ZRec* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    record->GetDialog()->Cancel();
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    parm gone{};
+    gone.value2 = number.value2;
+    entreeexterne(-cbDialFromWindow, &gone);
+    EXPECT_EQ(gone.value1, 0);
+}
+
+static std::vector<std::string> sPaletteLog;
+static std::atomic<bool> sPalettesDone{false};
+
+static int32_t PaletteA(Dial8ZRec*, Event8ZRecord* inEvent)
+{
+    sPaletteLog.push_back("A" + std::to_string(inEvent != nullptr ? inEvent->what : 0));
+    return 1;
+}
+static int32_t PaletteB(Dial8ZRec*, Event8ZRecord* inEvent)
+{
+    sPaletteLog.push_back("B" + std::to_string(inEvent != nullptr ? inEvent->what : 0));
+    return 1;
+}
+
+// Two palettes of one process, each in its window: events for a window go
+// to the palette showing it, the others to the palettes in turn.
+static void PalettesProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    Dial8ZRec* first = NewDial8Zstr(VString("ServerQuit"), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+    Dial8ZRec* second = NewDial8Zstr(VString("ServerQuit"), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+    if (first != nullptr && second != nullptr) {
+        AddDial8ZPalette(first, &PaletteA);
+        AddDial8ZPalette(second, &PaletteB);
+        auto windowEvent = [](Dial8ZRec* inRecord) {
+            Event8ZRecord event;
+            event.what = kWhat_WindowEvent;
+            event.message = uint64_t(uint32_t(Get8ZWindowID(inRecord->GetDialog()->GetAttachedWindow())));
+            return event;
+        };
+        Event8ZRecord forFirst = windowEvent(first), forSecond = windowEvent(second), key;
+        key.what = kWhat_KeyDown;
+        const bool named = forFirst.message != 0 && forSecond.message != 0 && forFirst.message != forSecond.message;
+        sPaletteLog.push_back(named ? "named" : "unnamed");
+        for (Event8ZRecord* event : {&forFirst, &forSecond, &key})
+            sPaletteLog.push_back(EventDial8ZPalette(event) ? "taken" : "left");
+        if (FindDial8ZPalette(first->GetDialog()->GetAttachedWindow()) != first)
+            sPaletteLog.push_back("first not found by its window");
+        DelDial8ZPalette(second);
+        sPaletteLog.push_back(EventDial8ZPalette(&forSecond) ? "taken" : "left");
+    }
+    CloseDial8Z(first, false);
+    CloseDial8Z(second, false);
+    sPalettesDone = true;
+}
+
+TEST_F(WindowDialogs, AnEventForAPalettesWindowGoesToThatPalette)
+{
+    DisplayPresenter presenter;
+    sPaletteLog.clear();
+    sPalettesDone = false;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&PalettesProcess, 0, VString("palettes"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return sPalettesDone.load(); }));
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    // The key goes to the palette added last, the head of the list; a
+    // window whose palette left the list takes nothing.
+    EXPECT_EQ(sPaletteLog, (std::vector<std::string>{"named", "A38", "taken", "B38", "taken", "B3", "taken", "left"}));
+}
+
+// A dialog whose window the user left maximized opens maximized where it
+// was, with the size constraints it had, and comes back to the bounds it
+// had before it was maximized.
+TEST_F(WindowDialogs, ADialogLeftMaximizedOpensMaximized)
+{
+    DisplayPresenter presenter;
+    auto open = [] {
+        int32_t process = 0;
+        if (!New8ZTask(&ShapedDialogProcess, 0, VString("shaped"), 4, nullptr, nullptr, &process))
+            return VWindow();
+        if (!RunUntil([] { return !DialogWindow("ServerQuit").IsNull() && sShapedRecord != nullptr; }))
+            return VWindow();
+        return DialogWindow("ServerQuit");
+    };
+    auto close = [] {
+        sShapedRecord.load()->GetDialog()->Cancel();
+        return RunUntil([] { return !HasActive8ZTasks(); });
+    };
+    auto limits = [](V8ZWindowState& inState) {
+        std::vector<int32_t> values;
+        for (const char* key : {"minWidth", "maxWidth", "minHeight", "maxHeight"}) {
+            int32_t value = -1;
+            if (inState.GetSizeConstraints() != nullptr)
+                (void)inState.GetSizeConstraints()->GetLong(VValueBag::StKey(key), value);
+            values.push_back(value);
+        }
+        return values;
+    };
+
+    VWindow window = open();
+    ASSERT_FALSE(window.IsNull());
+    V8ZWindowState* state = Get8ZWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->fUnzoomedContent) << "it opens as its form places it";
+    // Maximized as the window command maximizes it.
+    const VRect before = window.GetContentRect();
+    state->fUnzoomedContent = before;
+    VWindowServer::Get().Zoom(window);
+    const VRect maximized = window.GetContentRect();
+    const std::vector<int32_t> constraints = limits(*state);
+    ASSERT_TRUE(close());
+
+    window = open();
+    ASSERT_FALSE(window.IsNull());
+    state = Get8ZWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(window.GetContentRect(), maximized);
+    ASSERT_TRUE(state->fUnzoomedContent);
+    EXPECT_EQ(*state->fUnzoomedContent, before);
+    EXPECT_EQ(limits(*state), constraints);
+    // Back to its bounds, then closed: it opens there, not maximized.
+    state->fUnzoomedContent.reset();
+    VWindowServer::Get().MoveTo(window, before.x, before.y);
+    VWindowServer::Get().ResizeTo(window, before.width, before.height);
+    ASSERT_TRUE(close());
+    window = open();
+    ASSERT_FALSE(window.IsNull());
+    EXPECT_FALSE(Get8ZWindowState(window)->fUnzoomedContent);
+    EXPECT_EQ(window.GetContentRect(), before);
+    ASSERT_TRUE(close());
+
+    namespace fs = std::filesystem;
+    for (const auto& file : fs::recursive_directory_iterator(std::getenv("XDG_CONFIG_HOME")))
+        if (file.path().filename() == "ServerQuit.json") {
+            std::error_code ec;
+            fs::remove(file.path(), ec);
+            break;
+        }
 }

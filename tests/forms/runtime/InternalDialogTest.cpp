@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "forms/objects/framed/VTreeTools.h"
 #include "forms/runtime/VDial8Z.h"
+#include "values/VTree.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -474,4 +476,44 @@ TEST_F(InternalDialogTest, ADialogOpensWhereTheUserLeftItsWindowLastTime)
     Dial8ZRec* only = open("Only", 1);
     EXPECT_FALSE(only->GetWindowSpec().fRememberedBounds);
     CloseDial8Z(only, true);
+}
+
+// A hierarchical list whose variable holds its reference: the first
+// selected item's reference and what it holds (its text cut to 255
+// characters); nothing selected, no list, or a list of another database
+// gives nothing.
+TEST_F(InternalDialogTest, AListVariableGivesItsFirstSelectedItem)
+{
+    Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("Choose"));
+    ASSERT_NE(record, nullptr);
+    int anchor = 0;
+    VRefPtr<VTree> list = AdoptRef(new VTree(record->GetDatabase()));
+    (void)list->NewChild(VString("first"), 0, nullptr);
+    VTreeItem* second = list->NewChild(VString(std::string(300, 'w').c_str()), 0, &anchor);
+    second->SetTreeItemRef(42);
+    second->SetPictureIcon(600);
+    VTreeCustomData::SetCustomDataX(second, 7);
+    VTreeCustomData::SetCustomDataXl(second, 9);
+    Dial8ZSetLong(record, VString("hList"), list->GetTreeRef());
+    Dial8ZListItem item;
+    EXPECT_EQ(Dial8ZGetFirstSelectedItemRef(record, VString("hList")), 0) << "nothing selected";
+    EXPECT_FALSE(Dial8ZGetListHrefEx(record, VString("hList"), item));
+
+    VTreeTools::DD_SelectItem(list.Get(), second, false, nullptr, true);
+    EXPECT_EQ(Dial8ZGetFirstSelectedItemRef(record, VString("hList")), 42);
+    ASSERT_TRUE(Dial8ZGetListHrefEx(record, VString("hList"), item));
+    EXPECT_EQ(item.fData, &anchor);
+    EXPECT_EQ(item.fCustomData, 7);
+    EXPECT_EQ(item.fCustomDataXl, 9);
+    EXPECT_EQ(item.fIcon, 600);
+    EXPECT_EQ(item.fText.GetLength(), 255);
+
+    EXPECT_EQ(Dial8ZGetFirstSelectedItemRef(record, VString("vNothing")), 0);
+    VRefPtr<VTree> foreign = AdoptRef(new VTree(fBase.Get()));
+    VTreeItem* only = foreign->NewChild(VString("x"), 0, nullptr);
+    only->SetTreeItemRef(5);
+    VTreeTools::DD_SelectItem(foreign.Get(), only, false, nullptr, true);
+    Dial8ZSetLong(record, VString("hList"), foreign->GetTreeRef());
+    EXPECT_EQ(Dial8ZGetFirstSelectedItemRef(record, VString("hList")), 0) << "a list of another database";
+    CloseDial8Z(record, false);
 }

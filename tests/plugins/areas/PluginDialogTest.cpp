@@ -37,6 +37,8 @@
 #include "tests/support/StepPresenter.h"
 #include "values/context/VApplicationDatabases.h"
 #include "values/VTree.h"
+#include "values/PluginPictures.h"
+#include "platform/core/VPictureValue.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
@@ -542,6 +544,264 @@ TEST_F(PluginDialogTest, APluginResizesItsDialogsWindow)
 
     shown->AttachWindow(VWindow());
     VWindowServer::Get().Close(window);
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+// A one-pixel PNG, as a legacy picture handle holds a picture file.
+const unsigned char kPixelPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                                   0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                                   0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                                   0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+                                   0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// Pictures through both entries: a picture variable set from a legacy
+// handle (which stays the plug-in's) or, extended, from a picture the
+// plug-in holds; bytes no codec reads and no handle clear it; a pointer
+// that is no picture lent to the plug-in is refused and changes nothing.
+// Picture arrays: elements set at valid indexes and appended otherwise.
+TEST_F(PluginDialogTest, PicturesTravelAsHandlesAndAsPictureObjects)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    V8ZDialog* shown = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog))->GetDialog();
+    auto run = [](int inSelector, parm& ioBlock) { entreeexterne(-inSelector, &ioBlock); };
+    auto handleOf = [](const void* inBytes, size_t inSize) {
+        char** h = nouvhandle(int32_t(inSize));
+        std::memcpy(*h, inBytes, inSize);
+        return h;
+    };
+    auto extended = [dialog](const std::u16string& inName, void* inPicture) {
+        parmex ex{};
+        ex.shortBlock.value1 = dialog;
+        std::memcpy(ex.uniName2, inName.data(), inName.size() * 2);
+        ex.picture = inPicture;
+        return ex;
+    };
+    VPicture picture;
+
+    char** png = handleOf(kPixelPng, sizeof kPixelPng);
+    parm set = DialogBlock(dialog, "vShot");
+    set.handle = png;
+    run(cbDialSetPicture, set);
+    EXPECT_EQ(set.error, 0);
+    ASSERT_TRUE(shown->GetPicture(VString("vShot"), picture));
+    EXPECT_FALSE(picture.IsPictEmpty());
+    EXPECT_EQ(GetHandleSize(png), int32_t(sizeof kPixelPng)) << "the handle stays the plug-in's";
+    char** garbage = handleOf("not a picture", 13);
+    for (char** h : {garbage, static_cast<char**>(nullptr)}) {
+        parm clear = DialogBlock(dialog, "vShot");
+        clear.handle = h;
+        run(cbDialSetPicture, clear);
+        EXPECT_FALSE(shown->GetPicture(VString("vShot"), picture)) << (h != nullptr ? "bytes no codec reads" : "none");
+        run(cbDialSetPicture, set);
+    }
+    effhandle(garbage);
+
+    // Extended: a picture lent to the plug-in, then a pointer that is none.
+    ASSERT_TRUE(shown->GetPicture(VString("vShot"), picture));
+    VPicture* lent = LendPictureToPlugin(new VPicture(picture));
+    parmex byObject = extended(u"vOther", lent);
+    entreeexterneex(-cbDialSetPicture, &byObject);
+    EXPECT_EQ(byObject.shortBlock.error, 0);
+    EXPECT_TRUE(shown->GetPicture(VString("vOther"), picture));
+    int stranger = 0;
+    parmex bogus = extended(u"vOther", &stranger);
+    entreeexterneex(-cbDialSetPicture, &bogus);
+    EXPECT_EQ(bogus.shortBlock.error, -1);
+    EXPECT_TRUE(shown->GetPicture(VString("vOther"), picture)) << "a refused pointer changes nothing";
+
+    // A picture array: two appended, the first replaced by an empty one.
+    parm array = DialogBlock(dialog, "aShots");
+    run(cbDialNewPictureArray, array);
+    for (int64_t index : {-1, 7}) {
+        parm element = DialogBlock(dialog, "aShots");
+        element.value2 = index;
+        element.handle = png;
+        run(cbDialSetArrayPicture, element);
+    }
+    parmex third = extended(u"aShots", lent);
+    third.shortBlock.value2 = -1;
+    entreeexterneex(-cbDialSetArrayPicture, &third);
+    parm first = DialogBlock(dialog, "aShots");
+    first.value2 = 1;
+    run(cbDialSetArrayPicture, first);
+    EXPECT_EQ(shown->GetArraySize(VString("aShots")), 3);
+    auto isPicture = [&](int32_t inIndex) {
+        VJSONValue v;
+        return shown->GetArrayElement(VString("aShots"), inIndex, v) && v.IsObject();
+    };
+    EXPECT_FALSE(isPicture(1));
+    EXPECT_TRUE(isPicture(2));
+    EXPECT_TRUE(isPicture(3));
+
+    ASSERT_TRUE(ForgetPluginPicture(lent));
+    delete lent;
+    effhandle(png);
+    parm close = DialogBlock(dialog, "");
+    run(cbDialClose, close);
+}
+
+// Arrays of texts: the extended entry's Unicode texts keep every
+// character, the short entry's strings at most 255; a dialog without a
+// window has no limits, rectangles or drag to give.
+TEST_F(PluginDialogTest, UnicodeArraysKeepTheirTextsAndAWindowlessDialogGivesNoGeometry)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    const std::u16string arrayName = u"aWords";
+    parmex made{};
+    made.shortBlock.value1 = dialog;
+    std::memcpy(made.uniName2, arrayName.data(), arrayName.size() * 2);
+    entreeexterneex(-cbDialNewStringArray80, &made);
+    const std::u16string word = u"\u00C9t\u00E9 \u2014 " + std::u16string(240, u'x');
+    parmex element = made;
+    element.shortBlock.value2 = -1;
+    std::memcpy(element.uniName, word.data(), word.size() * 2);
+    entreeexterneex(-cbDialSetArrayString, &element);
+    EXPECT_EQ(Dial8ZGetArrayString(record, VString("aWords"), 1).GetLength(), VIndex(word.size()));
+
+    // Fixed-length strings are cut to their length.
+    Dial8ZNewArrayStrFix(record, VString("aCodes"), 3);
+    Dial8ZSetArrayString(record, VString("aCodes"), -1, VString("ABCDEF"));
+    EXPECT_EQ(Dial8ZGetArrayString(record, VString("aCodes"), 1).ToStdString(), "ABC");
+    Dial8ZNewArrayLong(record, VString("aCodes"));
+    Dial8ZNewArrayString(record, VString("aCodes"));
+    Dial8ZSetArrayString(record, VString("aCodes"), -1, VString("ABCDEF"));
+    EXPECT_EQ(Dial8ZGetArrayString(record, VString("aCodes"), 1).ToStdString(), "ABCDEF") << "made anew: no limit";
+
+    parm limits = DialogBlock(dialog, "");
+    limits.value2 = limits.value3 = limits.value4 = 9;
+    entreeexterne(-cbDialWindowLimits, &limits);
+    EXPECT_EQ((std::vector<int64_t>{limits.value1, limits.value2, limits.value3, limits.value4}),
+              (std::vector<int64_t>{0, 0, 0, 0}));
+    int16_t classic[4] = {7, 7, 7, 7};
+    parm rect = DialogBlock(dialog, "vName");
+    rect.value2 = int64_t(reinterpret_cast<intptr_t>(classic));
+    entreeexterne(-cbDialGetVariableRect, &rect);
+    EXPECT_EQ((std::vector<int16_t>{classic[0], classic[1], classic[2], classic[3]}),
+              (std::vector<int16_t>{0, 0, 0, 0}));
+    parm drag = DialogBlock(dialog, "");
+    drag.value3 = 5;
+    drag.longValue = 5;
+    entreeexterne(-cbDialDragInfo, &drag);
+    EXPECT_EQ(drag.value3, -1);
+    EXPECT_EQ(drag.longValue, -1);
+    EXPECT_EQ(drag.shortString[0], 0);
+    // A dialog these services did not make is refused.
+    parm foreign = DialogBlock(dialog + 8, "");
+    entreeexterne(-cbDialWindowLimits, &foreign);
+    EXPECT_EQ(foreign.error, -1);
+
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+// A BLOB variable through the value cells of the short entry: set from
+// the plug-in's handle (which stays the plug-in's), read back into a new
+// handle that the clearing service gives up.
+TEST_F(PluginDialogTest, BlobsTravelInHandlesOfTheirOwn)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    const std::string bytes("\x00\x01\xFFzz", 5);
+    char** given = nouvhandle(int32_t(bytes.size()));
+    std::memcpy(*given, bytes.data(), bytes.size());
+    champvar_template<256> in{};
+    in.fKind = CV_Blob;
+    cv_Set<int32_t>(in, kCVOffBlobSize, int32_t(bytes.size()));
+    cv_Set<char**>(in, kCVOffBlobHandle, given);
+    parm set = DialogBlock(dialog, "vData");
+    set.handle = &in;
+    entreeexterne(-cbDialSetVariable, &set);
+    EXPECT_EQ(set.error, 0);
+    std::memset(*given, 0, bytes.size());   // the dialog holds its own copy
+    char** held = Dial8ZGetBlob(record, VString("vData"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(std::string(*held, size_t(GetHandleSize(held))), bytes);
+    effhandle(held);
+
+    champvar_template<256> out{};
+    parm get = DialogBlock(dialog, "vData");
+    get.handle = &out;
+    entreeexterne(-cbDialGetVariable, &get);
+    ASSERT_EQ(out.fKind, CV_Blob);
+    char** read = cv_Get<char**>(out, kCVOffBlobHandle);
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, given);
+    EXPECT_EQ(std::string(*read, size_t(cv_Get<int32_t>(out, kCVOffBlobSize))), bytes);
+    const int64_t live = MacHandle_GetLiveCount();
+    parm clear{};
+    clear.value1 = int64_t(reinterpret_cast<intptr_t>(&out));
+    entreeexterne(-cbClearVariable, &clear);
+    EXPECT_EQ(MacHandle_GetLiveCount(), live - 1) << "the read handle is given up";
+
+    // A cell claiming more bytes than its handle holds is refused.
+    cv_Set<int32_t>(in, kCVOffBlobSize, 99);
+    parm lying = DialogBlock(dialog, "vData");
+    lying.handle = &in;
+    entreeexterne(-cbDialSetVariable, &lying);
+    EXPECT_EQ(lying.error, -2);
+    effhandle(given);
+    parm close = DialogBlock(dialog, "");
+    entreeexterne(-cbDialClose, &close);
+}
+
+void PlugAreaRoutine(Event8ZRecord*, void*) {}
+
+// An area handler given by a plug-in: the variable named after the area
+// with "#" (short entry, a Pascal handler) or "$" (extended entry, a
+// Unicode handler) holds the handle of the kept routine, never its
+// address; no routine sets nothing.
+TEST_F(PluginDialogTest, AnAreaHandlerIsKeptUnderTheAreasVariable)
+{
+    StepPresenter user;
+    V8ZPluginContext call(1, &fHarness->Context());
+    const int64_t dialog = NewPlugAskDialog();
+    ASSERT_NE(dialog, 0);
+    auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
+    const int64_t routine = int64_t(reinterpret_cast<intptr_t>(&PlugAreaRoutine));
+    int data = 0;
+
+    parm shortForm = DialogBlock(dialog, "pArea");
+    shortForm.value4 = routine;
+    shortForm.value2 = 6642;
+    shortForm.handle = &data;
+    entreeexterne(-cbDialSetExternalArea, &shortForm);
+    EXPECT_EQ(shortForm.error, 0);
+    const int64_t pascal = int64_t(Dial8ZGetReal(record, VString("pArea#")));
+    void* kept = nullptr;
+    int32_t mode = -1;
+    EXPECT_EQ(record->GetExternalAreaProc(pascal, &kept, &mode), &PlugAreaRoutine);
+    EXPECT_EQ(kept, &data);
+    EXPECT_EQ(mode, 0);
+
+    parmex extended{};
+    extended.shortBlock.value1 = dialog;
+    const std::u16string area = u"pArea";
+    std::memcpy(extended.uniName2, area.data(), area.size() * 2);
+    extended.shortBlock.value4 = routine;
+    entreeexterneex(-cbDialSetExternalArea, &extended);
+    EXPECT_EQ(extended.shortBlock.error, 0);
+    const int64_t unicode = int64_t(Dial8ZGetReal(record, VString("pArea$")));
+    EXPECT_NE(unicode, routine);
+    EXPECT_EQ(record->GetExternalAreaProc(unicode, &kept, &mode), &PlugAreaRoutine);
+    EXPECT_EQ(kept, nullptr) << "without 6642 no private data";
+    EXPECT_EQ(mode, 1);
+
+    parm none = DialogBlock(dialog, "pOther");
+    entreeexterne(-cbDialSetExternalArea, &none);
+    VJSONValue value;
+    EXPECT_FALSE(Dial8ZGetVar(record, VString("pOther#"), value));
+
     parm close = DialogBlock(dialog, "");
     entreeexterne(-cbDialClose, &close);
 }
