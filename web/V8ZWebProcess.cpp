@@ -556,7 +556,7 @@ void V8ZWebSession::DoCallOnExit(V8ZTaskConcrete* inProcess)
 void V8ZWebSession::_Cleanup(V8ZTaskConcrete*)
 {
     if (V8ZWebSessionManager* manager = GetManager())
-        manager->_RemoveSession(fSessionID);
+        manager->_RemoveSession(this);
 }
 
 void V8ZWebSession::_ResetExpires()
@@ -567,6 +567,7 @@ void V8ZWebSession::_ResetExpires()
         expiration.AddSeconds(fSessionTimeOut);
         StLocker lock(&fLock);
         fExpiration = expiration;
+        fExpirationStamp.store(expiration.GetStamp(), std::memory_order_relaxed);
     }
 }
 
