@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "database/V8ZDatabase.h"
 #include "interpreter/processes/V8ZLanguageContextRenewal.h"
@@ -277,6 +278,10 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // The expiry counts in ticks: after work it is set again once a tick,
     // not after every message of a line served back to back.
     uint32_t resetTick = WebGetCurrentTicks() - 1;
+    // The fresh language context of the next session, made while this
+    // session's process is idle so that a hand-over only takes it (see
+    // prepareForSuccessor); null until then.
+    VDBLanguageContext* ready = nullptr;
     // Handed over to another web process: this one ends and the process
     // goes on for the next one in a fresh language context, before any of
     // the next one's messages runs. False when the process cannot go on.
@@ -295,7 +300,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         web->_LetGoOfTask();
         ClearWebSession(context);
         web = next;
-        const bool renewed = RenewLanguageContext(inProcess);
+        const bool renewed = RenewLanguageContext(inProcess, std::exchange(ready, nullptr));
         context = inProcess->GetLanguageContext();
         if (!renewed) {
             web->fStartFailed.store(true);
@@ -315,6 +320,19 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     const auto leave = [&] {
         StLocker lock(&web->fLock);
         return web->_LeaveUnlessHandedOver();
+    };
+    // A session whose process a new client's session may take over (an
+    // idle one is evicted for it when the sessions are full) has the next
+    // language context made once its queue is empty after work, while it
+    // still holds the run token: the take-over then costs no context's
+    // making on the new client's request.
+    const auto prepareForSuccessor = [&] {
+        if (ready != nullptr || session == nullptr || queue->IsAnyMessagePending())
+            return;
+        VWebSettings* settings = SettingsOf(web->GetManager());
+        if (settings == nullptr || !settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote())
+            return;
+        ready = MakeReadyLanguageContext(inProcess);
     };
     bool goesOn = true;
     while (queue != nullptr && !task->IsDying()) {
@@ -338,6 +356,8 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed > 0 && !web->fWorked.load(std::memory_order_relaxed))
             web->fWorked.store(true);
+        if (executed > 0)
+            prepareForSuccessor();
         if (executed > 0 && WebGetCurrentTicks() != resetTick) {
             resetTick = WebGetCurrentTicks();
             web->_ResetExpires();
@@ -367,6 +387,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     if (orphan)
         end(orphan.Get(), false);
     ClearWebSession(context);
+    ReleaseReadyLanguageContext(inProcess, ready);
 }
 
 VRefPtr<V8ZWebProcess> V8ZWebProcess::_TakeSuccessor()
