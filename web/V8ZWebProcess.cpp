@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "database/V8ZDatabase.h"
+#include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/processes/V8ZLanguageContextRenewal.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
@@ -326,8 +327,11 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // language context made once its queue is empty after work, while it
     // still holds the run token: the take-over then costs no context's
     // making on the new client's request.
+    // Where the debugger may run, a context comes with a debug context of
+    // its process: made ahead, the process would show two, so the renewal
+    // makes it then.
     const auto prepareForSuccessor = [&] {
-        if (ready != nullptr || session == nullptr || queue->IsAnyMessagePending())
+        if (ready != nullptr || session == nullptr || queue->IsAnyMessagePending() || IsDesktopInteractionAllowed())
             return;
         VWebSettings* settings = SettingsOf(web->GetManager());
         if (settings == nullptr || !settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote())
