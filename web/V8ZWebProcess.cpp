@@ -324,9 +324,10 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     };
     // A session whose process a new client's session may take over (an
     // idle one is evicted for it when the sessions are full) has the next
-    // language context made once its queue is empty after work, while it
-    // still holds the run token: the take-over then costs no context's
-    // making on the new client's request.
+    // language context made once it is idle after work: the take-over then
+    // costs no context's making on the new client's request. It is made
+    // without the run token, as a preemptive process makes its own, so
+    // that the other processes go on meanwhile.
     // Where the debugger may run, a context comes with a debug context of
     // its process: made ahead, the process would show two, so the renewal
     // makes it then.
@@ -350,6 +351,8 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed == 0) {
             idle.Idle();
+            if (web->fWorked.load())
+                prepareForSuccessor();
             (void)queue->Wait(500, seen);
             if (!(goesOn = goOnForSuccessor()))
                 break;
@@ -360,8 +363,6 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed > 0 && !web->fWorked.load(std::memory_order_relaxed))
             web->fWorked.store(true);
-        if (executed > 0)
-            prepareForSuccessor();
         if (executed > 0 && WebGetCurrentTicks() != resetTick) {
             resetTick = WebGetCurrentTicks();
             web->_ResetExpires();

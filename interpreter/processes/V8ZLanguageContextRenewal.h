@@ -5,7 +5,9 @@
 // it) and a new one is made as at the process's start.
 // Kept apart from V8ZTask.h so that its many includers do not see it.
 // Thread rule: the process's own task, holding its run token when it is
-// cooperative (the ready context's calls too).
+// cooperative; a context made ahead may be made without it, as a
+// preemptive process makes its own (the plug-ins hear of it only when a
+// renewal takes it, with the token).
 #pragma once
 
 class VDBLanguageContext;
