@@ -6,6 +6,7 @@
 #include "database/V8ZDatabase.h"
 
 #include <new>
+#include <string>
 #include <time.h>
 #include <unistd.h>
 
@@ -208,6 +209,22 @@ void VDBBaseContext_db8z::_ExecutePeriodicActionsAt(uint32_t inTicks)
     fForgetPending = false;
 }
 
+namespace {
+
+// The login name of the session that started the application: read once,
+// as it cannot change while the application runs (the system's look-up
+// opens files, and every new process's base context asks for it).
+const std::string& dbctx_LoginName()
+{
+    static const std::string sLogin = [] {
+        const char* login = ::getlogin();
+        return std::string(login != nullptr ? login : "");
+    }();
+    return sLogin;
+}
+
+}   // namespace
+
 void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inContext, V8ZDatabase* inDatabase,
                                                          int32_t inTaskNumber, const VString& inTaskName,
                                                          bool inOnlyIfMissing)
@@ -218,8 +235,7 @@ void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inCon
     if (inOnlyIfMissing && bag.GetAttributesCount() > 0)
         return;
     bag.SetLong(DB8ZBagKeys::task_id, inTaskNumber);
-    const char* login = ::getlogin();
-    bag.SetString(DB8ZBagKeys::user_name, VString(login != nullptr ? login : ""));
+    bag.SetString(DB8ZBagKeys::user_name, VString(dbctx_LoginName().c_str()));
     char host[256] = {0};
     if (::gethostname(host, sizeof host - 1) != 0)
         host[0] = 0;

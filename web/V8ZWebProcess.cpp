@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "database/V8ZDatabase.h"
+#include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/processes/V8ZLanguageContextRenewal.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
@@ -277,6 +279,10 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // The expiry counts in ticks: after work it is set again once a tick,
     // not after every message of a line served back to back.
     uint32_t resetTick = WebGetCurrentTicks() - 1;
+    // The fresh language context of the next session, made while this
+    // session's process is idle so that a hand-over only takes it (see
+    // prepareForSuccessor); null until then.
+    VDBLanguageContext* ready = nullptr;
     // Handed over to another web process: this one ends and the process
     // goes on for the next one in a fresh language context, before any of
     // the next one's messages runs. False when the process cannot go on.
@@ -295,7 +301,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         web->_LetGoOfTask();
         ClearWebSession(context);
         web = next;
-        const bool renewed = RenewLanguageContext(inProcess);
+        const bool renewed = RenewLanguageContext(inProcess, std::exchange(ready, nullptr));
         context = inProcess->GetLanguageContext();
         if (!renewed) {
             web->fStartFailed.store(true);
@@ -316,6 +322,23 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         StLocker lock(&web->fLock);
         return web->_LeaveUnlessHandedOver();
     };
+    // A session whose process a new client's session may take over (an
+    // idle one is evicted for it when the sessions are full) has the next
+    // language context made once it is idle after work: the take-over then
+    // costs no context's making on the new client's request. It is made
+    // without the run token, as a preemptive process makes its own, so
+    // that the other processes go on meanwhile.
+    // Where the debugger may run, a context comes with a debug context of
+    // its process: made ahead, the process would show two, so the renewal
+    // makes it then.
+    const auto prepareForSuccessor = [&] {
+        if (ready != nullptr || session == nullptr || queue->IsAnyMessagePending() || IsDesktopInteractionAllowed())
+            return;
+        VWebSettings* settings = SettingsOf(web->GetManager());
+        if (settings == nullptr || !settings->GetUseAutomaticSessions() || settings->GetReuseProcessesInRemote())
+            return;
+        ready = MakeReadyLanguageContext(inProcess);
+    };
     bool goesOn = true;
     while (queue != nullptr && !task->IsDying()) {
         if (!(goesOn = goOnForSuccessor()))
@@ -328,6 +351,8 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         }
         if (executed == 0) {
             idle.Idle();
+            if (web->fWorked.load())
+                prepareForSuccessor();
             (void)queue->Wait(500, seen);
             if (!(goesOn = goOnForSuccessor()))
                 break;
@@ -367,6 +392,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     if (orphan)
         end(orphan.Get(), false);
     ClearWebSession(context);
+    ReleaseReadyLanguageContext(inProcess, ready);
 }
 
 VRefPtr<V8ZWebProcess> V8ZWebProcess::_TakeSuccessor()
@@ -556,7 +582,7 @@ void V8ZWebSession::DoCallOnExit(V8ZTaskConcrete* inProcess)
 void V8ZWebSession::_Cleanup(V8ZTaskConcrete*)
 {
     if (V8ZWebSessionManager* manager = GetManager())
-        manager->_RemoveSession(fSessionID);
+        manager->_RemoveSession(this);
 }
 
 void V8ZWebSession::_ResetExpires()
@@ -567,6 +593,7 @@ void V8ZWebSession::_ResetExpires()
         expiration.AddSeconds(fSessionTimeOut);
         StLocker lock(&fLock);
         fExpiration = expiration;
+        fExpirationStamp.store(expiration.GetStamp(), std::memory_order_relaxed);
     }
 }
 

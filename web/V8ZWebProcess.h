@@ -212,6 +212,9 @@ public:
 
     int32_t GetSessionTimeOut() const { return fSessionTimeOut; }
     VTime GetExpiration() const;
+    // The expiration's stamp, read without the lock (the manager compares
+    // the sessions' expirations to choose the one it evicts).
+    int64_t GetExpirationStamp() const { return fExpirationStamp.load(std::memory_order_relaxed); }
     const VString& GetClientAddress() const { return fClientAddress; }
     int32_t GetRequestCount() const { return fRequestCount.load(); }
     bool IsReusableRemote() const { return fReusableRemote; }
@@ -220,6 +223,7 @@ public:
 private:
     int32_t fSessionTimeOut;
     VTime fExpiration;
+    std::atomic<int64_t> fExpirationStamp{0};   // fExpiration's stamp
     VString fClientAddress;
     std::atomic<int32_t> fRequestCount{0};
     IHTTPResponse* fResponse = nullptr;

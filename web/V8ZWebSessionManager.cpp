@@ -462,34 +462,44 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
         while (count() >= maximum && !fSessions.empty()) {
             // Sessions whose client never came back go first, so that a
             // flood of clients without cookies evicts only its own
-            // sessions while any is left; then the oldest expiration first.
-            // Each key is read once (the expiration under its session's
-            // lock) before the sort, which then compares numbers that
-            // cannot change under it.
-            struct Keyed {
-                bool fReturned;   // the session has served a second request
-                int64_t fExpiration;
-                VRefPtr<V8ZWebSession> fSession;
-            };
-            std::vector<Keyed> byExpiration;
-            byExpiration.reserve(fSessions.size());
-            for (auto& session : fSessions)
-                byExpiration.push_back(
-                    {session->GetRequestCount() > 1, session->GetExpiration().GetStamp(), std::move(session)});
-            std::stable_sort(byExpiration.begin(), byExpiration.end(), [](const Keyed& a, const Keyed& b) {
-                return a.fReturned != b.fReturned ? !a.fReturned : a.fExpiration < b.fExpiration;
-            });
-            for (size_t i = 0; i < byExpiration.size(); ++i)
-                fSessions[i] = std::move(byExpiration[i].fSession);
+            // sessions while any is left; then the oldest expiration first,
+            // the earlier in the list on a tie. Each key is read once,
+            // without the session's lock; the chosen one is looked at, and
+            // passed over when it cannot go.
             // A session somebody holds is never evicted: its use count
             // grows under this lock when it is taken for a request, before
             // it is lent, and an eviction in between would end its process
             // under the request's message (an answer 503).
-            auto evictable = std::find_if(fSessions.begin(), fSessions.end(), [](const auto& s) {
-                VRefPtr<VTask> task = AdoptRef(s->RetainTask());
+            struct Keyed {
+                bool fReturned;   // the session has served a second request
+                int64_t fExpiration;
+                bool fPassedOver = false;
+            };
+            std::vector<Keyed> keys;
+            keys.reserve(fSessions.size());
+            for (const auto& session : fSessions)
+                keys.push_back({session->GetRequestCount() > 1, session->GetExpirationStamp()});
+            const auto before = [&keys](size_t a, size_t b) {
+                return keys[a].fReturned != keys[b].fReturned ? !keys[a].fReturned
+                                                              : keys[a].fExpiration < keys[b].fExpiration;
+            };
+            auto evictable = fSessions.end();
+            for (;;) {
+                size_t best = keys.size();
+                for (size_t i = 0; i < keys.size(); ++i)
+                    if (!keys[i].fPassedOver && (best == keys.size() || before(i, best)))
+                        best = i;
+                if (best == keys.size())
+                    break;
+                const VRefPtr<V8ZWebSession>& candidate = fSessions[best];
+                VRefPtr<VTask> task = AdoptRef(candidate->RetainTask());
                 const bool pending = task && task->IsAnyMessagePending();
-                return s->IsTaskAlive() && !pending && !s->IsLent() && s->UseCount().load() == 0;
-            });
+                if (candidate->IsTaskAlive() && !pending && !candidate->IsLent() && candidate->UseCount().load() == 0) {
+                    evictable = fSessions.begin() + std::ptrdiff_t(best);
+                    break;
+                }
+                keys[best].fPassedOver = true;
+            }
             if (evictable == fSessions.end())
                 break;
             VRefPtr<V8ZWebSession> evicted = *evictable;
@@ -622,12 +632,12 @@ void V8ZWebSessionManager::ReleaseSession(V8ZWebSession*& ioSession, IHTTPRespon
     session->Release();
 }
 
-void V8ZWebSessionManager::_RemoveSession(const VString& inSessionID)
+void V8ZWebSessionManager::_RemoveSession(V8ZWebSession* inSession)
 {
     VRefPtr<V8ZWebSession> removed;
     StLocker lock(&fSessionsLock);
     for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
-        if (EqualASCII((*it)->GetSessionID(), inSessionID)) {
+        if (it->Get() == inSession) {
             removed = *it;
             if (removed->IsReusableRemote())
                 fReusableSessions.Remove(removed.Get());

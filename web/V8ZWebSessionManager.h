@@ -132,7 +132,7 @@ public:
 
     // Called by the objects when they end (a session's process too when
     // its session was evicted before).
-    void _RemoveSession(const VString& inSessionID);
+    void _RemoveSession(V8ZWebSession* inSession);
     void _RemoveWebProcess(V8ZWebProcess* inProcess);
 
     bool IsInitialized() const { return fInitialized.load(); }

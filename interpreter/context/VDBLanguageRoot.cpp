@@ -250,19 +250,21 @@ void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* 
 {
     VDBLanguageRoot* owner = GetParentOwner();
     std::lock_guard<std::mutex> lock(owner->fRegistryLock);
-    for (auto it = owner->fContexts.begin(); it != owner->fContexts.end(); ++it) {
-        if (it->second != inContext)
-            continue;
-        const uint32_t byRoot = it->first % 1024;
-        owner->fContexts.erase(it);
-        auto range = owner->fContextsByRoot.equal_range(byRoot);
-        for (auto r = range.first; r != range.second; ++r) {
-            if (r->second == inContext) {
-                owner->fContextsByRoot.erase(r);
-                break;
-            }
-        }
+    // Found by the ID it was registered under, else by a look at each.
+    auto it = owner->fContexts.find(inContext->GetContextID());
+    if (it == owner->fContexts.end() || it->second != inContext)
+        it = std::find_if(owner->fContexts.begin(), owner->fContexts.end(),
+                          [inContext](const auto& entry) { return entry.second == inContext; });
+    if (it == owner->fContexts.end())
         return;
+    const uint32_t byRoot = it->first % 1024;
+    owner->fContexts.erase(it);
+    auto range = owner->fContextsByRoot.equal_range(byRoot);
+    for (auto r = range.first; r != range.second; ++r) {
+        if (r->second == inContext) {
+            owner->fContextsByRoot.erase(r);
+            break;
+        }
     }
 }
 

@@ -273,6 +273,19 @@ bool V8ZTaskConcrete::MakeLanguageContext()
     return true;
 }
 
+bool V8ZTaskConcrete::TakeLanguageContext(VDBLanguageContext* inContext)
+{
+    if (fContext != nullptr || inContext == nullptr) {
+        ReleaseReadyLanguageContext(this, inContext);
+        return fContext != nullptr;
+    }
+    fContext = inContext;
+    // The plug-ins learn of the process once it can run language code.
+    if (V8ZProcessContextHook hook = sProcessContextHook.load())
+        hook(true, GetNumber());
+    return true;
+}
+
 void V8ZTaskConcrete::MakeVolatileWorkerIfNecessary()
 {
     if (fWorker != nullptr || V8ZTaskManager::Get() == nullptr)
@@ -338,12 +351,28 @@ void ReleaseLanguageContext(V8ZTaskConcrete* inProcess)
 
 }   // namespace
 
-bool RenewLanguageContext(V8ZTaskConcrete* inProcess)
+bool RenewLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady)
 {
-    if (inProcess == nullptr)
+    if (inProcess == nullptr) {
+        ReleaseReadyLanguageContext(inProcess, inReady);
         return false;
+    }
     ReleaseLanguageContext(inProcess);
-    return inProcess->MakeLanguageContext();
+    return inReady != nullptr ? inProcess->TakeLanguageContext(inReady) : inProcess->MakeLanguageContext();
+}
+
+VDBLanguageContext* MakeReadyLanguageContext(V8ZTaskConcrete* inProcess)
+{
+    VTaskStartupOptions* options = inProcess != nullptr ? inProcess->GetOptions() : nullptr;
+    if (options == nullptr || !options->HasLanguageSource())
+        return nullptr;
+    return GetLanguageBridge()->CreateContexts(inProcess, options);
+}
+
+void ReleaseReadyLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady)
+{
+    if (inReady != nullptr)
+        GetLanguageBridge()->ReleaseContexts(inProcess, inReady);
 }
 
 void V8ZTaskConcrete::Close()

@@ -289,6 +289,9 @@ public:
     ::VDragContext* GetDragContext() const { return fDragContext; }
     void SetDragContext(::VDragContext* inContext) { fDragContext = inContext; }
     [[nodiscard]] bool MakeLanguageContext();
+    // Takes inContext (made ahead for this process) as its language context
+    // when it has none; given back otherwise. False when it has none after.
+    [[nodiscard]] bool TakeLanguageContext(VDBLanguageContext* inContext);
     void MakeVolatileWorkerIfNecessary();
     // Serves one pending request (sleep/freeze first, then abort).
     void CheckThingsToDo();

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "interpreter/processes/V8ZEventQueue.h"
+#include "interpreter/processes/V8ZLanguageContextRenewal.h"
+#include "interpreter/processes/V8ZProcessContextHook.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTaskManager.h"
@@ -645,4 +647,73 @@ TEST(Processes, DirectUpdatesRunInTheOwnerProcessAndRespectTheirBlocks)
     gRelease[computing] = 1;
     ASSERT_TRUE(RunUntilIdle());
     EXPECT_EQ(gAfterFlag.load(), 2);
+}
+
+// A bridge that hands out a new context each time and notes which it
+// releases.
+struct CountingBridge : IV8ZLanguageBridge {
+    VDBLanguageContext* CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions*) override
+    {
+        return reinterpret_cast<VDBLanguageContext*>(&fContexts[fMade++]);
+    }
+    void ReleaseContexts(V8ZTaskConcrete*, VDBLanguageContext* inContext) override { fReleased.push_back(inContext); }
+    int fContexts[8] = {};
+    int fMade = 0;
+    std::vector<VDBLanguageContext*> fReleased;
+};
+
+std::vector<std::pair<bool, int32_t>> gContextEvents;
+void NoteContextEvent(bool inStarting, int32_t inProcess) { gContextEvents.emplace_back(inStarting, inProcess); }
+
+struct RenewalSeen {
+    VDBLanguageContext* fFirst = nullptr;
+    VDBLanguageContext* fReady = nullptr;
+    bool fRenewed = false;
+    VDBLanguageContext* fAfter = nullptr;
+    std::vector<std::pair<bool, int32_t>> fEventsBeforeRenewal;
+    std::vector<std::pair<bool, int32_t>> fEventsAfterRenewal;
+    VDBLanguageContext* fUnused = nullptr;
+    int32_t fNumber = 0;
+} gRenewal;
+
+void RenewWithReadyContext(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    gRenewal.fNumber = inTask->GetNumber();
+    gRenewal.fFirst = inTask->GetLanguageContext();
+    gRenewal.fReady = MakeReadyLanguageContext(inTask);
+    gRenewal.fEventsBeforeRenewal = gContextEvents;
+    gRenewal.fRenewed = RenewLanguageContext(inTask, gRenewal.fReady);
+    gRenewal.fAfter = inTask->GetLanguageContext();
+    gRenewal.fEventsAfterRenewal = gContextEvents;
+    gRenewal.fUnused = MakeReadyLanguageContext(inTask);
+    ReleaseReadyLanguageContext(inTask, gRenewal.fUnused);
+}
+
+// A context made ahead is the process's only once a renewal takes it: the
+// plug-ins hear of the old one's end and the new one's start then, and a
+// ready context never taken is released without their hearing of it.
+TEST(Processes, ARenewalTakesTheContextMadeAheadAndTheOneNeverTakenIsReleased)
+{
+    CountingBridge bridge;
+    StBridge installed(&bridge);
+    gContextEvents.clear();
+    gRenewal = RenewalSeen();
+    SetProcessContextHook(&NoteContextEvent);
+    auto options = AdoptRef(new VTaskStartupOptions(kTaskOpt_CreateLanguageContexts, FakeDatabase()));
+    ASSERT_GT(New8ZTask(&RenewWithReadyContext, 0, VString("renewed"), 4, options.Get(), nullptr, nullptr, nullptr), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    SetProcessContextHook(nullptr);
+    const int32_t n = gRenewal.fNumber;
+    ASSERT_NE(gRenewal.fFirst, nullptr);
+    ASSERT_NE(gRenewal.fReady, nullptr);
+    EXPECT_NE(gRenewal.fReady, gRenewal.fFirst);
+    // Made ahead: the process still has its first context, nobody told.
+    EXPECT_EQ(gRenewal.fEventsBeforeRenewal, (std::vector<std::pair<bool, int32_t>>{{true, n}}));
+    EXPECT_TRUE(gRenewal.fRenewed);
+    EXPECT_EQ(gRenewal.fAfter, gRenewal.fReady);
+    EXPECT_EQ(gRenewal.fEventsAfterRenewal, (std::vector<std::pair<bool, int32_t>>{{true, n}, {false, n}, {true, n}}));
+    // The first released at the renewal, the unused one when given back,
+    // the taken one at the process's end; each once.
+    ASSERT_EQ(bridge.fMade, 3);
+    EXPECT_EQ(bridge.fReleased, (std::vector<VDBLanguageContext*>{gRenewal.fFirst, gRenewal.fUnused, gRenewal.fReady}));
 }
