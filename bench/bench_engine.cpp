@@ -3,7 +3,8 @@
 // inserting records, querying an indexed and an unindexed field, sorting.
 // DB8Z_BENCH_RECORDS sets the table size (default 5000; the full run uses
 // 1000000). Each engine benchmark reports its time; compare the pairs
-// (Engine_* / Sqlite_*) for the ratio. The queries and the sort share one
+// (Engine_* / Sqlite_*) for the ratio; Sqlite_InsertSynced syncs each
+// commit as the engine does, Sqlite_Insert does not. The queries and the sort share one
 // filled table of each kind, made on first use, so repetitions cost no new
 // fill: on a busy machine compare medians, e.g. with
 // --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true.
@@ -76,12 +77,18 @@ struct EngineDB {
 struct PlainDB {
     std::string dir = TempDir();
     sqlite3* db = nullptr;
-    PlainDB()
+    // NORMAL syncs the WAL only at checkpoints; FULL syncs it at each
+    // commit, as the engine does unless faster commits are set.
+    explicit PlainDB(bool inSyncedCommits = false)
     {
         sqlite3_open((dir + "/p").c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                         "CREATE TABLE T(rowid INTEGER PRIMARY KEY, Indexed INTEGER, Plain INTEGER, Name TEXT);"
-                         "CREATE INDEX i ON T(Indexed);",
+        sqlite3_exec(db,
+                     inSyncedCommits ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                     : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE T(rowid INTEGER PRIMARY KEY, Indexed INTEGER, Plain INTEGER, Name TEXT);"
+                     "CREATE INDEX i ON T(Indexed);",
                      nullptr, nullptr, nullptr);
     }
     ~PlainDB()
@@ -129,6 +136,15 @@ void Sqlite_Insert(benchmark::State& state)
 {
     for (auto _ : state) {
         PlainDB db;
+        db.Fill(Records());
+    }
+    state.SetItemsProcessed(state.iterations() * Records());
+}
+// The same with the commit synced, as durable as the engine's.
+void Sqlite_InsertSynced(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PlainDB db(true);
         db.Fill(Records());
     }
     state.SetItemsProcessed(state.iterations() * Records());
@@ -201,6 +217,7 @@ void Sqlite_Sort(benchmark::State& state)
 
 BENCHMARK(Engine_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Sqlite_InsertSynced)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Engine_QueryIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sqlite_QueryIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Engine_QueryUnindexed)->Unit(benchmark::kMicrosecond);

@@ -266,8 +266,18 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
         // WAL; FULL syncs the WAL at each commit, so that a commit that
         // returned survives a power loss. NORMAL syncs only at checkpoints:
         // a killed process still loses nothing.
-        const char* pragmas = inFasterCommits ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                                              : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+        std::string pragmas;
+        // Turning a file to WAL writes its first page. A file just made is
+        // still empty: a crash while it is written leaves a file nobody
+        // has used, as a crash before it would, so that one write goes
+        // without a rollback journal on disk (and its three syncs); the
+        // file's page is still synced, and the WAL's first commit syncs
+        // the folder.
+        struct stat info;
+        if (inCreate && ::stat(inPath.c_str(), &info) == 0 && info.st_size == 0)
+            pragmas = "PRAGMA journal_mode=MEMORY; ";
+        pragmas += inFasterCommits ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                   : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
         if (conn->Exec(pragmas) != VE_OK) {
             outError = vGetLastError();
             return nullptr;
