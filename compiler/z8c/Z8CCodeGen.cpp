@@ -1262,8 +1262,12 @@ private:
                         cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
                         je(kept, T_NEAR);
                     }
+                    // A reading that failed on a caught error ends the
+                    // statement, the local keeping what it held.
                     const int32_t value = CellAt(fNextCell++);
+                    mov(byte[r13 + z8c_block::kPG_Faulted], 0);
                     ValueIntoCell(*inStmt.fValue, value, true);
+                    LeaveIfFaulted();
                     CallRoutine(
                         kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
                         [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });

@@ -2438,6 +2438,10 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
         {"LongToVariable", "Declare longint($i)\n$i:=3\nvU:=$i\n$0:=0\n"},
         {"NoNumber", "$x:=1\nIf ($x=2)\n$0:=5\nEnd if\n"},
         {"LongGivenNothing", "Declare longint($n)\n$n:=NoNumber\n$0:=$n+1\n"},
+        // A local not declared holds what a pointer points to as it is.
+        {"GivenPointed", "$n:=1\n$n:=$1->\n$0:=$n+1\n"},
+        {"FirstPointed", "$n:=$1->\n$0:=$n*2\n"},
+        {"DoubledPointed", "$n:=$1->\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -2456,6 +2460,9 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     for (const char* m : {"LongResult(2)", "LongLocal", "LongSum", "LongMod", "Untyped", "LongGivenNothing"})
         runs.push_back(caught + "vU:=" + m + shown + logged);
     runs.push_back("vU:=0\nvS:=Value to text(LongToVariable)" + shown);
+    for (const char* m : {"GivenPointed", "FirstPointed", "DoubledPointed"})
+        for (const char* v : {"vT", "vR"})
+            runs.push_back("vT:=\"a\"\nvR:=2.5\n" + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -2480,7 +2487,14 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
-    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 3/1;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;",
-                                                     "0 1/1/2;", "0 1/1;", "0 3/9"}));
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin(), interpreted.begin() + 7),
+              (std::vector<std::string>{"0 3/1;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;", "0 1/1/2;", "0 1/1;",
+                                        "0 3/9"}));
+    EXPECT_EQ(interpreted[7], "0 /5;15 GivenPointed 3;") << "a text plus a number, at the line of the operator";
+    EXPECT_EQ(interpreted[8], "0 3.5/1;");
+    EXPECT_EQ(interpreted[10], "0 5/1;");
+    EXPECT_EQ(interpreted[9], "0 aa/2;") << "a text times 2";
+    EXPECT_EQ(interpreted[11], "0 aaaaaaaa/2;");
+    EXPECT_EQ(interpreted[12], "0 20/1;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
