@@ -80,8 +80,9 @@ std::unique_ptr<Expr> Expr::Binary(Op inOp, std::unique_ptr<Expr> inLeft, std::u
         e->fRight = std::move(inRight);
         return e;
     }
-    const bool real =
-        inOp == Op::kDiv || inOp == Op::kMod || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
+    // The modulo of two longints is a longint, as the interpreter gives it
+    // (worked out in reals all the same).
+    const bool real = inOp == Op::kDiv || inLeft->fType == Type::kReal || inRight->fType == Type::kReal;
     e->fType = comparison || !real ? Type::kLong : Type::kReal;
     e->fBoolean = comparison || inOp == Op::kAnd || inOp == Op::kOr;
     e->fLeft = std::move(inLeft);
@@ -1261,8 +1262,12 @@ private:
                         cmp(byte[rbp + LocalAt(inStmt.fLocal)], inStmt.fCommand == kUnlessDate ? kDateKind : kTimeKind);
                         je(kept, T_NEAR);
                     }
+                    // A reading that failed on a caught error ends the
+                    // statement, the local keeping what it held.
                     const int32_t value = CellAt(fNextCell++);
+                    mov(byte[r13 + z8c_block::kPG_Faulted], 0);
                     ValueIntoCell(*inStmt.fValue, value, true);
+                    LeaveIfFaulted();
                     CallRoutine(
                         kCopyObjectSlot, [&] { lea(rdx, qword[rbp + value]); },
                         [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
@@ -2660,7 +2665,7 @@ private:
     {
         const int32_t key = CellAt(fNextCell), value = CellAt(fNextCell + 1);
         fNextCell += 2;
-        ValueIntoCell(*inStmt.fValue, value, false);
+        ValueIntoCell(*inStmt.fValue, value, true);
         ObjectCell(*inStmt.fBound);
         push(rax);
         ++fDepth;
@@ -3215,6 +3220,8 @@ private:
         int32_t divisor = 0;
         if (inExpr.fOp == Expr::Op::kMod && ConstantDivisor(*inExpr.fRight, divisor)) {
             ModuloByConstant(*inExpr.fLeft, divisor);
+            if (inExpr.fType == z8c::Type::kLong)
+                cvttsd2si(eax, xmm0);
             return;
         }
         // The type both sides are computed in.
@@ -3387,6 +3394,8 @@ private:
         }
         if (inExpr.fOp == Expr::Op::kMod) {
             Modulo();
+            if (inExpr.fType == z8c::Type::kLong)
+                cvttsd2si(eax, xmm0);
             return;
         }
         movsd(xmm1, xmm0);
@@ -3766,7 +3775,8 @@ private:
     // the result and each argument in this frame, the count and their
     // addresses on the stack.
     // A language command through the runtime's command routine: the
-    // arguments as real cells, the routine given the command number, their
+    // arguments as cells of their kind (a longint kept so, as the
+    // interpreter hands it), the routine given the command number, their
     // count and the addresses of the result cell and of the arguments (in
     // that order on the stack); the result read as a number (a Boolean as
     // a longint 1 or 0).
@@ -3776,7 +3786,7 @@ private:
         const auto count = int32_t(inExpr.fArgs.size());
         fNextCell += count + 1;
         for (int32_t a = 0; a < count; ++a)
-            ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), false);
+            ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), true);
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;

@@ -685,7 +685,8 @@ public:
         fLocals.emplace(name, index);
         // A local whose members the method reads or sets holds an object
         // unless its first value says otherwise; one its uses type.
-        if (inType == Type::kReal && !inBoolean && inLoose && HintOf(name) != Type::kReal)
+        if (inType == Type::kReal && !inBoolean && (inLoose || HintOf(name) == Type::kAny) &&
+            HintOf(name) != Type::kReal)
             inType = HintOf(name);
         else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
             inType = Type::kObject;
@@ -1911,8 +1912,8 @@ public:
     {
         if (!inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8)
             return false;
-        return (inExpr.fKind == Expr::Kind::kAnyLocal && inExpr.fValue == fMethod.fResultLocal &&
-                fMethod.fResult == Type::kAny) ||
+        return (inExpr.fKind == Expr::Kind::kAnyLocal &&
+                (inExpr.fValue != fMethod.fResultLocal || fMethod.fResult == Type::kAny)) ||
                inExpr.fKind == Expr::Kind::kCall || inExpr.fKind == Expr::Kind::kDereference ||
                inExpr.fKind == Expr::Kind::kMember || inExpr.fKind == Expr::Kind::kField ||
                (inExpr.fKind == Expr::Kind::kVariable && inExpr.fMethod != kVariableCount) ||
@@ -2579,6 +2580,21 @@ public:
                         s.fLocal = knownLocal->second;
                         break;
                     }
+                    // A local typed a number only by default that is given
+                    // what a pointer points to holds it as it is (a text
+                    // stays a text), as the interpreter's locals do.
+                    if (HeldAsIs(*s.fValue) && s.fValue->fKind == Expr::Kind::kDereference) {
+                        if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
+                            fBooleanLocals.count(knownLocal->second) == 0 &&
+                            fDeclaredLocals.count(knownLocal->second) == 0)
+                            throw fe_Refusal{"a value of any kind assigned to a local that holds a number", 0, false,
+                                             knownLocal->second, Type::kAny};
+                        if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal &&
+                            fMemberLocals.count(fe_Upper(target + 2)) == 0) {
+                            s.fLocal = LocalIndex(target, false, Type::kAny);
+                            break;
+                        }
+                    }
                     if (s.fValue->fAnyValue) {
                         const std::string name = fe_Upper(target + 2);
                         const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
@@ -2863,6 +2879,8 @@ public:
     }
     // The locals typed a number only by default.
     std::set<int32_t> fLooseLocals;
+    // The locals a declaration types.
+    std::set<int32_t> fDeclaredLocals;
     // The locals that pointers point to (upper case), found before the
     // typing.
     std::set<std::string> fBoxedLocals;
@@ -3396,7 +3414,7 @@ private:
                 const std::string name = fe_Upper(t + 2);
                 const auto found = fLocals.find(name);
                 if (found == fLocals.end()) {
-                    (void)LocalIndex(t, boolean, type);
+                    fDeclaredLocals.insert(LocalIndex(t, boolean, type));
                 } else if (fMethod.fLocals[size_t(found->second)] != type ||
                            (fBooleanLocals.count(found->second) != 0) != boolean) {
                     throw fe_Refusal{"a declaration of " + name + " after a use of another type"};
@@ -3674,7 +3692,9 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 typed = false;
             }
         } catch (const fe_Refusal& refusal) {
-            if (refusal.fLocal >= 0 && typer.fLooseLocals.count(refusal.fLocal) != 0 &&
+            if (refusal.fLocal >= 0 &&
+                (typer.fLooseLocals.count(refusal.fLocal) != 0 ||
+                 (refusal.fLocalType == Type::kAny && typer.fDeclaredLocals.count(refusal.fLocal) == 0)) &&
                 attempt < inLines.fLines.size()) {
                 const std::string name = typer.LocalName(refusal.fLocal);
                 if (!name.empty() && hints.count(name) == 0) {

@@ -2419,3 +2419,82 @@ TEST_F(OwnCompiler, OperatorsTheRuntimeAppliesGiveTextsInLoopsAsInterpreted)
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 4000", "0 ab", "0 qq", "0 9", "0 ;13 VariableTimes 1;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// The kind of a number: declared longints, longint arithmetic and what
+// commands and other methods are handed are longints where the interpreter
+// keeps them so; a declared longint given nothing holds 0.
+TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"LongResult", "Declare longint($0;$1)\n$0:=$1+1\n"},
+        {"LongLocal", "Declare longint($i)\n$i:=3\n$0:=Value to text(Value type($i))\n"},
+        {"LongSum", "Declare longint($i;$j)\n$i:=3\n$j:=4\n$0:=Value to text(Value type($i+$j))+\"/\"+"
+                    "Value to text(Value type($i*$j))+\"/\"+Value to text(Value type($i-2.5))\n"},
+        {"LongMod", "Declare longint($i;$j)\n$i:=-7\n$j:=3\n$0:=Value to text(Value type($i%$j))+\"/\"+"
+                    "Value to text($i%$j)+\"/\"+Value to text(Value type($i%5))+\"/\"+Value to text($i%5)+\"/\"+"
+                    "Value to text(Value type($i\\$j))+\"/\"+Value to text(Value type($i/$j))+\"/\"+"
+                    "Value to text(Value type($i%2.5))\n"},
+        {"Untyped", "$x:=5\n$0:=Value to text(Value type($x))+\"/\"+Value to text(Value type($x+1))\n"},
+        {"LongToVariable", "Declare longint($i)\n$i:=3\nvU:=$i\n$0:=0\n"},
+        {"NoNumber", "$x:=1\nIf ($x=2)\n$0:=5\nEnd if\n"},
+        {"LongGivenNothing", "Declare longint($n)\n$n:=NoNumber\n$0:=$n+1\n"},
+        // A local not declared holds what a pointer points to as it is.
+        {"GivenPointed", "$n:=1\n$n:=$1->\n$0:=$n+1\n"},
+        {"FirstPointed", "$n:=$1->\n$0:=$n*2\n"},
+        {"DoubledPointed", "$n:=$1->\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m : {"LongResult(2)", "LongLocal", "LongSum", "LongMod", "Untyped", "LongGivenNothing"})
+        runs.push_back(caught + "vU:=" + m + shown + logged);
+    runs.push_back("vU:=0\nvS:=Value to text(LongToVariable)" + shown);
+    for (const char* m : {"GivenPointed", "FirstPointed", "DoubledPointed"})
+        for (const char* v : {"vT", "vR"})
+            runs.push_back("vT:=\"a\"\nvR:=2.5\n" + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin(), interpreted.begin() + 7),
+              (std::vector<std::string>{"0 3/1;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;", "0 1/1/2;", "0 1/1;",
+                                        "0 3/9"}));
+    EXPECT_EQ(interpreted[7], "0 /5;15 GivenPointed 3;") << "a text plus a number, at the line of the operator";
+    EXPECT_EQ(interpreted[8], "0 3.5/1;");
+    EXPECT_EQ(interpreted[10], "0 5/1;");
+    EXPECT_EQ(interpreted[9], "0 aa/2;") << "a text times 2";
+    EXPECT_EQ(interpreted[11], "0 aaaaaaaa/2;");
+    EXPECT_EQ(interpreted[12], "0 20/1;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
