@@ -239,6 +239,9 @@ private:
     // The picture actions without a value: insertion, refresh and the
     // stacking of floating pictures (false: not one of theirs).
     bool _InvokePictureAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // The placing of the selected floating picture (false: not one of
+    // those actions).
+    bool _InvokeAnchorAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The style-sheet actions (false: not one of theirs).
     bool _InvokeSheetAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The box and paragraph actions (false: not one of theirs).
