@@ -82,6 +82,30 @@ bool WriteSetPictureNumber(VDocNode& ioImage, eDocProperty inProperty, double in
 
 }   // namespace
 
+bool VFormObjectWriteActionController::_FloatingPicturePlace(const VString& inID, int32_t inCaret, int32_t& outPage,
+                                                             int32_t& outSection, int32_t& outKind)
+{
+    outPage = outSection = 0;
+    outKind = kPageSection_All;
+    VRefPtr<VDocTextLayout> pages = AdoptRef(fArea->RetainPrintLayout());
+    VRect rect;
+    if (pages)
+        outPage = pages->GetFixedNodeRect(inID, rect);
+    if (outPage <= 0)
+        return false;
+    // The page the caret is on when the picture shows there too, else the
+    // first that shows it.
+    const int32_t caretPage = pages->GetPageIndexAt(inCaret);
+    if (const VDocText* shown = _ShownDocument(); shown != nullptr && caretPage != outPage)
+        for (const VRefPtr<VDocImage>& image : shown->GetFloatingImages())
+            if (image->GetID().EqualToStringRaw(inID) && pages->PictureShowsOnPage(*image, caretPage))
+                outPage = caretPage;
+    ePageSection kind = kPageSection_All;
+    outSection = pages->GetPageSection(outPage, kind);
+    outKind = kind;
+    return true;
+}
+
 bool VFormObjectWriteActionController::_InvokeAnchorAction(const stCompositeAction& inAction, const Invocation& inCall)
 {
     const bool origin = inAction.IsParameterAction("anchorOrigin"),
@@ -101,26 +125,11 @@ bool VFormObjectWriteActionController::_InvokeAnchorAction(const stCompositeActi
     const bool paged = inCall.fView->GetPageMode() == kLayoutPageMode_Page;
     if ((origin || section || page) && !paged)
         return true;
-    // Where the picture shows now: its first page, its section and the
-    // kind of page that is in the section.
-    int32_t shownPage = 0, shownSection = 0;
-    ePageSection kind = kPageSection_All;
-    if (section || page) {
-        VRefPtr<VDocTextLayout> pages = AdoptRef(fArea->RetainPrintLayout());
-        VRect rect;
-        if (pages)
-            shownPage = pages->GetFixedNodeRect(floating, rect);
-        if (shownPage <= 0)
-            return true;
-        // The page the caret is on when the picture shows there too.
-        const int32_t caretPage = pages->GetPageIndexAt(inCall.fStart);
-        const VDocText* shown = _ShownDocument();
-        if (shown != nullptr && caretPage != shownPage)
-            for (const VRefPtr<VDocImage>& image : shown->GetFloatingImages())
-                if (image->GetID().EqualToStringRaw(floating) && pages->PictureShowsOnPage(*image, caretPage))
-                    shownPage = caretPage;
-        shownSection = pages->GetPageSection(shownPage, kind);
-    }
+    // Where the picture shows now: its page, its section and the kind of
+    // page that is in the section.
+    int32_t shownPage = 0, shownSection = 0, kind = kPageSection_All;
+    if ((section || page) && !_FloatingPicturePlace(floating, inCall.fStart, shownPage, shownSection, kind))
+        return true;
     const VString& value = inAction.fValue;
     inCall.fView->BeginGroupUndo();
     (void)fArea->ChangeDocument([&](VDocText& ioDoc) {

@@ -2651,10 +2651,18 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         return true;
     }
     if (WriteStatusIs(name, "anchorSection") && WriteStatusIs(value, "current")) {
+        // The section the action would give a floating picture: the one it
+        // shows in; else the selection's.
         if (doc != nullptr) {
-            (void)_SectionStyle();
+            (void)_ImageStyle();
+            int32_t page = 0, section = 0, kind = 0;
+            if (fArea == nullptr || fCaches->fImageID.IsEmpty() ||
+                !_FloatingPicturePlace(fCaches->fImageID, fCaches->fStart, page, section, kind)) {
+                (void)_SectionStyle();
+                section = fCaches->fSectionIndex;
+            }
             LocalizeString(VString("Section"), outName);
-            outName.AppendString(VString((" " + WriteStatusDecimal(fCaches->fSectionIndex)).c_str()));
+            outName.AppendString(VString((" " + WriteStatusDecimal(section)).c_str()));
         }
         return true;
     }
@@ -2663,9 +2671,11 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         // pass and only for a floating picture, the one the item is for.
         (void)_ImageStyle();
         if (fArea != nullptr && doc != nullptr && !fCaches->fImageID.IsEmpty()) {
+            // The page the action would give it: the one it shows on.
             if (fCaches->fPageNumber == 0) {
-                VRefPtr<VDocTextLayout> layout = AdoptRef(fArea->RetainPrintLayout());
-                fCaches->fPageNumber = std::max(layout ? layout->GetPageIndexAt(fCaches->fStart) : 1, 1);
+                int32_t page = 0, section = 0, kind = 0;
+                fCaches->fPageNumber =
+                    _FloatingPicturePlace(fCaches->fImageID, fCaches->fStart, page, section, kind) ? page : 1;
             }
             outName = VString(WriteStatusDecimal(fCaches->fPageNumber).c_str());
         }

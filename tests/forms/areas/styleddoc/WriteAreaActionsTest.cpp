@@ -1495,6 +1495,17 @@ TEST_F(WriteAreaActions, AFloatingPictureIsPlacedOnItsPages)
     EXPECT_EQ(status("anchorVerticalAlign?value=top"), "11 ");
     // The section has no first, left or right pages.
     EXPECT_EQ(status("anchorPage?value=currentSubSection"), "00 ");
+    // The titles of "current" name the page and section the picture shows
+    // on, not those of the caret (page 1).
+    auto title = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second.GetDisplayName().ToStdString();
+    };
+    EXPECT_EQ(title("anchorPage?value=current"), "2");
+    EXPECT_NE(title("anchorSection?value=current").find(" 2"), std::string::npos)
+        << title("anchorSection?value=current");
 
     double pageWidth = 0, pageHeight = 0;
     {
