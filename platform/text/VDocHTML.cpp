@@ -65,8 +65,15 @@ struct DocHTMLImageNumber {
     const char* fAttribute;
 };
 constexpr DocHTMLImageNumber kDocHTMLImageNumbers[] = {
-    {kDOC_PROP_WIDTH, "data-8z-width"}, {kDOC_PROP_HEIGHT, "data-8z-height"},    {kDOC_PROP_LEFT, "data-8z-left"},
-    {kDOC_PROP_TOP, "data-8z-top"},     {kDOC_PROP_ANCHOR_PAGE, "data-8z-page"},
+    {kDOC_PROP_WIDTH, "data-8z-width"},
+    {kDOC_PROP_HEIGHT, "data-8z-height"},
+    {kDOC_PROP_LEFT, "data-8z-left"},
+    {kDOC_PROP_TOP, "data-8z-top"},
+    {kDOC_PROP_ANCHOR_PAGE, "data-8z-page"},
+    {kDOC_PROP_ANCHOR_ORIGIN, "data-8z-origin"},
+    {kDOC_PROP_ANCHOR_HALIGN, "data-8z-halign"},
+    {kDOC_PROP_ANCHOR_VALIGN, "data-8z-valign"},
+    {kDOC_PROP_ANCHOR_SECTION, "data-8z-anchor-section"},
 };
 // The document's dates, on the body.
 constexpr DocHTMLImageNumber kDocHTMLDates[] = {

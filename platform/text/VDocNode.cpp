@@ -98,6 +98,10 @@ void VDocNode::Init()
             {kDOC_PROP_IMAGE_ALT_TEXT, "8z-alt-text"},
             {kDOC_PROP_NEW_PARA_CLASS, "8z-new-para-class"},
             {kDOC_PROP_ANCHOR_PAGE, "8z-anchor-page"},
+            {kDOC_PROP_ANCHOR_ORIGIN, "8z-anchor-origin"},
+            {kDOC_PROP_ANCHOR_HALIGN, "8z-anchor-halign"},
+            {kDOC_PROP_ANCHOR_VALIGN, "8z-anchor-valign"},
+            {kDOC_PROP_ANCHOR_SECTION, "8z-anchor-section"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

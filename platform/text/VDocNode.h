@@ -97,8 +97,19 @@ enum eDocProperty : uint32_t {
     // makes (empty or none: its own).
     kDOC_PROP_NEW_PARA_CLASS,
     // The page (1-based) a picture anchored to the page shows on (none: the
-    // first).
+    // first), or the pages of its sections: -1 all, -2 the first page of
+    // each, -3 the left (even) pages, -4 the right (odd) pages.
     kDOC_PROP_ANCHOR_PAGE,
+    // Where a picture anchored to the page is placed: the box it is
+    // aligned in (3 the paper, 0 the header, 1 the footer; none: the
+    // paper), its horizontal and vertical alignment in it (1 left or top,
+    // 2 right or bottom, 3 centred; none: at its left and top offsets from
+    // the paper's corner) and the section whose pages show it (1-based;
+    // none or -1: every section).
+    kDOC_PROP_ANCHOR_ORIGIN,
+    kDOC_PROP_ANCHOR_HALIGN,
+    kDOC_PROP_ANCHOR_VALIGN,
+    kDOC_PROP_ANCHOR_SECTION,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

@@ -1336,20 +1336,47 @@ double doclayout_PictureLength(const VDocNode& inImage, eDocProperty inProperty)
     return end != nullptr && *end == 0 && std::isfinite(value) ? value : -1;
 }
 
-// The page a picture anchored to the page shows on: its own (1-based),
-// else the first.
-int32_t doclayout_PictureAnchorPage(const VDocNode& inImage)
+// A whole-number property of a picture, or inDefault when it states none
+// that reads.
+int32_t doclayout_PictureCode(const VDocNode& inImage, eDocProperty inProperty, int32_t inDefault)
 {
-    const auto it = inImage.GetProperties().find(kDOC_PROP_ANCHOR_PAGE);
+    const auto it = inImage.GetProperties().find(inProperty);
     if (it == inImage.GetProperties().end() || it->second.GetNumbers().empty())
-        return 1;
-    const double page = it->second.GetNumbers().front();
-    return std::isfinite(page) && page >= 1 && page <= 1e6 ? int32_t(page) : 1;
+        return inDefault;
+    const double value = it->second.GetNumbers().front();
+    return std::isfinite(value) && value >= -1e6 && value <= 1e6 && value == std::floor(value) ? int32_t(value)
+                                                                                               : inDefault;
 }
 
 }   // namespace
 
-VRect VDocTextLayout::PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureData>* outPicture) const
+bool VDocTextLayout::PictureShowsOnPage(const VDocNode& inImage, int32_t inPage) const
+{
+    if (inPage < 1 || inPage > fPageCount || size_t(inPage) > fPageSections.size())
+        return false;
+    const int32_t section = doclayout_PictureCode(inImage, kDOC_PROP_ANCHOR_SECTION, -1);
+    if (section >= 1 && fPageSections[size_t(inPage - 1)] != section)
+        return false;
+    const int32_t page = doclayout_PictureCode(inImage, kDOC_PROP_ANCHOR_PAGE, 1);
+    // The kind of page in its section: its first, then left (even) and
+    // right (odd) pages.
+    const bool first = fPageStartsSection[size_t(inPage - 1)];
+    switch (page) {
+        case -1:
+            return true;
+        case -2:
+            return first;
+        case -3:
+            return !first && inPage % 2 == 0;
+        case -4:
+            return !first && inPage % 2 == 1;
+        default:
+            // A page of its own; a code that means nothing: the first page.
+            return page >= 1 ? page == inPage : inPage == 1;
+    }
+}
+
+VRect VDocTextLayout::PagePictureRect(const VDocNode& inImage, int32_t inPage, VRefPtr<VPictureData>* outPicture)
 {
     // Only bytes the document keeps are shown: a URL is never fetched.
     VRefPtr<VPictureData> picture;
@@ -1366,8 +1393,40 @@ VRect VDocTextLayout::PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureD
         width = picture ? picture->GetWidth() * 0.75 : 0;
     if (height <= 0)
         height = picture ? picture->GetHeight() * 0.75 : 0;
-    const double left = std::max(doclayout_PictureLength(inImage, kDOC_PROP_LEFT), 0.0);
-    const double top = std::max(doclayout_PictureLength(inImage, kDOC_PROP_TOP), 0.0);
+    double left = std::max(doclayout_PictureLength(inImage, kDOC_PROP_LEFT), 0.0);
+    double top = std::max(doclayout_PictureLength(inImage, kDOC_PROP_TOP), 0.0);
+    // Aligned in its box: the paper, or the page's header or footer.
+    const int32_t hAlign = doclayout_PictureCode(inImage, kDOC_PROP_ANCHOR_HALIGN, 0);
+    const int32_t vAlign = doclayout_PictureCode(inImage, kDOC_PROP_ANCHOR_VALIGN, 0);
+    const int32_t origin = doclayout_PictureCode(inImage, kDOC_PROP_ANCHOR_ORIGIN, 3);
+    if ((hAlign >= 1 && hAlign <= 3) || (vAlign >= 1 && vAlign <= 3) || origin == 0 || origin == 1) {
+        double pageWidth = 0, pageHeight = 0;
+        GetPageSize(std::max(inPage, 1), pageWidth, pageHeight);
+        VRect box{0, 0, pageWidth, pageHeight};
+        const size_t at = size_t(std::max(inPage, 1) - 1);
+        if ((origin == 0 || origin == 1) && at < fHeaderHeights.size() && at < fFooterHeights.size()) {
+            // Where the page draws its header or footer.
+            ePageSection kind = kPageSection_All;
+            const VRect content = GetSectionContentRect(GetPageSection(std::max(inPage, 1), kind));
+            box = origin == 0
+                      ? VRect{content.x, content.y, content.width, fHeaderHeights[at]}
+                      : VRect{content.x, content.GetBottom() - fFooterHeights[at], content.width, fFooterHeights[at]};
+        }
+        auto place = [](int32_t inAlign, double inOffset, double inStart, double inExtent, double inSize) {
+            switch (inAlign) {
+                case 1:
+                    return inStart + inOffset;
+                case 2:
+                    return inStart + inExtent - inSize - inOffset;
+                case 3:
+                    return inStart + (inExtent - inSize) / 2 + inOffset;
+                default:   // at its offset from the box's corner
+                    return inStart + inOffset;
+            }
+        };
+        left = place(hAlign, left, box.x, box.width, width);
+        top = place(vAlign, top, box.y, box.height, height);
+    }
     if (outPicture != nullptr)
         *outPicture = picture;
     if (width <= 0 || height <= 0)
@@ -1384,13 +1443,18 @@ int32_t VDocTextLayout::GetFixedNodeRect(const VString& inID, VRect& outRect)
     for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
         if (!image->GetID().EqualToStringRaw(inID) || !doclayout_IsPageAnchored(*image))
             continue;
-        const VRect rect = PagePictureRect(*image, nullptr);
-        const int32_t page = doclayout_PictureAnchorPage(*image);
-        // A page the document does not reach shows it nowhere.
-        if (rect.IsEmpty() || page > fPageCount)
-            return 0;
-        outRect = rect;
-        return page;
+        // The first page that shows it; none the document reaches shows it
+        // nowhere.
+        for (int32_t page = 1; page <= fPageCount; ++page) {
+            if (!PictureShowsOnPage(*image, page))
+                continue;
+            const VRect rect = PagePictureRect(*image, page, nullptr);
+            if (rect.IsEmpty())
+                return 0;
+            outRect = rect;
+            return page;
+        }
+        return 0;
     }
     return 0;
 }
@@ -1398,10 +1462,10 @@ int32_t VDocTextLayout::GetFixedNodeRect(const VString& inID, VRect& outRect)
 void VDocTextLayout::DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
 {
     for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
-        if (!doclayout_IsPageAnchored(*image) || doclayout_PictureAnchorPage(*image) != inPage)
+        if (!doclayout_IsPageAnchored(*image) || !PictureShowsOnPage(*image, inPage))
             continue;
         VRefPtr<VPictureData> picture;
-        const VRect rect = PagePictureRect(*image, &picture);
+        const VRect rect = PagePictureRect(*image, inPage, &picture);
         if (picture && !rect.IsEmpty())
             picture->Draw(inContext, {inTopLeft.x + rect.x, inTopLeft.y + rect.y, rect.width, rect.height}, nullptr);
     }

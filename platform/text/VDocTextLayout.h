@@ -65,6 +65,9 @@ public:
     // The size of a page (1-based) in points, after its section's
     // orientation.
     void GetPageSize(int32_t inPage, double& outWidth, double& outHeight);
+    // Whether a page shows a picture anchored to the page: by its section
+    // and its page or kind of page (see kDOC_PROP_ANCHOR_PAGE).
+    bool PictureShowsOnPage(const VDocNode& inImage, int32_t inPage) const;
     // The colour under the text (white by default).
     void SetBackgroundColor(const VColor& inColor);
     const VColor& GetBackgroundColor() const { return fBackground; }
@@ -130,9 +133,10 @@ public:
     };
     sPageFlowPosition GetPageFlowPosition(const VDocContainer* inFlow, int32_t inStart, int32_t inEnd);
 
-    // Where a picture anchored to the page lies: its page (its own, else the
-    // first) and its rectangle there in points from the page's top left
-    // (its left and top, its stated width and height, else its own size);
+    // Where a picture anchored to the page lies: the first page that shows
+    // it and its rectangle there in points from the page's top left (its
+    // left and top, or its alignment in its box moved by them; its stated
+    // width and height, else its own size);
     // page 0 for a picture not anchored to the page, one that has no size,
     // one of a page past the last, or a layout without pages. The pages
     // draw such pictures behind their text, in their stacking order.
@@ -202,7 +206,7 @@ private:
     void DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft);
     // The rectangle of a picture anchored to the page, with the picture
     // decoded when asked (empty: no size).
-    VRect PagePictureRect(const VDocNode& inImage, VRefPtr<VPictureData>* outPicture) const;
+    VRect PagePictureRect(const VDocNode& inImage, int32_t inPage, VRefPtr<VPictureData>* outPicture);
     // The header or footer of a page, laid out with its numbers (null when
     // the page has none), with its runs' shadows in outShadows.
     std::unique_ptr<VTextLayout> LayOutPageFlow(int32_t inPage, bool inHeader,

@@ -449,7 +449,8 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
     const auto target = inAction.fTarget;
     const bool paragraphContext =
         target == stCompositeAction::kTarget_None || target == stCompositeAction::kTarget_Paragraph;
-    if (_InvokeBoxAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall))
+    if (_InvokeBoxAction(inAction, inCall) || _InvokeSheetAction(inAction, inCall) ||
+        _InvokeAnchorAction(inAction, inCall))
         return true;
     if (is("dpi")) {
         // The view's resolution for fonts: changes the view only.

@@ -239,6 +239,14 @@ private:
     // The picture actions without a value: insertion, refresh and the
     // stacking of floating pictures (false: not one of theirs).
     bool _InvokePictureAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // The placing of the selected floating picture (false: not one of
+    // those actions).
+    bool _InvokeAnchorAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
+    // Where a floating picture shows in the pages: the caret's page when it
+    // shows there, else the first that shows it; that page's section and
+    // kind of page (an ePageSection). False when no page shows it.
+    bool _FloatingPicturePlace(const ovak::VString& inID, int32_t inCaret, int32_t& outPage, int32_t& outSection,
+                               int32_t& outKind);
     // The style-sheet actions (false: not one of theirs).
     bool _InvokeSheetAction(const ovak::stCompositeAction& inAction, const Invocation& inCall);
     // The box and paragraph actions (false: not one of theirs).

@@ -739,8 +739,23 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
             const auto anchor = image->GetProperties().find(kDOC_PROP_IMAGE_ANCHOR);
             const bool page = anchor == image->GetProperties().end() ||
                               anchor->second.GetString().EqualToString(VString("page"), false);
-            c.fImage.fAnchorSection = page ? -1 : -2;
-            c.fImage.fAnchorPage = page ? -1 : -2;
+            // Placed on pages: the stored box (the paper when none),
+            // alignments (none: at its offsets from the corner, as at the
+            // left and top), section (none: all) and page (none: the
+            // first). Anchored to a paragraph: the current section.
+            auto code = [&image](eDocProperty inProperty, int32_t inDefault) {
+                const auto it = image->GetProperties().find(inProperty);
+                if (it == image->GetProperties().end() || it->second.GetNumbers().empty() ||
+                    !std::isfinite(it->second.GetNumbers().front()))
+                    return inDefault;
+                return int32_t(it->second.GetNumbers().front());
+            };
+            c.fImage.fAnchorOrigin = code(kDOC_PROP_ANCHOR_ORIGIN, 3);
+            c.fImage.fAnchorHAlign = code(kDOC_PROP_ANCHOR_HALIGN, 1);
+            c.fImage.fAnchorVAlign = code(kDOC_PROP_ANCHOR_VALIGN, 1);
+            const int32_t section = code(kDOC_PROP_ANCHOR_SECTION, -1);
+            c.fImage.fAnchorSection = !page ? -2 : section >= 1 ? section : -1;
+            c.fImage.fAnchorPage = page ? code(kDOC_PROP_ANCHOR_PAGE, 1) : -2;
         } else {
             image = nullptr;
         }
@@ -2498,9 +2513,14 @@ bool VFormObjectWriteActionController::_GetSheetImageTableStatus(const stComposi
                                                                                       : -2;
         bool on = notCurrent;
         if (on && inAction.fHasParameter && _ParseAnchorPage(value) == -3) {
-            // The selection is in no subsection of its section.
-            (void)_SectionStyle();
+            // The pages of the kind the selection is on: a section with
+            // first, left or right pages.
             on = false;
+            if (VRefPtr<VDocTextLayout> pages = AdoptRef(fArea->RetainPrintLayout())) {
+                ePageSection kind = kPageSection_All;
+                (void)pages->GetPageSection(pages->GetPageIndexAt(fCaches->fStart), kind);
+                on = kind != kPageSection_All;
+            }
         }
         ioCall.Enable(ioCall.fGate && on);
         if (!on)
@@ -2631,10 +2651,18 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         return true;
     }
     if (WriteStatusIs(name, "anchorSection") && WriteStatusIs(value, "current")) {
+        // The section the action would give a floating picture: the one it
+        // shows in; else the selection's.
         if (doc != nullptr) {
-            (void)_SectionStyle();
+            (void)_ImageStyle();
+            int32_t page = 0, section = 0, kind = 0;
+            if (fArea == nullptr || fCaches->fImageID.IsEmpty() ||
+                !_FloatingPicturePlace(fCaches->fImageID, fCaches->fStart, page, section, kind)) {
+                (void)_SectionStyle();
+                section = fCaches->fSectionIndex;
+            }
             LocalizeString(VString("Section"), outName);
-            outName.AppendString(VString((" " + WriteStatusDecimal(fCaches->fSectionIndex)).c_str()));
+            outName.AppendString(VString((" " + WriteStatusDecimal(section)).c_str()));
         }
         return true;
     }
@@ -2643,9 +2671,11 @@ bool VFormObjectWriteActionController::_DynamicDisplayName(const stCompositeActi
         // pass and only for a floating picture, the one the item is for.
         (void)_ImageStyle();
         if (fArea != nullptr && doc != nullptr && !fCaches->fImageID.IsEmpty()) {
+            // The page the action would give it: the one it shows on.
             if (fCaches->fPageNumber == 0) {
-                VRefPtr<VDocTextLayout> layout = AdoptRef(fArea->RetainPrintLayout());
-                fCaches->fPageNumber = std::max(layout ? layout->GetPageIndexAt(fCaches->fStart) : 1, 1);
+                int32_t page = 0, section = 0, kind = 0;
+                fCaches->fPageNumber =
+                    _FloatingPicturePlace(fCaches->fImageID, fCaches->fStart, page, section, kind) ? page : 1;
             }
             outName = VString(WriteStatusDecimal(fCaches->fPageNumber).c_str());
         }

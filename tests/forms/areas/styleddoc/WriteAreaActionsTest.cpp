@@ -21,6 +21,7 @@
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VBase64Coder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VPaper.h"
@@ -32,6 +33,7 @@
 #include "platform/text/VDocBox.h"
 #include "platform/text/VStyledText.h"
 #include "platform/text/VDocText.h"
+#include "platform/text/VDocTextLayout.h"
 #include "platform/text/VWriteIntf.h"
 #include "tests/forms/printing/PdfTools.h"
 
@@ -1436,6 +1438,196 @@ TEST_F(WriteAreaActions, AFloatingPictureMovesToTheFrontOrTheBack)
     Area("r")->GetVFrameTextEdit()->SelectFixedNodeByID(first->GetID());
     const std::string lockedBefore = Stored(*fLocked);
     EXPECT_TRUE(Invoke(Area("r"), "moveToFront"));
+    EXPECT_EQ(Stored(*fLocked), lockedBefore);
+}
+
+// The selected floating picture placed on its pages: its box, its
+// alignments, its section and its page, each as one undo step kept by the
+// stored form, shown by its state and followed by the pages; the box,
+// section and page only where there are pages, and nothing for a picture
+// not selected, another context or a locked area.
+TEST_F(WriteAreaActions, AFloatingPictureIsPlacedOnItsPages)
+{
+    VFormObject_Write* area = Area("a");
+    VStyledTextEditView* view = area->GetVFrameTextEdit();
+    VDocText* doc = fDoc->GetDocument();
+    ASSERT_TRUE(doc->StartSectionAt(12));   // "Second" starts page 2
+    std::string png;
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    VRefPtr<VDocImage> image = AdoptRef(doc->AddFloatingPicture(doc->AddPictureData(png), true));
+    ASSERT_TRUE(image);
+    const VString id = image->GetID();
+    for (const auto& [property, value] :
+         {std::pair{kDOC_PROP_WIDTH, 40.0}, std::pair{kDOC_PROP_HEIGHT, 30.0}, std::pair{kDOC_PROP_LEFT, 100.0},
+          std::pair{kDOC_PROP_TOP, 80.0}, std::pair{kDOC_PROP_ANCHOR_PAGE, 2.0}})
+        image->GetProperties()[property].GetNumbers().assign(1, value);
+    fDoc->AnnounceChange();
+    ASSERT_TRUE(Invoke(area, "pageMode?value=page"));
+    auto number = [&](const VDocNode& inNode, eDocProperty inProperty) {
+        const auto it = inNode.GetProperties().find(inProperty);
+        return it == inNode.GetProperties().end() || it->second.GetNumbers().empty() ? -99.0
+                                                                                     : it->second.GetNumbers().front();
+    };
+    auto status = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        const V8ZActionUIState& got = states.Begin()->second;
+        return std::to_string(got.State().IsEnabled()) + std::to_string(got.State().IsChecked()) + " " +
+               got.GetValueForUpdate().ToStdString();
+    };
+    auto select = [&] {
+        area->Select(0, 0);
+        view->SelectFixedNodeByID(id);
+    };
+    select();
+    // The states of what it keeps: on page 2, the paper's corner moved by
+    // its offsets, every section.
+    EXPECT_EQ(status("anchorPage"), "10 anchorPage?value=current");
+    EXPECT_EQ(status("anchorPage?value=all"), "10 ");
+    // Without a value, the section of a picture on a page of its own is
+    // not offered; with one it is.
+    EXPECT_EQ(status("anchorSection"), "00 ");
+    EXPECT_EQ(status("anchorSection?value=all"), "11 ");
+    EXPECT_EQ(status("anchorOrigin"), "10 anchorOrigin?value=paper-box");
+    EXPECT_EQ(status("anchorHorizontalAlign"), "10 anchorHorizontalAlign?value=left");
+    EXPECT_EQ(status("anchorVerticalAlign?value=top"), "11 ");
+    // The section has no first, left or right pages.
+    EXPECT_EQ(status("anchorPage?value=currentSubSection"), "00 ");
+    // The titles of "current" name the page and section the picture shows
+    // on, not those of the caret (page 1).
+    auto title = [&](const char* inAction) {
+        V8ZActionUIStateCollection states;
+        (void)states.Insert(VString(inAction));
+        V8ZActionManager::_GetActionStatus(states, static_cast<I8ZActionHandler*>(area));
+        return states.Begin()->second.GetDisplayName().ToStdString();
+    };
+    EXPECT_EQ(title("anchorPage?value=current"), "2");
+    EXPECT_NE(title("anchorSection?value=current").find(" 2"), std::string::npos)
+        << title("anchorSection?value=current");
+
+    double pageWidth = 0, pageHeight = 0;
+    {
+        VRefPtr<VDocTextLayout> pages = AdoptRef(area->RetainPrintLayout());
+        pages->GetPageSize(2, pageWidth, pageHeight);
+    }
+    struct Case {
+        int32_t fMode;   // the view's page mode
+        const char* fAction;
+        std::vector<std::pair<eDocProperty, double>> fStored;   // empty: unchanged
+        const char* fState;                                     // the action's state after it
+        int32_t fPage;                                          // the first page showing it
+        double fLeft, fTop;                                     // there
+    };
+    const Case cases[] = {
+        {1,
+         "anchorHorizontalAlign?value=right",
+         {{kDOC_PROP_ANCHOR_HALIGN, 2}, {kDOC_PROP_LEFT, 0}},
+         "anchorHorizontalAlign",
+         2,
+         pageWidth - 40,
+         80},
+        {1,
+         "image/anchorVerticalAlign?value=center",
+         {{kDOC_PROP_ANCHOR_VALIGN, 3}, {kDOC_PROP_TOP, 0}},
+         "anchorVerticalAlign",
+         2,
+         100,
+         (pageHeight - 30) / 2},
+        {1,
+         "anchorOrigin?value=paper-box",
+         {{kDOC_PROP_ANCHOR_ORIGIN, 3}, {kDOC_PROP_LEFT, 0}, {kDOC_PROP_TOP, 0}},
+         "anchorOrigin",
+         2,
+         0,
+         0},
+        {1, "anchorPage?value=all", {{kDOC_PROP_ANCHOR_PAGE, -1}}, "anchorPage", 1, 100, 80},
+        {1, "anchorSection?value=current", {{kDOC_PROP_ANCHOR_SECTION, 2}}, nullptr, 2, 100, 80},
+        // Where it already is.
+        {1, "anchorPage?value=current", {}, nullptr, 2, 100, 80},
+        {1, "anchorSection?value=all", {}, nullptr, 2, 100, 80},
+        // Without pages: alignments only.
+        {0, "anchorHorizontalAlign?value=left", {{kDOC_PROP_ANCHOR_HALIGN, 1}, {kDOC_PROP_LEFT, 0}}, nullptr, 2, 0, 80},
+        {0, "anchorOrigin?value=header-box", {}, nullptr, 2, 100, 80},
+        {2, "anchorPage?value=all", {}, nullptr, 2, 100, 80},
+        {0, "anchorSection?value=current", {}, nullptr, 2, 100, 80},
+        // Other contexts.
+        {1, "paragraph/anchorPage?value=all", {}, nullptr, 2, 100, 80},
+        {1, "section/anchorHorizontalAlign?value=right", {}, nullptr, 2, 100, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fAction) + " in mode " + std::to_string(c.fMode));
+        VWriteDocumentStyle settings = area->GetViewSettings();
+        settings.layoutPageMode = uint8_t(c.fMode);
+        area->SetViewSettings(settings);
+        select();
+        view->ResetUndoRedo();
+        area->SetEditedTextDirty(false);
+        const std::string before = Stored(*fDoc);
+        EXPECT_TRUE(Invoke(area, c.fAction));
+        if (c.fStored.empty()) {
+            EXPECT_EQ(Stored(*fDoc), before);
+            EXPECT_FALSE(view->CanUndo());
+            EXPECT_FALSE(area->IsEditedTextDirty());
+            continue;
+        }
+        EXPECT_TRUE(area->IsEditedTextDirty());
+        // The stored form keeps it.
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(VString(Stored(*fDoc).c_str())));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->GetFloatingImages().size(), 1u);
+        for (const auto& [property, value] : c.fStored)
+            EXPECT_EQ(number(*back->GetFloatingImages()[0], property), value) << property;
+        // The pages show it there.
+        settings.layoutPageMode = 1;
+        area->SetViewSettings(settings);
+        VRefPtr<VDocTextLayout> pages = AdoptRef(area->RetainPrintLayout());
+        VRect rect;
+        EXPECT_EQ(pages->GetFixedNodeRect(id, rect), c.fPage);
+        EXPECT_DOUBLE_EQ(rect.x, c.fLeft);
+        EXPECT_DOUBLE_EQ(rect.y, c.fTop);
+        if (c.fState != nullptr) {
+            select();
+            const std::string shown = status(c.fState);
+            EXPECT_EQ(shown.substr(0, 2), "10");
+            // Its state's value sent back is the action itself.
+            EXPECT_EQ(shown.substr(3), c.fAction[0] == 'i' ? std::string(c.fAction).substr(6) : c.fAction);
+        }
+        // One undo puts it back.
+        ASSERT_TRUE(Invoke(area, "undo"));
+        EXPECT_EQ(Stored(*fDoc), before);
+        EXPECT_FALSE(view->CanUndo());
+    }
+
+    // On every page, the pages of a section with left and right pages: its
+    // kind of page on the one it shows on.
+    {
+        VRefPtr<VDocClassStyle> left(doc->RetainSection(2, kPageSection_Left, true), false);
+        ASSERT_TRUE(left);
+    }
+    fDoc->AnnounceChange();
+    select();
+    EXPECT_EQ(status("anchorPage?value=currentSubSection"), "00 ");   // the caret is on page 1
+    view->ResetUndoRedo();
+    EXPECT_TRUE(Invoke(area, "anchorPage?value=currentSubSection"));
+    EXPECT_EQ(number(*doc->GetFloatingImages()[0], kDOC_PROP_ANCHOR_PAGE), -3);   // page 2 is a left page
+    EXPECT_EQ(status("anchorPage"), "10 anchorPage?value=currentSubSection");
+    EXPECT_EQ(status("anchorSection"), "10 anchorSection?value=all");
+    ASSERT_TRUE(Invoke(area, "undo"));
+
+    // No picture selected, an inline one, or a locked area: nothing.
+    area->Select(0, 0);
+    view->SelectFixedNodeByID(VString());
+    const std::string before = Stored(*fDoc);
+    EXPECT_TRUE(Invoke(area, "anchorHorizontalAlign?value=right"));
+    EXPECT_EQ(Stored(*fDoc), before);
+    VDocText* locked = fLocked->GetDocument();
+    VRefPtr<VDocImage> other = AdoptRef(locked->AddFloatingPicture(locked->AddPictureData(png), true));
+    fLocked->AnnounceChange();
+    Area("r")->GetVFrameTextEdit()->SelectFixedNodeByID(other->GetID());
+    const std::string lockedBefore = Stored(*fLocked);
+    EXPECT_TRUE(Invoke(Area("r"), "anchorVerticalAlign?value=bottom"));
     EXPECT_EQ(Stored(*fLocked), lockedBefore);
 }
 

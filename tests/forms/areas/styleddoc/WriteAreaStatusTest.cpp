@@ -1242,7 +1242,9 @@ TEST_F(WriteAreaStatus, APictureSelectedBringsItsAnchoringMenu)
     EXPECT_TRUE(HasLine(floating, "#anchorLayout?value=front=TE_TokenFront +"));
     for (const char* present : {"#moveToFront", "#moveToBack", "#anchorHorizontalAlign", "#anchorVerticalAlign"})
         EXPECT_TRUE(HasID(floating, present)) << present;
-    EXPECT_TRUE(HasLine(floating, "#anchorHorizontalAlign?value=left=TE_TokenLeft"));
+    // It floats at its place from the paper's corner: left and top.
+    EXPECT_TRUE(HasLine(floating, "#anchorHorizontalAlign?value=left=TE_TokenLeft +"));
+    EXPECT_TRUE(HasLine(floating, "#anchorHorizontalAlign?value=center=TE_TokenCenter"));
     area->SelectContextMenuItemByCommandID(VString("#anchorLayout?value=inline"));
     EXPECT_TRUE(fDoc->GetDocument()->GetFloatingImages().empty());
 }

@@ -413,3 +413,33 @@ TEST_F(WritePrintCommands, PageAnchoredPicturesPrintOnTheirPage)
     EXPECT_FALSE(std::regex_search(images, std::regex("\\n +3 +[0-9]+ +image"))) << images;
     EXPECT_EQ(PageTexts(fPDF), (std::vector<std::string>{"Alpha", "Bravo", "Charlie"}));
 }
+
+// A picture on every page prints on each; one on every page of a section
+// only on that section's; one on left pages none of whose pages is left
+// (each section here is one page, its first) nowhere.
+TEST_F(WritePrintCommands, PicturesOnSeveralPagesPrintOnEachOfThem)
+{
+    MakeSections();
+    std::string png;
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    const VString bytes = fDoc->AddPictureData(png);
+    for (const auto& [section, page] : {std::pair{0.0, -1.0}, std::pair{3.0, -1.0}, std::pair{0.0, -3.0}}) {
+        VRefPtr<VDocImage> image(fDoc->AddFloatingPicture(bytes, true), false);
+        for (const auto& [property, value] :
+             {std::pair{kDOC_PROP_WIDTH, 20.0}, std::pair{kDOC_PROP_HEIGHT, 20.0},
+              std::pair{kDOC_PROP_ANCHOR_PAGE, page}, std::pair{kDOC_PROP_ANCHOR_HALIGN, 2.0},
+              std::pair{kDOC_PROP_ANCHOR_SECTION, section}})
+            if (value != 0)
+                image->GetProperties()[property].GetNumbers().assign(1, value);
+    }
+    ASSERT_EQ(h.Run("Document area print(vDoc)"), 0);
+    const std::string images = pdftest::RunTool({"pdfimages", "-list", fPDF});
+    auto on = [&images](int inPage) {
+        const std::regex line(std::string("\\n +") + std::to_string(inPage) + " +[0-9]+ +image");
+        return std::distance(std::sregex_iterator(images.begin(), images.end(), line), std::sregex_iterator());
+    };
+    EXPECT_EQ(on(1), 1) << images;
+    EXPECT_EQ(on(2), 1) << images;
+    EXPECT_EQ(on(3), 2) << images;
+}

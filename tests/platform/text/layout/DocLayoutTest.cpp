@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/core/VBase64Coder.h"
 #include "platform/graphics/VPrintJob.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -892,6 +893,145 @@ TEST(DocLayout, ASectionsColumnsCarryItsTextAcrossThePage)
     // Draft mode has one column.
     layout->SetLayoutPageMode(kLayoutPageMode_Draft);
     EXPECT_NEAR(layout->GetRangeRectOnPage(ParagraphStart(*doc, 79), ParagraphStart(*doc, 79), 1).x, content.x, 0.01);
+}
+
+}   // namespace doclayout_test
+
+namespace doclayout_test {
+
+// A picture anchored to the page shows on its own page, on every page, or
+// on the first, left or right pages of every section or of one; aligned
+// in the paper, the header or the footer it sits at the left, right or
+// middle moved by its offset, and a stored form read back places it alike.
+TEST(DocLayout, PagePicturesShowOnTheirPagesAtTheirAlignment)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(300);
+    AddPageFooter(*doc);
+    ASSERT_TRUE(doc->StartSectionAt(ParagraphStart(*doc, 150)));
+    std::string png;   // one pixel
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    const VString bytes = doc->AddPictureData(png);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    const int32_t pages = layout->GetPageCount();
+    // Section 2 starts on a page after page 2 and at least two before the
+    // end, so that each kind of page occurs in both sections.
+    const int32_t second = layout->GetPageIndexAt(ParagraphStart(*doc, 150));
+    ASSERT_GE(second, 4);
+    ASSERT_GE(pages, second + 2);
+
+    struct Case {
+        double fSection, fPage;   // 0: not stated
+        std::function<bool(int32_t)> fShows;
+    };
+    auto sectionOf = [&](int32_t inPage) { return inPage < second ? 1 : 2; };
+    auto starts = [&](int32_t inPage) { return inPage == 1 || inPage == second; };
+    const Case cases[] = {
+        {0, 0, [](int32_t p) { return p == 1; }},
+        {0, 3, [](int32_t p) { return p == 3; }},
+        {0, double(pages + 1), [](int32_t) { return false; }},
+        {0, -1, [](int32_t) { return true; }},
+        {0, -2, starts},
+        {0, -3, [&](int32_t p) { return !starts(p) && p % 2 == 0; }},
+        {0, -4, [&](int32_t p) { return !starts(p) && p % 2 == 1; }},
+        {-1, -1, [](int32_t) { return true; }},
+        {2, -1, [&](int32_t p) { return sectionOf(p) == 2; }},
+        {1, -3, [&](int32_t p) { return sectionOf(p) == 1 && !starts(p) && p % 2 == 0; }},
+        {2, 1, [](int32_t) { return false; }},       // its page is not in its section
+        {0, -7, [](int32_t p) { return p == 1; }},   // a code that means nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("section " + std::to_string(c.fSection) + " page " + std::to_string(c.fPage));
+        VRefPtr<VDocImage> image(doc->AddFloatingPicture(bytes, true), false);
+        image->GetProperties()[kDOC_PROP_WIDTH].GetNumbers().assign(1, 40);
+        image->GetProperties()[kDOC_PROP_HEIGHT].GetNumbers().assign(1, 30);
+        if (c.fSection != 0)
+            image->GetProperties()[kDOC_PROP_ANCHOR_SECTION].GetNumbers().assign(1, c.fSection);
+        if (c.fPage != 0)
+            image->GetProperties()[kDOC_PROP_ANCHOR_PAGE].GetNumbers().assign(1, c.fPage);
+        doc->Touch();
+        int32_t firstShown = 0;
+        for (int32_t p = 1; p <= pages; ++p) {
+            EXPECT_EQ(layout->PictureShowsOnPage(*image, p), c.fShows(p)) << p;
+            if (firstShown == 0 && c.fShows(p))
+                firstShown = p;
+        }
+        VRect rect;
+        EXPECT_EQ(layout->GetFixedNodeRect(image->GetID(), rect), firstShown);
+        // The pages that show it draw it.
+        if (firstShown != 0) {
+            VRecordingGraphicContext gc;
+            layout->DrawPage(gc, firstShown, {0, 0});
+            EXPECT_NE(gc.GetLog().find("0,0,40,30"), std::string::npos) << gc.GetLog();
+        }
+        (void)doc->RemoveFloatingPicture(image->GetID());
+    }
+
+    // Alignments in their box, moved by the offsets.
+    double width = 0, height = 0;
+    layout->GetPageSize(1, width, height);
+    VRefPtr<VDocImage> image(doc->AddFloatingPicture(bytes, true), false);
+    VDocNode::PropertyMap& props = image->GetProperties();
+    props[kDOC_PROP_WIDTH].GetNumbers().assign(1, 40);
+    props[kDOC_PROP_HEIGHT].GetNumbers().assign(1, 30);
+    props[kDOC_PROP_LEFT].GetNumbers().assign(1, 10);
+    props[kDOC_PROP_TOP].GetNumbers().assign(1, 5);
+    struct Placed {
+        double fOrigin, fHAlign, fVAlign;   // 0: not stated
+        double fLeft, fTop;                 // -1: the footer's, checked below
+    };
+    const Placed placed[] = {
+        {0, 0, 0, 10, 5},
+        {3, 1, 1, 10, 5},
+        {3, 2, 2, width - 50, height - 35},
+        {0, 3, 3, (width - 40) / 2 + 10, (height - 30) / 2 + 5},
+        {0, 0, 2, 10, height - 35},
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(std::to_string(p.fOrigin) + "/" + std::to_string(p.fHAlign) + "/" + std::to_string(p.fVAlign));
+        for (const auto& [property, value] :
+             {std::pair{kDOC_PROP_ANCHOR_ORIGIN, p.fOrigin}, std::pair{kDOC_PROP_ANCHOR_HALIGN, p.fHAlign},
+              std::pair{kDOC_PROP_ANCHOR_VALIGN, p.fVAlign}})
+            if (value == 0)
+                props.erase(property);
+            else
+                props[property].GetNumbers().assign(1, value);
+        doc->Touch();
+        VRect rect;
+        ASSERT_EQ(layout->GetFixedNodeRect(image->GetID(), rect), 1);
+        EXPECT_DOUBLE_EQ(rect.x, p.fLeft);
+        EXPECT_DOUBLE_EQ(rect.y, p.fTop);
+        EXPECT_DOUBLE_EQ(rect.width, 40);
+        // The stored form places it alike.
+        VRefPtr<VDocText> back(
+            VDocHTMLParserSerializer::ParseDocument(VDocHTMLParserSerializer::SerializeDocument(*doc)), false);
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->GetFloatingImages().size(), 1u);
+        VRefPtr<VDocTextLayout> again(new VDocTextLayout(back.Get()), false);
+        VRect backRect;
+        ASSERT_EQ(again->GetFixedNodeRect(back->GetFloatingImages()[0]->GetID(), backRect), 1);
+        EXPECT_DOUBLE_EQ(backRect.x, rect.x);
+        EXPECT_DOUBLE_EQ(backRect.y, rect.y);
+    }
+    // In the footer's box: at the bottom of the footer, inside the margins;
+    // at the top of the footer, below the body.
+    props[kDOC_PROP_ANCHOR_ORIGIN].GetNumbers().assign(1, 1);
+    props[kDOC_PROP_ANCHOR_HALIGN].GetNumbers().assign(1, 1);
+    props[kDOC_PROP_ANCHOR_VALIGN].GetNumbers().assign(1, 2);
+    props[kDOC_PROP_TOP].GetNumbers().assign(1, 0);
+    doc->Touch();
+    VRect bottom;
+    ASSERT_EQ(layout->GetFixedNodeRect(image->GetID(), bottom), 1);
+    EXPECT_NEAR(bottom.x, 56.69 + 10, 0.01);                 // the left margin and the offset
+    EXPECT_NEAR(bottom.GetBottom(), height - 56.69, 0.01);   // above the bottom margin
+    props[kDOC_PROP_ANCHOR_VALIGN].GetNumbers().assign(1, 1);
+    doc->Touch();
+    VRect top;
+    ASSERT_EQ(layout->GetFixedNodeRect(image->GetID(), top), 1);
+    // The footer's top: below the body, less than a picture's height
+    // above the bottom margin (the footer is one line).
+    EXPECT_GT(top.y, bottom.y);
+    EXPECT_LT(top.y, height - 56.69);
 }
 
 }   // namespace doclayout_test
