@@ -30,15 +30,7 @@ constexpr double kContentHeight = 841.89 - 2 * 56.69;
 
 VRefPtr<VDocText> MakeDocument()
 {
-    VRefPtr<VDocText> doc(new VDocText(), false);
-    doc->EnsureParagraph();
-    VString text;
-    for (int i = 1; i <= kParagraphs; ++i) {
-        if (i > 1)
-            text += "\r";
-        text += VString(ParagraphText(i).c_str());
-    }
-    doc->ReplaceText(0, 0, text);
+    VRefPtr<VDocText> doc = ParagraphDocument(kParagraphs);
     VRefPtr<VDocContainer> footer(doc->RetainFooter(1, kPageSection_All, true), false);
     footer->ReplaceText(0, 0, VString("Page "));
     footer->ReplaceByRef(5, 5, kSpanTextRef_Expression, VString("PageNumber"), VString("#"));

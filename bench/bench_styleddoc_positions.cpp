@@ -27,23 +27,9 @@ constexpr double kPositionBudgetSeconds = 50e-6;
 constexpr double kContentWidth = 595.276 - 2 * 56.69;
 constexpr double kContentHeight = 841.89 - 2 * 56.69;
 
-VRefPtr<VDocText> MakeDocument()
-{
-    VRefPtr<VDocText> doc(new VDocText(), false);
-    doc->EnsureParagraph();
-    VString text;
-    for (int i = 1; i <= kParagraphs; ++i) {
-        if (i > 1)
-            text += "\r";
-        text += VString(ParagraphText(i).c_str());
-    }
-    doc->ReplaceText(0, 0, text);
-    return doc;
-}
-
 void BM_DocPositions_FirstLayout(benchmark::State& state)
 {
-    VRefPtr<VDocText> doc = MakeDocument();
+    VRefPtr<VDocText> doc = ParagraphDocument(kParagraphs);
     int32_t pages = 0;
     for (auto _ : state) {
         VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
@@ -91,7 +77,7 @@ BENCHMARK(BM_Pango_PagesByHeight)->Unit(benchmark::kMillisecond);
 
 void BM_DocPositions_RangePositions(benchmark::State& state)
 {
-    VRefPtr<VDocText> doc = MakeDocument();
+    VRefPtr<VDocText> doc = ParagraphDocument(kParagraphs);
     VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
     benchmark::DoNotOptimize(layout->GetPageCount());   // laid out once, before the positions
     const int32_t length = doc->GetLength() - 1;

@@ -31,15 +31,7 @@ constexpr double kContentHeight = 841.89 - 2 * 56.69;
 // A new document of the paragraphs in vDoc (outside the timing).
 void MakeDocument(interp_test::Harness& ioHarness)
 {
-    VRefPtr<VDocText> doc(new VDocText(), false);
-    doc->EnsureParagraph();
-    VString text;
-    for (int i = 1; i <= kParagraphs; ++i) {
-        if (i > 1)
-            text += "\r";
-        text += VString(ParagraphText(i).c_str());
-    }
-    doc->ReplaceText(0, 0, text);
+    VRefPtr<VDocText> doc = ParagraphDocument(kParagraphs);
     VRefPtr<IWriteIntf> intf(IWriteIntf::CreateDocument(doc.Get(), nullptr), false);
     VRefPtr<VJSONObject> object(IWriteIntf::NewObject(intf.Get()), false);
     (void)ioHarness.SetJSONValue("vDoc", VJSONValue(object.Get()));
