@@ -74,6 +74,7 @@ constexpr DocHTMLImageNumber kDocHTMLImageNumbers[] = {
     {kDOC_PROP_ANCHOR_HALIGN, "data-8z-halign"},
     {kDOC_PROP_ANCHOR_VALIGN, "data-8z-valign"},
     {kDOC_PROP_ANCHOR_SECTION, "data-8z-anchor-section"},
+    {kDOC_PROP_ANCHOR_LAYOUT, "data-8z-layout"},
 };
 // The document's dates, on the body.
 constexpr DocHTMLImageNumber kDocHTMLDates[] = {

@@ -102,6 +102,7 @@ void VDocNode::Init()
             {kDOC_PROP_ANCHOR_HALIGN, "8z-anchor-halign"},
             {kDOC_PROP_ANCHOR_VALIGN, "8z-anchor-valign"},
             {kDOC_PROP_ANCHOR_SECTION, "8z-anchor-section"},
+            {kDOC_PROP_ANCHOR_LAYOUT, "8z-anchor-layout"},
         };
         for (const auto& [prop, name] : kNames) {
             tables.fNames[prop] = VString(name);

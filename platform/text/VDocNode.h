@@ -110,6 +110,9 @@ enum eDocProperty : uint32_t {
     kDOC_PROP_ANCHOR_HALIGN,
     kDOC_PROP_ANCHOR_VALIGN,
     kDOC_PROP_ANCHOR_SECTION,
+    // Whether a floating picture draws behind the text (0; none: behind)
+    // or in front of it (1).
+    kDOC_PROP_ANCHOR_LAYOUT,
     kDOC_PROP_COUNT_PLUS_ONE,
 };
 

@@ -2116,8 +2116,9 @@ VDocImage* VDocText::InlineFloatingPicture(const VString& inID, int32_t inPos)
         return nullptr;
     VRefPtr<VDocImage> image = *it;
     fFloatingImages.erase(it);
-    for (const eDocProperty property : {kDOC_PROP_IMAGE_ANCHOR, kDOC_PROP_ANCHOR_PAGE, kDOC_PROP_ANCHOR_ORIGIN,
-                                        kDOC_PROP_ANCHOR_HALIGN, kDOC_PROP_ANCHOR_VALIGN, kDOC_PROP_ANCHOR_SECTION})
+    for (const eDocProperty property :
+         {kDOC_PROP_IMAGE_ANCHOR, kDOC_PROP_ANCHOR_PAGE, kDOC_PROP_ANCHOR_ORIGIN, kDOC_PROP_ANCHOR_HALIGN,
+          kDOC_PROP_ANCHOR_VALIGN, kDOC_PROP_ANCHOR_SECTION, kDOC_PROP_ANCHOR_LAYOUT})
         image->GetProperties().erase(property);
     fInlineImages.push_back(image);
     UniChar object = UniChar(kDocObjectChar);

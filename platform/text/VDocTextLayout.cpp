@@ -1459,10 +1459,11 @@ int32_t VDocTextLayout::GetFixedNodeRect(const VString& inID, VRect& outRect)
     return 0;
 }
 
-void VDocTextLayout::DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft)
+void VDocTextLayout::DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft, bool inFront)
 {
     for (const VRefPtr<VDocImage>& image : fDoc->GetFloatingImages()) {
-        if (!doclayout_IsPageAnchored(*image) || !PictureShowsOnPage(*image, inPage))
+        if (!doclayout_IsPageAnchored(*image) || !PictureShowsOnPage(*image, inPage) ||
+            (doclayout_PictureCode(*image, kDOC_PROP_ANCHOR_LAYOUT, 0) == 1) != inFront)
             continue;
         VRefPtr<VPictureData> picture;
         const VRect rect = PagePictureRect(*image, inPage, &picture);
@@ -1489,7 +1490,8 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
         DrawSlices(inContext, 1, {inTopLeft.x + content.x, inTopLeft.y + content.y});
         return;
     }
-    DrawPagePictures(inContext, inPage, inTopLeft);
+    // The pictures behind the text first, those in front of it last.
+    DrawPagePictures(inContext, inPage, inTopLeft, false);
     const double headerHeight = fHeaderHeights[size_t(inPage - 1)];
     const double footerHeight = fFooterHeights[size_t(inPage - 1)];
     DocShadows shadows;
@@ -1519,6 +1521,7 @@ void VDocTextLayout::DrawPage(VGraphicContext& inContext, int32_t inPage, const 
     if (std::unique_ptr<VTextLayout> footer = LayOutPageFlow(inPage, false, &shadows))
         doclayout_DrawText(inContext, *footer, shadows,
                            {inTopLeft.x + content.x, inTopLeft.y + content.GetBottom() - footerHeight});
+    DrawPagePictures(inContext, inPage, inTopLeft, true);
 }
 
 void VDocTextLayout::DrawFlow(VGraphicContext& inContext, const VPoint& inTopLeft)

@@ -201,9 +201,9 @@ private:
     static void DrawBackgroundPicture(VGraphicContext& inContext, const VPictureData& inPicture,
                                       const VDocParagraphBox& inBox, const VRect& inArea);
     void Paginate();
-    // The pictures anchored to a page, drawn with the page's top left at
-    // inTopLeft.
-    void DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft);
+    // The pictures anchored to a page that draw in front of the text
+    // (inFront) or behind it, drawn with the page's top left at inTopLeft.
+    void DrawPagePictures(VGraphicContext& inContext, int32_t inPage, const VPoint& inTopLeft, bool inFront);
     // The rectangle of a picture anchored to the page, with the picture
     // decoded when asked (empty: no size).
     VRect PagePictureRect(const VDocNode& inImage, int32_t inPage, VRefPtr<VPictureData>* outPicture);

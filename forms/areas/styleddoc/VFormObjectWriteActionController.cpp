@@ -592,9 +592,24 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
         inCall.fView->BeginGroupUndo();
         (void)fArea->ChangeDocument([&](VDocText& ioDoc) {
             if (fixed) {
-                // A floating picture goes inline at the caret.
-                if (layout != -1)
+                if (layout != -1) {
+                    // In front of the text or behind it: the picture stays
+                    // where it is.
+                    for (const VRefPtr<VDocImage>& image : ioDoc.GetFloatingImages()) {
+                        if (!image->GetID().EqualToStringRaw(floating))
+                            continue;
+                        const auto stored = image->GetProperties().find(kDOC_PROP_ANCHOR_LAYOUT);
+                        const bool front = stored != image->GetProperties().end() &&
+                                           stored->second.GetNumbers().size() == 1 &&
+                                           stored->second.GetNumbers().front() == 1;
+                        if (int32_t(front) != layout) {
+                            image->GetProperties()[kDOC_PROP_ANCHOR_LAYOUT].GetNumbers().assign(1, double(layout));
+                            ioDoc.Touch();
+                        }
+                    }
                     return;
+                }
+                // A floating picture goes inline at the caret.
                 VRefPtr<VDocImage> image = AdoptRef(ioDoc.InlineFloatingPicture(floating, inCall.fStart));
                 if (image)
                     moved = image->GetID();
@@ -612,6 +627,9 @@ bool VFormObjectWriteActionController::_InvokeValueAction(const stCompositeActio
                     VDocProperty onPage;
                     onPage.GetNumbers().push_back(double(page));
                     image->GetProperties()[kDOC_PROP_ANCHOR_PAGE] = std::move(onPage);
+                    VDocProperty over;
+                    over.GetNumbers().push_back(double(layout));
+                    image->GetProperties()[kDOC_PROP_ANCHOR_LAYOUT] = std::move(over);
                 }
                 break;
             }

@@ -735,7 +735,6 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
         if (image && image->GetType() == kDOC_NODE_TYPE_IMAGE) {
             c.fImageID = fixed;
             c.fImagePos = -10000;
-            c.fImage.fAnchorLayout = 1;
             const auto anchor = image->GetProperties().find(kDOC_PROP_IMAGE_ANCHOR);
             const bool page = anchor == image->GetProperties().end() ||
                               anchor->second.GetString().EqualToString(VString("page"), false);
@@ -750,6 +749,8 @@ const VFormObjectWriteActionController::NodeStyle* VFormObjectWriteActionControl
                     return inDefault;
                 return int32_t(it->second.GetNumbers().front());
             };
+            // In front of the text (1) or behind it (0, as stored without it).
+            c.fImage.fAnchorLayout = code(kDOC_PROP_ANCHOR_LAYOUT, 0) == 1 ? 1 : 0;
             c.fImage.fAnchorOrigin = code(kDOC_PROP_ANCHOR_ORIGIN, 3);
             c.fImage.fAnchorHAlign = code(kDOC_PROP_ANCHOR_HALIGN, 1);
             c.fImage.fAnchorVAlign = code(kDOC_PROP_ANCHOR_VALIGN, 1);

@@ -1493,6 +1493,7 @@ TEST_F(WriteAreaActions, AFloatingPictureIsPlacedOnItsPages)
     EXPECT_EQ(status("anchorOrigin"), "10 anchorOrigin?value=paper-box");
     EXPECT_EQ(status("anchorHorizontalAlign"), "10 anchorHorizontalAlign?value=left");
     EXPECT_EQ(status("anchorVerticalAlign?value=top"), "11 ");
+    EXPECT_EQ(status("anchorLayout"), "10 anchorLayout?value=behind");
     // The section has no first, left or right pages.
     EXPECT_EQ(status("anchorPage?value=currentSubSection"), "00 ");
     // The titles of "current" name the page and section the picture shows
@@ -1544,6 +1545,9 @@ TEST_F(WriteAreaActions, AFloatingPictureIsPlacedOnItsPages)
          0},
         {1, "anchorPage?value=all", {{kDOC_PROP_ANCHOR_PAGE, -1}}, "anchorPage", 1, 100, 80},
         {1, "anchorSection?value=current", {{kDOC_PROP_ANCHOR_SECTION, 2}}, nullptr, 2, 100, 80},
+        // In front of the text, in any mode; behind it is where it was.
+        {0, "anchorLayout?value=front", {{kDOC_PROP_ANCHOR_LAYOUT, 1}}, "anchorLayout", 2, 100, 80},
+        {1, "anchorLayout?value=behind", {}, nullptr, 2, 100, 80},
         // Where it already is.
         {1, "anchorPage?value=current", {}, nullptr, 2, 100, 80},
         {1, "anchorSection?value=all", {}, nullptr, 2, 100, 80},

@@ -899,6 +899,49 @@ TEST(DocLayout, ASectionsColumnsCarryItsTextAcrossThePage)
 
 namespace doclayout_test {
 
+// A picture behind the text draws before the page's text, one in front of
+// it after the text; the stored form keeps which, and a picture stored
+// without it is behind.
+TEST(DocLayout, PagePicturesDrawBehindOrInFrontOfTheText)
+{
+    VRefPtr<VDocText> doc = MakeParagraphs(20);
+    std::string png;   // one pixel
+    ASSERT_TRUE(vBase64Decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII=", png));
+    VRefPtr<VDocImage> image(doc->AddFloatingPicture(doc->AddPictureData(png), true), false);
+    image->GetProperties()[kDOC_PROP_WIDTH].GetNumbers().assign(1, 40);
+    image->GetProperties()[kDOC_PROP_HEIGHT].GetNumbers().assign(1, 30);
+    VRefPtr<VDocTextLayout> layout(new VDocTextLayout(doc.Get()), false);
+    // Where the picture and the first text come in the page's drawing.
+    auto order = [&] {
+        VRecordingGraphicContext gc;
+        layout->DrawPage(gc, 1, {0, 0});
+        const std::string& log = gc.GetLog();
+        const size_t picture = log.find("0,0,40,30"), text = log.find("text-layout ");
+        EXPECT_NE(picture, std::string::npos) << log;
+        EXPECT_NE(text, std::string::npos) << log;
+        return picture < text ? std::string("behind") : std::string("front");
+    };
+    EXPECT_EQ(order(), "behind");
+    for (const double value : {1.0, 0.0}) {
+        SCOPED_TRACE(value);
+        image->GetProperties()[kDOC_PROP_ANCHOR_LAYOUT].GetNumbers().assign(1, value);
+        doc->Touch();
+        EXPECT_EQ(order(), value == 1 ? "front" : "behind");
+        const VString stored = VDocHTMLParserSerializer::SerializeDocument(*doc);
+        VRefPtr<VDocText> back = AdoptRef(VDocHTMLParserSerializer::ParseDocument(stored));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->GetFloatingImages().size(), 1u);
+        const VDocNode::PropertyMap& props = back->GetFloatingImages()[0]->GetProperties();
+        ASSERT_TRUE(props.count(kDOC_PROP_ANCHOR_LAYOUT));
+        EXPECT_EQ(props.at(kDOC_PROP_ANCHOR_LAYOUT).GetNumbers().front(), value);
+    }
+    // Put inline, it keeps nothing of its layout.
+    VRefPtr<VDocImage> inline_ = AdoptRef(doc->InlineFloatingPicture(image->GetID(), 0));
+    ASSERT_TRUE(inline_);
+    EXPECT_FALSE(inline_->GetProperties().count(kDOC_PROP_ANCHOR_LAYOUT));
+}
+
 // A picture anchored to the page shows on its own page, on every page, or
 // on the first, left or right pages of every section or of one; aligned
 // in the paper, the header or the footer it sits at the left, right or
