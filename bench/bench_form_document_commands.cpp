@@ -174,6 +174,27 @@ void BM_FormDocument_SetPropertyUndoRedo(benchmark::State& state)
     state.counters["growth_ratio"] = double(growth) / double(recorded);
 }
 
+// The floor under the commands: the same loop of the method with the
+// property change left out (the variables read and assigned as above).
+void BM_FormDocument_LoopWithoutCommands(benchmark::State& state)
+{
+    interp_test::Harness& h = *Project().fHarness;
+    constexpr const char* kLoop = "vI:=0\n"
+                                  "While (vI<10000)\n"
+                                  "vName:=vNames[vI%500]\n"
+                                  "vLeft:=vI%600\n"
+                                  "vOK:=True\n"
+                                  "vI:=vI+1\n"
+                                  "End while\n"
+                                  "vUndone:=0\nWhile (vUndone<10000)\nvUndone:=vUndone+1\nEnd while\n"
+                                  "vRedone:=0\nWhile (vRedone<10000)\nvRedone:=vRedone+1\nEnd while\n";
+    for (auto _ : state)
+        if (h.Run(kLoop) != 0) {
+            state.SkipWithError("the loop did not run");
+            return;
+        }
+}
+
 // The anchor: the same writes on a copy of the form's JSON, each keeping
 // the value it replaced; then every write undone from the last and redone
 // from the first.
@@ -208,4 +229,5 @@ void BM_Nlohmann_SetPropertyUndoRedo(benchmark::State& state)
 }   // namespace
 
 BENCHMARK(BM_FormDocument_SetPropertyUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormDocument_LoopWithoutCommands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_SetPropertyUndoRedo)->Unit(benchmark::kMillisecond);
