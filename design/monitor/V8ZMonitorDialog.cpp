@@ -72,16 +72,23 @@ void MD_SplitTime(const VTime& inTime, VJSONValue& outDate, int32_t& outSeconds)
 // The row (from 1) of an ID in a list's IDs through the list's index,
 // which is rebuilt when it no longer matches them (a form's method may sort
 // the rows); -1 when the ID is not there.
-int32_t MD_RowOfID(const std::vector<double>& inIDs, std::unordered_map<int32_t, int32_t>& ioIndex, int32_t inID)
+int32_t MD_RowOfID(const VJSONArray* inIDs, std::unordered_map<int32_t, int32_t>& ioIndex, int32_t inID)
 {
+    // An ID element as a number (a Boolean as 0 or 1, anything else 0).
+    auto idAt = [inIDs](size_t inAt) {
+        const VJSONValue* v = inIDs->GetAtPtr(inAt);
+        return v == nullptr ? 0 : v->IsBool() ? int32_t(v->GetBool()) : v->IsNumber() ? int32_t(v->GetNumber()) : 0;
+    };
+    if (inIDs == nullptr)
+        return -1;
+    const size_t count = inIDs->GetCount();
     if (auto found = ioIndex.find(inID); found != ioIndex.end())
-        if (found->second >= 1 && size_t(found->second) <= inIDs.size() &&
-            int32_t(inIDs[size_t(found->second) - 1]) == inID)
+        if (found->second >= 1 && size_t(found->second) <= count && idAt(size_t(found->second) - 1) == inID)
             return found->second;
     ioIndex.clear();
     int32_t row = -1;
-    for (size_t i = 0; i < inIDs.size(); ++i) {
-        const int32_t id = int32_t(inIDs[i]);
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t id = idAt(i);
         ioIndex.emplace(id, int32_t(i) + 1);   // the first row of an ID wins
         if (id == inID && row < 0)
             row = int32_t(i) + 1;
@@ -804,7 +811,7 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
     int32_t lastIndex = -1;
     VObjectsArrayController* lastList = nullptr;
     std::unordered_map<int32_t, int32_t>* lastListIndex = nullptr;
-    std::vector<double> lastIDs;
+    VJSONValue lastIDs;                     // the list's ID array, held for the cycle
     std::vector<VJSONArray*> lastColumns;   // the list's column arrays, by position in a row
     for (VValueController* value : inValues) {
         if (value == nullptr)
@@ -817,14 +824,16 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
                 // by the list, not by hashing the array's name each time.
                 VObjectsArrayController* list = row->GetParentArrayController();
                 if (list != lastList) {
-                    // The list's IDs are read once for the cycle: each row is
-                    // checked against them, not read again from the page.
+                    // The list's ID array is taken once for the cycle and each
+                    // row checked against its element in place: the IDs are
+                    // neither copied nor read again from the page.
                     lastList = list;
                     lastColumns.clear();
                     lastListIndex = &fRowIndex[row->GetIDVariableName()];
-                    (void)fPageDialog->GetNumberArray(row->GetIDVariableName(), lastIDs);
+                    if (!fPageDialog->GetValue(row->GetIDVariableName(), lastIDs) || !lastIDs.IsArray())
+                        lastIDs = VJSONValue();
                 }
-                lastIndex = MD_RowOfID(lastIDs, *lastListIndex, row->GetID());
+                lastIndex = MD_RowOfID(lastIDs.IsArray() ? lastIDs.GetArray() : nullptr, *lastListIndex, row->GetID());
             }
             const int32_t index = lastIndex;
             if (index < 0)
