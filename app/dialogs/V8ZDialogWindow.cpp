@@ -985,12 +985,13 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
     TakeFocusRequests(ioWindow, *dialog, ioEntry);
 }
 
-// The delegate of a list of the dialog (no variable) or of a plug-in area
-// that its delegate runs as a list view, null for other objects.
+// The delegate of a list of the dialog, a list box or a plug-in area that
+// its delegate runs as a list view, null for other objects (a list whose
+// variable names the list it shows shows it so when the delegate runs it).
 IListViewDelegate* ListViewDelegateOf(V8ZDialog& ioDialog, const VDialogFormInfo::Object& inObject,
                                       uint32_t& outOptions)
 {
-    const bool list = inObject.fType.EqualToString(VString("list"), false) && inObject.fVariable.IsEmpty();
+    const bool list = inObject.fType.EqualToString(VString("list"), false);
     // A list box shows only when its delegate runs it as a list view.
     const bool listBox = inObject.fType.EqualToString(VString("listbox"), false);
     if (!list && !listBox && !inObject.fType.EqualToString(VString("plugin"), false))

@@ -13,8 +13,10 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "design/explorer/VExplorerListView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
@@ -77,10 +79,15 @@ struct listsel {
 };
 
 // The delegate of the Explorer's dialog: a contextual click on a page list
-// shows the context menu of the selected object.
+// shows the context menu of the selected object; in a window the page
+// lists show as outlines of their lists (VExplorerListView).
 class VExplorerWindowDelegate : public I8ZDialogDelegate {
 public:
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& ioEvent) override;
+    IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const VString& inObject, uint32_t& outOptions) override;
+
+private:
+    std::map<int32_t, std::unique_ptr<VExplorerListView>> fListViews;   // by page
 };
 
 class VExplorer : public VObject, public I8ZActionHandler {
@@ -109,6 +116,8 @@ public:
     void Open(Dial8ZRec* inDialog);
     void Close();
     Dial8ZRec* GetDialog() const { return fDialog; }
+    // The delegate the Explorer's dialog takes.
+    I8ZDialogDelegate* GetWindowDelegate() { return &fWindowDelegate; }
     bool IsClosed() const { return fClosed; }
     V8ZDatabase* GetHost() const { return fHost; }
 

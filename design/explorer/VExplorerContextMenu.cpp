@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "methods/GroupMgr.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
@@ -66,6 +67,24 @@ void VExplorerWindowDelegate::DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMous
         return;
     if (VExplorer* explorer = VExplorer::Get())
         (void)explorer->DoContextMenu(ioEvent);
+}
+
+IListViewDelegate* VExplorerWindowDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject,
+                                                                uint32_t& outOptions)
+{
+    // The page whose list the object shows (the objects take their
+    // variables' names).
+    for (int32_t page = kExplorerPage_Tables; page <= kExplorerPage_Trash; ++page) {
+        const char* name = explo::ListVariableOfPage(page);
+        if (name == nullptr || !inObject.EqualToString(VString(name), true))
+            continue;
+        outOptions = kTVStyle_Selectable;
+        std::unique_ptr<VExplorerListView>& view = fListViews[page];
+        if (!view)
+            view = std::make_unique<VExplorerListView>(page);
+        return view.get();
+    }
+    return nullptr;
 }
 
 bool VExplorer::DoContextMenu(const VMouseEvent& inEvent)

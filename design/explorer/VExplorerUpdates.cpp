@@ -223,8 +223,13 @@ bool explorer_OpenWindow(int32_t inPage)
     if (explorer == nullptr)
         return false;
     if (explorer->IsClosed()) {
-        // A palette: the window stays open beside the design windows.
-        Dial8ZRec* record = NewDial8Zstr(N(kExplorerFormName), VRect{}, 3, 0, 0, nullptr, nullptr, false, 0);
+        // A palette: the window stays open beside the design windows. Its
+        // delegate comes first, so that the window it opens shows the page
+        // lists as the Explorer runs them.
+        Dial8ZRec* prepared = NewEmptyDial8ZForComponent(N(kExplorerFormName));
+        if (prepared != nullptr && prepared->GetDialog() != nullptr)
+            prepared->GetDialog()->SetDelegate(explorer->GetWindowDelegate());
+        Dial8ZRec* record = NewDial8Zstr(N(kExplorerFormName), VRect{}, 3, 0, 0, nullptr, prepared, false, 0);
         if (record == nullptr)
             return false;
         if (record->GetDialog() == nullptr) {

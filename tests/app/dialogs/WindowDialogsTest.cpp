@@ -29,6 +29,9 @@
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "forms/drawing/ATreeViewEditor.h"
+#include "design/explorer/VExplorer.h"
+#include "design/explorer/VExplorerListView.h"
+#include "design/explorer/VExplorerUpdates.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
@@ -797,6 +800,57 @@ TEST_F(WindowDialogs, TheRuntimeExplorerOpensInItsWindowAndFollowsItsPages)
     EXPECT_TRUE(DialogWindow("RUNTIME_EXPLORER").IsNull());
     SetRuntimeExplorerAllowedCheck(nullptr);
     db_SetHostDatabase(nullptr);
+}
+
+// The Explorer in a process of its own, until the test ends it.
+static std::atomic<bool> sDesignExplorerOpen{false};
+static void DesignExplorerProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    if (explorer_OpenWindow(kExplorerPage_Methods))
+        while (sDesignExplorerOpen) {
+            {
+                V8ZEventScope scope;
+                if (V8ZEvent* event = scope.WaitNext8ZEvent(2))
+                    (void)drivesaisie(nullptr, event);
+            }
+            IdleModelessDialogs();
+        }
+    if (VExplorer* explorer = VExplorer::Get())
+        explorer->Close();
+    IdleModelessDialogs();
+}
+
+// In its window the Explorer shows the list of its page as an outline that
+// the Explorer runs, and only that page's list.
+TEST_F(WindowDialogs, TheExplorerWindowShowsItsPagesListAsAnOutline)
+{
+    DisplayPresenter presenter;
+    (void)VExplorer::Create(fHarness->ApplicationDatabase());
+    sDesignExplorerOpen = true;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&DesignExplorerProcess, 0, VString("design explorer"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] {
+        saisierec_runtime* entry = EntryOf(DialogWindow("Explorer"));
+        return entry != nullptr && entry->GetCurrentPage() == kExplorerPage_Methods;
+    })) << "no Explorer window on its methods page";
+    if (saisierec_runtime* entry = EntryOf(DialogWindow("Explorer"))) {
+        auto* methods = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("explo_lh_method")));
+        EXPECT_NE(methods, nullptr);
+        if (methods != nullptr) {
+            auto* outline = dynamic_cast<VExplorerListView*>(methods->GetDelegate());
+            ASSERT_NE(outline, nullptr);
+            EXPECT_EQ(outline->GetPage(), kExplorerPage_Methods);
+            EXPECT_TRUE(methods->IsPageOpened());
+            EXPECT_NE(methods->GetTreeView(), nullptr);
+        }
+        // The other pages' lists are on their own pages.
+        auto* trash = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("explo_lh_trash")));
+        EXPECT_TRUE(trash == nullptr || !trash->IsPageOpened());
+    }
+    sDesignExplorerOpen = false;
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_TRUE(DialogWindow("Explorer").IsNull());
+    VExplorer::Destroy();
 }
 
 // Under a private Xvfb the debugger window is a real window of the

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -27,6 +28,9 @@
 #include "database/VMethodList.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VExplorerUpdates.h"
+#include "platform/gui/VFrame.h"
+#include "forms/drawing/ATreeView_Mac.h"
+#include "design/explorer/VExplorerListView.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "database/VDBStructureNotices.h"
 #include "forms/runtime/VDial8Z.h"
@@ -694,6 +698,123 @@ TEST_F(GroupsTrashTest, TheHomePageContextMenuDoesEachItemsWork)
     explorer->DeselectAll(explorer->GetPageList(kExplorerPage_Home));
     VMouseEvent right(kEventSub_MouseDown, VWindow(), 0, VPoint{10, 10}, 0, true);
     EXPECT_FALSE(explorer->DoContextMenu(right));
+    Close();
+}
+
+// In a window the home page's list shows as an outline of its list: its
+// rows (a group's members with the group's first expansion), the
+// Explorer's selection selected; a row the user selects becomes the
+// Explorer's selection, a changed list is laid out again with it, and a
+// right-click on a row selects it and shows its object's menu, whose item
+// acts.
+TEST_F(GroupsTrashTest, TheHomePageListIsAnOutlineWhoseRowsSelectAndOfferTheirMenu)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Home));
+    VExplorer* explorer = VExplorer::Get();
+    ASSERT_NE(explorer, nullptr);
+    V8ZDialog* dialog = explorer->GetDialog()->GetDialog();
+    I8ZDialogDelegate* delegate = dialog->GetDelegate();
+    ASSERT_NE(delegate, nullptr);
+    VExplorer::RegisterContextMenus();
+    uint32_t options = 0;
+    EXPECT_EQ(delegate->GetListViewDelegate(dialog, VString(explo::kNew), options), nullptr);
+    auto* outline = static_cast<VExplorerListView*>(
+        delegate->GetListViewDelegate(dialog, VString(explo::ListVariableOfPage(kExplorerPage_Home)), options));
+    ASSERT_NE(outline, nullptr);
+    EXPECT_EQ(outline->GetPage(), kExplorerPage_Home);
+    VFrame frame{VRect{0, 0, 300, 600}};
+    std::unique_ptr<ATreeView_Mac> tree(ATreeView_Mac::Create(&frame, nullptr, VRect{0, 0, 300, 600}, 0.5, options,
+                                                              &VExplorerListView::TreeCallBack, outline, nullptr));
+    ASSERT_TRUE(tree);
+    VTree* home = explorer->GetPageList(kExplorerPage_Home);
+    auto labels = [&](int32_t inParent) {
+        std::string out;
+        for (int32_t r = TVGetNextItem(tree.get(), inParent, 1); r != -1; r = TVGetNextItem(tree.get(), r, 4)) {
+            VString label;
+            tree->GetItemLabel(r, &label, nullptr, nullptr, false);
+            out += (out.empty() ? "" : ",") + label.ToStdString();
+        }
+        return out;
+    };
+    auto rowOf = [&](int32_t inParent, const std::string& inLabel) {
+        for (int32_t r = TVGetNextItem(tree.get(), inParent, 1); r != -1; r = TVGetNextItem(tree.get(), r, 4)) {
+            VString label;
+            tree->GetItemLabel(r, &label, nullptr, nullptr, false);
+            if (label.ToStdString() == inLabel)
+                return r;
+        }
+        return -1;
+    };
+    auto level = [](const VTree* inList) {
+        std::string out;
+        for (const VTreeItem& item : inList->GetItems())
+            out += (out.empty() ? "" : ",") + item.GetText().ToStdString();
+        return out;
+    };
+    outline->Reload(tree.get());
+    EXPECT_EQ(labels(-1), level(home));
+    // A row selected by the user is the Explorer's selection.
+    const int32_t alphaRow = rowOf(-1, "alpha");
+    ASSERT_NE(alphaRow, -1) << labels(-1);
+    ASSERT_TRUE(tree->SelectItem(alphaRow, false, false));
+    EXPECT_FALSE(outline->Follow(tree.get()));
+    const VTreeItem* selected = explorer->GetSelectedItem(home);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->GetText().ToStdString(), "alpha");
+    // Laid out again after a change of the lists, the rows keep the
+    // selection.
+    VTree::Touch();
+    EXPECT_TRUE(outline->Follow(tree.get()));
+    EXPECT_FALSE(outline->Follow(tree.get()));
+    EXPECT_EQ(TVGetNextItem(tree.get(), -1, 0), rowOf(-1, "alpha"));
+
+    // The tables page: a table's fields show with its first expansion, and
+    // stay expanded when the rows are laid out again.
+    auto* tables = static_cast<VExplorerListView*>(
+        delegate->GetListViewDelegate(dialog, VString(explo::ListVariableOfPage(kExplorerPage_Tables)), options));
+    ASSERT_NE(tables, nullptr);
+    VFrame tablesFrame{VRect{0, 0, 300, 600}};
+    std::unique_ptr<ATreeView_Mac> tablesTree(ATreeView_Mac::Create(
+        &tablesFrame, nullptr, VRect{0, 0, 300, 600}, 0.5, options, &VExplorerListView::TreeCallBack, tables, nullptr));
+    std::swap(tree, tablesTree);
+    tables->Reload(tree.get());
+    EXPECT_EQ(labels(-1), level(explorer->GetPageList(kExplorerPage_Tables)));
+    int32_t customers = rowOf(-1, "Customers");
+    ASSERT_NE(customers, -1) << labels(-1);
+    EXPECT_EQ(labels(customers), "");
+    TVExpandCollapse(tree.get(), customers, 1);
+    EXPECT_EQ(labels(customers), "ID,Name");
+    VTree::Touch();
+    EXPECT_TRUE(tables->Follow(tree.get()));
+    customers = rowOf(-1, "Customers");
+    EXPECT_EQ(labels(customers), "ID,Name");
+    TVExpandCollapse(tree.get(), customers, 0);
+    VTree::Touch();
+    EXPECT_TRUE(tables->Follow(tree.get()));
+    EXPECT_EQ(labels(rowOf(-1, "Customers")), "");
+    std::swap(tree, tablesTree);
+    tablesTree.reset();
+
+    // A right-click on another row selects it and its menu acts on it: the
+    // method "beta" goes to the trash.
+    const int32_t betaRow = rowOf(-1, "beta");
+    ASSERT_NE(betaRow, -1) << labels(-1);
+    VRect betaRect;
+    ASSERT_TRUE(tree->GetItemRect(betaRow, betaRect));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("exploTrash")));
+    VMouseEvent right(kEventSub_MouseDown, VWindow(), 0, VPoint{betaRect.x + 20, betaRect.y + betaRect.height / 2}, 0,
+                      true);
+    EXPECT_TRUE(outline->ContextClick(tree.get(), VPoint{betaRect.x + 20, betaRect.y + betaRect.height / 2}, right));
+    VScriptedAnswers::Get().Reset();
+    EXPECT_TRUE(fs::exists(Trash() / "Methods/(beta).8zm"));
+    EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "(beta)");
+    // The list changed: the outline follows it.
+    EXPECT_TRUE(outline->Follow(tree.get()));
+    EXPECT_EQ(rowOf(-1, "beta"), -1);
+    EXPECT_NE(rowOf(-1, "alpha"), -1);
+    tree.reset();
     Close();
 }
 
