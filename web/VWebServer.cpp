@@ -176,6 +176,18 @@ VString VWebServer::_ResolveWebFolder() const
     return VString(path.c_str());
 }
 
+VSignalT_0& GetSignal_WebServerDidStart()
+{
+    static VSignalT_0 sStarted(VSignal::ESM_Posted);
+    return sStarted;
+}
+
+VSignalT_0& GetSignal_WebServerDidStop()
+{
+    static VSignalT_0 sStopped(VSignal::ESM_Posted);
+    return sStopped;
+}
+
 bool VWebServer::Start(bool inStartedAutomatically)
 {
     if (IsRunning())
@@ -184,6 +196,8 @@ bool VWebServer::Start(bool inStartedAutomatically)
         return IsRunning();
     bool running = _StartLocked(inStartedAutomatically);
     fLock.Unlock();
+    if (running)
+        GetSignal_WebServerDidStart().Trigger();
     return running;
 }
 
@@ -392,9 +406,12 @@ void VWebServer::ForceExpireAllRESTSessions() { (void)DB8ZExpireAllContextSessio
 void VWebServer::Stop(bool inDeInit)
 {
     ForceExpireAllRESTSessions();
+    bool wasRunning = false;
     {
         StLocker lock(&fLock);
+        wasRunning = fRunning;
         if (fComponent != nullptr && fProject != nullptr && fProject->IsRunning()) {
+            wasRunning = true;
             fProject->Stop();
             (void)fComponent->RemoveProject(fProject);
         }
@@ -409,6 +426,8 @@ void VWebServer::Stop(bool inDeInit)
     }
     if (inDeInit)
         DeInit();
+    if (wasRunning)
+        GetSignal_WebServerDidStop().Trigger();
 }
 
 VString VWebServer::GetCertificatesFolderPath() const

@@ -141,6 +141,9 @@ bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
 // created, initialised and started when its settings ask for an automatic
 // start; null before and after.
 VWebServer* GetHostWebServer();
+// Posted when a web server starts listening and when a running one stops.
+VSignalT_0& GetSignal_WebServerDidStart();
+VSignalT_0& GetSignal_WebServerDidStop();
 void InitHostWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
 // Stops and deletes the host database's web server (the database closes).
 void CloseHostWebServer();

@@ -529,9 +529,35 @@ LOCKED_SET(uint64_t, SetCacheMaxSize, fCacheMaxSize)
 LOCKED_GET(uint64_t, GetCacheMaxSize, fCacheMaxSize)
 LOCKED_SET(uint64_t, SetCachedObjectMaxSize, fCachedObjectMaxSize)
 LOCKED_GET(uint64_t, GetCachedObjectMaxSize, fCachedObjectMaxSize)
-LOCKED_SET(const VString&, SetLogFolderPath, fLogFolderPath)
+VSignalT_0& VWebSettings::GetSignal_LogSettingsChanged()
+{
+    static VSignalT_0 sChanged(VSignal::ESM_Posted);
+    return sChanged;
+}
+
+void VWebSettings::SetLogFolderPath(const VString& inPath)
+{
+    {
+        StLocker lock(&fLock);
+        if (fLogFolderPath.EqualToStringRaw(inPath))
+            return;
+        fLogFolderPath = inPath;
+    }
+    GetSignal_LogSettingsChanged().Trigger();
+}
+
 LOCKED_GET(VString, GetLogFolderPath, fLogFolderPath)
-LOCKED_SET(const VString&, SetLogFileName, fLogFileName)
+
+void VWebSettings::SetLogFileName(const VString& inName)
+{
+    {
+        StLocker lock(&fLock);
+        if (fLogFileName.EqualToStringRaw(inName))
+            return;
+        fLogFileName = inName;
+    }
+    GetSignal_LogSettingsChanged().Trigger();
+}
 
 VString VWebSettings::GetLogFileName() const
 {
@@ -549,10 +575,16 @@ VString VWebSettings::GetLogBackupFolderName() const
 
 void VWebSettings::SetLogFormat(EHTTPServerLogFormat inFormat)
 {
-    StLocker lock(&fLock);
-    fLogFormat = inFormat;
-    if (fProject != nullptr)
-        fProject->GetSettings().SetLogFormat(inFormat);
+    bool changed = false;
+    {
+        StLocker lock(&fLock);
+        changed = fLogFormat != inFormat;
+        fLogFormat = inFormat;
+        if (fProject != nullptr)
+            fProject->GetSettings().SetLogFormat(inFormat);
+    }
+    if (changed)
+        GetSignal_LogSettingsChanged().Trigger();
 }
 LOCKED_GET(EHTTPServerLogFormat, GetLogFormat, fLogFormat)
 

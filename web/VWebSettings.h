@@ -17,6 +17,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/network/IHTTPServer.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 
@@ -166,6 +167,9 @@ public:
     uint64_t GetCacheMaxSize() const;
     void SetCachedObjectMaxSize(uint64_t inBytes);
     uint64_t GetCachedObjectMaxSize() const;
+    // Posted when the log folder, file name or format of any web settings
+    // change.
+    static VSignalT_0& GetSignal_LogSettingsChanged();
     void SetLogFolderPath(const VString& inPath);
     VString GetLogFolderPath() const;
     void SetLogFileName(const VString& inName);

@@ -17,6 +17,7 @@
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "platform/ipc/VTask.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/remote/VSQLService.h"
@@ -377,22 +378,67 @@ VError VValueController_DatabaseInfoProxy::ReadValueFromStream(VStream* ioStream
 
 VValueController_SQLInfoProxy::VValueController_SQLInfoProxy(EValueControllerType inType) : fType(inType) { _Init(); }
 
+VValueController_SQLInfoProxy::~VValueController_SQLInfoProxy()
+{
+    if (!fConnected)
+        return;
+    sqlremote::VSQLService& service = sqlremote::GetSQLService();
+    service.GetSignal_DidStart().Disconnect(this);
+    service.GetSignal_DidStop().Disconnect(this);
+}
+
 void VValueController_SQLInfoProxy::_Init()
 {
-    fRunning = sql_GetSQLServer() != nullptr && sqlremote::GetSQLService().IsRunning();
+    sqlremote::VSQLService& service = sqlremote::GetSQLService();
+    if (sql_GetSQLServer() != nullptr && !fConnected) {
+        // The service's starts and stops reach the value in the task that
+        // made it.
+        service.GetSignal_DidStart().Connect(this, VTask::GetCurrent(),
+                                             &VValueController_SQLInfoProxy::SQLServerDidStart_Message);
+        service.GetSignal_DidStop().Connect(this, VTask::GetCurrent(),
+                                            &VValueController_SQLInfoProxy::SQLServerDidStop_Message);
+        fConnected = true;
+    }
+    fRunning = sql_GetSQLServer() != nullptr && service.IsRunning();
     _ResetUpdateIntervals();
 }
 
 void VValueController_SQLInfoProxy::_ResetUpdateIntervals()
 {
-    // The service sends no start or stop signal: the state column polls
-    // and, when it sees a switch, forces the others (see _UpdateValue).
-    if (fType == 56)
-        SetMinimumIntervalUpdate(1000);
-    else if (fType == 58 || fType == 59)
+    // The uptime and the connections poll while the server runs; the
+    // other columns read again when it starts or stops.
+    if (fType == 58 || fType == 59)
         SetMinimumIntervalUpdate(fRunning ? 1000 : kDatabaseNone);
     else
         SetMinimumIntervalUpdate(kDatabaseNone);
+}
+
+void VValueController_SQLInfoProxy::SQLServerDidStart_Message()
+{
+    monitor_ServerSwitched(*this, [this] {
+        fRunning = true;
+        _ResetUpdateIntervals();
+    });
+}
+
+void VValueController_SQLInfoProxy::SQLServerDidStop_Message()
+{
+    monitor_ServerSwitched(*this, [this] {
+        fRunning = false;
+        _ResetUpdateIntervals();
+    });
+}
+
+void monitor_ServerSwitched(VValueController& ioValue, const std::function<void()>& inSwitch)
+{
+    V8ZServerDataController* model = V8ZMonitor::Exists(false) ? V8ZMonitor::Get()->GetDataController() : nullptr;
+    VCriticalSection* lock = model != nullptr ? model->GetLock() : nullptr;
+    if (lock != nullptr)
+        (void)lock->Lock();
+    inSwitch();
+    ioValue.ForceNextUpdate(false);
+    if (lock != nullptr)
+        (void)lock->Unlock();
 }
 
 int32_t VValueController_SQLInfoProxy::GetValueType() const
@@ -454,24 +500,10 @@ bool VValueController_SQLInfoProxy::_UpdateValue(uint32_t)
 {
     CSQLServer* component = sql_GetSQLServer();
     sqlremote::VSQLService& service = sqlremote::GetSQLService();
-    // A start or a stop of the service: every column of the SQL server
-    // looks again (the model forces them through the state column).
-    const bool running = component != nullptr && service.IsRunning();
-    const bool switched = running != fRunning;
-    if (switched) {
-        fRunning = running;
-        _ResetUpdateIntervals();
-    }
+    // The running state is the one the service's signals brought.
     switch (fType) {
         case 56:
-            // The other columns of the SQL server look again in this cycle
-            // (they come after this one in the model).
-            if (switched && V8ZMonitor::Exists(false)) {
-                if (V8ZServerDataController* model = V8ZMonitor::Get()->GetDataController())
-                    model->ForceValuesUpdate({57, 58, 59, 61, 62, 63, 64});
-            }
-            // The first sampling reports anyway.
-            return switched;
+            return true;
         case 57:
             if (component == nullptr)
                 return false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "design/monitor/VValueController.h"
@@ -50,6 +51,7 @@ private:
 class VValueController_SQLInfoProxy : public VValueController {
 public:
     explicit VValueController_SQLInfoProxy(EValueControllerType inType);
+    ~VValueController_SQLInfoProxy() override;
 
     EValueControllerType GetControllerType() const override { return fType; }
     int32_t GetValueType() const override;
@@ -61,6 +63,10 @@ public:
     bool _UpdateValue(uint32_t inTime) override;
 
     bool IsRunning() const { return fRunning; }
+    // The SQL service started or stopped: delivered through the message
+    // queue of the task that made the value.
+    void SQLServerDidStart_Message();
+    void SQLServerDidStop_Message();
 
 protected:
     void _Init() override;
@@ -70,6 +76,7 @@ private:
 
     EValueControllerType fType;
     bool fRunning = false;
+    bool fConnected = false;   // to the service's start and stop signals
     VTime fStartTime;
     VDuration fUptime;
     bool fFlag = false;   // launch at start-up or TLS, by type
@@ -85,6 +92,10 @@ private:
 [[nodiscard]] VError monitor_PutAddressList(VStream* ioStream, const std::vector<VString>& inList);
 [[nodiscard]] VError monitor_GetAddressList(VStream* ioStream, std::vector<VString>& outList);
 void monitor_SlowDownUptime(VValueController& ioValue, int64_t inUptimeMs);
+// A server the value watches started or stopped: under the data model's
+// lock (when there is a model), inSwitch sets the value's state and its
+// intervals, and the value is sampled at the next update.
+void monitor_ServerSwitched(VValueController& ioValue, const std::function<void()>& inSwitch);
 // The watched database's uptime into outUptime (cleared before it opens),
 // with the sampling slowed down once it runs or quickened until it opens.
 void monitor_ReadDatabaseUptime(VValueController& ioValue, VDuration& outUptime);

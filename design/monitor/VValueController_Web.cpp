@@ -10,6 +10,7 @@
 #include "design/monitor/VValueController_Database.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
 #include "values/VLocalizedStrings.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
@@ -53,20 +54,58 @@ VValueController_WebServerProxy::VValueController_WebServerProxy(EValueControlle
     _Init();
 }
 
+VValueController_WebServerProxy::~VValueController_WebServerProxy()
+{
+    if (!fConnected)
+        return;
+    GetSignal_WebServerDidStart().Disconnect(this);
+    GetSignal_WebServerDidStop().Disconnect(this);
+    VWebSettings::GetSignal_LogSettingsChanged().Disconnect(this);
+}
+
 void VValueController_WebServerProxy::_Init()
 {
+    if (!V8ZMonitor::Exists(false))
+        return;
+    if (!fConnected) {
+        // The starts and stops of the database's web server (whenever it
+        // is made) and the changes of the log settings reach the value in
+        // the task that made it.
+        GetSignal_WebServerDidStart().Connect(this, VTask::GetCurrent(),
+                                              &VValueController_WebServerProxy::HTTPServerDidStart_Message);
+        GetSignal_WebServerDidStop().Connect(this, VTask::GetCurrent(),
+                                             &VValueController_WebServerProxy::HTTPServerDidStop_Message);
+        if (fType == 74 || fType == 75 || fType == 76)
+            VWebSettings::GetSignal_LogSettingsChanged().Connect(
+                this, VTask::GetCurrent(), &VValueController_WebServerProxy::WebLogParamsChanged_Message);
+        fConnected = true;
+    }
     fRunning = WebServerRuns();
     _ResetUpdateIntervals();
 }
 
+// The signal says that a web server started or stopped; the state taken is
+// the watched server's own (another database's server may have sent it).
+void VValueController_WebServerProxy::HTTPServerDidStart_Message()
+{
+    monitor_ServerSwitched(*this, [this] {
+        fRunning = WebServerRuns();
+        _ResetUpdateIntervals();
+    });
+}
+
+void VValueController_WebServerProxy::HTTPServerDidStop_Message() { HTTPServerDidStart_Message(); }
+
+void VValueController_WebServerProxy::WebLogParamsChanged_Message()
+{
+    monitor_ServerSwitched(*this, [] {});
+}
+
 void VValueController_WebServerProxy::_ResetUpdateIntervals()
 {
-    // The web server sends no start or stop signal: the state column polls
-    // and, when it sees a switch, forces the others (see _UpdateValue).
+    // The uptime, hits, processes and page cache poll while the server
+    // runs; the other columns read again when it starts or stops.
     switch (fType) {
-        case 65:
-            SetMinimumIntervalUpdate(1000);
-            break;
         case 67:
         case 70:
         case 72:
@@ -191,21 +230,9 @@ bool VValueController_WebServerProxy::_UpdateValue(uint32_t)
 {
     VWebServer* server = WatchedWebServer();
     V8ZDatabase* database = server != nullptr ? server->GetDatabase() : nullptr;
-    const bool running = server != nullptr && WebServerInfos::IsWebServerRunning(database);
-    const bool switched = running != fRunning;
-    if (switched) {
-        fRunning = running;
-        _ResetUpdateIntervals();
-    }
+    // The running state is the one the server's signals brought.
     switch (fType) {
         case 65:
-            // The other columns of the web server look again in this cycle
-            // (they come after this one in the model).
-            if (switched && V8ZMonitor::Exists(false)) {
-                if (V8ZServerDataController* model = V8ZMonitor::Get()->GetDataController())
-                    model->ForceValuesUpdate({66, 67, 70, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82});
-            }
-            return switched;
         case 71:
             return true;
         case 66:

@@ -16,6 +16,7 @@ namespace ovak {
 class VValueController_WebServerProxy : public VValueController {
 public:
     explicit VValueController_WebServerProxy(EValueControllerType inType);
+    ~VValueController_WebServerProxy() override;
 
     EValueControllerType GetControllerType() const override { return fType; }
     int32_t GetValueType() const override;
@@ -29,6 +30,12 @@ public:
     // The text of a log format code of the web settings.
     static VString LogFormatText(int32_t inCode);
 
+    // A web server started or stopped, and the web log settings changed:
+    // delivered through the message queue of the task that made the value.
+    void HTTPServerDidStart_Message();
+    void HTTPServerDidStop_Message();
+    void WebLogParamsChanged_Message();
+
 protected:
     void _Init() override;
 
@@ -37,6 +44,7 @@ private:
 
     EValueControllerType fType;
     bool fRunning = false;
+    bool fConnected = false;   // to the signals above
     VTime fStartTime;
     VDuration fUptime;
     bool fFlag = false;   // launch at start-up or HTTPS, by type

@@ -505,6 +505,7 @@ VError VSQLService::Start(const VSQLServiceSettings& inSettings)
         return MakeSQCOError(SQCO_ERR_CONNECT);
     }
     fStartStamp.store(VTime::Now().GetStamp());
+    fDidStart.Trigger();
     return VE_OK;
 }
 
@@ -531,11 +532,14 @@ void VSQLService::Stop()
             e->Shutdown();
     }
     listener->Stop();
-    std::lock_guard<std::recursive_mutex> g(fLock);
-    if (fTLSContext != nullptr) {
-        VTCPEndPoint::FreeServerTLSContext(fTLSContext);
-        fTLSContext = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(fLock);
+        if (fTLSContext != nullptr) {
+            VTCPEndPoint::FreeServerTLSContext(fTLSContext);
+            fTLSContext = nullptr;
+        }
     }
+    fDidStop.Trigger();
 }
 
 void VSQLService::StopSoon()

@@ -23,6 +23,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
+#include "toolbox/tasks/VSignal.h"
 
 struct ssl_ctx_st;
 
@@ -91,6 +92,9 @@ public:
     // close with them.
     void CloseServerUserConnections(const ovak::VUUID& inServerUser);
     const VSQLServiceSettings& GetSettings() const { return fSettings; }
+    // Posted when the service starts listening and when it stops.
+    ovak::VSignalT_0& GetSignal_DidStart() { return fDidStart; }
+    ovak::VSignalT_0& GetSignal_DidStop() { return fDidStop; }
 
 private:
     void _Serve(std::unique_ptr<ovak::VTCPEndPoint> inEndPoint);
@@ -109,6 +113,8 @@ private:
     std::vector<ovak::VTCPEndPoint*> fEndPoints;
     // The server user of each connection on the local road.
     std::vector<std::pair<ovak::VTCPEndPoint*, ovak::VUUID>> fServerUsers;
+    ovak::VSignalT_0 fDidStart{ovak::VSignal::ESM_Posted};
+    ovak::VSignalT_0 fDidStop{ovak::VSignal::ESM_Posted};
 };
 
 // The application's one service.

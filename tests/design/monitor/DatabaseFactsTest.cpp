@@ -20,6 +20,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
 #include "sql/remote/VSQLService.h"
 #include "tests/design/monitor/MonitorTestSupport.h"
 #include "tests/platform/engine/base/EngineFixture.h"
@@ -143,6 +144,9 @@ class SQLServerFacts : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // This thread is the main task, whose messages bring the service's
+        // signals to the values it makes.
+        fOwnTasks = VTaskMgr::Init();
         fModel = new V8ZServerDataController;
         fModel->SetClock([this] { return fNow; });
         fModel->SetRemoteForTest(false);
@@ -154,9 +158,15 @@ protected:
     {
         sqlremote::GetSQLService().Stop();
         V8ZMonitor::Get()->AdoptDataController(nullptr);
+        (void)VTask::ExecuteMessages();
+        if (fOwnTasks)
+            EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
+    // The service's signals reach the values through this task's messages,
+    // then the model samples.
     void Cycle()
     {
+        (void)VTask::ExecuteMessages();
         fNow += 1500;
         fModel->UpdateValuesIfNeeded();
     }
@@ -168,6 +178,7 @@ protected:
 
     uint32_t fNow = 1000;
     V8ZServerDataController* fModel = nullptr;   // the monitor's
+    bool fOwnTasks = false;
 };
 
 TEST_F(SQLServerFacts, FollowTheServiceAsItStartsAndStops)
@@ -179,14 +190,20 @@ TEST_F(SQLServerFacts, FollowTheServiceAsItStartsAndStops)
     EXPECT_EQ(FactStamp(*Fact(57)), 0);
     EXPECT_EQ(Fact(59)->GetLong(), 0);
     EXPECT_EQ(Fact(58)->GetMinimumIntervalUpdate(), -1);
+    // The state does not poll: the service's signals bring its changes.
+    EXPECT_EQ(Fact(56)->GetMinimumIntervalUpdate(), -1);
 
     sqlremote::VSQLServiceSettings settings;
     settings.fAddress = VString("127.0.0.1");
     settings.fPort = 0;
     const int64_t before = VTime::Now().GetStamp();
     ASSERT_EQ(service.Start(settings), VE_OK);
-    // The state column sees the start at the next cycle, and the others
-    // look again in the same one.
+    // Until the start signal is taken from this task's messages, a cycle
+    // sees nothing of it.
+    fNow += 1500;
+    fModel->UpdateValuesIfNeeded();
+    EXPECT_EQ(Fact(56)->GetLong(), 0);
+    // Taken, every column of the SQL server reads again in the next cycle.
     const int64_t version = fModel->GetVersion();
     Cycle();
     EXPECT_EQ(Fact(56)->GetLong(), 1);

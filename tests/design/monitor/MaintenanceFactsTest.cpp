@@ -35,6 +35,7 @@
 #include "tests/platform/engine/base/EngineFixture.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/ScopedEnv.h"
+#include "platform/ipc/VTask.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
 
@@ -55,6 +56,9 @@ class MaintenanceFacts : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // This thread is the main task: the servers' signals reach the
+        // values it makes through its messages.
+        fOwnTasks = VTaskMgr::Init();
         fTemp.emplace("ovak-monitor-mntce");
         std::filesystem::create_directories(P("db"));
         std::filesystem::create_directories(P("backups"));
@@ -88,6 +92,9 @@ protected:
             fBase->Close();
         fConfigHome.reset();
         VErrorContext::Current().Clear();
+        (void)VTask::ExecuteMessages();
+        if (fOwnTasks)
+            EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
     // One cycle, so many milliseconds after the last.
@@ -109,6 +116,7 @@ protected:
     VRefPtr<V8ZDatabase_application> fHost;
     uint32_t fNow = 1000;
     V8ZServerDataController* fModel = nullptr;   // the monitor's
+    bool fOwnTasks = false;
 };
 
 TEST_F(MaintenanceFacts, BackupFactsFollowTheScheduleAndTheHistory)
@@ -283,6 +291,63 @@ TEST_F(MaintenanceFacts, TheWebActionsActOnTheWatchedDatabasesWebServer)
     delegate.AcceptRejectSOAPRequests(true, nullptr, nullptr);
     EXPECT_FALSE(GetAllowSoapServer());
     EXPECT_TRUE(server->IsRunning());
+}
+
+// The web server's columns read again when the server starts or stops and
+// the log columns when the log settings change, as their signals arrive in
+// this task's messages; nothing polls while the server is stopped.
+TEST_F(MaintenanceFacts, TheWebServerFactsFollowItsSignals)
+{
+    std::filesystem::create_directories(P("db/WebFolder"));
+    InitHostWebServer(fHost.Get(), VString(P("db").c_str()));
+    VWebServer* server = GetHostWebServer();
+    ASSERT_NE(server, nullptr);
+    struct Closing {
+        ~Closing() { CloseHostWebServer(); }
+    } closing;
+    const int port = nettest::PickFreePort();
+    server->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
+    server->GetSettings().SetListeningPortNumber(port);
+    server->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+    auto take = [&] {
+        (void)VTask::ExecuteMessages();
+        Cycle(1500);
+    };
+    auto text = [&](int32_t inType) {
+        VString shown;
+        Fact(inType)->GetFormattedString(shown);
+        return shown.ToStdString();
+    };
+    take();
+    EXPECT_EQ(Fact(65)->GetLong(), 0);
+    for (int32_t type : {65, 66, 67, 70, 72, 73, 74})
+        EXPECT_EQ(Fact(type)->GetMinimumIntervalUpdate(), -1) << type;
+
+    ASSERT_TRUE(server->Start(false));
+    Cycle(1500);   // the start signal not taken yet
+    EXPECT_EQ(Fact(65)->GetLong(), 0);
+    take();
+    EXPECT_EQ(Fact(65)->GetLong(), 1);
+    EXPECT_GT(StampOf(*Fact(66)), 0);
+    EXPECT_EQ(Fact(79)->GetLong(), port);
+    for (int32_t type : {67, 70, 72, 73})
+        EXPECT_EQ(Fact(type)->GetMinimumIntervalUpdate(), 1000) << type;
+    const std::string logName = text(74);
+
+    // A new log file name: the log column reads it once its signal is taken.
+    server->GetSettings().SetLogFileName(VString("Other log.txt"));
+    Cycle(1500);
+    EXPECT_EQ(text(74), logName);
+    take();
+    EXPECT_EQ(text(74), "Other log.txt");
+
+    server->Stop(false);
+    take();
+    EXPECT_EQ(Fact(65)->GetLong(), 0);
+    EXPECT_EQ(StampOf(*Fact(66)), 0);
+    EXPECT_EQ(text(72), "-");
+    for (int32_t type : {67, 70, 72, 73})
+        EXPECT_EQ(Fact(type)->GetMinimumIntervalUpdate(), -1) << type;
 }
 
 TEST(MaintenanceFactsAlone, ForcedVerificationReportsAChangeAndTheUptimeNeedsADatabase)
