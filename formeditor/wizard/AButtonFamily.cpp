@@ -3,6 +3,7 @@
 #include "formeditor/wizard/AButtonFamily.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/model/VKeyNames.h"
 #include "platform/core/VValueBag.h"
+#include "values/VTree.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 
@@ -176,6 +178,14 @@ const AButtonFamilyRecord::Button* AButtonFamily::Find(int16_t inAction) const
         if (button.action == inAction)
             return &button;
     return nullptr;
+}
+
+std::vector<int16_t> AButtonFamily::GetFamilyNumbers()
+{
+    std::vector<int16_t> numbers;
+    for (const AButtonFamilyRecord& record : btn_Families())
+        numbers.push_back(record.number);
+    return numbers;
 }
 
 void AButtonFamily::aValidateActionCode(int16_t& ioAction) const
@@ -433,6 +443,42 @@ bool AButtonAction::IsApplicable(int16_t inAction, int16_t inSampleKind, bool in
     if (!entry || !entry->GetPropertyAsNumber(VString("applicability"), bits) || inSampleKind < 1 || inSampleKind > 15)
         return false;
     return (bits & (1 << (inSampleKind - 1))) != 0 && (!inNoTable || (bits & 0x8000) != 0);
+}
+
+void AButtonAction::aFillActionTree(VTree* ioTree, int16_t inSampleKind, bool inNoTable)
+{
+    if (ioTree == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    AFGSampleManager* catalogue = AFGSampleManager::Get();
+    VJSONObject* configuration = catalogue != nullptr ? catalogue->GetConfiguration() : nullptr;
+    if (configuration == nullptr)
+        return;
+    const VJSONValue actions = configuration->GetProperty(VString("actions"));
+    const VJSONArray* array = actions.GetArray();
+    std::vector<int16_t> listed;
+    for (size_t i = 0; array != nullptr && i < array->GetCount(); ++i) {
+        const VJSONValue* entry = array->GetAtPtr(i);
+        const VJSONObject* object = entry != nullptr ? entry->GetObject() : nullptr;
+        int32_t id = 0;
+        if (object == nullptr || !object->GetPropertyAsNumber(VString("id"), id) || id < INT16_MIN || id > INT16_MAX)
+            continue;
+        const auto action = int16_t(id);
+        if (std::find(listed.begin(), listed.end(), action) != listed.end() ||
+            !IsApplicable(action, inSampleKind, inNoTable))
+            continue;
+        listed.push_back(action);
+        (void)ioTree->NewChild(aGetActionName(action), action, nullptr);
+    }
+}
+
+void AButtonAction::aFillSelActionTree(VTree* ioTree, const FGButtonsDesc& inDesc)
+{
+    if (ioTree == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    for (const FGButton& button : inDesc.buttons)
+        (void)ioTree->NewChild(aGetActionName(button.action), button.action, nullptr);
 }
 
 FGButtonsDesc AButtonAction::FilterAvailableActions(const FGButtonsDesc& inDesc, int16_t inSampleKind, bool inNoTable)

@@ -26,6 +26,7 @@ class VarObject;
 namespace ovak {
 
 class V8ZDatabase;
+class VTree;
 
 struct AButtonFamilyRecord {
     struct Button {
@@ -49,6 +50,8 @@ public:
 
     // The family of that number, or family 868 when none has it.
     static std::unique_ptr<AButtonFamily> aLoadButtonFamily(int16_t inNumber);
+    // The numbers of every family, in the order the wizard lists them.
+    static std::vector<int16_t> GetFamilyNumbers();
 
     const AButtonFamilyRecord& GetRecord() const { return *fRecord; }
     int16_t GetNumber() const { return fRecord->number; }
@@ -88,6 +91,12 @@ public:
     static VString aGetActionName(int16_t inAction);
     // Whether an action is offered for the sample kind (and without a table).
     static bool IsApplicable(int16_t inAction, int16_t inSampleKind, bool inNoTable);
+    // The actions offered for the sample kind (and without a table), in
+    // the configuration's order: items of the action's name whose
+    // identifier is the action.
+    static void aFillActionTree(VTree* ioTree, int16_t inSampleKind, bool inNoTable);
+    // The chosen buttons of a description, in order, as the same items.
+    static void aFillSelActionTree(VTree* ioTree, const FGButtonsDesc& inDesc);
     // The description with only the applicable buttons.
     static FGButtonsDesc FilterAvailableActions(const FGButtonsDesc& inDesc, int16_t inSampleKind, bool inNoTable);
     // Gives the object the entry's automatic action, names and variable.

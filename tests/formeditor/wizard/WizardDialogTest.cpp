@@ -1,0 +1,351 @@
+// The wizard's dialogs run with scripted user events over the built-in
+// dialog forms: the dialog base (keystrokes skip the cycle, the list
+// events of two-list dialogs), the field selection and its groups, the
+// list fillers of the subform page, and the form wizard of each sample
+// kind rewriting the sample's header page by page before the form is
+// built and saved from it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/wizard/ADefaultForms.h"
+#include "formeditor/wizard/ADialFieldSelect.h"
+#include "formeditor/wizard/ADialFormWizard.h"
+#include "formeditor/wizard/AFormSample.h"
+#include "formeditor/wizard/AWizardResources.h"
+#include "formeditor/wizard/AWizardSupport.h"
+#include "forms/runtime/VDial8Z.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "tests/formeditor/wizard/WizardFixture.h"
+
+using namespace ovak;
+using namespace wizard_test;
+
+namespace {
+
+VString V(const char* inText) { return VString(inText); }
+
+// A dialog that notes each cycle it gets and what the list events say.
+class ProbeDialog : public ADial8Z {
+public:
+    ProbeDialog() : ADial8Z("FieldSelection", 0) {}
+    bool _aCycleHandler(Event8ZRecord* inEvent, const VString& inVariable, int32_t inEventCode, bool inFlag) override
+    {
+        (void)ADial8Z::_aCycleHandler(inEvent, inVariable, inEventCode, inFlag);
+        int32_t position = 0;
+        bool fromSecond = false;
+        if (xDblListSelection(inEvent, inVariable, inEventCode, V("tFields"), V("tGroups"), position, fromSecond))
+            fLists.push_back(inVariable.ToStdString() + " " + std::to_string(position) + (fromSecond ? " second" : ""));
+        return true;
+    }
+    int32_t _aCycle(int32_t, const VString& inVariable, bool inCancelled, bool& ioDone) override
+    {
+        fCycles.push_back(inVariable.ToStdString() + (ioDone ? " (end)" : "") + (inCancelled ? " (cancel)" : ""));
+        return 7;
+    }
+    std::vector<std::string> fCycles, fLists;
+};
+
+// The key-down event of a character.
+Event8ZRecord KeyDown(uint8_t inCharacter)
+{
+    Event8ZRecord event;
+    event.what = 3;
+    event.message = inCharacter;
+    return event;
+}
+
+class WizardDialogs : public WizardDatabase {
+protected:
+    // The names of a tree's top-level items, "[name: children]" for those
+    // with children.
+    static std::string Items(VTree* inTree)
+    {
+        std::string out;
+        for (size_t i = 0; i < inTree->GetChildCount(); ++i) {
+            const VTreeItem* item = inTree->GetChildAt(i);
+            if (!out.empty())
+                out += ",";
+            if (wizard::IsGroupItem(*item)) {
+                out += "[" + item->GetText().ToStdString() + ":";
+                if (item->GetChildren() != nullptr)
+                    out += Items(item->GetChildren());
+                out += "]";
+            } else {
+                out += item->GetText().ToStdString();
+            }
+        }
+        return out;
+    }
+    static std::string Groups(const AFieldGroupArray& inGroups)
+    {
+        std::string out;
+        for (int32_t g = 0; g < inGroups.GetCount(); ++g) {
+            const AFieldGroup* group = inGroups.GetGroup(g);
+            out += "{" + group->GetName().ToStdString() + ":";
+            for (const auto& [table, field] : group->GetFields())
+                out += " " + std::to_string(table) + "/" + std::to_string(field);
+            out += "}";
+        }
+        return out;
+    }
+    static VTreeItem* Find(VTree* inTree, const char* inText)
+    {
+        for (int32_t p = 1; p <= wizard::CountItems(inTree); ++p) {
+            VTreeItem* item = wizard::ItemAtPosition(inTree, p);
+            if (item->GetText().ToStdString() == inText)
+                return item;
+        }
+        return nullptr;
+    }
+};
+
+}   // namespace
+
+// wCPEqualString compares a name with a length-prefixed one byte for byte.
+// The dialog base: a keystroke gives no cycle, a click does; backspace in
+// the second list removes (-2, from the second list), a double click on
+// the first list adds at the end (-1), a drop with no drag from this
+// dialog is refused; the result is the last cycle's, 0 when cancelled,
+// headless or when the form cannot be opened.
+TEST_F(WizardDialogs, TheDialogBaseRunsCyclesAndReadsListEvents)
+{
+    struct Equal {
+        const char* text;
+        const char* pascal;
+        bool equal;
+    };
+    for (const Equal& c : {Equal{"bOK",
+                                 "\x03"
+                                 "bOK",
+                                 true},
+                           Equal{"bOK",
+                                 "\x04"
+                                 "bOKs",
+                                 false},
+                           Equal{"", "\x00", true}, Equal{"bOK", "\x00", false}, Equal{"", "\x01x", false},
+                           Equal{"bok",
+                                 "\x03"
+                                 "bOK",
+                                 false}})
+        EXPECT_EQ(wCPEqualString(c.text, reinterpret_cast<const uint8_t*>(c.pascal)), c.equal) << c.text;
+    EXPECT_TRUE(wCPEqualString(nullptr, nullptr));
+
+    WizardUser user;
+    ProbeDialog dialog;
+    ASSERT_TRUE(dialog.aInitModal("FieldSelection"));
+    Dial8ZRec* record = dialog.GetRecord();
+    Event8ZRecord backspace = KeyDown(0x08), letter = KeyDown('a');
+    user.Do([&](V8ZDialog* d) {
+        record->fCurrentEvent = &letter;
+        (void)d->DoCycle(kDialEvent_BeforeKeystroke, V("tGroups"));
+        record->fCurrentEvent = &backspace;
+        (void)d->DoCycle(kDialEvent_BeforeKeystroke, V("tGroups"));
+        (void)d->DoCycle(kDialEvent_BeforeKeystroke, V("tFields"));   // not the second list
+        record->fCurrentEvent = nullptr;
+        (void)d->DoCycle(kDialEvent_DoubleClick, V("tFields"));
+        (void)d->DoCycle(kDialEvent_DoubleClick, V("tGroups"));
+        (void)d->DoCycle(kDialEvent_Drop, V("tGroups"));   // no drag from this dialog
+        // Typing in an entry area: its change does not cycle.
+        (void)d->DoCycle(kDialEvent_BeforeKeystroke, V("vFileName"));
+        d->DoObjectEdited(V("vFileName"));
+    });
+    user.Do([&](V8ZDialog* d) { d->DoObjectEdited(V("vFileName")); });
+    user.Click("bAll");
+    user.Click("bOK");
+    EXPECT_EQ(dialog.aRun(), 7);
+    EXPECT_EQ(dialog.fCycles, (std::vector<std::string>{"vFileName", "bAll", "bOK (end)"}));
+    EXPECT_EQ(dialog.fLists, (std::vector<std::string>{"tGroups -2 second", "tFields -1"}));
+    EXPECT_TRUE(dialog.GetCycleVariable().IsEmpty());
+
+    // Cancelled (nobody answers), headless, or a form no component holds.
+    {
+        WizardUser nobody;
+        ProbeDialog cancelled;
+        ASSERT_TRUE(cancelled.aInitModal("FieldSelection"));
+        EXPECT_EQ(cancelled.aRun(), 0);
+        EXPECT_EQ(cancelled.fCycles, (std::vector<std::string>{" (end) (cancel)"}));
+    }
+    {
+        WizardUser headless;
+        headless.fHeadless = true;
+        headless.Click("bOK");
+        ProbeDialog shown;
+        ASSERT_TRUE(shown.aInitModal("FieldSelection"));
+        EXPECT_EQ(shown.aRun(), 0);
+        EXPECT_EQ(headless.fPlayed, 0);
+    }
+    ADial8Z missing("No Such Dialog", 0);
+    EXPECT_EQ(missing.GetRecord(), nullptr);
+    EXPECT_FALSE(missing.aInitModal("No Such Dialog"));
+    EXPECT_EQ(missing.aRun(), 0);
+}
+
+// The field selection: fields, then a group, then more fields give three
+// groups (unnamed, named, unnamed), a field put into the group joining it;
+// "bOne" on a table item copies its fields in order; the delete key
+// removes the selected chosen item; without a table the list kind is 3 and
+// its menu hidden; a new table empties the chosen fields and the groups.
+TEST_F(WizardDialogs, TheFieldSelectionBuildsTheGroups)
+{
+    VRefPtr<VTree> available(new VTree(), false), chosen(new VTree(), false);
+    AFieldGroupArray groups;
+    WizardUser user;
+    class Selection : public ADialFieldSelect {
+    public:
+        using ADialFieldSelect::ADialFieldSelect;
+        bool aIsFieldGroupAllowed() const override { return true; }
+    };
+    Selection selection("FieldSelection", Table(kPeople), available.Get(), chosen.Get(), eFieldListKind_OneTable,
+                        &groups);
+    ASSERT_TRUE(selection.aInitModal("FieldSelection"));
+    Dial8ZRec* record = selection.GetRecord();
+    ASSERT_GT(available->GetChildCount(), 3u) << "the table's fields fill the first list";
+    EXPECT_FALSE(Dial8ZGetEnable(record, V("bOne"))) << "nothing selected yet";
+    EXPECT_TRUE(record->GetDialog()->GetVisible(V("tListKind"), true));
+
+    Event8ZRecord del = KeyDown(0x7F);
+    user.Do([&](V8ZDialog* d) {
+        wizard::SelectOnly(available.Get(), Find(available.Get(), "ID"));
+        d->DoObjectAction(V("bOne"));
+    });
+    user.Click("bOne");   // the next field was selected for it
+    user.Click("bNewGroup");
+    user.Do([&](V8ZDialog* d) {
+        // A field dropped on the group joins it.
+        wInsertFieldItemInTree(chosen.Get(), Table(kPeople), Find(available.Get(), "Score"),
+                               wizard::CountItems(chosen.Get()), false, &selection);
+        wizard::SelectOnly(available.Get(), Find(available.Get(), "Rank"));
+        d->DoObjectAction(V("bOne"));
+    });
+    user.Do([&](V8ZDialog* d) {
+        wizard::SelectOnly(available.Get(), Find(available.Get(), "Born"));
+        (void)d->DoCycle(kDialEvent_DoubleClick, V("tFields"));
+        // The delete key removes the chosen item selected.
+        wizard::SelectOnly(chosen.Get(), Find(chosen.Get(), "Born"));
+        record->fCurrentEvent = &del;
+        (void)d->DoCycle(kDialEvent_BeforeKeystroke, V("tGroups"));
+        record->fCurrentEvent = nullptr;
+        wizard::SelectOnly(available.Get(), Find(available.Get(), "Start"));
+        d->DoObjectAction(V("bOne"));
+    });
+    user.Click("bOK");
+    EXPECT_EQ(selection.aRun(), 1);
+    EXPECT_EQ(Items(chosen.Get()), "ID,Name,[Group:Score],Rank,Start");
+    auto field = [&](const char* inName) { return std::to_string(Table(kPeople)->FindFieldNoByName(V(inName))); };
+    EXPECT_EQ(Groups(groups), "{: 0/" + field("ID") + " 0/" + field("Name") + "}{Group: 0/" + field("Score") +
+                                  "}{: 0/" + field("Rank") + " 0/" + field("Start") + "}");
+
+    // A new table empties the chosen fields and their groups.
+    selection._aFileChanged(Table(kCompanies));
+    EXPECT_EQ(chosen->GetChildCount(), 0u);
+    EXPECT_EQ(groups.GetCount(), 0);
+    EXPECT_NE(Find(available.Get(), "Title"), nullptr);
+
+    // Without a table every table is listed with its fields; "bOne" on a
+    // table item copies its fields in order.
+    VRefPtr<VTree> tables(new VTree(), false), picked(new VTree(), false);
+    AFieldGroupArray none;
+    WizardUser second;
+    ADialFieldSelect all("FieldSelection", nullptr, tables.Get(), picked.Get(), eFieldListKind_OneTable, &none);
+    EXPECT_EQ(all.GetListKind(), eFieldListKind_AllTables);
+    ASSERT_TRUE(all.aInitModal("FieldSelection"));
+    EXPECT_FALSE(all.GetRecord()->GetDialog()->GetVisible(V("tListKind"), true));
+    EXPECT_EQ(Dial8ZGetLong(all.GetRecord(), V("tListKind")), 3);
+    ASSERT_NE(Find(tables.Get(), "[Companies]"), nullptr) << Items(tables.Get());
+    second.Do([&](V8ZDialog* d) {
+        wizard::SelectOnly(tables.Get(), Find(tables.Get(), "[Companies]"));
+        d->DoObjectAction(V("bOne"));
+    });
+    second.Click("bOK");
+    EXPECT_EQ(all.aRun(), 1);
+    EXPECT_EQ(Items(picked.Get()), "Code,Title");
+    EXPECT_EQ(Groups(none), "{: 2/1 2/2}");
+    EXPECT_EQ(wizard::FirstSelected(tables.Get()), nullptr) << "a table item leaves the first list deselected";
+}
+
+// The subform page's lists: the forms of a table by type (type 0 forms in
+// both), current at the given ID; the samples of a kind by name, user
+// samples with negative IDs listed and small positive IDs left out, the
+// first listed becoming the default when the default is not there.
+TEST_F(WizardDialogs, FormsAndSamplesFillTheirMenus)
+{
+    ASSERT_TRUE(CheckDefaultForm(Table(kPeople), nullptr, nullptr, nullptr, nullptr));
+    VFormList_resource* list = FormList(kPeople);
+    ASSERT_EQ(list->GetCount(), 2);
+    // One more form for either use.
+    rform any{};
+    ASSERT_TRUE(list->GetNthLegacyInfo(1, any));
+    any.formKind = 0;
+    any.formID = 4242;
+    VFormList_resource::SetLegacyName(any, V("Either"));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(4242, any, nullptr));
+
+    WizardUser user;
+    ProbeDialog dialog;
+    Dial8ZRec* record = dialog.GetRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(wFillForms(&dialog, V("vListForm"), Table(kPeople), 2, list->GetDefaultOutputFormID()), 2);
+    EXPECT_EQ(Dial8ZGetArrayString(record, V("vListForm"), 1).ToStdString(), "Output");
+    EXPECT_EQ(Dial8ZGetArrayString(record, V("vListForm"), 2).ToStdString(), "Either");
+    EXPECT_EQ(Dial8ZGetLong(record, V("vListForm")), 1);
+    EXPECT_EQ(wFillForms(&dialog, V("vDetailForm"), Table(kPeople), 1, 4242), 2);
+    EXPECT_EQ(Dial8ZGetLong(record, V("vDetailForm")), 2);
+    EXPECT_EQ(wFillForms(&dialog, V("vDetailForm"), Table(kPeople), 1, 99), 2);
+    EXPECT_EQ(Dial8ZGetLong(record, V("vDetailForm")), 1) << "an ID not listed";
+    EXPECT_EQ(wFillForms(&dialog, V("vDetailForm"), Table(kHidden), 1, 0), 0);
+
+    // User samples: -9 "Mine", -3 "Alpha", 5 "Small" of kind 2.
+    std::vector<uint8_t> entries;
+    auto word = [&](int16_t inValue) {
+        entries.push_back(uint8_t(inValue & 0xFF));
+        entries.push_back(uint8_t((inValue >> 8) & 0xFF));
+    };
+    std::vector<uint8_t> sample;
+    ASSERT_TRUE(wizard::GetBuiltInResource(wizard::SampleResourceType(2), wizard::kSampleListScreen, sample, nullptr));
+    word(3);
+    for (const auto& [id, name] :
+         std::vector<std::pair<int16_t, std::string>>{{-9, "Mine"}, {-3, "Alpha"}, {5, "Small"}}) {
+        word(2);
+        word(id);
+        std::vector<uint8_t> pascal(32, 0);
+        pascal[0] = uint8_t(name.size());
+        std::copy(name.begin(), name.end(), pascal.begin() + 1);
+        entries.insert(entries.end(), pascal.begin(), pascal.end());
+        ASSERT_TRUE(wizard::PutDatabaseResource(fDatabase, wizard::SampleResourceType(2), id, sample));
+    }
+    ASSERT_TRUE(wizard::PutDatabaseResource(fDatabase, wizard::kTypeSampleList, 128, entries));
+    struct Case {
+        int16_t defaultID;
+        int16_t result;
+        int32_t current;
+    };
+    for (const Case& c : {Case{862, 862, 0}, Case{-9, -9, 0}, Case{777, 0, 1}}) {
+        SCOPED_TRACE(c.defaultID);
+        VWordArray ids;
+        const int16_t result = loadSamplesPopup(&dialog, V("tSubFormTemplate"), 2, c.defaultID, ids);
+        std::vector<std::string> names;
+        for (int32_t i = 1; i <= int32_t(ids.size()); ++i)
+            names.push_back(Dial8ZGetArrayString(record, V("tSubFormTemplate"), i).ToStdString());
+        ASSERT_EQ(ids.size(), 3u) << "the built-in list sample and two user samples";
+        EXPECT_EQ(names[0], "Alpha");
+        EXPECT_EQ(names[1], "Mine");
+        EXPECT_EQ(ids[0], -3);
+        EXPECT_EQ(ids[1], -9);
+        EXPECT_EQ(ids[2], wizard::kSampleListScreen);
+        const int16_t expected = c.result != 0 ? c.result : ids[0];
+        EXPECT_EQ(result, expected);
+        const int32_t current = Dial8ZGetLong(record, V("tSubFormTemplate"));
+        EXPECT_EQ(ids[size_t(current - 1)], expected);
+    }
+    VWordArray empty;
+    EXPECT_EQ(loadSamplesPopup(&dialog, V("tSubFormTemplate"), 6, 12, empty), 12);
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(Dial8ZGetLong(record, V("tSubFormTemplate")), 0);
+}
