@@ -349,3 +349,302 @@ TEST_F(WizardDialogs, FormsAndSamplesFillTheirMenus)
     EXPECT_TRUE(empty.empty());
     EXPECT_EQ(Dial8ZGetLong(record, V("tSubFormTemplate")), 0);
 }
+
+namespace {
+
+// A sample of the kind loaded for a table, with its document and groups,
+// and the two field trees of its wizard.
+struct WizardRun {
+    VIFFLayoutContent document;
+    AFieldGroupArray groups;
+    VRefPtr<VTree> available{new VTree(), false}, chosen{new VTree(), false};
+    std::unique_ptr<AFormSample> sample;
+    std::unique_ptr<ADialFormWizard> wizard;
+
+    WizardRun(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int16_t inKind, int16_t inSample,
+              const std::vector<uint8_t>* inHeader = nullptr)
+    {
+        document.SetDatabase(inDatabase);
+        document.SetFormTable(inTable->GetTableNumber());
+        document.SetDefaultTable(inTable->GetTableNumber());
+        if (inHeader != nullptr)
+            sample = AFormSample::FromBlock(inKind, *inHeader, true, inTable, &groups, &document, VString());
+        else
+            sample = AFormSample::aLoadSample(inKind, inSample, inTable, &groups, &document, VString());
+        if (sample)
+            wizard = sample->_aNewWizard(available.Get(), chosen.Get(), eFieldListKind_OneTable);
+    }
+    // Goes to the tab at that index (from 0).
+    static void Tab(WizardUser& ioUser, ADialFormWizard* inWizard, size_t inIndex)
+    {
+        ioUser.Do([inWizard, inIndex](V8ZDialog* d) {
+            wizard::SelectOnly(inWizard->GetTabs(), inWizard->GetTabs()->GetChildAt(inIndex));
+            d->DoObjectAction(VString("fTab"));
+        });
+    }
+};
+
+}   // namespace
+
+// The page screen wizard, page by page: the fields chosen, the options
+// (no title, labels above, the size of the second screen), the buttons
+// (family 852, only OK, its label cut to 62 characters, bottom left), the
+// subform (the related table with its buttons); each change redraws the
+// preview, and the validated sample builds and saves that form.
+TEST_F(WizardDialogs, ThePageWizardRewritesTheSampleAndItsFormIsSaved)
+{
+    WizardRun run(fDatabase, Table(kPeople), 1, wizard::kSamplePageScreen);
+    ASSERT_TRUE(run.wizard);
+    ADialFormWizard* wizard = run.wizard.get();
+    ASSERT_NE(dynamic_cast<AWizardPageScreen*>(wizard), nullptr);
+    WizardUser user;
+    std::vector<int32_t> pages;
+    auto notePage = [&](V8ZDialog* d) { pages.push_back(d->GetPage()); };
+    const std::string label(70, 'L');
+    user.Click("bAll");
+    WizardRun::Tab(user, wizard, 1);
+    user.Do(notePage);
+    user.Edit("bWithTitle", "bWithTitle", 0);
+    user.Do([](V8ZDialog* d) {
+        d->SetReal(VString("dLabelFront"), 0, false);
+        d->SetReal(VString("dNoLabel"), 0, false);
+        d->SetReal(VString("dLabelTop"), 1, false);
+        d->DoObjectEdited(VString("dLabelTop"));
+    });
+    user.Edit("bAdjustSize", "bAdjustSize", 1);
+    user.Choose("tScreenSize", "tScreenSize", 2);
+    WizardRun::Tab(user, wizard, 2);
+    user.Do(notePage);
+    user.Choose("tButFamilies", "tButFamilies", 1);
+    user.Click("bDelBut");
+    user.Do([&](V8ZDialog* d) {
+        VTree* actions = wizard->GetAvailableButtons();
+        for (size_t i = 0; i < actions->GetChildCount(); ++i)
+            if (actions->GetChildAt(i)->GetIdentifier() == 2)
+                wizard::SelectOnly(actions, actions->GetChildAt(i));
+        d->DoObjectAction(VString("bAddBut"));
+    });
+    user.Do([&](V8ZDialog* d) {
+        wizard::SelectOnly(wizard->GetChosenButtons(), wizard->GetChosenButtons()->GetChildAt(0));
+        d->DoObjectAction(VString("tSelButtons"));
+    });
+    user.Do([&](V8ZDialog* d) {
+        d->SetString(VString("vButLabel"), VString(label.c_str()), false);
+        d->DoObjectEdited(VString("vButLabel"));
+    });
+    user.Do([](V8ZDialog* d) {
+        for (int n = 1; n <= 12; ++n)
+            d->SetReal(VString(("mPos" + std::to_string(n)).c_str()), n == 7 ? 1 : 0, false);
+        d->DoObjectEdited(VString("mPos7"));
+    });
+    WizardRun::Tab(user, wizard, 3);
+    user.Do(notePage);
+    user.Choose("tLinkFile", "tLinkFile", 1);
+    user.Click("bOK");
+
+    ASSERT_TRUE(wizard->aInitModal("LayoutWizard"));
+    const uint32_t opened = wizard->GetPreviewCount();
+    EXPECT_GE(opened, 1u) << "the preview is drawn at opening";
+    EXPECT_EQ(run.sample->GetFormName().ToStdString().rfind(" ", 0), std::string::npos);
+    EXPECT_FALSE(run.sample->GetFormName().IsEmpty()) << "a default form name";
+    EXPECT_EQ(wizard->GetTabs()->GetChildCount(), 4u);
+    EXPECT_EQ(wizard->aRun(), 1);
+    EXPECT_EQ(pages, (std::vector<int32_t>{3, 4, 5}));
+
+    EXPECT_EQ(run.groups.GetCount(), 1);
+    EXPECT_EQ(run.groups.GetGroup(0)->GetCount(), int32_t(run.available->GetChildCount()));
+    const uint16_t flags = run.sample->GetFlags();
+    EXPECT_EQ(flags & kFG_WithTitle, 0);
+    EXPECT_EQ(flags & (kFG_LabelsAbove | kFG_LabelsInFront), kFG_LabelsAbove);
+    EXPECT_EQ(flags & kFG_FixedOrMaxWidth, 0) << "adjusted size";
+    const std::vector<uint8_t>& header = run.sample->GetHeader();
+    int16_t height = 0, width = 0;
+    AFGSampleManager::Get()->aGetSizeFromScreenIndex(2, height, width);
+    EXPECT_EQ(wizard::Word(header, FGParamHeader::kWidth), width);
+    EXPECT_EQ(wizard::Word(header, FGParamHeader::kHeight), height);
+    EXPECT_EQ(wizard::Word(header, FGParamHeader::kMenuBar), 0);
+    FGButtonsDesc desc;
+    ASSERT_TRUE(FGButtonsDesc::Read(header, FGParamHeader::kPageButtons, desc)) << "packed into the header";
+    EXPECT_EQ(desc.family, 852);
+    EXPECT_EQ(desc.position, 7);
+    ASSERT_EQ(desc.buttons.size(), 1u);
+    EXPECT_EQ(desc.buttons[0].action, 2);
+    EXPECT_TRUE(desc.buttons[0].overridden);
+    EXPECT_EQ(desc.buttons[0].caption.ToStdString(), std::string(62, 'L'));
+    auto* page = dynamic_cast<AFormSamplePage*>(run.sample.get());
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(wizard->GetSubformCandidates().empty());
+    EXPECT_EQ(wizard->GetSubformCandidates()[0], -kCompanies) << "the related table first";
+    EXPECT_EQ(page->GetSubformTable(), -kCompanies);
+    EXPECT_EQ(page->GetSubformOptions(), 0x08 | 0x02 | 0x01 | 0x10);
+    EXPECT_GT(wizard->GetPreviewCount(), opened + 5);
+    ASSERT_GT(wizard->GetPreview().size(), 8u);
+    EXPECT_EQ(wizard->GetPreview()[1], 'P');
+    EXPECT_EQ(FormList(kCompanies)->GetCount(), 2) << "the subform's table got its default forms";
+
+    // The validated sample builds and saves that form.
+    run.wizard.reset();
+    const int32_t id = run.sample->aBuildForm(0);
+    ASSERT_GT(id, 0);
+    rform record{};
+    ASSERT_TRUE(Record(kPeople, id, record));
+    EXPECT_EQ(record.formKind, 1);
+    EXPECT_EQ(VFormList_resource::GetLegacyName(record).ToStdString(), run.sample->GetFormName().ToStdString());
+    VIFFLayoutContent stored;
+    const std::vector<uint8_t> bytes = Resource(wizard::kTypeForm, id);
+    ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+    bool subform = false, ok = false, cancel = false;
+    for (::LayoutObject* o = stored.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+        subform = subform || dynamic_cast<SubformObject*>(o) != nullptr;
+        ok = ok || o->GetName().EqualToString(VString("bValidate"));
+        cancel = cancel || o->GetName().EqualToString(VString("bCancel"));
+    }
+    EXPECT_TRUE(subform);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(cancel) << "the buttons were replaced by OK alone";
+}
+
+// The options of every kind from its page, as a table: what the check
+// boxes and radio buttons leave in the header flags. A list never takes
+// front labels; unchecking the maximum width resets and disables the
+// strict width; the print kinds set their printing items from scratch.
+TEST_F(WizardDialogs, EachKindsOptionsGiveTheHeaderFlags)
+{
+    struct Case {
+        const char* name;
+        int16_t kind, sample;
+        size_t optionsTab;
+        std::vector<std::pair<const char*, int>> set;   // object (a ".page" suffix names the variable's page)
+        uint16_t mask, expected;
+        uint16_t preset = 0;   // flags the sample has before the dialog
+    };
+    const Case cases[] = {
+        {"page screen",
+         1,
+         wizard::kSamplePageScreen,
+         1,
+         {{"bUseMultiPa", 1},
+          {"b1FieldPerL", 1},
+          {"bWithRecNum", 1},
+          {"dNoLabel", 1},
+          {"dLabelFront", 0},
+          {"dLabelTop", 0},
+          {"bAdjustSize", 0}},
+         0xF270,
+         0x2000 | 0x1000 | 0x0200 | 0x0010 | 0x0040},
+        {"list screen front labels",
+         2,
+         wizard::kSampleListScreen,
+         1,
+         {{"dLabelFront", 1}, {"dLabelTop.6", 1}, {"bMaxWidth.6", 1}, {"bStrictWidth.6", 1}},
+         0xC0C0,
+         0x4000 | 0x0040 | 0x0080,
+         0x8000},
+        {"list screen no maximum",
+         2,
+         wizard::kSampleListScreen,
+         1,
+         {{"dLabelTop.6", 0}, {"bStrictWidth.6", 1}, {"bMaxWidth.6", 0}},
+         0xC0C0,
+         0},
+        {"page print",
+         3,
+         wizard::kSamplePagePrint,
+         1,
+         {{"bWithRecNum.8", 0},
+          {"bWithTitle.8", 1},
+          {"bUseDynaNames.8", 0},
+          {"bWithPageNo.8", 1},
+          {"bWithDate.8", 1},
+          {"bWithTime.8", 0},
+          {"b1FieldPerL.8", 1},
+          {"bAdjustSize.8", 1}},
+         0x3C26 | 0x0010 | 0x0040 | 0x0800,
+         0x1000 | 0x0400 | 0x0004 | 0x0010},
+        {"list print",
+         4,
+         wizard::kSampleListPrint,
+         1,
+         {{"bWithTitle.9", 0},
+          {"bUseDynaNames.9", 1},
+          {"bWithDate.9", 0},
+          {"bWithTime.9", 1},
+          {"bWithPageNo.9", 1},
+          {"bAdjustSize.9", 0}},
+         0x3C26 | 0x0080,
+         0x0020 | 0x0002 | 0x0400 | 0x0080},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WizardRun run(fDatabase, Table(kPeople), c.kind, c.sample);
+        ASSERT_TRUE(run.wizard);
+        ADialFormWizard* wizard = run.wizard.get();
+        run.sample->SetFlags(run.sample->GetFlags() | c.preset);
+        WizardUser user;
+        WizardRun::Tab(user, wizard, c.optionsTab);
+        for (const auto& [object, value] : c.set) {
+            const std::string name(object);
+            const std::string variable = name.substr(0, name.find('.'));
+            user.Edit(object, variable.c_str(), value);
+        }
+        bool strictEnabled = true, pageNoShown = true;
+        user.Do([&](V8ZDialog* d) {
+            strictEnabled = d->GetEnabled(VString("bStrictWidth.6"), false);
+            pageNoShown = d->GetVisible(VString("bWithPageNo.8"), false);
+            d->DoObjectAction(VString("bOK"));
+        });
+        ASSERT_TRUE(wizard->aInitModal("LayoutWizard"));
+        EXPECT_EQ(wizard->aRun(), 1);
+        EXPECT_EQ(run.sample->GetFlags() & c.mask, c.expected);
+        if (c.kind == 2 && std::string(c.name).find("no maximum") != std::string::npos) {
+            EXPECT_FALSE(strictEnabled);
+            EXPECT_EQ(Dial8ZGetLong(wizard->GetRecord(), VString("bStrictWidth")), 0);
+        }
+        if (c.kind == 3)
+            EXPECT_FALSE(pageNoShown) << "no page number item on a page print form";
+    }
+}
+
+// With decoration style 2 the bars in the middle (positions 4 to 6 and 10
+// to 12) cannot be chosen; the tabs of the list kinds have no subform tab,
+// and the page screen's subform tab is there only with candidates.
+TEST_F(WizardDialogs, ButtonPositionsAndTabsFollowTheSample)
+{
+    std::vector<uint8_t> header;
+    ASSERT_TRUE(wizard::GetBuiltInResource(wizard::SampleResourceType(1), wizard::kSamplePageScreen, header, nullptr));
+    ASSERT_TRUE(wizard::SetWord(header, FGParamHeader::kDecorator, 2));
+    WizardRun run(fDatabase, Table(kPeople), 1, wizard::kSamplePageScreen, &header);
+    ASSERT_TRUE(run.wizard);
+    WizardUser user;
+    std::vector<std::string> states;
+    user.Do([&](V8ZDialog* d) {
+        for (int n = 1; n <= 12; ++n) {
+            const std::string name = "mPos" + std::to_string(n);
+            states.push_back(std::to_string(d->GetEnabled(VString(name.c_str()), true)) +
+                             std::to_string(d->GetVisible(VString(("rPos" + std::to_string(n)).c_str()), true)));
+        }
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(run.wizard->aInitModal("LayoutWizard"));
+    EXPECT_EQ(run.wizard->aRun(), 0) << "cancelled";
+    EXPECT_EQ(states,
+              (std::vector<std::string>{"11", "11", "11", "00", "00", "00", "11", "11", "11", "00", "00", "00"}));
+
+    struct Tabs {
+        int16_t kind, sample;
+        std::vector<int32_t> pages;
+    };
+    for (const Tabs& t : {Tabs{2, wizard::kSampleListScreen, {1, 6, 7}}, Tabs{4, wizard::kSampleListPrint, {1, 9}},
+                          Tabs{3, wizard::kSamplePagePrint, {1, 8, 11}}}) {
+        SCOPED_TRACE(t.kind);
+        WizardRun other(fDatabase, Table(kPeople), t.kind, t.sample);
+        ASSERT_TRUE(other.wizard);
+        WizardUser nobody;
+        ASSERT_TRUE(other.wizard->aInitModal("LayoutWizard"));
+        std::vector<int32_t> pages;
+        for (size_t i = 0; i < other.wizard->GetTabs()->GetChildCount(); ++i)
+            pages.push_back(other.wizard->GetTabs()->GetChildAt(i)->GetIdentifier());
+        EXPECT_EQ(pages, t.pages);
+        EXPECT_EQ(other.wizard->aRun(), 0);
+    }
+}
