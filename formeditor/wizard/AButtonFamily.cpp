@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <map>
 #include <string>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/model/VKeyNames.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "values/VTree.h"
 #include "platform/graphics/VFont.h"
@@ -180,6 +186,31 @@ const AButtonFamilyRecord::Button* AButtonFamily::Find(int16_t inAction) const
     return nullptr;
 }
 
+bool Copy8ZPictureIntoDatabaseResourcesFolder(V8ZDatabase* inDatabase, const VString& inPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path relative(inPath.ToStdString());
+    if (inDatabase == nullptr || gDatabase_dial8z == nullptr || relative.empty() || relative.is_absolute())
+        return false;
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return false;
+    VRefPtr<VFolder> target = AdoptRef(db_RetainResourcesFolder(inDatabase));
+    VRefPtr<VFolder> source = AdoptRef(gDatabase_dial8z->RetainResourcesFolder());
+    if (!target || !source)
+        return false;
+    const fs::path to = fs::path(target->GetPath().GetPath().ToStdString()) / relative;
+    const fs::path from = fs::path(source->GetPath().GetPath().ToStdString()) / relative;
+    std::error_code error;
+    if (fs::exists(to, error) || !fs::is_regular_file(from, error))
+        return false;
+    fs::create_directories(to.parent_path(), error);
+    if (error)
+        return false;
+    // Never over a file that appeared meanwhile.
+    return fs::copy_file(from, to, fs::copy_options::none, error) && !error;
+}
+
 std::vector<int16_t> AButtonFamily::GetFamilyNumbers()
 {
     std::vector<int16_t> numbers;
@@ -272,6 +303,18 @@ void AButtonFamily::ApplyFont(::LayoutObject* ioObject) const
         height = 32;
     }
     button->SetBounds(Rect{inOrigin.v, inOrigin.h, int16_t(inOrigin.v + height), int16_t(inOrigin.h + width)});
+    if (!inPreview && (kind == 4 || kind == 6)) {
+        // A built-in picture ("#" path) the form shows goes into the
+        // database's Resources folder.
+        std::vector<VString> items;
+        format.GetSubStrings(VString(";"), items, true, false);
+        const size_t item = kind == 4 ? 2 : 1;
+        if (item < items.size() && items[item].BeginsWith(VString("#"))) {
+            VString path = items[item];
+            path.Remove(1, 1);
+            (void)Copy8ZPictureIntoDatabaseResourcesFolder(ioDocument.GetDatabase(), path);
+        }
+    }
     AButtonAction(inAction).aApplySettings(button, &ioDocument, inPreview);
     if (button->GetName().IsEmpty()) {
         VString name("Button");

@@ -82,6 +82,13 @@ private:
     const AButtonFamilyRecord* fRecord;
 };
 
+// Copies a picture of the application's built-in dialogs' Resources folder
+// (a path relative to it) into the same place of the database's Resources
+// folder, when the database has no file there; never overwrites, and keeps
+// errors silent. A path that is absolute or climbs out with ".." copies
+// nothing. True when a file was copied.
+bool Copy8ZPictureIntoDatabaseResourcesFolder(V8ZDatabase* inDatabase, const VString& inPath);
+
 class AButtonAction : public VObject {
 public:
     explicit AButtonAction(int16_t inAction);
