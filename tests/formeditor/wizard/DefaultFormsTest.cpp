@@ -20,7 +20,10 @@
 #include "formeditor/wizard/ADefaultForms.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
+#include "forms/model/VLegacyPrintRecord.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
 #include "tests/formeditor/wizard/WizardFixture.h"
 
@@ -109,6 +112,13 @@ TEST_F(DefaultForms, EveryTableGetsItsFormsWhenTheAnswerIsYesForAll)
         EXPECT_EQ(in.methodID, 0) << "no related field: no form method";
         EXPECT_EQ(in.breakCount, 1);
         EXPECT_LT(out.lineArray[1], out.lineArray[2]) << "the header marker is above the body marker";
+        // Screen forms print with the default print settings.
+        VRefPtr<VPrintSettings> settings(new VPrintSettings(), false);
+        std::vector<uint8_t> print;
+        TPrintFromVPrintSettings(settings.Get(), print);
+        ASSERT_EQ(print.size(), sizeof(in.printRecord));
+        EXPECT_EQ(std::memcmp(in.printRecord, print.data(), print.size()), 0);
+        EXPECT_EQ(std::memcmp(out.printRecord, print.data(), print.size()), 0);
         for (int32_t id : {input, output}) {
             const std::vector<uint8_t> form = Resource(wizard::kTypeForm, id);
             ASSERT_FALSE(form.empty());
@@ -330,4 +340,21 @@ TEST_F(DefaultForms, NamesAndTemplates)
     EXPECT_EQ(GetFormTemplateID(2, VString("Nothing")), -1);
     AFGSampleManager::Uninstall();
     EXPECT_EQ(GetFormTemplateID(1, VString("Screen@")), -1) << "no catalogue";
+}
+
+// The design-object groups of the database list each new form under its
+// table (the manager filed the tables and forms it found when it was made).
+TEST_F(DefaultForms, NewFormsJoinTheDesignObjectGroups)
+{
+    GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
+    ASSERT_NE(groups, nullptr);
+    int16_t answer = kDefaultForms_YesForAll;
+    ASSERT_TRUE(CheckDefaultForm(Table(kCompanies), nullptr, &answer, nullptr, nullptr));
+    VFormList_resource* list = FormList(kCompanies);
+    for (int32_t id : {list->GetDefaultInputFormID(), list->GetDefaultOutputFormID()}) {
+        SCOPED_TRACE(id);
+        Object8Z* form = groups->GetObjFromObjType(eGroupObj_Form, id);
+        ASSERT_NE(form, nullptr);
+    }
+    GroupMgr::DestroyGroupMgr(fDatabase);
 }
