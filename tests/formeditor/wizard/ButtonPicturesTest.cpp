@@ -47,27 +47,9 @@ protected:
     void SetUp() override
     {
         WizardDatabase::SetUp();
-        // The shipped resources as a bundle holds them: the dialog forms and
-        // the drawn images side by side.
-        fShipped = fRoot / "shipped";
-        fs::create_directories(fShipped);
-        fs::create_directory_symlink(fs::path(OVAK_APP_RESOURCES) / "Internal Components",
-                                     fShipped / "Internal Components");
-        fs::create_directory_symlink(fs::path(OVAK_GENERATED_RESOURCES) / "Images", fShipped / "Images");
-        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((fShipped.string() + "/").c_str()))));
-        fBundle = V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr);
-        ASSERT_NE(fBundle, nullptr);
-        gDatabase_dial8z = fBundle;
         VRefPtr<VFolder> resources = AdoptRef(db_RetainResourcesFolder(fDatabase));
         ASSERT_TRUE(resources);
         fResources = resources->GetPath().GetPath().ToStdString();
-    }
-    void TearDown() override
-    {
-        gDatabase_dial8z = fDialogs;
-        if (fBundle != nullptr)
-            fBundle->Release();
-        WizardDatabase::TearDown();
     }
     // Builds the page sample for People with the picture family; its form ID.
     int32_t BuildWithPictures(bool inPreviewOnly)
@@ -92,8 +74,7 @@ protected:
         return sample->aBuildForm(0);
     }
 
-    fs::path fShipped, fResources;
-    V8ZDatabase_dial8z* fBundle = nullptr;
+    fs::path fResources;
 };
 
 }   // namespace

@@ -87,7 +87,14 @@ void WizardDatabase::SetUp()
     VJSONValue configuration;
     ASSERT_EQ(VJSONImporter::ParseUTF8(bytes.data(), VSize(bytes.size()), configuration), VE_OK);
     AFGSampleManager::InstallWithConfiguration(configuration.GetObject());
-    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_APP_RESOURCES))));
+    // The application's resources as a bundle holds them: the dialog forms
+    // and the images drawn at build time side by side.
+    fShipped = fRoot / "shipped";
+    fs::create_directories(fShipped);
+    fs::create_directory_symlink(fs::path(OVAK_APP_RESOURCES) / "Internal Components",
+                                 fShipped / "Internal Components");
+    fs::create_directory_symlink(fs::path(OVAK_GENERATED_RESOURCES) / "Images", fShipped / "Images");
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((fShipped.string() + "/").c_str()))));
     fDialogs = V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr);
     ASSERT_NE(fDialogs, nullptr);
     fPreviousDialogs = gDatabase_dial8z;

@@ -3,7 +3,7 @@
 // relation to Companies; Companies; Blobs, whose only usable field is a
 // picture; and Hidden, holding only a BLOB), opened as the host database,
 // with the wizard's catalogue and the built-in dialogs installed from the
-// application's resources.
+// application's resources (the shipped files and those drawn at build time).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +44,9 @@ protected:
     ovak::V8ZDatabase_application* fDatabase = nullptr;
     std::unique_ptr<interp_test::Harness> fProcess;
     ovak::V8ZTaskConcrete* fTask = nullptr;
-    // The built-in dialogs' base of the application's resources.
+    // The built-in dialogs' base of the application's resources (in
+    // fShipped, with the drawn images).
+    std::filesystem::path fShipped;
     ovak::V8ZDatabase_dial8z* fDialogs = nullptr;
     ovak::V8ZDatabase_dial8z* fPreviousDialogs = nullptr;
 };
