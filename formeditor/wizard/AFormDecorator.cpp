@@ -1207,7 +1207,32 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
     const int16_t band = row ? fSideBand : std::max<int16_t>(78, int16_t(barWidth + 10));
     if (!row)
         fSideBand = osx ? int16_t(96) : band;
-    ::LayoutObject* chain = xBuildBackground(inMax, position, band, outInner);
+    // The XP style with the band option first lays a band picture under
+    // the bar, inside the form inset by 5, along the side the bar is on.
+    ::LayoutObject* bandPicture = nullptr;
+    if (!osx && SampleKind() == 1 && (Flags() & kFG_BandPicture) != 0) {
+        const Rect r{int16_t(inMax.top + 5), int16_t(inMax.left + 5), int16_t(inMax.bottom - 5),
+                     int16_t(inMax.right - 5)};
+        const int16_t rowRight = std::max<int16_t>(r.right, int16_t(r.left + barWidth + 40));
+        Rect box;
+        uint8_t resizing = 0;
+        if (position >= 1 && position <= 3) {
+            box = Rect{r.top, r.left, int16_t(r.top + fSideBand), rowRight};
+            resizing = 2;
+        } else if (position >= 4 && position <= 6) {
+            box = Rect{r.top, int16_t(r.right + 5 - fSideBand), int16_t(r.bottom + 10), int16_t(r.right + 5)};
+            resizing = 1 | 8;
+        } else if (position >= 7 && position <= 9) {
+            box = Rect{int16_t(r.bottom - 10 - fSideBand), r.left, int16_t(r.bottom - 10), rowRight};
+            resizing = 2 | 4;
+        } else {
+            box = Rect{r.top, r.left, int16_t(r.bottom + 10), int16_t(r.left + fSideBand)};
+            resizing = 8;
+        }
+        bandPicture = aNewImage(VString("Images/Buttons/Common/PICT_2024.png"), box);
+        bandPicture->SetResizing(resizing);
+    }
+    ::LayoutObject* chain = wJoinObj(bandPicture, xBuildBackground(inMax, position, band, outInner));
     Rect area;
     const int16_t nearLeft = osx ? 9 : 5, farLeft = osx ? 21 : 17;
     const bool captionsOut = b.left < 0;
