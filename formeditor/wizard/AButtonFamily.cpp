@@ -19,6 +19,7 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VColor.h"
 #include "values/VTree.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -209,6 +210,28 @@ bool Copy8ZPictureIntoDatabaseResourcesFolder(V8ZDatabase* inDatabase, const VSt
         return false;
     // Never over a file that appeared meanwhile.
     return fs::copy_file(from, to, fs::copy_options::none, error) && !error;
+}
+
+std::vector<uint8_t> AButtonFamily::aBuildPreview(V8ZDatabase* inDatabase, int16_t inAction) const
+{
+    VIFFLayoutContent document;
+    document.SetDatabase(inDatabase);
+    document.SetLastPage(1);
+    document.SetCurrentPage(1);
+    ::LayoutObject* button = xBuildOneButton(document, inAction, Point{0, 0}, VString(), 0, true, 1);
+    if (button == nullptr)
+        return {};
+    for (::LayoutObject* o = button; o != nullptr;) {
+        ::LayoutObject* next = o->GetNextObject();
+        o->SetNextObject(nullptr);
+        o->SetPreviousObject(nullptr);
+        document.AppendObject(1, o);
+        o = next;
+    }
+    const VColor white(255, 255, 255, 255);
+    std::vector<uint8_t> png;
+    (void)document.BuildPreview(false, 1, false, &white, 0, png);
+    return png;
 }
 
 std::vector<int16_t> AButtonFamily::GetFamilyNumbers()

@@ -64,6 +64,9 @@ public:
                                     const VString& inCaption, int16_t inWidth, bool inPreview,
                                     int16_t inPosition) const;
     static void aArrangeButtons(::LayoutObject* ioBar, const Rect& inArea, int16_t inPosition);
+    // A picture of the family's button for the action alone (built as in a
+    // preview, in a form of its own, on white); empty when nothing is built.
+    std::vector<uint8_t> aBuildPreview(V8ZDatabase* inDatabase, int16_t inAction) const;
     ::LayoutObject* aBuildSubformButtons(VIFFLayoutContent& ioDocument, const Rect& inArea, bool inPreview) const;
     // A kept action, else the largest smaller action of the family (0).
     void aValidateActionCode(int16_t& ioAction) const;

@@ -350,9 +350,7 @@ void ADialFormWizard::xInitButtons(bool inSettings)
             for (size_t i = 0; i < fFamilies.size(); ++i)
                 if (fFamilies[i] == family->GetNumber())
                     current = int32_t(i + 1);
-            family->aValidateActionCode(fShownAction);
-            Dial8ZSetString(fRecord, V("vActionName"), AButtonAction::aGetActionName(fShownAction));
-            Dial8ZSetString(fRecord, V("vButPrevi"), family->aGetButtonLabel(fShownAction));
+            xShowAction(family);
         }
         Dial8ZSetLong(fRecord, V("tButFamilies"), current);
         return;
@@ -368,6 +366,21 @@ void ADialFormWizard::xInitButtons(bool inSettings)
             aSetHidden(V(("rPos" + suffix).c_str()), false, true);
         }
     }
+}
+
+void ADialFormWizard::xShowAction(AButtonFamily* inFamily)
+{
+    if (inFamily == nullptr || fRecord == nullptr)
+        return;
+    inFamily->aValidateActionCode(fShownAction);
+    Dial8ZSetString(fRecord, V("vActionName"), AButtonAction::aGetActionName(fShownAction));
+    fButtonPreviewPNG = inFamily->aBuildPreview(wizard::HostDatabase(), fShownAction);
+    VPicture picture;
+    if (!fButtonPreviewPNG.empty() &&
+        picture.FromPtr(fButtonPreviewPNG.data(), VSize(fButtonPreviewPNG.size()), V("image/png")) == VE_OK)
+        Dial8ZSetPict(fRecord, V("vButPrevi"), &picture);
+    else
+        Dial8ZSetPict(fRecord, V("vButPrevi"), nullptr);
 }
 
 void ADialFormWizard::xSelectButtonsPosition()
@@ -440,13 +453,7 @@ void ADialFormWizard::xRetreivePageButtons(const VString& inVariable)
     FGButtonsDesc* desc = nullptr;
     if (fRecord == nullptr || fSample == nullptr || !fSample->aGetButtons(&family, &desc) || desc == nullptr)
         return;
-    auto showAction = [&] {
-        if (family == nullptr)
-            return;
-        family->aValidateActionCode(fShownAction);
-        Dial8ZSetString(fRecord, V("vActionName"), AButtonAction::aGetActionName(fShownAction));
-        Dial8ZSetString(fRecord, V("vButPrevi"), family->aGetButtonLabel(fShownAction));
-    };
+    auto showAction = [&] { xShowAction(family); };
     if (Is(inVariable, "tButFamilies")) {
         const int32_t index = Dial8ZGetLong(fRecord, inVariable);
         if (index >= 1 && size_t(index) <= fFamilies.size()) {

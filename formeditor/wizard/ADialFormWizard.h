@@ -57,6 +57,8 @@ public:
     int16_t GetShownAction() const { return fShownAction; }
     uint32_t GetPreviewCount() const { return fPreviews; }
     const std::vector<uint8_t>& GetPreview() const { return fPreviewPNG; }
+    // The picture of the shown action's button ("vButPrevi").
+    const std::vector<uint8_t>& GetButtonPreview() const { return fButtonPreviewPNG; }
 
 protected:
     void _aInitBefore() override;
@@ -101,7 +103,9 @@ protected:
     bool fNewSubformNameEdited = false;
     VString fSubformListForm, fSubformDetailForm;
     uint32_t fPreviews = 0;
-    std::vector<uint8_t> fPreviewPNG;
+    std::vector<uint8_t> fPreviewPNG, fButtonPreviewPNG;
+    // Shows the shown action's name and its button in the family.
+    void xShowAction(AButtonFamily* inFamily);
 };
 
 class AWizardPageScreen : public ADialFormWizard {

@@ -211,8 +211,14 @@ TEST_F(WizardDialogs, TheFieldSelectionBuildsTheGroups)
     EXPECT_TRUE(record->GetDialog()->GetVisible(V("tListKind"), true));
 
     Event8ZRecord del = KeyDown(0x7F);
+    bool enabledOnSelection = false;
     user.Do([&](V8ZDialog* d) {
+        // The user picks a field of the first list: the list's click.
         wizard::SelectOnly(available.Get(), Find(available.Get(), "ID"));
+        d->DoObjectAction(V("tFields"));
+    });
+    user.Do([&](V8ZDialog* d) {
+        enabledOnSelection = d->GetEnabled(V("bOne"), false);
         d->DoObjectAction(V("bOne"));
     });
     user.Click("bOne");   // the next field was selected for it
@@ -237,6 +243,7 @@ TEST_F(WizardDialogs, TheFieldSelectionBuildsTheGroups)
     });
     user.Click("bOK");
     EXPECT_EQ(selection.aRun(), 1);
+    EXPECT_TRUE(enabledOnSelection);
     EXPECT_EQ(Items(chosen.Get()), "ID,Name,[Group:Score],Rank,Start");
     auto field = [&](const char* inName) { return std::to_string(Table(kPeople)->FindFieldNoByName(V(inName))); };
     EXPECT_EQ(Groups(groups), "{: 0/" + field("ID") + " 0/" + field("Name") + "}{Group: 0/" + field("Score") +
@@ -261,8 +268,9 @@ TEST_F(WizardDialogs, TheFieldSelectionBuildsTheGroups)
     ASSERT_NE(Find(tables.Get(), "[Companies]"), nullptr) << Items(tables.Get());
     second.Do([&](V8ZDialog* d) {
         wizard::SelectOnly(tables.Get(), Find(tables.Get(), "[Companies]"));
-        d->DoObjectAction(V("bOne"));
+        d->DoObjectAction(V("tFields"));
     });
+    second.Click("bOne");
     second.Click("bOK");
     EXPECT_EQ(all.aRun(), 1);
     EXPECT_EQ(Items(picked.Get()), "Code,Title");
@@ -422,8 +430,9 @@ TEST_F(WizardDialogs, ThePageWizardRewritesTheSampleAndItsFormIsSaved)
         for (size_t i = 0; i < actions->GetChildCount(); ++i)
             if (actions->GetChildAt(i)->GetIdentifier() == 2)
                 wizard::SelectOnly(actions, actions->GetChildAt(i));
-        d->DoObjectAction(VString("bAddBut"));
+        d->DoObjectAction(VString("tButtons"));
     });
+    user.Click("bAddBut");
     user.Do([&](V8ZDialog* d) {
         wizard::SelectOnly(wizard->GetChosenButtons(), wizard->GetChosenButtons()->GetChildAt(0));
         d->DoObjectAction(VString("tSelButtons"));
@@ -647,4 +656,47 @@ TEST_F(WizardDialogs, ButtonPositionsAndTabsFollowTheSample)
         EXPECT_EQ(pages, t.pages);
         EXPECT_EQ(other.wizard->aRun(), 0);
     }
+}
+
+// The buttons page walks the family's actions: "bNextBut" and
+// "bPreviousBut" move the shown action (the previous button only enabled
+// above action 1), each shown with its name and a picture of its button;
+// another family shows its own button for the action.
+TEST_F(WizardDialogs, TheButtonsPageShowsEachActionOfTheFamily)
+{
+    WizardRun run(fDatabase, Table(kPeople), 1, wizard::kSamplePageScreen);
+    ASSERT_TRUE(run.wizard);
+    ADialFormWizard* wizard = run.wizard.get();
+    WizardUser user;
+    std::vector<std::string> seen;
+    std::vector<std::vector<uint8_t>> pictures;
+    auto note = [&](V8ZDialog* d) {
+        VString name;
+        (void)d->GetString(VString("vActionName"), name);
+        seen.push_back(std::to_string(wizard->GetShownAction()) + " " + name.ToStdString() + " " +
+                       (d->GetEnabled(VString("bPreviousBut"), false) ? "back" : "-"));
+        pictures.push_back(wizard->GetButtonPreview());
+    };
+    WizardRun::Tab(user, wizard, 2);
+    user.Do(note);
+    user.Click("bNextBut");
+    user.Do(note);
+    user.Click("bNextBut");
+    user.Do(note);
+    user.Click("bPreviousBut");
+    user.Do(note);
+    user.Choose("tButFamilies", "tButFamilies", 3);   // the picture family
+    user.Do(note);
+    user.Click("bCancel");
+    ASSERT_TRUE(wizard->aInitModal("LayoutWizard"));
+    EXPECT_EQ(wizard->aRun(), 0);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"1 Cancel -", "2 OK back", "3 Next Record back", "2 OK back", "2 OK back"}));
+    ASSERT_EQ(pictures.size(), 5u);
+    for (const std::vector<uint8_t>& png : pictures) {
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+    }
+    EXPECT_NE(pictures[0], pictures[1]) << "each action its own button";
+    EXPECT_NE(pictures[3], pictures[4]) << "each family its own look";
 }
