@@ -3,15 +3,24 @@
 #include "formeditor/wizard/AButtonFamily.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 #include <map>
 #include <string>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/model/VKeyNames.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VColor.h"
+#include "values/VTree.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 
@@ -178,6 +187,61 @@ const AButtonFamilyRecord::Button* AButtonFamily::Find(int16_t inAction) const
     return nullptr;
 }
 
+bool Copy8ZPictureIntoDatabaseResourcesFolder(V8ZDatabase* inDatabase, const VString& inPath)
+{
+    namespace fs = std::filesystem;
+    const fs::path relative(inPath.ToStdString());
+    if (inDatabase == nullptr || gDatabase_dial8z == nullptr || relative.empty() || relative.is_absolute())
+        return false;
+    for (const fs::path& part : relative)
+        if (part == "..")
+            return false;
+    VRefPtr<VFolder> target = AdoptRef(db_RetainResourcesFolder(inDatabase));
+    VRefPtr<VFolder> source = AdoptRef(gDatabase_dial8z->RetainResourcesFolder());
+    if (!target || !source)
+        return false;
+    const fs::path to = fs::path(target->GetPath().GetPath().ToStdString()) / relative;
+    const fs::path from = fs::path(source->GetPath().GetPath().ToStdString()) / relative;
+    std::error_code error;
+    if (fs::exists(to, error) || !fs::is_regular_file(from, error))
+        return false;
+    fs::create_directories(to.parent_path(), error);
+    if (error)
+        return false;
+    // Never over a file that appeared meanwhile.
+    return fs::copy_file(from, to, fs::copy_options::none, error) && !error;
+}
+
+std::vector<uint8_t> AButtonFamily::aBuildPreview(V8ZDatabase* inDatabase, int16_t inAction) const
+{
+    VIFFLayoutContent document;
+    document.SetDatabase(inDatabase);
+    document.SetLastPage(1);
+    document.SetCurrentPage(1);
+    ::LayoutObject* button = xBuildOneButton(document, inAction, Point{0, 0}, VString(), 0, true, 1);
+    if (button == nullptr)
+        return {};
+    for (::LayoutObject* o = button; o != nullptr;) {
+        ::LayoutObject* next = o->GetNextObject();
+        o->SetNextObject(nullptr);
+        o->SetPreviousObject(nullptr);
+        document.AppendObject(1, o);
+        o = next;
+    }
+    const VColor white(255, 255, 255, 255);
+    std::vector<uint8_t> png;
+    (void)document.BuildPreview(false, 1, false, &white, 0, png);
+    return png;
+}
+
+std::vector<int16_t> AButtonFamily::GetFamilyNumbers()
+{
+    std::vector<int16_t> numbers;
+    for (const AButtonFamilyRecord& record : btn_Families())
+        numbers.push_back(record.number);
+    return numbers;
+}
+
 void AButtonFamily::aValidateActionCode(int16_t& ioAction) const
 {
     if (Find(ioAction) != nullptr)
@@ -262,6 +326,18 @@ void AButtonFamily::ApplyFont(::LayoutObject* ioObject) const
         height = 32;
     }
     button->SetBounds(Rect{inOrigin.v, inOrigin.h, int16_t(inOrigin.v + height), int16_t(inOrigin.h + width)});
+    if (!inPreview && (kind == 4 || kind == 6)) {
+        // A built-in picture ("#" path) the form shows goes into the
+        // database's Resources folder.
+        std::vector<VString> items;
+        format.GetSubStrings(VString(";"), items, true, false);
+        const size_t item = kind == 4 ? 2 : 1;
+        if (item < items.size() && items[item].BeginsWith(VString("#"))) {
+            VString path = items[item];
+            path.Remove(1, 1);
+            (void)Copy8ZPictureIntoDatabaseResourcesFolder(ioDocument.GetDatabase(), path);
+        }
+    }
     AButtonAction(inAction).aApplySettings(button, &ioDocument, inPreview);
     if (button->GetName().IsEmpty()) {
         VString name("Button");
@@ -433,6 +509,42 @@ bool AButtonAction::IsApplicable(int16_t inAction, int16_t inSampleKind, bool in
     if (!entry || !entry->GetPropertyAsNumber(VString("applicability"), bits) || inSampleKind < 1 || inSampleKind > 15)
         return false;
     return (bits & (1 << (inSampleKind - 1))) != 0 && (!inNoTable || (bits & 0x8000) != 0);
+}
+
+void AButtonAction::aFillActionTree(VTree* ioTree, int16_t inSampleKind, bool inNoTable)
+{
+    if (ioTree == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    AFGSampleManager* catalogue = AFGSampleManager::Get();
+    VJSONObject* configuration = catalogue != nullptr ? catalogue->GetConfiguration() : nullptr;
+    if (configuration == nullptr)
+        return;
+    const VJSONValue actions = configuration->GetProperty(VString("actions"));
+    const VJSONArray* array = actions.GetArray();
+    std::vector<int16_t> listed;
+    for (size_t i = 0; array != nullptr && i < array->GetCount(); ++i) {
+        const VJSONValue* entry = array->GetAtPtr(i);
+        const VJSONObject* object = entry != nullptr ? entry->GetObject() : nullptr;
+        int32_t id = 0;
+        if (object == nullptr || !object->GetPropertyAsNumber(VString("id"), id) || id < INT16_MIN || id > INT16_MAX)
+            continue;
+        const auto action = int16_t(id);
+        if (std::find(listed.begin(), listed.end(), action) != listed.end() ||
+            !IsApplicable(action, inSampleKind, inNoTable))
+            continue;
+        listed.push_back(action);
+        (void)ioTree->NewChild(aGetActionName(action), action, nullptr);
+    }
+}
+
+void AButtonAction::aFillSelActionTree(VTree* ioTree, const FGButtonsDesc& inDesc)
+{
+    if (ioTree == nullptr)
+        return;
+    ioTree->MakeEmpty();
+    for (const FGButton& button : inDesc.buttons)
+        (void)ioTree->NewChild(aGetActionName(button.action), button.action, nullptr);
 }
 
 FGButtonsDesc AButtonAction::FilterAvailableActions(const FGButtonsDesc& inDesc, int16_t inSampleKind, bool inNoTable)

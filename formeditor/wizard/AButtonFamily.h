@@ -26,6 +26,7 @@ class VarObject;
 namespace ovak {
 
 class V8ZDatabase;
+class VTree;
 
 struct AButtonFamilyRecord {
     struct Button {
@@ -49,6 +50,8 @@ public:
 
     // The family of that number, or family 868 when none has it.
     static std::unique_ptr<AButtonFamily> aLoadButtonFamily(int16_t inNumber);
+    // The numbers of every family, in the order the wizard lists them.
+    static std::vector<int16_t> GetFamilyNumbers();
 
     const AButtonFamilyRecord& GetRecord() const { return *fRecord; }
     int16_t GetNumber() const { return fRecord->number; }
@@ -61,6 +64,9 @@ public:
                                     const VString& inCaption, int16_t inWidth, bool inPreview,
                                     int16_t inPosition) const;
     static void aArrangeButtons(::LayoutObject* ioBar, const Rect& inArea, int16_t inPosition);
+    // A picture of the family's button for the action alone (built as in a
+    // preview, in a form of its own, on white); empty when nothing is built.
+    std::vector<uint8_t> aBuildPreview(V8ZDatabase* inDatabase, int16_t inAction) const;
     ::LayoutObject* aBuildSubformButtons(VIFFLayoutContent& ioDocument, const Rect& inArea, bool inPreview) const;
     // A kept action, else the largest smaller action of the family (0).
     void aValidateActionCode(int16_t& ioAction) const;
@@ -79,6 +85,13 @@ private:
     const AButtonFamilyRecord* fRecord;
 };
 
+// Copies a picture of the application's built-in dialogs' Resources folder
+// (a path relative to it) into the same place of the database's Resources
+// folder, when the database has no file there; never overwrites, and keeps
+// errors silent. A path that is absolute or climbs out with ".." copies
+// nothing. True when a file was copied.
+bool Copy8ZPictureIntoDatabaseResourcesFolder(V8ZDatabase* inDatabase, const VString& inPath);
+
 class AButtonAction : public VObject {
 public:
     explicit AButtonAction(int16_t inAction);
@@ -88,6 +101,12 @@ public:
     static VString aGetActionName(int16_t inAction);
     // Whether an action is offered for the sample kind (and without a table).
     static bool IsApplicable(int16_t inAction, int16_t inSampleKind, bool inNoTable);
+    // The actions offered for the sample kind (and without a table), in
+    // the configuration's order: items of the action's name whose
+    // identifier is the action.
+    static void aFillActionTree(VTree* ioTree, int16_t inSampleKind, bool inNoTable);
+    // The chosen buttons of a description, in order, as the same items.
+    static void aFillSelActionTree(VTree* ioTree, const FGButtonsDesc& inDesc);
     // The description with only the applicable buttons.
     static FGButtonsDesc FilterAvailableActions(const FGButtonsDesc& inDesc, int16_t inSampleKind, bool inNoTable);
     // Gives the object the entry's automatic action, names and variable.

@@ -17,7 +17,8 @@
 #include "formeditor/wizard/AWizardSupport.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VLog.h"
-#include "platform/graphics/VScriptedAnswers.h"
+#include "forms/runtime/VDial8Z.h"
+#include "values/calling/VDialogPresenter.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -54,10 +55,14 @@ int16_t dfl_SampleByName(int16_t inKind, const char* inName)
 
 }   // namespace
 
-int16_t ADialCreateDefaultForms_Ask(VDB8ZTableProxy* inTable)
+ADialCreateDefaultForms::ADialCreateDefaultForms(VDB8ZTableProxy* inTable)
+    : ADial8Z("Create Default Forms", 5), fTable(inTable)
+{}
+
+VString ADialCreateDefaultForms::GetMessage() const
 {
     VString table;
-    GetDecoratedTableName(inTable, table);
+    GetDecoratedTableName(fTable, table);
     VString message = dfl_String(852, 49, "Do you want to create the default forms of the table ^1?");
     std::vector<VString> parts;
     message.GetSubStrings(VString("^1"), parts, true, false);
@@ -67,23 +72,49 @@ int16_t ADialCreateDefaultForms_Ask(VDB8ZTableProxy* inTable)
             text.AppendString(table);
         text.AppendString(parts[i]);
     }
-    VScriptedQuestion question;
-    question.fKind = EQuestionKind::kAlert;
-    question.fTitle = VString("Create Default Forms");
-    question.fMessage = text;
-    question.fChoices = {VString("bOK"), VString("bCancel"), VString("bYesForAll"), VString("bNoForAll")};
-    const VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
-    {
-        // Headless, nobody answers: the question and its outcome go to the log.
+    return text;
+}
+
+void ADialCreateDefaultForms::_aInitBefore()
+{
+    if (fRecord != nullptr)
+        Dial8ZSetString(fRecord, VString("vMessage"), GetMessage());
+}
+
+int32_t ADialCreateDefaultForms::_aCycle(int32_t, const VString& inVariable, bool, bool& ioDone)
+{
+    static const struct {
+        const char* name;
+        int32_t result;
+    } kButtons[] = {{"bOK", 1}, {"bCancel", 0}, {"bYesForAll", 2}, {"bNoForAll", 3}};
+    for (const auto& button : kButtons)
+        if (inVariable.EqualToString(VString(button.name), true)) {
+            ioDone = true;   // each of the four buttons answers the question
+            return button.result;
+        }
+    return 0;
+}
+
+int16_t ADialCreateDefaultForms_Ask(VDB8ZTableProxy* inTable)
+{
+    ADialCreateDefaultForms dialog(inTable);
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter == nullptr || presenter->IsHeadless()) {
+        // Headless, nobody answers: the question goes to the log and counts
+        // as Cancel.
         VString line("Create Default Forms: ");
-        line.AppendString(text);
-        line.AppendCString(answer.fCancel ? " (cancelled)" : " (answered)");
+        line.AppendString(dialog.GetMessage());
+        line.AppendCString(" (cancelled)");
+        if (presenter != nullptr)
+            (void)presenter->InterceptDialog(line);
         opening_Log(kLOG_INFO, line);
-    }
-    if (answer.fCancel)
         return 0;
-    static constexpr int16_t kResults[] = {1, 0, 2, 3};
-    return answer.fIndex >= 0 && answer.fIndex < 4 ? kResults[answer.fIndex] : 0;
+    }
+    // A dialog that cannot be opened counts as Cancel.
+    if (!dialog.aInitModal("Create Default Forms"))
+        return 0;
+    const int32_t result = dialog.aRun();
+    return result >= 0 && result <= 3 ? int16_t(result) : 0;
 }
 
 int32_t CreateForm(int16_t inTable, const AFieldDescArray& inFields, int16_t inSampleKind, int16_t inSampleID,

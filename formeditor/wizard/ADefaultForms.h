@@ -3,9 +3,8 @@
 // the built-in samples when missing (CheckDefaultForm, at the start of the
 // Application mode), one form from a sample and a list of fields
 // (CreateForm, also for the table form command), and unique default form
-// names. Whether to create is asked with the question "Create Default
-// Forms"; headless it is recorded and counts as Cancel unless a scripted
-// answer says otherwise.
+// names. Whether to create is asked with the built-in dialog "Create
+// Default Forms"; headless it is logged and counts as Cancel.
 // Noted change: BuildDefaultFormName keeps counting past 998 instead of
 // answering a name that is taken.
 // Thread rule: runs in the process that asks; the answer spanning several
@@ -14,6 +13,7 @@
 
 #include <cstdint>
 
+#include "formeditor/wizard/ADial8Z.h"
 #include "formeditor/wizard/VFormWizard.h"
 #include "platform/core/VString.h"
 
@@ -44,8 +44,24 @@ int32_t CreateDefaultForm(VDB8ZTableProxy* inTable, bool inOutput, const char* i
 // does not hold.
 void BuildDefaultFormName(VDB8ZTableProxy* inTable, int inList, int inIndex, VString& outName);
 
-// The question of the dialog "Create Default Forms": 1 "bOK", 0 "bCancel"
-// (and a dialog that cannot be shown), 2 "bYesForAll", 3 "bNoForAll".
+// The question whether to create a table's default forms: its message
+// ("vMessage") names the table; the answer is 1 "bOK", 0 "bCancel" (and
+// closing the window), 2 "bYesForAll", 3 "bNoForAll".
+class ADialCreateDefaultForms : public ADial8Z {
+public:
+    explicit ADialCreateDefaultForms(VDB8ZTableProxy* inTable);
+    VString GetMessage() const;
+
+protected:
+    void _aInitBefore() override;
+    int32_t _aCycle(int32_t inPage, const VString& inVariable, bool inCancelled, bool& ioDone) override;
+
+private:
+    VDB8ZTableProxy* fTable;
+};
+
+// Asks the question modally: the dialog's answer, 0 when it cannot be shown
+// or nobody is there to answer (the question is then logged).
 int16_t ADialCreateDefaultForms_Ask(VDB8ZTableProxy* inTable);
 
 // Makes the default forms the Application mode needs: the first table's,

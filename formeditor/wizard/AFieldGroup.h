@@ -65,6 +65,7 @@ private:
 class AFieldGroupArray : public VObject {
 public:
     AFieldGroup* Add(std::unique_ptr<AFieldGroup> inGroup);
+    void DeleteAll() { fGroups.clear(); }
     int32_t GetCount() const { return int32_t(fGroups.size()); }
     // Null outside 0 to count − 1.
     AFieldGroup* GetGroup(int32_t inIndex) const;

@@ -23,6 +23,7 @@
 #include "formeditor/wizard/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "platform/core/VError.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
@@ -649,6 +650,17 @@ int32_t AFormSample::aBuildForm(int32_t inMenuBar)
             (void)legacy->SetDefaultForms(&fSavedID, nullptr);
         else if (kind == 1 && input == 0)
             (void)legacy->SetDefaultForms(nullptr, &fSavedID);
+        // The design-object groups list the new form: under the field of
+        // the parent table for a subtable's form, else under its table.
+        if (GroupMgr* groups = GroupMgr::GetGroupManager(database)) {
+            if (VDB8ZTableProxy* parent = fTable->GetMaster()) {
+                const short field = parent->FindSubTable(fTable);
+                if (field > 0)
+                    groups->AddSubForm(parent, field, fSavedID, true);
+            } else {
+                groups->AddTableForm(fTable, fSavedID, true);
+            }
+        }
     }
     UpdateFormInList(fTable, 0, 0, 0, 1);
     return fSavedID;

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +22,10 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/model/VKeyNames.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -421,6 +428,26 @@ void AFormDecorator::xVerticalCenter(TextObject* ioObject, const Rect& inRect)
     if ((Flags() & kFG_SeveralPages) == 0 || (kind != 1 && kind != 3))
         return nullptr;
     return aNewVarDisp(inRect, 1004, inRight);
+}
+
+::LayoutObject* AFormDecorator::aNewImage(const VString& inPath, const Rect& inRect)
+{
+    auto* image = new ImageObject();
+    xDefaultObject(image);
+    image->SetBounds(inRect);
+    image->SetDisplayFormat(0);   // scaled to the rectangle
+    VRefPtr<VFolder> folder =
+        gDatabase_dial8z != nullptr ? AdoptRef(gDatabase_dial8z->RetainResourcesFolder()) : VRefPtr<VFolder>();
+    if (folder) {
+        const std::filesystem::path path =
+            std::filesystem::path(folder->GetPath().GetPath().ToStdString()) / inPath.ToStdString();
+        std::ifstream in(path, std::ios::binary);
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VPicture picture;
+        if (!bytes.empty() && picture.FromPtr(bytes.data(), VSize(bytes.size()), VString("image/png")) == VE_OK)
+            (void)image->SetPict(picture);
+    }
+    return image;
 }
 
 ::LayoutObject* AFormDecorator::aNewSlider(const Rect& inRect, int32_t inNumber, bool inSplitter)
@@ -1180,7 +1207,32 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
     const int16_t band = row ? fSideBand : std::max<int16_t>(78, int16_t(barWidth + 10));
     if (!row)
         fSideBand = osx ? int16_t(96) : band;
-    ::LayoutObject* chain = xBuildBackground(inMax, position, band, outInner);
+    // The XP style with the band option first lays a band picture under
+    // the bar, inside the form inset by 5, along the side the bar is on.
+    ::LayoutObject* bandPicture = nullptr;
+    if (!osx && SampleKind() == 1 && (Flags() & kFG_BandPicture) != 0) {
+        const Rect r{int16_t(inMax.top + 5), int16_t(inMax.left + 5), int16_t(inMax.bottom - 5),
+                     int16_t(inMax.right - 5)};
+        const int16_t rowRight = std::max<int16_t>(r.right, int16_t(r.left + barWidth + 40));
+        Rect box;
+        uint8_t resizing = 0;
+        if (position >= 1 && position <= 3) {
+            box = Rect{r.top, r.left, int16_t(r.top + fSideBand), rowRight};
+            resizing = 2;
+        } else if (position >= 4 && position <= 6) {
+            box = Rect{r.top, int16_t(r.right + 5 - fSideBand), int16_t(r.bottom + 10), int16_t(r.right + 5)};
+            resizing = 1 | 8;
+        } else if (position >= 7 && position <= 9) {
+            box = Rect{int16_t(r.bottom - 10 - fSideBand), r.left, int16_t(r.bottom - 10), rowRight};
+            resizing = 2 | 4;
+        } else {
+            box = Rect{r.top, r.left, int16_t(r.bottom + 10), int16_t(r.left + fSideBand)};
+            resizing = 8;
+        }
+        bandPicture = aNewImage(VString("Images/Buttons/Common/PICT_2024.png"), box);
+        bandPicture->SetResizing(resizing);
+    }
+    ::LayoutObject* chain = wJoinObj(bandPicture, xBuildBackground(inMax, position, band, outInner));
     Rect area;
     const int16_t nearLeft = osx ? 9 : 5, farLeft = osx ? 21 : 17;
     const bool captionsOut = b.left < 0;
@@ -1302,7 +1354,30 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
             last->SetResizing(1);
         lines = wJoinObj(lines, last);
     }
-    ::LayoutObject* chain = wJoinObj(title, bar);
+    // A screen list with labels: a header picture behind the labels and a
+    // white area behind the fields, from the labels' left to past their
+    // right and the bar's.
+    ::LayoutObject* backdrop = nullptr;
+    if (screen && labels != nullptr) {
+        const Rect placed = wGetObjectsBounds(labels);
+        const Rect barNow = wGetObjectsBounds(bar);
+        const int16_t left = int16_t(placed.left - border + (osx ? 0 : 2));
+        int16_t right = int16_t(placed.right + gap / 2);
+        if (bar != nullptr)
+            right = std::max<int16_t>(right, int16_t(barNow.right + (osx ? 40 : 30)));
+        ::LayoutObject* header =
+            aNewImage(VString(osx ? "Images/Buttons/Common/PICT_2082.png" : "Images/Buttons/Common/PICT_2025.png"),
+                      Rect{int16_t(placed.top - 5), left, int16_t(placed.bottom + 2), right});
+        header->SetResizing(2);
+        ::LayoutObject* area = aNewPlainRect(Rect{int16_t(fieldBounds.top - 4), left, int16_t(fieldBounds.bottom + 4),
+                                                  std::max<int16_t>(right, placed.right)},
+                                             V8ZColor(255, 255, 255, 255), false);
+        area->SetAppearance(0);
+        area->SetResizing(2);
+        backdrop = wJoinObj(header, area);
+    }
+    ::LayoutObject* chain = wJoinObj(backdrop, title);
+    chain = wJoinObj(chain, bar);
     chain = wJoinObj(chain, labels);
     chain = wJoinObj(chain, fields);
     chain = wJoinObj(chain, lines);

@@ -106,6 +106,10 @@ public:
     ::LayoutObject* aNewDate(const Rect& inRect, bool inRight);
     ::LayoutObject* aNewFormPageNumber(const Rect& inRect, bool inRight);
     ::LayoutObject* aNewSlider(const Rect& inRect, int32_t inNumber, bool inSplitter);
+    // A picture of the application's built-in dialogs' Resources folder (a
+    // relative path), scaled to its rectangle; empty when the file is not
+    // there.
+    ::LayoutObject* aNewImage(const VString& inPath, const Rect& inRect);
     void xDefaultObject(::LayoutObject* ioObject);
     void aSetStyle(::LayoutObject* ioObject, int16_t inStyle);
     void xVerticalCenter(TextObject* ioObject, const Rect& inRect);

@@ -16,7 +16,9 @@
 #include "formeditor/wizard/AButtonFamily.h"
 #include "formeditor/wizard/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "platform/core/VFilePath.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -53,6 +55,22 @@ void smp_DefaultPrintRecord(uint8_t* outRecord)
     put(62, 1);
     put(64, 0x7FFF);
     put(66, 1);
+}
+
+// The print record of a screen form: the default print settings (the
+// default printer's default paper, portrait) as a legacy record, or the
+// built-in A4 record when they give none.
+void smp_ScreenPrintRecord(uint8_t* outRecord)
+{
+    VRefPtr<VPrintSettings> settings(new VPrintSettings(), false);
+    std::vector<uint8_t> record;
+    TPrintFromVPrintSettings(settings.Get(), record);
+    if (record.empty()) {
+        smp_DefaultPrintRecord(outRecord);
+        return;
+    }
+    std::memset(outRecord, 0, FGParamHeader::kPrintRecordSize);
+    std::memcpy(outRecord, record.data(), std::min(record.size(), FGParamHeader::kPrintRecordSize));
 }
 
 }   // namespace
@@ -673,14 +691,14 @@ void AFormSample::_aInitFormEntry(uint8_t*) {}
 
 void AFormSamplePageScreen::_aInitFormEntry(uint8_t* ioRecord)
 {
-    smp_DefaultPrintRecord(ioRecord + 92);
+    smp_ScreenPrintRecord(ioRecord + 92);
     const int32_t menuBar = aGetAssocMenuBar();
     std::memcpy(ioRecord + 40, &menuBar, 4);
 }
 
 void AFormSampleListScreen::_aInitFormEntry(uint8_t* ioRecord)
 {
-    smp_DefaultPrintRecord(ioRecord + 92);
+    smp_ScreenPrintRecord(ioRecord + 92);
     ioRecord[215] = ioRecord[216] = 1;
     ioRecord[217] = 0;
 }

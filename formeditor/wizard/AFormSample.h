@@ -28,12 +28,15 @@
 
 class VIFFLayoutContent;
 class LayoutObject;
+enum eFieldListKind : int;
 
 namespace ovak {
 
 class VDB8ZTableProxy;
 class AFormDecorator;
 class AButtonFamily;
+class ADialFormWizard;
+class VTree;
 
 // The stored sample header: 16-bit fields in native order.
 namespace FGParamHeader {
@@ -139,6 +142,12 @@ public:
                                                   VIFFLayoutContent* inDocument, const VString& inFormName);
 
     virtual int16_t aGetType() const = 0;
+    // The wizard dialog of the sample's kind (null for kinds without one),
+    // working on the caller's trees and groups.
+    virtual std::unique_ptr<ADialFormWizard> _aNewWizard(VTree* inAvailable, VTree* inChosen, eFieldListKind inKind);
+    // The table a subform designation names: a subtable field of the table
+    // (positive), minus a table number (negative); null for 0 or none.
+    static VDB8ZTableProxy* aGetSubformCrit(VDB8ZTableProxy* inTable, int16_t inDesignation);
     virtual bool aGetButtons(AButtonFamily** outFamily, FGButtonsDesc** outDesc) { return false; }
     virtual void aSetButtonsFamily(int16_t) {}
     virtual bool aIsThereSubform() const { return false; }
@@ -189,6 +198,7 @@ public:
     VDB8ZTableProxy* GetTable() const { return fTable; }
     AFieldGroupArray* GetGroups() const { return fGroups; }
     const VString& GetFormName() const { return fFormName; }
+    void SetFormName(const VString& inName) { fFormName = inName; }
     const VString& GetSampleName() const { return fSampleName; }
     bool IsBuiltIn() const { return fBuiltIn; }
     int32_t GetSavedID() const { return fSavedID; }
@@ -277,6 +287,7 @@ public:
     explicit AFormSamplePageScreen(VIFFLayoutContent* inDocument);
     ~AFormSamplePageScreen() override;
     int16_t aGetType() const override { return 1; }
+    std::unique_ptr<ADialFormWizard> _aNewWizard(VTree* inAvailable, VTree* inChosen, eFieldListKind inKind) override;
     bool aGetButtons(AButtonFamily** outFamily, FGButtonsDesc** outDesc) override;
     void aSetButtonsFamily(int16_t inFamily) override;
     int16_t aGetAssocMenuBar() const override { return wizard_Word(FGParamHeader::kMenuBar); }
@@ -300,6 +311,7 @@ public:
     explicit AFormSampleListScreen(VIFFLayoutContent* inDocument);
     ~AFormSampleListScreen() override;
     int16_t aGetType() const override { return 2; }
+    std::unique_ptr<ADialFormWizard> _aNewWizard(VTree* inAvailable, VTree* inChosen, eFieldListKind inKind) override;
     bool aGetButtons(AButtonFamily** outFamily, FGButtonsDesc** outDesc) override;
     void aSetButtonsFamily(int16_t inFamily) override;
     void aGetFieldStyle(int16_t inTable, int16_t inField, int16_t& outFieldStyle, int16_t& outLabelStyle) override;
@@ -319,6 +331,7 @@ class AFormSamplePagePrint : public AFormSamplePage {
 public:
     explicit AFormSamplePagePrint(VIFFLayoutContent* inDocument) : AFormSamplePage(inDocument) {}
     int16_t aGetType() const override { return 3; }
+    std::unique_ptr<ADialFormWizard> _aNewWizard(VTree* inAvailable, VTree* inChosen, eFieldListKind inKind) override;
     void aGetFieldStyle(int16_t inTable, int16_t inField, int16_t& outFieldStyle, int16_t& outLabelStyle) override;
     void _aInitSettings() override;
     void _aInitFormEntry(uint8_t* ioRecord) override;
@@ -332,6 +345,7 @@ class AFormSampleListPrint : public AFormSampleList {
 public:
     explicit AFormSampleListPrint(VIFFLayoutContent* inDocument) : AFormSampleList(inDocument) {}
     int16_t aGetType() const override { return 4; }
+    std::unique_ptr<ADialFormWizard> _aNewWizard(VTree* inAvailable, VTree* inChosen, eFieldListKind inKind) override;
     void aGetFieldStyle(int16_t inTable, int16_t inField, int16_t& outFieldStyle, int16_t& outLabelStyle) override;
     void _aInitSettings() override;
     void _aInitFormEntry(uint8_t* ioRecord) override;

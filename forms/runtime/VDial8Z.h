@@ -124,6 +124,9 @@ public:
     std::vector<ExternalArea> fAreas;
     // The text arrays made with a fixed element length, and that length.
     std::vector<std::pair<ovak::VString, int32_t>> fFixedArrays;
+    // The object of the system's own code that runs the dialog (not owned;
+    // null when none): its event callback finds it here.
+    ovak::VObject* fOwner = nullptr;
 };
 
 // Records.

@@ -20,9 +20,11 @@
 #include "formeditor/wizard/ADefaultForms.h"
 #include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardSupport.h"
+#include "forms/model/VLegacyPrintRecord.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "opening/V8ZDatabase_application.h"
-#include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/wizard/WizardFixture.h"
 
 using namespace ovak;
@@ -110,6 +112,13 @@ TEST_F(DefaultForms, EveryTableGetsItsFormsWhenTheAnswerIsYesForAll)
         EXPECT_EQ(in.methodID, 0) << "no related field: no form method";
         EXPECT_EQ(in.breakCount, 1);
         EXPECT_LT(out.lineArray[1], out.lineArray[2]) << "the header marker is above the body marker";
+        // Screen forms print with the default print settings.
+        VRefPtr<VPrintSettings> settings(new VPrintSettings(), false);
+        std::vector<uint8_t> print;
+        TPrintFromVPrintSettings(settings.Get(), print);
+        ASSERT_EQ(print.size(), sizeof(in.printRecord));
+        EXPECT_EQ(std::memcmp(in.printRecord, print.data(), print.size()), 0);
+        EXPECT_EQ(std::memcmp(out.printRecord, print.data(), print.size()), 0);
         for (int32_t id : {input, output}) {
             const std::vector<uint8_t> form = Resource(wizard::kTypeForm, id);
             ASSERT_FALSE(form.empty());
@@ -165,6 +174,8 @@ TEST_F(DefaultForms, TheFormsHoldTheFieldsLabelsTitleAndButtons)
 // tables are not asked), 3 always (answer 1).
 TEST_F(DefaultForms, ThePreferenceSettlesAnUnansweredQuestion)
 {
+    WizardUser user;
+    user.Click("bOK");   // would be taken if the question were asked
     UsePreference(1);
     int16_t answer = kDefaultForms_Ask;
     EXPECT_FALSE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
@@ -178,37 +189,60 @@ TEST_F(DefaultForms, ThePreferenceSettlesAnUnansweredQuestion)
     EXPECT_TRUE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
     EXPECT_EQ(answer, kDefaultForms_YesForAll);
     EXPECT_EQ(FormList(kPeople)->GetCount(), 2);
-    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u) << "nothing was asked";
+    EXPECT_TRUE(user.fMessages.empty() && user.fIntercepted.empty()) << "nothing was asked";
+    EXPECT_EQ(user.fPlayed, 0);
 }
 
-// Preference 2 asks: headless and unscripted the question is recorded and
-// counts as Cancel; a scripted "bYesForAll" creates this table's forms and
-// every later table's without asking.
+// Preference 2 asks with the dialog "Create Default Forms", whose message
+// names the table. Headless nobody answers: the question is logged and
+// counts as Cancel. A scripted "bYesForAll" creates this table's forms and
+// every later table's without asking; "bNoForAll" and "bCancel" create
+// nothing, "bOK" only this table's.
 TEST_F(DefaultForms, TheQuestionIsAskedAndAnsweredByScript)
 {
-    int16_t answer = kDefaultForms_Ask;
-    EXPECT_FALSE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
-    EXPECT_EQ(answer, kDefaultForms_Ask);
-    ASSERT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 1u);
-    VScriptedQuestion question;
-    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
-    EXPECT_EQ(question.fTitle.ToStdString(), "Create Default Forms");
-    EXPECT_NE(question.fMessage.ToStdString().find("People"), std::string::npos) << question.fMessage.ToStdString();
-    EXPECT_TRUE(question.fAnswer.fCancel);
-    EXPECT_EQ(FormList(kPeople)->GetCount(), 0);
-
-    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(2));   // "bYesForAll"
-    EXPECT_TRUE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
-    EXPECT_EQ(answer, kDefaultForms_YesForAll);
-    EXPECT_TRUE(CheckDefaultForm(Table(kCompanies), nullptr, &answer, nullptr, nullptr));
-    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 2u) << "the later table was not asked";
-    EXPECT_EQ(FormList(kCompanies)->GetCount(), 2);
-
-    // "bNoForAll" and "bOK" for the last tables.
-    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(3));
-    answer = kDefaultForms_Ask;
-    EXPECT_FALSE(CheckDefaultForm(Table(kBlobs), nullptr, &answer, nullptr, nullptr));
-    EXPECT_EQ(answer, kDefaultForms_NoForAll);
+    {
+        WizardUser user;
+        user.fHeadless = true;
+        int16_t answer = kDefaultForms_Ask;
+        EXPECT_FALSE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
+        EXPECT_EQ(answer, kDefaultForms_Ask);
+        ASSERT_EQ(user.fIntercepted.size(), 1u);
+        EXPECT_NE(user.fIntercepted[0].find("Create Default Forms"), std::string::npos);
+        EXPECT_NE(user.fIntercepted[0].find("People"), std::string::npos) << user.fIntercepted[0];
+        EXPECT_TRUE(user.fMessages.empty()) << "never shown";
+        EXPECT_EQ(FormList(kPeople)->GetCount(), 0);
+    }
+    {
+        WizardUser user;
+        user.Click("bYesForAll");
+        int16_t answer = kDefaultForms_Ask;
+        EXPECT_TRUE(CheckDefaultForm(Table(kPeople), nullptr, &answer, nullptr, nullptr));
+        EXPECT_EQ(answer, kDefaultForms_YesForAll);
+        ASSERT_EQ(user.fMessages.size(), 1u);
+        EXPECT_EQ(user.fMessages[0].rfind("Create Default Forms: ", 0), 0u) << user.fMessages[0];
+        EXPECT_NE(user.fMessages[0].find("People"), std::string::npos) << user.fMessages[0];
+        EXPECT_EQ(FormList(kPeople)->GetCount(), 2);
+        EXPECT_TRUE(CheckDefaultForm(Table(kCompanies), nullptr, &answer, nullptr, nullptr));
+        EXPECT_EQ(user.fMessages.size(), 1u) << "the later table was not asked";
+        EXPECT_EQ(FormList(kCompanies)->GetCount(), 2);
+    }
+    struct Case {
+        const char* button;   // null: nobody answers
+        int16_t answer;
+        bool created;
+    };
+    for (const Case& c : {Case{"bNoForAll", kDefaultForms_NoForAll, false}, Case{"bCancel", kDefaultForms_Ask, false},
+                          Case{nullptr, kDefaultForms_Ask, false}, Case{"bOK", kDefaultForms_Ask, true}}) {
+        SCOPED_TRACE(c.button != nullptr ? c.button : "nobody");
+        WizardUser user;
+        if (c.button != nullptr)
+            user.Click(c.button);
+        int16_t answer = kDefaultForms_Ask;
+        EXPECT_EQ(CheckDefaultForm(Table(kBlobs), nullptr, &answer, nullptr, nullptr), c.created);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(user.fMessages.size(), 1u);
+        EXPECT_EQ(FormList(kBlobs)->GetCount() > 0, c.created);
+    }
 }
 
 // Edge cases of the tables themselves: a table whose only usable field is
@@ -306,4 +340,21 @@ TEST_F(DefaultForms, NamesAndTemplates)
     EXPECT_EQ(GetFormTemplateID(2, VString("Nothing")), -1);
     AFGSampleManager::Uninstall();
     EXPECT_EQ(GetFormTemplateID(1, VString("Screen@")), -1) << "no catalogue";
+}
+
+// The design-object groups of the database list each new form under its
+// table (the manager filed the tables and forms it found when it was made).
+TEST_F(DefaultForms, NewFormsJoinTheDesignObjectGroups)
+{
+    GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
+    ASSERT_NE(groups, nullptr);
+    int16_t answer = kDefaultForms_YesForAll;
+    ASSERT_TRUE(CheckDefaultForm(Table(kCompanies), nullptr, &answer, nullptr, nullptr));
+    VFormList_resource* list = FormList(kCompanies);
+    for (int32_t id : {list->GetDefaultInputFormID(), list->GetDefaultOutputFormID()}) {
+        SCOPED_TRACE(id);
+        Object8Z* form = groups->GetObjFromObjType(eGroupObj_Form, id);
+        ASSERT_NE(form, nullptr);
+    }
+    GroupMgr::DestroyGroupMgr(fDatabase);
 }

@@ -1,14 +1,19 @@
 // The generated default forms of the fixture's People table, and the page
 // and list forms of each style, compared object by object with golden text
 // dumps (names, kinds, rectangles, resizing modes, actions and variables),
-// and walked by the separate chunk reader. Text is measured with the
-// bundled font, so the rectangles are the same on every machine. Run with
-// OVAK_UPDATE_GOLDEN=1 to write the dumps again after a deliberate change.
+// and walked by the separate chunk reader; the document previews of the
+// page and list forms of each style compared with golden PNG pictures
+// within a pixel tolerance. Text is measured and drawn with the bundled
+// font, so the rectangles are the same on every machine. Run with
+// OVAK_UPDATE_GOLDEN=1 to write the dumps and pictures again after a
+// deliberate change.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -55,11 +60,16 @@ std::string GoldenDump(const std::vector<uint8_t>& inForm)
     return out.str();
 }
 
+bool Updating()
+{
+    const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
+    return update != nullptr && std::string(update) == "1";
+}
+
 void CompareWithGolden(const std::string& inName, const std::string& inDump)
 {
     const std::string path = std::string(OVAK_TEST_DATA_DIR) + "/" + inName + ".txt";
-    const char* update = std::getenv("OVAK_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+    if (Updating()) {
         std::ofstream(path) << inDump;
         return;
     }
@@ -68,6 +78,84 @@ void CompareWithGolden(const std::string& inName, const std::string& inDump)
     std::stringstream golden;
     golden << in.rdbuf();
     EXPECT_EQ(inDump, golden.str()) << inName;
+}
+
+// A PNG decoded into 32-bit pixels (null for bytes that are no PNG).
+struct PngReader {
+    const std::vector<uint8_t>* bytes;
+    size_t offset = 0;
+    static cairo_status_t Read(void* ioClosure, unsigned char* outData, unsigned int inLength)
+    {
+        auto* reader = static_cast<PngReader*>(ioClosure);
+        if (reader->offset + inLength > reader->bytes->size())
+            return CAIRO_STATUS_READ_ERROR;
+        std::memcpy(outData, reader->bytes->data() + reader->offset, inLength);
+        reader->offset += inLength;
+        return CAIRO_STATUS_SUCCESS;
+    }
+};
+
+cairo_surface_t* DecodePNG(const std::vector<uint8_t>& inBytes)
+{
+    PngReader reader{&inBytes};
+    cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(&PngReader::Read, &reader);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// The stored form's preview of its first page against the golden picture:
+// the same size, and at most 1% of the pixels differing by more than 48 in
+// a channel; the preview draws something other than its background.
+void ComparePreviewWithGolden(const std::string& inName, const std::vector<uint8_t>& inForm)
+{
+    VIFFLayoutContent document;
+    ASSERT_EQ(document.ReadLayout(inForm.data(), inForm.size()), 0);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(document.BuildPreview(false, 1, true, nullptr, 0, png)) << inName;
+    const std::string path = std::string(OVAK_TEST_DATA_DIR) + "/" + inName + ".png";
+    if (Updating()) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "no golden picture " << path;
+    const std::vector<uint8_t> golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    cairo_surface_t* made = DecodePNG(png);
+    cairo_surface_t* expected = DecodePNG(golden);
+    ASSERT_NE(made, nullptr) << "the preview is a PNG";
+    ASSERT_NE(expected, nullptr);
+    const int width = cairo_image_surface_get_width(made), height = cairo_image_surface_get_height(made);
+    EXPECT_EQ(width, cairo_image_surface_get_width(expected)) << inName;
+    EXPECT_EQ(height, cairo_image_surface_get_height(expected)) << inName;
+    if (width == cairo_image_surface_get_width(expected) && height == cairo_image_surface_get_height(expected)) {
+        size_t differing = 0, drawn = 0;
+        const uint8_t* a = cairo_image_surface_get_data(made);
+        const uint8_t* b = cairo_image_surface_get_data(expected);
+        const int strideA = cairo_image_surface_get_stride(made), strideB = cairo_image_surface_get_stride(expected);
+        const uint8_t* corner = a;   // the background, as the top-left pixel shows it
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = a + y * strideA + 4 * x;
+                const uint8_t* q = b + y * strideB + 4 * x;
+                bool differs = false, other = false;
+                for (int c = 0; c < 4; ++c) {
+                    differs = differs || std::abs(int(p[c]) - int(q[c])) > 48;
+                    other = other || p[c] != corner[c];
+                }
+                differing += differs ? 1 : 0;
+                drawn += other ? 1 : 0;
+            }
+        const size_t pixels = size_t(width) * size_t(height);
+        EXPECT_LE(differing * 100, pixels) << inName << ": " << differing << " of " << pixels << " pixels differ";
+        EXPECT_GT(drawn * 100, pixels) << inName << ": the preview shows the form";
+    }
+    cairo_surface_destroy(made);
+    cairo_surface_destroy(expected);
 }
 
 void WalkChunks(const std::filesystem::path& inDir, const std::vector<uint8_t>& inForm)
@@ -132,6 +220,7 @@ TEST_F(GoldenForms, EveryStyleAndKindMatchesItsDump)
         ASSERT_NE(form, 0);
         const std::vector<uint8_t> bytes = Resource(wizard::kTypeForm, form);
         CompareWithGolden(c.name, GoldenDump(bytes));
+        ComparePreviewWithGolden(c.name, bytes);
         WalkChunks(fRoot, bytes);
     }
 }

@@ -16,11 +16,14 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "values/context/VDBLanguageContext.h"
@@ -84,6 +87,18 @@ void WizardDatabase::SetUp()
     VJSONValue configuration;
     ASSERT_EQ(VJSONImporter::ParseUTF8(bytes.data(), VSize(bytes.size()), configuration), VE_OK);
     AFGSampleManager::InstallWithConfiguration(configuration.GetObject());
+    // The application's resources as a bundle holds them: the dialog forms
+    // and the images drawn at build time side by side.
+    fShipped = fRoot / "shipped";
+    fs::create_directories(fShipped);
+    fs::create_directory_symlink(fs::path(OVAK_APP_RESOURCES) / "Internal Components",
+                                 fShipped / "Internal Components");
+    fs::create_directory_symlink(fs::path(OVAK_GENERATED_RESOURCES) / "Images", fShipped / "Images");
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((fShipped.string() + "/").c_str()))));
+    fDialogs = V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr);
+    ASSERT_NE(fDialogs, nullptr);
+    fPreviousDialogs = gDatabase_dial8z;
+    gDatabase_dial8z = fDialogs;
 
     std::ofstream(fRoot / "def.xml") << kDefinition;
     auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZB").c_str()))));
@@ -116,6 +131,11 @@ void WizardDatabase::TearDown()
         opening_DetachHostBaseContext(&fProcess->Context());
     fProcess.reset();
     AFGSampleManager::Uninstall();
+    if (fDialogs != nullptr) {
+        gDatabase_dial8z = fPreviousDialogs;
+        fDialogs->Release();
+        fDialogs = nullptr;
+    }
     VScriptedAnswers::Get().Reset();
     SetHostDatabase(nullptr);
     VErrorContext::Current().Clear();
