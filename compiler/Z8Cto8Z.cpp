@@ -654,14 +654,13 @@ void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength
     (void)cb_WriteFile(path, inText, inLength);
 }
 
-// Binary forms are read through the binary form document, whose objects
-// do not describe themselves to the compiler yet: they declare nothing.
+// A project form's objects come from its JSON definition, a binary
+// form's from its form document, through the form layer's services.
 bool Z8Cto8Z::GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable)
 {
     const VCompilerFormServices& services = compiler_GetFormServices();
     V8ZDatabase* database = _Database();
-    if (database == nullptr || fCompiler->GetCompilerInterface() == nullptr || !database->IsProject() ||
-        services.fDeclareFormObjects == nullptr)
+    if (database == nullptr || fCompiler->GetCompilerInterface() == nullptr || services.fDeclareFormObjects == nullptr)
         return false;
     return services.fDeclareFormObjects(*fCompiler, inContext, inFormID, inTable);
 }

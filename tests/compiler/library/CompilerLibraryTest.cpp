@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +27,16 @@
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "language/tokens/V8ZTokens.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridView.h"
 #include "database/VMethodList.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
@@ -638,8 +649,10 @@ struct StCountedFlushes {
 };
 
 // A binary structure "Shop.8ZB" of one table with the project method
-// "Alpha", made and closed again; its path.
-fs::path MakeBinaryStructure(const fs::path& inFolder)
+// "Alpha", made and closed again (inMore adds to it while it is open); its
+// path.
+fs::path MakeBinaryStructure(const fs::path& inFolder,
+                             const std::function<void(ovak::V8ZDatabase_application&)>& inMore = {})
 {
     using namespace ovak;
     const fs::path def = inFolder / "Shop.xml";
@@ -668,6 +681,8 @@ fs::path MakeBinaryStructure(const fs::path& inFolder)
         std::memcpy(r.name, "Alpha", 5);
         EXPECT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
     }
+    if (inMore)
+        inMore(*db);
     SetHostDatabase(nullptr);
     return file;
 }
@@ -828,6 +843,135 @@ TEST_F(CompilerLibrary, ComponentsDeclareTheirCodeHeaderAndSharedMethods)
     EXPECT_EQ(components[0], json({1, "Compiled", components[0][2], 5, 7}));
     EXPECT_EQ(components[1], json({2, "Plain", components[1][2], 0, 0}));
     EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"), (std::vector<json>{{1, "Shared", 0}, {2, "Shared", 0}}));
+}
+
+VarObject* NewVariableObject(const char* inName, const char* inVariable, int32_t inSubType, int32_t inMethod)
+{
+    auto* object = new VarObject();
+    object->SetName(ovak::VString(inName));
+    object->fVariable = ovak::VString(inVariable);
+    object->fSubType = inSubType;
+    object->fNumProc = inMethod;
+    object->SetBounds(Rect{10, 10, 30, 110});
+    return object;
+}
+
+// Stores a binary form of the objects (owned from now on) in the list of
+// the table (0: the project's).
+void AddBinaryForm(ovak::V8ZDatabase_application& ioDatabase, int16_t inTable, const char* inName,
+                   const std::vector<::LayoutObject*>& inObjects)
+{
+    VIFFLayoutContent content;
+    for (::LayoutObject* object : inObjects)
+        content.AppendObject(1, object);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(content.PackFormat(bytes, ioDatabase.WithUnicodeTokens()), 0);
+    ovak::IDBResourceStore* store = ioDatabase.GetFirstResourceStore();
+    ASSERT_NE(store, nullptr);
+    int16_t error = 0;
+    const int32_t id = store->UniqueID32(ovak::FourCC("FO8Z"), &error);
+    ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), ovak::FourCC("FO8Z"), id, nullptr, nullptr, true),
+              0);
+    auto* list = dynamic_cast<ovak::VFormList_resource*>(
+        inTable == 0 ? ioDatabase.GetProjectFormList()
+                     : ioDatabase.GetFormListOf(ovak::db_GetTableProxy(&ioDatabase, inTable)));
+    ASSERT_NE(list, nullptr);
+    rform record;
+    std::memset(&record, 0, sizeof record);
+    ovak::VFormList_resource::SetLegacyName(record, ovak::VString(inName));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
+}
+
+// A project method of that text, tokenized in the database.
+void AddTextMethod(ovak::V8ZDatabase_application& ioDatabase, const char* inName, std::string inText)
+{
+    using namespace ovak;
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(ioDatabase.GetRepository());
+    auto* methods = dynamic_cast<VMethodList_resource*>(ioDatabase.GetProjectMethodList());
+    ASSERT_TRUE(repository != nullptr && methods != nullptr);
+    int32_t id = 0;
+    ASSERT_EQ(repository->CreateProjectMethod(id), 0);
+    procrec r;
+    std::memset(&r, 0, sizeof r);
+    r.nameLength = uint8_t(std::strlen(inName));
+    std::memcpy(r.name, inName, r.nameLength);
+    ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+    for (char& c : inText)
+        if (c == '\n')
+            c = '\r';
+    VRefPtr<V8ZTokens> tokens = AdoptRef(
+        V8ZTokens::CreateTokens(&ioDatabase, interp_test::EnglishLanguage(), false, nullptr, VString(inText.c_str())));
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(repository->SaveMethod(id, tokens.Get()), 0);
+}
+
+// The forms of a binary database declare their objects as the compiler
+// asks for them: a project form and a table form read from their form
+// documents, each object with its variable's kind, its typing codes and
+// its method; a list box with its column. A method using those variables
+// then compiles with our own compiler library.
+TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
+{
+    InstallBinaryFormDocument();
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        auto* field = new FieldObject();
+        field->SetName(ovak::VString("id"));
+        field->fTableNumber = 1;
+        field->fFieldNumber = 1;
+        field->fNumProc = 9001;
+        field->SetBounds(Rect{40, 10, 60, 110});
+        auto* lines = new VLayoutGrid();
+        lines->SetName(ovak::VString("lines"));
+        lines->SetVariableName(ovak::VString("<>aLines"), 10);
+        lines->SetBounds(Rect{70, 10, 170, 310});
+        lines->InsertColumns(1, 1);
+        VGridData* column = VGridData::CreateGridDataArray(ovak::VString("aCol"), 10);
+        column->SetDesignKind(2);
+        lines->GetGridView()->GetColumn(1)->SetDataSource(column);
+        column->Release();
+        ASSERT_NO_FATAL_FAILURE(AddBinaryForm(
+            ioDatabase, 0, "Entry",
+            {NewVariableObject("name", "vName", 0, 9002), NewVariableObject("ok", "bOK", 2, 0), field, lines}));
+        ASSERT_NO_FATAL_FAILURE(
+            AddBinaryForm(ioDatabase, 1, "Input", {NewVariableObject("shared", "<>vShared", 6, 0)}));
+        ASSERT_NO_FATAL_FAILURE(
+            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared:=vName+\"!\"\n"));
+    });
+    const std::string path = "\"" + file.string() + "\"";
+    auto compile = [&path](json& outErrors) {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        outErrors = json::parse(h.Text("vText"));
+        return h.Bool("vOk");
+    };
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetForms", "GetUnknownForm"}}, {"formObjects", true}});
+    json errors;
+    EXPECT_TRUE(compile(errors));
+    const json calls = Calls();
+    std::map<std::string, int> tables;
+    for (const json& form : CallsNamed(calls, "AddForm"))
+        tables[form[2].get<std::string>()] = form[0].get<int>();
+    EXPECT_EQ(tables, (std::map<std::string, int>{{"Entry (Shop)", 0}, {"[Customer].Input (Shop)", 1}}));
+    for (const json& asked : CallsNamed(calls, "GetFormObjectsInfo"))
+        EXPECT_EQ(asked[2], true) << asked;
+    EXPECT_EQ(CallsNamed(calls, "GetUnknownForm result")[0], json({false}));
+    // {pointer back, kind, name, a, b, dataType, method, object, extra}
+    EXPECT_EQ(CallsNamed(calls, "AddFormObject"), (std::vector<json>{
+                                                      {true, 1, "vName", 0, 0, 0, 9002, "name", 16},
+                                                      {true, 1, "bOK", 0, 0, 0, 0, "ok", 17},
+                                                      {true, 0, "[Customer]ID", 1, 1, 0, 9001, "id", 0},
+                                                      {true, 2, "aLines", 0, 0, 7, 0, "lines", 4},
+                                                      {true, 1, "aCol", 0, 0, 0, 0, "lines", 4},
+                                                      {true, 2, "vShared", 0, 0, 0, 0, "shared", 20},
+                                                  }));
+
+    // Our own compiler takes the method that uses the forms' variables.
+    ovak::compiler_ForgetLibrary();
+    fs::copy_file(OVAK_COMPILER_LIBRARY, fBundle / "8Z Compiler.so", fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(compile(errors)) << errors.dump();
+    EXPECT_EQ(errors, json::array());
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
