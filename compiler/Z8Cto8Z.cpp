@@ -23,6 +23,7 @@
 #include "database/VMethodList.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZParser.h"
 #include "language/tokens/CompilerNames.h"
@@ -35,6 +36,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
@@ -452,9 +454,82 @@ bool Z8Cto8Z::GetProjectMethods()
     return true;
 }
 
-void Z8Cto8Z::GetExternals() {}
+namespace {
 
-void Z8Cto8Z::GetExternalsVariables() {}
+// The plug-ins of the application's database, whose commands the methods'
+// tokens name.
+const V8ZPluginList* cb_Plugins()
+{
+    V8ZDatabase* application = VTokenizer_GetApplicationDatabase();
+    return application != nullptr ? application->GetPluginList() : nullptr;
+}
+
+// A plug-in's name as the compiler takes it: a Pascal string in the Mac
+// character set.
+void cb_ToMacString(const VString& inText, unsigned char (&outBytes)[256])
+{
+    outBytes[0] = 0;
+    (void)VStringToMacPString(inText, outBytes, sizeof outBytes);
+}
+
+}   // namespace
+
+// Each plug-in command that can be called (areas are not), with its
+// prototype: a length byte, the result code, the parameter codes.
+void Z8Cto8Z::GetExternals()
+{
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    const V8ZPluginList* plugins = cb_Plugins();
+    if (compiler == nullptr || plugins == nullptr)
+        return;
+    std::vector<uint8_t> types;
+    for (int command = 1; command <= plugins->GetPluginCommandCount(); ++command) {
+        int pluginIndex = 0, number = 0;
+        bool threadSafe = false;
+        if (!plugins->GetPluginCommandDeclaration(command, pluginIndex, number, threadSafe, types) || types.empty() ||
+            types.size() > 255)
+            continue;
+        const V8ZPluginInfo* plugin = plugins->GetPlugin(pluginIndex - 1);
+        if (plugin == nullptr)
+            continue;
+        VString name;
+        plugins->GetPluginCommandName(command, name);
+        unsigned char tokenName[256];
+        cb_ToTokenString(name, tokenName, sizeof tokenName);
+        unsigned char prototype[256];
+        prototype[0] = uint8_t(types.size());
+        std::memcpy(prototype + 1, types.data(), types.size());
+        unsigned char pluginName[256];
+        cb_ToMacString(plugin->fName, pluginName);
+        (void)compiler->AddExternal(tokenName, prototype, int16_t(plugin->fID), int16_t(number), pluginIndex,
+                                    pluginName, threadSafe);
+    }
+}
+
+// The variables each plug-in's manifest gives the compiler, without their
+// interprocess marker.
+void Z8Cto8Z::GetExternalsVariables()
+{
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    const V8ZPluginList* plugins = cb_Plugins();
+    if (compiler == nullptr || plugins == nullptr)
+        return;
+    const VString marker("<>");
+    std::vector<VString> names;
+    for (int index = 0; index < plugins->GetPluginCount(); ++index) {
+        plugins->GetPluginVariables(index, names);
+        for (VString name : names) {
+            const bool interprocess = name.BeginsWith(marker);
+            if (interprocess)
+                name.Remove(1, marker.GetLength());
+            if (name.IsEmpty())
+                continue;
+            unsigned char tokenName[256];
+            cb_ToTokenString(name, tokenName, sizeof tokenName);
+            (void)compiler->AddExternalVariable(tokenName, interprocess);
+        }
+    }
+}
 
 namespace {
 

@@ -47,6 +47,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "plugins/V8ZPlugins.h"
 #include "platform/core/VFile.h"
 #include "forms/runtime/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
@@ -972,6 +973,59 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
     fs::copy_file(OVAK_COMPILER_LIBRARY, fBundle / "8Z Compiler.so", fs::copy_options::overwrite_existing);
     EXPECT_TRUE(compile(errors)) << errors.dump();
     EXPECT_EQ(errors, json::array());
+}
+
+// The plug-ins of the application declare their commands (areas are no
+// commands to call) with their prototypes, plug-ins and thread safety, and
+// the variables their manifests give the compiler.
+TEST_F(CompilerLibrary, PluginCommandsAndVariablesAreDeclared)
+{
+    const fs::path plugins = fRoot / "Plugins";
+    fs::create_directories(plugins);
+    for (const char* bundle : {"TestPluginC", "AreaPlugin"})
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / (std::string(bundle) + ".bundle"),
+                 plugins / (std::string(bundle) + ".bundle"), fs::copy_options::recursive);
+    // The C plug-in's manifest gives the compiler three variables, one of
+    // them empty.
+    const fs::path manifestPath = plugins / "TestPluginC.bundle/Contents/Resources/manifest.json";
+    json manifest = json::parse(ReadText(manifestPath));
+    manifest["compiler variables"] = {"vCount", "<>gShared", ""};
+    WriteText(manifestPath, manifest.dump());
+    ovak::V8ZLoadedPluginList list;
+    ASSERT_TRUE(ovak::LoadPluginsFromFolder(list, ovak::VFilePath(ovak::VString(plugins.c_str())), 3));
+    list.SetReady();
+
+    InstallLibrary();
+    Script({{"enumerate", {"GetExternals", "GetExternalsVariables"}}});
+    Harness h;
+    h.SetPlugins(&list);
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    const std::string path = "\"" + (fProject / "Lib.8ZProject").string() + "\"";
+    EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions)"), 0);
+    EXPECT_TRUE(h.Bool("vOk"));
+    const json calls = Calls();
+    const std::vector<json> externals = CallsNamed(calls, "AddExternal");
+    // Every command of the C plug-in but its window, which is an area.
+    ASSERT_EQ(externals.size(), manifest["commands"].size() - 1);
+    std::map<std::string, json> byName;
+    for (const json& args : externals)
+        byName[args[0].get<std::string>()] = args;
+    EXPECT_EQ(byName.count("CT Window"), 0u);
+    // {name, result and parameter codes, plug-in id, number, plug-in, name, thread-safe}
+    const json& add = byName["CT_Add"];
+    EXPECT_EQ(add[1], json({2, 2}));
+    EXPECT_EQ(add[2], 12500);
+    EXPECT_EQ(add[3], 1);
+    EXPECT_EQ(add[5], "CTest");
+    EXPECT_EQ(add[6], true);
+    const json& bump = byName["CT_Bump"];
+    EXPECT_EQ(bump[1].size(), 9u);   // no result, eight parameters
+    EXPECT_EQ(bump[1][0], 0);
+    EXPECT_EQ(bump[3], 2);
+    EXPECT_EQ(bump[6], false);
+    EXPECT_EQ(bump[4], add[4]);   // one plug-in, by its place in the list
+    EXPECT_EQ(bump[5], add[5]);
+    EXPECT_EQ(CallsNamed(calls, "AddExternalVariable"), (std::vector<json>{{"vCount", false}, {"gShared", true}}));
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
