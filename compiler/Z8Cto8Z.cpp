@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "app/project/V8ZProject.h"
@@ -17,6 +19,8 @@
 #include "compiler/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -687,8 +691,14 @@ bool Z8Cto8Z::GetComponents()
         if (!compiler->AddComponent(index, tokenName, component->WithUnicodeLanguage(), int32_t(version),
                                     int32_t(first)))
             return false;
-        // The shared methods, without parameter types: those of compiled
-        // methods come with the runtime of compiled code.
+        // The shared methods, with the parameter types of their compiled
+        // code when the component's code loads (a shared method missing
+        // from it stops the enumeration), else without types.
+        std::unique_ptr<VCompiledCodeImage> code;
+        if (version != 0 || first != 0) {
+            VCompiledCodeRefusal refusal;
+            code = VCompiledCodeImage::Load(VCompiledBlockSource_database(component), refusal);
+        }
         VMethodList* list = component->GetProjectMethodList();
         if (list == nullptr)
             continue;
@@ -696,9 +706,18 @@ bool Z8Cto8Z::GetComponents()
             VMethodInfo* info = it.GetCurrent();
             if (info->IsTrashed() || !info->IsExported())
                 continue;
+            std::vector<int16_t> types;
+            if (code != nullptr) {
+                const VCompiledMethodCode* method = code->GetMethodByID(info->GetID());
+                if (method == nullptr)
+                    return false;
+                for (uint16_t word : method->fInfo)
+                    types.push_back(int16_t(word));
+            }
             info->GetName(name);
             cb_ToTokenString(name, tokenName, sizeof tokenName);
-            if (!compiler->AddComponentMethod(index, tokenName, nullptr, nullptr))
+            const int16_t* begin = types.empty() ? nullptr : types.data();
+            if (!compiler->AddComponentMethod(index, tokenName, begin, begin + types.size()))
                 return false;
         }
     }

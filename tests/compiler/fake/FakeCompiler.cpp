@@ -136,7 +136,10 @@ public:
     bool AddComponentMethod(int32_t inIndex, const unsigned char* inName, const int16_t* inTypes,
                             const int16_t* inTypesEnd) override
     {
-        Record("AddComponentMethod", {inIndex, fake_TokenString(inName), inTypesEnd - inTypes});
+        json types = json::array();
+        for (const int16_t* type = inTypes; type != nullptr && type < inTypesEnd; ++type)
+            types.push_back(*type);
+        Record("AddComponentMethod", {inIndex, fake_TokenString(inName), types});
         return Answer("AddComponentMethod");
     }
     // The prototype as its bytes after the length byte.

@@ -38,7 +38,9 @@
 #include "listbox/VGridData.h"
 #include "listbox/VGridView.h"
 #include "database/VMethodList.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "methods/V8ZRepository_resource.h"
+#include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -174,8 +176,9 @@ public:
     void InstallLibrary(const char* inBuiltName = "8Z Compiler.so")
     {
         fs::create_directories(fBundle / "Resources/en.lproj");
-        fs::copy_file(fs::path(OVAK_FAKE_COMPILER_DIR) / inBuiltName, fBundle / "8Z Compiler.so",
-                      fs::copy_options::overwrite_existing);
+        // A new file: a library still mapped keeps the one it was read from.
+        fs::remove(fBundle / "8Z Compiler.so");
+        fs::copy_file(fs::path(OVAK_FAKE_COMPILER_DIR) / inBuiltName, fBundle / "8Z Compiler.so");
         WriteText(fBundle / "Resources/en.lproj/compiler.xlf",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
                   "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"compiler\" "
@@ -187,6 +190,13 @@ public:
                       LongText() +
                       "</source></trans-unit></group>"
                       "</body></file></xliff>");
+    }
+    // Our own compiler library in place of the scripted one.
+    void InstallOwnLibrary()
+    {
+        fs::create_directories(fBundle / "Resources/en.lproj");
+        fs::remove(fBundle / "8Z Compiler.so");
+        fs::copy_file(OVAK_COMPILER_LIBRARY, fBundle / "8Z Compiler.so");
     }
     // 200 two-byte characters: longer than a token string holds.
     static std::string LongText()
@@ -843,7 +853,8 @@ TEST_F(CompilerLibrary, ComponentsDeclareTheirCodeHeaderAndSharedMethods)
     ASSERT_EQ(components.size(), 2u);
     EXPECT_EQ(components[0], json({1, "Compiled", components[0][2], 5, 7}));
     EXPECT_EQ(components[1], json({2, "Plain", components[1][2], 0, 0}));
-    EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"), (std::vector<json>{{1, "Shared", 0}, {2, "Shared", 0}}));
+    EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"),
+              (std::vector<json>{{1, "Shared", json::array()}, {2, "Shared", json::array()}}));
 }
 
 VarObject* NewVariableObject(const char* inName, const char* inVariable, int32_t inSubType, int32_t inMethod)
@@ -970,7 +981,7 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
 
     // Our own compiler takes the method that uses the forms' variables.
     ovak::compiler_ForgetLibrary();
-    fs::copy_file(OVAK_COMPILER_LIBRARY, fBundle / "8Z Compiler.so", fs::copy_options::overwrite_existing);
+    InstallOwnLibrary();
     EXPECT_TRUE(compile(errors)) << errors.dump();
     EXPECT_EQ(errors, json::array());
 }
@@ -1026,6 +1037,69 @@ TEST_F(CompilerLibrary, PluginCommandsAndVariablesAreDeclared)
     EXPECT_EQ(bump[4], add[4]);   // one plug-in, by its place in the list
     EXPECT_EQ(bump[5], add[5]);
     EXPECT_EQ(CallsNamed(calls, "AddExternalVariable"), (std::vector<json>{{"vCount", false}, {"gShared", true}}));
+}
+
+// A component compiled by our own compiler library declares its shared
+// methods with the parameter kinds of their compiled code: the count, the
+// result, the kind of further parameters and one kind per parameter.
+TEST_F(CompilerLibrary, ACompiledComponentsMethodsCarryTheirParameterTypes)
+{
+    const fs::path component = fRoot / "Kit/Project";
+    WriteText(component / "Kit.8ZProject", "{}");
+    WriteText(component / "Sources/Methods/Scale.8zm",
+              "//%attributes = {\"shared\":true}\nDeclare longint($1)\nDeclare text($2)\nDeclare real($0)\n"
+              "$0:=$1*2\nIf ($2=\"\")\n$0:=0\nEnd if\n");
+    WriteText(component / "Sources/Methods/Count.8zm", "//%attributes = {\"shared\":true}\n$0:=1\n");
+    WriteText(component / "Sources/Methods/Private.8zm", "$0:=2\n");
+    // Our own library from an application root of its own: once loaded it
+    // stays (a library of C++ code is not unloaded), so the scripted one
+    // must come from another file.
+    const fs::path ownRoot = fRoot / "own";
+    WriteText(ownRoot / "bin/8z", "");
+    fs::create_directories(ownRoot / "Components/8Z Compiler.bundle/Resources/en.lproj");
+    fs::copy_file(OVAK_COMPILER_LIBRARY, ownRoot / "Components/8Z Compiler.bundle/8Z Compiler.so");
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((ownRoot / "bin/8z").c_str())));
+    ovak::compiler_ForgetLibrary();
+    // The method files are read with the English command names, as the
+    // application's start-up sets them.
+    struct StEnglishMethods {
+        StEnglishMethods() : fSaved(ovak::VLegacyLanguage::GetCurrent())
+        {
+            ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
+            ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        }
+        ~StEnglishMethods()
+        {
+            ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
+            ovak::VLegacyLanguage::SetCurrent(fSaved);
+        }
+        ovak::VLegacyLanguage* fSaved;
+    } english;
+    {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(\"" + (component / "Kit.8ZProject").string() + "\";vOptions;vErrors)\n" +
+                        "vText:=JSON Stringify(vErrors)"),
+                  0);
+        ASSERT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    }
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((fRoot / "app/bin/8z").c_str())));
+    ovak::compiler_ForgetLibrary();
+    InstallLibrary();
+    Script({{"enumerate", {"GetComponents"}}});
+    json errors;
+    EXPECT_TRUE(Compile(json({{"components", {(component / "Kit.8ZProject").string()}}}).dump(), errors));
+    std::map<std::string, json> methods;
+    for (const json& args : CallsNamed(Calls(), "AddComponentMethod"))
+        methods[args[1].get<std::string>()] = args[2];
+    ASSERT_EQ(methods.size(), 2u);   // the shared ones
+    const json& scale = methods["Scale"];
+    ASSERT_EQ(scale.size(), 5u);
+    EXPECT_EQ(scale[0], 2);
+    EXPECT_NE(scale[3], scale[4]);   // a longint, then a text
+    const json& count = methods["Count"];
+    ASSERT_EQ(count.size(), 3u);
+    EXPECT_EQ(count[0], 0);
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
