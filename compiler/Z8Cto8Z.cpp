@@ -252,6 +252,12 @@ bool Z8Cto8Z::IsSafeCodeKind(uint32_t inKind)
     return true;
 }
 
+Z8Cto8Z::~Z8Cto8Z()
+{
+    if (fParser != nullptr)
+        fParser->Release();
+}
+
 V8ZDatabase* Z8Cto8Z::_Database() const { return fCompiler->GetDatabase(); }
 
 bool Z8Cto8Z::WithDotSyntax() { return fCompiler->WithDotSyntax(); }
@@ -269,8 +275,11 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
         V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
         if (tokens != nullptr && fCompiler->WithDotSyntax() && tokens->GetCount() > 0) {
             // Object syntax reaches the compiler as commands.
-            V8ZParser* parser = V8ZParser::CreateParser(_Database(), false);
-            parser->SetDeleteOnRelease(true);
+            if (fParser == nullptr) {
+                fParser = V8ZParser::CreateParser(_Database(), false);
+                fParser->SetDeleteOnRelease(true);
+            }
+            V8ZParser* parser = fParser;
             VCodeDescriptor* descriptor = fCompiler->GetCodeDescriptor(inID);
             // The syntax errors of the method name it, as the compiler's own
             // errors do.
@@ -284,7 +293,6 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
                                                 descriptor, tokens, (unsigned long)tokens->GetCount(), fCompiler)
                                           : nullptr;
             fCompiler->ClearCurrentMethodName();
-            parser->Release();
             tokens->Release();
             tokens = preprocessed != nullptr ? preprocessed : V8ZTokens::Create();
         }

@@ -362,6 +362,26 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
     EXPECT_EQ(CallsNamed(calls, "GetSucceed")[0], json({false, true}));
 }
 
+// The syntax errors that reading a method's code finds belong to that
+// method, whatever the compiler read before it.
+TEST_F(CompilerLibrary, EachMethodsSyntaxErrorsStayWithIt)
+{
+    WriteText(fProject / "Sources/Methods/Bad.8zm", "$0:=1\nvX:=)2\n");
+    WriteText(fProject / "Sources/Methods/Good.8zm", "$0:=1\n$0:=$0+1\n");
+    WriteText(fProject / "Sources/Methods/Late.8zm", "vY:=)3\n");
+    InstallLibrary();
+    Script({{"enumerate", {"GetProjectMethods"}},
+            {"getResources", {{{"method", "Bad"}}, {{"method", "Good"}}, {{"method", "Late"}}, {{"method", "Good"}}}}});
+    json errors;
+    EXPECT_FALSE(Compile("{}", errors));
+    std::vector<std::pair<std::string, int>> found;
+    for (const json& error : errors)
+        found.emplace_back(error["name"].get<std::string>(), error["line"].get<int>());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"Bad", 2}, {"Late", 1}}));
+    for (const json& asked : CallsNamed(Calls(), "GetResource"))
+        EXPECT_GT(asked[2], 0) << asked;   // each method's code came back
+}
+
 TEST_F(CompilerLibrary, ErrorsComeBackAsJSONWithTheMethodsFile)
 {
     InstallLibrary();
