@@ -21,8 +21,10 @@ struct VCompilerFormServices {
     // compiler asks for a form's objects while it is declared. False when a
     // declaration stopped the enumeration.
     bool (*fDeclareForms)(ACompiler& ioCompiler) = nullptr;
-    // Declares the objects of a project form of the running enumeration;
-    // false for a form that is not among them or a declaration that stopped.
+    // Declares the objects of a form: a project form's of the running
+    // enumeration, a binary form's from its form document; false for a
+    // form that is not there (or cannot be read) or a declaration that
+    // stopped.
     bool (*fDeclareFormObjects)(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t inTable) = nullptr;
     // The error of the first item selected in the hierarchical list of a
     // dialog's variable that shows the error list, or null.

@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "app/project/V8ZProject.h"
@@ -17,12 +19,15 @@
 #include "compiler/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/runtime/VCompiledCodeImage.h"
+#include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VMethodList.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "language/definition/V8ZPluginList.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/parser/V8ZParser.h"
 #include "language/tokens/CompilerNames.h"
@@ -35,6 +40,7 @@
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "platform/core/VBlob.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
@@ -246,6 +252,12 @@ bool Z8Cto8Z::IsSafeCodeKind(uint32_t inKind)
     return true;
 }
 
+Z8Cto8Z::~Z8Cto8Z()
+{
+    if (fParser != nullptr)
+        fParser->Release();
+}
+
 V8ZDatabase* Z8Cto8Z::_Database() const { return fCompiler->GetDatabase(); }
 
 bool Z8Cto8Z::WithDotSyntax() { return fCompiler->WithDotSyntax(); }
@@ -263,8 +275,11 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
         V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
         if (tokens != nullptr && fCompiler->WithDotSyntax() && tokens->GetCount() > 0) {
             // Object syntax reaches the compiler as commands.
-            V8ZParser* parser = V8ZParser::CreateParser(_Database(), false);
-            parser->SetDeleteOnRelease(true);
+            if (fParser == nullptr) {
+                fParser = V8ZParser::CreateParser(_Database(), false);
+                fParser->SetDeleteOnRelease(true);
+            }
+            V8ZParser* parser = fParser;
             VCodeDescriptor* descriptor = fCompiler->GetCodeDescriptor(inID);
             // The syntax errors of the method name it, as the compiler's own
             // errors do.
@@ -278,7 +293,6 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
                                                 descriptor, tokens, (unsigned long)tokens->GetCount(), fCompiler)
                                           : nullptr;
             fCompiler->ClearCurrentMethodName();
-            parser->Release();
             tokens->Release();
             tokens = preprocessed != nullptr ? preprocessed : V8ZTokens::Create();
         }
@@ -452,9 +466,82 @@ bool Z8Cto8Z::GetProjectMethods()
     return true;
 }
 
-void Z8Cto8Z::GetExternals() {}
+namespace {
 
-void Z8Cto8Z::GetExternalsVariables() {}
+// The plug-ins of the application's database, whose commands the methods'
+// tokens name.
+const V8ZPluginList* cb_Plugins()
+{
+    V8ZDatabase* application = VTokenizer_GetApplicationDatabase();
+    return application != nullptr ? application->GetPluginList() : nullptr;
+}
+
+// A plug-in's name as the compiler takes it: a Pascal string in the Mac
+// character set.
+void cb_ToMacString(const VString& inText, unsigned char (&outBytes)[256])
+{
+    outBytes[0] = 0;
+    (void)VStringToMacPString(inText, outBytes, sizeof outBytes);
+}
+
+}   // namespace
+
+// Each plug-in command that can be called (areas are not), with its
+// prototype: a length byte, the result code, the parameter codes.
+void Z8Cto8Z::GetExternals()
+{
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    const V8ZPluginList* plugins = cb_Plugins();
+    if (compiler == nullptr || plugins == nullptr)
+        return;
+    std::vector<uint8_t> types;
+    for (int command = 1; command <= plugins->GetPluginCommandCount(); ++command) {
+        int pluginIndex = 0, number = 0;
+        bool threadSafe = false;
+        if (!plugins->GetPluginCommandDeclaration(command, pluginIndex, number, threadSafe, types) || types.empty() ||
+            types.size() > 255)
+            continue;
+        const V8ZPluginInfo* plugin = plugins->GetPlugin(pluginIndex - 1);
+        if (plugin == nullptr)
+            continue;
+        VString name;
+        plugins->GetPluginCommandName(command, name);
+        unsigned char tokenName[256];
+        cb_ToTokenString(name, tokenName, sizeof tokenName);
+        unsigned char prototype[256];
+        prototype[0] = uint8_t(types.size());
+        std::memcpy(prototype + 1, types.data(), types.size());
+        unsigned char pluginName[256];
+        cb_ToMacString(plugin->fName, pluginName);
+        (void)compiler->AddExternal(tokenName, prototype, int16_t(plugin->fID), int16_t(number), pluginIndex,
+                                    pluginName, threadSafe);
+    }
+}
+
+// The variables each plug-in's manifest gives the compiler, without their
+// interprocess marker.
+void Z8Cto8Z::GetExternalsVariables()
+{
+    IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
+    const V8ZPluginList* plugins = cb_Plugins();
+    if (compiler == nullptr || plugins == nullptr)
+        return;
+    const VString marker("<>");
+    std::vector<VString> names;
+    for (int index = 0; index < plugins->GetPluginCount(); ++index) {
+        plugins->GetPluginVariables(index, names);
+        for (VString name : names) {
+            const bool interprocess = name.BeginsWith(marker);
+            if (interprocess)
+                name.Remove(1, marker.GetLength());
+            if (name.IsEmpty())
+                continue;
+            unsigned char tokenName[256];
+            cb_ToTokenString(name, tokenName, sizeof tokenName);
+            (void)compiler->AddExternalVariable(tokenName, interprocess);
+        }
+    }
+}
 
 namespace {
 
@@ -612,8 +699,14 @@ bool Z8Cto8Z::GetComponents()
         if (!compiler->AddComponent(index, tokenName, component->WithUnicodeLanguage(), int32_t(version),
                                     int32_t(first)))
             return false;
-        // The shared methods, without parameter types: those of compiled
-        // methods come with the runtime of compiled code.
+        // The shared methods, with the parameter types of their compiled
+        // code when the component's code loads (a shared method missing
+        // from it stops the enumeration), else without types.
+        std::unique_ptr<VCompiledCodeImage> code;
+        if (version != 0 || first != 0) {
+            VCompiledCodeRefusal refusal;
+            code = VCompiledCodeImage::Load(VCompiledBlockSource_database(component), refusal);
+        }
         VMethodList* list = component->GetProjectMethodList();
         if (list == nullptr)
             continue;
@@ -621,9 +714,18 @@ bool Z8Cto8Z::GetComponents()
             VMethodInfo* info = it.GetCurrent();
             if (info->IsTrashed() || !info->IsExported())
                 continue;
+            std::vector<int16_t> types;
+            if (code != nullptr) {
+                const VCompiledMethodCode* method = code->GetMethodByID(info->GetID());
+                if (method == nullptr)
+                    return false;
+                for (uint16_t word : method->fInfo)
+                    types.push_back(int16_t(word));
+            }
             info->GetName(name);
             cb_ToTokenString(name, tokenName, sizeof tokenName);
-            if (!compiler->AddComponentMethod(index, tokenName, nullptr, nullptr))
+            const int16_t* begin = types.empty() ? nullptr : types.data();
+            if (!compiler->AddComponentMethod(index, tokenName, begin, begin + types.size()))
                 return false;
         }
     }
@@ -654,14 +756,13 @@ void Z8Cto8Z::SetTableSymbol(const unsigned char* inText, unsigned long inLength
     (void)cb_WriteFile(path, inText, inLength);
 }
 
-// Binary forms are read through the binary form document, whose objects
-// do not describe themselves to the compiler yet: they declare nothing.
+// A project form's objects come from its JSON definition, a binary
+// form's from its form document, through the form layer's services.
 bool Z8Cto8Z::GetFormObjectsInfo(void* inContext, int32_t inFormID, int16_t inTable)
 {
     const VCompilerFormServices& services = compiler_GetFormServices();
     V8ZDatabase* database = _Database();
-    if (database == nullptr || fCompiler->GetCompilerInterface() == nullptr || !database->IsProject() ||
-        services.fDeclareFormObjects == nullptr)
+    if (database == nullptr || fCompiler->GetCompilerInterface() == nullptr || services.fDeclareFormObjects == nullptr)
         return false;
     return services.fDeclareFormObjects(*fCompiler, inContext, inFormID, inTable);
 }

@@ -15,6 +15,7 @@
 
 class ACompiler;
 class ACompilerTask;
+class V8ZParser;
 
 namespace ovak {
 class V8ZDatabase;
@@ -23,6 +24,7 @@ class V8ZDatabase;
 class Z8Cto8Z : public I8ZCto8Z {
 public:
     explicit Z8Cto8Z(ACompiler* inCompiler) : fCompiler(inCompiler) {}
+    ~Z8Cto8Z() override;
     Z8Cto8Z(const Z8Cto8Z&) = delete;
     Z8Cto8Z& operator=(const Z8Cto8Z&) = delete;
 
@@ -80,4 +82,7 @@ private:
     // The compile task when the compile runs on it, else null.
     ACompilerTask* _CompileTask() const;
     ACompiler* fCompiler;   // not owned
+    // The parser that preprocesses object syntax, kept from one method to
+    // the next (each parse starts afresh; its token buffer stays grown).
+    V8ZParser* fParser = nullptr;
 };

@@ -4,6 +4,8 @@
 // form. The binary form models install the operations (the run-time reader
 // the loading, the form editor's document the reading and saving); until
 // they do, no binary form can be run or converted, and the callers say so.
+// The form editor's document also walks a form's objects for the
+// compiler, each object declaring itself to the compiler's visitor.
 // The database owns this seam: it asks, the form model answers.
 // Thread rule: the operations are installed once at start-up; each call
 // runs in the calling process.
@@ -24,6 +26,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VCompilerFormObjectVisitor;
 
 class VIFFLayoutDocument {
 public:
@@ -67,6 +70,12 @@ public:
         sRead.store(inReadLayout);
         sSave.store(inSave);
     }
+    // The walk of a read layout's objects for the compiler (the form
+    // editor's document installs it).
+    static void SetCompilerInfoProc(bool (*inSendCompilerInfo)(VIFFLayoutDocument&, VCompilerFormObjectVisitor&))
+    {
+        sCompilerInfo.store(inSendCompilerInfo);
+    }
     // A new empty stored form, or nothing when no form model is installed.
     static std::vector<uint8_t> MakeEmptyForm()
     {
@@ -106,6 +115,15 @@ public:
         return save != nullptr && save(*this);
     }
 
+    // Declares the objects of a layout read by ReadLayout to the visitor,
+    // pages 0 to N, each object in order; false at the first object that
+    // stops it, or when no layout was read or no walk is installed.
+    [[nodiscard]] bool SendCompilerInfo(VCompilerFormObjectVisitor& ioVisitor)
+    {
+        auto send = sCompilerInfo.load();
+        return send != nullptr && fModel != nullptr && send(*this, ioVisitor);
+    }
+
     VDB8ZTableProxy* GetTable() const { return fTable; }
     int32_t GetFormID() const { return fFormID; }
     int32_t GetUserFormID() const { return fUserFormID; }
@@ -126,6 +144,7 @@ private:
     static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sSave{nullptr};
     static inline std::atomic<std::vector<uint8_t> (*)()> sMakeEmpty{nullptr};
     static inline std::atomic<void (*)(obj**)> sDispose{nullptr};
+    static inline std::atomic<bool (*)(VIFFLayoutDocument&, VCompilerFormObjectVisitor&)> sCompilerInfo{nullptr};
 };
 
 }  // namespace ovak

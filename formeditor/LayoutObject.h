@@ -21,6 +21,7 @@ struct _GroupContext;
 struct CustomClientFrame;
 
 namespace ovak {
+class VCompilerFormObjectVisitor;
 class VGraphicContext;
 class VMouseEvent;
 class VJSONArray;
@@ -272,6 +273,11 @@ public:
     // Gives the children up (their parent cleared): the chain, owned by
     // the caller from now on.
     LayoutObject* TakeChildren();
+
+    // ---- The compiler: an object declares its variables and methods to
+    // the visitor of its form's compile (false stops the walk). Objects
+    // without a variable or a method of their own declare nothing.
+    virtual bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const { return true; }
 
     // ---- Stored form (binary forms)
     // The run-time type code: 1 field, 2 rectangle, 3 rounded rectangle,

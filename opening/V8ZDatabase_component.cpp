@@ -205,11 +205,16 @@ void V8ZDatabase_component::GetName(VString& outName, bool inWithoutExtension) c
 
 void V8ZDatabase_component::GetID(VString& outID) const { GetName(outID, true); }
 
-void db_LoadHostComponents(V8ZDatabase& ioHost, const VFilePath& inInternalUserComponents,
-                           const VFilePath& inComponents)
+void db_InstallComponentOpener()
 {
     if (V8ZDatabase::GetComponentOpener() == nullptr)
         V8ZDatabase::SetComponentOpener(&dbcomp_OpenComponent);
+}
+
+void db_LoadHostComponents(V8ZDatabase& ioHost, const VFilePath& inInternalUserComponents,
+                           const VFilePath& inComponents)
+{
+    db_InstallComponentOpener();
     ioHost._LoadComponents(eFolder_InternalUserComponents, inInternalUserComponents, true);
     ioHost._LoadComponents(eFolder_DatabaseComponents, inComponents, false);
 }

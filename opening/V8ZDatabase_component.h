@@ -92,6 +92,9 @@ private:
 // "Components" folder; an invalid path skips that folder. Installs the
 // component opener above unless another one is installed. Failures of one
 // component are on the error stack and do not stop the others.
+// Makes databases open their components as V8ZDatabase_component (once;
+// the opening of a host or of a library to compile does it).
+void db_InstallComponentOpener();
 void db_LoadHostComponents(V8ZDatabase& ioHost, const VFilePath& inInternalUserComponents,
                            const VFilePath& inComponents);
 

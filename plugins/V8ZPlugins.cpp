@@ -769,6 +769,30 @@ int V8ZLoadedPluginList::GetPluginCommandParamCount(int inCommand) const
     return command != nullptr ? command->fParamCount : 0;
 }
 
+bool V8ZLoadedPluginList::GetPluginCommandDeclaration(int inCommand, int& outPluginIndex, int& outNumber,
+                                                      bool& outThreadSafe, std::vector<uint8_t>& outTypes) const
+{
+    outTypes.clear();
+    const V8ZPluginCommand* command = GetCommand(inCommand);
+    if (command == nullptr || command->fIsArea)
+        return false;
+    outPluginIndex = command->fPluginIndex;
+    outNumber = command->fNumber;
+    outThreadSafe = command->fThreadSafe;
+    const size_t count = std::min<size_t>(size_t(std::max<int16_t>(command->fParamCount, 0)), kMaxParameters);
+    outTypes.push_back(command->fResultType);
+    outTypes.insert(outTypes.end(), command->fParamTypes, command->fParamTypes + count);
+    return true;
+}
+
+void V8ZLoadedPluginList::GetPluginVariables(int inIndex, std::vector<VString>& outNames) const
+{
+    outNames.clear();
+    const V8ZPlugin* plugin = GetNthPlugin(inIndex + 1);
+    if (plugin != nullptr && plugin->GetManifest() != nullptr)
+        outNames = plugin->GetManifest()->GetVariables();
+}
+
 int V8ZLoadedPluginList::GetPluginCommandParamType(int inCommand, int inIndex) const
 {
     const V8ZPluginCommand* command = GetCommand(inCommand);

@@ -287,6 +287,9 @@ public:
     int GetPluginCommandReturnType(int inCommand) const override;
     int GetPluginCommandParamCount(int inCommand) const override;
     int GetPluginCommandParamType(int inCommand, int inIndex) const override;
+    bool GetPluginCommandDeclaration(int inCommand, int& outPluginIndex, int& outNumber, bool& outThreadSafe,
+                                     std::vector<uint8_t>& outTypes) const override;
+    void GetPluginVariables(int inIndex, std::vector<VString>& outNames) const override;
     [[nodiscard]] bool CallPluginCommand(void* inBlock, int inCommand, void** inParameters, int inCount,
                                          void* outResult) const override;
 

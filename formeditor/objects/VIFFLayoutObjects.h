@@ -17,6 +17,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
+#include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
@@ -29,6 +30,7 @@ class VSheetFontHeights;
 }   // namespace ovak::binaryform
 
 namespace ovak {
+class V8ZDatabase;
 class VDB8ZTableProxy;
 class VPicture;
 class VPictureLibrary;
@@ -567,6 +569,9 @@ public:
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Kind 0 with the decorated field name (empty when the field is not in
+    // its table) and the table and field numbers as stored.
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     int16_t fFieldNumber = 0;
     int16_t fTableNumber = 0;
@@ -621,6 +626,12 @@ public:
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
 
     uint8_t GetDataType() const override { return fDataType; }
+    // The variable (kind 0 for a field, 2 interprocess, else 1) with the
+    // typing codes of the subtype.
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
+    // The typing data type and second code a variable of that subtype
+    // declares.
+    static void CompilerCodesOfSubType(int32_t inSubType, int32_t& outDataType, uint32_t& outExtra);
     // The settings a variable keeps in the fields of its display format
     // (indicators 290 to 299 and 557, scroll bars, picture buttons 300 to
     // 307, button grids 310 and 311, picture menus 320 to 323, 3D buttons
@@ -698,6 +709,7 @@ public:
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     uint16_t fSubformFlags = 0;
     int16_t fTable = 0;
@@ -732,6 +744,8 @@ public:
     void SetVariableName(const ovak::VString& inName, uint8_t inKind);
     // The name with "<>" before it for an interprocess variable.
     ovak::VString GetVarName() const;
+    // The name without the marker.
+    const ovak::VString& GetBareVariableName() const { return fVariableName; }
     uint8_t GetVariableKind() const { return fVariableKind; }
     // 241, the variable's name, as SetVariableName with kind 10; others go
     // to the base.
@@ -761,6 +775,7 @@ public:
     int GetObjectKind() const override { return 41; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     // Whether the chunk read last takes a settings chunk: one that ends
     // after its resizing byte does not.
@@ -808,6 +823,12 @@ private:
     bool fForeignOrder;
     std::vector<VIFFKeptChunk> fChunks;
 };
+
+// The kind (1, or 2 for an interprocess variable) and the bare name of a
+// variable text tokenized alone in the database; the token's kind
+// (8 for a text that is no single token), outName a token string.
+uint8_t VIFFCompilerVariable(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText,
+                             ovak::Z8C_FormObjectKind& outKind, unsigned char (&outName)[256]);
 
 // The object method number of the objects that have one (data-entry
 // objects, subforms, web areas); null for others.

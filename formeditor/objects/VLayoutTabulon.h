@@ -35,6 +35,8 @@ public:
     [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
     // Writes "VIEW" whole, then "view"; the first chunk-layer error.
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Its variable with data type 9 (an object).
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     // ---- The settings bag
     void LoadFromBag(const ovak::VValueBag& inBag);

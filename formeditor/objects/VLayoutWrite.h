@@ -43,6 +43,9 @@ public:
     [[nodiscard]] int32_t ReadSettings(_GroupContext* ioContext);
     // "WRIT" whole, then "WRIP"; the first chunk-layer error.
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
+    // Kind 2 for an interprocess variable, else 1, the variable's name
+    // when it is a lone variable, data type 9.
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     // ---- The settings bag (kind "write")
     [[nodiscard]] bool SaveToBag(ovak::VValueBag& ioBag) const;

@@ -1,7 +1,9 @@
 // The forms of a database as the compiler sees them: the visible project
-// forms and table forms declared one by one, and the objects of a project
-// form read from its JSON definition, each with its variable, its typing
-// codes and its object method. Installed into the compiler at start-up.
+// forms and table forms declared one by one, and the objects of a form,
+// each with its variable, its typing codes and its object method: those of
+// a project form read from its JSON definition, those of a binary form
+// declared by the objects of its form document to a visitor. Installed
+// into the compiler at start-up.
 #include "forms/runtime/VCompilerFormInfo.h"
 
 #include <map>
@@ -15,11 +17,13 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
 #include "database/VMethodList.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VFormInfo.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "platform/core/VJSONValue.h"
@@ -179,8 +183,85 @@ bool cfi_DeclareOneObject(ACompiler& ioCompiler, void* inContext, const VFormInf
                                                         extra);
 }
 
-bool cfi_DeclareFormObjects(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t)
+// The visitor of a binary form's objects: each object method is
+// registered with the compiler once, then the object is declared.
+class CompilerFormVisitor : public VCompilerFormObjectVisitor {
+public:
+    CompilerFormVisitor(ACompiler& ioCompiler, void* inContext, VDB8ZTableProxy* inTable, const VString& inFormName,
+                        int32_t inFormID)
+        : VCompilerFormObjectVisitor(ioCompiler.GetDatabase(), inTable, inFormName, inFormID), fCompiler(ioCompiler),
+          fContext(inContext)
+    {}
+    bool AddFormObjectInfo(Z8C_FormObjectKind inKind, const unsigned char* inName, int16_t inA, int16_t inB,
+                           int32_t inDataType, int32_t inMethodID, const VString& inObjectName,
+                           uint32_t inExtra) override
+    {
+        IZ8CCompiler* compiler = fCompiler.GetCompilerInterface();
+        if (compiler == nullptr)
+            return false;
+        const unsigned char empty[1] = {0};
+        const unsigned char* name = inName != nullptr ? inName : empty;
+        if (inMethodID != 0 && !fCompiler.HasCodeDescriptor(inMethodID)) {
+            VString variable;
+            TokenStringToVString(name, variable);
+            fCompiler.AdoptCodeDescriptor(new VFormObjectMethodDesc(GetDatabase(), GetTable(), GetFormID(), inMethodID,
+                                                                    GetFormName(), inObjectName, variable));
+        }
+        unsigned char objectName[256];
+        (void)VStringToTokenString(inObjectName, objectName, sizeof objectName);
+        return compiler->AddFormObject(fContext, inKind, name, inA, inB, inDataType, inMethodID, objectName, inExtra);
+    }
+
+private:
+    ACompiler& fCompiler;
+    void* fContext;
+};
+
+// The form of that identifier in the table's (or the project's) form list.
+VRefPtr<VFormInfo> cfi_FindForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID)
 {
+    VFormList* list = inTable != nullptr ? inDatabase->GetFormListOf(inTable) : inDatabase->GetProjectFormList();
+    for (VFormInfoIterator it(list); it.IsValid(); ++it)
+        if (it.Get()->GetFormID() == inFormID)
+            return VRefPtr<VFormInfo>(it.Get());
+    return VRefPtr<VFormInfo>();
+}
+
+// A binary form's objects, read from its form document: each declares
+// itself to the visitor, page by page, until one stops.
+bool cfi_DeclareBinaryFormObjects(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t inTable)
+{
+    V8ZDatabase* database = ioCompiler.GetDatabase();
+    if (database == nullptr)
+        return false;
+    VDB8ZTableProxy* table = nullptr;
+    if (inTable != 0) {
+        table = db_GetTableProxy(database, inTable);
+        if (table == nullptr)
+            return false;
+    }
+    VRefPtr<VFormInfo> form;
+    if (sRunning != nullptr && &sRunning->fCompiler == &ioCompiler) {
+        auto it = sRunning->fForms.find(inFormID);
+        if (it != sRunning->fForms.end())
+            form = it->second;
+    }
+    if (form == nullptr)
+        form = cfi_FindForm(database, table, inFormID);
+    if (form == nullptr)
+        return false;
+    VIFFLayoutDocument document(table, inFormID, 0, database);
+    if (!document.ReadLayout())
+        return false;
+    CompilerFormVisitor visitor(ioCompiler, inContext, table, form->GetName(), inFormID);
+    return document.SendCompilerInfo(visitor);
+}
+
+bool cfi_DeclareFormObjects(ACompiler& ioCompiler, void* inContext, int32_t inFormID, int16_t inTable)
+{
+    V8ZDatabase* database = ioCompiler.GetDatabase();
+    if (database != nullptr && !database->IsProject())
+        return cfi_DeclareBinaryFormObjects(ioCompiler, inContext, inFormID, inTable);
     if (sRunning == nullptr || &sRunning->fCompiler != &ioCompiler)
         return false;
     auto it = sRunning->fForms.find(inFormID);

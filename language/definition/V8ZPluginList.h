@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -46,6 +47,20 @@ public:
     virtual int GetPluginCommandReturnType(int inCommand) const { return 0; }
     virtual int GetPluginCommandParamCount(int inCommand) const { return 0; }
     virtual int GetPluginCommandParamType(int inCommand, int inIndex) const { return 0; }
+    // What the compiler declares of plug-in command inCommand (1 and up):
+    // the plug-in that defines it (its index from 1), its number within
+    // that plug-in, whether it may run in a preemptive process, and its
+    // result code then its parameter codes as declared (not folded). False
+    // for an area, which is no command to call, or no such command.
+    virtual bool GetPluginCommandDeclaration(int inCommand, int& outPluginIndex, int& outNumber, bool& outThreadSafe,
+                                             std::vector<uint8_t>& outTypes) const
+    {
+        return false;
+    }
+    // The compiler variables the manifest of plug-in inIndex (0-based)
+    // declares, as written ("<>" first: an interprocess variable).
+    virtual void GetPluginVariables(int inIndex, std::vector<VString>& outNames) const { outNames.clear(); }
+
     // Calls the command with the addresses of its converted parameters (one
     // per declared parameter) and the address of its result buffer (null
     // when it has no result type). inBlock is the calling execution block

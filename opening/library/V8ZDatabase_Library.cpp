@@ -15,6 +15,7 @@
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_component.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/host/V8ZDatabaseConstants.h"
 #include "opening/host/V8ZDatabaseSettingsInit.h"
@@ -231,6 +232,8 @@ bool V8ZDatabase_Library::FindFormByID(int32_t inID, VString& outName, int16_t* 
 
 bool V8ZDatabase_Library::LoadOneComponent(int32_t inKind, const VFilePath& inFile)
 {
+    // A library may load components before any host has opened its own.
+    db_InstallComponentOpener();
     return _LoadOneComponent(inKind, inFile, false);
 }
 

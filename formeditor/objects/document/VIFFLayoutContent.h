@@ -300,6 +300,11 @@ public:
     // null when they could not be packed or read.
     static LayoutObject* CopyObjects(const std::vector<LayoutObject*>& inObjects);
 
+    // ---- The compiler
+    // Asks each object of pages 0 to N, in order and into groups, to
+    // declare itself to the visitor; false at the first that stops.
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor& ioVisitor) const;
+
     // ---- Entry order and saving
     // Whether an object takes part in the sort into reading order: list
     // boxes, subforms, web and spreadsheet areas; a group through one of

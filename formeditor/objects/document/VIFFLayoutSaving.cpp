@@ -523,6 +523,16 @@ bool save_Save(ovak::VIFFLayoutDocument& ioDocument)
     return model != nullptr && store != nullptr && model->fContent.Save(store, nullptr);
 }
 
+bool save_SendCompilerInfo(ovak::VIFFLayoutDocument& ioDocument, ovak::VCompilerFormObjectVisitor& ioVisitor)
+{
+    auto* model = dynamic_cast<VIFFSeamContent*>(ioDocument.GetModel());
+    return model != nullptr && model->fContent.SendCompilerInfo(ioVisitor);
+}
+
 }   // namespace
 
-void InstallBinaryFormDocument() { ovak::VIFFLayoutDocument::SetConversionProcs(&save_ReadLayout, &save_Save); }
+void InstallBinaryFormDocument()
+{
+    ovak::VIFFLayoutDocument::SetConversionProcs(&save_ReadLayout, &save_Save);
+    ovak::VIFFLayoutDocument::SetCompilerInfoProc(&save_SendCompilerInfo);
+}

@@ -39,8 +39,10 @@ class VGridSubObject : public VarObject {
 public:
     VGridSubObject(VLayoutGrid* inGrid, int32_t inPosition) : fGrid(inGrid), fPosition(inPosition) {}
     bool IsSubObject() const override { return true; }
-    // Not an object of its own in a stored form.
+    // Not an object of its own in a stored form; its list box declares it
+    // to the compiler.
     int16_t GetObjectType() const override { return 0; }
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor*) const override { return true; }
     VLayoutGrid* GetGrid() const { return fGrid; }
     int32_t GetPos() const { return fPosition; }
     void SetPos(int32_t inPosition) { fPosition = inPosition; }
@@ -147,6 +149,24 @@ public:
     // kind, method, events, visibility and drag settings from the value
     // bag and keeps it; null when memory ran out.
     obj** Convert2Obj() const;
+
+    // ---- The compiler: the items a list box names, by item (0 the list
+    // box's variable, 1 a column's data source, 2 a header's variable, 3 a
+    // footer's, 4 to 6 the row style, font colour and background colour
+    // data, 7 a header's icon variable, 8 the row control data, 9 the row
+    // heights array; the column from 1 for items 1, 2, 3 and 7): the
+    // variable's token name (empty for none), its range (1 process, 2
+    // interprocess), its value type code and its method.
+    void Get8ZCGridItemInfo(char inItem, int32_t inColumn, unsigned char (&outName)[256], uint8_t& outRange,
+                            uint8_t& outType, int32_t& outMethod) const;
+    // Declares one item: its declared type and flags follow its value type
+    // (array types only for the main items); a method without a variable
+    // is declared alone, an item with neither is left out.
+    bool _SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor, char inItem, int32_t inColumn,
+                           bool inMain) const;
+    // The list box's variable, then each column's header, footer, header
+    // icon and data source, then the row data, row control and heights.
+    bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
 
     // ---- Columns and sub-objects
     int32_t GetGridColumnCount() const;

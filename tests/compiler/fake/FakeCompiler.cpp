@@ -136,13 +136,21 @@ public:
     bool AddComponentMethod(int32_t inIndex, const unsigned char* inName, const int16_t* inTypes,
                             const int16_t* inTypesEnd) override
     {
-        Record("AddComponentMethod", {inIndex, fake_TokenString(inName), inTypesEnd - inTypes});
+        json types = json::array();
+        for (const int16_t* type = inTypes; type != nullptr && type < inTypesEnd; ++type)
+            types.push_back(*type);
+        Record("AddComponentMethod", {inIndex, fake_TokenString(inName), types});
         return Answer("AddComponentMethod");
     }
-    bool AddExternal(const unsigned char* inName, const unsigned char*, int16_t inPluginID, int16_t inCommand,
-                     int32_t inPluginNumber, const unsigned char* inPluginName, bool inThreadSafe) override
+    // The prototype as its bytes after the length byte.
+    bool AddExternal(const unsigned char* inName, const unsigned char* inPrototype, int16_t inPluginID,
+                     int16_t inCommand, int32_t inPluginNumber, const unsigned char* inPluginName,
+                     bool inThreadSafe) override
     {
-        Record("AddExternal", {fake_TokenString(inName), inPluginID, inCommand, inPluginNumber,
+        json prototype = json::array();
+        for (int i = 1; inPrototype != nullptr && i <= inPrototype[0]; ++i)
+            prototype.push_back(inPrototype[i]);
+        Record("AddExternal", {fake_TokenString(inName), prototype, inPluginID, inCommand, inPluginNumber,
                                fake_TokenString(inPluginName), inThreadSafe});
         return Answer("AddExternal");
     }
@@ -282,6 +290,8 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
             cb.GetCommands();
         else if (name == "GetExternals")
             cb.GetExternals();
+        else if (name == "GetExternalsVariables")
+            cb.GetExternalsVariables();
         else if (name == "GetUnknownForm")
             result = cb.GetFormObjectsInfo(this, 999999, 0);
         Record(name + " result", {result});

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,8 +27,20 @@
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "language/tokens/V8ZTokens.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridView.h"
 #include "database/VMethodList.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "methods/V8ZRepository_resource.h"
+#include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -36,6 +49,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "plugins/V8ZPlugins.h"
 #include "platform/core/VFile.h"
 #include "forms/runtime/VCompilerFormInfo.h"
 #include "forms/records/VFormInfo.h"
@@ -162,8 +176,9 @@ public:
     void InstallLibrary(const char* inBuiltName = "8Z Compiler.so")
     {
         fs::create_directories(fBundle / "Resources/en.lproj");
-        fs::copy_file(fs::path(OVAK_FAKE_COMPILER_DIR) / inBuiltName, fBundle / "8Z Compiler.so",
-                      fs::copy_options::overwrite_existing);
+        // A new file: a library still mapped keeps the one it was read from.
+        fs::remove(fBundle / "8Z Compiler.so");
+        fs::copy_file(fs::path(OVAK_FAKE_COMPILER_DIR) / inBuiltName, fBundle / "8Z Compiler.so");
         WriteText(fBundle / "Resources/en.lproj/compiler.xlf",
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\" "
                   "xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"compiler\" "
@@ -175,6 +190,13 @@ public:
                       LongText() +
                       "</source></trans-unit></group>"
                       "</body></file></xliff>");
+    }
+    // Our own compiler library in place of the scripted one.
+    void InstallOwnLibrary()
+    {
+        fs::create_directories(fBundle / "Resources/en.lproj");
+        fs::remove(fBundle / "8Z Compiler.so");
+        fs::copy_file(OVAK_COMPILER_LIBRARY, fBundle / "8Z Compiler.so");
     }
     // 200 two-byte characters: longer than a token string holds.
     static std::string LongText()
@@ -338,6 +360,26 @@ TEST_F(CompilerLibrary, EnumerationsDeclareTheProjectInOrder)
         EXPECT_TRUE(std::set<int>({10, 4, 3, 55}).count(args[3].get<int>())) << args;
     // The compiler cannot clear the succeeded flag.
     EXPECT_EQ(CallsNamed(calls, "GetSucceed")[0], json({false, true}));
+}
+
+// The syntax errors that reading a method's code finds belong to that
+// method, whatever the compiler read before it.
+TEST_F(CompilerLibrary, EachMethodsSyntaxErrorsStayWithIt)
+{
+    WriteText(fProject / "Sources/Methods/Bad.8zm", "$0:=1\nvX:=)2\n");
+    WriteText(fProject / "Sources/Methods/Good.8zm", "$0:=1\n$0:=$0+1\n");
+    WriteText(fProject / "Sources/Methods/Late.8zm", "vY:=)3\n");
+    InstallLibrary();
+    Script({{"enumerate", {"GetProjectMethods"}},
+            {"getResources", {{{"method", "Bad"}}, {{"method", "Good"}}, {{"method", "Late"}}, {{"method", "Good"}}}}});
+    json errors;
+    EXPECT_FALSE(Compile("{}", errors));
+    std::vector<std::pair<std::string, int>> found;
+    for (const json& error : errors)
+        found.emplace_back(error["name"].get<std::string>(), error["line"].get<int>());
+    EXPECT_EQ(found, (std::vector<std::pair<std::string, int>>{{"Bad", 2}, {"Late", 1}}));
+    for (const json& asked : CallsNamed(Calls(), "GetResource"))
+        EXPECT_GT(asked[2], 0) << asked;   // each method's code came back
 }
 
 TEST_F(CompilerLibrary, ErrorsComeBackAsJSONWithTheMethodsFile)
@@ -638,8 +680,10 @@ struct StCountedFlushes {
 };
 
 // A binary structure "Shop.8ZB" of one table with the project method
-// "Alpha", made and closed again; its path.
-fs::path MakeBinaryStructure(const fs::path& inFolder)
+// "Alpha", made and closed again (inMore adds to it while it is open); its
+// path.
+fs::path MakeBinaryStructure(const fs::path& inFolder,
+                             const std::function<void(ovak::V8ZDatabase_application&)>& inMore = {})
 {
     using namespace ovak;
     const fs::path def = inFolder / "Shop.xml";
@@ -668,6 +712,8 @@ fs::path MakeBinaryStructure(const fs::path& inFolder)
         std::memcpy(r.name, "Alpha", 5);
         EXPECT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
     }
+    if (inMore)
+        inMore(*db);
     SetHostDatabase(nullptr);
     return file;
 }
@@ -827,7 +873,253 @@ TEST_F(CompilerLibrary, ComponentsDeclareTheirCodeHeaderAndSharedMethods)
     ASSERT_EQ(components.size(), 2u);
     EXPECT_EQ(components[0], json({1, "Compiled", components[0][2], 5, 7}));
     EXPECT_EQ(components[1], json({2, "Plain", components[1][2], 0, 0}));
-    EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"), (std::vector<json>{{1, "Shared", 0}, {2, "Shared", 0}}));
+    EXPECT_EQ(CallsNamed(calls, "AddComponentMethod"),
+              (std::vector<json>{{1, "Shared", json::array()}, {2, "Shared", json::array()}}));
+}
+
+VarObject* NewVariableObject(const char* inName, const char* inVariable, int32_t inSubType, int32_t inMethod)
+{
+    auto* object = new VarObject();
+    object->SetName(ovak::VString(inName));
+    object->fVariable = ovak::VString(inVariable);
+    object->fSubType = inSubType;
+    object->fNumProc = inMethod;
+    object->SetBounds(Rect{10, 10, 30, 110});
+    return object;
+}
+
+// Stores a binary form of the objects (owned from now on) in the list of
+// the table (0: the project's).
+void AddBinaryForm(ovak::V8ZDatabase_application& ioDatabase, int16_t inTable, const char* inName,
+                   const std::vector<::LayoutObject*>& inObjects)
+{
+    VIFFLayoutContent content;
+    for (::LayoutObject* object : inObjects)
+        content.AppendObject(1, object);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(content.PackFormat(bytes, ioDatabase.WithUnicodeTokens()), 0);
+    ovak::IDBResourceStore* store = ioDatabase.GetFirstResourceStore();
+    ASSERT_NE(store, nullptr);
+    int16_t error = 0;
+    const int32_t id = store->UniqueID32(ovak::FourCC("FO8Z"), &error);
+    ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), ovak::FourCC("FO8Z"), id, nullptr, nullptr, true),
+              0);
+    auto* list = dynamic_cast<ovak::VFormList_resource*>(
+        inTable == 0 ? ioDatabase.GetProjectFormList()
+                     : ioDatabase.GetFormListOf(ovak::db_GetTableProxy(&ioDatabase, inTable)));
+    ASSERT_NE(list, nullptr);
+    rform record;
+    std::memset(&record, 0, sizeof record);
+    ovak::VFormList_resource::SetLegacyName(record, ovak::VString(inName));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
+}
+
+// A project method of that text, tokenized in the database.
+void AddTextMethod(ovak::V8ZDatabase_application& ioDatabase, const char* inName, std::string inText)
+{
+    using namespace ovak;
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(ioDatabase.GetRepository());
+    auto* methods = dynamic_cast<VMethodList_resource*>(ioDatabase.GetProjectMethodList());
+    ASSERT_TRUE(repository != nullptr && methods != nullptr);
+    int32_t id = 0;
+    ASSERT_EQ(repository->CreateProjectMethod(id), 0);
+    procrec r;
+    std::memset(&r, 0, sizeof r);
+    r.nameLength = uint8_t(std::strlen(inName));
+    std::memcpy(r.name, inName, r.nameLength);
+    ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+    for (char& c : inText)
+        if (c == '\n')
+            c = '\r';
+    VRefPtr<V8ZTokens> tokens = AdoptRef(
+        V8ZTokens::CreateTokens(&ioDatabase, interp_test::EnglishLanguage(), false, nullptr, VString(inText.c_str())));
+    ASSERT_TRUE(tokens);
+    ASSERT_EQ(repository->SaveMethod(id, tokens.Get()), 0);
+}
+
+// The forms of a binary database declare their objects as the compiler
+// asks for them: a project form and a table form read from their form
+// documents, each object with its variable's kind, its typing codes and
+// its method; a list box with its column. A method using those variables
+// then compiles with our own compiler library.
+TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
+{
+    InstallBinaryFormDocument();
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        auto* field = new FieldObject();
+        field->SetName(ovak::VString("id"));
+        field->fTableNumber = 1;
+        field->fFieldNumber = 1;
+        field->fNumProc = 9001;
+        field->SetBounds(Rect{40, 10, 60, 110});
+        auto* lines = new VLayoutGrid();
+        lines->SetName(ovak::VString("lines"));
+        lines->SetVariableName(ovak::VString("<>aLines"), 10);
+        lines->SetBounds(Rect{70, 10, 170, 310});
+        lines->InsertColumns(1, 1);
+        VGridData* column = VGridData::CreateGridDataArray(ovak::VString("aCol"), 10);
+        column->SetDesignKind(2);
+        lines->GetGridView()->GetColumn(1)->SetDataSource(column);
+        column->Release();
+        ASSERT_NO_FATAL_FAILURE(AddBinaryForm(
+            ioDatabase, 0, "Entry",
+            {NewVariableObject("name", "vName", 0, 9002), NewVariableObject("ok", "bOK", 2, 0), field, lines}));
+        ASSERT_NO_FATAL_FAILURE(
+            AddBinaryForm(ioDatabase, 1, "Input", {NewVariableObject("shared", "<>vShared", 6, 0)}));
+        ASSERT_NO_FATAL_FAILURE(
+            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared:=vName+\"!\"\n"));
+    });
+    const std::string path = "\"" + file.string() + "\"";
+    auto compile = [&path](json& outErrors) {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+        outErrors = json::parse(h.Text("vText"));
+        return h.Bool("vOk");
+    };
+    InstallLibrary();
+    Script({{"enumerate", {"GetVariables", "GetForms", "GetUnknownForm"}}, {"formObjects", true}});
+    json errors;
+    EXPECT_TRUE(compile(errors));
+    const json calls = Calls();
+    std::map<std::string, int> tables;
+    for (const json& form : CallsNamed(calls, "AddForm"))
+        tables[form[2].get<std::string>()] = form[0].get<int>();
+    EXPECT_EQ(tables, (std::map<std::string, int>{{"Entry (Shop)", 0}, {"[Customer].Input (Shop)", 1}}));
+    for (const json& asked : CallsNamed(calls, "GetFormObjectsInfo"))
+        EXPECT_EQ(asked[2], true) << asked;
+    EXPECT_EQ(CallsNamed(calls, "GetUnknownForm result")[0], json({false}));
+    // {pointer back, kind, name, a, b, dataType, method, object, extra}
+    EXPECT_EQ(CallsNamed(calls, "AddFormObject"), (std::vector<json>{
+                                                      {true, 1, "vName", 0, 0, 0, 9002, "name", 16},
+                                                      {true, 1, "bOK", 0, 0, 0, 0, "ok", 17},
+                                                      {true, 0, "[Customer]ID", 1, 1, 0, 9001, "id", 0},
+                                                      {true, 2, "aLines", 0, 0, 7, 0, "lines", 4},
+                                                      {true, 1, "aCol", 0, 0, 0, 0, "lines", 4},
+                                                      {true, 2, "vShared", 0, 0, 0, 0, "shared", 20},
+                                                  }));
+
+    // Our own compiler takes the method that uses the forms' variables.
+    ovak::compiler_ForgetLibrary();
+    InstallOwnLibrary();
+    EXPECT_TRUE(compile(errors)) << errors.dump();
+    EXPECT_EQ(errors, json::array());
+}
+
+// The plug-ins of the application declare their commands (areas are no
+// commands to call) with their prototypes, plug-ins and thread safety, and
+// the variables their manifests give the compiler.
+TEST_F(CompilerLibrary, PluginCommandsAndVariablesAreDeclared)
+{
+    const fs::path plugins = fRoot / "Plugins";
+    fs::create_directories(plugins);
+    for (const char* bundle : {"TestPluginC", "AreaPlugin"})
+        fs::copy(fs::path(OVAK_TEST_BUNDLES) / (std::string(bundle) + ".bundle"),
+                 plugins / (std::string(bundle) + ".bundle"), fs::copy_options::recursive);
+    // The C plug-in's manifest gives the compiler three variables, one of
+    // them empty.
+    const fs::path manifestPath = plugins / "TestPluginC.bundle/Contents/Resources/manifest.json";
+    json manifest = json::parse(ReadText(manifestPath));
+    manifest["compiler variables"] = {"vCount", "<>gShared", ""};
+    WriteText(manifestPath, manifest.dump());
+    ovak::V8ZLoadedPluginList list;
+    ASSERT_TRUE(ovak::LoadPluginsFromFolder(list, ovak::VFilePath(ovak::VString(plugins.c_str())), 3));
+    list.SetReady();
+
+    InstallLibrary();
+    Script({{"enumerate", {"GetExternals", "GetExternalsVariables"}}});
+    Harness h;
+    h.SetPlugins(&list);
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    const std::string path = "\"" + (fProject / "Lib.8ZProject").string() + "\"";
+    EXPECT_EQ(h.Run("vOk:=_8Z Compile(" + path + ";vOptions)"), 0);
+    EXPECT_TRUE(h.Bool("vOk"));
+    const json calls = Calls();
+    const std::vector<json> externals = CallsNamed(calls, "AddExternal");
+    // Every command of the C plug-in but its window, which is an area.
+    ASSERT_EQ(externals.size(), manifest["commands"].size() - 1);
+    std::map<std::string, json> byName;
+    for (const json& args : externals)
+        byName[args[0].get<std::string>()] = args;
+    EXPECT_EQ(byName.count("CT Window"), 0u);
+    // {name, result and parameter codes, plug-in id, number, plug-in, name, thread-safe}
+    const json& add = byName["CT_Add"];
+    EXPECT_EQ(add[1], json({2, 2}));
+    EXPECT_EQ(add[2], 12500);
+    EXPECT_EQ(add[3], 1);
+    EXPECT_EQ(add[5], "CTest");
+    EXPECT_EQ(add[6], true);
+    const json& bump = byName["CT_Bump"];
+    EXPECT_EQ(bump[1].size(), 9u);   // no result, eight parameters
+    EXPECT_EQ(bump[1][0], 0);
+    EXPECT_EQ(bump[3], 2);
+    EXPECT_EQ(bump[6], false);
+    EXPECT_EQ(bump[4], add[4]);   // one plug-in, by its place in the list
+    EXPECT_EQ(bump[5], add[5]);
+    EXPECT_EQ(CallsNamed(calls, "AddExternalVariable"), (std::vector<json>{{"vCount", false}, {"gShared", true}}));
+}
+
+// A component compiled by our own compiler library declares its shared
+// methods with the parameter kinds of their compiled code: the count, the
+// result, the kind of further parameters and one kind per parameter.
+TEST_F(CompilerLibrary, ACompiledComponentsMethodsCarryTheirParameterTypes)
+{
+    const fs::path component = fRoot / "Kit/Project";
+    WriteText(component / "Kit.8ZProject", "{}");
+    WriteText(component / "Sources/Methods/Scale.8zm",
+              "//%attributes = {\"shared\":true}\nDeclare longint($1)\nDeclare text($2)\nDeclare real($0)\n"
+              "$0:=$1*2\nIf ($2=\"\")\n$0:=0\nEnd if\n");
+    WriteText(component / "Sources/Methods/Count.8zm", "//%attributes = {\"shared\":true}\n$0:=1\n");
+    WriteText(component / "Sources/Methods/Private.8zm", "$0:=2\n");
+    // Our own library from an application root of its own: once loaded it
+    // stays (a library of C++ code is not unloaded), so the scripted one
+    // must come from another file.
+    const fs::path ownRoot = fRoot / "own";
+    WriteText(ownRoot / "bin/8z", "");
+    fs::create_directories(ownRoot / "Components/8Z Compiler.bundle/Resources/en.lproj");
+    fs::copy_file(OVAK_COMPILER_LIBRARY, ownRoot / "Components/8Z Compiler.bundle/8Z Compiler.so");
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((ownRoot / "bin/8z").c_str())));
+    ovak::compiler_ForgetLibrary();
+    // The method files are read with the English command names, as the
+    // application's start-up sets them.
+    struct StEnglishMethods {
+        StEnglishMethods() : fSaved(ovak::VLegacyLanguage::GetCurrent())
+        {
+            ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
+            ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        }
+        ~StEnglishMethods()
+        {
+            ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
+            ovak::VLegacyLanguage::SetCurrent(fSaved);
+        }
+        ovak::VLegacyLanguage* fSaved;
+    } english;
+    {
+        Harness h;
+        EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+        EXPECT_EQ(h.Run("vOk:=_8Z Compile(\"" + (component / "Kit.8ZProject").string() + "\";vOptions;vErrors)\n" +
+                        "vText:=JSON Stringify(vErrors)"),
+                  0);
+        ASSERT_TRUE(h.Bool("vOk")) << h.Text("vText");
+    }
+    ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((fRoot / "app/bin/8z").c_str())));
+    ovak::compiler_ForgetLibrary();
+    InstallLibrary();
+    Script({{"enumerate", {"GetComponents"}}});
+    json errors;
+    EXPECT_TRUE(Compile(json({{"components", {(component / "Kit.8ZProject").string()}}}).dump(), errors));
+    std::map<std::string, json> methods;
+    for (const json& args : CallsNamed(Calls(), "AddComponentMethod"))
+        methods[args[1].get<std::string>()] = args[2];
+    ASSERT_EQ(methods.size(), 2u);   // the shared ones
+    const json& scale = methods["Scale"];
+    ASSERT_EQ(scale.size(), 5u);
+    EXPECT_EQ(scale[0], 2);
+    EXPECT_NE(scale[3], scale[4]);   // a longint, then a text
+    const json& count = methods["Count"];
+    ASSERT_EQ(count.size(), 3u);
+    EXPECT_EQ(count[0], 0);
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
