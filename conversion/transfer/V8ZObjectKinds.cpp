@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -34,6 +35,9 @@
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolderDatabases.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
 #include "pictures/VPictureLibrary.h"
@@ -2071,3 +2075,79 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// The target's names for the transfer dialog
+
+namespace ovak {
+
+namespace {
+
+// Every file held in a sub-folder of inFolder, at any depth, named by its
+// path relative to inResources.
+void names_PictureFiles(const std::filesystem::path& inResources, const std::filesystem::path& inFolder,
+                        std::vector<VString>& ioNames)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error) || it->is_symlink(error))
+            continue;
+        for (std::filesystem::recursive_directory_iterator file(it->path(), error), last; !error && file != last;
+             file.increment(error)) {
+            if (file->is_regular_file(error) && !file->is_symlink(error))
+                ioNames.emplace_back(file->path().lexically_relative(inResources).generic_string().c_str());
+        }
+    }
+}
+
+}   // namespace
+
+void mover_CollectTargetNames(V8ZDatabase* inDatabase, VMoverTargetNames& outNames)
+{
+    outNames = VMoverTargetNames();
+    if (inDatabase == nullptr)
+        return;
+    if (VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase)))
+        for (const auto& [number, name] : lists->GetLists())
+            outNames.fLists.push_back(name);
+    if (auto sheets = sheets_Manager(inDatabase))
+        for (const auto& [id, sheet] : sheets->GetStyleSheets())
+            outNames.fStyleSheets.push_back(sheet->GetName());
+    if (VRefPtr<VFilterManager> filters = small_Filters(inDatabase)) {
+        VFilterMap map;
+        filters->RetainFilters(map);
+        for (const auto& [id, filter] : map)
+            outNames.fFilters.push_back(filter->GetName());
+    }
+    if (!inDatabase->IsProject()) {
+        VPictureLibrary library(inDatabase);
+        for (const VRefPtr<VPictureLibraryEntry>& entry : library.GetEntryList())
+            outNames.fPictures.push_back(entry->GetName());
+    }
+    if (auto* application = dynamic_cast<V8ZDatabase_application*>(inDatabase)) {
+        St8ZFolderDatabase folders;
+        Make8ZFolderDatabase(application, folders);
+        VRefPtr<VFolder> resources = AdoptRef(Retain8ZFolder(eFolder_DatabaseResources, false, &folders));
+        if (resources && resources->Exists()) {
+            const std::filesystem::path root(resources->GetPath().GetPath().ToStdString());
+            names_PictureFiles(root, root / "Images", outNames.fPictureFiles);
+        }
+    }
+    if (VRefPtr<VTipsManager> tips = small_Tips(inDatabase)) {
+        std::vector<int32_t> numbers;
+        tips->DoGetOldTipsList(outNames.fTips, numbers);
+    }
+    if (VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
+        outNames.fMenuBars = menus->GetMenuBarNames();
+    for (short table = 1; table > 0 && table <= inDatabase->GetLastTableNo(); ++table) {
+        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(table);
+        if (proxy == nullptr || proxy->IsTrashed())
+            continue;
+        VString name;
+        VDB8ZTableProxy::GetName(proxy, name);
+        if (!name.IsEmpty())
+            outNames.fTables.push_back(name);
+    }
+}
+
+}   // namespace ovak

@@ -266,6 +266,14 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// The names of a database's design objects of the kinds that can stand in
+// for pasted ones, for the transfer dialog (each list as the database
+// gives it; duplicates possible).
+struct VMoverTargetNames {
+    std::vector<VString> fLists, fStyleSheets, fFilters, fPictures, fPictureFiles, fTips, fMenuBars, fTables;
+};
+void mover_CollectTargetNames(V8ZDatabase* inDatabase, VMoverTargetNames& outNames);
+
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);
 

@@ -10,6 +10,7 @@
 
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/VDBMoverDelegate.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "opening/V8ZHostDatabase.h"
@@ -263,6 +264,111 @@ void VDBMover::SetDefaultActionType(V8ZObject& ioObject)
     ioObject.SetActionType(type);
 }
 
+ActionType VDBMover::GetDefaultActionType(const V8ZObject& inObject, bool inExists, bool inNotHandled)
+{
+    // The preferences' defaults when there are none.
+    const VDBMoverPrefs* prefs = VDBMoverPrefs::fPrefsInstance;
+    auto pref = [prefs](ActionType VDBMoverPrefs::*inMember, int32_t inDefault) {
+        return prefs != nullptr ? int32_t(prefs->*inMember) : inDefault;
+    };
+    int32_t base = mover_action::kCopy;
+    if (inObject.IsList())
+        base = pref(&VDBMoverPrefs::fListsAction, mover_action::kCopy);
+    else if (inObject.IsStyleSheet())
+        base = pref(&VDBMoverPrefs::fStyleSheetsAction, mover_action::kCopy);
+    else if (inObject.IsFilter() || inObject.IsFormat())
+        base = pref(&VDBMoverPrefs::fFiltersAction, mover_action::kCopy);
+    else if (inObject.IsPicture())
+        base = pref(&VDBMoverPrefs::fPicturesAction, mover_action::kCopy);
+    else if (inObject.IsTip())
+        base = pref(&VDBMoverPrefs::fTipsAction, mover_action::kCopy);
+    else if (inObject.IsMenuBar())
+        base = pref(&VDBMoverPrefs::fMenuBarsAction, mover_action::kCopy);
+    else if (inObject.IsTable())
+        base = pref(&VDBMoverPrefs::fTablesAction, mover_action::kUseExisting);
+    else if (inObject.IsLayout())
+        base = pref(&VDBMoverPrefs::fFormsAction, mover_action::kCopy);
+    else if (inObject.IsScript() || inObject.IsFolder() || inObject.IsField())
+        base = mover_action::kCopy;
+    else
+        base = inObject.IsProjectMethod() ? mover_action::kReplace : mover_action::kCopy;
+    if (inNotHandled)
+        return ActionType(mover_action::kUseExisting);
+    if (base == mover_action::kReplace && !inExists)
+        return ActionType(mover_action::kCopy);
+    if (inObject.IsTable() && base >= mover_action::kUseLogged)
+        base -= 2;
+    return ActionType(base);
+}
+
+namespace {
+
+// The objects the transfer dialog shows, each once, in order: object
+// methods, triggers and fields go with their owners (copied) and are not
+// shown, folders are not shown.
+void mover_GetFlatObjectList(V8ZDatabase* inDatabase, V8ZObjectList& inList, V8ZObjectList& ioFlat, bool inUseDefaults)
+{
+    for (V8ZObject* object : inList) {
+        bool listed = false;
+        for (V8ZObject* other : ioFlat)
+            if (other == object || *other == *object)
+                listed = true;
+        if (!listed) {
+            if (object->IsScript() || object->IsTrigger() || object->IsField()) {
+                object->SetActionType(ActionType(mover_action::kCopy));
+            } else {
+                if (inUseDefaults || !object->AlreadyExists(inDatabase))
+                    VDBMover::SetDefaultActionType(*object);
+                else
+                    object->SetActionType(ActionType(mover_action::kUseExisting));
+                if (!object->IsFolder())
+                    ioFlat.push_back(object);
+            }
+        }
+        if (object->GetDependencies() != nullptr && object->CanDisplayDependencies())
+            mover_GetFlatObjectList(inDatabase, *object->GetDependencies(), ioFlat, inUseDefaults);
+    }
+}
+
+}   // namespace
+
+bool VDBMover::_DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& inBag, bool inFromStandardLibrary)
+{
+    VDBMoverDelegate::SetCanceled(false);
+    if (!IsCopyAllowed(inDatabase, inBag)) {
+        mover_DoNotHandleDependencies(*sList, nullptr);
+        return true;
+    }
+    if (!sShowDependencies)
+        return true;
+    const bool always = VDBMoverPrefs::fPrefsInstance != nullptr && VDBMoverPrefs::fPrefsInstance->fAlwaysShowDialog;
+    if (!always && !mover_AnyConflict(inDatabase, *sList))
+        return true;
+    V8ZObjectList flat;
+    mover_GetFlatObjectList(inDatabase, *sList, flat, inFromStandardLibrary);
+    if (flat.empty() || inFromStandardLibrary)
+        return true;
+    bool made = false;
+    VValueBag bag(inBag);
+    const bool validated = VDBMoverDelegate::Show(inDatabase, &flat, &bag, &made);
+    if (!made) {
+        // No dialog to ask (the application has no built-in forms): an
+        // object the target lacks is copied, one it has takes its kind's
+        // default.
+        mover_ForEach(*sList, [inDatabase](V8ZObject& ioObject) {
+            if (ioObject.IsScript() || ioObject.IsTrigger() || ioObject.IsField())
+                ioObject.SetActionType(ActionType(mover_action::kCopy));
+            else if (ioObject.AlreadyExists(inDatabase))
+                SetDefaultActionType(ioObject);
+            else
+                ioObject.SetActionType(ActionType(mover_action::kCopy));
+        });
+        return true;
+    }
+    VDBMoverDelegate::SetCanceled(!validated);
+    return validated;
+}
+
 // ---------------------------------------------------------------------------
 // Copy
 
@@ -330,17 +436,13 @@ bool VDBMover::DoPasteObjects(V8ZDatabase* inDatabase, VScrap* inScrap, V8ZObjec
     sList->FromValueBag(bag);
     sList->GetData(&scrap);
 
-    // The action types. Without a transfer dialog to ask, an object the
-    // target lacks is copied and one it has takes its kind's default.
-    if (!IsCopyAllowed(inDatabase, bag)) {
-        mover_DoNotHandleDependencies(*sList, nullptr);
-    } else if (sShowDependencies && mover_AnyConflict(inDatabase, *sList)) {
-        mover_ForEach(*sList, [inDatabase](V8ZObject& ioObject) {
-            if (ioObject.IsScript() || ioObject.IsTrigger() || ioObject.IsField())
-                ioObject.SetActionType(ActionType(mover_action::kCopy));
-            else if (ioObject.AlreadyExists(inDatabase))
-                SetDefaultActionType(ioObject);
-        });
+    if (!_DisplayDependencies(inDatabase, bag, false)) {
+        if (OpenLog(inDatabase)) {
+            std::fputs("\t* The paste was cancelled: nothing was saved.\n", sLogFile);
+            CloseLog();
+        }
+        _End();
+        return false;
     }
     mover_SetParentObject(*sList, inParent);
 

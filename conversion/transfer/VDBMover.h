@@ -68,6 +68,10 @@ public:
 
     // Default action types from the transfer preferences.
     static void SetDefaultActionType(V8ZObject& ioObject);
+    // The action the transfer dialog proposes for an object: its kind's
+    // preference, 1 when the paste does not handle it, 2 in place of a
+    // replace of an object the target lacks.
+    static ActionType GetDefaultActionType(const V8ZObject& inObject, bool inExists, bool inNotHandled);
 
     // The log of the transfer under way.
     static bool OpenLog(V8ZDatabase* inDatabase);
@@ -88,6 +92,10 @@ public:
     static bool sShowDependencies;
 
 private:
+    // Decides every object's action type before a paste: the transfer
+    // dialog when it can be shown and the paste brings a conflict, the
+    // defaults otherwise. False when the paste is cancelled.
+    static bool _DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& inBag, bool inFromStandardLibrary);
     static bool _Begin();
     static void _End();
     static void _ClearLists();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@
 #include "platform/core/VFolder.h"
 #include "tests/support/ApplicationStrings.h"
 #include "conversion/transfer/VDBMover.h"
+#include "conversion/transfer/VDBMoverDelegate.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDesignNotices.h"
@@ -1130,8 +1134,9 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     explorer = VExplorer::Get();
     explorer->_CanCopyPaste(copy, paste, duplicate, clear);
     EXPECT_TRUE(paste);
-    // The target has a method of that name: project methods stand in by
-    // default, so the paste keeps the target's own.
+    // The target has a method of that name: the transfer dialog asks, and
+    // with nobody to answer it the paste is cancelled, keeping the
+    // target's own.
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
     EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before);
@@ -1186,4 +1191,396 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     fTarget = nullptr;
     SetHostDatabase(nullptr);
     gDatabase_dial8z = previousDialogs;
+}
+
+namespace {
+
+// Opens the built-in dialogs on the product's forms and plays the user:
+// the transfer dialog runs the queued steps until it is done, the alerts
+// are noted and dismissed.
+class MoverPresenter : public I8ZDialogPresenter {
+public:
+    explicit MoverPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current()) { Current() = this; }
+    ~MoverPresenter() override { Current() = fPrevious; }
+    MoverPresenter(const MoverPresenter&) = delete;
+    MoverPresenter& operator=(const MoverPresenter&) = delete;
+
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return V8ZDialog::Create(fBase, inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fOpened.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        if (inDialog->GetFormName() == VString("MESSAGE")) {
+            VString main;
+            if (inDialog->GetFormData() != nullptr)
+                (void)inDialog->GetFormData()->GetPropertyAsString(VString("main"), main);
+            fAlerts.push_back(main.ToStdString());
+            inDialog->Validate();
+            return true;
+        }
+        while (!inDialog->IsDone() && !fSteps.empty()) {
+            auto step = std::move(fSteps.front());
+            fSteps.pop_front();
+            step(inDialog);
+        }
+        return inDialog->IsDone();
+    }
+    void Then(std::function<void(V8ZDialog*)> inStep) { fSteps.push_back(std::move(inStep)); }
+
+    std::deque<std::function<void(V8ZDialog*)>> fSteps;
+    std::vector<std::string> fAlerts;
+    std::vector<std::string> fOpened;
+
+private:
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+};
+
+const VString kRowNames("MOV_C_arrObjectNames");
+const VString kRowActions("MOV_C_arrMovingType");
+const VString kRowAlternates("MOV_C_arrAlternateObjects");
+const VString kRowHandled("MOV_C_arrHandleObject");
+const VString kPage2("MOV_C_ListBox1");
+
+std::vector<std::string> dialogTexts(V8ZDialog* inDialog, const VString& inArray)
+{
+    std::vector<VString> texts;
+    (void)inDialog->GetTextArray(inArray, texts);
+    std::vector<std::string> out;
+    for (const VString& t : texts)
+        out.push_back(t.ToStdString());
+    return out;
+}
+
+std::vector<int> dialogNumbers(V8ZDialog* inDialog, const char* inArray)
+{
+    std::vector<double> numbers;
+    (void)inDialog->GetNumberArray(VString(inArray), numbers);
+    return std::vector<int>(numbers.begin(), numbers.end());
+}
+
+int32_t dialogRow(V8ZDialog* inDialog, const char* inName)
+{
+    const std::vector<std::string> names = dialogTexts(inDialog, kRowNames);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == inName)
+            return int32_t(i + 1);
+    ADD_FAILURE() << "no row " << inName;
+    return 0;
+}
+
+// The user picks entry inPosition of a row's action menu on page 2.
+void dialogChooseAction(V8ZDialog* inDialog, const char* inName, int32_t inPosition)
+{
+    const int32_t row = dialogRow(inDialog, inName);
+    inDialog->SetArraySelection(kRowNames, row);
+    inDialog->SetArrayElement(kRowActions, row, VJSONValue(double(inPosition)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("row"), VJSONValue(double(row)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("column"), VJSONValue(4.0));
+    inDialog->DoObjectEdited(kPage2);
+}
+
+// The user types (or picks) a row's new name on page 2.
+void dialogTypeName(V8ZDialog* inDialog, const char* inName, const char* inNewName)
+{
+    const int32_t row = dialogRow(inDialog, inName);
+    inDialog->SetArraySelection(kRowNames, row);
+    inDialog->SetArrayElement(kRowAlternates, row, VJSONValue(VString(inNewName)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("row"), VJSONValue(double(row)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("column"), VJSONValue(3.0));
+    inDialog->DoObjectAction(kPage2);
+}
+
+std::vector<std::string> dialogMenu(V8ZDialog* inDialog, const char* inName, bool inAlternates = false)
+{
+    std::vector<VString>* list = nullptr;
+    bool offered = false;
+    if (inAlternates)
+        VDBMoverDelegate::LBAlternateObjectsCallBack(dialogRow(inDialog, inName), list, offered);
+    else
+        VDBMoverDelegate::LBActionsCallBack(dialogRow(inDialog, inName), list, offered);
+    std::vector<std::string> out;
+    if (list != nullptr)
+        for (const VString& entry : *list)
+            out.push_back(entry.ToStdString());
+    delete list;
+    return out;
+}
+
+// The transfer object of that name in the paste under way.
+V8ZObject* dialogObject(const char* inName)
+{
+    V8ZObject* found = nullptr;
+    std::function<void(V8ZObjectList&)> walk = [&](V8ZObjectList& inList) {
+        for (V8ZObject* object : inList) {
+            if (found == nullptr && object->GetName() == VString(inName))
+                found = object;
+            if (object->GetDependencies() != nullptr)
+                walk(*object->GetDependencies());
+        }
+    };
+    if (VDBMover::sList != nullptr)
+        walk(*VDBMover::sList);
+    return found;
+}
+
+}   // namespace
+
+// The built-in dialogs database of the product, installed while it lives.
+class TransferDialog : public PasteBetweenDatabases {
+protected:
+    void SetUp() override
+    {
+        PasteBetweenDatabases::SetUp();
+        fStrings = std::make_unique<ApplicationStrings>();
+        const std::string resources = std::string(OVAK_SOURCE_DIR) + "/app_resources/";
+        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(resources.c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        fPreviousDialogs = gDatabase_dial8z;
+        gDatabase_dial8z = fDialogs.Get();
+        fPresenter = std::make_unique<MoverPresenter>(fDialogs.Get());
+        (void)VDBMoverDelegate::WasCanceled();
+    }
+    void TearDown() override
+    {
+        XMacEvent::SetCurrentModifiers(0);
+        fPresenter.reset();
+        gDatabase_dial8z = fPreviousDialogs;
+        fDialogs = nullptr;
+        PasteBetweenDatabases::TearDown();
+        fStrings.reset();
+    }
+
+    // Source and target each have the list Colors, the style sheet Title
+    // and the method Shared; the target also has Sizes and Body. The three
+    // of the source are copied.
+    void CopyConflicts()
+    {
+        OpenBoth();
+        AddList(fSource.Get(), "Colors", "[\"Red\",\"Blue\"]");
+        const int32_t sheet = AddSheet(fSource.Get(), "Title", "DejaVu Serif", 18);
+        const int32_t method = AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+        AddList(fTarget.Get(), "Colors", "[\"Green\"]");
+        AddList(fTarget.Get(), "Sizes", "[\"S\",\"M\"]");
+        AddSheet(fTarget.Get(), "Title", "DejaVu Sans", 12);
+        AddSheet(fTarget.Get(), "Body", "DejaVu Sans", 10);
+        AddMethod(fTarget.Get(), "Shared", "$0:=\"the target's own\"");
+        ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colors")},
+                          {DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET, sheet},
+                          {DBMOVER_SCRAP_KIND_EDITOR_METHOD, method}},
+                         fSource.Get()));
+    }
+
+    std::unique_ptr<ApplicationStrings> fStrings;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+    V8ZDatabase_dial8z* fPreviousDialogs = nullptr;
+    std::unique_ptr<MoverPresenter> fPresenter;
+};
+
+// The rows show every object with its kind and the target's own marked;
+// page 2 offers each kind's menu and proposes free names; a name in
+// conflict keeps the dialog open with the alert; validated, the choices
+// apply: a list stands in for another of the target, a method is copied
+// under the proposed name, a style sheet under the typed one.
+TEST_F(TransferDialog, TheChosenActionsAndNamesApplyOnValidation)
+{
+    CopyConflicts();
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Shared", "Title"}));
+        EXPECT_EQ(dialogTexts(d, VString("MOV_C_arrObjectTypes")),
+                  (std::vector<std::string>{"Choice List", "Project Method", "Style Sheet"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrStyles"), (std::vector<int>{1, 1, 1}));   // all in the target
+        // Copies under a free name for the toolbox objects, a replace for the method.
+        EXPECT_EQ(dialogTexts(d, kRowAlternates), (std::vector<std::string>{"Colors1", "", "Title1"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType"), (std::vector<int>{2, 3, 2}));
+        VString message;
+        ASSERT_TRUE(d->GetString(VString("MOV_C_Message"), message));
+        EXPECT_NE(message.ToStdString().find("bold"), std::string::npos) << message.ToStdString();
+        EXPECT_FALSE(d->GetVisible(VString("btn_C_Previous"), false));
+        d->DoObjectAction(VString("btn_C_Next"));
+    });
+    user.Then([](V8ZDialog* d) {
+        EXPECT_TRUE(d->GetVisible(VString("btn_C_Previous"), false));
+        EXPECT_FALSE(d->GetVisible(VString("btn_C_Next"), false));
+        EXPECT_EQ(dialogMenu(d, "Colors"), (std::vector<std::string>{"Use the existing object", "Copy under a new name",
+                                                                     "Replace", "Use another object"}));
+        EXPECT_EQ(dialogMenu(d, "Shared"),
+                  (std::vector<std::string>{"Use the existing object", "Copy under a new name", "Replace"}));
+        // The fourth entry uses another list of the target: its names are offered.
+        dialogChooseAction(d, "Colors", 4);
+        EXPECT_EQ(dialogObject("Colors")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogMenu(d, "Colors", true), (std::vector<std::string>{"Colors", "Sizes"}));
+        EXPECT_EQ(dialogMenu(d, "Title", true), std::vector<std::string>{});   // a copy: no names to pick
+        dialogTypeName(d, "Colors", "Sizes");
+        // A copy of the method gets a free name proposed.
+        dialogChooseAction(d, "Shared", 2);
+        EXPECT_EQ(dialogTexts(d, kRowAlternates)[size_t(dialogRow(d, "Shared") - 1)], "Shared1");
+        // The style sheet copied under the name of one the target has.
+        dialogTypeName(d, "Title", "Body");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    user.Then([&user](V8ZDialog* d) {
+        // Refused: the row in conflict is red and bold, the alert counts it.
+        ASSERT_EQ(user.fAlerts.size(), 1u);
+        EXPECT_EQ(user.fAlerts[0].find("1 "), 0u) << user.fAlerts[0];
+        const int32_t row = dialogRow(d, "Title");
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(row - 1)], 0xFF0000);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrStyles")[size_t(row - 1)], 1);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Colors") - 1)], 0);
+        dialogTypeName(d, "Title", "Body2");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    EXPECT_EQ(user.fOpened, (std::vector<std::string>{"MOV_ObjectList", "MESSAGE"}));
+    EXPECT_EQ(user.fAlerts.size(), 1u);
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Colors", "Sizes"}));
+    EXPECT_EQ(dialogObject("Sizes")->GetID(), ListNumber(fTarget.Get(), "Sizes"));
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("the target's own"), std::string::npos);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared1").find("from the source"), std::string::npos);
+    std::vector<std::string> sheets = sheetsBefore;
+    sheets.push_back("Body2=DejaVu Serif/18");
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+}
+
+// Unticked objects leave page 2 and come back with their former choice;
+// an Option-click sets every row to the opposite of the clicked one;
+// cancelling saves nothing, and the cancel is told once.
+TEST_F(TransferDialog, CancellingSavesNothingAndIsToldOnce)
+{
+    CopyConflicts();
+    const std::vector<std::string> lists = ListNames(fTarget.Get());
+    const std::vector<std::string> sheets = SheetNames(fTarget.Get());
+    const int32_t methods = Catalogue(fTarget.Get())->GetCount();
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        d->DoObjectAction(VString("btn_C_Next"));
+        dialogChooseAction(d, "Shared", 2);   // a copy, then unticked
+        d->DoObjectAction(VString("btn_C_Previous"));
+        const int32_t row = dialogRow(d, "Shared");
+        d->SetArrayElement(kRowHandled, row, VJSONValue::Bool(false));
+        d->SetArraySelection(kRowNames, row);
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        EXPECT_EQ(dialogObject("Shared")->GetActionType(), ActionType(mover_action::kNothing));
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Title"}));
+        d->DoObjectAction(VString("btn_C_Previous"));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 0, 1}));
+        // Ticked again: back on page 2 with the copy chosen before.
+        d->SetArrayElement(kRowHandled, row, VJSONValue::Bool(true));
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Shared", "Title"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType")[1], 2);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 1, 1}));
+        d->DoObjectAction(VString("btn_C_Previous"));
+        // Option-click on a ticked row: every row unticked.
+        XMacEvent::SetCurrentModifiers(kModifier_Option);
+        d->SetArraySelection(kRowNames, dialogRow(d, "Colors"));
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        XMacEvent::SetCurrentModifiers(0);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{0, 0, 0}));
+        d->DoObjectAction(VString("btn_C_Cancel"));
+    });
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    EXPECT_TRUE(VDBMoverDelegate::WasCanceled());
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methods);
+    EXPECT_NE(ReadLog(fTarget.Get()).find("cancelled"), std::string::npos);
+
+    // Validated with every row unticked: nothing is copied, the target's
+    // objects of those names stand in.
+    user.Then([](V8ZDialog* d) {
+        XMacEvent::SetCurrentModifiers(kModifier_Option);
+        d->SetArraySelection(kRowNames, 1);
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        XMacEvent::SetCurrentModifiers(0);
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+    for (const char* name : {"Colors", "Title", "Shared"})
+        EXPECT_EQ(dialogObject(name)->GetActionType(), ActionType(mover_action::kUseExisting)) << name;
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methods);
+}
+
+// A table the target has offers its four entries, whose last two take
+// another table of the target or the table stands in; a form the target
+// lacks offers only its first two and gets no name proposed. Two rows
+// given one new name conflict, and a change of action applies to the
+// selected rows of the same kind.
+TEST_F(TransferDialog, MenusFollowTheKindAndTheTarget)
+{
+    OpenBoth();
+    const int32_t form = AddForm(fSource.Get(), 1, "Entry");
+    AddList(fSource.Get(), "Colors", "[\"Red\"]");
+    AddList(fSource.Get(), "Sizes", "[\"S\"]");
+    AddList(fTarget.Get(), "Colors", "[\"Green\"]");
+    AddList(fTarget.Get(), "Sizes", "[\"M\"]");
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1},
+                      {DBMOVER_SCRAP_KIND_EDITOR_FORM, form},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colors")},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Sizes")}},
+                     fSource.Get()));
+    const int16_t tables = fTarget->GetLastTableNo();
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogMenu(d, "Customer"),
+                  (std::vector<std::string>{"Use the existing object", "Copy under a new name", "Use another object",
+                                            "Use another table"}));
+        EXPECT_EQ(dialogMenu(d, "Entry"), (std::vector<std::string>{"Use the existing object", "Copy"}));
+        EXPECT_EQ(dialogTexts(d, kRowAlternates)[size_t(dialogRow(d, "Entry") - 1)], "");
+        dialogChooseAction(d, "Customer", 3);
+        EXPECT_EQ(dialogObject("Customer")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogMenu(d, "Customer", true), (std::vector<std::string>{"Customer", "Invoice"}));
+        dialogChooseAction(d, "Customer", 4);
+        EXPECT_EQ(dialogObject("Customer")->GetActionType(), ActionType(mover_action::kUseTable));
+        dialogChooseAction(d, "Customer", 1);
+
+        // Both lists selected: the action chosen on one goes to both.
+        d->SetArrayElement(kPage2, dialogRow(d, "Colors"), VJSONValue::Bool(true));
+        d->SetArrayElement(kPage2, dialogRow(d, "Sizes"), VJSONValue::Bool(true));
+        dialogChooseAction(d, "Colors", 4);
+        EXPECT_EQ(dialogObject("Sizes")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType")[size_t(dialogRow(d, "Sizes") - 1)], 4);
+        dialogChooseAction(d, "Colors", 2);
+        EXPECT_EQ(dialogObject("Sizes")->GetActionType(), ActionType(mover_action::kCopy));
+        // One new name for both: the second row conflicts.
+        dialogTypeName(d, "Colors", "Shades");
+        dialogTypeName(d, "Sizes", "Shades");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    user.Then([&user](V8ZDialog* d) {
+        ASSERT_EQ(user.fAlerts.size(), 1u);
+        EXPECT_EQ(user.fAlerts[0].find("1 "), 0u) << user.fAlerts[0];
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Colors") - 1)], 0);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Sizes") - 1)], 0xFF0000);
+        dialogTypeName(d, "Sizes", "Tones");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    // The target's Customer stands in: no table added, the form goes into it.
+    EXPECT_EQ(fTarget->GetLastTableNo(), tables);
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Entry"});
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Colors", "Sizes", "Shades", "Tones"}));
 }
