@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
@@ -330,6 +331,33 @@ void mover_GetFlatObjectList(V8ZDatabase* inDatabase, V8ZObjectList& inList, V8Z
     }
 }
 
+// The dependencies that only objects the paste does not write lead to
+// (the target's own object stands in for their owner) are not pasted:
+// nothing would use them, and each paste would add another copy. With
+// inOnlyHidden, only the kinds the transfer dialog does not show (object
+// methods, triggers, fields) are dropped; the others keep the choice made
+// in the dialog.
+void mover_DropUnusedDependencies(V8ZObjectList& inList, bool inOnlyHidden)
+{
+    std::set<V8ZObject*> used(inList.begin(), inList.end());
+    std::function<void(V8ZObject&)> use = [&](V8ZObject& inOwner) {
+        if (!mover_IsWriting(int32_t(inOwner.GetActionType())) || inOwner.GetDependencies() == nullptr)
+            return;
+        for (V8ZObject* dependency : *inOwner.GetDependencies())
+            if (used.insert(dependency).second)
+                use(*dependency);
+    };
+    for (V8ZObject* object : inList)
+        use(*object);
+    mover_ForEach(inList, [&used, inOnlyHidden](V8ZObject& ioObject) {
+        if (used.count(&ioObject) != 0)
+            return;
+        if (inOnlyHidden && !ioObject.IsScript() && !ioObject.IsTrigger() && !ioObject.IsField())
+            return;
+        ioObject.SetActionType(ActionType(mover_action::kNothing));
+    });
+}
+
 }   // namespace
 
 bool VDBMover::_DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& inBag, bool inFromStandardLibrary)
@@ -363,9 +391,12 @@ bool VDBMover::_DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& in
             else
                 ioObject.SetActionType(ActionType(mover_action::kCopy));
         });
+        mover_DropUnusedDependencies(*sList, false);
         return true;
     }
     VDBMoverDelegate::SetCanceled(!validated);
+    if (validated)
+        mover_DropUnusedDependencies(*sList, true);
     return validated;
 }
 

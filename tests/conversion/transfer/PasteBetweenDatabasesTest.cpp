@@ -768,8 +768,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     OpenBoth();
     const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
     // The table form's button uses the entry filter Zip, which the target
-    // has as well: each paste brings it along under a numbered name (Zip1,
-    // then Zip2), and the pasted button names the one of its paste.
+    // has as well: the paste that creates the form brings it along under a
+    // numbered name, and the pasted button names it.
     AddFilter(fSource.Get(), "Zip", "&9#####");
     AddFilter(fTarget.Get(), "Zip", "&9##");
     // Its help tip takes a number of its own in the target, which has tips.
@@ -806,10 +806,23 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
     EXPECT_EQ(text.ToStdString(), "\"Entry\"\r[Customer];\"Detail\"\r");
 
+    const std::vector<std::string> filtersBefore = FilterNames(fTarget.Get());
+    const std::vector<std::string> tipsBefore = TipNames(fTarget.Get());
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
+    const std::vector<std::string> listsBefore = ListNames(fTarget.Get());
+    const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
-    // Both names are taken in the target: forms stand in by default.
+    // Both names are taken in the target: forms stand in by default, and
+    // what only they use stays behind (no copies nothing would use).
     EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Entry"});
     EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Detail"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), filtersBefore);
+    EXPECT_EQ(TipNames(fTarget.Get()), tipsBefore);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheetsBefore);
+    EXPECT_EQ(ListNames(fTarget.Get()), listsBefore);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore);
+    int32_t unused = 0;
+    EXPECT_FALSE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo1"), unused));
 
     // Renamed in the target, the pasted forms are created.
     VFormList_resource* project = FormList(fTarget.Get(), 0);
@@ -827,8 +840,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     bool complete = false;
     EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
                                       fTarget.Get(), nullptr, objects, complete));
-    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip2"});
-    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Zip2=&9#####"}));
+    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip1"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####"}));
     EXPECT_EQ(EntryFilters(fSource.Get(), detail), std::vector<std::string>{"|Zip"});
     const std::vector<int32_t> shown = HelpTips(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(shown.size(), 1u);
@@ -844,20 +857,22 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     (void)targetSheets.InitFromPseudoResource();
     VStyleSheet* sheet = targetSheets.GetStyleSheetById(used[0]);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->GetName().ToStdString(), "Label2");   // one per paste: Label1, then Label2
+    EXPECT_EQ(sheet->GetName().ToStdString(), "Label1");
     EXPECT_EQ(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac), 11);
     const std::vector<int32_t> offered = ChoiceLists(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(ChoiceLists(fSource.Get(), detail), std::vector<int32_t>{cities});
-    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities1"));   // Cities came with the first paste
+    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities"));
+    EXPECT_EQ(ListNumber(fTarget.Get(), "Cities1"), 0);
     EXPECT_NE(offered[0], cities);
-    // The picture came along twice, as Logo1 then Logo2; the form shows the second.
+    // The picture came along as Logo1, which the form shows.
     const std::vector<std::string> shownPictures = LibraryPictures(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(shownPictures.size(), 1u);
     VPictureLibrary pastedPictures(fTarget.Get());
-    int32_t logo2 = 0;
-    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo2"), logo2));
-    EXPECT_EQ(shownPictures[0], std::to_string(logo2) + " Logo2");
+    int32_t logo1 = 0;
+    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo1"), logo1));
+    EXPECT_EQ(shownPictures[0], std::to_string(logo1) + " Logo1");
+    EXPECT_FALSE(pastedPictures.GetIDFromName(VString("Logo2"), logo1));
     EXPECT_EQ(LibraryPictures(fSource.Get(), detail), std::vector<std::string>{std::to_string(logo) + " Logo"});
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
