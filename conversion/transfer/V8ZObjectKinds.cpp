@@ -669,60 +669,79 @@ int32_t forms_TargetTable(V8ZDatabase* inTarget, int32_t inSourceTable, const VS
     return found > 0 ? int32_t(found) : 0;
 }
 
+// The objects a walk visits: each start object and what follows it in
+// the walk up to its stop (null: the end of its chain): the pages of a
+// document, or form objects copied from one, each with its contents.
+struct forms_Chains {
+    std::vector<std::pair<::LayoutObject*, ::LayoutObject*>> fStarts;
+
+    forms_Chains(VIFFLayoutContent& inDocument)   // NOLINT: a document is its pages
+    {
+        for (int16_t page = 0; page <= inDocument.GetLastPage(); ++page)
+            fStarts.emplace_back(inDocument.GetFirstObject(page), nullptr);
+    }
+    explicit forms_Chains(::LayoutObject* inFirst) { fStarts.emplace_back(inFirst, nullptr); }
+    explicit forms_Chains(const std::vector<::LayoutObject*>& inObjects)
+    {
+        for (::LayoutObject* object : inObjects)
+            fStarts.emplace_back(object, object->GetNextObject());
+    }
+
+    template <typename Visit>
+    void ForEach(Visit inVisit) const
+    {
+        for (const auto& [start, stop] : fStarts)
+            for (LayoutObjectIterator it(start, false, true, true);
+                 it.GetCurrent() != nullptr && it.GetCurrent() != stop; it.Advance())
+                inVisit(it.GetCurrent());
+    }
+};
+
 // Visits the object method number of every object of a stored form that
 // has one (inVisit may change it).
 template <typename Visit>
-void forms_ForEachObjectMethod(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachObjectMethod(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            if (int32_t* method = VIFFMethodOf(it.GetCurrent()); method != nullptr && *method != 0)
-                inVisit(*method);
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        if (int32_t* method = VIFFMethodOf(inObject); method != nullptr && *method != 0)
+            inVisit(*method);
+    });
 }
 
 // Visits the named entry filter ("|" and the filter's name) of every
 // entry object of a stored form (inVisit may change the name).
 template <typename Visit>
-void forms_ForEachNamedFilter(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachNamedFilter(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
-            if (editable == nullptr || editable->fEntryFilter.GetLength() < 2 ||
-                editable->fEntryFilter.GetUniChar(1) != '|')
-                continue;
-            VString name;
-            editable->fEntryFilter.GetSubString(2, editable->fEntryFilter.GetLength() - 1, name);
-            if (inVisit(name)) {
-                VString changed("|");
-                changed.AppendString(name);
-                editable->fEntryFilter = changed;
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || editable->fEntryFilter.GetLength() < 2 ||
+            editable->fEntryFilter.GetUniChar(1) != '|')
+            return;
+        VString name;
+        editable->fEntryFilter.GetSubString(2, editable->fEntryFilter.GetLength() - 1, name);
+        if (inVisit(name)) {
+            VString changed("|");
+            changed.AppendString(name);
+            editable->fEntryFilter = changed;
         }
-    }
+    });
 }
 
 // Visits the help tip of every entry object of a stored form that names a
 // numbered tip (inVisit may change the number).
 template <typename Visit>
-void forms_ForEachNumberedTip(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachNumberedTip(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
-            if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
-                editable->fHelpTip->GetNumber() < 1)
-                continue;
-            int32_t number = editable->fHelpTip->GetNumber();
-            if (inVisit(number))
-                editable->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(number));
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
+            editable->fHelpTip->GetNumber() < 1)
+            return;
+        int32_t number = editable->fHelpTip->GetNumber();
+        if (inVisit(number))
+            editable->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(number));
+    });
 }
 
 const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
@@ -731,66 +750,235 @@ const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
 // the number; the object then gets a font description of its own, since
 // objects read from one stored form may share theirs).
 template <typename Visit>
-void forms_ForEachStyleSheet(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachStyleSheet(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
-            int32_t sheet = -1;
-            if (descriptions == nullptr || !descriptions->font ||
-                !descriptions->font->GetLong(kFontStyleSheet, sheet) || sheet < 0)
-                continue;
-            if (!inVisit(sheet))
-                continue;
-            VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
-            (void)own->SetLong(kFontStyleSheet, sheet);
-            descriptions->font = own;
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+        int32_t sheet = -1;
+        if (descriptions == nullptr || !descriptions->font || !descriptions->font->GetLong(kFontStyleSheet, sheet) ||
+            sheet < 0)
+            return;
+        if (!inVisit(sheet))
+            return;
+        VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
+        (void)own->SetLong(kFontStyleSheet, sheet);
+        descriptions->font = own;
+    });
 }
 
 // Visits the choice, required and excluded lists of every entry object's
 // attributes (inVisit may change each number).
 template <typename Visit>
-void forms_ForEachChoiceList(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachChoiceList(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
-            saisieatt** attributes = descriptions != nullptr ? descriptions->GetAttributes() : nullptr;
-            if (attributes == nullptr || *attributes == nullptr)
-                continue;
-            for (int16_t* list : {&(*attributes)->choiceList, &(*attributes)->requiredList,
-                                  &(*attributes)->excludedList}) {
-                int32_t number = *list;
-                if (number > 0 && inVisit(number))
-                    *list = int16_t(number);
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+        saisieatt** attributes = descriptions != nullptr ? descriptions->GetAttributes() : nullptr;
+        if (attributes == nullptr || *attributes == nullptr)
+            return;
+        for (int16_t* list : {&(*attributes)->choiceList, &(*attributes)->requiredList, &(*attributes)->excludedList}) {
+            int32_t number = *list;
+            if (number > 0 && inVisit(number))
+                *list = int16_t(number);
         }
-    }
+    });
 }
 
 // Visits the library picture number of every library picture object of a
 // stored form (inVisit may change the number and the name).
 template <typename Visit>
-void forms_ForEachLibraryPicture(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachLibraryPicture(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent());
-            if (image == nullptr || image->IsURL() || image->GetPictID() < 1)
-                continue;
-            int32_t number = image->GetPictID();
-            VString name = image->GetPictName();
-            if (inVisit(number, name)) {
-                image->SetPictID(int16_t(number));
-                image->SetPictName(name);
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* image = dynamic_cast<LibraryImageObject*>(inObject);
+        if (image == nullptr || image->IsURL() || image->GetPictID() < 1)
+            return;
+        int32_t number = image->GetPictID();
+        VString name = image->GetPictName();
+        if (inVisit(number, name)) {
+            image->SetPictID(int16_t(number));
+            image->SetPictName(name);
+        }
+    });
+}
+
+// Visits the named display format ("|" and the format's name) of every
+// variable and field object (inVisit may change the name).
+template <typename Visit>
+void forms_ForEachNamedFormat(const forms_Chains& inChains, Visit inVisit)
+{
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr ||
+            (dynamic_cast<VarObject*>(inObject) == nullptr && dynamic_cast<FieldObject*>(inObject) == nullptr) ||
+            !DisplayFormatIsString(editable->fFormat))
+            return;
+        VString text;
+        DisplayFormatToVString(editable->fFormat, text);
+        if (text.GetLength() < 2 || text.GetUniChar(1) != '|')
+            return;
+        VString name;
+        text.GetSubString(2, text.GetLength() - 1, name);
+        if (inVisit(name)) {
+            VString changed("|");
+            changed.AppendString(name);
+            VStringToDisplayFormat(changed, editable->fFormat);
+        }
+    });
+}
+
+// The design objects form objects use, each once: their object methods
+// (with inWithMethods, named inMethodsName) and, when dependencies are
+// copied, the entry filters and display formats they name, their numbered
+// help tips, choice lists, library pictures and style sheets.
+void forms_CollectDependencies(const forms_Chains& inChains, V8ZDatabase* inDatabase, bool inWithMethods,
+                               const VString& inMethodsName, const std::function<void(V8ZObject*)>& inAdd)
+{
+    auto once = [](std::vector<int32_t>& ioSeen, int32_t inValue) {
+        if (std::find(ioSeen.begin(), ioSeen.end(), inValue) != ioSeen.end())
+            return false;
+        ioSeen.push_back(inValue);
+        return true;
+    };
+    if (inWithMethods) {
+        std::vector<int32_t> methods;
+        forms_ForEachObjectMethod(inChains, [&](int32_t& ioMethod) { (void)once(methods, ioMethod); });
+        for (int32_t id : methods) {
+            V8ZObject* method = new V8ZMethod(inDatabase, id);
+            method->SetName(inMethodsName);
+            inAdd(method);
         }
     }
+    if (!VDBMover::sCopyDependencies)
+        return;
+    VRefPtr<VFilterManager> filters = small_Filters(inDatabase);
+    std::vector<int32_t> used, formats;
+    forms_ForEachNamedFilter(inChains, [&](VString& ioName) {
+        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
+        if (id > 0)
+            (void)once(used, id);
+        return false;
+    });
+    forms_ForEachNamedFormat(inChains, [&](VString& ioName) {
+        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
+        if (id > 0)
+            (void)once(formats, id);
+        return false;
+    });
+    for (int32_t id : used)
+        inAdd(new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), inDatabase, id));
+    for (int32_t id : formats)
+        inAdd(new V8ZFormat(inDatabase, id));
+    std::vector<int32_t> tips;
+    forms_ForEachNumberedTip(inChains, [&](int32_t& ioNumber) {
+        (void)once(tips, ioNumber);
+        return false;
+    });
+    for (int32_t number : tips)
+        inAdd(new V8ZTip(inDatabase, number));
+    // Numbers no object of the kind has bring nothing.
+    auto addNamed = [&inAdd](V8ZObject* inObject) {
+        if (inObject->GetName().IsEmpty())
+            delete inObject;
+        else
+            inAdd(inObject);
+    };
+    std::vector<int32_t> lists;
+    forms_ForEachChoiceList(inChains, [&](int32_t& ioList) {
+        (void)once(lists, ioList);
+        return false;
+    });
+    for (int32_t number : lists)
+        addNamed(new V8ZList(inDatabase, number));
+    std::vector<int32_t> pictures;
+    forms_ForEachLibraryPicture(inChains, [&](int32_t& ioNumber, VString&) {
+        (void)once(pictures, ioNumber);
+        return false;
+    });
+    for (int32_t number : pictures)
+        addNamed(new V8ZPict(inDatabase, number));
+    std::vector<int32_t> sheets;
+    forms_ForEachStyleSheet(inChains, [&](int32_t& ioSheet) {
+        (void)once(sheets, ioSheet);
+        return false;
+    });
+    for (int32_t id : sheets)
+        addNamed(new V8ZStyleSheet(inDatabase, id));
+}
+
+// What the saves of form objects' dependencies changed: the numbers and
+// names the pasted objects must name instead of the source's.
+struct forms_Renames {
+    std::map<int32_t, int32_t> fMethods;
+    std::map<std::string, VString> fFilters;   // source name to target name
+    std::map<std::string, VString> fFormats;
+    std::map<int32_t, int32_t> fTips, fSheets, fLists;
+    std::map<int32_t, std::pair<int32_t, VString>> fPictures;   // number and name
+
+    bool IsEmpty() const
+    {
+        return fMethods.empty() && fFilters.empty() && fFormats.empty() && fTips.empty() && fSheets.empty() &&
+               fLists.empty() && fPictures.empty();
+    }
+    // Notes what the saved (or standing-in) dependency is called in the target.
+    void Note(const V8ZObject& inSaved)
+    {
+        const int32_t id = inSaved.GetID(), source = inSaved.GetSourceID();
+        if (inSaved.IsPicture()) {
+            if (id > 0 && (id != source || inSaved.GetName() != inSaved.GetSourceName()))
+                fPictures[source] = {id, inSaved.GetName()};
+        } else if (inSaved.IsTip() || inSaved.IsStyleSheet() || inSaved.IsList()) {
+            std::map<int32_t, int32_t>& numbers = inSaved.IsTip() ? fTips : inSaved.IsList() ? fLists : fSheets;
+            if (id >= 0 && id != source)
+                numbers[source] = id;
+        } else if (inSaved.IsFilter()) {
+            if (inSaved.GetName() != inSaved.GetSourceName())
+                (inSaved.IsFormat() ? fFormats : fFilters)[inSaved.GetSourceName().ToStdString()] = inSaved.GetName();
+        } else if (inSaved.IsScript()) {
+            fMethods[source] = id;
+        }
+    }
+};
+
+// Points the form objects at the numbers and names of the target.
+void forms_Rewrite(const forms_Chains& inChains, const forms_Renames& inRenames)
+{
+    forms_ForEachObjectMethod(inChains, [&inRenames](int32_t& ioMethod) {
+        if (const auto found = inRenames.fMethods.find(ioMethod); found != inRenames.fMethods.end())
+            ioMethod = found->second;
+    });
+    auto rename = [](const std::map<std::string, VString>& inNames) {
+        return [&inNames](VString& ioName) {
+            const auto found = inNames.find(ioName.ToStdString());
+            if (found == inNames.end())
+                return false;
+            ioName = found->second;
+            return true;
+        };
+    };
+    forms_ForEachNamedFilter(inChains, rename(inRenames.fFilters));
+    forms_ForEachNamedFormat(inChains, rename(inRenames.fFormats));
+    // A number of the source given its number in the target.
+    auto renumber = [](const std::map<int32_t, int32_t>& inNumbers) {
+        return [&inNumbers](int32_t& ioNumber) {
+            const auto found = inNumbers.find(ioNumber);
+            if (found == inNumbers.end())
+                return false;
+            ioNumber = found->second;
+            return true;
+        };
+    };
+    forms_ForEachNumberedTip(inChains, renumber(inRenames.fTips));
+    forms_ForEachStyleSheet(inChains, renumber(inRenames.fSheets));
+    forms_ForEachChoiceList(inChains, renumber(inRenames.fLists));
+    forms_ForEachLibraryPicture(inChains, [&inRenames](int32_t& ioNumber, VString& ioName) {
+        const auto found = inRenames.fPictures.find(ioNumber);
+        if (found == inRenames.fPictures.end())
+            return false;
+        ioNumber = found->second.first;
+        ioName = found->second.second;
+        return true;
+    });
 }
 
 }   // namespace
@@ -849,94 +1037,16 @@ void V8ZForm::BuildDependenciesList()
         V8ZObject* table = new V8ZTable(fDatabase, fTable);
         AddDependency(table);
     }
-    // The object methods go with the form, in a copy as in a duplicate.
+    // The object methods go with the form, in a copy as in a duplicate;
+    // the rest when dependencies are copied.
     IDBResourceStore* store = fDatabase->GetFirstResourceStore();
     VBlobWithPtr stored;
     VIFFLayoutContent document;
     if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, fID, false, stored, nullptr) != 0 ||
         document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()) != kIFFOkay)
         return;
-    std::vector<int32_t> methods;
-    forms_ForEachObjectMethod(document, [&methods](int32_t& ioMethod) {
-        if (std::find(methods.begin(), methods.end(), ioMethod) == methods.end())
-            methods.push_back(ioMethod);
-    });
-    for (int32_t id : methods) {
-        V8ZObject* method = new V8ZMethod(fDatabase, id);
-        method->SetName(fName);
-        AddDependency(method);
-    }
-    // The entry filters its objects name, when dependencies are copied.
-    if (!VDBMover::sCopyDependencies)
-        return;
-    VRefPtr<VFilterManager> filters = small_Filters(fDatabase);
-    std::vector<int32_t> used;
-    forms_ForEachNamedFilter(document, [&](VString& ioName) {
-        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
-        if (id > 0 && std::find(used.begin(), used.end(), id) == used.end())
-            used.push_back(id);
-        return false;
-    });
-    for (int32_t id : used) {
-        V8ZObject* filter = new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), fDatabase, id);
-        AddDependency(filter);
-    }
-    // And the help tips they show.
-    std::vector<int32_t> tips;
-    forms_ForEachNumberedTip(document, [&tips](int32_t& ioNumber) {
-        if (std::find(tips.begin(), tips.end(), ioNumber) == tips.end())
-            tips.push_back(ioNumber);
-        return false;
-    });
-    for (int32_t number : tips) {
-        V8ZObject* tip = new V8ZTip(fDatabase, number);
-        AddDependency(tip);
-    }
-    // And the choice lists of their entry attributes.
-    std::vector<int32_t> lists;
-    forms_ForEachChoiceList(document, [&lists](int32_t& ioList) {
-        if (std::find(lists.begin(), lists.end(), ioList) == lists.end())
-            lists.push_back(ioList);
-        return false;
-    });
-    for (int32_t number : lists) {
-        V8ZObject* list = new V8ZList(fDatabase, number);
-        if (list->GetName().IsEmpty()) {
-            delete list;   // a number no list has: nothing to bring
-            continue;
-        }
-        AddDependency(list);
-    }
-    // And the library pictures they show.
-    std::vector<int32_t> pictures;
-    forms_ForEachLibraryPicture(document, [&pictures](int32_t& ioNumber, VString&) {
-        if (std::find(pictures.begin(), pictures.end(), ioNumber) == pictures.end())
-            pictures.push_back(ioNumber);
-        return false;
-    });
-    for (int32_t number : pictures) {
-        V8ZObject* picture = new V8ZPict(fDatabase, number);
-        if (picture->GetName().IsEmpty()) {
-            delete picture;   // a number the library lacks: nothing to bring
-            continue;
-        }
-        AddDependency(picture);
-    }
-    // And the style sheets their fonts name.
-    std::vector<int32_t> sheets;
-    forms_ForEachStyleSheet(document, [&sheets](int32_t& ioSheet) {
-        if (std::find(sheets.begin(), sheets.end(), ioSheet) == sheets.end())
-            sheets.push_back(ioSheet);
-        return false;
-    });
-    for (int32_t id : sheets) {
-        V8ZObject* sheet = new V8ZStyleSheet(fDatabase, id);
-        if (sheet->GetName().IsEmpty()) {
-            delete sheet;   // a number no sheet has: nothing to bring
-            continue;
-        }
-        AddDependency(sheet);
-    }
+    forms_CollectDependencies(document, fDatabase, true, fName,
+                              [this](V8ZObject* inObject) { AddDependency(inObject); });
 }
 
 void V8ZForm::ToValueBag(VValueBag& ioBag)
@@ -1140,18 +1250,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
     size_t documentSize = parts.fDocumentSize;
     std::vector<uint8_t> rewritten;
-    std::map<int32_t, int32_t> renumbered;
+    forms_Renames renames;
     fWrittenObjectMethods.clear();
     auto undoMethods = [this] {
         for (V8ZObject* method : fWrittenObjectMethods)
             (void)method->UndoSave();
         fWrittenObjectMethods.clear();
     };
-    std::map<std::string, VString> renamed;   // entry filters: source name to target name
-    std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
-    std::map<int32_t, int32_t> sheetNumbers;  // style sheets: source number to target number
-    std::map<int32_t, int32_t> listNumbers;   // choice lists: source number to target number
-    std::map<int32_t, std::pair<int32_t, VString>> pictureNumbers;   // library pictures: number and name
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
         if (dependency->IsPicture() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
@@ -1164,9 +1269,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            if (dependency->GetID() > 0 &&
-                (dependency->GetID() != dependency->GetSourceID() || dependency->GetName() != dependency->GetSourceName()))
-                pictureNumbers[dependency->GetSourceID()] = {dependency->GetID(), dependency->GetName()};
+            renames.Note(*dependency);
             continue;
         }
         if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList()) &&
@@ -1181,10 +1284,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            std::map<int32_t, int32_t>& numbers =
-                dependency->IsTip() ? tipNumbers : dependency->IsList() ? listNumbers : sheetNumbers;
-            if (dependency->GetID() >= 0 && dependency->GetID() != dependency->GetSourceID())
-                numbers[dependency->GetSourceID()] = dependency->GetID();
+            renames.Note(*dependency);
             continue;
         }
         if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
@@ -1198,14 +1298,12 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            if (dependency->GetName() != dependency->GetSourceName())
-                renamed[dependency->GetSourceName().ToStdString()] = dependency->GetName();
+            renames.Note(*dependency);
             continue;
         }
         auto* method = dynamic_cast<V8ZMethod*>(dependency);
         if (method == nullptr || int32_t(method->GetActionType()) == mover_action::kNothing)
             continue;
-        const int32_t source = method->GetSourceID();
         if (!method->IsSaved()) {
             if (table > 0 && parts.fTable > 0)
                 method->SetTableNumberInTarget(parts.fTable, table);
@@ -1216,46 +1314,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
             }
             fWrittenObjectMethods.push_back(method);
         }
-        renumbered[source] = method->GetID();
+        renames.Note(*method);
     }
-    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty() ||
-        !listNumbers.empty() || !pictureNumbers.empty()) {
+    if (!renames.IsEmpty()) {
         VIFFLayoutContent content;
-        bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
-        if (read) {
-            forms_ForEachObjectMethod(content, [&renumbered](int32_t& ioMethod) {
-                if (const auto found = renumbered.find(ioMethod); found != renumbered.end())
-                    ioMethod = found->second;
-            });
-            forms_ForEachNamedFilter(content, [&renamed](VString& ioName) {
-                const auto found = renamed.find(ioName.ToStdString());
-                if (found == renamed.end())
-                    return false;
-                ioName = found->second;
-                return true;
-            });
-            // A number of the source given its number in the target.
-            auto renumber = [](const auto& inNumbers) {
-                return [&inNumbers](int32_t& ioNumber) {
-                    const auto found = inNumbers.find(ioNumber);
-                    if (found == inNumbers.end())
-                        return false;
-                    ioNumber = found->second;
-                    return true;
-                };
-            };
-            forms_ForEachNumberedTip(content, renumber(tipNumbers));
-            forms_ForEachStyleSheet(content, renumber(sheetNumbers));
-            forms_ForEachChoiceList(content, renumber(listNumbers));
-            forms_ForEachLibraryPicture(content, [&pictureNumbers](int32_t& ioNumber, VString& ioName) {
-                const auto found = pictureNumbers.find(ioNumber);
-                if (found == pictureNumbers.end())
-                    return false;
-                ioNumber = found->second.first;
-                ioName = found->second.second;
-                return true;
-            });
-        }
+        const bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
+        if (read)
+            forms_Rewrite(content, renames);
         if (!read || content.PackFormat(rewritten) != kIFFOkay || rewritten.empty()) {
             undoMethods();
             return false;
@@ -2075,6 +2140,34 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Form objects copied and pasted in the form editors
+
+namespace ovak {
+
+void mover_CollectLayoutDependencies(const std::vector<::LayoutObject*>& inObjects, V8ZDatabase* inDatabase,
+                                     V8ZObjectList& ioList)
+{
+    if (inDatabase == nullptr || inObjects.empty())
+        return;
+    // Their object methods travel inside the copied objects themselves.
+    forms_CollectDependencies(forms_Chains(inObjects), inDatabase, false, VString(),
+                              [&ioList](V8ZObject* inObject) { (void)ioList.AddOnce(inObject); });
+}
+
+void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8ZObject*>& inSaved)
+{
+    if (inFirst == nullptr)
+        return;
+    forms_Renames renames;
+    for (const V8ZObject* object : inSaved)
+        renames.Note(*object);
+    if (!renames.IsEmpty())
+        forms_Rewrite(forms_Chains(inFirst), renames);
+}
+
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // The target's names for the transfer dialog

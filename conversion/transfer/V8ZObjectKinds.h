@@ -12,6 +12,7 @@
 
 #include "conversion/transfer/V8ZObject.h"
 
+class LayoutObject;
 class V8ZTokens;
 
 namespace ovak {
@@ -273,6 +274,15 @@ struct VMoverTargetNames {
     std::vector<VString> fLists, fStyleSheets, fFilters, fPictures, fPictureFiles, fTips, fMenuBars, fTables;
 };
 void mover_CollectTargetNames(V8ZDatabase* inDatabase, VMoverTargetNames& outNames);
+
+// Form objects copied in a form editor: the design objects they use
+// (filters, display formats, tips, choice lists, library pictures, style
+// sheets of inDatabase) appended once each to ioList; and, after those
+// were saved in a target (or stood in for by its own), the pasted chain
+// pointed at their numbers and names there.
+void mover_CollectLayoutDependencies(const std::vector<::LayoutObject*>& inObjects, V8ZDatabase* inDatabase,
+                                     V8ZObjectList& ioList);
+void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8ZObject*>& inSaved);
 
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);

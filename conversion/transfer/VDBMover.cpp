@@ -14,6 +14,7 @@
 #include "conversion/transfer/VDBMoverDelegate.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
@@ -116,10 +117,20 @@ void VDBMover::Init(V8ZDatabase* inHost)
     if (sList == nullptr)
         sList = new V8ZObjectList;
     VDBMoverPrefs::Init(inHost);
+    ::VIFFLayoutContent::TransferHooks hooks;
+    hooks.fCopyDependencies = [](::VIFFLayoutContent& ioDocument, VScrap& ioScrap, bool inSelectedOnly) {
+        (void)DoCopyLayoutObjectDependencies(ioDocument, &ioScrap, inSelectedOnly);
+    };
+    hooks.fPasteDependencies = [](::VIFFLayoutContent& ioDocument, ::LayoutObject* inFirst, const VScrap& inScrap) {
+        (void)DoPasteLayoutObjectDependencies(ioDocument, inFirst, &inScrap);
+        return !VDBMoverDelegate::WasCanceled();
+    };
+    ::VIFFLayoutContent::SetTransferHooks(hooks);
 }
 
 void VDBMover::DeInit()
 {
+    ::VIFFLayoutContent::SetTransferHooks({});
     _ClearLists();
     V8ZObjectList* list = sList;
     sList = nullptr;
@@ -582,6 +593,99 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
     if (opened)
         CloseLog();
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Form objects of the form editors
+
+bool VDBMover::DoCopyLayoutObjectDependencies(::VIFFLayoutContent& inDocument, VScrap* inScrap, bool inSelectedOnly)
+{
+    V8ZDatabase* database = inDocument.GetDatabase();
+    if (database == nullptr || database->IsProject() || !_Begin())
+        return false;
+    std::vector<::LayoutObject*> objects;
+    for (::LayoutObject* o = inDocument.GetFirstObject(inDocument.GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
+        if (!inSelectedOnly || o->IsSelected())
+            objects.push_back(o);
+    mover_CollectLayoutDependencies(objects, database, *sList);
+    bool copied = false;
+    if (!sList->empty()) {
+        VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+        VValueBag envelope;
+        sList->ToValueBag(database, envelope);
+        copied = scrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope);
+        if (copied)
+            sList->PutData(&scrap);
+    }
+    _End();
+    return copied;
+}
+
+bool VDBMover::DoPasteLayoutObjectDependencies(::VIFFLayoutContent& inDocument, ::LayoutObject* inFirst,
+                                               const VScrap* inScrap)
+{
+    VDBMoverDelegate::SetCanceled(false);
+    V8ZDatabase* database = inDocument.GetDatabase();
+    const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    VValueBag bag;
+    if (database == nullptr || database->IsProject() || inFirst == nullptr ||
+        !scrap.GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag) || !IsCompatibleApplicationVersion(bag))
+        return false;
+    // Pasted back into their own database, the objects use what is there.
+    if (!IsCopyAllowed(database, bag) || !_Begin())
+        return false;
+    sList->FromValueBag(bag);
+    sList->GetData(&scrap);
+    bool saved = false;
+    if (_DisplayDependencies(database, bag, false)) {
+        // Nothing is written unless every payload that would be written decodes.
+        bool decodes = true;
+        for (V8ZObject* object : *sList)
+            if (mover_IsWriting(int32_t(object->GetActionType())) && !object->GetPayload().IsEmpty() &&
+                !object->CheckPayload())
+                decodes = false;
+        const bool logging = _Logging() && OpenLog(database);
+        std::vector<V8ZObject*> done;
+        bool ok = decodes;
+        for (size_t i = 0; ok && i < sList->size(); ++i) {
+            V8ZObject* object = (*sList)[i];
+            const int32_t oldID = object->GetSourceID();
+            const VString oldName = object->GetName();
+            const bool hadPayload = !object->GetPayload().IsEmpty();
+            object->SetDatabase(database);
+            const bool result = object->SaveData(database, true, false);
+            if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())))
+                ok = false;
+            if (result || object->GetID() > 0) {
+                done.push_back(object);
+                saved = saved || object->IsSaved();
+            }
+            if (logging && (result || object->IsSaved()))
+                (void)LogAction(*object, oldID, &oldName);
+            VTaskMgr::Yield();
+        }
+        if (ok) {
+            mover_RewriteLayoutReferences(inFirst, done);
+        } else {
+            // A save failed or the data is damaged: what the paste wrote is
+            // taken back and the objects are not pasted (they would name
+            // what the target lacks).
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                if ((*it)->IsSaved())
+                    (void)(*it)->UndoSave();
+            if (sLogFile != nullptr)
+                std::fputs(decodes ? "\t* A save failed: the objects saved before it were removed again.\n"
+                                   : "\t* The pasted data is damaged: nothing was saved.\n",
+                           sLogFile);
+            VDBMoverDelegate::SetCanceled(true);
+            saved = false;
+        }
+        if (logging)
+            CloseLog();
+    }
+    _End();
+    return saved;
 }
 
 // ---------------------------------------------------------------------------

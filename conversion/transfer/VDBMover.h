@@ -19,6 +19,9 @@
 #include "platform/core/VProgressIndicator.h"
 #include "toolbox/VRefPtr.h"
 
+class LayoutObject;
+class VIFFLayoutContent;
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -50,6 +53,18 @@ public:
     [[nodiscard]] static bool DoDuplicateObjects(const std::vector<V8ZDatabase*>& inDatabases,
                                                  const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                                  V8ZObject* inParent = nullptr);
+
+    // Form objects copied in the binary form editor: the transfer of the
+    // design objects they use (the copied objects of the current page,
+    // the selected ones or all) goes on the scrap beside them; false when
+    // they use none. Pasted into another database, those design objects
+    // are saved there first (the transfer dialog asks when the target has
+    // some of them) and the pasted chain is pointed at their numbers and
+    // names; true when one was saved. After a paste the editor asks
+    // VDBMoverDelegate::WasCanceled and inserts nothing when it answers true.
+    static bool DoCopyLayoutObjectDependencies(::VIFFLayoutContent& inDocument, VScrap* inScrap, bool inSelectedOnly);
+    static bool DoPasteLayoutObjectDependencies(::VIFFLayoutContent& inDocument, ::LayoutObject* inFirst,
+                                                const VScrap* inScrap);
 
     // Source identity.
     static void PopulateBag(V8ZDatabase* inDatabase, VValueBag& ioBag);

@@ -1599,3 +1599,148 @@ TEST_F(TransferDialog, MenusFollowTheKindAndTheTarget)
     EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Entry"});
     EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Colors", "Sizes", "Shades", "Tones"}));
 }
+
+namespace {
+
+// The fixture's makers of design objects, for helpers outside it.
+struct PasteBetweenDatabasesAccess : PasteBetweenDatabases {
+    using PasteBetweenDatabases::AddFilter;
+    using PasteBetweenDatabases::AddList;
+    using PasteBetweenDatabases::AddSheet;
+    using PasteBetweenDatabases::AddTip;
+    using PasteBetweenDatabases::ButtonForm;
+    using PasteBetweenDatabases::ListNumber;
+};
+
+// A form document of the binary form editor on a database, read from a
+// stored form (none: two empty pages).
+std::unique_ptr<VIFFLayoutContent> editorDocument(V8ZDatabase* inDatabase, const std::vector<uint8_t>& inForm = {})
+{
+    auto document = std::make_unique<VIFFLayoutContent>();
+    const std::vector<uint8_t> bytes = inForm.empty() ? MakeEmptyBinaryForm() : inForm;
+    EXPECT_EQ(document->ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+    document->SetDatabase(inDatabase);
+    return document;
+}
+
+template <typename T>
+T* editorObject(VIFFLayoutContent& inDocument)
+{
+    for (::LayoutObject* o = inDocument.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* found = dynamic_cast<T*>(o))
+            return found;
+    return nullptr;
+}
+
+// The source's form objects: a button with an entry filter, a display
+// format, a tip, a style sheet and a choice list, and a library picture.
+std::unique_ptr<VIFFLayoutContent> editorSource(V8ZDatabase* inSource)
+{
+    const int32_t tip = PasteBetweenDatabasesAccess::AddTip(inSource, "Hint", "Type the name");
+    const int32_t sheet = PasteBetweenDatabasesAccess::AddSheet(inSource, "Label", "DejaVu Sans", 11);
+    PasteBetweenDatabasesAccess::AddList(inSource, "Cities", "[\"Lyon\"]");
+    const int32_t cities = PasteBetweenDatabasesAccess::ListNumber(inSource, "Cities");
+    (void)PasteBetweenDatabasesAccess::AddFilter(inSource, "Zip", "&9#####");
+    (void)PasteBetweenDatabasesAccess::AddFilter(inSource, "Money", "###,##0.00");
+    int32_t logo = 0;
+    VPictureLibrary pictures(inSource);
+    EXPECT_EQ(pictures.AddPicture(nullptr, logo, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID), VE_OK);
+    auto document = editorDocument(inSource, PasteBetweenDatabasesAccess::ButtonForm(
+                                                 0, "|Zip", tip, sheet, int16_t(cities), int16_t(logo), "Logo"));
+    VStringToDisplayFormat(VString("|Money"), editorObject<VarObject>(*document)->fFormat);
+    return document;
+}
+
+}   // namespace
+
+// Form objects copied in the binary form editor carry the design objects
+// they use; pasted into another database those are saved there first and
+// the pasted objects name their numbers and names; pasted back into their
+// own database, they name what is there.
+TEST_F(PasteBetweenDatabases, FormObjectsCarryTheirDependenciesIntoAnotherDatabase)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    AddTip(fTarget.Get(), "Other", "Another tip");
+    AddSheet(fTarget.Get(), "Other", "DejaVu Serif", 14);
+    AddList(fTarget.Get(), "Mine", "[\"a\"]");
+    int32_t taken = 0;
+    VPictureLibrary targetPictures(fTarget.Get());
+    ASSERT_EQ(targetPictures.AddPicture(nullptr, taken, VString("Photo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    EXPECT_TRUE(VDBMover::HasTransfer(nullptr));
+    auto target = editorDocument(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(target->PasteLayoutObjectFromScrap(nullptr));
+
+    auto* button = editorObject<VarObject>(*target);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->fEntryFilter.ToStdString(), "|Zip1");
+    VString format;
+    DisplayFormatToVString(button->fFormat, format);
+    EXPECT_EQ(format.ToStdString(), "|Money");
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Money=###,##0.00"}));
+    ASSERT_TRUE(button->fHelpTip);
+    VTipsManager_resource tips(fTarget.Get());
+    VString hint;
+    EXPECT_TRUE(tips.DoGetOldTipText(button->fHelpTip->GetNumber(), hint, false));
+    EXPECT_EQ(hint.ToStdString(), "Type the name");
+    VStyleSheetManager_resource sheets(fTarget.Get());
+    (void)sheets.InitFromPseudoResource();
+    int32_t sheet = -1;
+    ASSERT_TRUE(button->fDescriptions.font);
+    ASSERT_TRUE(button->fDescriptions.font->GetLong(VValueBag::StKey("font_stylesheet"), sheet));
+    ASSERT_NE(sheets.GetStyleSheetById(sheet), nullptr);
+    EXPECT_EQ(sheets.GetStyleSheetById(sheet)->GetName().ToStdString(), "Label");
+    saisieatt** attributes = button->fDescriptions.GetAttributes();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ((*attributes)->choiceList, ListNumber(fTarget.Get(), "Cities"));
+    auto* logo = editorObject<LibraryImageObject>(*target);
+    ASSERT_NE(logo, nullptr);
+    int32_t pasted = 0;
+    ASSERT_TRUE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo"), pasted));
+    EXPECT_NE(pasted, taken);
+    EXPECT_EQ(logo->GetPictID(), pasted);
+    const std::string log = ReadLog(fTarget.Get());
+    EXPECT_NE(log.find("Object has been renamed - Name is: Zip1 - was: Zip"), std::string::npos) << log;
+
+    // Back into the source database: nothing is saved, the names stay.
+    const std::vector<std::string> filters = FilterNames(fSource.Get());
+    auto again = editorDocument(fSource.Get());
+    ASSERT_TRUE(again->PasteLayoutObjectFromScrap(nullptr));
+    EXPECT_EQ(editorObject<VarObject>(*again)->fEntryFilter.ToStdString(), "|Zip");
+    EXPECT_EQ(FilterNames(fSource.Get()), filters);
+
+    // Objects that use nothing put no transfer beside them.
+    auto plain = editorDocument(fSource.Get(), ButtonForm(0));
+    ASSERT_TRUE(plain->CopyLayoutObjectToScrap(nullptr, false));
+    EXPECT_FALSE(VDBMover::HasTransfer(nullptr));
+}
+
+// A paste of form objects whose dependencies the target has asks in the
+// transfer dialog; cancelled, neither the objects nor their dependencies
+// are pasted.
+TEST_F(TransferDialog, CancellingAPasteOfFormObjectsInsertsNothing)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    const std::vector<std::string> filters = FilterNames(fTarget.Get());
+    const std::vector<std::string> lists = ListNames(fTarget.Get());
+    fPresenter->Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames),
+                  (std::vector<std::string>{"Cities", "Hint", "Label", "Logo", "Money", "Zip"}));
+        d->DoObjectAction(VString("btn_C_Cancel"));
+    });
+    auto target = editorDocument(fTarget.Get());
+    EXPECT_FALSE(target->PasteLayoutObjectFromScrap(nullptr));
+    EXPECT_TRUE(fPresenter->fSteps.empty());
+    EXPECT_EQ(target->GetFirstObject(1), nullptr);
+    EXPECT_EQ(FilterNames(fTarget.Get()), filters);
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());   // the editor took the answer
+}
