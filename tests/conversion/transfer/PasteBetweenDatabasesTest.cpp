@@ -49,6 +49,7 @@
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository_resource.h"
+#include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -1743,4 +1744,40 @@ TEST_F(TransferDialog, CancellingAPasteOfFormObjectsInsertsNothing)
     EXPECT_EQ(FilterNames(fTarget.Get()), filters);
     EXPECT_EQ(ListNames(fTarget.Get()), lists);
     EXPECT_FALSE(VDBMoverDelegate::WasCanceled());   // the editor took the answer
+}
+
+// The comments of a method and of a form travel with them: the pasted
+// copies carry them in the target, under their new numbers.
+TEST_F(PasteBetweenDatabases, CommentsTravelWithMethodsAndForms)
+{
+    OpenBoth();
+    auto comment = [](V8ZDatabase* inDatabase, uint32_t inType, int32_t inID, const char* inText) {
+        VRefPtr<VComment> written = AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inType, inID, false, 0));
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(written->IsWritable());
+        written->Import(VString((std::string("{\\rtf1\\ansi ") + inText + "}").c_str()), VComment::kFormat_RTF);
+        ASSERT_TRUE(written->Save());
+    };
+    auto read = [](V8ZDatabase* inDatabase, uint32_t inType, int32_t inID) {
+        VRefPtr<VComment> stored = AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inType, inID, true, 0));
+        VString text;
+        if (stored)
+            stored->Export(text, VComment::kFormat_Plain);
+        return text.ToStdString();
+    };
+    AddMethod(fTarget.Get(), "Taken", "$0:=0");   // the pasted method gets another number
+    const int32_t method = AddMethod(fSource.Get(), "Documented", "$0:=1");
+    const int32_t form = AddForm(fSource.Get(), 0, "Described");
+    comment(fSource.Get(), VCommentManager::kMethodComment, method, "Adds one");
+    comment(fSource.Get(), VCommentManager::kFormComment, form, "The welcome form");
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, method}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, form}}, fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    const int32_t pastedMethod = Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Documented"));
+    ASSERT_NE(pastedMethod, 0);
+    EXPECT_NE(pastedMethod, method);
+    EXPECT_EQ(read(fTarget.Get(), VCommentManager::kMethodComment, pastedMethod), "Adds one");
+    VFormList_resource* forms = FormList(fTarget.Get(), 0);
+    ASSERT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Described"});
+    EXPECT_EQ(read(fTarget.Get(), VCommentManager::kFormComment, forms->GetNthFormID(1)), "The welcome form");
 }
