@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -40,6 +41,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
@@ -827,6 +829,46 @@ void forms_ForEachNamedFormat(const forms_Chains& inChains, Visit inVisit)
     });
 }
 
+// Visits the picture file of the Resources folder that the format of
+// every picture button, 3D button, check box and radio button and picture
+// pop-up menu names (inVisit may change its path).
+template <typename Visit>
+void forms_ForEachPictureFile(const forms_Chains& inChains, Visit inVisit)
+{
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || !DisplayFormatIsString(editable->fFormat))
+            return;
+        int element = 0;
+        switch (inObject->GetObjectKind()) {
+            case 15:
+            case 21:
+            case 23:
+                element = 2;
+                break;
+            case 18:
+            case 29:
+                element = 3;
+                break;
+            default:
+                return;
+        }
+        const VString reference = editable->GetFormatNthString(element);
+        short prefix = 0;
+        if (reference.GetLength() < 2 ||
+            V8ZPictureProxy::GetProxyKindFromURL(reference, prefix) != V8ZPictureProxy::kKind_ResourceFile ||
+            V8ZPictureProxy::Is8ZRessourceFolderURL(reference))
+            return;
+        VString path = reference;
+        if (!V8ZPictureProxy::RemoveURLTag(path) || path.IsEmpty())
+            return;
+        if (inVisit(path))
+            editable->SetFormatNthString(
+                V8ZPictureProxy::MakePictureProxyURL(V8ZPictureProxy::kKind_ResourceFile, path, prefix == 1), element,
+                element, VString());
+    });
+}
+
 // The design objects form objects use, each once: their object methods
 // (with inWithMethods, named inMethodsName) and, when dependencies are
 // copied, the entry filters and display formats they name, their numbered
@@ -904,6 +946,16 @@ void forms_CollectDependencies(const forms_Chains& inChains, V8ZDatabase* inData
     });
     for (int32_t id : sheets)
         addNamed(new V8ZStyleSheet(inDatabase, id));
+    std::vector<std::string> files;
+    forms_ForEachPictureFile(inChains, [&](VString& ioPath) {
+        std::string relative;
+        if (V8ZPictureFile::NormalisePath(ioPath, relative) &&
+            std::find(files.begin(), files.end(), relative) == files.end())
+            files.push_back(relative);
+        return false;
+    });
+    for (const std::string& path : files)
+        addNamed(new V8ZPictureFile(inDatabase, VString(path.c_str())));
 }
 
 // What the saves of form objects' dependencies changed: the numbers and
@@ -914,17 +966,23 @@ struct forms_Renames {
     std::map<std::string, VString> fFormats;
     std::map<int32_t, int32_t> fTips, fSheets, fLists;
     std::map<int32_t, std::pair<int32_t, VString>> fPictures;   // number and name
+    std::map<std::string, VString> fPictureFiles;               // source path to target path
 
     bool IsEmpty() const
     {
         return fMethods.empty() && fFilters.empty() && fFormats.empty() && fTips.empty() && fSheets.empty() &&
-               fLists.empty() && fPictures.empty();
+               fLists.empty() && fPictures.empty() && fPictureFiles.empty();
     }
     // Notes what the saved (or standing-in) dependency is called in the target.
     void Note(const V8ZObject& inSaved)
     {
         const int32_t id = inSaved.GetID(), source = inSaved.GetSourceID();
-        if (inSaved.IsPicture()) {
+        if (inSaved.GetKind() == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE)) {
+            std::string path;
+            if (inSaved.GetName() != inSaved.GetSourceName() &&
+                V8ZPictureFile::NormalisePath(inSaved.GetSourceName(), path))
+                fPictureFiles[path] = inSaved.GetName();
+        } else if (inSaved.IsPicture()) {
             if (id > 0 && (id != source || inSaved.GetName() != inSaved.GetSourceName()))
                 fPictures[source] = {id, inSaved.GetName()};
         } else if (inSaved.IsTip() || inSaved.IsStyleSheet() || inSaved.IsList()) {
@@ -971,6 +1029,16 @@ void forms_Rewrite(const forms_Chains& inChains, const forms_Renames& inRenames)
     forms_ForEachNumberedTip(inChains, renumber(inRenames.fTips));
     forms_ForEachStyleSheet(inChains, renumber(inRenames.fSheets));
     forms_ForEachChoiceList(inChains, renumber(inRenames.fLists));
+    forms_ForEachPictureFile(inChains, [&inRenames](VString& ioPath) {
+        std::string path;
+        if (!V8ZPictureFile::NormalisePath(ioPath, path))
+            return false;
+        const auto found = inRenames.fPictureFiles.find(path);
+        if (found == inRenames.fPictureFiles.end())
+            return false;
+        ioPath = found->second;
+        return true;
+    });
     forms_ForEachLibraryPicture(inChains, [&inRenames](int32_t& ioNumber, VString& ioName) {
         const auto found = inRenames.fPictures.find(ioNumber);
         if (found == inRenames.fPictures.end())
@@ -2140,6 +2208,203 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Picture files of the Resources folder
+
+namespace ovak {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files larger than this are not carried through the pasteboard.
+constexpr uintmax_t kMaxPictureFileBytes = 64u * 1024u * 1024u;
+
+// Whether something (a link included) is at that path.
+bool pictfile_Exists(const fs::path& inPath)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(inPath, error));
+}
+
+bool pictfile_Inside(const fs::path& inRoot, const fs::path& inPath)
+{
+    const fs::path relative = inPath.lexically_relative(inRoot);
+    return !relative.empty() && *relative.begin() != fs::path("..");
+}
+
+}   // namespace
+
+V8ZPictureFile::V8ZPictureFile(V8ZDatabase* inDatabase, const VString& inPath)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_PICTURE_FILE), inDatabase, 0)
+{
+    fAttributes = 1;   // the picture kind: a file of the Resources folder
+    std::string relative;
+    if (NormalisePath(inPath, relative))
+        fName = VString(relative.c_str());
+}
+
+bool V8ZPictureFile::NormalisePath(const VString& inPath, std::string& outRelative)
+{
+    outRelative.clear();
+    std::string path = inPath.ToStdString();
+    if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos)
+        return false;
+    if (path.find('/') == std::string::npos)
+        std::replace(path.begin(), path.end(), ':', '/');
+    while (!path.empty() && path[0] == '/')
+        path.erase(0, 1);
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (normal.empty() || normal.is_absolute() || !normal.has_filename())
+        return false;
+    for (const fs::path& part : normal)
+        if (part == fs::path(".."))
+            return false;
+    outRelative = normal.generic_string();
+    return !outRelative.empty() && outRelative != ".";
+}
+
+bool V8ZPictureFile::ResolvePath(V8ZDatabase* inDatabase, const VString& inPath, bool inCreateFolder,
+                                 std::string& outFile)
+{
+    outFile.clear();
+    std::string relative;
+    if (inDatabase == nullptr || !NormalisePath(inPath, relative))
+        return false;
+    VRefPtr<VFolder> folder = AdoptRef(inDatabase->RetainResourcesFolder());
+    if (!folder)
+        return false;
+    std::error_code error;
+    const fs::path given(folder->GetPath().GetPath().ToStdString());
+    if (inCreateFolder)
+        fs::create_directories(given, error);
+    const fs::path root = fs::canonical(given, error);
+    if (error)
+        return false;
+    const fs::path file = root / relative;
+    // The deepest part of the path that exists, links followed, must be
+    // inside the folder; what is made below it will be too.
+    fs::path existing = file;
+    while (!existing.empty() && existing != root && !pictfile_Exists(existing))
+        existing = existing.parent_path();
+    const fs::path resolved = fs::canonical(existing, error);
+    if (error || (resolved != root && !pictfile_Inside(root, resolved)))
+        return false;
+    if (pictfile_Exists(file)) {
+        const fs::path target = fs::canonical(file, error);
+        if (error || !pictfile_Inside(root, target))
+            return false;
+    }
+    outFile = file.string();
+    return true;
+}
+
+bool V8ZPictureFile::LoadData(VMoverPayload& outPayload)
+{
+    std::string file;
+    std::error_code error;
+    if (!ResolvePath(fDatabase, fName, false, file) || !fs::is_regular_file(file, error))
+        return false;
+    const uintmax_t size = fs::file_size(file, error);
+    if (error || size == 0 || size > kMaxPictureFileBytes)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        return false;
+    return outPayload.AddData(bytes.data(), bytes.size());
+}
+
+bool V8ZPictureFile::CheckPayload() const
+{
+    std::string relative;
+    return !fPayload.IsEmpty() && NormalisePath(fName, relative);
+}
+
+bool V8ZPictureFile::AlreadyExists(V8ZDatabase* inTarget)
+{
+    std::string file;
+    return ResolvePath(inTarget != nullptr ? inTarget : fDatabase, fName, false, file) && pictfile_Exists(file);
+}
+
+bool V8ZPictureFile::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    std::string relative;
+    if (!NormalisePath(fName, relative))
+        return false;
+    const fs::path path(relative);
+    auto taken = [target](const std::string& inRelative) {
+        std::string file;
+        return !ResolvePath(target, VString(inRelative.c_str()), false, file) || pictfile_Exists(file);
+    };
+    if (!taken(relative)) {
+        outName = VString(relative.c_str());
+        return true;
+    }
+    // "Images/logo.png" becomes "Images/logo1.png", then "Images/logo2.png"...
+    const std::string folder = path.has_parent_path() ? path.parent_path().generic_string() + "/" : std::string();
+    for (int32_t n = 1; n < 100000; ++n) {
+        const std::string candidate = folder + path.stem().string() + std::to_string(n) + path.extension().string();
+        if (!taken(candidate)) {
+            outName = VString(candidate.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool V8ZPictureFile::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged)
+        return fSaved;   // the target's file of that path stands in
+    if (!CheckPayload())
+        return false;
+    VString name = fName;
+    if (action != mover_action::kReplace && !GetUniqueName(name, target))
+        return false;
+    std::string file;
+    if (!ResolvePath(target, name, true, file))
+        return false;
+    std::error_code error;
+    const bool existed = pictfile_Exists(file);
+    fs::create_directories(fs::path(file).parent_path(), error);
+    // The folders made must not have let the path out either.
+    std::string checked;
+    if (error || !ResolvePath(target, name, false, checked) || checked != file)
+        return false;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        if (!out.write(static_cast<const char*>(fPayload.GetDataPtr()), std::streamsize(fPayload.GetDataSize())))
+            return false;
+    }
+    fName = name;
+    fDatabase = target;
+    fWrittenFile = existed ? std::string() : file;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZPictureFile::UndoSave()
+{
+    if (!fSaved || fWrittenFile.empty())
+        return false;
+    std::error_code error;
+    const bool removed = fs::remove(fWrittenFile, error);
+    fSaved = false;
+    fWrittenFile.clear();
+    return removed;
+}
+
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Form objects copied and pasted in the form editors

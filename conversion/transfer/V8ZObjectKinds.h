@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "conversion/transfer/V8ZObject.h"
@@ -249,6 +250,35 @@ public:
 
 private:
     V8ZDatabase* fWrittenInto = nullptr;
+};
+
+// A picture file of the database's Resources folder, named by its path
+// inside that folder: the file's bytes in the payload. The path is
+// normalised, and a file outside the Resources folder (through "..", a
+// full path or a link) is neither read in the source nor written in the
+// target.
+class V8ZPictureFile : public V8ZObject {
+public:
+    V8ZPictureFile(V8ZDatabase* inDatabase, const VString& inPath);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsPicture() const override { return true; }
+
+    // The normalised form of a path inside a Resources folder ("/" between
+    // its parts; ":" accepted as the legacy separator); false for a path
+    // that is empty, full, or climbs out with "..".
+    static bool NormalisePath(const VString& inPath, std::string& outRelative);
+    // The file of that path in the database's Resources folder (created
+    // when inCreateFolder); false when the path or a link on the way
+    // leaves the folder.
+    static bool ResolvePath(V8ZDatabase* inDatabase, const VString& inPath, bool inCreateFolder, std::string& outFile);
+
+private:
+    std::string fWrittenFile;   // the file the last save created
 };
 
 // A help tip: its name and text as a bag in the payload.

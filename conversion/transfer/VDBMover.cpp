@@ -194,6 +194,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZStyleSheet(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
         return new V8ZPict(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE))
+        return new V8ZPictureFile(database, VString());
     return nullptr;
 }
 

@@ -1781,3 +1781,92 @@ TEST_F(PasteBetweenDatabases, CommentsTravelWithMethodsAndForms)
     ASSERT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Described"});
     EXPECT_EQ(read(fTarget.Get(), VCommentManager::kFormComment, forms->GetNthFormID(1)), "The welcome form");
 }
+
+// Paths of picture files inside a Resources folder: normalised, and
+// refused when they climb out of it or are full paths.
+TEST(TransferPictureFiles, PathsAreNormalisedAndKeptInsideTheFolder)
+{
+    const struct {
+        const char* path;
+        const char* normal;   // null: refused
+    } cases[] = {
+        {"Images/logo.png", "Images/logo.png"},
+        {":Images:Buttons:ok.png", "Images/Buttons/ok.png"},
+        {"Images/./a/../logo.png", "Images/logo.png"},
+        {"Images//logo.png", "Images/logo.png"},
+        {"", nullptr},
+        {"/etc/passwd", nullptr},
+        {"../outside.png", nullptr},
+        {"Images/../../outside.png", nullptr},
+        {"Images/", nullptr},
+        {"..", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string normal;
+        const bool ok = V8ZPictureFile::NormalisePath(VString(c.path), normal);
+        EXPECT_EQ(ok, c.normal != nullptr) << c.path;
+        if (c.normal != nullptr)
+            EXPECT_EQ(normal, c.normal) << c.path;
+    }
+}
+
+// Picture files that copied form objects show travel into the target's
+// Resources folder (under a free name when the path is taken there) and
+// the pasted objects name them; a link leaving the source's folder is not
+// read, and a path leaving the target's folder, directly or through a
+// link, is not written.
+TEST_F(PasteBetweenDatabases, PictureFilesTravelInsideTheResourcesFolders)
+{
+    OpenBoth();
+    const fs::path sourceResources = fRoot / "Source" / "Resources";
+    const fs::path targetResources = fRoot / "Target" / "Resources";
+    fs::create_directories(sourceResources / "Images" / "Buttons");
+    fs::create_directories(targetResources / "Images" / "Buttons");
+    apptest::WriteFile((sourceResources / "Images" / "Buttons" / "ok.png").string(), "source picture");
+    apptest::WriteFile((targetResources / "Images" / "Buttons" / "ok.png").string(), "target picture");
+    apptest::WriteFile((fRoot / "secret.png").string(), "not to travel");
+    fs::create_symlink(fRoot / "secret.png", sourceResources / "Images" / "escape.png");
+
+    auto button = [](const char* inName, const char* inReference) {
+        auto* object = new VarObject();
+        object->SetBounds(Rect{10, 10, 30, 90});
+        object->SetName(VString(inName));
+        object->fVariable = VString(inName);
+        object->fSubType = 27;   // a picture button: its picture is the format's third element
+        VStringToDisplayFormat(VString((std::string("0;0;") + inReference).c_str()), object->fFormat);
+        return object;
+    };
+    VIFFLayoutContent stored;
+    stored.AppendObject(1, button("bOK", "file:Images/Buttons/ok.png"));
+    stored.AppendObject(1, button("bEscape", "#Images/escape.png"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(stored.PackFormat(bytes), kIFFOkay);
+    auto source = editorDocument(fSource.Get(), bytes);
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    auto target = editorDocument(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(target->PasteLayoutObjectFromScrap(nullptr)) << ReadLog(fTarget.Get());
+
+    std::vector<std::string> references;
+    for (::LayoutObject* o = target->GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* pasted = dynamic_cast<VarObject*>(o))
+            references.push_back(pasted->GetFormatNthString(3).ToStdString());
+    EXPECT_EQ(references, (std::vector<std::string>{"file:Images/Buttons/ok1.png", "#Images/escape.png"}));
+    EXPECT_EQ(apptest::ReadFile((targetResources / "Images" / "Buttons" / "ok1.png").string()), "source picture");
+    EXPECT_EQ(apptest::ReadFile((targetResources / "Images" / "Buttons" / "ok.png").string()), "target picture");
+    EXPECT_FALSE(fs::exists(targetResources / "Images" / "escape.png"));
+
+    // Written directly, a path out of the folder, or through a link out of
+    // it, writes nothing.
+    fs::create_directories(fRoot / "elsewhere");
+    fs::create_directory_symlink(fRoot / "elsewhere", targetResources / "Images" / "link");
+    for (const char* path : {"../escape.png", "Images/link/a.png"}) {
+        V8ZPictureFile file(fSource.Get(), VString());
+        file.SetName(VString(path));
+        ASSERT_TRUE(file.GetPayload().AddData("x", 1));
+        file.SetActionType(ActionType(mover_action::kCopy));
+        EXPECT_FALSE(file.SaveData(fTarget.Get(), true, false)) << path;
+    }
+    EXPECT_FALSE(fs::exists(fRoot / "Target" / "escape.png"));
+    EXPECT_TRUE(fs::is_empty(fRoot / "elsewhere"));
+}
