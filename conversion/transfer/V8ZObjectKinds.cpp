@@ -946,6 +946,18 @@ void forms_CollectDependencies(const forms_Chains& inChains, V8ZDatabase* inData
     });
     for (int32_t id : sheets)
         addNamed(new V8ZStyleSheet(inDatabase, id));
+    // The fields that field objects show, by their names.
+    std::vector<std::pair<int32_t, int32_t>> fields;
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* field = dynamic_cast<FieldObject*>(inObject);
+        if (field == nullptr || field->fTableNumber <= 0 || field->fFieldNumber <= 0)
+            return;
+        const std::pair<int32_t, int32_t> key{field->fTableNumber, field->fFieldNumber};
+        if (std::find(fields.begin(), fields.end(), key) == fields.end())
+            fields.push_back(key);
+    });
+    for (const auto& [table, field] : fields)
+        addNamed(new V8ZField(inDatabase, table, field));
     std::vector<std::string> files;
     forms_ForEachPictureFile(inChains, [&](VString& ioPath) {
         std::string relative;
@@ -967,17 +979,22 @@ struct forms_Renames {
     std::map<int32_t, int32_t> fTips, fSheets, fLists;
     std::map<int32_t, std::pair<int32_t, VString>> fPictures;   // number and name
     std::map<std::string, VString> fPictureFiles;               // source path to target path
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> fFields;   // table and field
 
     bool IsEmpty() const
     {
         return fMethods.empty() && fFilters.empty() && fFormats.empty() && fTips.empty() && fSheets.empty() &&
-               fLists.empty() && fPictures.empty() && fPictureFiles.empty();
+               fLists.empty() && fPictures.empty() && fPictureFiles.empty() && fFields.empty();
     }
     // Notes what the saved (or standing-in) dependency is called in the target.
     void Note(const V8ZObject& inSaved)
     {
         const int32_t id = inSaved.GetID(), source = inSaved.GetSourceID();
-        if (inSaved.GetKind() == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE)) {
+        if (const auto* field = dynamic_cast<const V8ZField*>(&inSaved)) {
+            if (field->GetTableNumber() > 0 && id > 0 &&
+                (field->GetTableNumber() != field->GetSourceTable() || id != source))
+                fFields[{field->GetSourceTable(), source}] = {field->GetTableNumber(), id};
+        } else if (inSaved.GetKind() == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE)) {
             std::string path;
             if (inSaved.GetName() != inSaved.GetSourceName() &&
                 V8ZPictureFile::NormalisePath(inSaved.GetSourceName(), path))
@@ -1029,6 +1046,16 @@ void forms_Rewrite(const forms_Chains& inChains, const forms_Renames& inRenames)
     forms_ForEachNumberedTip(inChains, renumber(inRenames.fTips));
     forms_ForEachStyleSheet(inChains, renumber(inRenames.fSheets));
     forms_ForEachChoiceList(inChains, renumber(inRenames.fLists));
+    inChains.ForEach([&inRenames](::LayoutObject* inObject) {
+        auto* field = dynamic_cast<FieldObject*>(inObject);
+        if (field == nullptr)
+            return;
+        const auto found = inRenames.fFields.find({field->fTableNumber, field->fFieldNumber});
+        if (found == inRenames.fFields.end())
+            return;
+        field->fTableNumber = int16_t(found->second.first);
+        field->fFieldNumber = int16_t(found->second.second);
+    });
     forms_ForEachPictureFile(inChains, [&inRenames](VString& ioPath) {
         std::string path;
         if (!V8ZPictureFile::NormalisePath(ioPath, path))
@@ -1367,6 +1394,14 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                     fWrittenObjectMethods.push_back(dependency);
             }
             renames.Note(*dependency);
+            continue;
+        }
+        if (dependency->IsField()) {
+            // The field objects show the target's fields of those names.
+            dependency->SetDatabase(target);
+            (void)dependency->SaveData(target, true, false);
+            if (dependency->GetID() > 0)
+                renames.Note(*dependency);
             continue;
         }
         auto* method = dynamic_cast<V8ZMethod*>(dependency);
@@ -2208,6 +2243,67 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Fields
+
+namespace ovak {
+
+V8ZField::V8ZField(V8ZDatabase* inDatabase, int32_t inTable, int32_t inField)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_FIELD), inDatabase, inField), fTable(inTable), fSourceTable(inTable)
+{
+    VDB8ZTableProxy* table = inDatabase != nullptr && inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr;
+    if (table != nullptr && inField > 0 && inField <= table->GetFieldCount())
+        fName = kinds_DecoratedFieldName(table, int16_t(inField));
+}
+
+void V8ZField::ToValueBag(VValueBag& ioBag)
+{
+    V8ZObject::ToValueBag(ioBag);
+    (void)ioBag.SetLong(MoverBagKeys::table_id, fTable);
+}
+
+void V8ZField::FromValueBag(const VValueBag& inBag)
+{
+    V8ZObject::FromValueBag(inBag);
+    fTable = 0;
+    (void)inBag.GetLong(MoverBagKeys::table_id, fTable);
+    fSourceTable = fTable;
+}
+
+bool V8ZField::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    VString table, field;
+    if (target == nullptr || !kinds_SplitDecorated(fName, table, field))
+        return false;
+    const short number = target->FindTableNoByName(table);
+    VDB8ZTableProxy* proxy = number > 0 ? target->GetCritHandle(number) : nullptr;
+    return proxy != nullptr && proxy->FindFieldNoByName(field) > 0;
+}
+
+bool V8ZField::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    VString tableName, fieldName;
+    if (target == nullptr || int32_t(fActionType) == mover_action::kNothing ||
+        !kinds_SplitDecorated(fName, tableName, fieldName))
+        return false;
+    const short table = target->FindTableNoByName(tableName);
+    VDB8ZTableProxy* proxy = table > 0 ? target->GetCritHandle(table) : nullptr;
+    if (proxy == nullptr || proxy->GetFieldCount() < 1)
+        return false;
+    short field = proxy->FindFieldNoByName(fieldName);
+    if (field <= 0)
+        field = fID > 0 && fID <= proxy->GetFieldCount() ? short(fID) : proxy->GetFieldCount();
+    fTable = table;
+    fID = field;
+    fDatabase = target;
+    // Nothing was written: the target's field stands in.
+    return false;
+}
+
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Picture files of the Resources folder

@@ -252,6 +252,32 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A field of a table, named "[Table]Field": it travels with the form
+// objects that show it, and the target's field of those names stands in
+// for it (nothing is written). Without a field of that name, the target
+// table's field of the same number does, or its last field.
+class V8ZField : public V8ZObject {
+public:
+    V8ZField(V8ZDatabase* inDatabase, int32_t inTable, int32_t inField);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload&) override { return false; }
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool IsField() const override { return true; }
+    int32_t GetTableNumber() const { return fTable; }
+    int32_t GetSourceTable() const { return fSourceTable; }
+
+private:
+    int32_t fTable = 0;
+    int32_t fSourceTable = 0;
+};
+
 // A picture file of the database's Resources folder, named by its path
 // inside that folder: the file's bytes in the payload. The path is
 // normalised, and a file outside the Resources folder (through "..", a

@@ -73,7 +73,8 @@ void mover_ForEach(V8ZObjectList& inList, const std::function<void(V8ZObject&)>&
 bool mover_AnyConflict(V8ZDatabase* inDatabase, V8ZObjectList& inList)
 {
     for (V8ZObject* object : inList) {
-        if (object->AlreadyExists(inDatabase))
+        // A field that the target has is what the objects showing it want.
+        if (!object->IsField() && object->AlreadyExists(inDatabase))
             return true;
         if (object->GetDependencies() != nullptr && object->CanDisplayDependencies() &&
             mover_AnyConflict(inDatabase, *object->GetDependencies()))
@@ -194,6 +195,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZStyleSheet(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
         return new V8ZPict(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_FIELD))
+        return new V8ZField(database, 0, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE))
         return new V8ZPictureFile(database, VString());
     return nullptr;

@@ -416,7 +416,9 @@ bool VDBMoverDelegate::DoDialogCanValidate(V8ZDialog* inDialog)
     for (int32_t row = 1; row <= count; ++row) {
         V8ZObject* object = GetObjectOfKey(fArrays.GetKey(row));
         const int32_t action = object != nullptr ? _GetActionType(*object, fArrays.GetPosition(row)) : 0;
-        if (object == nullptr || action < mover_action::kCopy || object->IsScript() || object->IsField()) {
+        // Rows left unticked (validated from page 1) name nothing.
+        if (object == nullptr || !fArrays.GetHandled(row) || action < mover_action::kCopy || object->IsScript() ||
+            object->IsField()) {
             marks.emplace_back(0, 0);
             continue;
         }

@@ -1649,6 +1649,13 @@ std::unique_ptr<VIFFLayoutContent> editorSource(V8ZDatabase* inSource)
     auto document = editorDocument(inSource, PasteBetweenDatabasesAccess::ButtonForm(
                                                  0, "|Zip", tip, sheet, int16_t(cities), int16_t(logo), "Logo"));
     VStringToDisplayFormat(VString("|Money"), editorObject<VarObject>(*document)->fFormat);
+    // And a field object showing [Customer]Name (field 2 of table 1).
+    auto* field = new FieldObject();
+    field->SetBounds(Rect{100, 10, 120, 90});
+    field->SetName(VString("fName"));
+    field->fTableNumber = 1;
+    field->fFieldNumber = 2;
+    document->AppendObject(1, field);
     return document;
 }
 
@@ -1705,14 +1712,21 @@ TEST_F(PasteBetweenDatabases, FormObjectsCarryTheirDependenciesIntoAnotherDataba
     ASSERT_TRUE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo"), pasted));
     EXPECT_NE(pasted, taken);
     EXPECT_EQ(logo->GetPictID(), pasted);
+    // The field object shows the target's [Customer]Name: field 1 of table 2.
+    auto* field = editorObject<FieldObject>(*target);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fTableNumber, 2);
+    EXPECT_EQ(field->fFieldNumber, 1);
     const std::string log = ReadLog(fTarget.Get());
     EXPECT_NE(log.find("Object has been renamed - Name is: Zip1 - was: Zip"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Customer]Name"), std::string::npos) << log;   // nothing written for it
 
     // Back into the source database: nothing is saved, the names stay.
     const std::vector<std::string> filters = FilterNames(fSource.Get());
     auto again = editorDocument(fSource.Get());
     ASSERT_TRUE(again->PasteLayoutObjectFromScrap(nullptr));
     EXPECT_EQ(editorObject<VarObject>(*again)->fEntryFilter.ToStdString(), "|Zip");
+    EXPECT_EQ(editorObject<FieldObject>(*again)->fTableNumber, 1);
     EXPECT_EQ(FilterNames(fSource.Get()), filters);
 
     // Objects that use nothing put no transfer beside them.
@@ -1805,8 +1819,9 @@ TEST(TransferPictureFiles, PathsAreNormalisedAndKeptInsideTheFolder)
         std::string normal;
         const bool ok = V8ZPictureFile::NormalisePath(VString(c.path), normal);
         EXPECT_EQ(ok, c.normal != nullptr) << c.path;
-        if (c.normal != nullptr)
+        if (c.normal != nullptr) {
             EXPECT_EQ(normal, c.normal) << c.path;
+        }
     }
 }
 
