@@ -1885,3 +1885,34 @@ TEST_F(PasteBetweenDatabases, PictureFilesTravelInsideTheResourcesFolders)
     EXPECT_FALSE(fs::exists(fRoot / "Target" / "escape.png"));
     EXPECT_TRUE(fs::is_empty(fRoot / "elsewhere"));
 }
+
+// A pasted form's field objects show the target's fields of the same
+// table and field names, whatever their numbers there.
+TEST_F(PasteBetweenDatabases, APastedFormsFieldObjectsFollowTheTargetsFields)
+{
+    OpenBoth();
+    VIFFLayoutContent stored;
+    auto* name = new FieldObject();
+    name->SetBounds(Rect{10, 10, 30, 90});
+    name->SetName(VString("fName"));
+    name->fTableNumber = 1;   // [Customer]Name: field 2 of table 1 in the source
+    name->fFieldNumber = 2;
+    stored.AppendObject(1, name);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(stored.PackFormat(bytes), kIFFOkay);
+    const int32_t card = AddForm(fSource.Get(), 1, "Card", {}, bytes);
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, card}}, fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Card"});
+    VBlobWithPtr document;
+    ASSERT_EQ(fTarget->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, customer->GetNthFormID(1), false,
+                                                           document, nullptr),
+              0);
+    VIFFLayoutContent pasted;
+    ASSERT_EQ(pasted.ReadLayout(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize()), kIFFOkay);
+    auto* field = editorObject<FieldObject>(pasted);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fTableNumber, 2);
+    EXPECT_EQ(field->fFieldNumber, 1);
+}
