@@ -32,6 +32,7 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "platform/mac/IFFChunks.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
@@ -2243,6 +2244,180 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Folders
+
+namespace ovak {
+
+namespace {
+
+int32_t folders_GroupKindOf(const V8ZObject& inObject)
+{
+    if (inObject.IsTable())
+        return eGroupObj_Table;
+    if (inObject.IsProjectMethod())
+        return eGroupObj_Method;
+    if (inObject.IsLayout())
+        return eGroupObj_Form;
+    if (inObject.IsFolder())
+        return eGroupObj_Group;
+    return 0;
+}
+
+}   // namespace
+
+V8ZFolder::V8ZFolder(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_FOLDER), inDatabase, inID)
+{
+    GroupMgr* groups = inDatabase != nullptr ? GroupMgr::GetGroupManager(inDatabase) : nullptr;
+    if (Object8ZGroup* group = groups != nullptr && inID > 0 ? groups->GetGroup(inID) : nullptr)
+        fName = group->GetName();
+}
+
+bool V8ZFolder::LoadData(VMoverPayload& outPayload)
+{
+    if (fDatabase == nullptr)
+        return false;
+    VValueBag bag;
+    (void)bag.SetLong(MoverBagKeys::id, fID);
+    (void)bag.SetString(MoverBagKeys::name, fName);
+    return small_Store(bag, outPayload);
+}
+
+bool V8ZFolder::CheckPayload() const
+{
+    VValueBag bag;
+    return small_BagOf(fPayload, bag);
+}
+
+bool V8ZFolder::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    GroupMgr* groups = target != nullptr && !target->IsProject() ? GroupMgr::GetGroupManager(target) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->FindGroupByName(fName) : nullptr;
+    return group != nullptr && group->GetID() == fID;
+}
+
+bool V8ZFolder::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    GroupMgr* groups = target != nullptr && !target->IsProject() ? GroupMgr::GetGroupManager(target) : nullptr;
+    outName.Clear();
+    if (groups != nullptr)
+        (void)groups->GetUniqueName(eGroupObj_Group, fName, outName);
+    return !outName.IsEmpty();
+}
+
+bool V8ZFolder::CheckDependencies() const
+{
+    GroupMgr* groups = fDatabase != nullptr && !fDatabase->IsProject() ? GroupMgr::GetGroupManager(fDatabase) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->GetGroup(fID) : nullptr;
+    return VDBMover::sCopyDependencies && group != nullptr && group->GetCount() > 0;
+}
+
+void V8ZFolder::BuildDependenciesList()
+{
+    GroupMgr* groups = fDatabase != nullptr && !fDatabase->IsProject() ? GroupMgr::GetGroupManager(fDatabase) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->GetGroup(fID) : nullptr;
+    if (group == nullptr || group->GetCount() == 0)
+        return;
+    GetOrCreateDependencies();
+    // Tables first, then forms, project methods and folders.
+    for (int32_t kind :
+         {int32_t(eGroupObj_Table), int32_t(eGroupObj_Form), int32_t(eGroupObj_Method), int32_t(eGroupObj_Group)}) {
+        const Object8ZList* list = group->GetList(kind);
+        std::vector<Object8Z*> members;
+        if (list != nullptr)
+            list->GetObjects(members);
+        for (Object8Z* member : members) {
+            if (member == nullptr || member->GetObjType() != kind)
+                continue;
+            V8ZObject* object = nullptr;
+            switch (kind) {
+                case eGroupObj_Table:
+                    object = new V8ZTable(fDatabase, member->GetID());
+                    break;
+                case eGroupObj_Form:
+                    object = new V8ZForm(fDatabase, member->GetID());
+                    break;
+                case eGroupObj_Method:
+                    object = new V8ZProjectMethod(fDatabase, member->GetID());
+                    break;
+                default:
+                    if (member->GetID() == fID)
+                        continue;
+                    object = new V8ZFolder(fDatabase, member->GetID());
+                    break;
+            }
+            object->SetParentFolder(this);
+            AddDependency(object);
+        }
+    }
+}
+
+bool V8ZFolder::SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fPayload.IsEmpty() || fSaved)
+        return fSaved;
+    VValueBag bag;
+    if (!small_BagOf(fPayload, bag))
+        return false;
+    fID = 0;
+    (void)bag.GetLong(MoverBagKeys::id, fID);
+    if (fName.IsEmpty())
+        (void)bag.GetString(MoverBagKeys::name, fName);
+    // No folder is made in the target: the folder keeps its number, and
+    // what it holds is filed in the target's folder of that number when
+    // that folder has its name.
+    fDatabase = target;
+    fSaved = true;
+    mover_FileInParentFolder(target, *this);
+    // Its sub-folders now; the rest comes with the passes of their kinds.
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency == nullptr || (!inWithDependencies && !dependency->IsFolder()))
+            continue;
+        dependency->SetDatabase(target);
+        (void)dependency->SaveData(target, inWithDependencies, false);
+    }
+    return true;
+}
+
+void mover_FileInParentFolder(V8ZDatabase* inTarget, V8ZObject& inSaved)
+{
+    V8ZObject* folder = inSaved.GetParentFolder();
+    const int32_t kind = folders_GroupKindOf(inSaved);
+    GroupMgr* groups = inTarget != nullptr && !inTarget->IsProject() ? GroupMgr::GetGroupManager(inTarget) : nullptr;
+    if (folder == nullptr || kind == 0 || groups == nullptr || inSaved.GetID() <= 0)
+        return;
+    Object8ZGroup* group = groups->GetGroup(folder->GetID());
+    if (group == nullptr || group->GetName() != folder->GetName())
+        return;
+    if (kind == eGroupObj_Group && inSaved.GetID() == group->GetID())
+        return;
+    Object8Z* object = groups->GetObjFromObjType(kind, inSaved.GetID());
+    if (object == nullptr) {
+        // The manager learns of the object the paste just made.
+        if (kind == eGroupObj_Method) {
+            groups->AddMethod(inSaved.GetID(), false);
+        } else if (kind == eGroupObj_Table) {
+            groups->AddTable(int16_t(inSaved.GetID()));
+        } else if (const auto* form = dynamic_cast<const V8ZForm*>(&inSaved)) {
+            VDB8ZTableProxy* table =
+                form->GetTableNumber() > 0 ? inTarget->GetCritHandle(short(form->GetTableNumber())) : nullptr;
+            if (table != nullptr)
+                groups->AddTableForm(table, inSaved.GetID(), false);
+            else if (form->GetTableNumber() <= 0)
+                groups->AddProjectForm(inSaved.GetID(), false);
+        }
+        object = groups->GetObjFromObjType(kind, inSaved.GetID());
+    }
+    if (object != nullptr && object != group)
+        (void)groups->Group(object, group, false, true, false);
+}
+
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Fields

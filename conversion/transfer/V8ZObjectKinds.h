@@ -252,6 +252,31 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A folder of the Explorer (a group of the group manager): its number and
+// name in the payload, and the tables, forms, project methods and folders
+// it holds as its dependencies, which the paste files into the target's
+// folder of that number when the target has one of that name (no folder
+// is created in the target: the others go to the top level).
+class V8ZFolder : public V8ZObject {
+public:
+    V8ZFolder(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
+    bool IsFolder() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+};
+
+// Files a saved table, form, project method or folder into the target's
+// folder that its parent folder names, when the target has a folder of
+// that number and name.
+void mover_FileInParentFolder(V8ZDatabase* inTarget, V8ZObject& inSaved);
+
 // A field of a table, named "[Table]Field": it travels with the form
 // objects that show it, and the target's field of those names stands in
 // for it (nothing is written). Without a field of that name, the target

@@ -16,6 +16,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -28,6 +29,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -195,6 +197,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZStyleSheet(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
         return new V8ZPict(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_FOLDER))
+        return new V8ZFolder(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_FIELD))
         return new V8ZField(database, 0, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE))
@@ -383,6 +387,15 @@ bool VDBMover::_DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& in
         mover_DoNotHandleDependencies(*sList, nullptr);
         return true;
     }
+    // Pasting folders is confirmed first.
+    if (_GetCountForKind(*sList, VString(DBMOVER_SCRAP_KIND_FOLDER), true) > 0) {
+        VString question;
+        gs(question, 682, 17);
+        if (question.IsEmpty())
+            question = VString("The pasted objects include folders. Paste them?");
+        if (!daccord(nullptr, question, VString()))
+            return false;
+    }
     if (!sShowDependencies)
         return true;
     const bool always = VDBMoverPrefs::fPrefsInstance != nullptr && VDBMoverPrefs::fPrefsInstance->fAlwaysShowDialog;
@@ -482,6 +495,14 @@ bool VDBMover::DoPasteObjects(V8ZDatabase* inDatabase, VScrap* inScrap, V8ZObjec
         return false;
     sList->FromValueBag(bag);
     sList->GetData(&scrap);
+    // What a folder holds is filed in it.
+    mover_ForEach(*sList, [](V8ZObject& ioObject) {
+        if (!ioObject.IsFolder() || ioObject.GetDependencies() == nullptr)
+            return;
+        for (V8ZObject* member : *ioObject.GetDependencies())
+            if (member->GetParentFolder() == nullptr && member->CanBeUsedByGroupManager())
+                member->SetParentFolder(&ioObject);
+    });
 
     if (!_DisplayDependencies(inDatabase, bag, false)) {
         if (OpenLog(inDatabase)) {
@@ -582,8 +603,11 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
         const bool hadPayload = !object->GetPayload().IsEmpty();
         object->SetDatabase(inDatabase);
         const bool result = object->SaveData(inDatabase, inWithDependencies, inSameDatabase);
-        if (!wasSaved && object->IsSaved())
+        if (!wasSaved && object->IsSaved()) {
             ioSaved.push_back(object);
+            if (!object->IsFolder())
+                mover_FileInParentFolder(inDatabase, *object);
+        }
         // A payload that should have been written and was not fails the
         // paste (a trigger is written by its table's save).
         if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())) && !object->IsTrigger())

@@ -48,6 +48,7 @@
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
@@ -1238,7 +1239,10 @@ public:
             if (inDialog->GetFormData() != nullptr)
                 (void)inDialog->GetFormData()->GetPropertyAsString(VString("main"), main);
             fAlerts.push_back(main.ToStdString());
-            inDialog->Validate();
+            if (fDeclineMessages)
+                inDialog->Cancel();
+            else
+                inDialog->Validate();
             return true;
         }
         while (!inDialog->IsDone() && !fSteps.empty()) {
@@ -1253,6 +1257,7 @@ public:
     std::deque<std::function<void(V8ZDialog*)>> fSteps;
     std::vector<std::string> fAlerts;
     std::vector<std::string> fOpened;
+    bool fDeclineMessages = false;
 
 private:
     V8ZDatabase_dial8z* fBase;
@@ -1915,4 +1920,57 @@ TEST_F(PasteBetweenDatabases, APastedFormsFieldObjectsFollowTheTargetsFields)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->fTableNumber, 2);
     EXPECT_EQ(field->fFieldNumber, 1);
+}
+
+// A folder copied from the Explorer goes with what it holds: pasting it
+// is confirmed first, and its contents are filed in the target's folder
+// of its number when that folder has its name, at the top level else.
+TEST_F(TransferDialog, AFolderFilesItsContentsInTheTargetsFolderOfItsNameAndNumber)
+{
+    OpenBoth();
+    GroupMgr* sourceGroups = GroupMgr::InitGroupMgr(fSource.Get(), false, nullptr);
+    GroupMgr* targetGroups = GroupMgr::InitGroupMgr(fTarget.Get(), false, nullptr);
+    ASSERT_NE(sourceGroups, nullptr);
+    ASSERT_NE(targetGroups, nullptr);
+    Object8ZGroup* utilities = sourceGroups->NewGroup(VString("Utilities"), false);
+    ASSERT_NE(utilities, nullptr);
+    const int32_t tool = AddMethod(fSource.Get(), "Tool", "$0:=\"tool\"");
+    sourceGroups->AddMethod(tool, false);
+    ASSERT_TRUE(
+        sourceGroups->Group(sourceGroups->GetObjFromObjType(eGroupObj_Method, tool), utilities, false, true, false));
+    Object8ZGroup* mine = targetGroups->NewGroup(VString("Utilities"), false);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->GetID(), utilities->GetID());
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_FOLDER, utilities->GetID()}}, fSource.Get()));
+
+    // Declined, nothing is pasted.
+    fPresenter->fDeclineMessages = true;
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    ASSERT_EQ(fPresenter->fAlerts.size(), 1u);
+    EXPECT_NE(fPresenter->fAlerts[0].find("folders"), std::string::npos) << fPresenter->fAlerts[0];
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), 0);
+
+    // Accepted: the target has the folder, so the dialog asks about what
+    // it holds.
+    fPresenter->fDeclineMessages = false;
+    fPresenter->Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames), std::vector<std::string>{"Tool"});
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(fPresenter->fSteps.empty());
+    EXPECT_NE(MethodText(fTarget.Get(), "Tool").find("tool"), std::string::npos);
+    EXPECT_EQ(targetGroups->FindGroupOfMethod(VString("Tool")), mine);
+    EXPECT_EQ(targetGroups->GetGroups().size(), 1u);   // no folder is made
+
+    // The target's folder of that number has another name: the top level.
+    mine->SetName(VString("Mine"), false);
+    ASSERT_TRUE(
+        Catalogue(fTarget.Get())
+            ->SetMethodName(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), VString("Kept"), nullptr));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), 0);
+    EXPECT_EQ(targetGroups->FindGroupOfMethod(VString("Tool")), nullptr);
+    GroupMgr::DestroyGroupMgr(fSource.Get());
+    GroupMgr::DestroyGroupMgr(fTarget.Get());
 }
