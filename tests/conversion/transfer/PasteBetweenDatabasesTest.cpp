@@ -1128,9 +1128,38 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
 
     fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
     ASSERT_TRUE(fSource);
-    AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+    const int32_t shared = AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
     ASSERT_NE(VExplorer::Get(), nullptr);
     ASSERT_EQ(VExplorer::Get()->GetHost(), fSource.Get());
+
+    // A folder of the home page is copied with what it holds.
+    GroupMgr* groups = GroupMgr::GetGroupManager(fSource.Get());
+    ASSERT_NE(groups, nullptr);
+    Object8ZGroup* kit = groups->NewGroup(VString("Kit"), false);
+    ASSERT_NE(kit, nullptr);
+    groups->AddMethod(shared, false);
+    ASSERT_TRUE(groups->Group(groups->GetObjFromObjType(eGroupObj_Method, shared), kit, true, true, false));
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Home));
+    VTreeItem* folderRow = pasteFindItem(VExplorer::Get()->GetCurrentList(), "Kit");
+    ASSERT_NE(folderRow, nullptr);
+    VExplorer::Get()->UserSelected(folderRow);
+    bool canCopy = false, canPaste = false, canDuplicate = false, canClear = false;
+    VExplorer::Get()->_CanCopyPaste(canCopy, canPaste, canDuplicate, canClear);
+    EXPECT_TRUE(canCopy);
+    EXPECT_TRUE(VExplorer::Get()->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    VValueBag envelope;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope));
+    V8ZObjectList copied;
+    copied.FromValueBag(envelope);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_TRUE(copied[0]->IsFolder());
+    EXPECT_EQ(copied[0]->GetName().ToStdString(), "Kit");
+    ASSERT_NE(copied[0]->GetDependencies(), nullptr);
+    ASSERT_EQ(copied[0]->GetDependencies()->size(), 1u);
+    EXPECT_EQ((*copied[0]->GetDependencies())[0]->GetName().ToStdString(), "Shared");
+    copied.Clear();
+    VExplorer::Get()->Close();
+    VScrap::GetPublicScrap().ClearAllData();
     ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
     VExplorer* explorer = VExplorer::Get();
     VTreeItem* item = pasteFindItem(explorer->GetCurrentList(), "Shared");
