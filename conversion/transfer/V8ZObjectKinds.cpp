@@ -20,10 +20,12 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
+#include "database/V8ZUserLockManager.h"
 #include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/LayoutObject.h"
@@ -1133,6 +1135,14 @@ void V8ZForm::BuildDependenciesList()
         V8ZObject* table = new V8ZTable(fDatabase, fTable);
         AddDependency(table);
     }
+    // Its menu bar (a project form's number is negative).
+    if (VDBMover::sCopyDependencies && fMenuBar != 0) {
+        V8ZObject* bar = new V8ZMBar(fDatabase, fMenuBar < 0 ? -fMenuBar : fMenuBar);
+        if (bar->GetName().IsEmpty())
+            delete bar;   // a number no bar has: nothing to bring
+        else
+            AddDependency(bar);
+    }
     // The object methods go with the form, in a copy as in a duplicate;
     // the rest when dependencies are copied.
     IDBResourceStore* store = fDatabase->GetFirstResourceStore();
@@ -1368,7 +1378,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
             renames.Note(*dependency);
             continue;
         }
-        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList()) &&
+        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList() || dependency->IsMenuBar()) &&
             int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
@@ -1459,8 +1469,14 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     VFormList_resource::SetLegacyName(record, name);
     record.formID = id;
     record.methodID = methodID;
-    // The menu bar does not travel: the pasted form has none.
+    // The menu bar that travelled with it (or the target's that stands in)
+    // under its number in the target; none otherwise.
+    const int32_t sourceBar = parts.fRecord.menubarID;
     record.menubarID = 0;
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList())
+        if (sourceBar != 0 && dependency->IsMenuBar() && dependency->GetID() > 0 &&
+            dependency->GetSourceID() == (sourceBar < 0 ? -sourceBar : sourceBar))
+            record.menubarID = sourceBar < 0 ? -dependency->GetID() : dependency->GetID();
     if (!list->AddFormWithLegacyInfo(id, record, nullptr)) {
         // The document goes again: a stored form no list names would be an orphan.
         (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
@@ -2244,6 +2260,154 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Menu bars
+
+namespace ovak {
+
+namespace {
+
+const VValueBag::StKey kMenuBarElement{"MenuBar"};
+const VValueBag::StKey kMenuCustomData{"CustomData"};
+const VValueBag::StKey kMenuDistantName{"DistantName"};
+
+// The number of the database's menu bar of that name (0: none).
+int32_t mbar_NumberOfName(V8ZDatabase* inDatabase, const VString& inName)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(inDatabase != nullptr ? VMenuList::RetainMenuList(inDatabase) : nullptr);
+    const VString reference = menus ? menus->FindMenuBar(inName) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    return menu ? menu->Get8ZID() : 0;
+}
+
+}   // namespace
+
+V8ZMBar::V8ZMBar(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR), inDatabase, inID)
+{
+    VRefPtr<VMenuList> menus =
+        AdoptRef(inDatabase != nullptr && inID > 0 ? VMenuList::RetainMenuList(inDatabase) : nullptr);
+    const VString reference = menus ? menus->GetTreeMenuRefFrom8ZID(inID) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    if (menu)
+        fName = menu->GetMenuDistantName();
+}
+
+bool V8ZMBar::LoadData(VMoverPayload& outPayload)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(fDatabase != nullptr ? VMenuList::RetainMenuList(fDatabase) : nullptr);
+    const VString reference = menus ? menus->GetTreeMenuRefFrom8ZID(fID) : VString();
+    if (reference.IsEmpty())
+        return false;
+    VValueBag bag;
+    menus->SaveToBag(reference, bag);
+    return bag.GetElements(kMenuBarElement) != nullptr && small_Store(bag, outPayload);
+}
+
+bool V8ZMBar::CheckPayload() const
+{
+    VValueBag bag;
+    const VBagArray* bars = small_BagOf(fPayload, bag) ? bag.GetElements(kMenuBarElement) : nullptr;
+    return bars != nullptr && bars->GetCount() == 1;
+}
+
+bool V8ZMBar::AlreadyExists(V8ZDatabase* inTarget)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inTarget != nullptr ? inTarget : fDatabase));
+    return menus && !menus->FindMenuBar(fName).IsEmpty();
+}
+
+bool V8ZMBar::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inTarget != nullptr ? inTarget : fDatabase));
+    if (!menus)
+        return false;
+    VMenuList* list = menus.Get();
+    outName = mover_UniqueName(fName, kMoverNameLimit_List,
+                               [list](const VString& inName) { return !list->FindMenuBar(inName).IsEmpty(); });
+    return !outName.IsEmpty();
+}
+
+bool V8ZMBar::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = mbar_NumberOfName(target, fName);
+        return fSaved;
+    }
+    VValueBag bag;
+    if (!CheckPayload() || !small_BagOf(fPayload, bag))
+        return false;
+    if (action == mover_action::kReplace) {
+        // The target's bar of that name goes first, under the menus' lock.
+        VRefPtr<V8ZUserLock> editing = AdoptRef(LoadMenuList(target, false));
+        VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(target));
+        if (!editing || !menus)
+            return false;
+        const VString existing = menus->FindMenuBar(fName);
+        if (!existing.IsEmpty())
+            menus->DeleteMenuBarResource(existing);
+    }
+    // The list is read again as it is stored, and the bar imported under
+    // the menus' design lock.
+    VRefPtr<V8ZUserLock> read = AdoptRef(LoadMenuList(target, true));
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(target));
+    V8ZUserLockManager* locks = target->GetUserLockManager();
+    VRefPtr<V8ZUserLock> lock = AdoptRef(locks != nullptr ? locks->AcquireMenu(0, nullptr) : nullptr);
+    if (!lock || !menus)
+        return false;
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    VValueBag* bar = bag.GetElements(kMenuBarElement)->GetNth(1);
+    VValueBag* custom = bar->GetUniqueElement(kMenuCustomData);
+    if (custom == nullptr) {
+        VRefPtr<VValueBag> made = AdoptRef(new VValueBag);
+        (void)bar->AddElement(kMenuCustomData, made.Get());
+        custom = bar->GetUniqueElement(kMenuCustomData);
+    }
+    if (custom == nullptr)
+        return false;
+    (void)custom->SetString(kMenuDistantName, name);
+    int32_t number = 0;
+    if (!menus->ImportMenuBar(bag, &number, lock.Get()) || number <= 0)
+        return false;
+    lock = nullptr;
+    (void)ReloadMenuBars(target);
+    fID = number;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZMBar::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fWrittenInto, false));
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(fWrittenInto));
+    const VString reference = menus && lock ? menus->GetTreeMenuRefFrom8ZID(fID) : VString();
+    if (lock && !reference.IsEmpty())
+        menus->DeleteMenuBarResource(reference);
+    lock = nullptr;
+    (void)ReloadMenuBars(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    return !reference.IsEmpty();
+}
+
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Folders

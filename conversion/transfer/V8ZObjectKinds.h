@@ -158,6 +158,25 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A menu bar: the bar and the menus its items open, as the menu list packs
+// them, in the payload. Pasted, it is imported under a unique name (or
+// replaces, or stands in for, the target's bar of that name).
+class V8ZMBar : public V8ZObject {
+public:
+    V8ZMBar(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool IsMenuBar() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
 // A form of a binary database: its list record, its stored document and
 // its comment. Pasted, it goes into the target table of the same name (a
 // project form when the target has none) under a unique name.

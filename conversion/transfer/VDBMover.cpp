@@ -197,6 +197,8 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZStyleSheet(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
         return new V8ZPict(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR))
+        return new V8ZMBar(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_FOLDER))
         return new V8ZFolder(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_FIELD))

@@ -45,6 +45,8 @@
 #include "platform/mac/IFFChunks.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "database/V8ZUserLockManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "language/tokens/V8ZTokens.h"
@@ -343,7 +345,8 @@ protected:
     }
 
     static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName,
-                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {})
+                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {},
+                           int32_t inMenuBar = 0)
     {
         // The opening of a writable database gives every table its form list.
         VFormList_resource* list = FormList(inDatabase, inTable);
@@ -360,6 +363,7 @@ protected:
         VFormList_resource::SetLegacyName(record, VString(inName));
         if (!inMethod.empty())
             record.methodID = AddCode(inDatabase, inMethod);
+        record.menubarID = inMenuBar;
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
         // As the form editor tells the Explorer of a new form.
         UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
@@ -2002,4 +2006,64 @@ TEST_F(TransferDialog, AFolderFilesItsContentsInTheTargetsFolderOfItsNameAndNumb
     EXPECT_EQ(targetGroups->FindGroupOfMethod(VString("Tool")), nullptr);
     GroupMgr::DestroyGroupMgr(fSource.Get());
     GroupMgr::DestroyGroupMgr(fTarget.Get());
+}
+
+namespace {
+
+// A menu bar of a binary database, stored under its number, with items of
+// those titles.
+void pasteAddMenuBar(V8ZDatabase* inDatabase, int32_t inNumber, const char* inName,
+                     std::initializer_list<const char*> inItems)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const VString reference = manager->Command8Z_CreateMenu(VString());
+    VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+    ASSERT_TRUE(menu);
+    menu->Set8ZID(inNumber);
+    menu->SetMenuDistantName(VString(inName));
+    for (const char* title : inItems) {
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(VString(title)));
+        (void)menu->InsertMenuItem(menu->GetMenuItemCount(), item.Get());
+    }
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(inDatabase, false));
+    ASSERT_TRUE(lock);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    list->AddMenuBarResource(reference, inNumber);
+}
+
+std::string pasteMenuBarItems(V8ZDatabase* inDatabase, const char* inName)
+{
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    const VString reference = list ? list->FindMenuBar(VString(inName)) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    if (!menu)
+        return "<none>";
+    std::string titles = std::to_string(menu->Get8ZID()) + ":";
+    for (int32_t i = 1; i <= menu->GetMenuItemCount(); ++i)
+        titles += " " + menu->GetMenuItemAt(i)->GetMenuItemTitle().ToStdString();
+    return titles;
+}
+
+}   // namespace
+
+// A form's menu bar travels with it: imported under a free name when the
+// target has one of its name, and the pasted form uses the imported bar.
+TEST_F(PasteBetweenDatabases, AFormsMenuBarTravelsWithIt)
+{
+    OpenBoth();
+    pasteAddMenuBar(fSource.Get(), 1, "Main", {"File", "Edit"});
+    pasteAddMenuBar(fTarget.Get(), 1, "Main", {"Only"});
+    const int32_t entry = AddForm(fSource.Get(), 1, "Entry", {}, {}, 1);
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}}, fSource.Get()));
+    EXPECT_TRUE(VScrap::GetPublicScrap().IsDataAvailable(VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR)));
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get())) << ReadLog(fTarget.Get());
+    EXPECT_EQ(pasteMenuBarItems(fTarget.Get(), "Main"), "1: Only");
+    EXPECT_EQ(pasteMenuBarItems(fTarget.Get(), "Main1"), "2: File Edit");
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Entry"});
+    rform record;
+    ASSERT_TRUE(customer->GetNthLegacyInfo(1, record));
+    EXPECT_EQ(record.menubarID, 2);
 }
