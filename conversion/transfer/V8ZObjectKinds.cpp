@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <memory>
 
@@ -18,10 +20,12 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDesignNotices.h"
 #include "database/VFormList.h"
+#include "database/V8ZUserLockManager.h"
 #include "database/rform.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/LayoutObject.h"
@@ -30,12 +34,17 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "platform/mac/IFFChunks.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolderDatabases.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VUUID.h"
 #include "platform/engine/DB8Z.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
@@ -665,60 +674,79 @@ int32_t forms_TargetTable(V8ZDatabase* inTarget, int32_t inSourceTable, const VS
     return found > 0 ? int32_t(found) : 0;
 }
 
+// The objects a walk visits: each start object and what follows it in
+// the walk up to its stop (null: the end of its chain): the pages of a
+// document, or form objects copied from one, each with its contents.
+struct forms_Chains {
+    std::vector<std::pair<::LayoutObject*, ::LayoutObject*>> fStarts;
+
+    forms_Chains(VIFFLayoutContent& inDocument)   // NOLINT: a document is its pages
+    {
+        for (int16_t page = 0; page <= inDocument.GetLastPage(); ++page)
+            fStarts.emplace_back(inDocument.GetFirstObject(page), nullptr);
+    }
+    explicit forms_Chains(::LayoutObject* inFirst) { fStarts.emplace_back(inFirst, nullptr); }
+    explicit forms_Chains(const std::vector<::LayoutObject*>& inObjects)
+    {
+        for (::LayoutObject* object : inObjects)
+            fStarts.emplace_back(object, object->GetNextObject());
+    }
+
+    template <typename Visit>
+    void ForEach(Visit inVisit) const
+    {
+        for (const auto& [start, stop] : fStarts)
+            for (LayoutObjectIterator it(start, false, true, true);
+                 it.GetCurrent() != nullptr && it.GetCurrent() != stop; it.Advance())
+                inVisit(it.GetCurrent());
+    }
+};
+
 // Visits the object method number of every object of a stored form that
 // has one (inVisit may change it).
 template <typename Visit>
-void forms_ForEachObjectMethod(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachObjectMethod(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            if (int32_t* method = VIFFMethodOf(it.GetCurrent()); method != nullptr && *method != 0)
-                inVisit(*method);
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        if (int32_t* method = VIFFMethodOf(inObject); method != nullptr && *method != 0)
+            inVisit(*method);
+    });
 }
 
 // Visits the named entry filter ("|" and the filter's name) of every
 // entry object of a stored form (inVisit may change the name).
 template <typename Visit>
-void forms_ForEachNamedFilter(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachNamedFilter(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
-            if (editable == nullptr || editable->fEntryFilter.GetLength() < 2 ||
-                editable->fEntryFilter.GetUniChar(1) != '|')
-                continue;
-            VString name;
-            editable->fEntryFilter.GetSubString(2, editable->fEntryFilter.GetLength() - 1, name);
-            if (inVisit(name)) {
-                VString changed("|");
-                changed.AppendString(name);
-                editable->fEntryFilter = changed;
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || editable->fEntryFilter.GetLength() < 2 ||
+            editable->fEntryFilter.GetUniChar(1) != '|')
+            return;
+        VString name;
+        editable->fEntryFilter.GetSubString(2, editable->fEntryFilter.GetLength() - 1, name);
+        if (inVisit(name)) {
+            VString changed("|");
+            changed.AppendString(name);
+            editable->fEntryFilter = changed;
         }
-    }
+    });
 }
 
 // Visits the help tip of every entry object of a stored form that names a
 // numbered tip (inVisit may change the number).
 template <typename Visit>
-void forms_ForEachNumberedTip(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachNumberedTip(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
-            if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
-                editable->fHelpTip->GetNumber() < 1)
-                continue;
-            int32_t number = editable->fHelpTip->GetNumber();
-            if (inVisit(number))
-                editable->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(number));
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || !editable->fHelpTip || editable->fHelpTip->GetList() != 0 ||
+            editable->fHelpTip->GetNumber() < 1)
+            return;
+        int32_t number = editable->fHelpTip->GetNumber();
+        if (inVisit(number))
+            editable->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(number));
+    });
 }
 
 const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
@@ -727,66 +755,328 @@ const VValueBag::StKey kFontStyleSheet{"font_stylesheet"};
 // the number; the object then gets a font description of its own, since
 // objects read from one stored form may share theirs).
 template <typename Visit>
-void forms_ForEachStyleSheet(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachStyleSheet(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
-            int32_t sheet = -1;
-            if (descriptions == nullptr || !descriptions->font ||
-                !descriptions->font->GetLong(kFontStyleSheet, sheet) || sheet < 0)
-                continue;
-            if (!inVisit(sheet))
-                continue;
-            VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
-            (void)own->SetLong(kFontStyleSheet, sheet);
-            descriptions->font = own;
-        }
-    }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+        int32_t sheet = -1;
+        if (descriptions == nullptr || !descriptions->font || !descriptions->font->GetLong(kFontStyleSheet, sheet) ||
+            sheet < 0)
+            return;
+        if (!inVisit(sheet))
+            return;
+        VRefPtr<VValueBag> own = AdoptRef(descriptions->font->Clone());
+        (void)own->SetLong(kFontStyleSheet, sheet);
+        descriptions->font = own;
+    });
 }
 
 // Visits the choice, required and excluded lists of every entry object's
 // attributes (inVisit may change each number).
 template <typename Visit>
-void forms_ForEachChoiceList(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachChoiceList(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            VIFFDescriptions* descriptions = VIFFDescriptionsOf(it.GetCurrent());
-            saisieatt** attributes = descriptions != nullptr ? descriptions->GetAttributes() : nullptr;
-            if (attributes == nullptr || *attributes == nullptr)
-                continue;
-            for (int16_t* list : {&(*attributes)->choiceList, &(*attributes)->requiredList,
-                                  &(*attributes)->excludedList}) {
-                int32_t number = *list;
-                if (number > 0 && inVisit(number))
-                    *list = int16_t(number);
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        VIFFDescriptions* descriptions = VIFFDescriptionsOf(inObject);
+        saisieatt** attributes = descriptions != nullptr ? descriptions->GetAttributes() : nullptr;
+        if (attributes == nullptr || *attributes == nullptr)
+            return;
+        for (int16_t* list : {&(*attributes)->choiceList, &(*attributes)->requiredList, &(*attributes)->excludedList}) {
+            int32_t number = *list;
+            if (number > 0 && inVisit(number))
+                *list = int16_t(number);
         }
-    }
+    });
 }
 
 // Visits the library picture number of every library picture object of a
 // stored form (inVisit may change the number and the name).
 template <typename Visit>
-void forms_ForEachLibraryPicture(VIFFLayoutContent& ioDocument, Visit inVisit)
+void forms_ForEachLibraryPicture(const forms_Chains& inChains, Visit inVisit)
 {
-    for (int16_t page = 0; page <= ioDocument.GetLastPage(); ++page) {
-        for (LayoutObjectIterator it(ioDocument.GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
-             it.Advance()) {
-            auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent());
-            if (image == nullptr || image->IsURL() || image->GetPictID() < 1)
-                continue;
-            int32_t number = image->GetPictID();
-            VString name = image->GetPictName();
-            if (inVisit(number, name)) {
-                image->SetPictID(int16_t(number));
-                image->SetPictName(name);
-            }
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* image = dynamic_cast<LibraryImageObject*>(inObject);
+        if (image == nullptr || image->IsURL() || image->GetPictID() < 1)
+            return;
+        int32_t number = image->GetPictID();
+        VString name = image->GetPictName();
+        if (inVisit(number, name)) {
+            image->SetPictID(int16_t(number));
+            image->SetPictName(name);
+        }
+    });
+}
+
+// Visits the named display format ("|" and the format's name) of every
+// variable and field object (inVisit may change the name).
+template <typename Visit>
+void forms_ForEachNamedFormat(const forms_Chains& inChains, Visit inVisit)
+{
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr ||
+            (dynamic_cast<VarObject*>(inObject) == nullptr && dynamic_cast<FieldObject*>(inObject) == nullptr) ||
+            !DisplayFormatIsString(editable->fFormat))
+            return;
+        VString text;
+        DisplayFormatToVString(editable->fFormat, text);
+        if (text.GetLength() < 2 || text.GetUniChar(1) != '|')
+            return;
+        VString name;
+        text.GetSubString(2, text.GetLength() - 1, name);
+        if (inVisit(name)) {
+            VString changed("|");
+            changed.AppendString(name);
+            VStringToDisplayFormat(changed, editable->fFormat);
+        }
+    });
+}
+
+// Visits the picture file of the Resources folder that the format of
+// every picture button, 3D button, check box and radio button and picture
+// pop-up menu names (inVisit may change its path).
+template <typename Visit>
+void forms_ForEachPictureFile(const forms_Chains& inChains, Visit inVisit)
+{
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* editable = dynamic_cast<EditableObject*>(inObject);
+        if (editable == nullptr || !DisplayFormatIsString(editable->fFormat))
+            return;
+        int element = 0;
+        switch (inObject->GetObjectKind()) {
+            case 15:
+            case 21:
+            case 23:
+                element = 2;
+                break;
+            case 18:
+            case 29:
+                element = 3;
+                break;
+            default:
+                return;
+        }
+        const VString reference = editable->GetFormatNthString(element);
+        short prefix = 0;
+        if (reference.GetLength() < 2 ||
+            V8ZPictureProxy::GetProxyKindFromURL(reference, prefix) != V8ZPictureProxy::kKind_ResourceFile ||
+            V8ZPictureProxy::Is8ZRessourceFolderURL(reference))
+            return;
+        VString path = reference;
+        if (!V8ZPictureProxy::RemoveURLTag(path) || path.IsEmpty())
+            return;
+        if (inVisit(path))
+            editable->SetFormatNthString(
+                V8ZPictureProxy::MakePictureProxyURL(V8ZPictureProxy::kKind_ResourceFile, path, prefix == 1), element,
+                element, VString());
+    });
+}
+
+// The design objects form objects use, each once: their object methods
+// (with inWithMethods, named inMethodsName) and, when dependencies are
+// copied, the entry filters and display formats they name, their numbered
+// help tips, choice lists, library pictures and style sheets.
+void forms_CollectDependencies(const forms_Chains& inChains, V8ZDatabase* inDatabase, bool inWithMethods,
+                               const VString& inMethodsName, const std::function<void(V8ZObject*)>& inAdd)
+{
+    auto once = [](std::vector<int32_t>& ioSeen, int32_t inValue) {
+        if (std::find(ioSeen.begin(), ioSeen.end(), inValue) != ioSeen.end())
+            return false;
+        ioSeen.push_back(inValue);
+        return true;
+    };
+    if (inWithMethods) {
+        std::vector<int32_t> methods;
+        forms_ForEachObjectMethod(inChains, [&](int32_t& ioMethod) { (void)once(methods, ioMethod); });
+        for (int32_t id : methods) {
+            V8ZObject* method = new V8ZMethod(inDatabase, id);
+            method->SetName(inMethodsName);
+            inAdd(method);
         }
     }
+    if (!VDBMover::sCopyDependencies)
+        return;
+    VRefPtr<VFilterManager> filters = small_Filters(inDatabase);
+    std::vector<int32_t> used, formats;
+    forms_ForEachNamedFilter(inChains, [&](VString& ioName) {
+        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
+        if (id > 0)
+            (void)once(used, id);
+        return false;
+    });
+    forms_ForEachNamedFormat(inChains, [&](VString& ioName) {
+        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
+        if (id > 0)
+            (void)once(formats, id);
+        return false;
+    });
+    for (int32_t id : used)
+        inAdd(new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), inDatabase, id));
+    for (int32_t id : formats)
+        inAdd(new V8ZFormat(inDatabase, id));
+    std::vector<int32_t> tips;
+    forms_ForEachNumberedTip(inChains, [&](int32_t& ioNumber) {
+        (void)once(tips, ioNumber);
+        return false;
+    });
+    for (int32_t number : tips)
+        inAdd(new V8ZTip(inDatabase, number));
+    // Numbers no object of the kind has bring nothing.
+    auto addNamed = [&inAdd](V8ZObject* inObject) {
+        if (inObject->GetName().IsEmpty())
+            delete inObject;
+        else
+            inAdd(inObject);
+    };
+    std::vector<int32_t> lists;
+    forms_ForEachChoiceList(inChains, [&](int32_t& ioList) {
+        (void)once(lists, ioList);
+        return false;
+    });
+    for (int32_t number : lists)
+        addNamed(new V8ZList(inDatabase, number));
+    std::vector<int32_t> pictures;
+    forms_ForEachLibraryPicture(inChains, [&](int32_t& ioNumber, VString&) {
+        (void)once(pictures, ioNumber);
+        return false;
+    });
+    for (int32_t number : pictures)
+        addNamed(new V8ZPict(inDatabase, number));
+    std::vector<int32_t> sheets;
+    forms_ForEachStyleSheet(inChains, [&](int32_t& ioSheet) {
+        (void)once(sheets, ioSheet);
+        return false;
+    });
+    for (int32_t id : sheets)
+        addNamed(new V8ZStyleSheet(inDatabase, id));
+    // The fields that field objects show, by their names.
+    std::vector<std::pair<int32_t, int32_t>> fields;
+    inChains.ForEach([&](::LayoutObject* inObject) {
+        auto* field = dynamic_cast<FieldObject*>(inObject);
+        if (field == nullptr || field->fTableNumber <= 0 || field->fFieldNumber <= 0)
+            return;
+        const std::pair<int32_t, int32_t> key{field->fTableNumber, field->fFieldNumber};
+        if (std::find(fields.begin(), fields.end(), key) == fields.end())
+            fields.push_back(key);
+    });
+    for (const auto& [table, field] : fields)
+        addNamed(new V8ZField(inDatabase, table, field));
+    std::vector<std::string> files;
+    forms_ForEachPictureFile(inChains, [&](VString& ioPath) {
+        std::string relative;
+        if (V8ZPictureFile::NormalisePath(ioPath, relative) &&
+            std::find(files.begin(), files.end(), relative) == files.end())
+            files.push_back(relative);
+        return false;
+    });
+    for (const std::string& path : files)
+        addNamed(new V8ZPictureFile(inDatabase, VString(path.c_str())));
+}
+
+// What the saves of form objects' dependencies changed: the numbers and
+// names the pasted objects must name instead of the source's.
+struct forms_Renames {
+    std::map<int32_t, int32_t> fMethods;
+    std::map<std::string, VString> fFilters;   // source name to target name
+    std::map<std::string, VString> fFormats;
+    std::map<int32_t, int32_t> fTips, fSheets, fLists;
+    std::map<int32_t, std::pair<int32_t, VString>> fPictures;   // number and name
+    std::map<std::string, VString> fPictureFiles;               // source path to target path
+    std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> fFields;   // table and field
+
+    bool IsEmpty() const
+    {
+        return fMethods.empty() && fFilters.empty() && fFormats.empty() && fTips.empty() && fSheets.empty() &&
+               fLists.empty() && fPictures.empty() && fPictureFiles.empty() && fFields.empty();
+    }
+    // Notes what the saved (or standing-in) dependency is called in the target.
+    void Note(const V8ZObject& inSaved)
+    {
+        const int32_t id = inSaved.GetID(), source = inSaved.GetSourceID();
+        if (const auto* field = dynamic_cast<const V8ZField*>(&inSaved)) {
+            if (field->GetTableNumber() > 0 && id > 0 &&
+                (field->GetTableNumber() != field->GetSourceTable() || id != source))
+                fFields[{field->GetSourceTable(), source}] = {field->GetTableNumber(), id};
+        } else if (inSaved.GetKind() == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE)) {
+            std::string path;
+            if (inSaved.GetName() != inSaved.GetSourceName() &&
+                V8ZPictureFile::NormalisePath(inSaved.GetSourceName(), path))
+                fPictureFiles[path] = inSaved.GetName();
+        } else if (inSaved.IsPicture()) {
+            if (id > 0 && (id != source || inSaved.GetName() != inSaved.GetSourceName()))
+                fPictures[source] = {id, inSaved.GetName()};
+        } else if (inSaved.IsTip() || inSaved.IsStyleSheet() || inSaved.IsList()) {
+            std::map<int32_t, int32_t>& numbers = inSaved.IsTip() ? fTips : inSaved.IsList() ? fLists : fSheets;
+            if (id >= 0 && id != source)
+                numbers[source] = id;
+        } else if (inSaved.IsFilter()) {
+            if (inSaved.GetName() != inSaved.GetSourceName())
+                (inSaved.IsFormat() ? fFormats : fFilters)[inSaved.GetSourceName().ToStdString()] = inSaved.GetName();
+        } else if (inSaved.IsScript()) {
+            fMethods[source] = id;
+        }
+    }
+};
+
+// Points the form objects at the numbers and names of the target.
+void forms_Rewrite(const forms_Chains& inChains, const forms_Renames& inRenames)
+{
+    forms_ForEachObjectMethod(inChains, [&inRenames](int32_t& ioMethod) {
+        if (const auto found = inRenames.fMethods.find(ioMethod); found != inRenames.fMethods.end())
+            ioMethod = found->second;
+    });
+    auto rename = [](const std::map<std::string, VString>& inNames) {
+        return [&inNames](VString& ioName) {
+            const auto found = inNames.find(ioName.ToStdString());
+            if (found == inNames.end())
+                return false;
+            ioName = found->second;
+            return true;
+        };
+    };
+    forms_ForEachNamedFilter(inChains, rename(inRenames.fFilters));
+    forms_ForEachNamedFormat(inChains, rename(inRenames.fFormats));
+    // A number of the source given its number in the target.
+    auto renumber = [](const std::map<int32_t, int32_t>& inNumbers) {
+        return [&inNumbers](int32_t& ioNumber) {
+            const auto found = inNumbers.find(ioNumber);
+            if (found == inNumbers.end())
+                return false;
+            ioNumber = found->second;
+            return true;
+        };
+    };
+    forms_ForEachNumberedTip(inChains, renumber(inRenames.fTips));
+    forms_ForEachStyleSheet(inChains, renumber(inRenames.fSheets));
+    forms_ForEachChoiceList(inChains, renumber(inRenames.fLists));
+    inChains.ForEach([&inRenames](::LayoutObject* inObject) {
+        auto* field = dynamic_cast<FieldObject*>(inObject);
+        if (field == nullptr)
+            return;
+        const auto found = inRenames.fFields.find({field->fTableNumber, field->fFieldNumber});
+        if (found == inRenames.fFields.end())
+            return;
+        field->fTableNumber = int16_t(found->second.first);
+        field->fFieldNumber = int16_t(found->second.second);
+    });
+    forms_ForEachPictureFile(inChains, [&inRenames](VString& ioPath) {
+        std::string path;
+        if (!V8ZPictureFile::NormalisePath(ioPath, path))
+            return false;
+        const auto found = inRenames.fPictureFiles.find(path);
+        if (found == inRenames.fPictureFiles.end())
+            return false;
+        ioPath = found->second;
+        return true;
+    });
+    forms_ForEachLibraryPicture(inChains, [&inRenames](int32_t& ioNumber, VString& ioName) {
+        const auto found = inRenames.fPictures.find(ioNumber);
+        if (found == inRenames.fPictures.end())
+            return false;
+        ioNumber = found->second.first;
+        ioName = found->second.second;
+        return true;
+    });
 }
 
 }   // namespace
@@ -845,94 +1135,24 @@ void V8ZForm::BuildDependenciesList()
         V8ZObject* table = new V8ZTable(fDatabase, fTable);
         AddDependency(table);
     }
-    // The object methods go with the form, in a copy as in a duplicate.
+    // Its menu bar (a project form's number is negative).
+    if (VDBMover::sCopyDependencies && fMenuBar != 0) {
+        V8ZObject* bar = new V8ZMBar(fDatabase, fMenuBar < 0 ? -fMenuBar : fMenuBar);
+        if (bar->GetName().IsEmpty())
+            delete bar;   // a number no bar has: nothing to bring
+        else
+            AddDependency(bar);
+    }
+    // The object methods go with the form, in a copy as in a duplicate;
+    // the rest when dependencies are copied.
     IDBResourceStore* store = fDatabase->GetFirstResourceStore();
     VBlobWithPtr stored;
     VIFFLayoutContent document;
     if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, fID, false, stored, nullptr) != 0 ||
         document.ReadLayout(static_cast<const uint8_t*>(stored.GetDataPtr()), stored.GetSize()) != kIFFOkay)
         return;
-    std::vector<int32_t> methods;
-    forms_ForEachObjectMethod(document, [&methods](int32_t& ioMethod) {
-        if (std::find(methods.begin(), methods.end(), ioMethod) == methods.end())
-            methods.push_back(ioMethod);
-    });
-    for (int32_t id : methods) {
-        V8ZObject* method = new V8ZMethod(fDatabase, id);
-        method->SetName(fName);
-        AddDependency(method);
-    }
-    // The entry filters its objects name, when dependencies are copied.
-    if (!VDBMover::sCopyDependencies)
-        return;
-    VRefPtr<VFilterManager> filters = small_Filters(fDatabase);
-    std::vector<int32_t> used;
-    forms_ForEachNamedFilter(document, [&](VString& ioName) {
-        const int32_t id = filters ? filters->FindIndex(ioName) : 0;
-        if (id > 0 && std::find(used.begin(), used.end(), id) == used.end())
-            used.push_back(id);
-        return false;
-    });
-    for (int32_t id : used) {
-        V8ZObject* filter = new V8ZFilter(VString(DBMOVER_SCRAP_KIND_TOOLBOX_FILTER), fDatabase, id);
-        AddDependency(filter);
-    }
-    // And the help tips they show.
-    std::vector<int32_t> tips;
-    forms_ForEachNumberedTip(document, [&tips](int32_t& ioNumber) {
-        if (std::find(tips.begin(), tips.end(), ioNumber) == tips.end())
-            tips.push_back(ioNumber);
-        return false;
-    });
-    for (int32_t number : tips) {
-        V8ZObject* tip = new V8ZTip(fDatabase, number);
-        AddDependency(tip);
-    }
-    // And the choice lists of their entry attributes.
-    std::vector<int32_t> lists;
-    forms_ForEachChoiceList(document, [&lists](int32_t& ioList) {
-        if (std::find(lists.begin(), lists.end(), ioList) == lists.end())
-            lists.push_back(ioList);
-        return false;
-    });
-    for (int32_t number : lists) {
-        V8ZObject* list = new V8ZList(fDatabase, number);
-        if (list->GetName().IsEmpty()) {
-            delete list;   // a number no list has: nothing to bring
-            continue;
-        }
-        AddDependency(list);
-    }
-    // And the library pictures they show.
-    std::vector<int32_t> pictures;
-    forms_ForEachLibraryPicture(document, [&pictures](int32_t& ioNumber, VString&) {
-        if (std::find(pictures.begin(), pictures.end(), ioNumber) == pictures.end())
-            pictures.push_back(ioNumber);
-        return false;
-    });
-    for (int32_t number : pictures) {
-        V8ZObject* picture = new V8ZPict(fDatabase, number);
-        if (picture->GetName().IsEmpty()) {
-            delete picture;   // a number the library lacks: nothing to bring
-            continue;
-        }
-        AddDependency(picture);
-    }
-    // And the style sheets their fonts name.
-    std::vector<int32_t> sheets;
-    forms_ForEachStyleSheet(document, [&sheets](int32_t& ioSheet) {
-        if (std::find(sheets.begin(), sheets.end(), ioSheet) == sheets.end())
-            sheets.push_back(ioSheet);
-        return false;
-    });
-    for (int32_t id : sheets) {
-        V8ZObject* sheet = new V8ZStyleSheet(fDatabase, id);
-        if (sheet->GetName().IsEmpty()) {
-            delete sheet;   // a number no sheet has: nothing to bring
-            continue;
-        }
-        AddDependency(sheet);
-    }
+    forms_CollectDependencies(document, fDatabase, true, fName,
+                              [this](V8ZObject* inObject) { AddDependency(inObject); });
 }
 
 void V8ZForm::ToValueBag(VValueBag& ioBag)
@@ -1136,18 +1356,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     const uint8_t* document = static_cast<const uint8_t*>(fPayload.GetDataPtr()) + parts.fDocumentAt;
     size_t documentSize = parts.fDocumentSize;
     std::vector<uint8_t> rewritten;
-    std::map<int32_t, int32_t> renumbered;
+    forms_Renames renames;
     fWrittenObjectMethods.clear();
     auto undoMethods = [this] {
         for (V8ZObject* method : fWrittenObjectMethods)
             (void)method->UndoSave();
         fWrittenObjectMethods.clear();
     };
-    std::map<std::string, VString> renamed;   // entry filters: source name to target name
-    std::map<int32_t, int32_t> tipNumbers;    // help tips: source number to target number
-    std::map<int32_t, int32_t> sheetNumbers;  // style sheets: source number to target number
-    std::map<int32_t, int32_t> listNumbers;   // choice lists: source number to target number
-    std::map<int32_t, std::pair<int32_t, VString>> pictureNumbers;   // library pictures: number and name
     for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
         if (dependency->IsPicture() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
@@ -1160,12 +1375,10 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            if (dependency->GetID() > 0 &&
-                (dependency->GetID() != dependency->GetSourceID() || dependency->GetName() != dependency->GetSourceName()))
-                pictureNumbers[dependency->GetSourceID()] = {dependency->GetID(), dependency->GetName()};
+            renames.Note(*dependency);
             continue;
         }
-        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList()) &&
+        if ((dependency->IsTip() || dependency->IsStyleSheet() || dependency->IsList() || dependency->IsMenuBar()) &&
             int32_t(dependency->GetActionType()) != mover_action::kNothing) {
             if (!dependency->IsSaved()) {
                 dependency->SetDatabase(target);
@@ -1177,10 +1390,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            std::map<int32_t, int32_t>& numbers =
-                dependency->IsTip() ? tipNumbers : dependency->IsList() ? listNumbers : sheetNumbers;
-            if (dependency->GetID() >= 0 && dependency->GetID() != dependency->GetSourceID())
-                numbers[dependency->GetSourceID()] = dependency->GetID();
+            renames.Note(*dependency);
             continue;
         }
         if (dependency->IsFilter() && int32_t(dependency->GetActionType()) != mover_action::kNothing) {
@@ -1194,14 +1404,20 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
                 if (dependency->IsSaved())
                     fWrittenObjectMethods.push_back(dependency);
             }
-            if (dependency->GetName() != dependency->GetSourceName())
-                renamed[dependency->GetSourceName().ToStdString()] = dependency->GetName();
+            renames.Note(*dependency);
+            continue;
+        }
+        if (dependency->IsField()) {
+            // The field objects show the target's fields of those names.
+            dependency->SetDatabase(target);
+            (void)dependency->SaveData(target, true, false);
+            if (dependency->GetID() > 0)
+                renames.Note(*dependency);
             continue;
         }
         auto* method = dynamic_cast<V8ZMethod*>(dependency);
         if (method == nullptr || int32_t(method->GetActionType()) == mover_action::kNothing)
             continue;
-        const int32_t source = method->GetSourceID();
         if (!method->IsSaved()) {
             if (table > 0 && parts.fTable > 0)
                 method->SetTableNumberInTarget(parts.fTable, table);
@@ -1212,46 +1428,13 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
             }
             fWrittenObjectMethods.push_back(method);
         }
-        renumbered[source] = method->GetID();
+        renames.Note(*method);
     }
-    if (!renumbered.empty() || !renamed.empty() || !tipNumbers.empty() || !sheetNumbers.empty() ||
-        !listNumbers.empty() || !pictureNumbers.empty()) {
+    if (!renames.IsEmpty()) {
         VIFFLayoutContent content;
-        bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
-        if (read) {
-            forms_ForEachObjectMethod(content, [&renumbered](int32_t& ioMethod) {
-                if (const auto found = renumbered.find(ioMethod); found != renumbered.end())
-                    ioMethod = found->second;
-            });
-            forms_ForEachNamedFilter(content, [&renamed](VString& ioName) {
-                const auto found = renamed.find(ioName.ToStdString());
-                if (found == renamed.end())
-                    return false;
-                ioName = found->second;
-                return true;
-            });
-            // A number of the source given its number in the target.
-            auto renumber = [](const auto& inNumbers) {
-                return [&inNumbers](int32_t& ioNumber) {
-                    const auto found = inNumbers.find(ioNumber);
-                    if (found == inNumbers.end())
-                        return false;
-                    ioNumber = found->second;
-                    return true;
-                };
-            };
-            forms_ForEachNumberedTip(content, renumber(tipNumbers));
-            forms_ForEachStyleSheet(content, renumber(sheetNumbers));
-            forms_ForEachChoiceList(content, renumber(listNumbers));
-            forms_ForEachLibraryPicture(content, [&pictureNumbers](int32_t& ioNumber, VString& ioName) {
-                const auto found = pictureNumbers.find(ioNumber);
-                if (found == pictureNumbers.end())
-                    return false;
-                ioNumber = found->second.first;
-                ioName = found->second.second;
-                return true;
-            });
-        }
+        const bool read = content.ReadLayout(document, documentSize) == kIFFOkay;
+        if (read)
+            forms_Rewrite(content, renames);
         if (!read || content.PackFormat(rewritten) != kIFFOkay || rewritten.empty()) {
             undoMethods();
             return false;
@@ -1286,8 +1469,14 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
     VFormList_resource::SetLegacyName(record, name);
     record.formID = id;
     record.methodID = methodID;
-    // The menu bar does not travel: the pasted form has none.
+    // The menu bar that travelled with it (or the target's that stands in)
+    // under its number in the target; none otherwise.
+    const int32_t sourceBar = parts.fRecord.menubarID;
     record.menubarID = 0;
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList())
+        if (sourceBar != 0 && dependency->IsMenuBar() && dependency->GetID() > 0 &&
+            dependency->GetSourceID() == (sourceBar < 0 ? -sourceBar : sourceBar))
+            record.menubarID = sourceBar < 0 ? -dependency->GetID() : dependency->GetID();
     if (!list->AddFormWithLegacyInfo(id, record, nullptr)) {
         // The document goes again: a stored form no list names would be an orphan.
         (void)store->RemoveResource(kFormResourceTypeFO8Z, id);
@@ -2071,3 +2260,687 @@ bool V8ZPict::UndoSave()
 }
 
 }  // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Menu bars
+
+namespace ovak {
+
+namespace {
+
+const VValueBag::StKey kMenuBarElement{"MenuBar"};
+const VValueBag::StKey kMenuCustomData{"CustomData"};
+const VValueBag::StKey kMenuDistantName{"DistantName"};
+
+// The number of the database's menu bar of that name (0: none).
+int32_t mbar_NumberOfName(V8ZDatabase* inDatabase, const VString& inName)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(inDatabase != nullptr ? VMenuList::RetainMenuList(inDatabase) : nullptr);
+    const VString reference = menus ? menus->FindMenuBar(inName) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    return menu ? menu->Get8ZID() : 0;
+}
+
+}   // namespace
+
+V8ZMBar::V8ZMBar(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR), inDatabase, inID)
+{
+    VRefPtr<VMenuList> menus =
+        AdoptRef(inDatabase != nullptr && inID > 0 ? VMenuList::RetainMenuList(inDatabase) : nullptr);
+    const VString reference = menus ? menus->GetTreeMenuRefFrom8ZID(inID) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    if (menu)
+        fName = menu->GetMenuDistantName();
+}
+
+bool V8ZMBar::LoadData(VMoverPayload& outPayload)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(fDatabase != nullptr ? VMenuList::RetainMenuList(fDatabase) : nullptr);
+    const VString reference = menus ? menus->GetTreeMenuRefFrom8ZID(fID) : VString();
+    if (reference.IsEmpty())
+        return false;
+    VValueBag bag;
+    menus->SaveToBag(reference, bag);
+    return bag.GetElements(kMenuBarElement) != nullptr && small_Store(bag, outPayload);
+}
+
+bool V8ZMBar::CheckPayload() const
+{
+    VValueBag bag;
+    const VBagArray* bars = small_BagOf(fPayload, bag) ? bag.GetElements(kMenuBarElement) : nullptr;
+    return bars != nullptr && bars->GetCount() == 1;
+}
+
+bool V8ZMBar::AlreadyExists(V8ZDatabase* inTarget)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inTarget != nullptr ? inTarget : fDatabase));
+    return menus && !menus->FindMenuBar(fName).IsEmpty();
+}
+
+bool V8ZMBar::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inTarget != nullptr ? inTarget : fDatabase));
+    if (!menus)
+        return false;
+    VMenuList* list = menus.Get();
+    outName = mover_UniqueName(fName, kMoverNameLimit_List,
+                               [list](const VString& inName) { return !list->FindMenuBar(inName).IsEmpty(); });
+    return !outName.IsEmpty();
+}
+
+bool V8ZMBar::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+        fID = mbar_NumberOfName(target, fName);
+        return fSaved;
+    }
+    VValueBag bag;
+    if (!CheckPayload() || !small_BagOf(fPayload, bag))
+        return false;
+    if (action == mover_action::kReplace) {
+        // The target's bar of that name goes first, under the menus' lock.
+        VRefPtr<V8ZUserLock> editing = AdoptRef(LoadMenuList(target, false));
+        VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(target));
+        if (!editing || !menus)
+            return false;
+        const VString existing = menus->FindMenuBar(fName);
+        if (!existing.IsEmpty())
+            menus->DeleteMenuBarResource(existing);
+    }
+    // The list is read again as it is stored, and the bar imported under
+    // the menus' design lock.
+    VRefPtr<V8ZUserLock> read = AdoptRef(LoadMenuList(target, true));
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(target));
+    V8ZUserLockManager* locks = target->GetUserLockManager();
+    VRefPtr<V8ZUserLock> lock = AdoptRef(locks != nullptr ? locks->AcquireMenu(0, nullptr) : nullptr);
+    if (!lock || !menus)
+        return false;
+    VString name;
+    if (!GetUniqueName(name, target))
+        return false;
+    VValueBag* bar = bag.GetElements(kMenuBarElement)->GetNth(1);
+    VValueBag* custom = bar->GetUniqueElement(kMenuCustomData);
+    if (custom == nullptr) {
+        VRefPtr<VValueBag> made = AdoptRef(new VValueBag);
+        (void)bar->AddElement(kMenuCustomData, made.Get());
+        custom = bar->GetUniqueElement(kMenuCustomData);
+    }
+    if (custom == nullptr)
+        return false;
+    (void)custom->SetString(kMenuDistantName, name);
+    int32_t number = 0;
+    if (!menus->ImportMenuBar(bag, &number, lock.Get()) || number <= 0)
+        return false;
+    lock = nullptr;
+    (void)ReloadMenuBars(target);
+    fID = number;
+    fName = name;
+    fDatabase = target;
+    fWrittenInto = target;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZMBar::UndoSave()
+{
+    if (!fSaved || fWrittenInto == nullptr)
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fWrittenInto, false));
+    VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(fWrittenInto));
+    const VString reference = menus && lock ? menus->GetTreeMenuRefFrom8ZID(fID) : VString();
+    if (lock && !reference.IsEmpty())
+        menus->DeleteMenuBarResource(reference);
+    lock = nullptr;
+    (void)ReloadMenuBars(fWrittenInto);
+    fSaved = false;
+    fWrittenInto = nullptr;
+    return !reference.IsEmpty();
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Folders
+
+namespace ovak {
+
+namespace {
+
+int32_t folders_GroupKindOf(const V8ZObject& inObject)
+{
+    if (inObject.IsTable())
+        return eGroupObj_Table;
+    if (inObject.IsProjectMethod())
+        return eGroupObj_Method;
+    if (inObject.IsLayout())
+        return eGroupObj_Form;
+    if (inObject.IsFolder())
+        return eGroupObj_Group;
+    return 0;
+}
+
+}   // namespace
+
+V8ZFolder::V8ZFolder(V8ZDatabase* inDatabase, int32_t inID)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_FOLDER), inDatabase, inID)
+{
+    GroupMgr* groups = inDatabase != nullptr ? GroupMgr::GetGroupManager(inDatabase) : nullptr;
+    if (Object8ZGroup* group = groups != nullptr && inID > 0 ? groups->GetGroup(inID) : nullptr)
+        fName = group->GetName();
+}
+
+bool V8ZFolder::LoadData(VMoverPayload& outPayload)
+{
+    if (fDatabase == nullptr)
+        return false;
+    VValueBag bag;
+    (void)bag.SetLong(MoverBagKeys::id, fID);
+    (void)bag.SetString(MoverBagKeys::name, fName);
+    return small_Store(bag, outPayload);
+}
+
+bool V8ZFolder::CheckPayload() const
+{
+    VValueBag bag;
+    return small_BagOf(fPayload, bag);
+}
+
+bool V8ZFolder::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    GroupMgr* groups = target != nullptr && !target->IsProject() ? GroupMgr::GetGroupManager(target) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->FindGroupByName(fName) : nullptr;
+    return group != nullptr && group->GetID() == fID;
+}
+
+bool V8ZFolder::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    GroupMgr* groups = target != nullptr && !target->IsProject() ? GroupMgr::GetGroupManager(target) : nullptr;
+    outName.Clear();
+    if (groups != nullptr)
+        (void)groups->GetUniqueName(eGroupObj_Group, fName, outName);
+    return !outName.IsEmpty();
+}
+
+bool V8ZFolder::CheckDependencies() const
+{
+    GroupMgr* groups = fDatabase != nullptr && !fDatabase->IsProject() ? GroupMgr::GetGroupManager(fDatabase) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->GetGroup(fID) : nullptr;
+    return VDBMover::sCopyDependencies && group != nullptr && group->GetCount() > 0;
+}
+
+void V8ZFolder::BuildDependenciesList()
+{
+    GroupMgr* groups = fDatabase != nullptr && !fDatabase->IsProject() ? GroupMgr::GetGroupManager(fDatabase) : nullptr;
+    Object8ZGroup* group = groups != nullptr ? groups->GetGroup(fID) : nullptr;
+    if (group == nullptr || group->GetCount() == 0)
+        return;
+    GetOrCreateDependencies();
+    // Tables first, then forms, project methods and folders.
+    for (int32_t kind :
+         {int32_t(eGroupObj_Table), int32_t(eGroupObj_Form), int32_t(eGroupObj_Method), int32_t(eGroupObj_Group)}) {
+        const Object8ZList* list = group->GetList(kind);
+        std::vector<Object8Z*> members;
+        if (list != nullptr)
+            list->GetObjects(members);
+        for (Object8Z* member : members) {
+            if (member == nullptr || member->GetObjType() != kind)
+                continue;
+            V8ZObject* object = nullptr;
+            switch (kind) {
+                case eGroupObj_Table:
+                    object = new V8ZTable(fDatabase, member->GetID());
+                    break;
+                case eGroupObj_Form:
+                    object = new V8ZForm(fDatabase, member->GetID());
+                    break;
+                case eGroupObj_Method:
+                    object = new V8ZProjectMethod(fDatabase, member->GetID());
+                    break;
+                default:
+                    if (member->GetID() == fID)
+                        continue;
+                    object = new V8ZFolder(fDatabase, member->GetID());
+                    break;
+            }
+            object->SetParentFolder(this);
+            AddDependency(object);
+        }
+    }
+}
+
+bool V8ZFolder::SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fPayload.IsEmpty() || fSaved)
+        return fSaved;
+    VValueBag bag;
+    if (!small_BagOf(fPayload, bag))
+        return false;
+    fID = 0;
+    (void)bag.GetLong(MoverBagKeys::id, fID);
+    if (fName.IsEmpty())
+        (void)bag.GetString(MoverBagKeys::name, fName);
+    // No folder is made in the target: the folder keeps its number, and
+    // what it holds is filed in the target's folder of that number when
+    // that folder has its name.
+    fDatabase = target;
+    fSaved = true;
+    mover_FileInParentFolder(target, *this);
+    // Its sub-folders now; the rest comes with the passes of their kinds.
+    for (V8ZObject* dependency : fDependencies != nullptr ? *fDependencies : V8ZObjectList()) {
+        if (dependency == nullptr || (!inWithDependencies && !dependency->IsFolder()))
+            continue;
+        dependency->SetDatabase(target);
+        (void)dependency->SaveData(target, inWithDependencies, false);
+    }
+    return true;
+}
+
+void mover_FileInParentFolder(V8ZDatabase* inTarget, V8ZObject& inSaved)
+{
+    V8ZObject* folder = inSaved.GetParentFolder();
+    const int32_t kind = folders_GroupKindOf(inSaved);
+    GroupMgr* groups = inTarget != nullptr && !inTarget->IsProject() ? GroupMgr::GetGroupManager(inTarget) : nullptr;
+    if (folder == nullptr || kind == 0 || groups == nullptr || inSaved.GetID() <= 0)
+        return;
+    Object8ZGroup* group = groups->GetGroup(folder->GetID());
+    if (group == nullptr || group->GetName() != folder->GetName())
+        return;
+    if (kind == eGroupObj_Group && inSaved.GetID() == group->GetID())
+        return;
+    Object8Z* object = groups->GetObjFromObjType(kind, inSaved.GetID());
+    if (object == nullptr) {
+        // The manager learns of the object the paste just made.
+        if (kind == eGroupObj_Method) {
+            groups->AddMethod(inSaved.GetID(), false);
+        } else if (kind == eGroupObj_Table) {
+            groups->AddTable(int16_t(inSaved.GetID()));
+        } else if (const auto* form = dynamic_cast<const V8ZForm*>(&inSaved)) {
+            VDB8ZTableProxy* table =
+                form->GetTableNumber() > 0 ? inTarget->GetCritHandle(short(form->GetTableNumber())) : nullptr;
+            if (table != nullptr)
+                groups->AddTableForm(table, inSaved.GetID(), false);
+            else if (form->GetTableNumber() <= 0)
+                groups->AddProjectForm(inSaved.GetID(), false);
+        }
+        object = groups->GetObjFromObjType(kind, inSaved.GetID());
+    }
+    if (object != nullptr && object != group)
+        (void)groups->Group(object, group, false, true, false);
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Fields
+
+namespace ovak {
+
+V8ZField::V8ZField(V8ZDatabase* inDatabase, int32_t inTable, int32_t inField)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_FIELD), inDatabase, inField), fTable(inTable), fSourceTable(inTable)
+{
+    VDB8ZTableProxy* table = inDatabase != nullptr && inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr;
+    if (table != nullptr && inField > 0 && inField <= table->GetFieldCount())
+        fName = kinds_DecoratedFieldName(table, int16_t(inField));
+}
+
+void V8ZField::ToValueBag(VValueBag& ioBag)
+{
+    V8ZObject::ToValueBag(ioBag);
+    (void)ioBag.SetLong(MoverBagKeys::table_id, fTable);
+}
+
+void V8ZField::FromValueBag(const VValueBag& inBag)
+{
+    V8ZObject::FromValueBag(inBag);
+    fTable = 0;
+    (void)inBag.GetLong(MoverBagKeys::table_id, fTable);
+    fSourceTable = fTable;
+}
+
+bool V8ZField::AlreadyExists(V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    VString table, field;
+    if (target == nullptr || !kinds_SplitDecorated(fName, table, field))
+        return false;
+    const short number = target->FindTableNoByName(table);
+    VDB8ZTableProxy* proxy = number > 0 ? target->GetCritHandle(number) : nullptr;
+    return proxy != nullptr && proxy->FindFieldNoByName(field) > 0;
+}
+
+bool V8ZField::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    VString tableName, fieldName;
+    if (target == nullptr || int32_t(fActionType) == mover_action::kNothing ||
+        !kinds_SplitDecorated(fName, tableName, fieldName))
+        return false;
+    const short table = target->FindTableNoByName(tableName);
+    VDB8ZTableProxy* proxy = table > 0 ? target->GetCritHandle(table) : nullptr;
+    if (proxy == nullptr || proxy->GetFieldCount() < 1)
+        return false;
+    short field = proxy->FindFieldNoByName(fieldName);
+    if (field <= 0)
+        field = fID > 0 && fID <= proxy->GetFieldCount() ? short(fID) : proxy->GetFieldCount();
+    fTable = table;
+    fID = field;
+    fDatabase = target;
+    // Nothing was written: the target's field stands in.
+    return false;
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Picture files of the Resources folder
+
+namespace ovak {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Files larger than this are not carried through the pasteboard.
+constexpr uintmax_t kMaxPictureFileBytes = 64u * 1024u * 1024u;
+
+// Whether something (a link included) is at that path.
+bool pictfile_Exists(const fs::path& inPath)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(inPath, error));
+}
+
+bool pictfile_Inside(const fs::path& inRoot, const fs::path& inPath)
+{
+    const fs::path relative = inPath.lexically_relative(inRoot);
+    return !relative.empty() && *relative.begin() != fs::path("..");
+}
+
+}   // namespace
+
+V8ZPictureFile::V8ZPictureFile(V8ZDatabase* inDatabase, const VString& inPath)
+    : V8ZObject(VString(DBMOVER_SCRAP_KIND_PICTURE_FILE), inDatabase, 0)
+{
+    fAttributes = 1;   // the picture kind: a file of the Resources folder
+    std::string relative;
+    if (NormalisePath(inPath, relative))
+        fName = VString(relative.c_str());
+}
+
+bool V8ZPictureFile::NormalisePath(const VString& inPath, std::string& outRelative)
+{
+    outRelative.clear();
+    std::string path = inPath.ToStdString();
+    if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos)
+        return false;
+    if (path.find('/') == std::string::npos)
+        std::replace(path.begin(), path.end(), ':', '/');
+    while (!path.empty() && path[0] == '/')
+        path.erase(0, 1);
+    const fs::path normal = fs::path(path).lexically_normal();
+    if (normal.empty() || normal.is_absolute() || !normal.has_filename())
+        return false;
+    for (const fs::path& part : normal)
+        if (part == fs::path(".."))
+            return false;
+    outRelative = normal.generic_string();
+    return !outRelative.empty() && outRelative != ".";
+}
+
+bool V8ZPictureFile::ResolvePath(V8ZDatabase* inDatabase, const VString& inPath, bool inCreateFolder,
+                                 std::string& outFile)
+{
+    outFile.clear();
+    std::string relative;
+    if (inDatabase == nullptr || !NormalisePath(inPath, relative))
+        return false;
+    VRefPtr<VFolder> folder = AdoptRef(inDatabase->RetainResourcesFolder());
+    if (!folder)
+        return false;
+    std::error_code error;
+    const fs::path given(folder->GetPath().GetPath().ToStdString());
+    if (inCreateFolder)
+        fs::create_directories(given, error);
+    const fs::path root = fs::canonical(given, error);
+    if (error)
+        return false;
+    const fs::path file = root / relative;
+    // The deepest part of the path that exists, links followed, must be
+    // inside the folder; what is made below it will be too.
+    fs::path existing = file;
+    while (!existing.empty() && existing != root && !pictfile_Exists(existing))
+        existing = existing.parent_path();
+    const fs::path resolved = fs::canonical(existing, error);
+    if (error || (resolved != root && !pictfile_Inside(root, resolved)))
+        return false;
+    if (pictfile_Exists(file)) {
+        const fs::path target = fs::canonical(file, error);
+        if (error || !pictfile_Inside(root, target))
+            return false;
+    }
+    outFile = file.string();
+    return true;
+}
+
+bool V8ZPictureFile::LoadData(VMoverPayload& outPayload)
+{
+    std::string file;
+    std::error_code error;
+    if (!ResolvePath(fDatabase, fName, false, file) || !fs::is_regular_file(file, error))
+        return false;
+    const uintmax_t size = fs::file_size(file, error);
+    if (error || size == 0 || size > kMaxPictureFileBytes)
+        return false;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes(static_cast<size_t>(size));
+    if (!in.read(bytes.data(), std::streamsize(bytes.size())))
+        return false;
+    return outPayload.AddData(bytes.data(), bytes.size());
+}
+
+bool V8ZPictureFile::CheckPayload() const
+{
+    std::string relative;
+    return !fPayload.IsEmpty() && NormalisePath(fName, relative);
+}
+
+bool V8ZPictureFile::AlreadyExists(V8ZDatabase* inTarget)
+{
+    std::string file;
+    return ResolvePath(inTarget != nullptr ? inTarget : fDatabase, fName, false, file) && pictfile_Exists(file);
+}
+
+bool V8ZPictureFile::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
+{
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    std::string relative;
+    if (!NormalisePath(fName, relative))
+        return false;
+    const fs::path path(relative);
+    auto taken = [target](const std::string& inRelative) {
+        std::string file;
+        return !ResolvePath(target, VString(inRelative.c_str()), false, file) || pictfile_Exists(file);
+    };
+    if (!taken(relative)) {
+        outName = VString(relative.c_str());
+        return true;
+    }
+    // "Images/logo.png" becomes "Images/logo1.png", then "Images/logo2.png"...
+    const std::string folder = path.has_parent_path() ? path.parent_path().generic_string() + "/" : std::string();
+    for (int32_t n = 1; n < 100000; ++n) {
+        const std::string candidate = folder + path.stem().string() + std::to_string(n) + path.extension().string();
+        if (!taken(candidate)) {
+            outName = VString(candidate.c_str());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool V8ZPictureFile::SaveData(V8ZDatabase* inTarget, bool, bool)
+{
+    const int32_t action = int32_t(fActionType);
+    if (action == mover_action::kNothing)
+        return false;
+    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
+    if (target == nullptr || fSaved || fPayload.IsEmpty())
+        return fSaved;
+    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged)
+        return fSaved;   // the target's file of that path stands in
+    if (!CheckPayload())
+        return false;
+    VString name = fName;
+    if (action != mover_action::kReplace && !GetUniqueName(name, target))
+        return false;
+    std::string file;
+    if (!ResolvePath(target, name, true, file))
+        return false;
+    std::error_code error;
+    const bool existed = pictfile_Exists(file);
+    fs::create_directories(fs::path(file).parent_path(), error);
+    // The folders made must not have let the path out either.
+    std::string checked;
+    if (error || !ResolvePath(target, name, false, checked) || checked != file)
+        return false;
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        if (!out.write(static_cast<const char*>(fPayload.GetDataPtr()), std::streamsize(fPayload.GetDataSize())))
+            return false;
+    }
+    fName = name;
+    fDatabase = target;
+    fWrittenFile = existed ? std::string() : file;
+    fPayload.Clear();
+    fSaved = true;
+    return true;
+}
+
+bool V8ZPictureFile::UndoSave()
+{
+    if (!fSaved || fWrittenFile.empty())
+        return false;
+    std::error_code error;
+    const bool removed = fs::remove(fWrittenFile, error);
+    fSaved = false;
+    fWrittenFile.clear();
+    return removed;
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// Form objects copied and pasted in the form editors
+
+namespace ovak {
+
+void mover_CollectLayoutDependencies(const std::vector<::LayoutObject*>& inObjects, V8ZDatabase* inDatabase,
+                                     V8ZObjectList& ioList)
+{
+    if (inDatabase == nullptr || inObjects.empty())
+        return;
+    // Their object methods travel inside the copied objects themselves.
+    forms_CollectDependencies(forms_Chains(inObjects), inDatabase, false, VString(),
+                              [&ioList](V8ZObject* inObject) { (void)ioList.AddOnce(inObject); });
+}
+
+void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8ZObject*>& inSaved)
+{
+    if (inFirst == nullptr)
+        return;
+    forms_Renames renames;
+    for (const V8ZObject* object : inSaved)
+        renames.Note(*object);
+    if (!renames.IsEmpty())
+        forms_Rewrite(forms_Chains(inFirst), renames);
+}
+
+}   // namespace ovak
+
+// ---------------------------------------------------------------------------
+// The target's names for the transfer dialog
+
+namespace ovak {
+
+namespace {
+
+// Every file held in a sub-folder of inFolder, at any depth, named by its
+// path relative to inResources.
+void names_PictureFiles(const std::filesystem::path& inResources, const std::filesystem::path& inFolder,
+                        std::vector<VString>& ioNames)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(inFolder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory(error) || it->is_symlink(error))
+            continue;
+        for (std::filesystem::recursive_directory_iterator file(it->path(), error), last; !error && file != last;
+             file.increment(error)) {
+            if (file->is_regular_file(error) && !file->is_symlink(error))
+                ioNames.emplace_back(file->path().lexically_relative(inResources).generic_string().c_str());
+        }
+    }
+}
+
+}   // namespace
+
+void mover_CollectTargetNames(V8ZDatabase* inDatabase, VMoverTargetNames& outNames)
+{
+    outNames = VMoverTargetNames();
+    if (inDatabase == nullptr)
+        return;
+    if (VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(inDatabase)))
+        for (const auto& [number, name] : lists->GetLists())
+            outNames.fLists.push_back(name);
+    if (auto sheets = sheets_Manager(inDatabase))
+        for (const auto& [id, sheet] : sheets->GetStyleSheets())
+            outNames.fStyleSheets.push_back(sheet->GetName());
+    if (VRefPtr<VFilterManager> filters = small_Filters(inDatabase)) {
+        VFilterMap map;
+        filters->RetainFilters(map);
+        for (const auto& [id, filter] : map)
+            outNames.fFilters.push_back(filter->GetName());
+    }
+    if (!inDatabase->IsProject()) {
+        VPictureLibrary library(inDatabase);
+        for (const VRefPtr<VPictureLibraryEntry>& entry : library.GetEntryList())
+            outNames.fPictures.push_back(entry->GetName());
+    }
+    if (auto* application = dynamic_cast<V8ZDatabase_application*>(inDatabase)) {
+        St8ZFolderDatabase folders;
+        Make8ZFolderDatabase(application, folders);
+        VRefPtr<VFolder> resources = AdoptRef(Retain8ZFolder(eFolder_DatabaseResources, false, &folders));
+        if (resources && resources->Exists()) {
+            const std::filesystem::path root(resources->GetPath().GetPath().ToStdString());
+            names_PictureFiles(root, root / "Images", outNames.fPictureFiles);
+        }
+    }
+    if (VRefPtr<VTipsManager> tips = small_Tips(inDatabase)) {
+        std::vector<int32_t> numbers;
+        tips->DoGetOldTipsList(outNames.fTips, numbers);
+    }
+    if (VRefPtr<VMenuList> menus = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
+        outNames.fMenuBars = menus->GetMenuBarNames();
+    for (short table = 1; table > 0 && table <= inDatabase->GetLastTableNo(); ++table) {
+        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(table);
+        if (proxy == nullptr || proxy->IsTrashed())
+            continue;
+        VString name;
+        VDB8ZTableProxy::GetName(proxy, name);
+        if (!name.IsEmpty())
+            outNames.fTables.push_back(name);
+    }
+}
+
+}   // namespace ovak

@@ -8,10 +8,12 @@
 #pragma once
 
 #include <map>
+#include <string>
 #include <utility>
 
 #include "conversion/transfer/V8ZObject.h"
 
+class LayoutObject;
 class V8ZTokens;
 
 namespace ovak {
@@ -156,6 +158,25 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A menu bar: the bar and the menus its items open, as the menu list packs
+// them, in the payload. Pasted, it is imported under a unique name (or
+// replaces, or stands in for, the target's bar of that name).
+class V8ZMBar : public V8ZObject {
+public:
+    V8ZMBar(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool IsMenuBar() const override { return true; }
+
+private:
+    V8ZDatabase* fWrittenInto = nullptr;
+};
+
 // A form of a binary database: its list record, its stored document and
 // its comment. Pasted, it goes into the target table of the same name (a
 // project form when the target has none) under a unique name.
@@ -250,6 +271,86 @@ private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
 
+// A folder of the Explorer (a group of the group manager): its number and
+// name in the payload, and the tables, forms, project methods and folders
+// it holds as its dependencies, which the paste files into the target's
+// folder of that number when the target has one of that name (no folder
+// is created in the target: the others go to the top level).
+class V8ZFolder : public V8ZObject {
+public:
+    V8ZFolder(V8ZDatabase* inDatabase, int32_t inID);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool CanDisplayDependencies() const override { return true; }
+    bool CheckDependencies() const override;
+    void BuildDependenciesList() override;
+    bool IsFolder() const override { return true; }
+    bool CanBeUsedByGroupManager() const override { return true; }
+};
+
+// Files a saved table, form, project method or folder into the target's
+// folder that its parent folder names, when the target has a folder of
+// that number and name.
+void mover_FileInParentFolder(V8ZDatabase* inTarget, V8ZObject& inSaved);
+
+// A field of a table, named "[Table]Field": it travels with the form
+// objects that show it, and the target's field of those names stands in
+// for it (nothing is written). Without a field of that name, the target
+// table's field of the same number does, or its last field.
+class V8ZField : public V8ZObject {
+public:
+    V8ZField(V8ZDatabase* inDatabase, int32_t inTable, int32_t inField);
+    void ToValueBag(VValueBag& ioBag) override;
+    void FromValueBag(const VValueBag& inBag) override;
+    bool LoadData(VMoverPayload&) override { return false; }
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase*) override
+    {
+        outName = fName;
+        return !outName.IsEmpty();
+    }
+    bool IsField() const override { return true; }
+    int32_t GetTableNumber() const { return fTable; }
+    int32_t GetSourceTable() const { return fSourceTable; }
+
+private:
+    int32_t fTable = 0;
+    int32_t fSourceTable = 0;
+};
+
+// A picture file of the database's Resources folder, named by its path
+// inside that folder: the file's bytes in the payload. The path is
+// normalised, and a file outside the Resources folder (through "..", a
+// full path or a link) is neither read in the source nor written in the
+// target.
+class V8ZPictureFile : public V8ZObject {
+public:
+    V8ZPictureFile(V8ZDatabase* inDatabase, const VString& inPath);
+    bool LoadData(VMoverPayload& outPayload) override;
+    bool SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool inFromSameDatabase) override;
+    bool AlreadyExists(V8ZDatabase* inTarget) override;
+    bool GetUniqueName(VString& outName, V8ZDatabase* inTarget) override;
+    bool CheckPayload() const override;
+    bool UndoSave() override;
+    bool IsPicture() const override { return true; }
+
+    // The normalised form of a path inside a Resources folder ("/" between
+    // its parts; ":" accepted as the legacy separator); false for a path
+    // that is empty, full, or climbs out with "..".
+    static bool NormalisePath(const VString& inPath, std::string& outRelative);
+    // The file of that path in the database's Resources folder (created
+    // when inCreateFolder); false when the path or a link on the way
+    // leaves the folder.
+    static bool ResolvePath(V8ZDatabase* inDatabase, const VString& inPath, bool inCreateFolder, std::string& outFile);
+
+private:
+    std::string fWrittenFile;   // the file the last save created
+};
+
 // A help tip: its name and text as a bag in the payload.
 class V8ZTip : public V8ZObject {
 public:
@@ -265,6 +366,23 @@ public:
 private:
     V8ZDatabase* fWrittenInto = nullptr;
 };
+
+// The names of a database's design objects of the kinds that can stand in
+// for pasted ones, for the transfer dialog (each list as the database
+// gives it; duplicates possible).
+struct VMoverTargetNames {
+    std::vector<VString> fLists, fStyleSheets, fFilters, fPictures, fPictureFiles, fTips, fMenuBars, fTables;
+};
+void mover_CollectTargetNames(V8ZDatabase* inDatabase, VMoverTargetNames& outNames);
+
+// Form objects copied in a form editor: the design objects they use
+// (filters, display formats, tips, choice lists, library pictures, style
+// sheets of inDatabase) appended once each to ioList; and, after those
+// were saved in a target (or stood in for by its own), the pasted chain
+// pointed at their numbers and names there.
+void mover_CollectLayoutDependencies(const std::vector<::LayoutObject*>& inObjects, V8ZDatabase* inDatabase,
+                                     V8ZObjectList& ioList);
+void mover_RewriteLayoutReferences(::LayoutObject* inFirst, const std::vector<V8ZObject*>& inSaved);
 
 // The choice list manager of a database (retained), or null.
 VEnumManager* mover_RetainListManager(V8ZDatabase* inDatabase);

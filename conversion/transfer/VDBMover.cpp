@@ -7,12 +7,16 @@
 #include <unistd.h>
 
 #include <functional>
+#include <set>
 
 #include "conversion/legacy/VDBMoverPrefs.h"
 #include "conversion/transfer/V8ZObjectKinds.h"
+#include "conversion/transfer/VDBMoverDelegate.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -25,6 +29,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VScrap.h"
 #include "platform/ipc/VTask.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -70,7 +75,8 @@ void mover_ForEach(V8ZObjectList& inList, const std::function<void(V8ZObject&)>&
 bool mover_AnyConflict(V8ZDatabase* inDatabase, V8ZObjectList& inList)
 {
     for (V8ZObject* object : inList) {
-        if (object->AlreadyExists(inDatabase))
+        // A field that the target has is what the objects showing it want.
+        if (!object->IsField() && object->AlreadyExists(inDatabase))
             return true;
         if (object->GetDependencies() != nullptr && object->CanDisplayDependencies() &&
             mover_AnyConflict(inDatabase, *object->GetDependencies()))
@@ -114,10 +120,20 @@ void VDBMover::Init(V8ZDatabase* inHost)
     if (sList == nullptr)
         sList = new V8ZObjectList;
     VDBMoverPrefs::Init(inHost);
+    ::VIFFLayoutContent::TransferHooks hooks;
+    hooks.fCopyDependencies = [](::VIFFLayoutContent& ioDocument, VScrap& ioScrap, bool inSelectedOnly) {
+        (void)DoCopyLayoutObjectDependencies(ioDocument, &ioScrap, inSelectedOnly);
+    };
+    hooks.fPasteDependencies = [](::VIFFLayoutContent& ioDocument, ::LayoutObject* inFirst, const VScrap& inScrap) {
+        (void)DoPasteLayoutObjectDependencies(ioDocument, inFirst, &inScrap);
+        return !VDBMoverDelegate::WasCanceled();
+    };
+    ::VIFFLayoutContent::SetTransferHooks(hooks);
 }
 
 void VDBMover::DeInit()
 {
+    ::VIFFLayoutContent::SetTransferHooks({});
     _ClearLists();
     V8ZObjectList* list = sList;
     sList = nullptr;
@@ -181,6 +197,14 @@ V8ZObject* VDBMover::NewObject(const VString& inKind, V8ZDatabase* inDatabase, i
         return new V8ZStyleSheet(database, inID);
     if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE))
         return new V8ZPict(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR))
+        return new V8ZMBar(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_FOLDER))
+        return new V8ZFolder(database, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_FIELD))
+        return new V8ZField(database, 0, inID);
+    if (inKind == VString(DBMOVER_SCRAP_KIND_PICTURE_FILE))
+        return new V8ZPictureFile(database, VString());
     return nullptr;
 }
 
@@ -263,6 +287,150 @@ void VDBMover::SetDefaultActionType(V8ZObject& ioObject)
     ioObject.SetActionType(type);
 }
 
+ActionType VDBMover::GetDefaultActionType(const V8ZObject& inObject, bool inExists, bool inNotHandled)
+{
+    // The preferences' defaults when there are none.
+    const VDBMoverPrefs* prefs = VDBMoverPrefs::fPrefsInstance;
+    auto pref = [prefs](ActionType VDBMoverPrefs::*inMember, int32_t inDefault) {
+        return prefs != nullptr ? int32_t(prefs->*inMember) : inDefault;
+    };
+    int32_t base = mover_action::kCopy;
+    if (inObject.IsList())
+        base = pref(&VDBMoverPrefs::fListsAction, mover_action::kCopy);
+    else if (inObject.IsStyleSheet())
+        base = pref(&VDBMoverPrefs::fStyleSheetsAction, mover_action::kCopy);
+    else if (inObject.IsFilter() || inObject.IsFormat())
+        base = pref(&VDBMoverPrefs::fFiltersAction, mover_action::kCopy);
+    else if (inObject.IsPicture())
+        base = pref(&VDBMoverPrefs::fPicturesAction, mover_action::kCopy);
+    else if (inObject.IsTip())
+        base = pref(&VDBMoverPrefs::fTipsAction, mover_action::kCopy);
+    else if (inObject.IsMenuBar())
+        base = pref(&VDBMoverPrefs::fMenuBarsAction, mover_action::kCopy);
+    else if (inObject.IsTable())
+        base = pref(&VDBMoverPrefs::fTablesAction, mover_action::kUseExisting);
+    else if (inObject.IsLayout())
+        base = pref(&VDBMoverPrefs::fFormsAction, mover_action::kCopy);
+    else if (inObject.IsScript() || inObject.IsFolder() || inObject.IsField())
+        base = mover_action::kCopy;
+    else
+        base = inObject.IsProjectMethod() ? mover_action::kReplace : mover_action::kCopy;
+    if (inNotHandled)
+        return ActionType(mover_action::kUseExisting);
+    if (base == mover_action::kReplace && !inExists)
+        return ActionType(mover_action::kCopy);
+    if (inObject.IsTable() && base >= mover_action::kUseLogged)
+        base -= 2;
+    return ActionType(base);
+}
+
+namespace {
+
+// The objects the transfer dialog shows, each once, in order: object
+// methods, triggers and fields go with their owners (copied) and are not
+// shown, folders are not shown.
+void mover_GetFlatObjectList(V8ZDatabase* inDatabase, V8ZObjectList& inList, V8ZObjectList& ioFlat, bool inUseDefaults)
+{
+    for (V8ZObject* object : inList) {
+        bool listed = false;
+        for (V8ZObject* other : ioFlat)
+            if (other == object || *other == *object)
+                listed = true;
+        if (!listed) {
+            if (object->IsScript() || object->IsTrigger() || object->IsField()) {
+                object->SetActionType(ActionType(mover_action::kCopy));
+            } else {
+                if (inUseDefaults || !object->AlreadyExists(inDatabase))
+                    VDBMover::SetDefaultActionType(*object);
+                else
+                    object->SetActionType(ActionType(mover_action::kUseExisting));
+                if (!object->IsFolder())
+                    ioFlat.push_back(object);
+            }
+        }
+        if (object->GetDependencies() != nullptr && object->CanDisplayDependencies())
+            mover_GetFlatObjectList(inDatabase, *object->GetDependencies(), ioFlat, inUseDefaults);
+    }
+}
+
+// The dependencies that only objects the paste does not write lead to
+// (the target's own object stands in for their owner) are not pasted:
+// nothing would use them, and each paste would add another copy. With
+// inOnlyHidden, only the kinds the transfer dialog does not show (object
+// methods, triggers, fields) are dropped; the others keep the choice made
+// in the dialog.
+void mover_DropUnusedDependencies(V8ZObjectList& inList, bool inOnlyHidden)
+{
+    std::set<V8ZObject*> used(inList.begin(), inList.end());
+    std::function<void(V8ZObject&)> use = [&](V8ZObject& inOwner) {
+        if (!mover_IsWriting(int32_t(inOwner.GetActionType())) || inOwner.GetDependencies() == nullptr)
+            return;
+        for (V8ZObject* dependency : *inOwner.GetDependencies())
+            if (used.insert(dependency).second)
+                use(*dependency);
+    };
+    for (V8ZObject* object : inList)
+        use(*object);
+    mover_ForEach(inList, [&used, inOnlyHidden](V8ZObject& ioObject) {
+        if (used.count(&ioObject) != 0)
+            return;
+        if (inOnlyHidden && !ioObject.IsScript() && !ioObject.IsTrigger() && !ioObject.IsField())
+            return;
+        ioObject.SetActionType(ActionType(mover_action::kNothing));
+    });
+}
+
+}   // namespace
+
+bool VDBMover::_DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& inBag, bool inFromStandardLibrary)
+{
+    VDBMoverDelegate::SetCanceled(false);
+    if (!IsCopyAllowed(inDatabase, inBag)) {
+        mover_DoNotHandleDependencies(*sList, nullptr);
+        return true;
+    }
+    // Pasting folders is confirmed first.
+    if (_GetCountForKind(*sList, VString(DBMOVER_SCRAP_KIND_FOLDER), true) > 0) {
+        VString question;
+        gs(question, 682, 17);
+        if (question.IsEmpty())
+            question = VString("The pasted objects include folders. Paste them?");
+        if (!daccord(nullptr, question, VString()))
+            return false;
+    }
+    if (!sShowDependencies)
+        return true;
+    const bool always = VDBMoverPrefs::fPrefsInstance != nullptr && VDBMoverPrefs::fPrefsInstance->fAlwaysShowDialog;
+    if (!always && !mover_AnyConflict(inDatabase, *sList))
+        return true;
+    V8ZObjectList flat;
+    mover_GetFlatObjectList(inDatabase, *sList, flat, inFromStandardLibrary);
+    if (flat.empty() || inFromStandardLibrary)
+        return true;
+    bool made = false;
+    VValueBag bag(inBag);
+    const bool validated = VDBMoverDelegate::Show(inDatabase, &flat, &bag, &made);
+    if (!made) {
+        // No dialog to ask (the application has no built-in forms): an
+        // object the target lacks is copied, one it has takes its kind's
+        // default.
+        mover_ForEach(*sList, [inDatabase](V8ZObject& ioObject) {
+            if (ioObject.IsScript() || ioObject.IsTrigger() || ioObject.IsField())
+                ioObject.SetActionType(ActionType(mover_action::kCopy));
+            else if (ioObject.AlreadyExists(inDatabase))
+                SetDefaultActionType(ioObject);
+            else
+                ioObject.SetActionType(ActionType(mover_action::kCopy));
+        });
+        mover_DropUnusedDependencies(*sList, false);
+        return true;
+    }
+    VDBMoverDelegate::SetCanceled(!validated);
+    if (validated)
+        mover_DropUnusedDependencies(*sList, true);
+    return validated;
+}
+
 // ---------------------------------------------------------------------------
 // Copy
 
@@ -329,18 +497,22 @@ bool VDBMover::DoPasteObjects(V8ZDatabase* inDatabase, VScrap* inScrap, V8ZObjec
         return false;
     sList->FromValueBag(bag);
     sList->GetData(&scrap);
+    // What a folder holds is filed in it.
+    mover_ForEach(*sList, [](V8ZObject& ioObject) {
+        if (!ioObject.IsFolder() || ioObject.GetDependencies() == nullptr)
+            return;
+        for (V8ZObject* member : *ioObject.GetDependencies())
+            if (member->GetParentFolder() == nullptr && member->CanBeUsedByGroupManager())
+                member->SetParentFolder(&ioObject);
+    });
 
-    // The action types. Without a transfer dialog to ask, an object the
-    // target lacks is copied and one it has takes its kind's default.
-    if (!IsCopyAllowed(inDatabase, bag)) {
-        mover_DoNotHandleDependencies(*sList, nullptr);
-    } else if (sShowDependencies && mover_AnyConflict(inDatabase, *sList)) {
-        mover_ForEach(*sList, [inDatabase](V8ZObject& ioObject) {
-            if (ioObject.IsScript() || ioObject.IsTrigger() || ioObject.IsField())
-                ioObject.SetActionType(ActionType(mover_action::kCopy));
-            else if (ioObject.AlreadyExists(inDatabase))
-                SetDefaultActionType(ioObject);
-        });
+    if (!_DisplayDependencies(inDatabase, bag, false)) {
+        if (OpenLog(inDatabase)) {
+            std::fputs("\t* The paste was cancelled: nothing was saved.\n", sLogFile);
+            CloseLog();
+        }
+        _End();
+        return false;
     }
     mover_SetParentObject(*sList, inParent);
 
@@ -433,8 +605,11 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
         const bool hadPayload = !object->GetPayload().IsEmpty();
         object->SetDatabase(inDatabase);
         const bool result = object->SaveData(inDatabase, inWithDependencies, inSameDatabase);
-        if (!wasSaved && object->IsSaved())
+        if (!wasSaved && object->IsSaved()) {
             ioSaved.push_back(object);
+            if (!object->IsFolder())
+                mover_FileInParentFolder(inDatabase, *object);
+        }
         // A payload that should have been written and was not fails the
         // paste (a trigger is written by its table's save).
         if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())) && !object->IsTrigger())
@@ -449,6 +624,99 @@ bool VDBMover::_PasteObjectsKind(V8ZObjectList& inList, V8ZDatabase* inDatabase,
     if (opened)
         CloseLog();
     return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Form objects of the form editors
+
+bool VDBMover::DoCopyLayoutObjectDependencies(::VIFFLayoutContent& inDocument, VScrap* inScrap, bool inSelectedOnly)
+{
+    V8ZDatabase* database = inDocument.GetDatabase();
+    if (database == nullptr || database->IsProject() || !_Begin())
+        return false;
+    std::vector<::LayoutObject*> objects;
+    for (::LayoutObject* o = inDocument.GetFirstObject(inDocument.GetCurrentPage()); o != nullptr;
+         o = o->GetNextObject())
+        if (!inSelectedOnly || o->IsSelected())
+            objects.push_back(o);
+    mover_CollectLayoutDependencies(objects, database, *sList);
+    bool copied = false;
+    if (!sList->empty()) {
+        VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+        VValueBag envelope;
+        sList->ToValueBag(database, envelope);
+        copied = scrap.PutBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope);
+        if (copied)
+            sList->PutData(&scrap);
+    }
+    _End();
+    return copied;
+}
+
+bool VDBMover::DoPasteLayoutObjectDependencies(::VIFFLayoutContent& inDocument, ::LayoutObject* inFirst,
+                                               const VScrap* inScrap)
+{
+    VDBMoverDelegate::SetCanceled(false);
+    V8ZDatabase* database = inDocument.GetDatabase();
+    const VScrap& scrap = inScrap != nullptr ? *inScrap : VScrap::GetPublicScrap();
+    VValueBag bag;
+    if (database == nullptr || database->IsProject() || inFirst == nullptr ||
+        !scrap.GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), bag) || !IsCompatibleApplicationVersion(bag))
+        return false;
+    // Pasted back into their own database, the objects use what is there.
+    if (!IsCopyAllowed(database, bag) || !_Begin())
+        return false;
+    sList->FromValueBag(bag);
+    sList->GetData(&scrap);
+    bool saved = false;
+    if (_DisplayDependencies(database, bag, false)) {
+        // Nothing is written unless every payload that would be written decodes.
+        bool decodes = true;
+        for (V8ZObject* object : *sList)
+            if (mover_IsWriting(int32_t(object->GetActionType())) && !object->GetPayload().IsEmpty() &&
+                !object->CheckPayload())
+                decodes = false;
+        const bool logging = _Logging() && OpenLog(database);
+        std::vector<V8ZObject*> done;
+        bool ok = decodes;
+        for (size_t i = 0; ok && i < sList->size(); ++i) {
+            V8ZObject* object = (*sList)[i];
+            const int32_t oldID = object->GetSourceID();
+            const VString oldName = object->GetName();
+            const bool hadPayload = !object->GetPayload().IsEmpty();
+            object->SetDatabase(database);
+            const bool result = object->SaveData(database, true, false);
+            if (!result && hadPayload && mover_IsWriting(int32_t(object->GetActionType())))
+                ok = false;
+            if (result || object->GetID() > 0) {
+                done.push_back(object);
+                saved = saved || object->IsSaved();
+            }
+            if (logging && (result || object->IsSaved()))
+                (void)LogAction(*object, oldID, &oldName);
+            VTaskMgr::Yield();
+        }
+        if (ok) {
+            mover_RewriteLayoutReferences(inFirst, done);
+        } else {
+            // A save failed or the data is damaged: what the paste wrote is
+            // taken back and the objects are not pasted (they would name
+            // what the target lacks).
+            for (auto it = done.rbegin(); it != done.rend(); ++it)
+                if ((*it)->IsSaved())
+                    (void)(*it)->UndoSave();
+            if (sLogFile != nullptr)
+                std::fputs(decodes ? "\t* A save failed: the objects saved before it were removed again.\n"
+                                   : "\t* The pasted data is damaged: nothing was saved.\n",
+                           sLogFile);
+            VDBMoverDelegate::SetCanceled(true);
+            saved = false;
+        }
+        if (logging)
+            CloseLog();
+    }
+    _End();
+    return saved;
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,9 @@
 #include "platform/core/VProgressIndicator.h"
 #include "toolbox/VRefPtr.h"
 
+class LayoutObject;
+class VIFFLayoutContent;
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -51,6 +54,18 @@ public:
                                                  const std::vector<VString>& inKinds, const std::vector<int32_t>& inIDs,
                                                  V8ZObject* inParent = nullptr);
 
+    // Form objects copied in the binary form editor: the transfer of the
+    // design objects they use (the copied objects of the current page,
+    // the selected ones or all) goes on the scrap beside them; false when
+    // they use none. Pasted into another database, those design objects
+    // are saved there first (the transfer dialog asks when the target has
+    // some of them) and the pasted chain is pointed at their numbers and
+    // names; true when one was saved. After a paste the editor asks
+    // VDBMoverDelegate::WasCanceled and inserts nothing when it answers true.
+    static bool DoCopyLayoutObjectDependencies(::VIFFLayoutContent& inDocument, VScrap* inScrap, bool inSelectedOnly);
+    static bool DoPasteLayoutObjectDependencies(::VIFFLayoutContent& inDocument, ::LayoutObject* inFirst,
+                                                const VScrap* inScrap);
+
     // Source identity.
     static void PopulateBag(V8ZDatabase* inDatabase, VValueBag& ioBag);
     static bool IsSame8ZDatabase(V8ZDatabase* inDatabase, const VValueBag& inBag);
@@ -68,6 +83,10 @@ public:
 
     // Default action types from the transfer preferences.
     static void SetDefaultActionType(V8ZObject& ioObject);
+    // The action the transfer dialog proposes for an object: its kind's
+    // preference, 1 when the paste does not handle it, 2 in place of a
+    // replace of an object the target lacks.
+    static ActionType GetDefaultActionType(const V8ZObject& inObject, bool inExists, bool inNotHandled);
 
     // The log of the transfer under way.
     static bool OpenLog(V8ZDatabase* inDatabase);
@@ -88,6 +107,10 @@ public:
     static bool sShowDependencies;
 
 private:
+    // Decides every object's action type before a paste: the transfer
+    // dialog when it can be shown and the paste brings a conflict, the
+    // defaults otherwise. False when the paste is cancelled.
+    static bool _DisplayDependencies(V8ZDatabase* inDatabase, const VValueBag& inBag, bool inFromStandardLibrary);
     static bool _Begin();
     static void _End();
     static void _ClearLists();

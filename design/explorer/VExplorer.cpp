@@ -644,7 +644,8 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
     outCopy = outPaste = outDuplicate = outClear = false;
     const bool project = fHost != nullptr && fHost->IsProject();
     outPaste = fHost != nullptr && !project &&
-               (fPage == kExplorerPage_Tables || fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods) &&
+               (fPage == kExplorerPage_Tables || fPage == kExplorerPage_Forms || fPage == kExplorerPage_Methods ||
+                fPage == kExplorerPage_Home) &&
                VDBMover::HasTransfer(nullptr);
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     if (item == nullptr)
@@ -674,7 +675,8 @@ void VExplorer::_CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate,
             return;
         case kExplorerPage_Home: {
             const Object8Z* object = GroupObjectOf(item);
-            outCopy = !project && IsFormOrMethod(object);
+            const bool folder = object != nullptr && object->GetObjType() == eGroupObj_Group && object->GetID() > 0;
+            outCopy = !project && (IsFormOrMethod(object) || folder);
             outDuplicate = IsFormOrMethod(object);
             outClear = StructureWritable(fHost);
             return;
@@ -696,6 +698,13 @@ void VExplorer::CopyItems()
         VDB8ZTableProxy* table = IconOf(item) == objicon::kTable ? TableOf(item) : nullptr;
         if (fPage == kExplorerPage_Home) {
             const Object8Z* object = GroupObjectOf(item);
+            // A folder goes with what it holds.
+            if (object != nullptr && object->GetObjType() == eGroupObj_Group && object->GetID() > 0) {
+                kinds.emplace_back(DBMOVER_SCRAP_KIND_FOLDER);
+                ids.push_back(object->GetID());
+                databases.push_back(fHost);
+                continue;
+            }
             if (!IsFormOrMethod(object))
                 continue;
             kinds.emplace_back(object->GetObjType() == eGroupObj_Form ? DBMOVER_SCRAP_KIND_EDITOR_FORM

@@ -42,6 +42,12 @@
 
 namespace {
 
+VIFFLayoutContent::TransferHooks& lclp_TransferHooks()
+{
+    static VIFFLayoutContent::TransferHooks sHooks;
+    return sHooks;
+}
+
 constexpr ovak::VUndoLayout::UndoSTRID kLclp_UndoPaste = 4;
 constexpr int kLclp_MaxPreviewWidth = 4000;
 constexpr char kLclp_LegacyKind[] = "OB8Z";
@@ -418,6 +424,8 @@ bool VIFFLayoutContent::CopyLayoutObjectToScrap(ovak::VScrap* ioScrap, bool inSe
     (void)scrap.PutBag(ovak::VString(SCRAP_KIND_LAYOUT_EDITOR), source);
     if (!scrap.PutData(ovak::VString(SCRAP_KIND_LAYOUT_OBJECT), form))
         return false;
+    if (lclp_TransferHooks().fCopyDependencies)
+        lclp_TransferHooks().fCopyDependencies(*this, scrap, inSelectedOnly);
     // A single picture object gives its own picture, the rest a preview.
     ovak::VPicture picture;
     auto* image = objects.size() == 1 ? dynamic_cast<ImageObject*>(objects.front()) : nullptr;
@@ -516,9 +524,16 @@ bool VIFFLayoutContent::PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap)
     LayoutObject* objects = GetLayoutObjectsFromScrap(scrap);
     if (objects == nullptr)
         return false;
+    // The design objects they use come first; a cancelled transfer inserts nothing.
+    if (lclp_TransferHooks().fPasteDependencies && !lclp_TransferHooks().fPasteDependencies(*this, objects, scrap)) {
+        VIFFDeleteChain(objects);
+        return false;
+    }
     PasteLayoutObjects(objects, true);
     return true;
 }
+
+void VIFFLayoutContent::SetTransferHooks(const TransferHooks& inHooks) { lclp_TransferHooks() = inHooks; }
 
 void VIFFLayoutContent::PasteLayoutObjects(LayoutObject* inFirst, bool inAskLayers)
 {

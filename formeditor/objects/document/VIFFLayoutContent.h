@@ -401,6 +401,16 @@ public:
     // Pastes the scrap's objects (null: the public one); false when it
     // held none.
     bool PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap);
+    // The design transfer's part in the clipboard, installed by it: after
+    // a copy, the design objects the copied objects use go on the scrap
+    // beside them; before a paste into another database, they are saved
+    // there and the pasted objects are pointed at them (false: the paste
+    // was cancelled, nothing is inserted).
+    struct TransferHooks {
+        std::function<void(VIFFLayoutContent&, ovak::VScrap&, bool inSelectedOnly)> fCopyDependencies;
+        std::function<bool(VIFFLayoutContent&, LayoutObject* inFirst, const ovak::VScrap&)> fPasteDependencies;
+    };
+    static void SetTransferHooks(const TransferHooks& inHooks);
     // Appends the chain (owned from now on) to the current page as one
     // undo step, named uniquely and selected; objects of a layer that
     // cannot be selected ask once (question 146 of list 374) whether to

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -28,6 +29,9 @@
 #include "platform/core/VFolder.h"
 #include "tests/support/ApplicationStrings.h"
 #include "conversion/transfer/VDBMover.h"
+#include "conversion/transfer/VDBMoverDelegate.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDesignNotices.h"
@@ -41,10 +45,14 @@
 #include "platform/mac/IFFChunks.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "database/V8ZUserLockManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
+#include "methods/VCommentManager.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -337,7 +345,8 @@ protected:
     }
 
     static int32_t AddForm(V8ZDatabase* inDatabase, int32_t inTable, const char* inName,
-                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {})
+                           const std::string& inMethod = {}, const std::vector<uint8_t>& inDocument = {},
+                           int32_t inMenuBar = 0)
     {
         // The opening of a writable database gives every table its form list.
         VFormList_resource* list = FormList(inDatabase, inTable);
@@ -354,6 +363,7 @@ protected:
         VFormList_resource::SetLegacyName(record, VString(inName));
         if (!inMethod.empty())
             record.methodID = AddCode(inDatabase, inMethod);
+        record.menubarID = inMenuBar;
         EXPECT_TRUE(list->AddFormWithLegacyInfo(id, record, nullptr));
         // As the form editor tells the Explorer of a new form.
         UpdateFormInList(inTable > 0 ? inDatabase->GetCritHandle(short(inTable)) : nullptr, id, 0, 0, 0);
@@ -764,8 +774,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     OpenBoth();
     const int32_t entry = AddForm(fSource.Get(), 0, "Entry");
     // The table form's button uses the entry filter Zip, which the target
-    // has as well: each paste brings it along under a numbered name (Zip1,
-    // then Zip2), and the pasted button names the one of its paste.
+    // has as well: the paste that creates the form brings it along under a
+    // numbered name, and the pasted button names it.
     AddFilter(fSource.Get(), "Zip", "&9#####");
     AddFilter(fTarget.Get(), "Zip", "&9##");
     // Its help tip takes a number of its own in the target, which has tips.
@@ -802,10 +812,23 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(text));
     EXPECT_EQ(text.ToStdString(), "\"Entry\"\r[Customer];\"Detail\"\r");
 
+    const std::vector<std::string> filtersBefore = FilterNames(fTarget.Get());
+    const std::vector<std::string> tipsBefore = TipNames(fTarget.Get());
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
+    const std::vector<std::string> listsBefore = ListNames(fTarget.Get());
+    const int32_t methodsBefore = Catalogue(fTarget.Get())->GetCount();
     ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
-    // Both names are taken in the target: forms stand in by default.
+    // Both names are taken in the target: forms stand in by default, and
+    // what only they use stays behind (no copies nothing would use).
     EXPECT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Entry"});
     EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Detail"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), filtersBefore);
+    EXPECT_EQ(TipNames(fTarget.Get()), tipsBefore);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheetsBefore);
+    EXPECT_EQ(ListNames(fTarget.Get()), listsBefore);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methodsBefore);
+    int32_t unused = 0;
+    EXPECT_FALSE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo1"), unused));
 
     // Renamed in the target, the pasted forms are created.
     VFormList_resource* project = FormList(fTarget.Get(), 0);
@@ -823,8 +846,8 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     bool complete = false;
     EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize(),
                                       fTarget.Get(), nullptr, objects, complete));
-    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip2"});
-    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Zip2=&9#####"}));
+    EXPECT_EQ(EntryFilters(fTarget.Get(), customer->GetNthFormID(2)), std::vector<std::string>{"|Zip1"});
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####"}));
     EXPECT_EQ(EntryFilters(fSource.Get(), detail), std::vector<std::string>{"|Zip"});
     const std::vector<int32_t> shown = HelpTips(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(shown.size(), 1u);
@@ -840,20 +863,22 @@ TEST_F(PasteBetweenDatabases, FormsGoToTheTargetTableOfTheirName)
     (void)targetSheets.InitFromPseudoResource();
     VStyleSheet* sheet = targetSheets.GetStyleSheetById(used[0]);
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->GetName().ToStdString(), "Label2");   // one per paste: Label1, then Label2
+    EXPECT_EQ(sheet->GetName().ToStdString(), "Label1");
     EXPECT_EQ(sheet->GetSizeForPlatform(VStyleSheet::kPlatform_Mac), 11);
     const std::vector<int32_t> offered = ChoiceLists(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(offered.size(), 1u);
     EXPECT_EQ(ChoiceLists(fSource.Get(), detail), std::vector<int32_t>{cities});
-    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities1"));   // Cities came with the first paste
+    EXPECT_EQ(offered[0], ListNumber(fTarget.Get(), "Cities"));
+    EXPECT_EQ(ListNumber(fTarget.Get(), "Cities1"), 0);
     EXPECT_NE(offered[0], cities);
-    // The picture came along twice, as Logo1 then Logo2; the form shows the second.
+    // The picture came along as Logo1, which the form shows.
     const std::vector<std::string> shownPictures = LibraryPictures(fTarget.Get(), customer->GetNthFormID(2));
     ASSERT_EQ(shownPictures.size(), 1u);
     VPictureLibrary pastedPictures(fTarget.Get());
-    int32_t logo2 = 0;
-    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo2"), logo2));
-    EXPECT_EQ(shownPictures[0], std::to_string(logo2) + " Logo2");
+    int32_t logo1 = 0;
+    ASSERT_TRUE(pastedPictures.GetIDFromName(VString("Logo1"), logo1));
+    EXPECT_EQ(shownPictures[0], std::to_string(logo1) + " Logo1");
+    EXPECT_FALSE(pastedPictures.GetIDFromName(VString("Logo2"), logo1));
     EXPECT_EQ(LibraryPictures(fSource.Get(), detail), std::vector<std::string>{std::to_string(logo) + " Logo"});
     // The form method came along, its reference renumbered: Name is field
     // 2 of table 1 in the source, field 1 of table 2 in the target.
@@ -1107,9 +1132,38 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
 
     fSource = Open("Source", "<table name=\"Customer\"><field name=\"ID\" type=\"4\"/></table>");
     ASSERT_TRUE(fSource);
-    AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+    const int32_t shared = AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
     ASSERT_NE(VExplorer::Get(), nullptr);
     ASSERT_EQ(VExplorer::Get()->GetHost(), fSource.Get());
+
+    // A folder of the home page is copied with what it holds.
+    GroupMgr* groups = GroupMgr::GetGroupManager(fSource.Get());
+    ASSERT_NE(groups, nullptr);
+    Object8ZGroup* kit = groups->NewGroup(VString("Kit"), false);
+    ASSERT_NE(kit, nullptr);
+    groups->AddMethod(shared, false);
+    ASSERT_TRUE(groups->Group(groups->GetObjFromObjType(eGroupObj_Method, shared), kit, true, true, false));
+    ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Home));
+    VTreeItem* folderRow = pasteFindItem(VExplorer::Get()->GetCurrentList(), "Kit");
+    ASSERT_NE(folderRow, nullptr);
+    VExplorer::Get()->UserSelected(folderRow);
+    bool canCopy = false, canPaste = false, canDuplicate = false, canClear = false;
+    VExplorer::Get()->_CanCopyPaste(canCopy, canPaste, canDuplicate, canClear);
+    EXPECT_TRUE(canCopy);
+    EXPECT_TRUE(VExplorer::Get()->IAH_InvokeAction(VString(V8ZActionNames::copy)));
+    VValueBag envelope;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetBag(VString(DBMOVER_SCRAP_KIND_MOVER_BAG), envelope));
+    V8ZObjectList copied;
+    copied.FromValueBag(envelope);
+    ASSERT_EQ(copied.size(), 1u);
+    EXPECT_TRUE(copied[0]->IsFolder());
+    EXPECT_EQ(copied[0]->GetName().ToStdString(), "Kit");
+    ASSERT_NE(copied[0]->GetDependencies(), nullptr);
+    ASSERT_EQ(copied[0]->GetDependencies()->size(), 1u);
+    EXPECT_EQ((*copied[0]->GetDependencies())[0]->GetName().ToStdString(), "Shared");
+    copied.Clear();
+    VExplorer::Get()->Close();
+    VScrap::GetPublicScrap().ClearAllData();
     ASSERT_TRUE(explorer_OpenWindow(kExplorerPage_Methods));
     VExplorer* explorer = VExplorer::Get();
     VTreeItem* item = pasteFindItem(explorer->GetCurrentList(), "Shared");
@@ -1130,8 +1184,9 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     explorer = VExplorer::Get();
     explorer->_CanCopyPaste(copy, paste, duplicate, clear);
     EXPECT_TRUE(paste);
-    // The target has a method of that name: project methods stand in by
-    // default, so the paste keeps the target's own.
+    // The target has a method of that name: the transfer dialog asks, and
+    // with nobody to answer it the paste is cancelled, keeping the
+    // target's own.
     const int32_t before = Catalogue(fTarget.Get())->GetCount();
     EXPECT_TRUE(explorer->IAH_InvokeAction(VString(V8ZActionNames::paste)));
     EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), before);
@@ -1186,4 +1241,829 @@ TEST_F(PasteBetweenDatabases, TheExplorerCopiesFromOneDatabaseAndPastesIntoTheNe
     fTarget = nullptr;
     SetHostDatabase(nullptr);
     gDatabase_dial8z = previousDialogs;
+}
+
+namespace {
+
+// Opens the built-in dialogs on the product's forms and plays the user:
+// the transfer dialog runs the queued steps until it is done, the alerts
+// are noted and dismissed.
+class MoverPresenter : public I8ZDialogPresenter {
+public:
+    explicit MoverPresenter(V8ZDatabase_dial8z* inBase) : fBase(inBase), fPrevious(Current()) { Current() = this; }
+    ~MoverPresenter() override { Current() = fPrevious; }
+    MoverPresenter(const MoverPresenter&) = delete;
+    MoverPresenter& operator=(const MoverPresenter&) = delete;
+
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
+    {
+        return V8ZDialog::Create(fBase, inName, inDelegate, inDescription);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fOpened.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        if (inDialog->GetFormName() == VString("MESSAGE")) {
+            VString main;
+            if (inDialog->GetFormData() != nullptr)
+                (void)inDialog->GetFormData()->GetPropertyAsString(VString("main"), main);
+            fAlerts.push_back(main.ToStdString());
+            if (fDeclineMessages)
+                inDialog->Cancel();
+            else
+                inDialog->Validate();
+            return true;
+        }
+        while (!inDialog->IsDone() && !fSteps.empty()) {
+            auto step = std::move(fSteps.front());
+            fSteps.pop_front();
+            step(inDialog);
+        }
+        return inDialog->IsDone();
+    }
+    void Then(std::function<void(V8ZDialog*)> inStep) { fSteps.push_back(std::move(inStep)); }
+
+    std::deque<std::function<void(V8ZDialog*)>> fSteps;
+    std::vector<std::string> fAlerts;
+    std::vector<std::string> fOpened;
+    bool fDeclineMessages = false;
+
+private:
+    V8ZDatabase_dial8z* fBase;
+    I8ZDialogPresenter* fPrevious;
+};
+
+const VString kRowNames("MOV_C_arrObjectNames");
+const VString kRowActions("MOV_C_arrMovingType");
+const VString kRowAlternates("MOV_C_arrAlternateObjects");
+const VString kRowHandled("MOV_C_arrHandleObject");
+const VString kPage2("MOV_C_ListBox1");
+
+std::vector<std::string> dialogTexts(V8ZDialog* inDialog, const VString& inArray)
+{
+    std::vector<VString> texts;
+    (void)inDialog->GetTextArray(inArray, texts);
+    std::vector<std::string> out;
+    for (const VString& t : texts)
+        out.push_back(t.ToStdString());
+    return out;
+}
+
+std::vector<int> dialogNumbers(V8ZDialog* inDialog, const char* inArray)
+{
+    std::vector<double> numbers;
+    (void)inDialog->GetNumberArray(VString(inArray), numbers);
+    return std::vector<int>(numbers.begin(), numbers.end());
+}
+
+int32_t dialogRow(V8ZDialog* inDialog, const char* inName)
+{
+    const std::vector<std::string> names = dialogTexts(inDialog, kRowNames);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == inName)
+            return int32_t(i + 1);
+    ADD_FAILURE() << "no row " << inName;
+    return 0;
+}
+
+// The user picks entry inPosition of a row's action menu on page 2.
+void dialogChooseAction(V8ZDialog* inDialog, const char* inName, int32_t inPosition)
+{
+    const int32_t row = dialogRow(inDialog, inName);
+    inDialog->SetArraySelection(kRowNames, row);
+    inDialog->SetArrayElement(kRowActions, row, VJSONValue(double(inPosition)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("row"), VJSONValue(double(row)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("column"), VJSONValue(4.0));
+    inDialog->DoObjectEdited(kPage2);
+}
+
+// The user types (or picks) a row's new name on page 2.
+void dialogTypeName(V8ZDialog* inDialog, const char* inName, const char* inNewName)
+{
+    const int32_t row = dialogRow(inDialog, inName);
+    inDialog->SetArraySelection(kRowNames, row);
+    inDialog->SetArrayElement(kRowAlternates, row, VJSONValue(VString(inNewName)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("row"), VJSONValue(double(row)));
+    inDialog->SetObjectAttribute(kPage2, false, VString("column"), VJSONValue(3.0));
+    inDialog->DoObjectAction(kPage2);
+}
+
+std::vector<std::string> dialogMenu(V8ZDialog* inDialog, const char* inName, bool inAlternates = false)
+{
+    std::vector<VString>* list = nullptr;
+    bool offered = false;
+    if (inAlternates)
+        VDBMoverDelegate::LBAlternateObjectsCallBack(dialogRow(inDialog, inName), list, offered);
+    else
+        VDBMoverDelegate::LBActionsCallBack(dialogRow(inDialog, inName), list, offered);
+    std::vector<std::string> out;
+    if (list != nullptr)
+        for (const VString& entry : *list)
+            out.push_back(entry.ToStdString());
+    delete list;
+    return out;
+}
+
+// The transfer object of that name in the paste under way.
+V8ZObject* dialogObject(const char* inName)
+{
+    V8ZObject* found = nullptr;
+    std::function<void(V8ZObjectList&)> walk = [&](V8ZObjectList& inList) {
+        for (V8ZObject* object : inList) {
+            if (found == nullptr && object->GetName() == VString(inName))
+                found = object;
+            if (object->GetDependencies() != nullptr)
+                walk(*object->GetDependencies());
+        }
+    };
+    if (VDBMover::sList != nullptr)
+        walk(*VDBMover::sList);
+    return found;
+}
+
+}   // namespace
+
+// The built-in dialogs database of the product, installed while it lives.
+class TransferDialog : public PasteBetweenDatabases {
+protected:
+    void SetUp() override
+    {
+        PasteBetweenDatabases::SetUp();
+        fStrings = std::make_unique<ApplicationStrings>();
+        const std::string resources = std::string(OVAK_SOURCE_DIR) + "/app_resources/";
+        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString(resources.c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        fPreviousDialogs = gDatabase_dial8z;
+        gDatabase_dial8z = fDialogs.Get();
+        fPresenter = std::make_unique<MoverPresenter>(fDialogs.Get());
+        (void)VDBMoverDelegate::WasCanceled();
+    }
+    void TearDown() override
+    {
+        XMacEvent::SetCurrentModifiers(0);
+        fPresenter.reset();
+        gDatabase_dial8z = fPreviousDialogs;
+        fDialogs = nullptr;
+        PasteBetweenDatabases::TearDown();
+        fStrings.reset();
+    }
+
+    // Source and target each have the list Colors, the style sheet Title
+    // and the method Shared; the target also has Sizes and Body. The three
+    // of the source are copied.
+    void CopyConflicts()
+    {
+        OpenBoth();
+        AddList(fSource.Get(), "Colors", "[\"Red\",\"Blue\"]");
+        const int32_t sheet = AddSheet(fSource.Get(), "Title", "DejaVu Serif", 18);
+        const int32_t method = AddMethod(fSource.Get(), "Shared", "$0:=\"from the source\"");
+        AddList(fTarget.Get(), "Colors", "[\"Green\"]");
+        AddList(fTarget.Get(), "Sizes", "[\"S\",\"M\"]");
+        AddSheet(fTarget.Get(), "Title", "DejaVu Sans", 12);
+        AddSheet(fTarget.Get(), "Body", "DejaVu Sans", 10);
+        AddMethod(fTarget.Get(), "Shared", "$0:=\"the target's own\"");
+        ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colors")},
+                          {DBMOVER_SCRAP_KIND_TOOLBOX_STYLESHEET, sheet},
+                          {DBMOVER_SCRAP_KIND_EDITOR_METHOD, method}},
+                         fSource.Get()));
+    }
+
+    std::unique_ptr<ApplicationStrings> fStrings;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+    V8ZDatabase_dial8z* fPreviousDialogs = nullptr;
+    std::unique_ptr<MoverPresenter> fPresenter;
+};
+
+// The rows show every object with its kind and the target's own marked;
+// page 2 offers each kind's menu and proposes free names; a name in
+// conflict keeps the dialog open with the alert; validated, the choices
+// apply: a list stands in for another of the target, a method is copied
+// under the proposed name, a style sheet under the typed one.
+TEST_F(TransferDialog, TheChosenActionsAndNamesApplyOnValidation)
+{
+    CopyConflicts();
+    const std::vector<std::string> sheetsBefore = SheetNames(fTarget.Get());
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Shared", "Title"}));
+        EXPECT_EQ(dialogTexts(d, VString("MOV_C_arrObjectTypes")),
+                  (std::vector<std::string>{"Choice List", "Project Method", "Style Sheet"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 1, 1}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrStyles"), (std::vector<int>{1, 1, 1}));   // all in the target
+        // Copies under a free name for the toolbox objects, a replace for the method.
+        EXPECT_EQ(dialogTexts(d, kRowAlternates), (std::vector<std::string>{"Colors1", "", "Title1"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType"), (std::vector<int>{2, 3, 2}));
+        VString message;
+        ASSERT_TRUE(d->GetString(VString("MOV_C_Message"), message));
+        EXPECT_NE(message.ToStdString().find("bold"), std::string::npos) << message.ToStdString();
+        EXPECT_FALSE(d->GetVisible(VString("btn_C_Previous"), false));
+        d->DoObjectAction(VString("btn_C_Next"));
+    });
+    user.Then([](V8ZDialog* d) {
+        EXPECT_TRUE(d->GetVisible(VString("btn_C_Previous"), false));
+        EXPECT_FALSE(d->GetVisible(VString("btn_C_Next"), false));
+        EXPECT_EQ(dialogMenu(d, "Colors"), (std::vector<std::string>{"Use the existing object", "Copy under a new name",
+                                                                     "Replace", "Use another object"}));
+        EXPECT_EQ(dialogMenu(d, "Shared"),
+                  (std::vector<std::string>{"Use the existing object", "Copy under a new name", "Replace"}));
+        // The fourth entry uses another list of the target: its names are offered.
+        dialogChooseAction(d, "Colors", 4);
+        EXPECT_EQ(dialogObject("Colors")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogMenu(d, "Colors", true), (std::vector<std::string>{"Colors", "Sizes"}));
+        EXPECT_EQ(dialogMenu(d, "Title", true), std::vector<std::string>{});   // a copy: no names to pick
+        dialogTypeName(d, "Colors", "Sizes");
+        // A copy of the method gets a free name proposed.
+        dialogChooseAction(d, "Shared", 2);
+        EXPECT_EQ(dialogTexts(d, kRowAlternates)[size_t(dialogRow(d, "Shared") - 1)], "Shared1");
+        // The style sheet copied under the name of one the target has.
+        dialogTypeName(d, "Title", "Body");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    user.Then([&user](V8ZDialog* d) {
+        // Refused: the row in conflict is red and bold, the alert counts it.
+        ASSERT_EQ(user.fAlerts.size(), 1u);
+        EXPECT_EQ(user.fAlerts[0].find("1 "), 0u) << user.fAlerts[0];
+        const int32_t row = dialogRow(d, "Title");
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(row - 1)], 0xFF0000);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrStyles")[size_t(row - 1)], 1);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Colors") - 1)], 0);
+        dialogTypeName(d, "Title", "Body2");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    EXPECT_EQ(user.fOpened, (std::vector<std::string>{"MOV_ObjectList", "MESSAGE"}));
+    EXPECT_EQ(user.fAlerts.size(), 1u);
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Colors", "Sizes"}));
+    EXPECT_EQ(dialogObject("Sizes")->GetID(), ListNumber(fTarget.Get(), "Sizes"));
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared").find("the target's own"), std::string::npos);
+    EXPECT_NE(MethodText(fTarget.Get(), "Shared1").find("from the source"), std::string::npos);
+    std::vector<std::string> sheets = sheetsBefore;
+    sheets.push_back("Body2=DejaVu Serif/18");
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+}
+
+// Unticked objects leave page 2 and come back with their former choice;
+// an Option-click sets every row to the opposite of the clicked one;
+// cancelling saves nothing, and the cancel is told once.
+TEST_F(TransferDialog, CancellingSavesNothingAndIsToldOnce)
+{
+    CopyConflicts();
+    const std::vector<std::string> lists = ListNames(fTarget.Get());
+    const std::vector<std::string> sheets = SheetNames(fTarget.Get());
+    const int32_t methods = Catalogue(fTarget.Get())->GetCount();
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        d->DoObjectAction(VString("btn_C_Next"));
+        dialogChooseAction(d, "Shared", 2);   // a copy, then unticked
+        d->DoObjectAction(VString("btn_C_Previous"));
+        const int32_t row = dialogRow(d, "Shared");
+        d->SetArrayElement(kRowHandled, row, VJSONValue::Bool(false));
+        d->SetArraySelection(kRowNames, row);
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        EXPECT_EQ(dialogObject("Shared")->GetActionType(), ActionType(mover_action::kNothing));
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Title"}));
+        d->DoObjectAction(VString("btn_C_Previous"));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 0, 1}));
+        // Ticked again: back on page 2 with the copy chosen before.
+        d->SetArrayElement(kRowHandled, row, VJSONValue::Bool(true));
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogTexts(d, kRowNames), (std::vector<std::string>{"Colors", "Shared", "Title"}));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType")[1], 2);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{1, 1, 1}));
+        d->DoObjectAction(VString("btn_C_Previous"));
+        // Option-click on a ticked row: every row unticked.
+        XMacEvent::SetCurrentModifiers(kModifier_Option);
+        d->SetArraySelection(kRowNames, dialogRow(d, "Colors"));
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        XMacEvent::SetCurrentModifiers(0);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrHandleObject"), (std::vector<int>{0, 0, 0}));
+        d->DoObjectAction(VString("btn_C_Cancel"));
+    });
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    EXPECT_TRUE(VDBMoverDelegate::WasCanceled());
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methods);
+    EXPECT_NE(ReadLog(fTarget.Get()).find("cancelled"), std::string::npos);
+
+    // Validated with every row unticked: nothing is copied, the target's
+    // objects of those names stand in.
+    user.Then([](V8ZDialog* d) {
+        XMacEvent::SetCurrentModifiers(kModifier_Option);
+        d->SetArraySelection(kRowNames, 1);
+        d->DoObjectAction(VString("MOV_C_ListBox"));
+        XMacEvent::SetCurrentModifiers(0);
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+    for (const char* name : {"Colors", "Title", "Shared"})
+        EXPECT_EQ(dialogObject(name)->GetActionType(), ActionType(mover_action::kUseExisting)) << name;
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_EQ(SheetNames(fTarget.Get()), sheets);
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetCount(), methods);
+}
+
+// A table the target has offers its four entries, whose last two take
+// another table of the target or the table stands in; a form the target
+// lacks offers only its first two and gets no name proposed. Two rows
+// given one new name conflict, and a change of action applies to the
+// selected rows of the same kind.
+TEST_F(TransferDialog, MenusFollowTheKindAndTheTarget)
+{
+    OpenBoth();
+    const int32_t form = AddForm(fSource.Get(), 1, "Entry");
+    AddList(fSource.Get(), "Colors", "[\"Red\"]");
+    AddList(fSource.Get(), "Sizes", "[\"S\"]");
+    AddList(fTarget.Get(), "Colors", "[\"Green\"]");
+    AddList(fTarget.Get(), "Sizes", "[\"M\"]");
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_STRUCTURE, 1},
+                      {DBMOVER_SCRAP_KIND_EDITOR_FORM, form},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Colors")},
+                      {DBMOVER_SCRAP_KIND_TOOLBOX_LIST, ListNumber(fSource.Get(), "Sizes")}},
+                     fSource.Get()));
+    const int16_t tables = fTarget->GetLastTableNo();
+    MoverPresenter& user = *fPresenter;
+    user.Then([](V8ZDialog* d) {
+        d->DoObjectAction(VString("btn_C_Next"));
+        EXPECT_EQ(dialogMenu(d, "Customer"),
+                  (std::vector<std::string>{"Use the existing object", "Copy under a new name", "Use another object",
+                                            "Use another table"}));
+        EXPECT_EQ(dialogMenu(d, "Entry"), (std::vector<std::string>{"Use the existing object", "Copy"}));
+        EXPECT_EQ(dialogTexts(d, kRowAlternates)[size_t(dialogRow(d, "Entry") - 1)], "");
+        dialogChooseAction(d, "Customer", 3);
+        EXPECT_EQ(dialogObject("Customer")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogMenu(d, "Customer", true), (std::vector<std::string>{"Customer", "Invoice"}));
+        dialogChooseAction(d, "Customer", 4);
+        EXPECT_EQ(dialogObject("Customer")->GetActionType(), ActionType(mover_action::kUseTable));
+        dialogChooseAction(d, "Customer", 1);
+
+        // Both lists selected: the action chosen on one goes to both.
+        d->SetArrayElement(kPage2, dialogRow(d, "Colors"), VJSONValue::Bool(true));
+        d->SetArrayElement(kPage2, dialogRow(d, "Sizes"), VJSONValue::Bool(true));
+        dialogChooseAction(d, "Colors", 4);
+        EXPECT_EQ(dialogObject("Sizes")->GetActionType(), ActionType(mover_action::kUseLogged));
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrMovingType")[size_t(dialogRow(d, "Sizes") - 1)], 4);
+        dialogChooseAction(d, "Colors", 2);
+        EXPECT_EQ(dialogObject("Sizes")->GetActionType(), ActionType(mover_action::kCopy));
+        // One new name for both: the second row conflicts.
+        dialogTypeName(d, "Colors", "Shades");
+        dialogTypeName(d, "Sizes", "Shades");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    user.Then([&user](V8ZDialog* d) {
+        ASSERT_EQ(user.fAlerts.size(), 1u);
+        EXPECT_EQ(user.fAlerts[0].find("1 "), 0u) << user.fAlerts[0];
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Colors") - 1)], 0);
+        EXPECT_EQ(dialogNumbers(d, "MOV_C_arrColors")[size_t(dialogRow(d, "Sizes") - 1)], 0xFF0000);
+        dialogTypeName(d, "Sizes", "Tones");
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(user.fSteps.empty());
+    // The target's Customer stands in: no table added, the form goes into it.
+    EXPECT_EQ(fTarget->GetLastTableNo(), tables);
+    EXPECT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Entry"});
+    EXPECT_EQ(ListNames(fTarget.Get()), (std::vector<std::string>{"Colors", "Sizes", "Shades", "Tones"}));
+}
+
+namespace {
+
+// The fixture's makers of design objects, for helpers outside it.
+struct PasteBetweenDatabasesAccess : PasteBetweenDatabases {
+    using PasteBetweenDatabases::AddFilter;
+    using PasteBetweenDatabases::AddList;
+    using PasteBetweenDatabases::AddSheet;
+    using PasteBetweenDatabases::AddTip;
+    using PasteBetweenDatabases::ButtonForm;
+    using PasteBetweenDatabases::ListNumber;
+};
+
+// A form document of the binary form editor on a database, read from a
+// stored form (none: two empty pages).
+std::unique_ptr<VIFFLayoutContent> editorDocument(V8ZDatabase* inDatabase, const std::vector<uint8_t>& inForm = {})
+{
+    auto document = std::make_unique<VIFFLayoutContent>();
+    const std::vector<uint8_t> bytes = inForm.empty() ? MakeEmptyBinaryForm() : inForm;
+    EXPECT_EQ(document->ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+    document->SetDatabase(inDatabase);
+    return document;
+}
+
+template <typename T>
+T* editorObject(VIFFLayoutContent& inDocument)
+{
+    for (::LayoutObject* o = inDocument.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* found = dynamic_cast<T*>(o))
+            return found;
+    return nullptr;
+}
+
+// The source's form objects: a button with an entry filter, a display
+// format, a tip, a style sheet and a choice list, and a library picture.
+std::unique_ptr<VIFFLayoutContent> editorSource(V8ZDatabase* inSource)
+{
+    const int32_t tip = PasteBetweenDatabasesAccess::AddTip(inSource, "Hint", "Type the name");
+    const int32_t sheet = PasteBetweenDatabasesAccess::AddSheet(inSource, "Label", "DejaVu Sans", 11);
+    PasteBetweenDatabasesAccess::AddList(inSource, "Cities", "[\"Lyon\"]");
+    const int32_t cities = PasteBetweenDatabasesAccess::ListNumber(inSource, "Cities");
+    (void)PasteBetweenDatabasesAccess::AddFilter(inSource, "Zip", "&9#####");
+    (void)PasteBetweenDatabasesAccess::AddFilter(inSource, "Money", "###,##0.00");
+    int32_t logo = 0;
+    VPictureLibrary pictures(inSource);
+    EXPECT_EQ(pictures.AddPicture(nullptr, logo, VString("Logo"), PastePixel(), VPictureLibrary::kAddNewID), VE_OK);
+    auto document = editorDocument(inSource, PasteBetweenDatabasesAccess::ButtonForm(
+                                                 0, "|Zip", tip, sheet, int16_t(cities), int16_t(logo), "Logo"));
+    VStringToDisplayFormat(VString("|Money"), editorObject<VarObject>(*document)->fFormat);
+    // And a field object showing [Customer]Name (field 2 of table 1).
+    auto* field = new FieldObject();
+    field->SetBounds(Rect{100, 10, 120, 90});
+    field->SetName(VString("fName"));
+    field->fTableNumber = 1;
+    field->fFieldNumber = 2;
+    document->AppendObject(1, field);
+    return document;
+}
+
+}   // namespace
+
+// Form objects copied in the binary form editor carry the design objects
+// they use; pasted into another database those are saved there first and
+// the pasted objects name their numbers and names; pasted back into their
+// own database, they name what is there.
+TEST_F(PasteBetweenDatabases, FormObjectsCarryTheirDependenciesIntoAnotherDatabase)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    AddTip(fTarget.Get(), "Other", "Another tip");
+    AddSheet(fTarget.Get(), "Other", "DejaVu Serif", 14);
+    AddList(fTarget.Get(), "Mine", "[\"a\"]");
+    int32_t taken = 0;
+    VPictureLibrary targetPictures(fTarget.Get());
+    ASSERT_EQ(targetPictures.AddPicture(nullptr, taken, VString("Photo"), PastePixel(), VPictureLibrary::kAddNewID),
+              VE_OK);
+
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    EXPECT_TRUE(VDBMover::HasTransfer(nullptr));
+    auto target = editorDocument(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(target->PasteLayoutObjectFromScrap(nullptr));
+
+    auto* button = editorObject<VarObject>(*target);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->fEntryFilter.ToStdString(), "|Zip1");
+    VString format;
+    DisplayFormatToVString(button->fFormat, format);
+    EXPECT_EQ(format.ToStdString(), "|Money");
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Money=###,##0.00"}));
+    ASSERT_TRUE(button->fHelpTip);
+    VTipsManager_resource tips(fTarget.Get());
+    VString hint;
+    EXPECT_TRUE(tips.DoGetOldTipText(button->fHelpTip->GetNumber(), hint, false));
+    EXPECT_EQ(hint.ToStdString(), "Type the name");
+    VStyleSheetManager_resource sheets(fTarget.Get());
+    (void)sheets.InitFromPseudoResource();
+    int32_t sheet = -1;
+    ASSERT_TRUE(button->fDescriptions.font);
+    ASSERT_TRUE(button->fDescriptions.font->GetLong(VValueBag::StKey("font_stylesheet"), sheet));
+    ASSERT_NE(sheets.GetStyleSheetById(sheet), nullptr);
+    EXPECT_EQ(sheets.GetStyleSheetById(sheet)->GetName().ToStdString(), "Label");
+    saisieatt** attributes = button->fDescriptions.GetAttributes();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ((*attributes)->choiceList, ListNumber(fTarget.Get(), "Cities"));
+    auto* logo = editorObject<LibraryImageObject>(*target);
+    ASSERT_NE(logo, nullptr);
+    int32_t pasted = 0;
+    ASSERT_TRUE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo"), pasted));
+    EXPECT_NE(pasted, taken);
+    EXPECT_EQ(logo->GetPictID(), pasted);
+    // The field object shows the target's [Customer]Name: field 1 of table 2.
+    auto* field = editorObject<FieldObject>(*target);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fTableNumber, 2);
+    EXPECT_EQ(field->fFieldNumber, 1);
+    const std::string log = ReadLog(fTarget.Get());
+    EXPECT_NE(log.find("Object has been renamed - Name is: Zip1 - was: Zip"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[Customer]Name"), std::string::npos) << log;   // nothing written for it
+
+    // Back into the source database: nothing is saved, the names stay.
+    const std::vector<std::string> filters = FilterNames(fSource.Get());
+    auto again = editorDocument(fSource.Get());
+    ASSERT_TRUE(again->PasteLayoutObjectFromScrap(nullptr));
+    EXPECT_EQ(editorObject<VarObject>(*again)->fEntryFilter.ToStdString(), "|Zip");
+    EXPECT_EQ(editorObject<FieldObject>(*again)->fTableNumber, 1);
+    EXPECT_EQ(FilterNames(fSource.Get()), filters);
+
+    // Objects that use nothing put no transfer beside them.
+    auto plain = editorDocument(fSource.Get(), ButtonForm(0));
+    ASSERT_TRUE(plain->CopyLayoutObjectToScrap(nullptr, false));
+    EXPECT_FALSE(VDBMover::HasTransfer(nullptr));
+}
+
+// A paste of form objects whose dependencies the target has asks in the
+// transfer dialog; cancelled, neither the objects nor their dependencies
+// are pasted.
+TEST_F(TransferDialog, CancellingAPasteOfFormObjectsInsertsNothing)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    const std::vector<std::string> filters = FilterNames(fTarget.Get());
+    const std::vector<std::string> lists = ListNames(fTarget.Get());
+    fPresenter->Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames),
+                  (std::vector<std::string>{"Cities", "Hint", "Label", "Logo", "Money", "Zip"}));
+        d->DoObjectAction(VString("btn_C_Cancel"));
+    });
+    auto target = editorDocument(fTarget.Get());
+    EXPECT_FALSE(target->PasteLayoutObjectFromScrap(nullptr));
+    EXPECT_TRUE(fPresenter->fSteps.empty());
+    EXPECT_EQ(target->GetFirstObject(1), nullptr);
+    EXPECT_EQ(FilterNames(fTarget.Get()), filters);
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());   // the editor took the answer
+}
+
+// The comments of a method and of a form travel with them: the pasted
+// copies carry them in the target, under their new numbers.
+TEST_F(PasteBetweenDatabases, CommentsTravelWithMethodsAndForms)
+{
+    OpenBoth();
+    auto comment = [](V8ZDatabase* inDatabase, uint32_t inType, int32_t inID, const char* inText) {
+        VRefPtr<VComment> written = AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inType, inID, false, 0));
+        ASSERT_TRUE(written);
+        ASSERT_TRUE(written->IsWritable());
+        written->Import(VString((std::string("{\\rtf1\\ansi ") + inText + "}").c_str()), VComment::kFormat_RTF);
+        ASSERT_TRUE(written->Save());
+    };
+    auto read = [](V8ZDatabase* inDatabase, uint32_t inType, int32_t inID) {
+        VRefPtr<VComment> stored = AdoptRef(VCommentManager::LoadObjectComment(inDatabase, inType, inID, true, 0));
+        VString text;
+        if (stored)
+            stored->Export(text, VComment::kFormat_Plain);
+        return text.ToStdString();
+    };
+    AddMethod(fTarget.Get(), "Taken", "$0:=0");   // the pasted method gets another number
+    const int32_t method = AddMethod(fSource.Get(), "Documented", "$0:=1");
+    const int32_t form = AddForm(fSource.Get(), 0, "Described");
+    comment(fSource.Get(), VCommentManager::kMethodComment, method, "Adds one");
+    comment(fSource.Get(), VCommentManager::kFormComment, form, "The welcome form");
+    ASSERT_TRUE(
+        Copy({{DBMOVER_SCRAP_KIND_EDITOR_METHOD, method}, {DBMOVER_SCRAP_KIND_EDITOR_FORM, form}}, fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    const int32_t pastedMethod = Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Documented"));
+    ASSERT_NE(pastedMethod, 0);
+    EXPECT_NE(pastedMethod, method);
+    EXPECT_EQ(read(fTarget.Get(), VCommentManager::kMethodComment, pastedMethod), "Adds one");
+    VFormList_resource* forms = FormList(fTarget.Get(), 0);
+    ASSERT_EQ(FormNames(fTarget.Get(), 0), std::vector<std::string>{"Described"});
+    EXPECT_EQ(read(fTarget.Get(), VCommentManager::kFormComment, forms->GetNthFormID(1)), "The welcome form");
+}
+
+// Paths of picture files inside a Resources folder: normalised, and
+// refused when they climb out of it or are full paths.
+TEST(TransferPictureFiles, PathsAreNormalisedAndKeptInsideTheFolder)
+{
+    const struct {
+        const char* path;
+        const char* normal;   // null: refused
+    } cases[] = {
+        {"Images/logo.png", "Images/logo.png"},
+        {":Images:Buttons:ok.png", "Images/Buttons/ok.png"},
+        {"Images/./a/../logo.png", "Images/logo.png"},
+        {"Images//logo.png", "Images/logo.png"},
+        {"", nullptr},
+        {"/etc/passwd", nullptr},
+        {"../outside.png", nullptr},
+        {"Images/../../outside.png", nullptr},
+        {"Images/", nullptr},
+        {"..", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string normal;
+        const bool ok = V8ZPictureFile::NormalisePath(VString(c.path), normal);
+        EXPECT_EQ(ok, c.normal != nullptr) << c.path;
+        if (c.normal != nullptr) {
+            EXPECT_EQ(normal, c.normal) << c.path;
+        }
+    }
+}
+
+// Picture files that copied form objects show travel into the target's
+// Resources folder (under a free name when the path is taken there) and
+// the pasted objects name them; a link leaving the source's folder is not
+// read, and a path leaving the target's folder, directly or through a
+// link, is not written.
+TEST_F(PasteBetweenDatabases, PictureFilesTravelInsideTheResourcesFolders)
+{
+    OpenBoth();
+    const fs::path sourceResources = fRoot / "Source" / "Resources";
+    const fs::path targetResources = fRoot / "Target" / "Resources";
+    fs::create_directories(sourceResources / "Images" / "Buttons");
+    fs::create_directories(targetResources / "Images" / "Buttons");
+    apptest::WriteFile((sourceResources / "Images" / "Buttons" / "ok.png").string(), "source picture");
+    apptest::WriteFile((targetResources / "Images" / "Buttons" / "ok.png").string(), "target picture");
+    apptest::WriteFile((fRoot / "secret.png").string(), "not to travel");
+    fs::create_symlink(fRoot / "secret.png", sourceResources / "Images" / "escape.png");
+
+    auto button = [](const char* inName, const char* inReference) {
+        auto* object = new VarObject();
+        object->SetBounds(Rect{10, 10, 30, 90});
+        object->SetName(VString(inName));
+        object->fVariable = VString(inName);
+        object->fSubType = 27;   // a picture button: its picture is the format's third element
+        VStringToDisplayFormat(VString((std::string("0;0;") + inReference).c_str()), object->fFormat);
+        return object;
+    };
+    VIFFLayoutContent stored;
+    stored.AppendObject(1, button("bOK", "file:Images/Buttons/ok.png"));
+    stored.AppendObject(1, button("bEscape", "#Images/escape.png"));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(stored.PackFormat(bytes), kIFFOkay);
+    auto source = editorDocument(fSource.Get(), bytes);
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(nullptr, false));
+    auto target = editorDocument(fTarget.Get());
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(target->PasteLayoutObjectFromScrap(nullptr)) << ReadLog(fTarget.Get());
+
+    std::vector<std::string> references;
+    for (::LayoutObject* o = target->GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+        if (auto* pasted = dynamic_cast<VarObject*>(o))
+            references.push_back(pasted->GetFormatNthString(3).ToStdString());
+    EXPECT_EQ(references, (std::vector<std::string>{"file:Images/Buttons/ok1.png", "#Images/escape.png"}));
+    EXPECT_EQ(apptest::ReadFile((targetResources / "Images" / "Buttons" / "ok1.png").string()), "source picture");
+    EXPECT_EQ(apptest::ReadFile((targetResources / "Images" / "Buttons" / "ok.png").string()), "target picture");
+    EXPECT_FALSE(fs::exists(targetResources / "Images" / "escape.png"));
+
+    // Written directly, a path out of the folder, or through a link out of
+    // it, writes nothing.
+    fs::create_directories(fRoot / "elsewhere");
+    fs::create_directory_symlink(fRoot / "elsewhere", targetResources / "Images" / "link");
+    for (const char* path : {"../escape.png", "Images/link/a.png"}) {
+        V8ZPictureFile file(fSource.Get(), VString());
+        file.SetName(VString(path));
+        ASSERT_TRUE(file.GetPayload().AddData("x", 1));
+        file.SetActionType(ActionType(mover_action::kCopy));
+        EXPECT_FALSE(file.SaveData(fTarget.Get(), true, false)) << path;
+    }
+    EXPECT_FALSE(fs::exists(fRoot / "Target" / "escape.png"));
+    EXPECT_TRUE(fs::is_empty(fRoot / "elsewhere"));
+}
+
+// A pasted form's field objects show the target's fields of the same
+// table and field names, whatever their numbers there.
+TEST_F(PasteBetweenDatabases, APastedFormsFieldObjectsFollowTheTargetsFields)
+{
+    OpenBoth();
+    VIFFLayoutContent stored;
+    auto* name = new FieldObject();
+    name->SetBounds(Rect{10, 10, 30, 90});
+    name->SetName(VString("fName"));
+    name->fTableNumber = 1;   // [Customer]Name: field 2 of table 1 in the source
+    name->fFieldNumber = 2;
+    stored.AppendObject(1, name);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(stored.PackFormat(bytes), kIFFOkay);
+    const int32_t card = AddForm(fSource.Get(), 1, "Card", {}, bytes);
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, card}}, fSource.Get()));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Card"});
+    VBlobWithPtr document;
+    ASSERT_EQ(fTarget->GetFirstResourceStore()->GetResBlob(kFormResourceTypeFO8Z, customer->GetNthFormID(1), false,
+                                                           document, nullptr),
+              0);
+    VIFFLayoutContent pasted;
+    ASSERT_EQ(pasted.ReadLayout(static_cast<const uint8_t*>(document.GetDataPtr()), document.GetSize()), kIFFOkay);
+    auto* field = editorObject<FieldObject>(pasted);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fTableNumber, 2);
+    EXPECT_EQ(field->fFieldNumber, 1);
+}
+
+// A folder copied from the Explorer goes with what it holds: pasting it
+// is confirmed first, and its contents are filed in the target's folder
+// of its number when that folder has its name, at the top level else.
+TEST_F(TransferDialog, AFolderFilesItsContentsInTheTargetsFolderOfItsNameAndNumber)
+{
+    OpenBoth();
+    GroupMgr* sourceGroups = GroupMgr::InitGroupMgr(fSource.Get(), false, nullptr);
+    GroupMgr* targetGroups = GroupMgr::InitGroupMgr(fTarget.Get(), false, nullptr);
+    ASSERT_NE(sourceGroups, nullptr);
+    ASSERT_NE(targetGroups, nullptr);
+    Object8ZGroup* utilities = sourceGroups->NewGroup(VString("Utilities"), false);
+    ASSERT_NE(utilities, nullptr);
+    const int32_t tool = AddMethod(fSource.Get(), "Tool", "$0:=\"tool\"");
+    sourceGroups->AddMethod(tool, false);
+    ASSERT_TRUE(
+        sourceGroups->Group(sourceGroups->GetObjFromObjType(eGroupObj_Method, tool), utilities, false, true, false));
+    Object8ZGroup* mine = targetGroups->NewGroup(VString("Utilities"), false);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_EQ(mine->GetID(), utilities->GetID());
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_FOLDER, utilities->GetID()}}, fSource.Get()));
+
+    // Declined, nothing is pasted.
+    fPresenter->fDeclineMessages = true;
+    EXPECT_FALSE(VDBMover::DoPasteObjects(fTarget.Get()));
+    ASSERT_EQ(fPresenter->fAlerts.size(), 1u);
+    EXPECT_NE(fPresenter->fAlerts[0].find("folders"), std::string::npos) << fPresenter->fAlerts[0];
+    EXPECT_EQ(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), 0);
+
+    // Accepted: the target has the folder, so the dialog asks about what
+    // it holds.
+    fPresenter->fDeclineMessages = false;
+    fPresenter->Then([](V8ZDialog* d) {
+        EXPECT_EQ(dialogTexts(d, kRowNames), std::vector<std::string>{"Tool"});
+        d->DoObjectAction(VString("btn_C_OK"));
+    });
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_TRUE(fPresenter->fSteps.empty());
+    EXPECT_NE(MethodText(fTarget.Get(), "Tool").find("tool"), std::string::npos);
+    EXPECT_EQ(targetGroups->FindGroupOfMethod(VString("Tool")), mine);
+    EXPECT_EQ(targetGroups->GetGroups().size(), 1u);   // no folder is made
+
+    // The target's folder of that number has another name: the top level.
+    mine->SetName(VString("Mine"), false);
+    ASSERT_TRUE(
+        Catalogue(fTarget.Get())
+            ->SetMethodName(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), VString("Kept"), nullptr));
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
+    EXPECT_NE(Catalogue(fTarget.Get())->GetMethodIDFromName(VString("Tool")), 0);
+    EXPECT_EQ(targetGroups->FindGroupOfMethod(VString("Tool")), nullptr);
+    GroupMgr::DestroyGroupMgr(fSource.Get());
+    GroupMgr::DestroyGroupMgr(fTarget.Get());
+}
+
+namespace {
+
+// A menu bar of a binary database, stored under its number, with items of
+// those titles.
+void pasteAddMenuBar(V8ZDatabase* inDatabase, int32_t inNumber, const char* inName,
+                     std::initializer_list<const char*> inItems)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const VString reference = manager->Command8Z_CreateMenu(VString());
+    VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+    ASSERT_TRUE(menu);
+    menu->Set8ZID(inNumber);
+    menu->SetMenuDistantName(VString(inName));
+    for (const char* title : inItems) {
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(VString(title)));
+        (void)menu->InsertMenuItem(menu->GetMenuItemCount(), item.Get());
+    }
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(inDatabase, false));
+    ASSERT_TRUE(lock);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    list->AddMenuBarResource(reference, inNumber);
+}
+
+std::string pasteMenuBarItems(V8ZDatabase* inDatabase, const char* inName)
+{
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(inDatabase));
+    const VString reference = list ? list->FindMenuBar(VString(inName)) : VString();
+    VRefPtr<VTreeMenu> menu =
+        AdoptRef(reference.IsEmpty() ? nullptr : VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
+    if (!menu)
+        return "<none>";
+    std::string titles = std::to_string(menu->Get8ZID()) + ":";
+    for (int32_t i = 1; i <= menu->GetMenuItemCount(); ++i)
+        titles += " " + menu->GetMenuItemAt(i)->GetMenuItemTitle().ToStdString();
+    return titles;
+}
+
+}   // namespace
+
+// A form's menu bar travels with it: imported under a free name when the
+// target has one of its name, and the pasted form uses the imported bar.
+TEST_F(PasteBetweenDatabases, AFormsMenuBarTravelsWithIt)
+{
+    OpenBoth();
+    pasteAddMenuBar(fSource.Get(), 1, "Main", {"File", "Edit"});
+    pasteAddMenuBar(fTarget.Get(), 1, "Main", {"Only"});
+    const int32_t entry = AddForm(fSource.Get(), 1, "Entry", {}, {}, 1);
+    ASSERT_TRUE(Copy({{DBMOVER_SCRAP_KIND_EDITOR_FORM, entry}}, fSource.Get()));
+    EXPECT_TRUE(VScrap::GetPublicScrap().IsDataAvailable(VString(DBMOVER_SCRAP_KIND_TOOLBOX_MENUBAR)));
+    VDBMover::SetLogging(true);
+    ASSERT_TRUE(VDBMover::DoPasteObjects(fTarget.Get())) << ReadLog(fTarget.Get());
+    EXPECT_EQ(pasteMenuBarItems(fTarget.Get(), "Main"), "1: Only");
+    EXPECT_EQ(pasteMenuBarItems(fTarget.Get(), "Main1"), "2: File Edit");
+    VFormList_resource* customer = FormList(fTarget.Get(), 2);
+    ASSERT_EQ(FormNames(fTarget.Get(), 2), std::vector<std::string>{"Entry"});
+    rform record;
+    ASSERT_TRUE(customer->GetNthLegacyInfo(1, record));
+    EXPECT_EQ(record.menubarID, 2);
 }
