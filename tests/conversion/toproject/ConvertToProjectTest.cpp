@@ -28,7 +28,11 @@
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "compiler/VBuildAppSettings.h"
+#include "database/V8ZUserLockManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
@@ -51,7 +55,14 @@
 #include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/VLayoutWrite.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/drawing/VI_Manager.h"
+#include "forms/model/VJSONForm.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VDisplayFormat.h"
@@ -882,6 +893,9 @@ protected:
         fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources/DefaultJsonForm.json",
                       fRoot / "bundle/Resources/DefaultJsonForm.json");
         SetExecutablePathForTesting(VFilePath(VString((fRoot / "bundle/bin/test").c_str())));
+        // The controls' drawing handlers, which measure labels, as the
+        // application installs them.
+        (void)VI_Manager::Init();
     }
     void TearDown() override
     {
@@ -1245,6 +1259,524 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
     EXPECT_EQ(messages.find("Broken"), std::string::npos) << messages;
     for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
         EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
+}
+
+// ---- list boxes and other areas
+
+// A list box of the binary form editor made from a JSON description by the
+// JSON form loader's own reading, so that the fixture states what it holds
+// in the words the conversion gives back.
+VLayoutGrid* ListboxFrom(const char* inName, int16_t inTop, const std::string& inJSON)
+{
+    VJSONValue value;
+    EXPECT_EQ(VJSONImporter::ParseString(VString(inJSON.c_str()), value), VE_OK) << inJSON;
+    VRefPtr<VJSONObject> description(value.GetObject());
+    VRefPtr<VJSONForm> form(new VJSONForm(nullptr, nullptr, VString("F"), nullptr, description.Get()), false);
+    unsigned char variant = 0;
+    std::map<intptr_t, VRefPtr<VTree>> trees;
+    VRefPtr<VValueBag> bag = AdoptRef(form->CreateObjGridBag(VString(inName), description.Get(), variant, trees));
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{inTop, 10, int16_t(inTop + 100), 310});
+    grid->SetName(VString(inName));
+    if (bag)
+        grid->LoadFromBag(*bag);
+    // What the list box keeps in its own chunk, or in elements of its bag
+    // that the JSON form loader lays out for the run-time record.
+    VString text;
+    auto string = [&](const char* inKey) {
+        text.Clear();
+        (void)description->GetPropertyAsString(VString(inKey), text);
+        return text;
+    };
+    if (grid->GetDataKind() == kGrid_Collection) {
+        grid->fCollectionExpr = string("dataSource");
+        grid->fCurrentItemExpr = string("currentItemSource");
+        grid->fCurrentItemPosExpr = string("currentItemPositionSource");
+        grid->fSelectedItemsExpr = string("selectedItemsSource");
+    } else {
+        grid->SetVariableName(string("dataSource"), 10);
+    }
+    if (grid->GetDataKind() == kGrid_NamedSelection)
+        grid->fSelectionName = string("selectionName");
+    return grid;
+}
+
+const char* const kArrayListbox = R"({"listboxType":"array","dataSource":"lbPeople","rowHeight":"20px",
+    "rowHeightSource":"aHeights","fill":"transparent","alternateFill":"#EEEEEE","showFooters":true,
+    "selectionMode":"single","sortable":false,"horizontalLineStroke":"transparent","verticalLineStroke":"#AAAAAA",
+    "columns":[
+     {"name":"cName","dataSource":"aName","width":150,"header":{"name":"hName","text":"Name"},
+      "footer":{"name":"fName","dataSource":"vCount","variableCalculation":"count"}},
+     {"name":"cPaid","dataSource":"aPaid","dataSourceTypeHint":"boolean","controlType":"popup",
+      "booleanFormat":"Yes;No","header":{"name":"hPaid","text":"Paid"},"footer":{"name":"fPaid"}},
+     {"name":"cSent","dataSource":"aSent","dataSourceTypeHint":"boolean","controlType":"popup",
+      "header":{"name":"hSent","text":"Sent"},"footer":{"name":"fSent"}},
+     {"name":"cTotal","dataSource":"aTotal","dataSourceTypeHint":"number","numberFormat":"###,##0.00",
+      "wordwrap":"normal","header":{"name":"hTotal","text":"Total"},
+      "footer":{"name":"fTotal","dataSource":"vTotal","variableCalculation":"sum","numberFormat":"###,##0.00"}}]})";
+
+// On page 1: a list box on arrays (row heights from an array, a
+// transparent background with another alternate colour, boolean columns
+// with and without their texts, a header icon from a variable), a list box
+// of a named selection in rows of two lines, one of a collection, one
+// connected to another from an older scrollable area, a spreadsheet area,
+// subforms of a table, a related table and a subtable, and plug-in areas
+// with and without their private data.
+std::vector<uint8_t> AreasForm()
+{
+    VIFFLayoutContent document;
+    VLayoutGrid* people = ListboxFrom("lbPeople", 0, kArrayListbox);
+    people->GetGridView()->GetColumn(2)->GetHeader()->SetIconSource(1);
+    people->GetGridView()->GetColumn(2)->GetHeader()->SetIconNameId(VString("vPaidIcon"));
+    people->fNumProc = 0;
+    document.AppendObject(1, people);
+    document.AppendObject(1,
+                          ListboxFrom("lbInvoices", 110, R"({"listboxType":"namedSelection","dataSource":"lbInvoices",
+            "selectionName":"Picked","highlightSet":"PickedSet","table":1,"detailForm":"Detail","rowHeight":"2em",
+            "doubleClickInRowAction":"editSubrecord","selectionMode":"multiple",
+            "columns":[{"name":"cID","dataSource":"[Customer]ID","dataSourceTypeHint":"integer",
+                        "header":{"name":"hID","text":"ID"}}]})"));
+    document.AppendObject(1, ListboxFrom("lbItems", 220, R"({"listboxType":"collection","dataSource":"Form.items",
+            "currentItemSource":"Form.item","currentItemPositionSource":"Form.position",
+            "selectedItemsSource":"Form.selected","metaSource":"This.meta",
+            "columns":[{"name":"cItem","dataSource":"This.name","header":{"name":"hItem","text":"Item"}}]})"));
+    VLayoutGrid* linked = ListboxFrom("lbLinked", 330, R"({"listboxType":"array","dataSource":"lbLinked",
+        "columns":[{"name":"cLinked","dataSource":"aLinked"}]})");
+    linked->SetLinkGroup(1);
+    linked->fFromScrollArea = true;
+    document.AppendObject(1, linked);
+    auto* sheet = FormObject<VLayoutTabulon>("Sheet", 320, 0, 520, 100);
+    sheet->SetVarName(VString("vSheet"));
+    sheet->SetUserInterface(VString("toolbar"));
+    sheet->SetFormulaBar(true);
+    document.AppendObject(1, sheet);
+    const struct {
+        const char* fName;
+        int16_t fTable;
+        uint16_t fFlags;
+    } subforms[] = {
+        {"sTable", 0, uint16_t(1 << 11 | 1 << 9 | 1 << 13)},
+        {"sRelated", -5, uint16_t(1 << 7 | 1 << 15 | 1 << 14 | 1 << 8)},
+        {"sSubtable", 3, 0},
+    };
+    int16_t top = 110;
+    for (const auto& sub : subforms) {
+        auto* subform = FormObject<SubformObject>(sub.fName, 320, top, 520, int16_t(top + 60));
+        subform->fTable = sub.fTable;
+        subform->fSubformFlags = sub.fFlags;
+        subform->fListForm = VString("List");
+        subform->fDetailForm = VString("Detail");
+        subform->fRowAction = 12;
+        subform->fSelectionMode = 2;
+        document.AppendObject(1, subform);
+        top = int16_t(top + 70);
+    }
+    for (const char* name : {"pChart", "pEmpty"}) {
+        auto* plugin = FormObject<VarObject>(name, 540, top, 640, int16_t(top + 50));
+        plugin->fSubType = 11;
+        plugin->fVariable = VString(name);
+        VStringToDisplayFormat(VString("!chrt"), plugin->fFormat);
+        plugin->fDraggable = true;
+        if (std::strcmp(name, "pChart") == 0)
+            plugin->fCustomProps = {'k', 'i', 'n', 'd', 0, 1, 0xFF};
+        document.AppendObject(1, plugin);
+        top = int16_t(top + 60);
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+class BinaryAreas : public BinaryForms {
+protected:
+    // Field names in formulas are named after the host database's
+    // structure, as in the product.
+    void SetUp() override
+    {
+        BinaryForms::SetUp();
+        fSavedTokenizer = VTokenizer_GetHost();
+        VTokenizerHost host = fSavedTokenizer;
+        host.fGetApplicationDatabase = [] { return db_GetHostDatabase(); };
+        VTokenizer_SetHost(host);
+    }
+    void TearDown() override
+    {
+        VTokenizer_SetHost(fSavedTokenizer);
+        BinaryForms::TearDown();
+    }
+    VTokenizerHost fSavedTokenizer;
+
+    // The form "Areas" (resource 701) in a database of one table.
+    V8ZDatabase_application* OpenWithAreas()
+    {
+        V8ZDatabase_application* db = Open(kMethods, "");
+        if (db == nullptr)
+            return nullptr;
+        InstallFormInfoProcs();
+        const std::vector<uint8_t> form = AreasForm();
+        EXPECT_EQ(db->GetFirstResourceStore()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 701,
+                                                          nullptr, nullptr, true),
+                  0);
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        EXPECT_NE(projectForms, nullptr);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString("Areas"));
+        if (projectForms != nullptr)
+            EXPECT_TRUE(projectForms->AddFormWithLegacyInfo(701, record, nullptr));
+        return db;
+    }
+
+    // The objects of page 1 of a converted form.
+    static const VJSONObject* PageObjects(const VJSONObject* inForm)
+    {
+        const VJSONArray* pages = inForm != nullptr ? inForm->GetProperty(VString("pages")).GetArray() : nullptr;
+        const VJSONObject* page = pages != nullptr && pages->GetCount() > 1 ? pages->GetAt(1).GetObject() : nullptr;
+        return page != nullptr ? page->GetProperty(VString("objects")).GetObject() : nullptr;
+    }
+
+    static std::string Member(const VJSONObject* inObject, const char* inKey)
+    {
+        if (inObject == nullptr || !inObject->HasProperty(VString(inKey)))
+            return "<absent>";
+        VString text;
+        VJSONWriter writer;
+        (void)writer.StringifyValue(inObject->GetProperty(VString(inKey)), text);
+        return text.ToStdString();
+    }
+
+    static const VJSONObject* Column(const VJSONObject* inListbox, size_t inIndex)
+    {
+        const VJSONArray* columns =
+            inListbox != nullptr ? inListbox->GetProperty(VString("columns")).GetArray() : nullptr;
+        return columns != nullptr && inIndex < columns->GetCount() ? columns->GetAt(inIndex).GetObject() : nullptr;
+    }
+};
+
+// List boxes become "listbox" objects with their columns, headers and
+// footers; what each kind of list box writes and leaves out.
+TEST_F(BinaryAreas, ListBoxesBecomeListboxObjectsWithTheirColumnsHeadersAndFooters)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    VCurrentForm form(db);
+    form.UseFormByResourceID(701, nullptr);
+    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+    ASSERT_TRUE(converted);
+    const VJSONObject* objects = PageObjects(converted.Get());
+    ASSERT_NE(objects, nullptr) << Stringify(converted.Get());
+
+    const VJSONObject* people = objects->GetProperty(VString("lbPeople")).GetObject();
+    ASSERT_NE(people, nullptr);
+    const VJSONObject* invoices = objects->GetProperty(VString("lbInvoices")).GetObject();
+    const VJSONObject* items = objects->GetProperty(VString("lbItems")).GetObject();
+    const struct {
+        const VJSONObject* fObject;
+        const char* fKey;
+        const char* fJSON;
+    } cases[] = {
+        {people, "type", "\"listbox\""},
+        {people, "listboxType", "\"array\""},
+        {people, "dataSource", "\"lbPeople\""},
+        {people, "dataSourceTypeHint", "<absent>"},
+        {people, "rowHeight", "\"20px\""},
+        {people, "rowHeightSource", "\"aHeights\""},
+        {people, "doubleClickInRowAction", "<absent>"},
+        // A transparent background hides the alternate colour.
+        {people, "fill", "\"transparent\""},
+        {people, "alternateFill", "<absent>"},
+        {people, "horizontalLineStroke", "\"transparent\""},
+        {people, "verticalLineStroke", "\"#aaaaaa\""},
+        {people, "selectionMode", "\"single\""},
+        {people, "sortable", "false"},
+        {people, "showFooters", "true"},
+        {invoices, "listboxType", "\"namedSelection\""},
+        {invoices, "rowHeight", "\"2em\""},
+        {invoices, "doubleClickInRowAction", "\"editSubrecord\""},
+        {invoices, "selectionName", "\"Picked\""},
+        {invoices, "highlightSet", "\"PickedSet\""},
+        {invoices, "table", "1"},
+        {invoices, "detailForm", "\"Detail\""},
+        {invoices, "rowHeightSource", "<absent>"},
+        {invoices, "rowHeightAutoMin", "<absent>"},
+        {items, "listboxType", "\"collection\""},
+        {items, "dataSource", "\"Form.items\""},
+        {items, "dataSourceTypeHint", "<absent>"},
+        {items, "currentItemSource", "\"Form.item\""},
+        {items, "currentItemPositionSource", "\"Form.position\""},
+        {items, "selectedItemsSource", "\"Form.selected\""},
+        {items, "metaSource", "\"This.meta\""},
+        // Columns, with their headers and footers on their own column.
+        {Column(people, 0), "name", "\"cName\""},
+        {Column(people, 0), "width", "150"},
+        {Column(people, 0), "dataSource", "\"aName\""},
+        {Column(people, 1), "controlType", "\"popup\""},
+        {Column(people, 1), "booleanFormat", "\"Yes;No\""},
+        {Column(people, 1), "dataSourceTypeHint", "\"boolean\""},
+        {Column(people, 2), "controlType", "\"popup\""},
+        {Column(people, 2), "booleanFormat", "<absent>"},
+        {Column(people, 3), "numberFormat", "\"###,##0.00\""},
+        {Column(people, 3), "wordwrap", "\"normal\""},
+        {Column(people, 3), "dataSourceTypeHint", "\"number\""},
+        {Column(invoices, 0), "dataSource", "\"[Customer]ID\""},
+        {Column(items, 0), "dataSource", "\"This.name\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Member(c.fObject, c.fKey), c.fJSON) << c.fKey << " of " << Stringify(c.fObject);
+    const struct {
+        size_t fColumn;
+        const char* fPart;
+        const char* fName;
+        const char* fKey;
+        const char* fJSON;
+    } parts[] = {
+        {0, "header", "\"hName\"", "text", "\"Name\""},
+        {1, "header", "\"hPaid\"", "icon", "\"var:vPaidIcon\""},
+        {1, "header", "\"hPaid\"", "iconPlacement", "\"left\""},
+        {2, "header", "\"hSent\"", "icon", "<absent>"},
+        {3, "header", "\"hTotal\"", "text", "\"Total\""},
+        {0, "footer", "\"fName\"", "variableCalculation", "\"count\""},
+        {1, "footer", "\"fPaid\"", "variableCalculation", "<absent>"},
+        {3, "footer", "\"fTotal\"", "variableCalculation", "\"sum\""},
+        {3, "footer", "\"fTotal\"", "dataSource", "\"vTotal\""},
+        {3, "footer", "\"fTotal\"", "numberFormat", "\"###,##0.00\""},
+    };
+    for (const auto& p : parts) {
+        const VJSONObject* part = Column(people, p.fColumn) != nullptr
+                                      ? Column(people, p.fColumn)->GetProperty(VString(p.fPart)).GetObject()
+                                      : nullptr;
+        EXPECT_EQ(Member(part, "name"), p.fName) << p.fColumn << " " << p.fPart;
+        EXPECT_EQ(Member(part, p.fKey), p.fJSON) << p.fKey << " of " << Stringify(part);
+    }
+}
+
+// A list box converted and read back through the JSON form loader into a
+// binary list box converts to the same JSON again: nothing is lost or
+// turned around on the way.
+TEST_F(BinaryAreas, AConvertedListBoxReadsBackIntoTheSameListBox)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    auto convertListbox = [&](int32_t inResource, const char* inName) {
+        VCurrentForm form(db);
+        form.UseFormByResourceID(inResource, nullptr);
+        VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+        const VJSONObject* objects = PageObjects(converted.Get());
+        return Member(objects, inName);
+    };
+    for (const char* name : {"lbPeople", "lbInvoices", "lbItems"}) {
+        const std::string first = convertListbox(701, name);
+        ASSERT_NE(first, "<absent>") << name;
+        VJSONValue parsed;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(first.c_str()), parsed), VE_OK);
+        double top = 0;
+        (void)parsed.GetObject()->GetPropertyAsNumber(VString("top"), top);
+        VIFFLayoutContent document;
+        document.AppendObject(1, ListboxFrom(name, int16_t(top), first));
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+        const int32_t resource = 702;
+        IDBResourceStore* store = db->GetFirstResourceStore();
+        (void)store->RemoveResource(kFormResourceTypeFO8Z, resource);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, resource, nullptr,
+                                    nullptr, true),
+                  0);
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(projectForms, nullptr);
+        if (projectForms->GetFormIDFromName(VString("Again")) == 0) {
+            rform record{};
+            VFormList_resource::SetLegacyName(record, VString("Again"));
+            ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(resource, record, nullptr));
+        }
+        EXPECT_EQ(convertListbox(resource, name), first) << name;
+    }
+}
+
+// Spreadsheet areas, subforms and plug-in areas, and the errors of list
+// boxes the project cannot hold, in the project conversion; the form file
+// is pinned by a golden file.
+TEST_F(BinaryAreas, AreasConvertWithTheirSettingsAndListBoxesTheProjectCannotHoldSaySo)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Areas";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    for (const auto& [object, severity, text] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"lbLinked", "error", "Listbox property 'Scrollable area compatibility mode' not supported."},
+             {"lbLinked", "error", "Connecting listboxes is not supported."},
+             {"sSubtable", "warning", "Subform on a subtable is not supported"}}) {
+        const std::string record = std::string("{\"form\":\"Areas\",\"object\":\"") + object + "\",\"message\":\"" +
+                                   text + "\",\"severity\":\"" + severity + "\"}";
+        EXPECT_NE(messages.find(record), std::string::npos) << record << "\n" << messages;
+    }
+    EXPECT_NE(messages.find("\"success\":false"), std::string::npos) << messages;
+    const fs::path file = target / "Sources/Forms/Areas/form.8ZForm";
+    const std::string json = apptest::ReadFile(file.string());
+    EXPECT_EQ(std::system(("jq -e . '" + file.string() + "' > /dev/null").c_str()), 0);
+    VJSONValue parsed;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json.c_str()), parsed), VE_OK);
+    const VJSONObject* objects = PageObjects(parsed.GetObject());
+    ASSERT_NE(objects, nullptr) << json;
+    auto object = [&](const char* inName) { return objects->GetProperty(VString(inName)).GetObject(); };
+    const struct {
+        const char* fObject;
+        const char* fKey;
+        const char* fJSON;
+    } cases[] = {
+        {"Sheet", "type", "\"view\""},
+        {"Sheet", "dataSource", "\"vSheet\""},
+        {"Sheet", "dataSourceTypeHint", "\"object\""},
+        {"Sheet", "userInterface", "\"toolbar\""},
+        {"Sheet", "withFormulaBar", "true"},
+        {"sTable", "table", "0"},
+        {"sTable", "listForm", "\"List\""},
+        {"sTable", "printFrame", "\"fixedMultiple\""},
+        {"sTable", "scrollbarVertical", "\"visible\""},
+        {"sTable", "doubleClickInRowAction", "\"editSubrecord\""},
+        {"sTable", "selectionMode", "\"multiple\""},
+        {"sRelated", "table", "5"},
+        {"sRelated", "listForm", "<absent>"},
+        {"sRelated", "detailForm", "\"Detail\""},
+        {"sRelated", "printFrame", "\"fixed\""},
+        {"sSubtable", "table", "<absent>"},
+        {"pChart", "pluginAreaKind", "\"!chrt\""},
+        {"pChart", "customProperties", "\"a2luZAAB/w==\""},
+        {"pChart", "dragging", "\"automatic\""},
+        {"pEmpty", "customProperties", "<absent>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Member(object(c.fObject), c.fKey), c.fJSON) << c.fObject << "." << c.fKey;
+    EXPECT_EQ(json, Golden("areas-form.json", json));
+}
+
+// The Resources folder is copied whole, a link in it as a link that leads
+// nowhere new, and the build settings file beside the structure becomes
+// the project's; what the project held there before is gone.
+TEST_F(BinaryFixture, ResourcesAndBuildSettingsAreCopiedIntoTheProject)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    VRefPtr<VFolder> resources = AdoptRef(db->RetainResourcesFolder());
+    ASSERT_TRUE(resources);
+    VString resourcesPath;
+    resources->GetPath().GetPosixPath(resourcesPath);
+    const fs::path source(resourcesPath.ToStdString());
+    fs::create_directories(source / "Icons");
+    apptest::WriteFile((source / "Icons/open.svg").string(), "<svg/>");
+    apptest::WriteFile((source / "strings.xlf").string(), "<xliff/>");
+    apptest::WriteFile((fRoot / "secret.txt").string(), "outside");
+    fs::create_symlink(fRoot / "secret.txt", source / "outside.txt");
+    VFilePath settingsPath;
+    GetBuildAppSettingsPath(db, settingsPath);
+    ASSERT_FALSE(settingsPath.IsEmpty());
+    VString settingsText;
+    settingsPath.GetPosixPath(settingsText);
+    const fs::path settings(settingsText.ToStdString());
+    fs::create_directories(settings.parent_path());
+    apptest::WriteFile(settings.string(),
+                       "<Preferences><BuildApplicationName>Old</BuildApplicationName></Preferences>");
+
+    const fs::path target = fRoot / "WithResources";
+    fs::create_directories(target / "Resources");
+    apptest::WriteFile((target / "Resources/stale.txt").string(), "from before");
+    apptest::WriteFile((target / "Old.8ZProject").string(), "{}");
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"filter\":{\"resources\":true,\"buildSettings\":true}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_EQ(apptest::ReadFile((target / "Resources/Icons/open.svg").string()), "<svg/>");
+    EXPECT_EQ(apptest::ReadFile((target / "Resources/strings.xlf").string()), "<xliff/>");
+    EXPECT_FALSE(fs::exists(target / "Resources/stale.txt"));
+    ASSERT_TRUE(fs::is_symlink(target / "Resources/outside.txt"));
+    EXPECT_EQ(fs::read_symlink(target / "Resources/outside.txt"), fRoot / "secret.txt");
+    size_t copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file() && entry.path().filename() == settings.filename()) {
+            ++copies;
+            EXPECT_NE(apptest::ReadFile(entry.path().string()).find("<BuildApplicationName>Old"), std::string::npos);
+        }
+    EXPECT_EQ(copies, 1u);
+}
+
+// Menu bars of the binary database go to the project's menus file with
+// their items; their pictures and icons become picture references, and an
+// icon the project cannot refer to is left out with an error for its menu
+// and item. A form's menu bar is named.
+TEST_F(BinaryForms, MenuBarsAndTheirPicturesBecomeTheProjectsMenus)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    AddDesignLists(db);
+    InstallFormInfoProcs();
+    int32_t logo = 0;
+    ASSERT_TRUE(VPictureLibrary(db).GetIDFromName(VString("Logo"), logo));
+    const int32_t emptyList = 0;
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(&emptyList, 4, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    {
+        VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(db, false));
+        ASSERT_TRUE(lock);
+        VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(db));
+        ASSERT_TRUE(list);
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        const VString reference = manager->Command8Z_CreateMenu(VString());
+        VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetVTreeMenu(reference));
+        ASSERT_TRUE(bar);
+        VJSONValue definition;
+        const std::string text = "{\"id\":1,\"name\":\"Main\",\"picture\":\"pictlib:" + std::to_string(logo) +
+                                 "\",\"items\":[{\"title\":\"Open\",\"icon\":\"file:Icons/open.svg\"},"
+                                 "{\"title\":\"Old\",\"icon\":\"cicn:5\"},{\"title\":\"Plain\"}]}";
+        ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+        bar->LoadFromJSON(definition, true);
+        bar->SetName(VString("Main"));
+        list->AddMenuBarResource(reference, 1);
+    }
+    VIFFLayoutContent document;
+    document.AppendObject(1, FormObject<RectObject>("Frame", 0, 0, 100, 40));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, 801,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("WithBar"));
+    record.menubarID = -1;
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(801, record, nullptr));
+
+    const fs::path target = fRoot / "Menus";
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"filter\":{\"menus\":true,\"pictures\":true,\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    EXPECT_NE(messages.find("{\"menu\":\"Main\",\"menuItem\":2,\"message\":\"CICN resources are not supported.\","
+                            "\"severity\":\"error\"}"),
+              std::string::npos)
+        << messages;
+    const fs::path file = target / "Sources/menus.json";
+    EXPECT_EQ(std::system(("jq -e . '" + file.string() + "' > /dev/null").c_str()), 0);
+    VJSONValue menus;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(apptest::ReadFile(file.string()).c_str()), menus), VE_OK);
+    const VJSONArray* bars =
+        menus.GetObject() != nullptr ? menus.GetObject()->GetProperty(VString("bars")).GetArray() : nullptr;
+    ASSERT_TRUE(bars != nullptr && bars->GetCount() == 1) << apptest::ReadFile(file.string());
+    const VJSONObject* main = bars->GetAt(0).GetObject();
+    ASSERT_NE(main, nullptr);
+    VString picture;
+    EXPECT_TRUE(main->GetPropertyAsString(VString("picture"), picture));
+    EXPECT_EQ(picture.ToStdString(), "/RESOURCES/Images/library/Logo.png");
+    const VJSONArray* items = main->GetProperty(VString("items")).GetArray();
+    ASSERT_TRUE(items != nullptr && items->GetCount() == 3);
+    const char* const icons[] = {"/RESOURCES/Icons/open.svg", nullptr, nullptr};
+    for (size_t i = 0; i < 3; ++i) {
+        const VJSONObject* item = items->GetAt(i).GetObject();
+        ASSERT_NE(item, nullptr);
+        VString icon;
+        EXPECT_EQ(item->GetPropertyAsString(VString("icon"), icon), icons[i] != nullptr) << i;
+        if (icons[i] != nullptr)
+            EXPECT_EQ(icon.ToStdString(), icons[i]);
+    }
+    const std::string form = apptest::ReadFile((target / "Sources/Forms/WithBar/form.8ZForm").string());
+    EXPECT_NE(form.find("\"menuBar\": \"Main\""), std::string::npos) << form;
+    EXPECT_EQ(messages.find("Associated menu"), std::string::npos) << messages;
 }
 
 }   // namespace
