@@ -1779,4 +1779,163 @@ TEST_F(BinaryForms, MenuBarsAndTheirPicturesBecomeTheProjectsMenus)
     EXPECT_EQ(messages.find("Associated menu"), std::string::npos) << messages;
 }
 
+// Matrices are SVG pictures of their own lines and fill: the lines of a 3
+// by 2 grid at their places, the width left out for plain lines of width
+// 1, the hairline as 0.01, a dash pattern, a transparent fill without a
+// background and an automatic one in white; each renders.
+TEST_F(BinaryForms, MatricesAreDrawnWithTheirOwnLinesAndFill)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    InstallFormInfoProcs();
+    struct Drawing {
+        const char* fName;
+        int32_t fLineWidth;
+        bool fHairline;
+        int32_t fLineMode, fDash, fFillMode;
+        V8ZColor fLine, fFill;
+    };
+    const Drawing drawings[] = {
+        {"mPlain", 1, false, 1, 0, 1, V8ZColor::sBlackColor, V8ZColor(0, 128, 255, 255)},
+        {"mHairline", 1, true, 1, 0, 0, V8ZColor::sBlackColor, V8ZColor::sWhiteColor},
+        {"mDashed", 3, false, 3, 7, 1, V8ZColor(255, 0, 0, 255), V8ZColor::sAutomaticFillColor},
+    };
+    VIFFLayoutContent document;
+    int16_t left = 0;
+    for (const Drawing& d : drawings) {
+        auto* matrix = FormObject<MatrixObject>(d.fName, left, 0, int16_t(left + 60), 90);
+        ASSERT_TRUE(matrix->SetCount(354, 3));
+        ASSERT_TRUE(matrix->SetCount(353, 2));
+        VRefPtr<VValueBag> drawing(new VValueBag, false);
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_width"), d.fLineWidth));
+        EXPECT_TRUE(drawing->SetBool(VValueBag::StKey("line_hairlined"), d.fHairline));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_mode"), d.fLineMode));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_dashindex"), d.fDash));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("fill_mode"), d.fFillMode));
+        for (const auto& [key, color] :
+             {std::pair<const char*, V8ZColor>{"line_color", d.fLine}, {"fill_color", d.fFill}}) {
+            VRefPtr<VValueBag> bag(new VValueBag, false);
+            VString kind;
+            EXPECT_EQ(color.SaveToBag(*bag, kind), VE_OK);
+            EXPECT_TRUE(drawing->AddElement(VValueBag::StKey(key), bag.Get()));
+        }
+        matrix->fDescriptions.drawing = drawing;
+        document.AppendObject(1, matrix);
+        left = int16_t(left + 70);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, 901,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Grids"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(901, record, nullptr));
+    const fs::path target = fRoot / "Grids";
+    (void)Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const fs::path images = target / "Sources/Forms/Grids/Images";
+    auto svg = [&](const char* inName) {
+        return apptest::ReadFile((images / (std::string(inName) + ".svg")).string());
+    };
+    auto count = [](const std::string& inText, const std::string& inPart) {
+        size_t n = 0;
+        for (size_t at = inText.find(inPart); at != std::string::npos; at = inText.find(inPart, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string plain = svg("mPlain");
+    EXPECT_EQ(count(plain, "<line "), 7u) << plain;
+    for (const char* line :
+         {"<line x1=\"0\" y1=\"0\" x2=\"1000\" y2=\"0\"", "<line x1=\"0\" y1=\"333.33", "<line x1=\"0\" y1=\"666.66",
+          "<line x1=\"0\" y1=\"1000\" x2=\"1000\" y2=\"1000\"", "<line x1=\"500\" y1=\"0\" x2=\"500\" y2=\"1000\""})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << "\n" << plain;
+    EXPECT_EQ(plain.find("stroke-width"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("ns8Z:shrinkViewport=\"0.5\""), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<rect width=\"1000\" height=\"1000\" fill=\"#0080FF\" stroke=\"none\"/>"), std::string::npos)
+        << plain;
+    const std::string hairline = svg("mHairline");
+    EXPECT_EQ(count(hairline, "stroke-width=\"0.01\""), 8u) << hairline;
+    EXPECT_NE(hairline.find("ns8Z:shrinkViewport=\"0.005\""), std::string::npos) << hairline;
+    EXPECT_NE(hairline.find(">\n\t\n\t<line"), std::string::npos) << "no background:\n" << hairline;
+    const std::string dashed = svg("mDashed");
+    EXPECT_EQ(count(dashed, "stroke=\"#FF0000\" stroke-width=\"3\" stroke-dasharray=\"2,2\""), 8u) << dashed;
+    EXPECT_NE(dashed.find("fill=\"white\" stroke=\"none\""), std::string::npos) << dashed;
+    for (const char* name : {"mPlain", "mHairline", "mDashed"}) {
+        const fs::path png = fRoot / (std::string(name) + ".png");
+        EXPECT_EQ(std::system(("rsvg-convert -o '" + png.string() + "' '" +
+                               (images / (std::string(name) + ".svg")).string() + "'")
+                                  .c_str()),
+                  0)
+            << name;
+    }
+}
+
+// The table forms count in a progress of their own for each table, titled
+// with the table's name, inside the progress of the tables; the radio
+// pair of a boolean field is laid out after its first label's width.
+TEST_F(BinaryForms, TableFormsCountPerTableAndRadioPairsFollowTheirLabels)
+{
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    struct Session {
+        int fLevel;
+        std::string fMessage, fOuter;
+        int64_t fMax;
+    };
+    class RecordingProgress : public VProgressIndicator {
+    public:
+        std::vector<Session> fSessions;
+
+    protected:
+        void DoBeginSession(int inLevel) override
+        {
+            VProgressSessionInfo info;
+            if (!GetSessionInfo(info) || inLevel < 1 || inLevel > VProgressSessionInfo::kMaxLevels)
+                return;
+            const VProgressLevelInfo& level = info.fLevels[inLevel - 1];
+            fSessions.push_back({inLevel, level.fMessage.ToStdString(),
+                                 inLevel >= 2 ? info.fLevels[inLevel - 2].fMessage.ToStdString() : std::string(),
+                                 level.fMax});
+        }
+    };
+    VRefPtr<RecordingProgress> progress(new RecordingProgress, false);
+    V8ZDatabaseToProjectConverter::SetProgressFactory([progress] {
+        progress->Retain();
+        return progress.Get();
+    });
+    const fs::path target = fRoot / "Counted";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    V8ZDatabaseToProjectConverter::SetProgressFactory(nullptr);
+    std::vector<std::string> nested;
+    for (const Session& s : progress->fSessions)
+        if (s.fMessage.rfind("Converting forms for ", 0) == 0) {
+            nested.push_back(s.fMessage + " " + std::to_string(s.fMax) + " in " + s.fOuter);
+            EXPECT_EQ(s.fLevel, 3);
+        }
+    EXPECT_EQ(nested, std::vector<std::string>{"Converting forms for [Customer] 1 in Converting table forms"});
+
+    VJSONValue form;
+    ASSERT_EQ(VJSONImporter::ParseString(
+                  VString(apptest::ReadFile((target / "Sources/Forms/Entry/form.8ZForm").string()).c_str()), form),
+              VE_OK);
+    const VJSONArray* pages =
+        form.GetObject() != nullptr ? form.GetObject()->GetProperty(VString("pages")).GetArray() : nullptr;
+    ASSERT_NE(pages, nullptr);
+    const VJSONObject* objects = pages->GetAt(1).GetObject()->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    const VJSONObject* first = objects->GetProperty(VString("Paid_first")).GetObject();
+    const VJSONObject* second = objects->GetProperty(VString("Paid")).GetObject();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    double firstLeft = 0, firstWidth = 0, secondLeft = 0;
+    EXPECT_TRUE(first->GetPropertyAsNumber(VString("left"), firstLeft));
+    EXPECT_TRUE(first->GetPropertyAsNumber(VString("width"), firstWidth));
+    EXPECT_TRUE(second->GetPropertyAsNumber(VString("left"), secondLeft));
+    // The label "Yes" and the button, narrower than half of the object.
+    EXPECT_GT(firstWidth, 20);
+    EXPECT_LT(firstWidth, 50);
+    EXPECT_EQ(secondLeft, firstLeft + firstWidth + 20);
+}
+
 }   // namespace
