@@ -173,9 +173,8 @@ void V8ZDatabaseToProjectConverter::ConvertFormListbox(VJSONObject* ioObject, VL
     SetBool(json, "movableRows", view->GetRowsMovable());
     SetText(json, "dragging", VString(inGrid->fDraggable ? "custom" : "none"));
     SetText(json, "dropping", VString(inGrid->fDroppable ? "custom" : "none"));
-    VGridPropertiesList* properties = model != nullptr ? model->GetPropertiesList() : nullptr;
-    SetBool(json, "hideSystemHighlight",
-            properties != nullptr && properties->GetBoolProperty(kGridProp_HideSystemHighlight));
+    // The list box keeps the highlight mode of its grid property 16 itself.
+    SetBool(json, "hideSystemHighlight", !inGrid->fHighlightMode);
     SetBool(json, "hideExtraBlankRows", inGrid->fHideEmptyRows);
     SetBool(json, "singleClickEdit", inGrid->fSingleClickEdit);
     SetBool(json, "memorizeValue", view->GetMemorizeValue());

@@ -1304,6 +1304,7 @@ VLayoutGrid* ListboxFrom(const char* inName, int16_t inTop, const std::string& i
 const char* const kArrayListbox = R"({"listboxType":"array","dataSource":"lbPeople","rowHeight":"20px",
     "rowHeightSource":"aHeights","fill":"transparent","alternateFill":"#EEEEEE","showFooters":true,
     "selectionMode":"single","sortable":false,"horizontalLineStroke":"transparent","verticalLineStroke":"#AAAAAA",
+    "hideSystemHighlight":true,
     "columns":[
      {"name":"cName","dataSource":"aName","width":150,"header":{"name":"hName","text":"Name"},
       "footer":{"name":"fName","dataSource":"vCount","variableCalculation":"count"}},
@@ -1489,6 +1490,8 @@ TEST_F(BinaryAreas, ListBoxesBecomeListboxObjectsWithTheirColumnsHeadersAndFoote
         {people, "selectionMode", "\"single\""},
         {people, "sortable", "false"},
         {people, "showFooters", "true"},
+        {people, "hideSystemHighlight", "true"},
+        {invoices, "hideSystemHighlight", "false"},
         {invoices, "listboxType", "\"namedSelection\""},
         {invoices, "rowHeight", "\"2em\""},
         {invoices, "doubleClickInRowAction", "\"editSubrecord\""},
