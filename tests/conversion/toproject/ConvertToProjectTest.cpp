@@ -273,7 +273,9 @@ const char* const kStartup =
     "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))\n"
     "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))\n"
     "Get form properties(\"Entry\";vWidth;vHeight;vPages;vFixedWidth;vFixedHeight;vTitle)\n"
-    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))";
+    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))\n"
+    "Get form properties(\"Areas\";vAreasWidth;vAreasHeight;vAreasPages)\n"
+    "LOG EVENT(6; \"areas: \"+Value to text(vAreasPages)+\" \"+Value to text(vAreasWidth)+Character of code(10))";
 
 // The options: what each bad form gives, the filter, a second conversion
 // into the same folder, and a folder holding other files.
@@ -872,6 +874,10 @@ std::vector<uint8_t> KindsForm()
     return bytes;
 }
 
+// A form of list boxes and other areas (below); without the list box the
+// project cannot hold when asked.
+std::vector<uint8_t> AreasForm(bool inWithUnconvertible = true);
+
 class BinaryForms : public BinaryFixture {
 protected:
     static int32_t TitleSheet(V8ZDatabase* inDatabase)
@@ -1061,6 +1067,15 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
 {
     V8ZDatabase_application* db = OpenWithForms(kStartup);
     ASSERT_NE(db, nullptr);
+    // The form of list boxes and areas, which the product loads too.
+    const std::vector<uint8_t> areas = AreasForm(false);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(areas.data(), int32_t(areas.size()), kFormResourceTypeFO8Z, 701,
+                                                      nullptr, nullptr, true),
+              0);
+    rform areasRecord{};
+    VFormList_resource::SetLegacyName(areasRecord, VString("Areas"));
+    ASSERT_TRUE(
+        dynamic_cast<VFormList_resource*>(db->GetProjectFormList())->AddFormWithLegacyInfo(701, areasRecord, nullptr));
     // Settings of an older database: two compatibility settings, one that
     // stays.
     VPreferences& structureSettings = *db->GetSettings().fStructure;
@@ -1197,6 +1212,10 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     // The converted form loads through the project's form loader: pages 1
     // and 2 beside the background page.
     EXPECT_EQ(apptest::LineStarting(r.fOut, "form: "), "2 Entry window") << r.fOut << r.fErr;
+    // So does the form of list boxes and areas, as wide as its objects.
+    const std::string areasLine = apptest::LineStarting(r.fOut, "areas: ");
+    EXPECT_EQ(areasLine.substr(0, 2), "1 ") << r.fOut << r.fErr;
+    EXPECT_GE(std::atoi(areasLine.size() > 2 ? areasLine.c_str() + 2 : "0"), 640) << r.fOut << r.fErr;
 }
 
 // Every kind of object the dispatch knows: its JSON is pinned by a golden
@@ -1323,7 +1342,7 @@ const char* const kArrayListbox = R"({"listboxType":"array","dataSource":"lbPeop
 // connected to another from an older scrollable area, a spreadsheet area,
 // subforms of a table, a related table and a subtable, and plug-in areas
 // with and without their private data.
-std::vector<uint8_t> AreasForm()
+std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
 {
     VIFFLayoutContent document;
     VLayoutGrid* people = ListboxFrom("lbPeople", 0, kArrayListbox);
@@ -1345,7 +1364,10 @@ std::vector<uint8_t> AreasForm()
         "columns":[{"name":"cLinked","dataSource":"aLinked"}]})");
     linked->SetLinkGroup(1);
     linked->fFromScrollArea = true;
-    document.AppendObject(1, linked);
+    if (inWithUnconvertible)
+        document.AppendObject(1, linked);
+    else
+        delete linked;
     auto* sheet = FormObject<VLayoutTabulon>("Sheet", 320, 0, 520, 100);
     sheet->SetVarName(VString("vSheet"));
     sheet->SetUserInterface(VString("toolbar"));
