@@ -60,6 +60,7 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
@@ -1346,6 +1347,12 @@ std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
 {
     VIFFLayoutContent document;
     VLayoutGrid* people = ListboxFrom("lbPeople", 0, kArrayListbox);
+    // Lists by number: "Regions" is the database's list 1; 77 names none.
+    VGridView* peopleView = people->GetGridView();
+    peopleView->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListID(peopleView, 1);
+    peopleView->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListAutoInsert(true);
+    peopleView->GetColumn(4)->GetMainCellDisplayer()->SetChoiceListID(peopleView, 77);
+    peopleView->GetColumn(4)->SetExcludedListID(1);
     people->GetGridView()->GetColumn(2)->GetHeader()->SetIconSource(1);
     people->GetGridView()->GetColumn(2)->GetHeader()->SetIconNameId(VString("vPaidIcon"));
     people->fNumProc = 0;
@@ -1435,6 +1442,7 @@ protected:
         V8ZDatabase_application* db = Open(kMethods, "");
         if (db == nullptr)
             return nullptr;
+        AddDesignLists(db);
         InstallFormInfoProcs();
         const std::vector<uint8_t> form = AreasForm();
         EXPECT_EQ(db->GetFirstResourceStore()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 701,
@@ -1534,6 +1542,11 @@ TEST_F(BinaryAreas, ListBoxesBecomeListboxObjectsWithTheirColumnsHeadersAndFoote
         {Column(people, 0), "name", "\"cName\""},
         {Column(people, 0), "width", "150"},
         {Column(people, 0), "dataSource", "\"aName\""},
+        {Column(people, 0), "choiceList", "\"Regions\""},
+        {Column(people, 0), "automaticInsertion", "true"},
+        {Column(people, 3), "choiceList", "<absent>"},
+        {Column(people, 3), "automaticInsertion", "<absent>"},
+        {Column(people, 3), "excludedList", "\"Regions\""},
         {Column(people, 1), "controlType", "\"popup\""},
         {Column(people, 1), "booleanFormat", "\"Yes;No\""},
         {Column(people, 1), "dataSourceTypeHint", "\"boolean\""},
@@ -1589,10 +1602,18 @@ TEST_F(BinaryAreas, AConvertedListBoxReadsBackIntoTheSameListBox)
         return Member(objects, inName);
     };
     for (const char* name : {"lbPeople", "lbInvoices", "lbItems"}) {
-        const std::string first = convertListbox(701, name);
+        std::string first = convertListbox(701, name);
         ASSERT_NE(first, "<absent>") << name;
         VJSONValue parsed;
         ASSERT_EQ(VJSONImporter::ParseString(VString(first.c_str()), parsed), VE_OK);
+        // The columns' lists go by number in a binary list box and by the
+        // list itself in the loader's record: they do not come back that way.
+        if (const VJSONArray* columns = parsed.GetObject()->GetProperty(VString("columns")).GetArray())
+            for (size_t i = 0; i < columns->GetCount(); ++i)
+                if (VJSONObject* column = columns->GetAt(i).GetObject())
+                    for (const char* key : {"choiceList", "automaticInsertion", "requiredList", "excludedList"})
+                        (void)column->RemoveProperty(VString(key));
+        first = Stringify(parsed.GetObject());
         double top = 0;
         (void)parsed.GetObject()->GetPropertyAsNumber(VString("top"), top);
         VIFFLayoutContent document;
