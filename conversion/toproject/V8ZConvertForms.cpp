@@ -1325,7 +1325,9 @@ void V8ZDatabaseToProjectConverter::_ConvertSubform(SubformObject* inSubform, co
     if (!bit(7))
         (void)ioObject.SetPropertyAsString(VString("listForm"), inSubform->fListForm);
     (void)ioObject.SetPropertyAsBool(VString("focusable"), bit(11));
-    (void)ioObject.SetPropertyAsBool(VString("hideFocusRing"), bit(6));
+    // Bit 6 draws the focus ring, as the running subform reads it: the
+    // project's subform hides it when the bit is clear.
+    (void)ioObject.SetPropertyAsBool(VString("hideFocusRing"), !bit(6));
     (void)ioObject.SetPropertyAsString(VString("scrollbarHorizontal"), VString(bit(10) ? "visible" : "hidden"));
     (void)ioObject.SetPropertyAsString(VString("scrollbarVertical"), VString(bit(9) ? "visible" : "hidden"));
     (void)ioObject.SetPropertyAsBool(VString("enterableInList"), bit(12));

@@ -1385,7 +1385,7 @@ std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
         int16_t fTable;
         uint16_t fFlags;
     } subforms[] = {
-        {"sTable", 0, uint16_t(1 << 11 | 1 << 9 | 1 << 13)},
+        {"sTable", 0, uint16_t(1 << 11 | 1 << 9 | 1 << 13 | 1 << 6)},
         {"sRelated", -5, uint16_t(1 << 7 | 1 << 15 | 1 << 14 | 1 << 8)},
         {"sSubtable", 3, 0},
     };
@@ -1680,6 +1680,8 @@ TEST_F(BinaryAreas, AreasConvertWithTheirSettingsAndListBoxesTheProjectCannotHol
         {"sTable", "scrollbarVertical", "\"visible\""},
         {"sTable", "doubleClickInRowAction", "\"editSubrecord\""},
         {"sTable", "selectionMode", "\"multiple\""},
+        {"sTable", "hideFocusRing", "false"},
+        {"sRelated", "hideFocusRing", "true"},
         {"sRelated", "table", "5"},
         {"sRelated", "listForm", "<absent>"},
         {"sRelated", "detailForm", "\"Detail\""},
