@@ -847,15 +847,20 @@ namespace {
 // handlers.
 int32_t RadioBestWidth(FieldObject* inField, const VString& inLabel)
 {
-    VLayoutObjectFontSpec font;
-    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inField);
-    if (descriptions != nullptr && descriptions->font)
-        binaryform::FontSpecFromBag(*descriptions->font, font);
+    GCVI_Handler* handler = VI_Manager::GetScreenHandler();
+    if (handler == nullptr)
+        return -1;
     std::unique_ptr<VGraphicContext, void (*)(VGraphicContext*)> context(VGraphicContext::CreateForComputingMetrics(),
                                                                          [](VGraphicContext* inContext) {
                                                                              if (inContext != nullptr)
                                                                                  inContext->Release();
                                                                          });
+    if (!context)
+        return -1;
+    VLayoutObjectFontSpec font;
+    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inField);
+    if (descriptions != nullptr && descriptions->font)
+        binaryform::FontSpecFromBag(*descriptions->font, font);
     VIObj control;
     control.fKind = kVI_Radio;
     control.SetFlag(kVI_FlagEnabled, true);
@@ -863,14 +868,10 @@ int32_t RadioBestWidth(FieldObject* inField, const VString& inLabel)
     control.SetFont(font);
     control.fTitle = inLabel;
     control.Set8ZObjectType(3, false);
-    control.fHandler = VI_Manager::GetScreenHandler();
+    control.fHandler = handler;
     VPointOf<double> size{0, 0};
-    if (!context || control.fHandler == nullptr)
-        return -1;
     (void)control.VIGetBestSize(context.get(), size, 0);
-    if (size.x <= 0)
-        return -1;
-    return int32_t(std::ceil(size.x));
+    return size.x > 0 ? int32_t(std::ceil(size.x)) : -1;
 }
 
 }   // namespace
