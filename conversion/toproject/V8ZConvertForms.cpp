@@ -658,6 +658,8 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 _ConvertFilterFormat(key, value, ioObject);
         }
     }
+    if (auto* write = dynamic_cast<VLayoutWrite*>(inObject))
+        _ConvertWrite(write, ioObject);
     if (auto* subform = dynamic_cast<SubformObject*>(inObject))
         _ConvertSubform(subform, name, ioObject);
     if (type.EqualToStringRaw(VString("plugin")))
@@ -1351,6 +1353,45 @@ void V8ZDatabaseToProjectConverter::_ConvertSubform(SubformObject* inSubform, co
         (void)ioObject.SetPropertyAsString(VString("printFrame"), VString("fixedMultiple"));
     _ConvertObjectMethod(inSubform->fNumProc, inObjectName, ioObject);
     _ConvertEvents(inSubform->fScriptFlags, ioObject);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertWrite(VLayoutWrite* inArea, VJSONObject& ioObject)
+{
+    auto word = [&](const char* inKey, const char* inWord) {
+        (void)ioObject.SetPropertyAsString(VString(inKey), VString(inWord));
+    };
+    auto flag = [&](const char* inKey, bool inOn) { (void)ioObject.SetPropertyAsBool(VString(inKey), inOn); };
+    auto scrollbar = [](uint8_t inMode) { return inMode == 1 ? "visible" : inMode == 0 ? "hidden" : "automatic"; };
+    _ConvertDataSource(inArea->GetVarName(), 38, ioObject);
+    flag("enterable", inArea->IsEnterable());
+    flag("focusable", inArea->fFocusable);
+    flag("hideFocusRing", inArea->fHideFocusRing);
+    flag("spellcheck", inArea->fSpellCheck != 0);
+    word("contextMenu", inArea->fContextMenu != 0 ? "automatic" : "none");
+    word("printFrame", inArea->fPrintFrameFixed != 0 ? "fixed" : "variable");
+    word("dragging", inArea->fAutoDrag != 0 ? "automatic" : inArea->fDraggable ? "custom" : "none");
+    word("dropping", inArea->fAutoDrop != 0 ? "automatic" : inArea->fDroppable ? "custom" : "none");
+    word("scrollbarVertical", scrollbar(inArea->fVerticalScrollBar));
+    word("scrollbarHorizontal", scrollbar(inArea->fHorizontalScrollBar));
+    // The view settings of the document; what it shows only where the
+    // area says.
+    const VWriteDocumentStyle& document = inArea->fDocument;
+    SetFormNumber(ioObject, "dpi", uint32_t(document.dpi));
+    SetFormNumber(ioObject, "zoom", uint32_t(document.zoom));
+    flag("showSelection", inArea->fShowSelection != 0);
+    const std::pair<const char*, int8_t> shown[] = {
+        {"showHTMLWysiwyg", document.showHTMLWysiwyg}, {"showHiddenChars", document.showHiddenChars},
+        {"showPageFrames", document.showPageFrames},   {"showHeaders", document.showHeaders},
+        {"showFooters", document.showFooters},         {"showBackground", document.showBackground},
+        {"showReferences", document.showReferences}};
+    for (const auto& [key, value] : shown)
+        if (value >= 0)
+            flag(key, value != 0);
+    flag("showHorizontalRuler", (document.rulerStatus & 1) != 0);
+    flag("showVerticalRuler", (document.rulerStatus & 2) != 0);
+    static const char* const kModes[] = {"draft", "page", "embedded"};
+    if (document.layoutPageMode < std::size(kModes))
+        word("layoutMode", kModes[document.layoutPageMode]);
 }
 
 void V8ZDatabaseToProjectConverter::_ConvertPlugin(VarObject* inPlugin, VJSONObject& ioObject)

@@ -33,6 +33,7 @@ class VGridSubObjectFooter;
 class VGridSubObjectHeader;
 class VLayoutGrid;
 class VLayoutTabulon;
+class VLayoutWrite;
 struct VIFFFormProperties;
 class LayoutObject;
 class MatrixObject;
@@ -215,6 +216,9 @@ private:
     VReport _ObjectReporter(const VString& inObjectName);
     void _ConvertSubform(SubformObject* inSubform, const VString& inObjectName, VJSONObject& ioObject);
     void _ConvertPlugin(VarObject* inPlugin, VJSONObject& ioObject);
+    // The entry settings and the document view settings of a styled-document
+    // area.
+    void _ConvertWrite(VLayoutWrite* inArea, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // The font of an object with text, or the class of its style sheet.
     void _ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject);

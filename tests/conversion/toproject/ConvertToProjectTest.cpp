@@ -1375,6 +1375,20 @@ std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
         document.AppendObject(1, linked);
     else
         delete linked;
+    // A styled document in draft mode with only the vertical ruler,
+    // dragged and dropped automatically, showing hidden characters.
+    auto* letter = FormObject<VLayoutWrite>("Letter", 540, 0, 740, 100);
+    letter->SetVariableName(VString("oLetter"), 1);
+    letter->fDocument.dpi = 96;
+    letter->fDocument.zoom = 150;
+    letter->fDocument.layoutPageMode = 0;
+    letter->fDocument.rulerStatus = 2;
+    letter->fDocument.showHiddenChars = 1;
+    letter->fAutoDrag = 1;
+    letter->fAutoDrop = 1;
+    letter->fVerticalScrollBar = 1;
+    letter->fHorizontalScrollBar = 0;
+    document.AppendObject(1, letter);
     auto* sheet = FormObject<VLayoutTabulon>("Sheet", 320, 0, 520, 100);
     sheet->SetVarName(VString("vSheet"));
     sheet->SetUserInterface(VString("toolbar"));
@@ -1669,6 +1683,19 @@ TEST_F(BinaryAreas, AreasConvertWithTheirSettingsAndListBoxesTheProjectCannotHol
         const char* fKey;
         const char* fJSON;
     } cases[] = {
+        {"Letter", "type", "\"write\""},
+        {"Letter", "dataSource", "\"oLetter\""},
+        {"Letter", "dataSourceTypeHint", "\"object\""},
+        {"Letter", "dpi", "96"},
+        {"Letter", "zoom", "150"},
+        {"Letter", "layoutMode", "\"draft\""},
+        {"Letter", "showHorizontalRuler", "false"},
+        {"Letter", "showVerticalRuler", "true"},
+        {"Letter", "showHiddenChars", "true"},
+        {"Letter", "showPageFrames", "false"},
+        {"Letter", "dragging", "\"automatic\""},
+        {"Letter", "scrollbarVertical", "\"visible\""},
+        {"Letter", "scrollbarHorizontal", "\"hidden\""},
         {"Sheet", "type", "\"view\""},
         {"Sheet", "dataSource", "\"vSheet\""},
         {"Sheet", "dataSourceTypeHint", "\"object\""},
