@@ -122,6 +122,8 @@ public:
     void SetMaxAutoRowHeightUnit(EGridHeightUnit inUnit);
     int32_t GetMinAutoRowHeight(EGridHeightUnit inUnit) const;
     int32_t GetMaxAutoRowHeight(EGridHeightUnit inUnit) const;
+    EGridHeightUnit GetMinAutoRowHeightUnit() const { return fMinUnit; }
+    EGridHeightUnit GetMaxAutoRowHeightUnit() const { return fMaxUnit; }
 
     int32_t GetDefaultHeight() const { return fDefaultHeight; }
     EGridHeightUnit GetDefaultUnit() const { return fDefaultUnit; }

@@ -255,8 +255,10 @@ void V8ZDatabaseToProjectConverter::ConvertMenus()
                 continue;
             VJSONValue value;
             bar->SaveToJSON(value, true);
-            if (value.IsObject())
+            if (VJSONObject* object = value.GetObject()) {
+                _ConvertMenuPictures(*object, bar->GetName());
                 (void)bars->Push(value);
+            }
         }
         for (const VString& reference : list->GetMenuReferences()) {
             if (!list->HasMenu(reference))
@@ -266,8 +268,10 @@ void V8ZDatabaseToProjectConverter::ConvertMenus()
                 continue;
             VJSONValue value;
             menu->SaveToJSON(value, false);
-            if (value.IsObject())
+            if (VJSONObject* object = value.GetObject()) {
+                _ConvertMenuPictures(*object, menu->GetName());
                 (void)menus->Push(value);
+            }
         }
     }
     VRefPtr<VJSONObject> content(new VJSONObject, false);
@@ -280,6 +284,28 @@ void V8ZDatabaseToProjectConverter::ConvertMenus()
     }
     if (!_WriteJSON(file.Get(), VJSONValue(content.Get())))
         PushMessage(K::error, VString("Failed to write menus file '") + DesignFilePath(file.Get()) + VString("'"));
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertMenuPictures(VJSONObject& ioMenu, const VString& inMenu)
+{
+    // The picture of the menu and the icons of its items, kept in the
+    // binary database's notation, become references of the project; one
+    // that has none is left out and reported for its menu and item.
+    auto convert = [&](VJSONObject& ioObject, const char* inKey, int32_t inItem) {
+        VString url;
+        if (!ioObject.GetPropertyAsString(VString(inKey), url))
+            return;
+        (void)ioObject.RemoveProperty(VString(inKey));
+        VReport report = [&](const VString& inText, bool inIsError) {
+            PushMenuMessage(inIsError ? K::error : K::warning, inMenu, inItem, inText);
+        };
+        (void)SetProxyURLProperty(&ioObject, VString(inKey), url, &report);
+    };
+    convert(ioMenu, "picture", 0);
+    if (const VJSONArray* items = ioMenu.GetProperty(VString("items")).GetArray())
+        for (size_t i = 0; i < items->GetCount(); ++i)
+            if (VJSONObject* item = items->GetAt(i).GetObject())
+                convert(*item, "icon", int32_t(i + 1));
 }
 
 bool V8ZDatabaseToProjectConverter::GetPictureDataForExport(const VPicture& inPicture, bool inForPrinting,

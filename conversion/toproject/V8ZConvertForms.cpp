@@ -4,7 +4,9 @@
 // groups of the editor.
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -23,9 +25,20 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/VLayoutWrite.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/model/V8ZActionCodes.h"
+#include "platform/core/VBase64Coder.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/drawing/VI_Manager.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
+#include "platform/graphics/VGraphicContext.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VLayoutObjectDrawingSpec.h"
+#include "platform/core/VValues.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "platform/graphics/VPrinter.h"
@@ -150,10 +163,24 @@ void V8ZDatabaseToProjectConverter::ConvertForms()
     for (VTableIterator it(fDatabase); it.IsValid() && !_Stopped(); ++it) {
         VDB8ZTableProxy* table = fDatabase->GetCritHandle(it.GetCurrent());
         VRefPtr<VFolder> tableFolder = AdoptRef(fProject->RetainFormsFolder(it.GetCurrent(), eCheckCreate));
+        // The forms of each table count in a progress of their own, titled
+        // with the table's name.
+        const VFormList* forms = table != nullptr ? fDatabase->GetTableFormList(table) : nullptr;
+        if (fProgress) {
+            VString name;
+            if (table != nullptr)
+                VDB8ZTableProxy::GetName(table, name);
+            fProgress->BeginSession(forms != nullptr ? forms->GetCount() : 0,
+                                    _Localized("proj_convert_progress_table_form", "Converting forms for ") +
+                                        VString("[") + name + VString("]"),
+                                    true);
+        }
         if (table != nullptr && DeleteFolderContents(tableFolder.Get()))
             _ConvertFormsOf(table, withTrash);
-        if (fProgress)
+        if (fProgress) {
+            fProgress->EndSession();
             (void)fProgress->Increment();
+        }
     }
 }
 
@@ -165,7 +192,7 @@ void V8ZDatabaseToProjectConverter::_ConvertFormsOf(VDB8ZTableProxy* inTable, bo
     for (VFormInfoIterator it(list); it.IsValid() && !_Stopped(); ++it) {
         if (it.Get()->IsVisible() || inTrash)
             ConvertOneForm(it.Get());
-        if (fProgress && inTable == nullptr)
+        if (fProgress)
             (void)fProgress->Increment();
     }
 }
@@ -501,13 +528,19 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 break;
         }
     }
-    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr || inObject->GetObjectType() == 22 ||
-        inObject->GetObjectType() == 26) {
-        // List boxes (type 22), spreadsheet areas (type 26) and chunks the
-        // form document keeps as they were stored cannot be converted yet,
-        // and say so.
+    if (auto* grid = dynamic_cast<VLayoutGrid*>(inObject)) {
+        ConvertFormListbox(&ioObject, grid);
+        return;
+    }
+    if (auto* area = dynamic_cast<VLayoutTabulon*>(inObject)) {
+        ConvertFormView(&ioObject, area);
+        return;
+    }
+    if (dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr) {
+        // Chunks the form document keeps as they were stored, of objects
+        // it has no reader for, cannot be converted and say so.
         PushFormMessage(K::warning, fCurrentForm, inObject->GetName(),
-                        VString("List boxes and spreadsheet areas are not converted by this version."));
+                        VString("This form object is not converted by this version."));
         return;
     }
     const VString type = ConvertedObjectType(inObject);
@@ -625,33 +658,24 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
                 _ConvertFilterFormat(key, value, ioObject);
         }
     }
-    if (auto* subform = dynamic_cast<SubformObject*>(inObject)) {
-        if (subform->fTable != 0) {
-            VString tableName;
-            VDB8ZTableProxy::GetName(fDatabase->GetCritHandle(int16_t(std::abs(subform->fTable))), tableName);
-            if (!tableName.IsEmpty())
-                (void)ioObject.SetPropertyAsString(VString("table"), tableName);
-        }
-        if (!subform->fDetailForm.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("detailForm"), subform->fDetailForm);
-        if (!subform->fListForm.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("listForm"), subform->fListForm);
-        if (!subform->fVariable.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("dataSource"), subform->fVariable);
-        _ConvertEvents(subform->fScriptFlags, ioObject);
-        _ConvertObjectMethod(subform->fNumProc, name, ioObject);
-    }
+    if (auto* write = dynamic_cast<VLayoutWrite*>(inObject))
+        _ConvertWrite(write, ioObject);
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
+        _ConvertSubform(subform, name, ioObject);
+    if (type.EqualToStringRaw(VString("plugin")))
+        if (auto* plugin = dynamic_cast<VarObject*>(inObject))
+            _ConvertPlugin(plugin, ioObject);
     if (auto* web = dynamic_cast<VLayoutWebView*>(inObject)) {
-        if (!web->fVariable.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("dataSource"), web->fVariable);
-        if (!web->fURLVariable.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("urlSource"), web->fURLVariable);
-        if (!web->fProgressVariable.IsEmpty())
-            (void)ioObject.SetPropertyAsString(VString("progressSource"), web->fProgressVariable);
-        if (web->fEngine != 0)
-            (void)ioObject.SetPropertyAsString(VString("webEngine"), VString("embedded"));
-        _ConvertEvents(web->fScriptFlags, ioObject);
+        _ConvertDataSource(web->fVariable, 5, ioObject);
+        VJSONForm::ConvertFormulaToJSON(fDatabase, web->fURLVariable, &ioObject, VString("urlSource"));
+        VJSONForm::ConvertFormulaToJSON(fDatabase, web->fProgressVariable, &ioObject, VString("progressSource"));
+        (void)ioObject.SetPropertyAsString(VString("webEngine"), VString(web->fEngine != 0 ? "embedded" : "system"));
+        (void)ioObject.SetPropertyAsString(VString("methodsAccessibility"),
+                                           VString(web->fMethodAccess ? "all" : "none"));
+        (void)ioObject.SetPropertyAsString(VString("contextMenu"),
+                                           VString(web->fContextMenu != 0 ? "automatic" : "none"));
         _ConvertObjectMethod(web->fNumProc, name, ioObject);
+        _ConvertEvents(web->fScriptFlags, ioObject);
     }
 }
 
@@ -724,31 +748,52 @@ void V8ZDatabaseToProjectConverter::_ConvertMatrix(MatrixObject* inMatrix, const
                                                    VJSONObject& ioObject)
 {
     (void)ioObject.SetPropertyAsString(VString("pictureFormat"), VString("scaled"));
-    // The grid drawn in a 1000 by 1000 user space, in black lines of width
-    // 1 (whose width attributes are left out).
-    const std::string stroke = "black";
-    auto line = [&](bool inHorizontal, double inAt) {
-        char at[32];
-        std::snprintf(at, sizeof at, "%g", inAt);
-        const std::string a(at);
-        return inHorizontal ? "\t<line x1=\"0\" y1=\"" + a + "\" x2=\"1000\" y2=\"" + a + "\" stroke=\"" + stroke +
-                                  "\" vector-effect=\"non-scaling-stroke\" />\n"
-                            : "\t<line x1=\"" + a + "\" y1=\"0\" x2=\"" + a + "\" y2=\"1000\" stroke=\"" + stroke +
-                                  "\" vector-effect=\"non-scaling-stroke\" />\n";
+    // The grid drawn in a 1000 by 1000 user space, with the lines and the
+    // fill of the matrix's drawing description.
+    VLayoutObjectDrawingSpec spec;
+    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inMatrix);
+    if (descriptions != nullptr && descriptions->drawing)
+        binaryform::DrawingSpecFromBag(*descriptions->drawing, spec);
+    auto real = [](double inValue) {
+        VString text;
+        VReal::RealToXMLString(inValue, text);
+        return text.ToStdString();
     };
+    auto hex = [](const V8ZColor& inColor) {
+        char text[8];
+        std::snprintf(text, sizeof text, "#%06X", unsigned(inColor.GetRGB()) & 0xFFFFFFu);
+        return std::string(text);
+    };
+    const std::string stroke = spec.GetLineColor().IsRGB() ? hex(spec.GetLineColor()) : std::string("black");
+    const double width = spec.IsHairline() ? 0.01 : double(spec.GetLineWidth());
+    // A plain line of width 1 leaves the width attributes out.
+    const std::string strokeWidth =
+        !spec.IsHairline() && spec.GetLineWidth() == 1 ? std::string() : " stroke-width=\"" + real(width) + "\"";
+    const std::string dashes = VJSONForm::ConvertDrawSpecDashToString(&spec, true).ToStdString();
+    const std::string dash = dashes.empty() ? std::string() : " stroke-dasharray=\"" + dashes + "\"";
+    const std::string line =
+        " stroke=\"" + stroke + "\"" + strokeWidth + dash + " vector-effect=\"non-scaling-stroke\"";
     std::string shape;
     const int rows = inMatrix->GetRows(), columns = inMatrix->GetColumns();
-    for (int i = 0; rows > 0 && i <= rows; ++i)
-        shape += line(true, i * 1000.0 / rows);
-    for (int i = 0; columns > 0 && i <= columns; ++i)
-        shape += line(false, i * 1000.0 / columns);
+    for (int i = 0; rows > 0 && i <= rows; ++i) {
+        const std::string at = real(i * 1000.0 / rows);
+        shape += "\t<line x1=\"0\" y1=\"" + at + "\" x2=\"1000\" y2=\"" + at + "\"" + line + " />\n";
+    }
+    for (int i = 0; columns > 0 && i <= columns; ++i) {
+        const std::string at = real(i * 1000.0 / columns);
+        shape += "\t<line x1=\"" + at + "\" y1=\"0\" x2=\"" + at + "\" y2=\"1000\"" + line + " />\n";
+    }
+    std::string background;
+    const V8ZColor& fill = spec.GetFillColor();
+    if (!fill.IsTransparent() && spec.GetFillMode() != 0)
+        background = "<rect width=\"1000\" height=\"1000\" fill=\"" +
+                     (fill.IsRGB() ? hex(fill) : std::string("white")) + "\" stroke=\"none\"/>";
     const std::string svg =
         "<svg viewBox=\"0 0 1000 1000\" preserveAspectRatio=\"none\" xmlns=\"http://www.w3.org/2000/svg\" "
         "shape-rendering=\"crispEdges\" vector-effect=\"non-scaling-stroke\" "
-        "xmlns:ns8Z=\"http://www.ovak-dev.net/2019/svg\" ns8Z:shrinkViewport=\"0.5\" "
-        "ns8Z:renderOffScreen=\"false\">\n\t\n" +
-        shape + "\n\t<rect width=\"1000\" height=\"1000\" fill=\"none\" stroke=\"" + stroke +
-        "\" vector-effect=\"non-scaling-stroke\"/>\n</svg>";
+        "xmlns:ns8Z=\"http://www.ovak-dev.net/2019/svg\" ns8Z:shrinkViewport=\"" +
+        real(width * 0.5) + "\" ns8Z:renderOffScreen=\"false\">\n\t" + background + "\n" + shape +
+        "\n\t<rect width=\"1000\" height=\"1000\" fill=\"none\"" + line + "/>\n</svg>";
     if (!IsProjectMode()) {
         VPicture picture;
         if (picture.FromPtr(svg.data(), VSize(svg.size()), VString(".svg")) == VE_OK) {
@@ -797,6 +842,42 @@ bool V8ZDatabaseToProjectConverter::_IsBooleanField(::LayoutObject* inObject, st
     return true;
 }
 
+namespace {
+
+// The width a radio button of the field's font needs to show its label in
+// full, as the control drawing measures it; -1 without the drawing's
+// handlers.
+int32_t RadioBestWidth(FieldObject* inField, const VString& inLabel)
+{
+    GCVI_Handler* handler = VI_Manager::GetScreenHandler();
+    if (handler == nullptr)
+        return -1;
+    std::unique_ptr<VGraphicContext, void (*)(VGraphicContext*)> context(VGraphicContext::CreateForComputingMetrics(),
+                                                                         [](VGraphicContext* inContext) {
+                                                                             if (inContext != nullptr)
+                                                                                 inContext->Release();
+                                                                         });
+    if (!context)
+        return -1;
+    VLayoutObjectFontSpec font;
+    const VIFFDescriptions* descriptions = VIFFDescriptionsOf(inField);
+    if (descriptions != nullptr && descriptions->font)
+        binaryform::FontSpecFromBag(*descriptions->font, font);
+    VIObj control;
+    control.fKind = kVI_Radio;
+    control.SetFlag(kVI_FlagEnabled, true);
+    control.SetRect(inField->GetBounds());
+    control.SetFont(font);
+    control.fTitle = inLabel;
+    control.Set8ZObjectType(3, false);
+    control.fHandler = handler;
+    VPointOf<double> size{0, 0};
+    (void)control.VIGetBestSize(context.get(), size, 0);
+    return size.x > 0 ? int32_t(std::ceil(size.x)) : -1;
+}
+
+}   // namespace
+
 void V8ZDatabaseToProjectConverter::_ConvertBooleanRadio(FieldObject* inField, const std::vector<VString>& inStrings,
                                                          int inWhich, VJSONObject& ioObject)
 {
@@ -807,11 +888,13 @@ void V8ZDatabaseToProjectConverter::_ConvertBooleanRadio(FieldObject* inField, c
     if (inWhich == 2 && !source.IsEmpty())
         (void)ioObject.SetPropertyAsString(VString("dataSource"), VString("Not(") + source + VString(")"));
     (void)ioObject.SetPropertyAsString(VString("text"), inStrings[size_t(inWhich - 1)]);
-    // The first label takes half of the object, the second the rest
-    // after a gap of 20 points (the form document has no text measure).
+    // The first button takes the width its label needs, the second the
+    // rest after a gap of 20 points.
     const Rect& bounds = inField->GetBounds();
     const int32_t width = int32_t(bounds.right) - int32_t(bounds.left);
-    const int32_t first = std::max<int32_t>(0, (width - 20) / 2);
+    int32_t first = RadioBestWidth(inField, inStrings[0]);
+    if (first < 0)
+        first = std::max<int32_t>(0, (width - 20) / 2);   // half of the object, without a measure
     if (inWhich == 1) {
         SetFormNumber(ioObject, "width", first);
     } else {
@@ -1193,6 +1276,140 @@ VString V8ZDatabaseToProjectConverter::GetFormObjectName(::LayoutObject* inObjec
     PushFormMessage(K::warning, fCurrentForm, unique,
                     VString("Renamed duplicate form object name '") + name + VString("' to '") + unique + VString("'"));
     return unique;
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertDataSource(const VString& inSource, uint8_t inValueKind,
+                                                       VJSONObject& ioObject)
+{
+    // An object bound to nothing writes no data source.
+    if (inSource.IsEmpty())
+        return;
+    VJSONForm::ConvertFormulaToJSON(fDatabase, inSource, &ioObject, VString("dataSource"));
+    if (inValueKind != 5)
+        VJSONForm::ConvertDataSourceToJSON(fDatabase, nullptr, inValueKind, &ioObject);
+}
+
+V8ZDatabaseToProjectConverter::VReport V8ZDatabaseToProjectConverter::_ObjectReporter(const VString& inObjectName)
+{
+    const VFormInfo* form = fCurrentForm;
+    return [this, form, inObjectName](const VString& inText, bool inIsError) {
+        PushFormMessage(inIsError ? K::error : K::warning, form, inObjectName, inText);
+    };
+}
+
+bool V8ZDatabaseToProjectConverter::SetProxyURLProperty(VJSONObject* ioObject, const VString& inKey,
+                                                        const VString& inURL, VReport* inReport)
+{
+    if (ioObject == nullptr)
+        return false;
+    bool ok = false;
+    VJSONForm::ReportFunction report = [inReport](const VString& inText, bool inIsError) {
+        if (inReport != nullptr && *inReport)
+            (*inReport)(inText, inIsError);
+    };
+    const VString reference =
+        VJSONForm::ConvertProxyURLToJSON(inURL, fHasPictureIndex ? &fPictureIndex : nullptr, &report, &ok);
+    if (ok)
+        (void)ioObject->SetPropertyAsString(inKey, reference);
+    return ok;
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertSubform(SubformObject* inSubform, const VString& inObjectName,
+                                                    VJSONObject& ioObject)
+{
+    const uint16_t flags = inSubform->fSubformFlags;
+    auto bit = [flags](int inBit) { return ((flags >> inBit) & 1) != 0; };
+    _ConvertDataSource(inSubform->fVariable, inSubform->fValueKind, ioObject);
+    if (inSubform->fTable > 0)
+        PushFormMessage(K::warning, fCurrentForm, inObjectName, VString("Subform on a subtable is not supported"));
+    else
+        SetFormNumber(ioObject, "table", -int32_t(inSubform->fTable));
+    (void)ioObject.SetPropertyAsString(VString("detailForm"), inSubform->fDetailForm);
+    if (!bit(7))
+        (void)ioObject.SetPropertyAsString(VString("listForm"), inSubform->fListForm);
+    (void)ioObject.SetPropertyAsBool(VString("focusable"), bit(11));
+    // Bit 6 draws the focus ring, as the running subform reads it: the
+    // project's subform hides it when the bit is clear.
+    (void)ioObject.SetPropertyAsBool(VString("hideFocusRing"), !bit(6));
+    (void)ioObject.SetPropertyAsString(VString("scrollbarHorizontal"), VString(bit(10) ? "visible" : "hidden"));
+    (void)ioObject.SetPropertyAsString(VString("scrollbarVertical"), VString(bit(9) ? "visible" : "hidden"));
+    (void)ioObject.SetPropertyAsBool(VString("enterableInList"), bit(12));
+    (void)ioObject.SetPropertyAsBool(VString("deletableInList"), bit(8));
+    VString rowAction, emptyAction;
+    if (!actioncodes::MapCommandToAction(inSubform->fRowAction, rowAction))
+        rowAction.Clear();
+    if (!actioncodes::MapCommandToAction(inSubform->fEmptyAreaAction, emptyAction))
+        emptyAction.Clear();
+    (void)ioObject.SetPropertyAsString(VString("doubleClickInRowAction"), rowAction);
+    (void)ioObject.SetPropertyAsString(VString("doubleClickInEmptyAreaAction"), emptyAction);
+    static const char* const kModes[] = {"none", "single", "multiple"};
+    if (inSubform->fSelectionMode < std::size(kModes))
+        (void)ioObject.SetPropertyAsString(VString("selectionMode"), VString(kModes[inSubform->fSelectionMode]));
+    if (bit(15))
+        (void)ioObject.SetPropertyAsString(VString("printFrame"), VString("fixed"));
+    else if (bit(14))
+        (void)ioObject.SetPropertyAsString(VString("printFrame"), VString("variable"));
+    else if (bit(13))
+        (void)ioObject.SetPropertyAsString(VString("printFrame"), VString("fixedMultiple"));
+    _ConvertObjectMethod(inSubform->fNumProc, inObjectName, ioObject);
+    _ConvertEvents(inSubform->fScriptFlags, ioObject);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertWrite(VLayoutWrite* inArea, VJSONObject& ioObject)
+{
+    auto word = [&](const char* inKey, const char* inWord) {
+        (void)ioObject.SetPropertyAsString(VString(inKey), VString(inWord));
+    };
+    auto flag = [&](const char* inKey, bool inOn) { (void)ioObject.SetPropertyAsBool(VString(inKey), inOn); };
+    auto scrollbar = [](uint8_t inMode) { return inMode == 1 ? "visible" : inMode == 0 ? "hidden" : "automatic"; };
+    _ConvertDataSource(inArea->GetVarName(), 38, ioObject);
+    flag("enterable", inArea->IsEnterable());
+    flag("focusable", inArea->fFocusable);
+    flag("hideFocusRing", inArea->fHideFocusRing);
+    flag("spellcheck", inArea->fSpellCheck != 0);
+    word("contextMenu", inArea->fContextMenu != 0 ? "automatic" : "none");
+    word("printFrame", inArea->fPrintFrameFixed != 0 ? "fixed" : "variable");
+    word("dragging", inArea->fAutoDrag != 0 ? "automatic" : inArea->fDraggable ? "custom" : "none");
+    word("dropping", inArea->fAutoDrop != 0 ? "automatic" : inArea->fDroppable ? "custom" : "none");
+    word("scrollbarVertical", scrollbar(inArea->fVerticalScrollBar));
+    word("scrollbarHorizontal", scrollbar(inArea->fHorizontalScrollBar));
+    // The view settings of the document; what it shows only where the
+    // area says.
+    const VWriteDocumentStyle& document = inArea->fDocument;
+    SetFormNumber(ioObject, "dpi", uint32_t(document.dpi));
+    SetFormNumber(ioObject, "zoom", uint32_t(document.zoom));
+    flag("showSelection", inArea->fShowSelection != 0);
+    const std::pair<const char*, int8_t> shown[] = {
+        {"showHTMLWysiwyg", document.showHTMLWysiwyg}, {"showHiddenChars", document.showHiddenChars},
+        {"showPageFrames", document.showPageFrames},   {"showHeaders", document.showHeaders},
+        {"showFooters", document.showFooters},         {"showBackground", document.showBackground},
+        {"showReferences", document.showReferences}};
+    for (const auto& [key, value] : shown)
+        if (value >= 0)
+            flag(key, value != 0);
+    flag("showHorizontalRuler", (document.rulerStatus & 1) != 0);
+    flag("showVerticalRuler", (document.rulerStatus & 2) != 0);
+    static const char* const kModes[] = {"draft", "page", "embedded"};
+    if (document.layoutPageMode < std::size(kModes))
+        word("layoutMode", kModes[document.layoutPageMode]);
+}
+
+void V8ZDatabaseToProjectConverter::_ConvertPlugin(VarObject* inPlugin, VJSONObject& ioObject)
+{
+    _ConvertDataSource(inPlugin->fVariable, inPlugin->GetDataType(), ioObject);
+    VString kind;
+    if (DisplayFormatIsString(inPlugin->fFormat))
+        DisplayFormatToVString(inPlugin->fFormat, kind);
+    (void)ioObject.SetPropertyAsString(VString("pluginAreaKind"), kind);
+    (void)ioObject.SetPropertyAsBool(VString("focusable"), inPlugin->fFocusable);
+    (void)ioObject.SetPropertyAsString(VString("dragging"), VString(inPlugin->fDraggable ? "automatic" : "none"));
+    (void)ioObject.SetPropertyAsString(VString("dropping"), VString(inPlugin->fDroppable ? "automatic" : "none"));
+    if (!inPlugin->fCustomProps.empty()) {
+        const std::string encoded = vBase64Encode(std::string_view(
+            reinterpret_cast<const char*>(inPlugin->fCustomProps.data()), inPlugin->fCustomProps.size()));
+        if (!encoded.empty())
+            (void)ioObject.SetPropertyAsString(VString("customProperties"), VString(encoded.c_str()));
+    }
 }
 
 void V8ZDatabaseToProjectConverter::PushFormMessage(const VString& inSeverity, const VFormInfo* inForm,

@@ -25,6 +25,15 @@
 
 class FieldObject;
 class ImageObject;
+class SubformObject;
+class VarObject;
+class VGridData;
+class VGridSubObjectColumn;
+class VGridSubObjectFooter;
+class VGridSubObjectHeader;
+class VLayoutGrid;
+class VLayoutTabulon;
+class VLayoutWrite;
 struct VIFFFormProperties;
 class LayoutObject;
 class MatrixObject;
@@ -166,6 +175,22 @@ public:
     // dot) of their format; false for an empty picture.
     static bool GetPictureDataForExport(const VPicture& inPicture, bool inForPrinting, std::vector<uint8_t>& outData,
                                         VString& outExtension);
+    // A picture address of the binary database as a picture reference of
+    // the project (library pictures through the picture index when there
+    // is one), set as ioObject's inKey; false, with the member left out
+    // and the reason reported, when it has none.
+    using VReport = std::function<void(const VString& inText, bool inIsError)>;
+    bool SetProxyURLProperty(VJSONObject* ioObject, const VString& inKey, const VString& inURL, VReport* inReport);
+
+    // ---- list boxes and spreadsheet areas
+    void ConvertFormListbox(VJSONObject* ioObject, VLayoutGrid* inGrid);
+    void ConvertFormListboxColumn(VJSONObject* ioObject, VGridSubObjectColumn* inColumn);
+    void ConvertFormListboxHeader(VJSONObject* ioObject, VGridSubObjectHeader* inHeader);
+    void ConvertFormListboxFooter(VJSONObject* ioObject, VGridSubObjectFooter* inFooter);
+    // The expression of a grid data as a formula text under inKey (the
+    // empty text for an empty one); nothing for a null data.
+    void SetListboxSourceProperty(VJSONObject* ioObject, const VString& inKey, VGridData* inData);
+    void ConvertFormView(VJSONObject* ioObject, VLayoutTabulon* inArea);
 
 private:
     void _ResetProgress(const char* inKey, const char* inDefault, int64_t inMax);
@@ -176,10 +201,24 @@ private:
     void _ConvertFormObjects(VIFFLayoutContent& inDocument, VJSONObject& ioForm);
     void _ConvertSizeAnchorGroup(VIFFLayoutContent& inDocument, const VString& inAnchor, VJSONObject& ioForm);
     void _ConvertMenuBar(const VFormInfo* inForm, VJSONObject& ioForm);
+    // The picture and item icons of a menu or bar as picture references.
+    void _ConvertMenuPictures(VJSONObject& ioMenu, const VString& inMenu);
     // The form's print record as its "pageFormat", on the system's default
     // printer (kept for the conversion with its papers).
     void _ConvertPageFormat(const VIFFFormProperties& inProperties, VJSONObject& ioForm);
     void _ConvertObject(::LayoutObject* inObject, VJSONObject& ioObject);
+    // "dataSource" as the formula text, then its "dataSourceTypeHint" from
+    // a value kind of the language (none for kind 5 and kinds without a
+    // word); nothing for an empty source.
+    void _ConvertDataSource(const VString& inSource, uint8_t inValueKind, VJSONObject& ioObject);
+    // A message record for an object of the form being converted; the
+    // callback the picture references report through.
+    VReport _ObjectReporter(const VString& inObjectName);
+    void _ConvertSubform(SubformObject* inSubform, const VString& inObjectName, VJSONObject& ioObject);
+    void _ConvertPlugin(VarObject* inPlugin, VJSONObject& ioObject);
+    // The entry settings and the document view settings of a styled-document
+    // area.
+    void _ConvertWrite(VLayoutWrite* inArea, VJSONObject& ioObject);
     void _ConvertCommonAttributes(::LayoutObject* inObject, VJSONObject& ioObject);
     // The font of an object with text, or the class of its style sheet.
     void _ConvertFont(::LayoutObject* inObject, VJSONObject& ioObject);

@@ -506,7 +506,7 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
     ok = ok && view != nullptr && fView->SaveToBag(*view, kind) == ovak::VE_OK;
     if (fRowsHeightsArray) {
         VValueBag* copy = fRowsHeightsArray->Clone();
-        ok = ok && copy != nullptr && ioBag.AddElement(G::rows_heights_array, copy) == ovak::VE_OK;
+        ok = ok && copy != nullptr && ioBag.AddElement(G::rows_heights_array, copy);
         if (copy != nullptr)
             copy->Release();
     }
@@ -606,6 +606,16 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
     _BuildSubObjectsList();
     if (fView->GetRowCount() == 0)
         fView->SetRowCount(1);
+}
+
+VGridData* VLayoutGrid::CreateRowsHeightsData() const
+{
+    if (!fRowsHeightsArray)
+        return nullptr;
+    VValueBag holder;
+    if (!holder.AddElement(G::rows_heights_array, fRowsHeightsArray.Get()))
+        return nullptr;
+    return VGridData::CreateDataFromBagElement(G::rows_heights_array, holder);
 }
 
 // ---- Stored form

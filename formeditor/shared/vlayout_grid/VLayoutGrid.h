@@ -24,6 +24,7 @@ class VGraphicContext;
 }   // namespace ovak
 
 class VGridColumn;
+class VGridData;
 class VGridFooter;
 class VGridHeader;
 class VGridView;
@@ -205,6 +206,9 @@ public:
     void DefaultObject();
 
     VGridView* GetGridView() const { return fView.get(); }
+    // The array that gives each row its height, as the value bag names it
+    // (one count for the caller); null when the list box names none.
+    VGridData* CreateRowsHeightsData() const;
 
     // ---- Column editing: the columns, headers and footers selected inside
     // the list box (each sub-object's selected flag mirrors its array).

@@ -28,7 +28,11 @@
 #include "conversion/toproject/V8ZDatabaseToProjectConverter.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "compiler/VBuildAppSettings.h"
+#include "database/V8ZUserLockManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
+#include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
@@ -51,7 +55,15 @@
 #include "platform/core/VPictureValue.h"
 #include "design/toolbox/stylesheets/VStyleSheet.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/VLayoutWrite.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/drawing/VI_Manager.h"
+#include "forms/model/VJSONForm.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VDisplayFormat.h"
@@ -262,7 +274,9 @@ const char* const kStartup =
     "LOG EVENT(6; \"startup: \"+Greeting+Character of code(10))\n"
     "LOG EVENT(6; \"tables: \"+Value to text(Last table number)+\" \"+Table name(1)+Character of code(10))\n"
     "Get form properties(\"Entry\";vWidth;vHeight;vPages;vFixedWidth;vFixedHeight;vTitle)\n"
-    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))";
+    "LOG EVENT(6; \"form: \"+Value to text(vPages)+\" \"+vTitle+Character of code(10))\n"
+    "Get form properties(\"Areas\";vAreasWidth;vAreasHeight;vAreasPages)\n"
+    "LOG EVENT(6; \"areas: \"+Value to text(vAreasPages)+\" \"+Value to text(vAreasWidth)+Character of code(10))";
 
 // The options: what each bad form gives, the filter, a second conversion
 // into the same folder, and a folder holding other files.
@@ -861,6 +875,10 @@ std::vector<uint8_t> KindsForm()
     return bytes;
 }
 
+// A form of list boxes and other areas (below); without the list box the
+// project cannot hold when asked.
+std::vector<uint8_t> AreasForm(bool inWithUnconvertible = true);
+
 class BinaryForms : public BinaryFixture {
 protected:
     static int32_t TitleSheet(V8ZDatabase* inDatabase)
@@ -882,6 +900,9 @@ protected:
         fs::copy_file(fs::path(OVAK_SOURCE_DIR) / "app_resources/DefaultJsonForm.json",
                       fRoot / "bundle/Resources/DefaultJsonForm.json");
         SetExecutablePathForTesting(VFilePath(VString((fRoot / "bundle/bin/test").c_str())));
+        // The controls' drawing handlers, which measure labels, as the
+        // application installs them.
+        (void)VI_Manager::Init();
     }
     void TearDown() override
     {
@@ -1047,6 +1068,15 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
 {
     V8ZDatabase_application* db = OpenWithForms(kStartup);
     ASSERT_NE(db, nullptr);
+    // The form of list boxes and areas, which the product loads too.
+    const std::vector<uint8_t> areas = AreasForm(false);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(areas.data(), int32_t(areas.size()), kFormResourceTypeFO8Z, 701,
+                                                      nullptr, nullptr, true),
+              0);
+    rform areasRecord{};
+    VFormList_resource::SetLegacyName(areasRecord, VString("Areas"));
+    ASSERT_TRUE(
+        dynamic_cast<VFormList_resource*>(db->GetProjectFormList())->AddFormWithLegacyInfo(701, areasRecord, nullptr));
     // Settings of an older database: two compatibility settings, one that
     // stays.
     VPreferences& structureSettings = *db->GetSettings().fStructure;
@@ -1183,6 +1213,10 @@ TEST_F(BinaryForms, ABinaryDatabaseBecomesAProjectThatOpensAndRunsItsStartupMeth
     // The converted form loads through the project's form loader: pages 1
     // and 2 beside the background page.
     EXPECT_EQ(apptest::LineStarting(r.fOut, "form: "), "2 Entry window") << r.fOut << r.fErr;
+    // So does the form of list boxes and areas, as wide as its objects.
+    const std::string areasLine = apptest::LineStarting(r.fOut, "areas: ");
+    EXPECT_EQ(areasLine.substr(0, 2), "1 ") << r.fOut << r.fErr;
+    EXPECT_GE(std::atoi(areasLine.size() > 2 ? areasLine.c_str() + 2 : "0"), 640) << r.fOut << r.fErr;
 }
 
 // Every kind of object the dispatch knows: its JSON is pinned by a golden
@@ -1245,6 +1279,738 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
     EXPECT_EQ(messages.find("Broken"), std::string::npos) << messages;
     for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
         EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
+}
+
+// ---- list boxes and other areas
+
+// A list box of the binary form editor made from a JSON description by the
+// JSON form loader's own reading, so that the fixture states what it holds
+// in the words the conversion gives back.
+VLayoutGrid* ListboxFrom(const char* inName, int16_t inTop, const std::string& inJSON)
+{
+    VJSONValue value;
+    EXPECT_EQ(VJSONImporter::ParseString(VString(inJSON.c_str()), value), VE_OK) << inJSON;
+    VRefPtr<VJSONObject> description(value.GetObject());
+    VRefPtr<VJSONForm> form(new VJSONForm(nullptr, nullptr, VString("F"), nullptr, description.Get()), false);
+    unsigned char variant = 0;
+    std::map<intptr_t, VRefPtr<VTree>> trees;
+    VRefPtr<VValueBag> bag = AdoptRef(form->CreateObjGridBag(VString(inName), description.Get(), variant, trees));
+    auto* grid = new VLayoutGrid();
+    grid->SetBounds(Rect{inTop, 10, int16_t(inTop + 100), 310});
+    grid->SetName(VString(inName));
+    if (bag)
+        grid->LoadFromBag(*bag);
+    // What the list box keeps in its own chunk, or in elements of its bag
+    // that the JSON form loader lays out for the run-time record.
+    VString text;
+    auto string = [&](const char* inKey) {
+        text.Clear();
+        (void)description->GetPropertyAsString(VString(inKey), text);
+        return text;
+    };
+    if (grid->GetDataKind() == kGrid_Collection) {
+        grid->fCollectionExpr = string("dataSource");
+        grid->fCurrentItemExpr = string("currentItemSource");
+        grid->fCurrentItemPosExpr = string("currentItemPositionSource");
+        grid->fSelectedItemsExpr = string("selectedItemsSource");
+    } else {
+        grid->SetVariableName(string("dataSource"), 10);
+    }
+    if (grid->GetDataKind() == kGrid_NamedSelection)
+        grid->fSelectionName = string("selectionName");
+    return grid;
+}
+
+const char* const kArrayListbox = R"({"listboxType":"array","dataSource":"lbPeople","rowHeight":"20px",
+    "rowHeightSource":"aHeights","fill":"transparent","alternateFill":"#EEEEEE","showFooters":true,
+    "selectionMode":"single","sortable":false,"horizontalLineStroke":"transparent","verticalLineStroke":"#AAAAAA",
+    "hideSystemHighlight":true,
+    "columns":[
+     {"name":"cName","dataSource":"aName","width":150,"header":{"name":"hName","text":"Name"},
+      "footer":{"name":"fName","dataSource":"vCount","variableCalculation":"count"}},
+     {"name":"cPaid","dataSource":"aPaid","dataSourceTypeHint":"boolean","controlType":"popup",
+      "booleanFormat":"Yes;No","header":{"name":"hPaid","text":"Paid"},"footer":{"name":"fPaid"}},
+     {"name":"cSent","dataSource":"aSent","dataSourceTypeHint":"boolean","controlType":"popup",
+      "header":{"name":"hSent","text":"Sent"},"footer":{"name":"fSent"}},
+     {"name":"cTotal","dataSource":"aTotal","dataSourceTypeHint":"number","numberFormat":"###,##0.00",
+      "wordwrap":"normal","header":{"name":"hTotal","text":"Total"},
+      "footer":{"name":"fTotal","dataSource":"vTotal","variableCalculation":"sum","numberFormat":"###,##0.00"}}]})";
+
+// On page 1: a list box on arrays (row heights from an array, a
+// transparent background with another alternate colour, boolean columns
+// with and without their texts, a header icon from a variable), a list box
+// of a named selection in rows of two lines, one of a collection, one
+// connected to another from an older scrollable area, a spreadsheet area,
+// subforms of a table, a related table and a subtable, and plug-in areas
+// with and without their private data.
+std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
+{
+    VIFFLayoutContent document;
+    VLayoutGrid* people = ListboxFrom("lbPeople", 0, kArrayListbox);
+    // Lists by number: "Regions" is the database's list 1; 77 names none.
+    VGridView* peopleView = people->GetGridView();
+    peopleView->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListID(peopleView, 1);
+    peopleView->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListAutoInsert(true);
+    peopleView->GetColumn(4)->GetMainCellDisplayer()->SetChoiceListID(peopleView, 77);
+    peopleView->GetColumn(4)->SetExcludedListID(1);
+    people->GetGridView()->GetColumn(2)->GetHeader()->SetIconSource(1);
+    people->GetGridView()->GetColumn(2)->GetHeader()->SetIconNameId(VString("vPaidIcon"));
+    people->fNumProc = 0;
+    document.AppendObject(1, people);
+    document.AppendObject(1,
+                          ListboxFrom("lbInvoices", 110, R"({"listboxType":"namedSelection","dataSource":"lbInvoices",
+            "selectionName":"Picked","highlightSet":"PickedSet","table":1,"detailForm":"Detail","rowHeight":"2em",
+            "doubleClickInRowAction":"editSubrecord","selectionMode":"multiple",
+            "columns":[{"name":"cID","dataSource":"[Customer]ID","dataSourceTypeHint":"integer",
+                        "header":{"name":"hID","text":"ID"}}]})"));
+    document.AppendObject(1, ListboxFrom("lbItems", 220, R"({"listboxType":"collection","dataSource":"Form.items",
+            "currentItemSource":"Form.item","currentItemPositionSource":"Form.position",
+            "selectedItemsSource":"Form.selected","metaSource":"This.meta",
+            "columns":[{"name":"cItem","dataSource":"This.name","header":{"name":"hItem","text":"Item"}}]})"));
+    VLayoutGrid* linked = ListboxFrom("lbLinked", 330, R"({"listboxType":"array","dataSource":"lbLinked",
+        "columns":[{"name":"cLinked","dataSource":"aLinked"}]})");
+    linked->SetLinkGroup(1);
+    linked->fFromScrollArea = true;
+    if (inWithUnconvertible)
+        document.AppendObject(1, linked);
+    else
+        delete linked;
+    // A styled document in draft mode with only the vertical ruler,
+    // dragged and dropped automatically, showing hidden characters.
+    auto* letter = FormObject<VLayoutWrite>("Letter", 540, 0, 740, 100);
+    letter->SetVariableName(VString("oLetter"), 1);
+    letter->fDocument.dpi = 96;
+    letter->fDocument.zoom = 150;
+    letter->fDocument.layoutPageMode = 0;
+    letter->fDocument.rulerStatus = 2;
+    letter->fDocument.showHiddenChars = 1;
+    letter->fAutoDrag = 1;
+    letter->fAutoDrop = 1;
+    letter->fVerticalScrollBar = 1;
+    letter->fHorizontalScrollBar = 0;
+    document.AppendObject(1, letter);
+    auto* sheet = FormObject<VLayoutTabulon>("Sheet", 320, 0, 520, 100);
+    sheet->SetVarName(VString("vSheet"));
+    sheet->SetUserInterface(VString("toolbar"));
+    sheet->SetFormulaBar(true);
+    document.AppendObject(1, sheet);
+    const struct {
+        const char* fName;
+        int16_t fTable;
+        uint16_t fFlags;
+    } subforms[] = {
+        {"sTable", 0, uint16_t(1 << 11 | 1 << 9 | 1 << 13 | 1 << 6)},
+        {"sRelated", -5, uint16_t(1 << 7 | 1 << 15 | 1 << 14 | 1 << 8)},
+        {"sSubtable", 3, 0},
+    };
+    int16_t top = 110;
+    for (const auto& sub : subforms) {
+        auto* subform = FormObject<SubformObject>(sub.fName, 320, top, 520, int16_t(top + 60));
+        subform->fTable = sub.fTable;
+        subform->fSubformFlags = sub.fFlags;
+        subform->fListForm = VString("List");
+        subform->fDetailForm = VString("Detail");
+        subform->fRowAction = 12;
+        subform->fSelectionMode = 2;
+        document.AppendObject(1, subform);
+        top = int16_t(top + 70);
+    }
+    for (const char* name : {"pChart", "pEmpty"}) {
+        auto* plugin = FormObject<VarObject>(name, 540, top, 640, int16_t(top + 50));
+        plugin->fSubType = 11;
+        plugin->fVariable = VString(name);
+        VStringToDisplayFormat(VString("!chrt"), plugin->fFormat);
+        plugin->fDraggable = true;
+        if (std::strcmp(name, "pChart") == 0)
+            plugin->fCustomProps = {'k', 'i', 'n', 'd', 0, 1, 0xFF};
+        document.AppendObject(1, plugin);
+        top = int16_t(top + 60);
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+class BinaryAreas : public BinaryForms {
+protected:
+    // Field names in formulas are named after the host database's
+    // structure, as in the product.
+    void SetUp() override
+    {
+        BinaryForms::SetUp();
+        fSavedTokenizer = VTokenizer_GetHost();
+        VTokenizerHost host = fSavedTokenizer;
+        host.fGetApplicationDatabase = [] { return db_GetHostDatabase(); };
+        VTokenizer_SetHost(host);
+    }
+    void TearDown() override
+    {
+        VTokenizer_SetHost(fSavedTokenizer);
+        BinaryForms::TearDown();
+    }
+    VTokenizerHost fSavedTokenizer;
+
+    // The form "Areas" (resource 701) in a database of one table.
+    V8ZDatabase_application* OpenWithAreas()
+    {
+        V8ZDatabase_application* db = Open(kMethods, "");
+        if (db == nullptr)
+            return nullptr;
+        AddDesignLists(db);
+        InstallFormInfoProcs();
+        const std::vector<uint8_t> form = AreasForm();
+        EXPECT_EQ(db->GetFirstResourceStore()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 701,
+                                                          nullptr, nullptr, true),
+                  0);
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        EXPECT_NE(projectForms, nullptr);
+        rform record{};
+        VFormList_resource::SetLegacyName(record, VString("Areas"));
+        if (projectForms != nullptr)
+            EXPECT_TRUE(projectForms->AddFormWithLegacyInfo(701, record, nullptr));
+        return db;
+    }
+
+    // The objects of page 1 of a converted form.
+    static const VJSONObject* PageObjects(const VJSONObject* inForm)
+    {
+        const VJSONArray* pages = inForm != nullptr ? inForm->GetProperty(VString("pages")).GetArray() : nullptr;
+        const VJSONObject* page = pages != nullptr && pages->GetCount() > 1 ? pages->GetAt(1).GetObject() : nullptr;
+        return page != nullptr ? page->GetProperty(VString("objects")).GetObject() : nullptr;
+    }
+
+    static std::string Member(const VJSONObject* inObject, const char* inKey)
+    {
+        if (inObject == nullptr || !inObject->HasProperty(VString(inKey)))
+            return "<absent>";
+        VString text;
+        VJSONWriter writer;
+        (void)writer.StringifyValue(inObject->GetProperty(VString(inKey)), text);
+        return text.ToStdString();
+    }
+
+    static const VJSONObject* Column(const VJSONObject* inListbox, size_t inIndex)
+    {
+        const VJSONArray* columns =
+            inListbox != nullptr ? inListbox->GetProperty(VString("columns")).GetArray() : nullptr;
+        return columns != nullptr && inIndex < columns->GetCount() ? columns->GetAt(inIndex).GetObject() : nullptr;
+    }
+};
+
+// List boxes become "listbox" objects with their columns, headers and
+// footers; what each kind of list box writes and leaves out.
+TEST_F(BinaryAreas, ListBoxesBecomeListboxObjectsWithTheirColumnsHeadersAndFooters)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    VCurrentForm form(db);
+    form.UseFormByResourceID(701, nullptr);
+    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+    ASSERT_TRUE(converted);
+    const VJSONObject* objects = PageObjects(converted.Get());
+    ASSERT_NE(objects, nullptr) << Stringify(converted.Get());
+
+    const VJSONObject* people = objects->GetProperty(VString("lbPeople")).GetObject();
+    ASSERT_NE(people, nullptr);
+    const VJSONObject* invoices = objects->GetProperty(VString("lbInvoices")).GetObject();
+    const VJSONObject* items = objects->GetProperty(VString("lbItems")).GetObject();
+    const struct {
+        const VJSONObject* fObject;
+        const char* fKey;
+        const char* fJSON;
+    } cases[] = {
+        {people, "type", "\"listbox\""},
+        {people, "listboxType", "\"array\""},
+        {people, "dataSource", "\"lbPeople\""},
+        {people, "dataSourceTypeHint", "<absent>"},
+        {people, "rowHeight", "\"20px\""},
+        {people, "rowHeightSource", "\"aHeights\""},
+        {people, "doubleClickInRowAction", "<absent>"},
+        // A transparent background hides the alternate colour.
+        {people, "fill", "\"transparent\""},
+        {people, "alternateFill", "<absent>"},
+        {people, "horizontalLineStroke", "\"transparent\""},
+        {people, "verticalLineStroke", "\"#aaaaaa\""},
+        {people, "selectionMode", "\"single\""},
+        {people, "sortable", "false"},
+        {people, "showFooters", "true"},
+        {people, "hideSystemHighlight", "true"},
+        {invoices, "hideSystemHighlight", "false"},
+        {invoices, "listboxType", "\"namedSelection\""},
+        {invoices, "rowHeight", "\"2em\""},
+        {invoices, "doubleClickInRowAction", "\"editSubrecord\""},
+        {invoices, "selectionName", "\"Picked\""},
+        {invoices, "highlightSet", "\"PickedSet\""},
+        {invoices, "table", "1"},
+        {invoices, "detailForm", "\"Detail\""},
+        {invoices, "rowHeightSource", "<absent>"},
+        {invoices, "rowHeightAutoMin", "<absent>"},
+        {items, "listboxType", "\"collection\""},
+        {items, "dataSource", "\"Form.items\""},
+        {items, "dataSourceTypeHint", "<absent>"},
+        {items, "currentItemSource", "\"Form.item\""},
+        {items, "currentItemPositionSource", "\"Form.position\""},
+        {items, "selectedItemsSource", "\"Form.selected\""},
+        {items, "metaSource", "\"This.meta\""},
+        // Columns, with their headers and footers on their own column.
+        {Column(people, 0), "name", "\"cName\""},
+        {Column(people, 0), "width", "150"},
+        {Column(people, 0), "dataSource", "\"aName\""},
+        {Column(people, 0), "choiceList", "\"Regions\""},
+        {Column(people, 0), "automaticInsertion", "true"},
+        {Column(people, 3), "choiceList", "<absent>"},
+        {Column(people, 3), "automaticInsertion", "<absent>"},
+        {Column(people, 3), "excludedList", "\"Regions\""},
+        {Column(people, 1), "controlType", "\"popup\""},
+        {Column(people, 1), "booleanFormat", "\"Yes;No\""},
+        {Column(people, 1), "dataSourceTypeHint", "\"boolean\""},
+        {Column(people, 2), "controlType", "\"popup\""},
+        {Column(people, 2), "booleanFormat", "<absent>"},
+        {Column(people, 3), "numberFormat", "\"###,##0.00\""},
+        {Column(people, 3), "wordwrap", "\"normal\""},
+        {Column(people, 3), "dataSourceTypeHint", "\"number\""},
+        {Column(invoices, 0), "dataSource", "\"[Customer]ID\""},
+        {Column(items, 0), "dataSource", "\"This.name\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Member(c.fObject, c.fKey), c.fJSON) << c.fKey << " of " << Stringify(c.fObject);
+    const struct {
+        size_t fColumn;
+        const char* fPart;
+        const char* fName;
+        const char* fKey;
+        const char* fJSON;
+    } parts[] = {
+        {0, "header", "\"hName\"", "text", "\"Name\""},
+        {1, "header", "\"hPaid\"", "icon", "\"var:vPaidIcon\""},
+        {1, "header", "\"hPaid\"", "iconPlacement", "\"left\""},
+        {2, "header", "\"hSent\"", "icon", "<absent>"},
+        {3, "header", "\"hTotal\"", "text", "\"Total\""},
+        {0, "footer", "\"fName\"", "variableCalculation", "\"count\""},
+        {1, "footer", "\"fPaid\"", "variableCalculation", "<absent>"},
+        {3, "footer", "\"fTotal\"", "variableCalculation", "\"sum\""},
+        {3, "footer", "\"fTotal\"", "dataSource", "\"vTotal\""},
+        {3, "footer", "\"fTotal\"", "numberFormat", "\"###,##0.00\""},
+    };
+    for (const auto& p : parts) {
+        const VJSONObject* part = Column(people, p.fColumn) != nullptr
+                                      ? Column(people, p.fColumn)->GetProperty(VString(p.fPart)).GetObject()
+                                      : nullptr;
+        EXPECT_EQ(Member(part, "name"), p.fName) << p.fColumn << " " << p.fPart;
+        EXPECT_EQ(Member(part, p.fKey), p.fJSON) << p.fKey << " of " << Stringify(part);
+    }
+}
+
+// A list box converted and read back through the JSON form loader into a
+// binary list box converts to the same JSON again: nothing is lost or
+// turned around on the way.
+TEST_F(BinaryAreas, AConvertedListBoxReadsBackIntoTheSameListBox)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    auto convertListbox = [&](int32_t inResource, const char* inName) {
+        VCurrentForm form(db);
+        form.UseFormByResourceID(inResource, nullptr);
+        VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+        const VJSONObject* objects = PageObjects(converted.Get());
+        return Member(objects, inName);
+    };
+    for (const char* name : {"lbPeople", "lbInvoices", "lbItems"}) {
+        std::string first = convertListbox(701, name);
+        ASSERT_NE(first, "<absent>") << name;
+        VJSONValue parsed;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(first.c_str()), parsed), VE_OK);
+        // The columns' lists go by number in a binary list box and by the
+        // list itself in the loader's record: they do not come back that way.
+        if (const VJSONArray* columns = parsed.GetObject()->GetProperty(VString("columns")).GetArray())
+            for (size_t i = 0; i < columns->GetCount(); ++i)
+                if (VJSONObject* column = columns->GetAt(i).GetObject())
+                    for (const char* key : {"choiceList", "automaticInsertion", "requiredList", "excludedList"})
+                        (void)column->RemoveProperty(VString(key));
+        first = Stringify(parsed.GetObject());
+        double top = 0;
+        (void)parsed.GetObject()->GetPropertyAsNumber(VString("top"), top);
+        VIFFLayoutContent document;
+        document.AppendObject(1, ListboxFrom(name, int16_t(top), first));
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+        const int32_t resource = 702;
+        IDBResourceStore* store = db->GetFirstResourceStore();
+        (void)store->RemoveResource(kFormResourceTypeFO8Z, resource);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, resource, nullptr,
+                                    nullptr, true),
+                  0);
+        auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(projectForms, nullptr);
+        if (projectForms->GetFormIDFromName(VString("Again")) == 0) {
+            rform record{};
+            VFormList_resource::SetLegacyName(record, VString("Again"));
+            ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(resource, record, nullptr));
+        }
+        EXPECT_EQ(convertListbox(resource, name), first) << name;
+    }
+}
+
+// Spreadsheet areas, subforms and plug-in areas, and the errors of list
+// boxes the project cannot hold, in the project conversion; the form file
+// is pinned by a golden file.
+TEST_F(BinaryAreas, AreasConvertWithTheirSettingsAndListBoxesTheProjectCannotHoldSaySo)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    const fs::path target = fRoot / "Areas";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    for (const auto& [object, severity, text] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"lbLinked", "error", "Listbox property 'Scrollable area compatibility mode' not supported."},
+             {"lbLinked", "error", "Connecting listboxes is not supported."},
+             {"sSubtable", "warning", "Subform on a subtable is not supported"}}) {
+        const std::string record = std::string("{\"form\":\"Areas\",\"object\":\"") + object + "\",\"message\":\"" +
+                                   text + "\",\"severity\":\"" + severity + "\"}";
+        EXPECT_NE(messages.find(record), std::string::npos) << record << "\n" << messages;
+    }
+    EXPECT_NE(messages.find("\"success\":false"), std::string::npos) << messages;
+    const fs::path file = target / "Sources/Forms/Areas/form.8ZForm";
+    const std::string json = apptest::ReadFile(file.string());
+    EXPECT_EQ(std::system(("jq -e . '" + file.string() + "' > /dev/null").c_str()), 0);
+    VJSONValue parsed;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json.c_str()), parsed), VE_OK);
+    const VJSONObject* objects = PageObjects(parsed.GetObject());
+    ASSERT_NE(objects, nullptr) << json;
+    auto object = [&](const char* inName) { return objects->GetProperty(VString(inName)).GetObject(); };
+    const struct {
+        const char* fObject;
+        const char* fKey;
+        const char* fJSON;
+    } cases[] = {
+        {"Letter", "type", "\"write\""},
+        {"Letter", "dataSource", "\"oLetter\""},
+        {"Letter", "dataSourceTypeHint", "\"object\""},
+        {"Letter", "dpi", "96"},
+        {"Letter", "zoom", "150"},
+        {"Letter", "layoutMode", "\"draft\""},
+        {"Letter", "showHorizontalRuler", "false"},
+        {"Letter", "showVerticalRuler", "true"},
+        {"Letter", "showHiddenChars", "true"},
+        {"Letter", "showPageFrames", "false"},
+        {"Letter", "dragging", "\"automatic\""},
+        {"Letter", "scrollbarVertical", "\"visible\""},
+        {"Letter", "scrollbarHorizontal", "\"hidden\""},
+        {"Sheet", "type", "\"view\""},
+        {"Sheet", "dataSource", "\"vSheet\""},
+        {"Sheet", "dataSourceTypeHint", "\"object\""},
+        {"Sheet", "userInterface", "\"toolbar\""},
+        {"Sheet", "withFormulaBar", "true"},
+        {"sTable", "table", "0"},
+        {"sTable", "listForm", "\"List\""},
+        {"sTable", "printFrame", "\"fixedMultiple\""},
+        {"sTable", "scrollbarVertical", "\"visible\""},
+        {"sTable", "doubleClickInRowAction", "\"editSubrecord\""},
+        {"sTable", "selectionMode", "\"multiple\""},
+        {"sTable", "hideFocusRing", "false"},
+        {"sRelated", "hideFocusRing", "true"},
+        {"sRelated", "table", "5"},
+        {"sRelated", "listForm", "<absent>"},
+        {"sRelated", "detailForm", "\"Detail\""},
+        {"sRelated", "printFrame", "\"fixed\""},
+        {"sSubtable", "table", "<absent>"},
+        {"pChart", "pluginAreaKind", "\"!chrt\""},
+        {"pChart", "customProperties", "\"a2luZAAB/w==\""},
+        {"pChart", "dragging", "\"automatic\""},
+        {"pEmpty", "customProperties", "<absent>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Member(object(c.fObject), c.fKey), c.fJSON) << c.fObject << "." << c.fKey;
+    EXPECT_EQ(json, Golden("areas-form.json", json));
+}
+
+// The Resources folder is copied whole, a link in it as a link that leads
+// nowhere new, and the build settings file beside the structure becomes
+// the project's; what the project held there before is gone.
+TEST_F(BinaryFixture, ResourcesAndBuildSettingsAreCopiedIntoTheProject)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    VRefPtr<VFolder> resources = AdoptRef(db->RetainResourcesFolder());
+    ASSERT_TRUE(resources);
+    VString resourcesPath;
+    resources->GetPath().GetPosixPath(resourcesPath);
+    const fs::path source(resourcesPath.ToStdString());
+    fs::create_directories(source / "Icons");
+    apptest::WriteFile((source / "Icons/open.svg").string(), "<svg/>");
+    apptest::WriteFile((source / "strings.xlf").string(), "<xliff/>");
+    apptest::WriteFile((fRoot / "secret.txt").string(), "outside");
+    fs::create_symlink(fRoot / "secret.txt", source / "outside.txt");
+    VFilePath settingsPath;
+    GetBuildAppSettingsPath(db, settingsPath);
+    ASSERT_FALSE(settingsPath.IsEmpty());
+    VString settingsText;
+    settingsPath.GetPosixPath(settingsText);
+    const fs::path settings(settingsText.ToStdString());
+    fs::create_directories(settings.parent_path());
+    apptest::WriteFile(settings.string(),
+                       "<Preferences><BuildApplicationName>Old</BuildApplicationName></Preferences>");
+
+    const fs::path target = fRoot / "WithResources";
+    fs::create_directories(target / "Resources");
+    apptest::WriteFile((target / "Resources/stale.txt").string(), "from before");
+    apptest::WriteFile((target / "Old.8ZProject").string(), "{}");
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"filter\":{\"resources\":true,\"buildSettings\":true}}").Get());
+    EXPECT_EQ(Stringify(result.Get()), "{\"messages\":[],\"success\":true}");
+    EXPECT_EQ(apptest::ReadFile((target / "Resources/Icons/open.svg").string()), "<svg/>");
+    EXPECT_EQ(apptest::ReadFile((target / "Resources/strings.xlf").string()), "<xliff/>");
+    EXPECT_FALSE(fs::exists(target / "Resources/stale.txt"));
+    ASSERT_TRUE(fs::is_symlink(target / "Resources/outside.txt"));
+    EXPECT_EQ(fs::read_symlink(target / "Resources/outside.txt"), fRoot / "secret.txt");
+    size_t copies = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(target))
+        if (entry.is_regular_file() && entry.path().filename() == settings.filename()) {
+            ++copies;
+            EXPECT_NE(apptest::ReadFile(entry.path().string()).find("<BuildApplicationName>Old"), std::string::npos);
+        }
+    EXPECT_EQ(copies, 1u);
+}
+
+// Menu bars of the binary database go to the project's menus file with
+// their items; their pictures and icons become picture references, and an
+// icon the project cannot refer to is left out with an error for its menu
+// and item. A form's menu bar is named.
+TEST_F(BinaryForms, MenuBarsAndTheirPicturesBecomeTheProjectsMenus)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    AddDesignLists(db);
+    InstallFormInfoProcs();
+    int32_t logo = 0;
+    ASSERT_TRUE(VPictureLibrary(db).GetIDFromName(VString("Logo"), logo));
+    const int32_t emptyList = 0;
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(&emptyList, 4, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    {
+        VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(db, false));
+        ASSERT_TRUE(lock);
+        VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(db));
+        ASSERT_TRUE(list);
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        const VString reference = manager->Command8Z_CreateMenu(VString());
+        VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetVTreeMenu(reference));
+        ASSERT_TRUE(bar);
+        VJSONValue definition;
+        const std::string text = "{\"id\":1,\"name\":\"Main\",\"picture\":\"pictlib:" + std::to_string(logo) +
+                                 "\",\"items\":[{\"title\":\"Open\",\"icon\":\"file:Icons/open.svg\"},"
+                                 "{\"title\":\"Old\",\"icon\":\"cicn:5\"},{\"title\":\"Plain\"}]}";
+        ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+        bar->LoadFromJSON(definition, true);
+        bar->SetName(VString("Main"));
+        list->AddMenuBarResource(reference, 1);
+    }
+    VIFFLayoutContent document;
+    document.AppendObject(1, FormObject<RectObject>("Frame", 0, 0, 100, 40));
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, 801,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("WithBar"));
+    record.menubarID = -1;
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(801, record, nullptr));
+
+    const fs::path target = fRoot / "Menus";
+    VRefPtr<VJSONObject> result =
+        Convert(db, target, Options("{\"filter\":{\"menus\":true,\"pictures\":true,\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    EXPECT_NE(messages.find("{\"menu\":\"Main\",\"menuItem\":2,\"message\":\"CICN resources are not supported.\","
+                            "\"severity\":\"error\"}"),
+              std::string::npos)
+        << messages;
+    const fs::path file = target / "Sources/menus.json";
+    EXPECT_EQ(std::system(("jq -e . '" + file.string() + "' > /dev/null").c_str()), 0);
+    VJSONValue menus;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(apptest::ReadFile(file.string()).c_str()), menus), VE_OK);
+    const VJSONArray* bars =
+        menus.GetObject() != nullptr ? menus.GetObject()->GetProperty(VString("bars")).GetArray() : nullptr;
+    ASSERT_TRUE(bars != nullptr && bars->GetCount() == 1) << apptest::ReadFile(file.string());
+    const VJSONObject* main = bars->GetAt(0).GetObject();
+    ASSERT_NE(main, nullptr);
+    VString picture;
+    EXPECT_TRUE(main->GetPropertyAsString(VString("picture"), picture));
+    EXPECT_EQ(picture.ToStdString(), "/RESOURCES/Images/library/Logo.png");
+    const VJSONArray* items = main->GetProperty(VString("items")).GetArray();
+    ASSERT_TRUE(items != nullptr && items->GetCount() == 3);
+    const char* const icons[] = {"/RESOURCES/Icons/open.svg", nullptr, nullptr};
+    for (size_t i = 0; i < 3; ++i) {
+        const VJSONObject* item = items->GetAt(i).GetObject();
+        ASSERT_NE(item, nullptr);
+        VString icon;
+        EXPECT_EQ(item->GetPropertyAsString(VString("icon"), icon), icons[i] != nullptr) << i;
+        if (icons[i] != nullptr)
+            EXPECT_EQ(icon.ToStdString(), icons[i]);
+    }
+    const std::string form = apptest::ReadFile((target / "Sources/Forms/WithBar/form.8ZForm").string());
+    EXPECT_NE(form.find("\"menuBar\": \"Main\""), std::string::npos) << form;
+    EXPECT_EQ(messages.find("Associated menu"), std::string::npos) << messages;
+}
+
+// Matrices are SVG pictures of their own lines and fill: the lines of a 3
+// by 2 grid at their places, the width left out for plain lines of width
+// 1, the hairline as 0.01, a dash pattern, a transparent fill without a
+// background and an automatic one in white; each renders.
+TEST_F(BinaryForms, MatricesAreDrawnWithTheirOwnLinesAndFill)
+{
+    V8ZDatabase_application* db = Open(kMethods, "");
+    ASSERT_NE(db, nullptr);
+    InstallFormInfoProcs();
+    struct Drawing {
+        const char* fName;
+        int32_t fLineWidth;
+        bool fHairline;
+        int32_t fLineMode, fDash, fFillMode;
+        V8ZColor fLine, fFill;
+    };
+    const Drawing drawings[] = {
+        {"mPlain", 1, false, 1, 0, 1, V8ZColor::sBlackColor, V8ZColor(0, 128, 255, 255)},
+        {"mHairline", 1, true, 1, 0, 0, V8ZColor::sBlackColor, V8ZColor::sWhiteColor},
+        {"mDashed", 3, false, 3, 7, 1, V8ZColor(255, 0, 0, 255), V8ZColor::sAutomaticFillColor},
+    };
+    VIFFLayoutContent document;
+    int16_t left = 0;
+    for (const Drawing& d : drawings) {
+        auto* matrix = FormObject<MatrixObject>(d.fName, left, 0, int16_t(left + 60), 90);
+        ASSERT_TRUE(matrix->SetCount(354, 3));
+        ASSERT_TRUE(matrix->SetCount(353, 2));
+        VRefPtr<VValueBag> drawing(new VValueBag, false);
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_width"), d.fLineWidth));
+        EXPECT_TRUE(drawing->SetBool(VValueBag::StKey("line_hairlined"), d.fHairline));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_mode"), d.fLineMode));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("line_dashindex"), d.fDash));
+        EXPECT_TRUE(drawing->SetLong(VValueBag::StKey("fill_mode"), d.fFillMode));
+        for (const auto& [key, color] :
+             {std::pair<const char*, V8ZColor>{"line_color", d.fLine}, {"fill_color", d.fFill}}) {
+            VRefPtr<VValueBag> bag(new VValueBag, false);
+            VString kind;
+            EXPECT_EQ(color.SaveToBag(*bag, kind), VE_OK);
+            EXPECT_TRUE(drawing->AddElement(VValueBag::StKey(key), bag.Get()));
+        }
+        matrix->fDescriptions.drawing = drawing;
+        document.AppendObject(1, matrix);
+        left = int16_t(left + 70);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, 901,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Grids"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(901, record, nullptr));
+    const fs::path target = fRoot / "Grids";
+    (void)Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const fs::path images = target / "Sources/Forms/Grids/Images";
+    auto svg = [&](const char* inName) {
+        return apptest::ReadFile((images / (std::string(inName) + ".svg")).string());
+    };
+    auto count = [](const std::string& inText, const std::string& inPart) {
+        size_t n = 0;
+        for (size_t at = inText.find(inPart); at != std::string::npos; at = inText.find(inPart, at + 1))
+            ++n;
+        return n;
+    };
+    const std::string plain = svg("mPlain");
+    EXPECT_EQ(count(plain, "<line "), 7u) << plain;
+    for (const char* line :
+         {"<line x1=\"0\" y1=\"0\" x2=\"1000\" y2=\"0\"", "<line x1=\"0\" y1=\"333.33", "<line x1=\"0\" y1=\"666.66",
+          "<line x1=\"0\" y1=\"1000\" x2=\"1000\" y2=\"1000\"", "<line x1=\"500\" y1=\"0\" x2=\"500\" y2=\"1000\""})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << "\n" << plain;
+    EXPECT_EQ(plain.find("stroke-width"), std::string::npos) << plain;
+    EXPECT_NE(plain.find("ns8Z:shrinkViewport=\"0.5\""), std::string::npos) << plain;
+    EXPECT_NE(plain.find("<rect width=\"1000\" height=\"1000\" fill=\"#0080FF\" stroke=\"none\"/>"), std::string::npos)
+        << plain;
+    const std::string hairline = svg("mHairline");
+    EXPECT_EQ(count(hairline, "stroke-width=\"0.01\""), 8u) << hairline;
+    EXPECT_NE(hairline.find("ns8Z:shrinkViewport=\"0.005\""), std::string::npos) << hairline;
+    EXPECT_NE(hairline.find(">\n\t\n\t<line"), std::string::npos) << "no background:\n" << hairline;
+    const std::string dashed = svg("mDashed");
+    EXPECT_EQ(count(dashed, "stroke=\"#FF0000\" stroke-width=\"3\" stroke-dasharray=\"2,2\""), 8u) << dashed;
+    EXPECT_NE(dashed.find("fill=\"white\" stroke=\"none\""), std::string::npos) << dashed;
+    for (const char* name : {"mPlain", "mHairline", "mDashed"}) {
+        const fs::path png = fRoot / (std::string(name) + ".png");
+        EXPECT_EQ(std::system(("rsvg-convert -o '" + png.string() + "' '" +
+                               (images / (std::string(name) + ".svg")).string() + "'")
+                                  .c_str()),
+                  0)
+            << name;
+    }
+}
+
+// The table forms count in a progress of their own for each table, titled
+// with the table's name, inside the progress of the tables; the radio
+// pair of a boolean field is laid out after its first label's width.
+TEST_F(BinaryForms, TableFormsCountPerTableAndRadioPairsFollowTheirLabels)
+{
+    V8ZDatabase_application* db = OpenWithForms();
+    ASSERT_NE(db, nullptr);
+    struct Session {
+        int fLevel;
+        std::string fMessage, fOuter;
+        int64_t fMax;
+    };
+    class RecordingProgress : public VProgressIndicator {
+    public:
+        std::vector<Session> fSessions;
+
+    protected:
+        void DoBeginSession(int inLevel) override
+        {
+            VProgressSessionInfo info;
+            if (!GetSessionInfo(info) || inLevel < 1 || inLevel > VProgressSessionInfo::kMaxLevels)
+                return;
+            const VProgressLevelInfo& level = info.fLevels[inLevel - 1];
+            fSessions.push_back({inLevel, level.fMessage.ToStdString(),
+                                 inLevel >= 2 ? info.fLevels[inLevel - 2].fMessage.ToStdString() : std::string(),
+                                 level.fMax});
+        }
+    };
+    VRefPtr<RecordingProgress> progress(new RecordingProgress, false);
+    V8ZDatabaseToProjectConverter::SetProgressFactory([progress] {
+        progress->Retain();
+        return progress.Get();
+    });
+    const fs::path target = fRoot / "Counted";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    V8ZDatabaseToProjectConverter::SetProgressFactory(nullptr);
+    std::vector<std::string> nested;
+    for (const Session& s : progress->fSessions)
+        if (s.fMessage.rfind("Converting forms for ", 0) == 0) {
+            nested.push_back(s.fMessage + " " + std::to_string(s.fMax) + " in " + s.fOuter);
+            EXPECT_EQ(s.fLevel, 3);
+        }
+    EXPECT_EQ(nested, std::vector<std::string>{"Converting forms for [Customer] 1 in Converting table forms"});
+
+    VJSONValue form;
+    ASSERT_EQ(VJSONImporter::ParseString(
+                  VString(apptest::ReadFile((target / "Sources/Forms/Entry/form.8ZForm").string()).c_str()), form),
+              VE_OK);
+    const VJSONArray* pages =
+        form.GetObject() != nullptr ? form.GetObject()->GetProperty(VString("pages")).GetArray() : nullptr;
+    ASSERT_NE(pages, nullptr);
+    const VJSONObject* objects = pages->GetAt(1).GetObject()->GetProperty(VString("objects")).GetObject();
+    ASSERT_NE(objects, nullptr);
+    const VJSONObject* first = objects->GetProperty(VString("Paid_first")).GetObject();
+    const VJSONObject* second = objects->GetProperty(VString("Paid")).GetObject();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    double firstLeft = 0, firstWidth = 0, secondLeft = 0;
+    EXPECT_TRUE(first->GetPropertyAsNumber(VString("left"), firstLeft));
+    EXPECT_TRUE(first->GetPropertyAsNumber(VString("width"), firstWidth));
+    EXPECT_TRUE(second->GetPropertyAsNumber(VString("left"), secondLeft));
+    // The label "Yes" and the button, narrower than half of the object.
+    EXPECT_GT(firstWidth, 20);
+    EXPECT_LT(firstWidth, 50);
+    EXPECT_EQ(secondLeft, firstLeft + firstWidth + 20);
 }
 
 }   // namespace
