@@ -27,6 +27,8 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/VLayoutWrite.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VIntlMgr.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/V8ZActionCodes.h"
 #include "platform/core/VBase64Coder.h"
@@ -573,6 +575,13 @@ void V8ZDatabaseToProjectConverter::_ConvertObject(::LayoutObject* inObject, VJS
         }
         if (editable->fHelpTip)
             _ConvertTip(*editable->fHelpTip, ioObject);
+        // The keyboard layout of an entry or a styled-document area as a
+        // language code, when one is set and known.
+        VString dialect;
+        if ((type.EqualToStringRaw(VString("input")) || dynamic_cast<VLayoutWrite*>(inObject) != nullptr) &&
+            editable->fDialect != 0 && editable->fDialect != -1 && editable->fDialect != -2 &&
+            VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(editable->fDialect, dialect, '-'))
+            (void)ioObject.SetPropertyAsString(VString("keyboardDialect"), dialect);
         _ConvertEvents(editable->fScriptFlags, ioObject);
         _ConvertObjectMethod(editable->fNumProc, name, ioObject);
     }
@@ -892,7 +901,16 @@ void V8ZDatabaseToProjectConverter::_ConvertBooleanRadio(FieldObject* inField, c
     // rest after a gap of 20 points.
     const Rect& bounds = inField->GetBounds();
     const int32_t width = int32_t(bounds.right) - int32_t(bounds.left);
-    int32_t first = RadioBestWidth(inField, inStrings[0]);
+    // The first label measured as it shows: localized when it is a
+    // reference the database localizes.
+    VString shown = inStrings[0];
+    if (const V8ZLocalizationManager* localization =
+            fDatabase != nullptr ? fDatabase->GetLocalizationManager() : nullptr) {
+        VString localized;
+        if (localization->LocalizeString(shown, nullptr, nullptr, localized))
+            shown = localized;
+    }
+    int32_t first = RadioBestWidth(inField, shown);
     if (first < 0)
         first = std::max<int32_t>(0, (width - 20) / 2);   // half of the object, without a measure
     if (inWhich == 1) {

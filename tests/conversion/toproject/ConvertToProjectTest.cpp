@@ -41,6 +41,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
@@ -132,6 +133,7 @@ protected:
         const fs::path def = fRoot / "def.xml";
         apptest::WriteFile(def.string(), "<base name=\"Old\"><table name=\"Customer\"><field name=\"ID\" type=\"4\"/>"
                                          "<field name=\"Paid\" type=\"1\"/><field name=\"Active\" type=\"1\"/>"
+                                         "<field name=\"Shipped\" type=\"1\"/>"
                                          "</table></base>");
         auto structureFile = AdoptRef(new VFile(VFilePath(VString(structure.c_str()))));
         auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
@@ -787,6 +789,8 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     field->fFieldNumber = 1;
     field->fFlag248 = false;   // the page has an entry order of its own
     field->fEntryFilter = VString("|Zip");
+    // Typed with a French keyboard: the entry keeps it as a language code.
+    EXPECT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-FR"), field->fDialect));
     VStringToDisplayFormat(VString("###,##0"), field->fFormat);
     field->fHelpTip = AdoptRef(VTipRef::CreateOldTipRef(inTip));
     field->SetResizing(2 | 8);
@@ -817,6 +821,11 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     auto* active = FormObject<FieldObject>("Active", 300, 230, 420, 250);
     active->fTableNumber = 1;
     active->fFieldNumber = 3;
+    // And one whose first label is a localization reference.
+    auto* shipped = FormObject<FieldObject>("Shipped", 300, 260, 480, 280);
+    shipped->fTableNumber = 1;
+    shipped->fFieldNumber = 4;
+    VStringToDisplayFormat(VString(":xliff:shippedYes;No"), shipped->fFormat);
     auto* check = FormObject<VarObject>("cPaid", 10, 120, 130, 140);
     check->fSubType = 4;
     check->fVariable = VString("cPaid");
@@ -829,6 +838,7 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     document.AppendObject(1, region);
     document.AppendObject(1, paid);
     document.AppendObject(1, active);
+    document.AppendObject(1, shipped);
     std::vector<uint8_t> bytes;
     EXPECT_EQ(document.PackFormat(bytes), kIFFOkay);
     return bytes;
@@ -1952,6 +1962,11 @@ TEST_F(BinaryForms, MatricesAreDrawnWithTheirOwnLinesAndFill)
 // pair of a boolean field is laid out after its first label's width.
 TEST_F(BinaryForms, TableFormsCountPerTableAndRadioPairsFollowTheirLabels)
 {
+    // The database localizes the first label of the pair "Shipped".
+    apptest::WriteFile((fRoot / "Old/Resources/en.lproj/labels.xlf").string(),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"labels\" "
+                       "source-language=\"en\" datatype=\"plaintext\"><body><trans-unit resname=\"shippedYes\">"
+                       "<source>Shipped and paid up</source></trans-unit></body></file></xliff>\n");
     V8ZDatabase_application* db = OpenWithForms();
     ASSERT_NE(db, nullptr);
     struct Session {
@@ -2011,6 +2026,16 @@ TEST_F(BinaryForms, TableFormsCountPerTableAndRadioPairsFollowTheirLabels)
     EXPECT_GT(firstWidth, 20);
     EXPECT_LT(firstWidth, 50);
     EXPECT_EQ(secondLeft, firstLeft + firstWidth + 20);
+    // A localized label is measured as it shows, and the stored text keeps
+    // the reference.
+    const VJSONObject* shipped = objects->GetProperty(VString("Shipped_first")).GetObject();
+    ASSERT_NE(shipped, nullptr);
+    double shippedWidth = 0;
+    EXPECT_TRUE(shipped->GetPropertyAsNumber(VString("width"), shippedWidth));
+    EXPECT_GT(shippedWidth, firstWidth + 60);
+    VString label;
+    EXPECT_TRUE(shipped->GetPropertyAsString(VString("text"), label));
+    EXPECT_EQ(label.ToStdString(), ":xliff:shippedYes");
 }
 
 }   // namespace
