@@ -6,12 +6,15 @@
 #include <cmath>
 #include <memory>
 
+#include "database/VDB8ZTableProxy.h"
+#include "database/dbdefinition.h"
 #include "formeditor/VEditInPlace.h"
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
+#include "formeditor/widgets/VJsonWidgetMoverScrap.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/model/VJSONFormKeys.h"
@@ -189,7 +192,8 @@ bool VJsonWidgetTextBase::DragMove(Point inWhere, bool)
 
 bool VJsonWidgetTextBase::AllowDrop(const VScrap* inScrap, Point inWhere, bool) const
 {
-    if (inScrap == nullptr || !inScrap->IsTextAvailable())
+    // A field reference of the design transfer, or text.
+    if (inScrap == nullptr || (!widgetscrap::HasDraggedFields(*inScrap) && !inScrap->IsTextAvailable()))
         return false;
     Rect band;
     GetTEBounds(band);
@@ -199,6 +203,32 @@ bool VJsonWidgetTextBase::AllowDrop(const VScrap* inScrap, Point inWhere, bool) 
 bool VJsonWidgetTextBase::HandleDrop(const VScrap& inScrap, Point)
 {
     DragLeave();
+    if (widgetscrap::HasDraggedFields(inScrap)) {
+        // The first field of the reference shows as a reference to it: its
+        // decorated name between "<" and ">". The drop is not counted as
+        // taken, as the drops of text are.
+        std::vector<int> tables, fields;
+        widgetscrap::GetDraggedFields(inScrap, tables, fields);
+        VJSONLayoutDocument* document = GetDocument();
+        V8ZDatabase* database = document != nullptr ? document->GetDatabase() : nullptr;
+        VDB8ZTableProxy* table = tables.empty() || fields.empty() || tables.front() <= 0
+                                     ? nullptr
+                                     : GetCritHandle(database, short(tables.front()));
+        VString name;
+        if (table != nullptr)
+            GetDecoratedFieldName(table, short(fields.front()), name);
+        if (!name.IsEmpty()) {
+            if (document != nullptr) {
+                document->StartUndoCommand(kTextUndoLabelEdit);
+                document->AddUndoCommand(new VJSONUndo_JSONProp(this, kProp_Text, &fText, true));
+            }
+            VString framed("<");
+            framed.AppendString(name);
+            framed.AppendUniChar('>');
+            _SetText(framed);
+        }
+        return false;
+    }
     VString text;
     if (!inScrap.GetText(text) || text.IsEmpty())
         return false;

@@ -12,6 +12,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetInput.h"
+#include "formeditor/widgets/VJsonWidgetText.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VJSONImporter.h"
@@ -108,6 +109,43 @@ TEST_F(EditorFieldDrop, ThreeFieldsGiveThreeInputsStackedAtTheDropPoint)
     EXPECT_EQ(document.CountPageObjects(1), 3);
     ASSERT_TRUE(document.Undo());
     EXPECT_EQ(document.CountPageObjects(1), 0);
+}
+
+// A field dropped on a static text makes the text a reference to it, one
+// undo step; text dropped replaces the text; a field the structure lacks
+// changes nothing.
+TEST_F(EditorFieldDrop, AFieldDroppedOnAStaticTextBecomesAReferenceToIt)
+{
+    VJSONLayoutDocument document(fDatabase, VFilePath(VString("/nowhere/Forms/F/form.8ZForm")));
+    VJSONValue root;
+    const std::string text =
+        R"({"pages":[null,{"objects":{"Title":{"type":"text","text":"Name:","left":10,"top":10,"width":120,"height":20}}}]})";
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), root), VE_OK);
+    ASSERT_EQ(document.LoadFromJSON(root.GetObject(), false), 1);
+    document.SetCurrentPage(1);
+    auto* title = dynamic_cast<VJsonWidgetTextBase*>(document.FindObject(VString("Title")));
+    ASSERT_NE(title, nullptr);
+    auto shown = [&] { return title->GetText().ToStdString(); };
+    const Point inside{20, 50};
+    const VScrap field = FieldDrag({{1, 1}, {4, 1}});
+    EXPECT_TRUE(title->AllowDrop(&field, inside, false));
+    // Only the first field counts; the drop is not reported as taken.
+    EXPECT_FALSE(title->HandleDrop(field, inside));
+    EXPECT_EQ(shown(), "<[Clients]Name>");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(shown(), "Name:");
+    // A field the structure does not have: nothing changes.
+    EXPECT_FALSE(title->HandleDrop(FieldDrag({{99, 1}}), inside));
+    EXPECT_EQ(shown(), "Name:");
+    // Plain text replaces the text.
+    VScrap plain;
+    ASSERT_TRUE(plain.PutText(VString("Customer")));
+    EXPECT_TRUE(title->AllowDrop(&plain, inside, false));
+    EXPECT_TRUE(title->HandleDrop(plain, inside));
+    EXPECT_EQ(shown(), "Customer");
+    // Neither text nor fields: refused.
+    VScrap empty;
+    EXPECT_FALSE(title->AllowDrop(&empty, inside, false));
 }
 
 }   // namespace
