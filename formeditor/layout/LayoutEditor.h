@@ -25,6 +25,8 @@
 
 class CMagneticLines;
 class GroupObject;
+class FieldObject;
+class SubformObject;
 class VIFFLayoutContent;
 struct rform;
 
@@ -605,6 +607,10 @@ public:
     // The colour panel shows the selected object's colour of the current
     // row, or of its first colour row.
     void UpdateSystemPicker();
+    // The colour of the selected object the panel shows (that row's, or its
+    // first colour's); false when one object is not selected or the colour
+    // is automatic.
+    bool GetSelectionColor(VColor& outColor) const;
     // The form belongs to a table (else it is a project form).
     bool IsTableForm() const { return fHasTable; }
     // A binary form's methods open in no editor here: these only beep on
@@ -674,6 +680,20 @@ public:
     // objects' menu over a selection, and the chosen item carried out.
     // False (nothing shown) for any other click.
     bool HandleRightClick(const VMouseEvent& inEvent, bool inUnused);
+    // The automatic action of the selected variable objects that can have
+    // one (a legacy action code, 0 none), one undo step; nothing on a
+    // locked form or when none would change.
+    void SetActionOfSelection(int inCode);
+    // The field of a field object, by number in its table (the form's for
+    // table 0), one undo step.
+    void SetFieldOfObject(::FieldObject& ioField, int16_t inField);
+    // Opens the form a subform shows (its list form unless inDetail, or
+    // when it has none) in a binary form editor; false when it cannot.
+    bool EditSubform(const ::SubformObject& inSubform, bool inDetail);
+    // The colour panel, opened on the selected object's colour of that
+    // property (0: its first colour): what the user picks there goes to
+    // the selection through the form's window.
+    void ShowColorPanel(::LayoutObject::ObjectProperty inID);
 
     // ---- Standard actions: the eight edit actions ("undo", "redo",
     // "copy", "cut", "paste", "duplicate", "clear", "selectAll"), as their

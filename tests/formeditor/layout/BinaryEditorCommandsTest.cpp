@@ -25,6 +25,8 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "tests/support/ApplicationStrings.h"
@@ -845,12 +847,15 @@ TEST_F(BinaryEditorCommands, GroupingThatTheSelectionDoesNotAllowBeeps)
 // A contextual click at a form point, answered by the menu item with
 // that command id (none: the menu is closed without a choice); the items
 // the menu offered.
-std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, const char* inChoice)
+std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, const char* inChoice,
+                                      const std::vector<VScriptedAnswer>& inThen = {})
 {
     VScriptedAnswers& answers = VScriptedAnswers::Get();
     answers.Reset();
     if (inChoice != nullptr)
         answers.Push(VScriptedAnswer::MenuCommand(VString(inChoice)));
+    for (const VScriptedAnswer& answer : inThen)
+        answers.Push(answer);
     ioEditor.FormToScreen(&inForm);
     VMouseEvent press(kEventSub_MouseDown, VWindow(), 5000, VPoint{double(inForm.h), double(inForm.v)}, 0, true);
     press.SetButton(2);
@@ -933,6 +938,121 @@ TEST_F(BinaryEditorCommands, AContextMenuAnsweredByScriptActsOnTheChosenItem)
         VMouseEvent press(kEventSub_MouseDown, VWindow(), 9000, VPoint{300, 300}, 0);
         EXPECT_FALSE(fEditor->HandleRightClick(press, false));
         EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
+    }
+}
+
+// Stands for the form's window, which takes the colour panel's choices.
+class PanelToEditor : public IColorPanelDelegate {
+public:
+    explicit PanelToEditor(LayoutEditor& inEditor) : fEditor(inEditor) { VColorPanel::Get()->SetDelegate(this); }
+    ~PanelToEditor() override
+    {
+        VColorPanel::Get()->SetDelegate(nullptr);
+        VColorPanel::Get()->Hide();
+    }
+    PanelToEditor(const PanelToEditor&) = delete;
+    PanelToEditor& operator=(const PanelToEditor&) = delete;
+    void ICPD_ChangeColor(const VColor& inColor) override { (void)fEditor.DoICPD_ChangeColor(inColor); }
+
+private:
+    LayoutEditor& fEditor;
+};
+
+TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourPanel)
+{
+    ApplicationStrings strings;
+    auto& button = dynamic_cast<VarObject&>(*fB);
+    ASSERT_EQ(button.GetObjectKind(), 14) << "B is a button";
+    auto storedCode = [](const ::LayoutObject* inObject) {
+        VString name;
+        int32_t code = -1;
+        dynamic_cast<const VarObject&>(*inObject).GetStoredAction(name, code);
+        return code;
+    };
+    const Point onB{25, 110};
+    {
+        SCOPED_TRACE("a button's action: no page actions offered, one undo step, kept in the stored form");
+        Select({fB});
+        const std::vector<std::string> items = ContextClick(
+            *fEditor, onB, "layouteditorAction", {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_TRUE(Offers(items, "Cancel"));
+        EXPECT_TRUE(Offers(items, "No Action"));
+        EXPECT_FALSE(Offers(items, "Next Page")) << "a button goes to no page";
+        EXPECT_EQ(storedCode(fB), 1);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        EXPECT_TRUE(fDoc->IsDirty());
+        VString undo;
+        gs(undo, 804, 4);
+        EXPECT_EQ(fEditor->GetUndoTitle(false).ToStdString(), undo.ToStdString() + " Automatic Action");
+        VIFFLayoutContent stored;
+        const std::vector<uint8_t> bytes = Packed();
+        ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+        const ::LayoutObject* read = nullptr;
+        for (::LayoutObject* o = stored.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            if (o->GetName().ToStdString() == "B")
+                read = o;
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(storedCode(read), 1);
+        // The action chosen again changes nothing; "No Action" takes it off.
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionNo"))});
+        EXPECT_EQ(storedCode(Named("B")), 0);
+        ASSERT_TRUE(fDoc->Undo());
+        EXPECT_EQ(storedCode(Named("B")), 1);
+    }
+    {
+        SCOPED_TRACE("a drop-down list can go to a page");
+        SetUp();
+        auto& list = dynamic_cast<VarObject&>(*fB);
+        list.fSubType = 5;
+        Select({fB});
+        const std::vector<std::string> items = ContextClick(
+            *fEditor, onB, "layouteditorAction", {VScriptedAnswer::MenuCommand(VString("layouteditorActionNextPage"))});
+        EXPECT_TRUE(Offers(items, "Next Page"));
+        EXPECT_EQ(storedCode(fB), 8);
+    }
+    {
+        SCOPED_TRACE("an object without actions and a locked form change nothing");
+        SetUp();
+        Select({fA});
+        std::vector<uint8_t> before = Packed();
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(Packed(), before);
+        Lock();
+        Select({fB});
+        before = Packed();
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(Packed(), before);
+    }
+    {
+        SCOPED_TRACE("the colour panel takes the chosen colour to its property, one step each");
+        SetUp();
+        fA->SetAppearance(1);   // framed: the rectangle has a line colour
+        PanelToEditor window(*fEditor);
+        auto value = [&](::LayoutObject::ObjectProperty inID) {
+            VJSONLayoutCommand command(inID);
+            EXPECT_TRUE(VIFFLayoutContent::ObjectGetProperty(*Named("A"), inID, &command));
+            return command.GetLong();
+        };
+        const int32_t line = value(224);
+        Select({fA});
+        const VColor red(0xFF, 0x00, 0x00), blue(0x00, 0x00, 0xFF);
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorColorChooserBack", {VScriptedAnswer::Color(red)});
+        EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+        EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
+        EXPECT_EQ(value(224), line);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        // A rectangle's foreground is its line.
+        Select({Named("A")});
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorColorChooserFore", {VScriptedAnswer::Color(blue)});
+        EXPECT_EQ(value(224), V8ZColor(blue, 0).ToOldBoxLongColor());
+        EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 2u);
     }
 }
 
