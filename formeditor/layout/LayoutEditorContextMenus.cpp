@@ -5,6 +5,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "formeditor/VEditInPlace.h"
@@ -300,6 +301,12 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             } else {
                 menu->AddTag(VString("canGoto"));
             }
+            // Databases of structure version 16 or less still have the
+            // Design and User mode actions.
+            V8ZDatabase* database = fDocument->GetDatabase();
+            const int32_t version =
+                database != nullptr ? db_GetParamLong(database->GetParamBlock(), kParamOffset_StructureVersion) : 0;
+            menu->AddTag(VString(version > 16 ? "isNewDatabase" : "isOldDatabase"));
             VString name;
             int32_t code = 0;
             var->GetStoredAction(name, code);

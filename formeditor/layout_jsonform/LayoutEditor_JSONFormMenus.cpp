@@ -9,6 +9,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBFieldMenus.h"
 #include "database/dbdefinition.h"
 #include "app/project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
@@ -27,6 +28,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/records/VFormInfo.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 
@@ -205,6 +207,8 @@ void RegisterMenu(const char* inName, const MenuItemDef* inItems, size_t inCount
                     entry.SetTag(VString("canGoto"));
                 else if (layouteditor_IsWebAction(action.fCode))
                     entry.SetTag(VString("webComponent"));
+                else if (action.fCode == 24 || action.fCode == 25)
+                    entry.SetTag(VString("isOldDatabase"));   // the Design and User modes of older databases
             }
             item.SetSubMenu(actions.Get());
         }
@@ -290,7 +294,6 @@ void layouteditor_RegisterContextMenus()
 
 bool LayoutEditor_JSONForm::HandleRightClick(Point inScreenPoint, uint32_t inModifiers)
 {
-    (void)inModifiers;
     if (fDocument == nullptr)
         return false;
     layouteditor_RegisterContextMenus();
@@ -303,6 +306,27 @@ bool LayoutEditor_JSONForm::HandleRightClick(Point inScreenPoint, uint32_t inMod
     const bool hasSelection = !selected.empty();
     if (hasSelection)
         RedrawContent(true);
+    // Shift on a single input: the field pop-up of the database in place of
+    // the menu; the field chosen becomes the input's data source.
+    auto* shiftedInput = selected.size() == 1 && (inModifiers & kModifier_Shift) != 0
+                             ? dynamic_cast<VJsonWidgetInput*>(selected.front())
+                             : nullptr;
+    if (shiftedInput != nullptr) {
+        const VMouseEvent event(kEventSub_MouseDown, VWindow(), 0,
+                                VPoint{double(inScreenPoint.h), double(inScreenPoint.v)}, inModifiers, true);
+        short table = 0, field = 0;
+        VString name;
+        if (getpopupmenuall(fDocument->GetDatabase(), false, false, event, VWindow(), &table, &field, name) &&
+            !name.IsEmpty() && !locked) {
+            fDocument->StartUndoCommand(kPropDataSource);
+            if (VJSONUndo_JSONProp* record = shiftedInput->CreateUndoCommand(kPropDataSource))
+                fDocument->AddUndoCommand(record);
+            shiftedInput->SetDataSource(name);
+            DocumentChanged();
+            Intf_Update();
+        }
+        return true;
+    }
     VRefPtr<VContextualMenu> menu =
         AdoptRef(new VContextualMenu(VString(hasSelection ? kObjectMenuName : kFormMenuName)));
     if (locked)

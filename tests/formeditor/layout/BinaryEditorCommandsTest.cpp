@@ -978,6 +978,7 @@ TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourP
         EXPECT_TRUE(Offers(items, "Cancel"));
         EXPECT_TRUE(Offers(items, "No Action"));
         EXPECT_FALSE(Offers(items, "Next Page")) << "a button goes to no page";
+        EXPECT_TRUE(Offers(items, "Design Mode")) << "a form of no database counts as an old one";
         EXPECT_EQ(storedCode(fB), 1);
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
         EXPECT_TRUE(fDoc->IsDirty());

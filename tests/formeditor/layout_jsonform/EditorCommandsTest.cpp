@@ -495,6 +495,7 @@ TEST(EditorCommands, TheObjectMenuSetsActionsSelectsAlikeAndOpensTheColourPanel)
             ContextChoose(form, Point{15, 20}, {"layouteditorAction", "layouteditorActionCancel"});
         EXPECT_TRUE(Offers(items, "Cancel"));
         EXPECT_FALSE(Offers(items, "Next Page"));
+        EXPECT_FALSE(Offers(items, "Design Mode")) << "a project has no such mode";
         EXPECT_EQ(actionOf(form, "B"), "cancel");
         EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
         // The same action again records nothing.

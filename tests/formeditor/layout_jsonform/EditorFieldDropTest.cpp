@@ -153,6 +153,23 @@ TEST_F(EditorFieldDrop, TheAttachedFieldSubmenuOfAnInputOffersTheFormsFields)
     // A button has no such submenu.
     (void)choose(Point{65, 20}, "layoutEditorField3");
     EXPECT_EQ(document.CountUndoSteps(), 0u);
+
+    // Shift on the input alone selected: the database's field pop-up
+    // instead of the menu.
+    document.DeselectAll();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("Clients")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("Code")));
+    EXPECT_TRUE(editor.DoMouseDown(Point{15, 20}, kModifier_Shift, 1, true));
+    EXPECT_EQ(sourceOf("I"), "[Clients]Code");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    // No field chosen: nothing changes.
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    EXPECT_TRUE(editor.DoMouseDown(Point{15, 20}, kModifier_Shift, 1, true));
+    EXPECT_EQ(sourceOf("I"), "[Clients]Code");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    answers.Reset();
 }
 
 }   // namespace
