@@ -40,6 +40,7 @@ class VView;
 class VMouseEvent;
 class VPreferences;
 class VProgressIndicator;
+class VResourceChain;
 class VScrap;
 class VLayoutEditorTrackerIFF;
 class VLayoutEditorTracker_Move;
@@ -705,9 +706,19 @@ public:
     // ---- Object templates: kept in the application's preferences, which
     // the application names at start-up with the way to write them out.
     static void SetTemplateStore(VPreferences* inPreferences, std::function<bool()> inFlush);
-    // Reads the stored templates once per process (the first window of a
-    // binary form); true when there are templates.
+    // The application's resource files, where the built-in templates are
+    // looked for last (none: no function, or it gives null).
+    static void SetTemplateResources(std::function<const VResourceChain*()> inChain);
+    // Reads the templates once per process (the first window of a binary
+    // form); true when there are templates.
     static bool InitObjectTemplate();
+    // The template bytes: the preferences' when they hold some (0, or -2
+    // when they are not base64: no other source is asked then), else the
+    // form "DEFAULT_OBJECTS" of the built-in dialogs' component "runtime"
+    // (the read's error; -2 without that component), else the resource
+    // "FOpt" 1001 of the application's resources (0). -1 without
+    // preferences. outBytes is empty when no source gave a template.
+    static int32_t GetObjectsTemplate(std::vector<uint8_t>& outBytes);
     // Stores the current templates and writes the preferences out at once;
     // 0, -1 without preferences, -2 when they could not be stored.
     static int32_t SetObjectsTemplate();

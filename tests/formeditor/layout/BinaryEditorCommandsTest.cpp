@@ -8,12 +8,17 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "formeditor/layout/LayoutEditor.h"
+#include "resources/VResourceChain.h"
+#include "tests/resources/support/ClassicResFixture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "app/prefs/V8ZIUPrefsKeys.h"
@@ -1147,12 +1152,54 @@ TEST_F(BinaryEditorCommands, ATemplateMadeFromTheMenuIsWrittenOutAndReadAtTheNex
     ::LayoutObject* made = fDoc->CreateNewObject(1, Point{200, 200}, true, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetAppearance(), 3);
-    // Stored text that is not Base64 gives no template.
+    // The application's resources hold a built-in template (ours: a
+    // sunken rectangle).
+    std::vector<uint8_t> builtIn;
+    {
+        VIFFObjectTemplates::Clear();
+        ::LayoutObject* model = fDoc->CreateNewObject(1, Point{300, 300}, true, true);
+        model->SetAppearance(4);
+        ASSERT_TRUE(VIFFObjectTemplates::UseAsTemplate(*model));
+        ASSERT_EQ(VIFFObjectTemplates::Write(builtIn), 0);
+        VIFFObjectTemplates::Clear();
+    }
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("templates-" + std::to_string(::getpid()) + ".rsrc")).string();
+    restest::WriteFile(file, restest::BuildClassic({{CommandCode("FOpt"), 1001, builtIn, ""}}));
+    int16_t ref = -1;
+    ASSERT_EQ(OpenVFileResourceFork(VFile(VFilePath(VString(file.c_str()))), 1, &ref), VE_OK);
+    VResourceChain chain;
+    chain.AddRef(ref, true);
+    LayoutEditor::SetTemplateResources([&chain]() -> const VResourceChain* { return &chain; });
+    // Stored text that is not Base64 gives no template, the built-in one
+    // is not asked for.
     VIFFObjectTemplates::Clear();
     prefs->SetValue(IUPrefs::LayoutEditor::objects_template, VString("not*base64!"));
     LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), -2);
     EXPECT_FALSE(LayoutEditor::InitObjectTemplate());
     EXPECT_TRUE(VIFFObjectTemplates::IsEmpty());
+    // Nothing stored: the built-in template (no component of the dialogs
+    // gives one here).
+    prefs->SetValue(IUPrefs::LayoutEditor::objects_template, VString());
+    LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), 0);
+    EXPECT_EQ(bytes, builtIn);
+    EXPECT_TRUE(LayoutEditor::InitObjectTemplate());
+    ::LayoutObject* fromBuiltIn = fDoc->CreateNewObject(1, Point{250, 250}, true, true);
+    ASSERT_NE(fromBuiltIn, nullptr);
+    EXPECT_EQ(fromBuiltIn->GetAppearance(), 4);
+    // Without it: no template at all.
+    LayoutEditor::SetTemplateResources({});
+    VIFFObjectTemplates::Clear();
+    LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), -2);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(LayoutEditor::InitObjectTemplate());
+    chain.CloseResFile(ref);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     // Without preferences nothing is stored.
     LayoutEditor::SetTemplateStore(nullptr, {});
     EXPECT_EQ(LayoutEditor::SetObjectsTemplate(), -1);
