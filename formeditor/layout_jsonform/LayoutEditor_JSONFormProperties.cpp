@@ -251,6 +251,8 @@ void LayoutEditor_JSONForm::ShowColorPanel(Prop inID)
 {
     if (fDocument == nullptr)
         return;
+    // The list shows the selection's rows before it goes to the colour's.
+    UpdateProperties(false, true);
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         (void)manager->SetCurrentPropInPropertyList(inID);
     fCurrentProperty = inID;
