@@ -16,6 +16,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/gui/VEvent.h"
 #include "forms/model/V8ZActionCodes.h"
 #include "forms/records/VFormInfo.h"
@@ -30,7 +31,7 @@ constexpr const char* kLycm_FormMenu = "CMLayoutEditorForms";
 constexpr const char* kLycm_ObjectMenu = "CMLayoutEditorObjects";
 constexpr const char* kLycm_BorderPrefix = "layouteditorBorder";
 constexpr VUndoLayout::UndoSTRID kLycm_UndoAppearance = 24;
-constexpr VUndoLayout::UndoSTRID kLycm_UndoField = 241, kLycm_UndoAction = 40;
+constexpr VUndoLayout::UndoSTRID kLycm_UndoField = 241, kLycm_UndoAction = 40, kLycm_UndoAddColumn = 42;
 constexpr const char* kLycm_ActionItem = "layouteditorAction";
 constexpr const char* kLycm_FieldPrefix = "layoutEditorField";
 constexpr const char* kLycm_ColorPrefix = "layouteditorColorChooser";
@@ -367,6 +368,14 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             UpdateMenusAndTools();
     } else if (hasSelection && !locked && is("layouteditorAutosize")) {
         AutoResizeObject(object);
+    } else if (hasSelection && !locked && is("layouteditorAddColumn")) {
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(object)) {
+            fDocument->StartUndoCommand(kLycm_UndoAddColumn);
+            grid->InsertColumns(int32_t(grid->GetColumnCount()) + 1, 1);
+            InvalObject(grid, 0);
+            ++fDocument->GetHeader().geometryStamp;
+            fDocument->SetDirty(true);
+        }
     } else if (hasSelection && is("layouteditorEditForm")) {
         if (auto* subform = dynamic_cast<SubformObject*>(object))
             (void)EditSubform(*subform, (inEvent.GetModifiers() & kModifier_Shift) != 0);

@@ -24,6 +24,7 @@
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/menus/V8ZActionUIState.h"
@@ -1060,6 +1061,33 @@ TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourP
         EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 2u);
     }
+}
+
+TEST_F(BinaryEditorCommands, AListBoxTakesAColumnFromItsMenuAsOneStep)
+{
+    fDoc->SetCurrentPage(1);
+    auto* grid = dynamic_cast<VLayoutGrid*>(Make(37, Rect{200, 20, 300, 320}, "L"));
+    ASSERT_NE(grid, nullptr);
+    const uint32_t columns = grid->GetColumnCount();
+    fDoc->GetUndo().Reset();
+    Select({grid});
+    (void)ContextClick(*fEditor, Point{250, 100}, "layouteditorAddColumn");
+    auto* after = dynamic_cast<VLayoutGrid*>(Named("L"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetColumnCount(), columns + 1);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc->Undo());
+    EXPECT_EQ(dynamic_cast<VLayoutGrid*>(Named("L"))->GetColumnCount(), columns);
+    // Not a list box, or a locked form: nothing (undo read the form back:
+    // its objects are new ones).
+    Select({Named("A")});
+    const std::vector<uint8_t> before = Packed();
+    (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorAddColumn");
+    EXPECT_EQ(Packed(), before);
+    Lock();
+    Select({Named("L")});
+    (void)ContextClick(*fEditor, Point{250, 100}, "layouteditorAddColumn");
+    EXPECT_EQ(dynamic_cast<VLayoutGrid*>(Named("L"))->GetColumnCount(), columns);
 }
 
 TEST_F(BinaryEditorCommands, StandardActionsRunAsTheirCommandsAndFollowTheSelection)
