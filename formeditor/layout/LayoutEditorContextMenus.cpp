@@ -19,7 +19,6 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/gui/VEvent.h"
 #include "forms/model/V8ZActionCodes.h"
-#include "forms/records/VFormInfo.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/gui/VMenu.h"
 
@@ -65,23 +64,29 @@ VDB8ZTableProxy* lycm_TableOf(const VIFFLayoutContent& inDocument, const FieldOb
     return database != nullptr && table > 0 ? database->GetCritHandle(table) : nullptr;
 }
 
-// The form a subform shows, retained: its list form unless inDetail (or
-// when it has none), else its detail form; null when the form's database
-// has none of that name.
-VFormInfo* lycm_RetainSubformForm(const VIFFLayoutContent& inDocument, const SubformObject& inSubform, bool inDetail)
+// The number of the form a subform shows: its list form unless inDetail
+// (or when it has none), else its detail form; 0 when the form's database
+// has no form of that very name.
+int32_t lycm_SubformFormID(const VIFFLayoutContent& inDocument, const SubformObject& inSubform, bool inDetail)
 {
     V8ZDatabase* database = inDocument.GetDatabase();
     if (database == nullptr)
-        return nullptr;
+        return 0;
     VDB8ZTableProxy* table = inSubform.fTable > 0 ? database->GetCritHandle(inSubform.fTable) : nullptr;
     const VFormList* list = database->GetFormListOf(table);
     if (list == nullptr)
-        return nullptr;
-    for (const VString* name : {inDetail ? &inSubform.fDetailForm : &inSubform.fListForm, &inSubform.fDetailForm})
-        if (!name->IsEmpty())
-            if (VFormInfo* info = list->RetainFormInfo(*name))
-                return info;
-    return nullptr;
+        return 0;
+    for (const VString* name : {inDetail ? &inSubform.fDetailForm : &inSubform.fListForm, &inSubform.fDetailForm}) {
+        if (name->IsEmpty())
+            continue;
+        // The list's name search takes "@" as a wildcard: the name found
+        // must be the one asked for.
+        const int32_t id = list->GetFormIDFromName(*name);
+        VString found;
+        if (id != 0 && list->GetFormNameFromID(id, found) && found.EqualToString(*name, false))
+            return id;
+    }
+    return 0;
 }
 
 // The form's menu: its titles and item ids ("-" a separator).
@@ -201,10 +206,9 @@ void LayoutEditor::SetFieldOfObject(FieldObject& ioField, int16_t inField)
 
 bool LayoutEditor::EditSubform(const SubformObject& inSubform, bool inDetail)
 {
-    VRefPtr<VFormInfo> info =
-        AdoptRef(fDocument != nullptr ? lycm_RetainSubformForm(*fDocument, inSubform, inDetail) : nullptr);
+    const int32_t id = fDocument != nullptr ? lycm_SubformFormID(*fDocument, inSubform, inDetail) : 0;
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
-    return info && manager != nullptr && manager->EditBinaryForm(fDocument->GetDatabase(), info->GetFormID());
+    return id != 0 && manager != nullptr && manager->EditBinaryForm(fDocument->GetDatabase(), id);
 }
 
 bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
@@ -345,7 +349,7 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
                 menu->AddCheckedItem(lycm_FieldItem(field->fFieldNumber));
             }
             auto* subform = userEdited ? nullptr : dynamic_cast<SubformObject*>(object);
-            if (subform != nullptr && lycm_RetainSubformForm(*fDocument, *subform, false))
+            if (subform != nullptr && lycm_SubformFormID(*fDocument, *subform, false) != 0)
                 menu->AddTag(VString("editSubForm"));
         }
     }
