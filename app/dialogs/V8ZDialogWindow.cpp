@@ -50,8 +50,6 @@ constexpr double kDialogWidth = 400;
 constexpr double kMargin = 16;
 constexpr double kTextLineHeight = 17;
 constexpr double kEntryHeight = 22;
-// A text area shows this many lines.
-constexpr double kTextAreaLines = 8;
 constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
@@ -234,15 +232,13 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             SetBox(*object, kMargin, top, width, height);
             top += height + kGap;
         } else if ((o.fType.EqualToString(VString("input"), false) ||
-                    o.fType.EqualToString(VString("password"), false) ||
-                    o.fType.EqualToString(VString("textarea"), false)) &&
+                    o.fType.EqualToString(VString("password"), false)) &&
                    !o.fVariable.IsEmpty()) {
             // The entry shows a variable of its own; the dialog's value goes
             // in once the form is open and comes back when it is accepted.
             (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
-            // One line: Return accepts the dialog; a text area takes lines.
-            const bool lines = o.fType.EqualToString(VString("textarea"), false);
-            (void)object->SetProperty(VString("multiline"), VJSONValue(VString(lines ? "yes" : "no")));
+            // One line: Return accepts the dialog.
+            (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
             // A password shows bullets and never gives its text out.
             if (o.fType.EqualToString(VString("password"), false))
                 (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
@@ -260,9 +256,8 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
                     return nullptr;
                 left += labelWidth + kGap;
             }
-            const double height = lines ? kTextAreaLines * kTextLineHeight : kEntryHeight;
-            SetBox(*object, left, top, width - (left - kMargin), height);
-            top += height + kGap;
+            SetBox(*object, left, top, width - (left - kMargin), kEntryHeight);
+            top += kEntryHeight + kGap;
             ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("checkbox"), false) && !o.fVariable.IsEmpty() &&
                    !Optional(o, buttons)) {
