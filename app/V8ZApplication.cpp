@@ -462,6 +462,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     // The binary form editor keeps its object templates in the
     // preferences, written out as soon as they change.
     LayoutEditor::SetTemplateStore(GetPreferences(), [this] { return FlushPreferences(); });
+    // Without templates of one's own, the built-in ones of the resources.
+    LayoutEditor::SetTemplateResources([this]() -> const VResourceChain* { return GetResourceChain(); });
     // The project form editors' property list keeps its interface
     // preferences there too.
     VFormEditorMgr_JSON::SetUIPrefsStore(GetPreferences(), [this] { return FlushPreferences(); });

@@ -391,7 +391,7 @@ public:
     // (above) the form is moved back to its left (top) edge. The copies
     // end selected in front, as one undo step. False when none is selected
     // or the document is read-only.
-    static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20;
+    static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 9;
     bool DuplicateObjects(short inOffset);
     // Named groups of the current page, each one undo step. Group: with
     // one group selected, the selected objects of no group join it;

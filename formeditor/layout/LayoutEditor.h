@@ -25,6 +25,8 @@
 
 class CMagneticLines;
 class GroupObject;
+class FieldObject;
+class SubformObject;
 class VIFFLayoutContent;
 struct rform;
 
@@ -38,6 +40,7 @@ class VView;
 class VMouseEvent;
 class VPreferences;
 class VProgressIndicator;
+class VResourceChain;
 class VScrap;
 class VLayoutEditorTrackerIFF;
 class VLayoutEditorTracker_Move;
@@ -605,6 +608,10 @@ public:
     // The colour panel shows the selected object's colour of the current
     // row, or of its first colour row.
     void UpdateSystemPicker();
+    // The colour of the selected object the panel shows (that row's, or its
+    // first colour's); false when one object is not selected or the colour
+    // is automatic.
+    bool GetSelectionColor(VColor& outColor) const;
     // The form belongs to a table (else it is a project form).
     bool IsTableForm() const { return fHasTable; }
     // A binary form's methods open in no editor here: these only beep on
@@ -674,6 +681,20 @@ public:
     // objects' menu over a selection, and the chosen item carried out.
     // False (nothing shown) for any other click.
     bool HandleRightClick(const VMouseEvent& inEvent, bool inUnused);
+    // The automatic action of the selected variable objects that can have
+    // one (a legacy action code, 0 none), one undo step; nothing on a
+    // locked form or when none would change.
+    void SetActionOfSelection(int inCode);
+    // The field of a field object, by number in its table (the form's for
+    // table 0), one undo step.
+    void SetFieldOfObject(::FieldObject& ioField, int16_t inField);
+    // Opens the form a subform shows (its list form unless inDetail, or
+    // when it has none) in a binary form editor; false when it cannot.
+    bool EditSubform(const ::SubformObject& inSubform, bool inDetail);
+    // The colour panel, opened on the selected object's colour of that
+    // property (0: its first colour): what the user picks there goes to
+    // the selection through the form's window.
+    void ShowColorPanel(::LayoutObject::ObjectProperty inID);
 
     // ---- Standard actions: the eight edit actions ("undo", "redo",
     // "copy", "cut", "paste", "duplicate", "clear", "selectAll"), as their
@@ -685,9 +706,19 @@ public:
     // ---- Object templates: kept in the application's preferences, which
     // the application names at start-up with the way to write them out.
     static void SetTemplateStore(VPreferences* inPreferences, std::function<bool()> inFlush);
-    // Reads the stored templates once per process (the first window of a
-    // binary form); true when there are templates.
+    // The application's resource files, where the built-in templates are
+    // looked for last (none: no function, or it gives null).
+    static void SetTemplateResources(std::function<const VResourceChain*()> inChain);
+    // Reads the templates once per process (the first window of a binary
+    // form); true when there are templates.
     static bool InitObjectTemplate();
+    // The template bytes: the preferences' when they hold some (0, or -2
+    // when they are not base64: no other source is asked then), else the
+    // form "DEFAULT_OBJECTS" of the built-in dialogs' component "runtime"
+    // (the read's error; -2 without that component), else the resource
+    // "FOpt" 1001 of the application's resources (0). -1 without
+    // preferences. outBytes is empty when no source gave a template.
+    static int32_t GetObjectsTemplate(std::vector<uint8_t>& outBytes);
     // Stores the current templates and writes the preferences out at once;
     // 0, -1 without preferences, -2 when they could not be stored.
     static int32_t SetObjectsTemplate();

@@ -4,14 +4,22 @@
 // the selection before the menu shows, and what the chosen item does.
 #include <string>
 
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "formeditor/VEditInPlace.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/gui/VEvent.h"
+#include "forms/model/V8ZActionCodes.h"
+#include "platform/core/VComponentManager.h"
 #include "platform/gui/VMenu.h"
 
 namespace ovak {
@@ -22,6 +30,64 @@ constexpr const char* kLycm_FormMenu = "CMLayoutEditorForms";
 constexpr const char* kLycm_ObjectMenu = "CMLayoutEditorObjects";
 constexpr const char* kLycm_BorderPrefix = "layouteditorBorder";
 constexpr VUndoLayout::UndoSTRID kLycm_UndoAppearance = 24;
+constexpr VUndoLayout::UndoSTRID kLycm_UndoField = 241, kLycm_UndoAction = 40, kLycm_UndoAddColumn = 42;
+constexpr const char* kLycm_ActionItem = "layouteditorAction";
+constexpr const char* kLycm_FieldPrefix = "layoutEditorField";
+constexpr const char* kLycm_ColorPrefix = "layouteditorColorChooser";
+
+// What an automatic action can do on a variable object.
+enum class lycm_Capability { kNone, kAction, kActionAndPage };
+
+lycm_Capability lycm_CapabilityOfSubtype(int32_t inSubtype)
+{
+    for (int32_t subtype : {2, 7, 8, 18, 27, 28, 31})
+        if (inSubtype == subtype)
+            return lycm_Capability::kAction;
+    for (int32_t subtype : {5, 6, 16, 17, 21, 22, 23})
+        if (inSubtype == subtype)
+            return lycm_Capability::kActionAndPage;
+    return lycm_Capability::kNone;
+}
+
+VString lycm_FieldItem(int inField)
+{
+    VString id(kLycm_FieldPrefix);
+    id.AppendLong(inField);
+    return id;
+}
+
+// The table of a field object: its own, or the form's for table 0.
+VDB8ZTableProxy* lycm_TableOf(const VIFFLayoutContent& inDocument, const FieldObject& inField)
+{
+    V8ZDatabase* database = inDocument.GetDatabase();
+    const int16_t table = inField.fTableNumber != 0 ? inField.fTableNumber : inDocument.GetFormTable();
+    return database != nullptr && table > 0 ? database->GetCritHandle(table) : nullptr;
+}
+
+// The number of the form a subform shows: its list form unless inDetail
+// (or when it has none), else its detail form; 0 when the form's database
+// has no form of that very name.
+int32_t lycm_SubformFormID(const VIFFLayoutContent& inDocument, const SubformObject& inSubform, bool inDetail)
+{
+    V8ZDatabase* database = inDocument.GetDatabase();
+    if (database == nullptr)
+        return 0;
+    VDB8ZTableProxy* table = inSubform.fTable > 0 ? database->GetCritHandle(inSubform.fTable) : nullptr;
+    const VFormList* list = database->GetFormListOf(table);
+    if (list == nullptr)
+        return 0;
+    for (const VString* name : {inDetail ? &inSubform.fDetailForm : &inSubform.fListForm, &inSubform.fDetailForm}) {
+        if (name->IsEmpty())
+            continue;
+        // The list's name search takes "@" as a wildcard: the name found
+        // must be the one asked for.
+        const int32_t id = list->GetFormIDFromName(*name);
+        VString found;
+        if (id != 0 && list->GetFormNameFromID(id, found) && found.EqualToString(*name, false))
+            return id;
+    }
+    return 0;
+}
 
 // The form's menu: its titles and item ids ("-" a separator).
 constexpr std::pair<const char*, const char*> kLycm_FormItems[] = {
@@ -92,6 +158,59 @@ void LayoutEditor::ChangeAppearance(int16_t inAppearance)
     fDocument->SetDirty(true);
 }
 
+void LayoutEditor::SetActionOfSelection(int inCode)
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return;
+    VString name;
+    if (inCode != 0 && !actioncodes::MapCommandToAction(uint8_t(inCode), name))
+        return;
+    std::vector<VarObject*> changed;
+    for (::LayoutObject* o : fDocument->GetSelection()) {
+        auto* var = dynamic_cast<VarObject*>(o);
+        if (var == nullptr || lycm_CapabilityOfSubtype(var->fSubType) == lycm_Capability::kNone)
+            continue;
+        VString action;
+        int32_t code = 0;
+        var->GetStoredAction(action, code);
+        if (code != inCode || (inCode == 0 && !action.IsNull()))
+            changed.push_back(var);
+    }
+    if (changed.empty())
+        return;
+    fDocument->StartUndoCommand(kLycm_UndoAction);
+    for (VarObject* var : changed) {
+        var->fCommand = inCode;
+        var->fAction = name;
+        if (inCode == 0)
+            var->fAction.SetNull(true);
+        InvalObject(var, 0);
+    }
+    fDocument->SetDirty(true);
+    UpdateMenusAndTools();
+}
+
+void LayoutEditor::SetFieldOfObject(FieldObject& ioField, int16_t inField)
+{
+    VDB8ZTableProxy* table = fDocument != nullptr ? lycm_TableOf(*fDocument, ioField) : nullptr;
+    if (table == nullptr || !IsUnlocked() || inField < 1 || inField > table->GetFieldCount() ||
+        inField == ioField.fFieldNumber)
+        return;
+    fDocument->StartUndoCommand(kLycm_UndoField);
+    ioField.fFieldNumber = inField;
+    ioField.SetStructure(table);
+    InvalObject(&ioField, 0);
+    ++fDocument->GetHeader().geometryStamp;
+    fDocument->SetDirty(true);
+}
+
+bool LayoutEditor::EditSubform(const SubformObject& inSubform, bool inDetail)
+{
+    const int32_t id = fDocument != nullptr ? lycm_SubformFormID(*fDocument, inSubform, inDetail) : 0;
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    return id != 0 && manager != nullptr && manager->EditBinaryForm(fDocument->GetDatabase(), id);
+}
+
 bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
 {
     if (fDocument == nullptr)
@@ -134,8 +253,19 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             menu->AddHiddenItem(VString("layouteditorMethod"));
     } else {
         const bool single = selected.size() == 1;
-        if (single && dynamic_cast<VarObject*>(object) == nullptr && dynamic_cast<SubformObject*>(object) != nullptr)
+        // What an automatic action can do on a variable object, by subtype.
+        auto* var = single ? dynamic_cast<VarObject*>(object) : nullptr;
+        const lycm_Capability capability =
+            var != nullptr ? lycm_CapabilityOfSubtype(var->fSubType) : lycm_Capability::kNone;
+        if (single && var == nullptr && dynamic_cast<SubformObject*>(object) != nullptr) {
             menu->AddTag(VString("cannotColor"));
+            for (const char* item : {"layouteditorColorChooserFore", "layouteditorColorChooserBack"})
+                menu->AddDisabledItem(VString(item));
+        }
+        if (locked)
+            for (const char* item :
+                 {"layouteditorColorChooserFore", "layouteditorColorChooserBack", "layouteditorColorChooserAltBack"})
+                menu->AddDisabledItem(VString(item));
         const int16_t border = object->GetAppearance();
         if (border >= 0 && border < int16_t(std::size(kLycm_BorderItems)))
             menu->AddCheckedItem(VString(kLycm_BorderItems[border]));
@@ -164,9 +294,31 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             if (!fMenuStatus.distribute)
                 menu->AddTag(VString("cannotDistribute"));
         }
-        // Automatic actions are not offered by this editor's menu.
-        menu->AddTag(VString("cannotGoto"));
-        menu->AddTag(VString("cannotAction"));
+        if (capability == lycm_Capability::kNone) {
+            menu->AddTag(VString("cannotGoto"));
+            menu->AddTag(VString("cannotAction"));
+        } else {
+            if (capability == lycm_Capability::kAction) {
+                menu->AddTag(VString("cannotGoto"));
+                if (VComponentManager::IsComponentAvailable(VString("webc")) ||
+                    VComponentManager::IsComponentAvailable(VString("webv")))
+                    menu->AddTag(VString("webComponent"));
+            } else {
+                menu->AddTag(VString("canGoto"));
+            }
+            // Databases of structure version 16 or less still have the
+            // Design and User mode actions.
+            V8ZDatabase* database = fDocument->GetDatabase();
+            const int32_t version =
+                database != nullptr ? db_GetParamLong(database->GetParamBlock(), kParamOffset_StructureVersion) : 0;
+            menu->AddTag(VString(version > 16 ? "isNewDatabase" : "isOldDatabase"));
+            VString name;
+            int32_t code = 0;
+            var->GetStoredAction(name, code);
+            menu->AddCheckedItem(layouteditor_ActionItemOfCode(code));
+        }
+        if (capability == lycm_Capability::kNone || locked)
+            menu->AddDisabledItem(VString(kLycm_ActionItem));
         if (fEditView != nullptr) {
             int32_t start = 0, end = 0;
             fEditView->GetSelection(start, end);
@@ -179,8 +331,26 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         }
         if (!single) {
             menu->AddTag(VString("multiSelect"));
-        } else if (!userEdited && VIFFMethodOf(object) == nullptr) {
-            menu->AddDisabledItem(VString("layouteditorMethod"));
+        } else {
+            if (!userEdited && VIFFMethodOf(object) == nullptr)
+                menu->AddDisabledItem(VString("layouteditorMethod"));
+            // The fields of the field's table (the form's for table 0).
+            auto* field = userEdited ? nullptr : dynamic_cast<FieldObject*>(object);
+            VDB8ZTableProxy* table = field != nullptr ? lycm_TableOf(*fDocument, *field) : nullptr;
+            if (table != nullptr && table->GetFieldCount() > 0) {
+                menu->AddTag(VString("attachedField"));
+                VRefPtr<VMenu> fields = AdoptRef(new VMenu(VString("layouteditorSubMenuAttachedField")));
+                for (short number = 1; number <= table->GetFieldCount(); ++number) {
+                    VString name;
+                    VDB8ZTableProxy::GetFieldName(table, number, name);
+                    fields->Append(VMenuItem(name)).SetCommandID(lycm_FieldItem(number));
+                }
+                menu->AddMenu(VString("layouteditorSubMenuAttachedField"), fields.Get());
+                menu->AddCheckedItem(lycm_FieldItem(field->fFieldNumber));
+            }
+            auto* subform = userEdited ? nullptr : dynamic_cast<SubformObject*>(object);
+            if (subform != nullptr && lycm_SubformFormID(*fDocument, *subform, false) != 0)
+                menu->AddTag(VString("editSubForm"));
         }
     }
     const VString chosen = menu->Show(inEvent, -1) ? menu->GetSelectedCommandID() : VString();
@@ -202,6 +372,29 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             UpdateMenusAndTools();
     } else if (hasSelection && !locked && is("layouteditorAutosize")) {
         AutoResizeObject(object);
+    } else if (hasSelection && !locked && is("layouteditorAddColumn")) {
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(object)) {
+            fDocument->StartUndoCommand(kLycm_UndoAddColumn);
+            grid->InsertColumns(int32_t(grid->GetColumnCount()) + 1, 1);
+            InvalObject(grid, 0);
+            ++fDocument->GetHeader().geometryStamp;
+            fDocument->SetDirty(true);
+        }
+    } else if (hasSelection && is("layouteditorEditForm")) {
+        if (auto* subform = dynamic_cast<SubformObject*>(object))
+            (void)EditSubform(*subform, (inEvent.GetModifiers() & kModifier_Shift) != 0);
+    } else if (hasSelection && !locked && chosen.BeginsWith(VString(kLycm_ColorPrefix), true)) {
+        const ::LayoutObject::ObjectProperty id = is("layouteditorColorChooserFore")   ? 236
+                                                  : is("layouteditorColorChooserBack") ? 222
+                                                                                       : 0;
+        ShowColorPanel(id);
+    } else if (hasSelection && !locked && chosen.BeginsWith(VString(kLycm_ActionItem), true)) {
+        SetActionOfSelection(layouteditor_ActionCodeOfItem(chosen));
+    } else if (hasSelection && !locked && chosen.BeginsWith(VString(kLycm_FieldPrefix), true)) {
+        VString number = chosen;
+        number.Remove(1, VString(kLycm_FieldPrefix).GetLength());
+        if (auto* field = dynamic_cast<FieldObject*>(object))
+            SetFieldOfObject(*field, int16_t(number.GetLong()));
     } else if (hasSelection && is("layouteditorAsTemplate")) {
         if (VIFFObjectTemplates::UseAsTemplate(*object))
             (void)SetObjectsTemplate();

@@ -568,12 +568,11 @@ bool LayoutEditor::DoIFPD_ChangeDocumentBackColor(const VColor& inColor)
     return true;
 }
 
-void LayoutEditor::UpdateSystemPicker()
+bool LayoutEditor::GetSelectionColor(VColor& outColor) const
 {
     ::LayoutObject* object = lfp_SingleSelected(fDocument);
-    VColorPanel* panel = VColorPanel::Get();
-    if (object == nullptr || !panel->IsVisible())
-        return;
+    if (object == nullptr)
+        return false;
     const ::LayoutObject::ObjectProperty current = GetCurrentProperty();
     std::vector<::LayoutObject::ObjectProperty> candidates;
     if (lfp_IsColorProperty(current))
@@ -587,17 +586,43 @@ void LayoutEditor::UpdateSystemPicker()
             continue;
         VJSONLayoutCommand value(id);
         if (!VIFFLayoutContent::ObjectGetProperty(*object, id, &value) || value.IsNull())
-            return;
+            return false;
         // Codes above the colours (automatic colours, menu entries) are
         // never shown.
         const auto raw = uint32_t(value.GetLong());
         if (raw > 0xFFFFFF)
-            return;
+            return false;
         V8ZColor color;
         color.FromOldBoxLongColor(int32_t(raw));
-        panel->SetColor(color.GetColor());
-        return;
+        outColor = color.GetColor();
+        return true;
     }
+    return false;
+}
+
+void LayoutEditor::UpdateSystemPicker()
+{
+    VColorPanel* panel = VColorPanel::Get();
+    VColor color;
+    if (panel->IsVisible() && GetSelectionColor(color))
+        panel->SetColor(color);
+}
+
+void LayoutEditor::ShowColorPanel(::LayoutObject::ObjectProperty inID)
+{
+    ::LayoutObject* object = fDocument != nullptr ? lfp_SingleSelected(fDocument) : nullptr;
+    if (object == nullptr)
+        return;
+    // The text colour of an object without text is its line colour.
+    if (inID == 236 && !lfp_Has(*object, 236))
+        inID = 224;
+    if (inID > 0)
+        fCurrentProperty = inID;
+    VColorPanel* panel = VColorPanel::Get();
+    VColor color = panel->GetColor();
+    (void)GetSelectionColor(color);
+    panel->Show(color);
+    UpdateSystemPicker();
 }
 
 }   // namespace ovak

@@ -29,6 +29,7 @@ namespace ovak {
 class VContextualMenu;
 class VGraphicContext;
 class VJsonLayoutObject;
+class VJsonWidgetSubform;
 class VLayoutNamedSelection;
 class VLayoutNamedSelectionMgr;
 class VLayoutEditorTrackerJSON;
@@ -68,6 +69,17 @@ void layouteditor_RegisterContextMenus();
 // (inherited form, page 0, paper, rulers, markers and their labels, limits).
 void layouteditor_CheckDisplayItems(VContextualMenu& ioMenu, bool inInheritedForm, bool inPage0, bool inPaper,
                                     bool inRulers, bool inMarkers, bool inMarkerLabels, bool inLimits);
+// The automatic-action items of the form editors' object menu: the
+// submenu of the item "layouteditorAction" holds one item per action code,
+// its id "layouteditorAction" followed by the action's name. The item of a
+// code (empty for a code no item stands for) and the code of an item (0
+// for an id that is none of them).
+VString layouteditor_ActionItemOfCode(int inCode);
+int layouteditor_ActionCodeOfItem(const VString& inID);
+// The codes of the actions that go to a page (their items need the tag
+// "canGoto") and of the web area actions (tag "webComponent").
+bool layouteditor_IsPageAction(int inCode);
+bool layouteditor_IsWebAction(int inCode);
 
 class ILayoutEditorHost_JSONForm {
 public:
@@ -480,6 +492,22 @@ public:
     // menu was shown.
     bool HandleRightClick(Point inScreenPoint, uint32_t inModifiers);
     void DoContextMenuChoice(const VString& inID, VJsonLayoutObject* inObject);
+    // Selects the other objects of the page of the object's kind; true
+    // when one was selected.
+    bool SelectSameObject(VJsonLayoutObject* inObject);
+    // Opens the form the subform shows in its editor (a project form's
+    // file, a binary form by its number); false when it cannot be opened.
+    bool EditSubform(VJsonWidgetSubform& inSubform);
+    // The colour panel shows the selected object's colour of that property
+    // (the property list goes to its row): what the user picks there goes
+    // to that property.
+    void ShowColorPanel(::LayoutObject::ObjectProperty inID);
+    // The default values of the first selected object that has them, typed
+    // one a line in their dialog: one undo step when accepted.
+    bool EditDefaultValues();
+    // A list of values typed one a line in the same dialog; true when it
+    // changed (the values are texts then).
+    bool EditDfltArray(VJSONArray& ioValues) override;
     // "undo", "redo", "copy", "cut", "paste", "duplicate", "clear" and
     // "selectAll"; any other action is not the editor's (false).
     bool IAH_InvokeAction(const VString& inAction) override;

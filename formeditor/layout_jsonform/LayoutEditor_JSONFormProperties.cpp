@@ -247,6 +247,24 @@ void LayoutEditor_JSONForm::UpdateSystemPicker()
         }
 }
 
+void LayoutEditor_JSONForm::ShowColorPanel(Prop inID)
+{
+    if (fDocument == nullptr)
+        return;
+    // The list shows the selection's rows before it goes to the colour's.
+    UpdateProperties(false, true);
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        (void)manager->SetCurrentPropInPropertyList(inID);
+    fCurrentProperty = inID;
+    VColorPanel* panel = VColorPanel::Get();
+    VColor color = panel->GetColor();
+    VJsonLayoutObjectIterator it(fDocument->GetFirstObject(), true, true, true);
+    if (auto* object = dynamic_cast<VJsonLayoutObject*>(it.GetCurrent()))
+        (void)lep_ObjectColor(*object, inID, color);
+    panel->Show(color);
+    UpdateSystemPicker();
+}
+
 void LayoutEditor_JSONForm::ShowProperties(bool inShow)
 {
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())

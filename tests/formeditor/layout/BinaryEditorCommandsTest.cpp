@@ -8,23 +8,31 @@
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "formeditor/layout/LayoutEditor.h"
+#include "resources/VResourceChain.h"
+#include "tests/resources/support/ClassicResFixture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "forms/model/V8ZColor.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "tests/support/ApplicationStrings.h"
@@ -845,12 +853,15 @@ TEST_F(BinaryEditorCommands, GroupingThatTheSelectionDoesNotAllowBeeps)
 // A contextual click at a form point, answered by the menu item with
 // that command id (none: the menu is closed without a choice); the items
 // the menu offered.
-std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, const char* inChoice)
+std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, const char* inChoice,
+                                      const std::vector<VScriptedAnswer>& inThen = {})
 {
     VScriptedAnswers& answers = VScriptedAnswers::Get();
     answers.Reset();
     if (inChoice != nullptr)
         answers.Push(VScriptedAnswer::MenuCommand(VString(inChoice)));
+    for (const VScriptedAnswer& answer : inThen)
+        answers.Push(answer);
     ioEditor.FormToScreen(&inForm);
     VMouseEvent press(kEventSub_MouseDown, VWindow(), 5000, VPoint{double(inForm.h), double(inForm.v)}, 0, true);
     press.SetButton(2);
@@ -934,6 +945,149 @@ TEST_F(BinaryEditorCommands, AContextMenuAnsweredByScriptActsOnTheChosenItem)
         EXPECT_FALSE(fEditor->HandleRightClick(press, false));
         EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u);
     }
+}
+
+// Stands for the form's window, which takes the colour panel's choices.
+class PanelToEditor : public IColorPanelDelegate {
+public:
+    explicit PanelToEditor(LayoutEditor& inEditor) : fEditor(inEditor) { VColorPanel::Get()->SetDelegate(this); }
+    ~PanelToEditor() override
+    {
+        VColorPanel::Get()->SetDelegate(nullptr);
+        VColorPanel::Get()->Hide();
+    }
+    PanelToEditor(const PanelToEditor&) = delete;
+    PanelToEditor& operator=(const PanelToEditor&) = delete;
+    void ICPD_ChangeColor(const VColor& inColor) override { (void)fEditor.DoICPD_ChangeColor(inColor); }
+
+private:
+    LayoutEditor& fEditor;
+};
+
+TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourPanel)
+{
+    ApplicationStrings strings;
+    auto& button = dynamic_cast<VarObject&>(*fB);
+    ASSERT_EQ(button.GetObjectKind(), 14) << "B is a button";
+    auto storedCode = [](const ::LayoutObject* inObject) {
+        VString name;
+        int32_t code = -1;
+        dynamic_cast<const VarObject&>(*inObject).GetStoredAction(name, code);
+        return code;
+    };
+    const Point onB{25, 110};
+    {
+        SCOPED_TRACE("a button's action: no page actions offered, one undo step, kept in the stored form");
+        Select({fB});
+        const std::vector<std::string> items = ContextClick(
+            *fEditor, onB, "layouteditorAction", {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_TRUE(Offers(items, "Cancel"));
+        EXPECT_TRUE(Offers(items, "No Action"));
+        EXPECT_FALSE(Offers(items, "Next Page")) << "a button goes to no page";
+        EXPECT_TRUE(Offers(items, "Design Mode")) << "a form of no database counts as an old one";
+        EXPECT_EQ(storedCode(fB), 1);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        EXPECT_TRUE(fDoc->IsDirty());
+        VString undo;
+        gs(undo, 804, 4);
+        EXPECT_EQ(fEditor->GetUndoTitle(false).ToStdString(), undo.ToStdString() + " Automatic Action");
+        VIFFLayoutContent stored;
+        const std::vector<uint8_t> bytes = Packed();
+        ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+        const ::LayoutObject* read = nullptr;
+        for (::LayoutObject* o = stored.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
+            if (o->GetName().ToStdString() == "B")
+                read = o;
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(storedCode(read), 1);
+        // The action chosen again changes nothing; "No Action" takes it off.
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionNo"))});
+        EXPECT_EQ(storedCode(Named("B")), 0);
+        ASSERT_TRUE(fDoc->Undo());
+        EXPECT_EQ(storedCode(Named("B")), 1);
+    }
+    {
+        SCOPED_TRACE("a drop-down list can go to a page");
+        SetUp();
+        auto& list = dynamic_cast<VarObject&>(*fB);
+        list.fSubType = 5;
+        Select({fB});
+        const std::vector<std::string> items = ContextClick(
+            *fEditor, onB, "layouteditorAction", {VScriptedAnswer::MenuCommand(VString("layouteditorActionNextPage"))});
+        EXPECT_TRUE(Offers(items, "Next Page"));
+        EXPECT_EQ(storedCode(fB), 8);
+    }
+    {
+        SCOPED_TRACE("an object without actions and a locked form change nothing");
+        SetUp();
+        Select({fA});
+        std::vector<uint8_t> before = Packed();
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(Packed(), before);
+        Lock();
+        Select({fB});
+        before = Packed();
+        (void)ContextClick(*fEditor, onB, "layouteditorAction",
+                           {VScriptedAnswer::MenuCommand(VString("layouteditorActionCancel"))});
+        EXPECT_EQ(Packed(), before);
+    }
+    {
+        SCOPED_TRACE("the colour panel takes the chosen colour to its property, one step each");
+        SetUp();
+        fA->SetAppearance(1);   // framed: the rectangle has a line colour
+        PanelToEditor window(*fEditor);
+        auto value = [&](::LayoutObject::ObjectProperty inID) {
+            VJSONLayoutCommand command(inID);
+            EXPECT_TRUE(VIFFLayoutContent::ObjectGetProperty(*Named("A"), inID, &command));
+            return command.GetLong();
+        };
+        const int32_t line = value(224);
+        Select({fA});
+        const VColor red(0xFF, 0x00, 0x00), blue(0x00, 0x00, 0xFF);
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorColorChooserBack", {VScriptedAnswer::Color(red)});
+        EXPECT_TRUE(VColorPanel::Get()->IsVisible());
+        EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
+        EXPECT_EQ(value(224), line);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        // A rectangle's foreground is its line.
+        Select({Named("A")});
+        (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorColorChooserFore", {VScriptedAnswer::Color(blue)});
+        EXPECT_EQ(value(224), V8ZColor(blue, 0).ToOldBoxLongColor());
+        EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 2u);
+    }
+}
+
+TEST_F(BinaryEditorCommands, AListBoxTakesAColumnFromItsMenuAsOneStep)
+{
+    fDoc->SetCurrentPage(1);
+    auto* grid = dynamic_cast<VLayoutGrid*>(Make(37, Rect{200, 20, 300, 320}, "L"));
+    ASSERT_NE(grid, nullptr);
+    const uint32_t columns = grid->GetColumnCount();
+    fDoc->GetUndo().Reset();
+    Select({grid});
+    (void)ContextClick(*fEditor, Point{250, 100}, "layouteditorAddColumn");
+    auto* after = dynamic_cast<VLayoutGrid*>(Named("L"));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetColumnCount(), columns + 1);
+    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc->Undo());
+    EXPECT_EQ(dynamic_cast<VLayoutGrid*>(Named("L"))->GetColumnCount(), columns);
+    // Not a list box, or a locked form: nothing (undo read the form back:
+    // its objects are new ones).
+    Select({Named("A")});
+    const std::vector<uint8_t> before = Packed();
+    (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorAddColumn");
+    EXPECT_EQ(Packed(), before);
+    Lock();
+    Select({Named("L")});
+    (void)ContextClick(*fEditor, Point{250, 100}, "layouteditorAddColumn");
+    EXPECT_EQ(dynamic_cast<VLayoutGrid*>(Named("L"))->GetColumnCount(), columns);
 }
 
 TEST_F(BinaryEditorCommands, StandardActionsRunAsTheirCommandsAndFollowTheSelection)
@@ -1026,12 +1180,54 @@ TEST_F(BinaryEditorCommands, ATemplateMadeFromTheMenuIsWrittenOutAndReadAtTheNex
     ::LayoutObject* made = fDoc->CreateNewObject(1, Point{200, 200}, true, true);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetAppearance(), 3);
-    // Stored text that is not Base64 gives no template.
+    // The application's resources hold a built-in template (ours: a
+    // sunken rectangle).
+    std::vector<uint8_t> builtIn;
+    {
+        VIFFObjectTemplates::Clear();
+        ::LayoutObject* model = fDoc->CreateNewObject(1, Point{300, 300}, true, true);
+        model->SetAppearance(4);
+        ASSERT_TRUE(VIFFObjectTemplates::UseAsTemplate(*model));
+        ASSERT_EQ(VIFFObjectTemplates::Write(builtIn), 0);
+        VIFFObjectTemplates::Clear();
+    }
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("templates-" + std::to_string(::getpid()) + ".rsrc")).string();
+    restest::WriteFile(file, restest::BuildClassic({{CommandCode("FOpt"), 1001, builtIn, ""}}));
+    int16_t ref = -1;
+    ASSERT_EQ(OpenVFileResourceFork(VFile(VFilePath(VString(file.c_str()))), 1, &ref), VE_OK);
+    VResourceChain chain;
+    chain.AddRef(ref, true);
+    LayoutEditor::SetTemplateResources([&chain]() -> const VResourceChain* { return &chain; });
+    // Stored text that is not Base64 gives no template, the built-in one
+    // is not asked for.
     VIFFObjectTemplates::Clear();
     prefs->SetValue(IUPrefs::LayoutEditor::objects_template, VString("not*base64!"));
     LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), -2);
     EXPECT_FALSE(LayoutEditor::InitObjectTemplate());
     EXPECT_TRUE(VIFFObjectTemplates::IsEmpty());
+    // Nothing stored: the built-in template (no component of the dialogs
+    // gives one here).
+    prefs->SetValue(IUPrefs::LayoutEditor::objects_template, VString());
+    LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), 0);
+    EXPECT_EQ(bytes, builtIn);
+    EXPECT_TRUE(LayoutEditor::InitObjectTemplate());
+    ::LayoutObject* fromBuiltIn = fDoc->CreateNewObject(1, Point{250, 250}, true, true);
+    ASSERT_NE(fromBuiltIn, nullptr);
+    EXPECT_EQ(fromBuiltIn->GetAppearance(), 4);
+    // Without it: no template at all.
+    LayoutEditor::SetTemplateResources({});
+    VIFFObjectTemplates::Clear();
+    LayoutEditor::SetTemplateStore(prefs.Get(), {});
+    EXPECT_EQ(LayoutEditor::GetObjectsTemplate(bytes), -2);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(LayoutEditor::InitObjectTemplate());
+    chain.CloseResFile(ref);
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
     // Without preferences nothing is stored.
     LayoutEditor::SetTemplateStore(nullptr, {});
     EXPECT_EQ(LayoutEditor::SetObjectsTemplate(), -1);

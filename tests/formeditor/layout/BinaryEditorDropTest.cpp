@@ -271,3 +271,58 @@ TEST_F(BinaryEditorDrop, AContextualClickInATextTypedInPlaceInsertsTheChosenFiel
     EXPECT_EQ(text->GetText(), VString("Client <Code>"));
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
 }
+
+TEST_F(BinaryEditorDrop, TheAttachedFieldSubmenuListsTheTablesFieldsAndChangesTheField)
+{
+    fDoc.SetFormTable(1);
+    auto* field = dynamic_cast<FieldObject*>(fDoc.CreateNewObject(12, Point{20, 20}, true, true));
+    ASSERT_NE(field, nullptr);
+    field->fTableNumber = 0;   // the form's table
+    field->fFieldNumber = 1;
+    fDoc.GetUndo().Reset();
+    fDoc.SetDirty(false);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    auto chooseField = [&](const char* inField) {
+        answers.Reset();
+        answers.Push(VScriptedAnswer::MenuCommand(VString("layouteditorSubMenuAttachedField")));
+        answers.Push(VScriptedAnswer::MenuCommand(VString(inField)));
+        const Point at = View(Point{25, 25});
+        VMouseEvent press(kEventSub_MouseDown, VWindow(), 100, VPoint{double(at.h), double(at.v)}, 0, true);
+        press.SetButton(2);
+        EXPECT_TRUE(fEditor->HandleRightClick(press, false));
+        std::vector<std::string> offered;
+        VScriptedQuestion question;
+        if (answers.GetLastQuestion(question))
+            for (const VString& choice : question.fChoices)
+                offered.push_back(choice.ToStdString());
+        answers.Reset();
+        return offered;
+    };
+    fDoc.DeselectAll();
+    field->SelectObject();
+    EXPECT_EQ(chooseField("layoutEditorField2"), (std::vector<std::string>{"Name", "Code"}));
+    ::LayoutObject* first = fDoc.GetFirstObject(1);
+    ASSERT_NE(dynamic_cast<FieldObject*>(first), nullptr);
+    EXPECT_EQ(dynamic_cast<FieldObject*>(first)->fFieldNumber, 2);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_TRUE(fDoc.IsDirty());
+    // The stored form keeps it; undo gives the first field back.
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(fDoc.PackFormat(bytes), 0);
+    VIFFLayoutContent stored;
+    ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+    ASSERT_NE(dynamic_cast<FieldObject*>(stored.GetFirstObject(1)), nullptr);
+    EXPECT_EQ(dynamic_cast<FieldObject*>(stored.GetFirstObject(1))->fFieldNumber, 2);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(dynamic_cast<FieldObject*>(fDoc.GetFirstObject(1))->fFieldNumber, 1);
+
+    // A field of a table the structure lacks shows no submenu: the choice
+    // finds nothing.
+    auto* orphan = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(1));
+    orphan->fTableNumber = 99;
+    fDoc.DeselectAll();
+    orphan->SelectObject();
+    (void)chooseField("layoutEditorField2");
+    EXPECT_EQ(orphan->fFieldNumber, 1);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 0u);
+}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +477,58 @@ TEST_F(BinaryEditorWindow, TrashingTheFormClosesItsWindowWithoutWritingIt)
     EXPECT_EQ(base.StoredFirstBounds(entry).left, 50) << "the change was not written";
     VFormEditorMgr_JSON::CloseAllEditors();
     GroupMgr::DestroyGroupMgr(database);
+}
+
+TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfItsDatabase)
+{
+    formtest::BinaryFormDatabase base("binary_editor_subform");
+    ASSERT_TRUE(base.IsOpen());
+    V8ZDatabase* database = base.GetDatabase();
+    const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    const int32_t inner = base.AddForm("Inner", Rect{40, 50, 90, 150});
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    ASSERT_TRUE(manager.EditBinaryForm(database, entry));
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+    ASSERT_NE(window, nullptr);
+    LayoutEditor& editor = *window->GetLayoutEditor();
+    VIFFLayoutContent& doc = *window->GetDocument();
+    doc.SetCurrentPage(1);
+    auto* subform = dynamic_cast<SubformObject*>(doc.CreateNewObject(11, Point{200, 20}, true, true));
+    ASSERT_NE(subform, nullptr);
+    subform->SetBounds(Rect{200, 20, 260, 220});
+    subform->fDetailForm = VString("Inner");
+    ::LayoutObject* button = doc.CreateNewObject(14, Point{300, 20}, true, true);
+    ASSERT_NE(button, nullptr);
+    button->SetBounds(Rect{300, 20, 320, 100});
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    auto rightClick = [&](::LayoutObject* inObject, std::vector<const char*> inItems) {
+        doc.DeselectAll();
+        inObject->SelectObject();
+        answers.Reset();
+        for (const char* item : inItems)
+            answers.Push(VScriptedAnswer::MenuCommand(VString(item)));
+        Point at{int16_t(inObject->GetBounds().top + 5), int16_t(inObject->GetBounds().left + 5)};
+        editor.FormToScreen(&at);
+        VMouseEvent press(kEventSub_MouseDown, VWindow(), 100, VPoint{double(at.h), double(at.v)}, 0, true);
+        press.SetButton(2);
+        EXPECT_TRUE(editor.HandleRightClick(press, false));
+        std::vector<std::string> offered;
+        VScriptedQuestion question;
+        if (answers.GetLastQuestion(question))
+            for (const VString& choice : question.fChoices)
+                offered.push_back(choice.ToStdString());
+        answers.Reset();
+        return offered;
+    };
+    // The subform's form opens in its own window.
+    EXPECT_EQ(manager.FindBinaryDelegate(database, inner), nullptr);
+    (void)rightClick(subform, {"layouteditorEditForm"});
+    EXPECT_NE(manager.FindBinaryDelegate(database, inner), nullptr);
+    // A database of the current structure has no Design or User mode.
+    const std::vector<std::string> actions = rightClick(button, {"layouteditorAction", "layouteditorActionAccept"});
+    EXPECT_TRUE(std::find(actions.begin(), actions.end(), "Accept") != actions.end());
+    EXPECT_TRUE(std::find(actions.begin(), actions.end(), "Design Mode") == actions.end());
+    VFormEditorMgr_JSON::CloseAllEditors();
 }
 
 TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)

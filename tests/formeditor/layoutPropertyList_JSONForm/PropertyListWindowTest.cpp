@@ -16,6 +16,7 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "opening/host/V8ZProjectFormLists.h"
+#include "forms/records/VFormInfo.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
@@ -1071,4 +1072,71 @@ TEST_F(PropertyListWindow, AColumnPickedInTheListBoxIsWhatTheWindowShowsAndEdits
     fForm->Click(370, 250);   // elsewhere: the list box is no longer built
     fForm->Click(60, 80);
     EXPECT_EQ(list->FindRow(451), 0);
+}
+
+TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyItNames)
+{
+    std::string pattern = (fs::temp_directory_path() / "plwsubformXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern;
+    const fs::path forms = root / "Project" / "Sources" / "Forms";
+    fs::create_directories(forms / "Host");
+    fs::create_directories(forms / "Inner");
+    std::ofstream(forms / "Host" / "form.8ZForm")
+        << R"({"pages":[null,{"objects":{)"
+           R"("Sub":{"type":"subform","detailForm":"Inner","left":20,"top":20,"width":100,"height":60},)"
+           R"("T":{"type":"text","text":"T","left":200,"top":20,"width":80,"height":16}}}]})";
+    std::ofstream(forms / "Inner" / "form.8ZForm") << kPlwForm;
+    std::ofstream(root / "Project" / "Shop.8ZProject") << "{}";
+    VRefPtr<PlwProjectDatabase> database = AdoptRef(new PlwProjectDatabase());
+    VFile projectFile(VFilePath(VString((root / "Project" / "Shop.8ZProject").string().c_str())));
+    ASSERT_TRUE(database->_Init_Project(&projectFile));
+    InstallFormInfoProcs();   // the project's form list hands out descriptors
+    database->SetProjectFormList(VFormList_json::Create(database.Get(), 0));
+    VFormEditorDialogDelegate_JSONForm::Install();
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    auto path = [&](const char* inName) {
+        return VFilePath(VString((forms / inName / "form.8ZForm").string().c_str()));
+    };
+    ASSERT_TRUE(manager.EditForm(database.Get(), path("Host")));
+    auto* window = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.FindDelegate(path("Host")));
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    ASSERT_NE(editor, nullptr);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    auto rightClick = [&](Point inAt, std::vector<VScriptedAnswer> inAnswers) {
+        answers.Reset();
+        for (const VScriptedAnswer& answer : inAnswers)
+            answers.Push(answer);
+        EXPECT_TRUE(editor->DoMouseDown(inAt, 0, 1, true));
+        answers.Reset();
+    };
+
+    // The subform's form opens in a window of its own.
+    EXPECT_EQ(manager.FindDelegate(path("Inner")), nullptr);
+    rightClick(Point{30, 30}, {VScriptedAnswer::MenuCommand(VString("layouteditorEditForm"))});
+    EXPECT_NE(manager.FindDelegate(path("Inner")), nullptr);
+
+    // With the property list open, the colour picked in the panel goes to
+    // the colour the item named, one undo step.
+    ASSERT_TRUE(manager.FindAndSelectEditor(path("Host")));
+    editor->ShowProperties(true);
+    ASSERT_NE(manager.GetPropertyList(), nullptr);
+    VJSONLayoutDocument* document = editor->GetDocument();
+    const size_t steps = document->CountUndoSteps();
+    rightClick(Point{25, 210}, {VScriptedAnswer::MenuCommand(VString("layouteditorColorChooserBack")),
+                                VScriptedAnswer::Color(VColor(0xFF, 0x00, 0x00))});
+    const ::LayoutObject::ObjectProperty chosen = editor->GetCurrentProperty();
+    EXPECT_TRUE(chosen == 222 || chosen == 442) << chosen;
+    VJSONLayoutCommand colour(chosen);
+    document->FindObject(VString("T"))->GetProperty(chosen, &colour);
+    EXPECT_EQ(colour.GetString().ToStdString(), "#FF0000");
+    EXPECT_EQ(document->CountUndoSteps(), steps + 1);
+    VColorPanel::Get()->Hide();
+
+    manager.ClosePropertyList();
+    VFormEditorMgr_JSON::CloseAllEditors();
+    database->SetProjectFormList(nullptr);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }

@@ -25,6 +25,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
@@ -454,6 +455,89 @@ TEST(EditorCommands, ContextMenusOfferWhatTheSelectionAllowsAndCarryOutTheChoice
     answers.Reset();
 }
 
+// A right click on a point of the form answered by these menu items in
+// turn (a submenu's holder, then its item); the items the last menu
+// offered.
+std::vector<std::string> ContextChoose(EditorForm& ioForm, Point inPoint, std::vector<const char*> inItems,
+                                       const std::vector<VScriptedAnswer>& inThen = {})
+{
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    for (const char* item : inItems)
+        answers.Push(VScriptedAnswer::MenuCommand(VString(item)));
+    for (const VScriptedAnswer& answer : inThen)
+        answers.Push(answer);
+    EXPECT_TRUE(ioForm.fEditor->DoMouseDown(inPoint, 0, 1, true));
+    std::vector<std::string> items = OfferedItems();
+    answers.Reset();
+    return items;
+}
+
+TEST(EditorCommands, TheObjectMenuSetsActionsSelectsAlikeAndOpensTheColourPanel)
+{
+    constexpr const char* kForm =
+        R"({"pages":[null,{"objects":{)"
+        R"("B":{"type":"button","text":"OK","left":10,"top":10,"width":80,"height":20},)"
+        R"("D":{"type":"dropdown","left":10,"top":60,"width":80,"height":20},)"
+        R"("T":{"type":"text","text":"T","left":150,"top":10,"width":80,"height":16,"stroke":"#0000FF"},)"
+        R"("S":{"type":"text","text":"S","left":150,"top":60,"width":80,"height":16},)"
+        R"("R":{"type":"rectangle","left":150,"top":110,"width":80,"height":16}}}]})";
+    auto actionOf = [](EditorForm& inForm, const char* inName) {
+        VJSONValue action;
+        return inForm.Object(inName)->GetJSONProperty(VString("action"), action, false) && action.IsString()
+                   ? WordOf(action)
+                   : std::string("none");
+    };
+    {
+        SCOPED_TRACE("a button's action from the submenu: one step, no page actions");
+        EditorForm form(kForm);
+        const std::vector<std::string> items =
+            ContextChoose(form, Point{15, 20}, {"layouteditorAction", "layouteditorActionCancel"});
+        EXPECT_TRUE(Offers(items, "Cancel"));
+        EXPECT_FALSE(Offers(items, "Next Page"));
+        EXPECT_FALSE(Offers(items, "Design Mode")) << "a project has no such mode";
+        EXPECT_EQ(actionOf(form, "B"), "cancel");
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+        // The same action again records nothing.
+        (void)ContextChoose(form, Point{15, 20}, {"layouteditorAction", "layouteditorActionCancel"});
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(actionOf(form, "B"), "none");
+    }
+    {
+        SCOPED_TRACE("a drop-down list goes to a page; a text takes no action");
+        EditorForm form(kForm);
+        const std::vector<std::string> items =
+            ContextChoose(form, Point{65, 20}, {"layouteditorAction", "layouteditorActionNextPage"});
+        EXPECT_TRUE(Offers(items, "Next Page"));
+        EXPECT_EQ(actionOf(form, "D"), "nextPage");
+        (void)ContextChoose(form, Point{15, 160}, {"layouteditorAction", "layouteditorActionCancel"});
+        EXPECT_EQ(actionOf(form, "T"), "none");
+        EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+    }
+    {
+        SCOPED_TRACE("similar objects: the other texts, not the rectangle");
+        EditorForm form(kForm);
+        (void)ContextChoose(form, Point{15, 160}, {"layouteditorSimilarObjects"});
+        EXPECT_TRUE(form.Object("T")->IsSelected());
+        EXPECT_TRUE(form.Object("S")->IsSelected());
+        EXPECT_FALSE(form.Object("R")->IsSelected());
+        EXPECT_FALSE(form.Object("B")->IsSelected());
+    }
+    {
+        SCOPED_TRACE("the colour panel opens on the text's colour");
+        EditorForm form(kForm);
+        VColorPanel::Get()->SetColor(VColor(0, 0, 0));
+        (void)ContextChoose(form, Point{15, 160}, {"layouteditorColorChooserFore"},
+                            {VScriptedAnswer::Cancel(EQuestionKind::kColor)});
+        EXPECT_EQ(VColorPanel::Get()->GetColor(), VColor(0, 0, 0xFF));
+        const ::LayoutObject::ObjectProperty current = form.fEditor->GetCurrentProperty();
+        EXPECT_TRUE(current == 224 || current == 236) << current;
+        VColorPanel::Get()->Hide();
+    }
+    VScriptedAnswers::Get().Reset();
+}
+
 // The collection a menu asks about: the eight actions.
 void AskAboutActions(V8ZActionUIStateCollection& ioStates)
 {
@@ -646,4 +730,19 @@ TEST(EditorCommands, TheUndoAndRedoTitlesNameTheStep)
     form.fEditor->UpdateMenusAndTools();
     EXPECT_EQ(titles.at(CodeOf("UNDO")), "Undo Left");
     EXPECT_EQ(titles.at(CodeOf("REDO")), "Redo Move");
+
+    // The document's own steps, by their numbers in the application's list.
+    struct Step {
+        const char* fCode;
+        const char* fTitle;
+    };
+    const Step steps[] = {
+        {"DUPL", "Undo Duplicate"}, {"oGrp", "Undo Group"}, {"oUng", "Undo Ungroup"}, {"oMvB", "Undo Order"}};
+    form.Object("B")->SelectObject(form.fEditor.get(), true);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fCode);
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf(step.fCode), 0, 0));
+        form.fEditor->UpdateMenusAndTools();
+        EXPECT_EQ(titles.at(CodeOf("UNDO")), step.fTitle);
+    }
 }

@@ -7,7 +7,9 @@
 // choice drawn into the dialog's picture. Renamed variables:
 // only plain variables numbered, one undo step, nothing on a cancel. The
 // ruler unit chosen. The whole form scaled: widgets of every page and the
-// break markers, one undo step, a ratio out of range refused.
+// break markers, one undo step, a ratio out of range refused. Lists typed
+// one value a line: a static choice list from the context menu, and what
+// the dialog gives back.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -23,6 +25,7 @@
 #include "formeditor/VLayoutDocumentProps.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "tests/support/ApplicationStrings.h"
@@ -463,3 +466,91 @@ TEST_F(EditorDialogs, ScalingTheFormScalesEveryPageAndTheBreaksAsOneUndoStep)
 }
 
 }   // namespace
+
+TEST_F(EditorDialogs, AStaticChoiceListIsTypedOneValueALine)
+{
+    EditorForm form(R"({"pages":[null,{"objects":{)"
+                    R"("L":{"type":"dropdown","left":10,"top":20,"width":80,"height":20}}}]})");
+    ASSERT_EQ(form.Object("L")->CanHandleProperty(630), 1);
+    auto listOf = [&](const char* inName) {
+        std::string out;
+        VJSONArray* list = form.Object(inName)->GetEmbeddedChoiceList();
+        for (size_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+            VString value;
+            list->GetAtPtr(i)->GetString(value);
+            out += value.ToStdString() + ";";
+        }
+        return list != nullptr ? out : std::string("none");
+    };
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    auto chooseStaticList = [&] {
+        answers.Reset();
+        answers.Push(VScriptedAnswer::MenuCommand(VString("layouteditorSubMenuChoiceList")));
+        answers.Push(VScriptedAnswer::MenuCommand(VString("layoutEditorChoiceStaticList")));
+        EXPECT_TRUE(form.fEditor->DoMouseDown(Point{25, 20}, 0, 1, true));
+        answers.Reset();
+    };
+    // Cancelled: no list and no step.
+    fUser.Then("Dflt Strings", [](V8ZDialog* d) {
+        VString text;
+        EXPECT_TRUE(d->GetString(VString("vTexte"), text));
+        EXPECT_TRUE(text.IsEmpty());
+        d->DoObjectAction(VString("bCancel"));
+    });
+    chooseStaticList();
+    EXPECT_EQ(listOf("L"), "none");
+    EXPECT_FALSE(form.fDocument.CanUndo());
+    // Two lines, an empty one between them kept: three values, one step.
+    fUser.Then("Dflt Strings", [](V8ZDialog* d) {
+        d->SetString(VString("vTexte"), VString("red\r\n\ngreen"), false);
+        d->DoObjectAction(VString("bOK"));
+    });
+    chooseStaticList();
+    EXPECT_EQ(listOf("L"), "red;;green;");
+    EXPECT_EQ(form.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(listOf("L"), "none");
+}
+
+TEST_F(EditorDialogs, AListEditedInTheDefaultValuesDialogSaysWhetherItChanged)
+{
+    struct Case {
+        const char* fWhat;
+        std::vector<VJSONValue> fBefore;
+        const char* fTyped;   // null: cancelled
+        bool fChanged;
+        const char* fAfter;
+    };
+    const Case cases[] = {
+        {"texts kept", {VJSONValue(VString("a")), VJSONValue(VString("b"))}, "a\nb", false, "a;b;"},
+        {"a line added", {VJSONValue(VString("a"))}, "a\nb", true, "a;b;"},
+        {"numbers become texts", {VJSONValue(5.0)}, "5", true, "5;"},
+        {"emptied", {VJSONValue(VString("a"))}, "", true, ""},
+        {"empty and left so", {}, "", false, ""},
+        {"cancelled", {VJSONValue(VString("a"))}, nullptr, false, "a;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        VRefPtr<VJSONArray> values(new VJSONArray, false);
+        for (const VJSONValue& v : c.fBefore)
+            ASSERT_TRUE(values->Push(v));
+        const char* typed = c.fTyped;
+        fUser.Then("Dflt Strings", [typed](V8ZDialog* d) {
+            if (typed == nullptr) {
+                d->DoObjectAction(VString("bCancel"));
+                return;
+            }
+            d->SetString(VString("vTexte"), VString(typed), false);
+            d->DoObjectAction(VString("bOK"));
+        });
+        EXPECT_EQ(fForm.fEditor->EditDfltArray(*values), c.fChanged);
+        std::string after;
+        for (size_t i = 0; i < values->GetCount(); ++i) {
+            EXPECT_TRUE(c.fTyped == nullptr || values->GetAtPtr(i)->IsString());
+            VString value;
+            values->GetAtPtr(i)->GetString(value);
+            after += value.ToStdString() + ";";
+        }
+        EXPECT_EQ(after, c.fAfter);
+    }
+}

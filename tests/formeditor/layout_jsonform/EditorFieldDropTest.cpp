@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/graphics/VScriptedAnswers.h"
 #include "database/V8ZDatabase_engine.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -146,6 +147,67 @@ TEST_F(EditorFieldDrop, AFieldDroppedOnAStaticTextBecomesAReferenceToIt)
     // Neither text nor fields: refused.
     VScrap empty;
     EXPECT_FALSE(title->AllowDrop(&empty, inside, false));
+}
+
+TEST_F(EditorFieldDrop, TheAttachedFieldSubmenuOfAnInputOffersTheFormsFields)
+{
+    VJSONLayoutDocument document(fDatabase, VFilePath(VString("/nowhere/Forms/F/form.8ZForm")));
+    VJSONValue root;
+    const std::string text =
+        R"({"pages":[null,{"objects":{)"
+        R"("I":{"type":"input","dataSource":"[Notes]Body","left":10,"top":10,"width":100,"height":20},)"
+        R"("B":{"type":"button","left":10,"top":60,"width":100,"height":20}}}]})";
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), root), VE_OK);
+    ASSERT_EQ(document.LoadFromJSON(root.GetObject(), false), 1);
+    document.SetCritRoot(fDatabase->GetCritHandle(4));
+    document.SetCurrentPage(1);
+    LayoutEditor_JSONForm editor(&document);
+    editor.SetContentRect(VRect{0, 0, 600, 500});
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    auto choose = [&](Point inAt, const char* inField) {
+        answers.Reset();
+        answers.Push(VScriptedAnswer::MenuCommand(VString("layouteditorSubMenuAttachedField")));
+        answers.Push(VScriptedAnswer::MenuCommand(VString(inField)));
+        EXPECT_TRUE(editor.DoMouseDown(inAt, 0, 1, true));
+        std::vector<std::string> offered;
+        VScriptedQuestion question;
+        if (answers.GetLastQuestion(question))
+            for (const VString& choice : question.fChoices)
+                offered.push_back(choice.ToStdString());
+        answers.Reset();
+        return offered;
+    };
+    auto sourceOf = [&](const char* inName) {
+        VString source;
+        document.FindObject(VString(inName))->GetDataSource(source);
+        return source.ToStdString();
+    };
+    EXPECT_EQ(choose(Point{15, 20}, "layoutEditorField3"), (std::vector<std::string>{"Body", "Photo", "When"}));
+    EXPECT_EQ(sourceOf("I"), "[Notes]When");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    EXPECT_TRUE(document.IsDirty());
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(sourceOf("I"), "[Notes]Body");
+    // A button has no such submenu.
+    (void)choose(Point{65, 20}, "layoutEditorField3");
+    EXPECT_EQ(document.CountUndoSteps(), 0u);
+
+    // Shift on the input alone selected: the database's field pop-up
+    // instead of the menu.
+    document.DeselectAll();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("Clients")));
+    answers.Push(VScriptedAnswer::MenuItemTitled(VString("Code")));
+    EXPECT_TRUE(editor.DoMouseDown(Point{15, 20}, kModifier_Shift, 1, true));
+    EXPECT_EQ(sourceOf("I"), "[Clients]Code");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    // No field chosen: nothing changes.
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    EXPECT_TRUE(editor.DoMouseDown(Point{15, 20}, kModifier_Shift, 1, true));
+    EXPECT_EQ(sourceOf("I"), "[Clients]Code");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    answers.Reset();
 }
 
 }   // namespace
