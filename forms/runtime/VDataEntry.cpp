@@ -1270,6 +1270,11 @@ bool saisierec_runtime::Accept()
     // A method that rejected the entry keeps it open.
     if (fRejected)
         return false;
+    // Plug-in areas write what they hold before the record is saved.
+    if (GetTable() != nullptr && !IsQueryByExample())
+        for (VFormObject_runtime* object : GetChain())
+            if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+                area->SaveIntoField(true);
     fAccepted = true;
     fDone = true;
     return true;
@@ -1898,6 +1903,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
         captured->DoMouseCaptureIdle(
             ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
+    if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture()); area != nullptr && !fDone)
+        area->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
 }
 
 int32_t saisierec_runtime::GetIdlingPeriod() const
@@ -2241,6 +2248,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             text != nullptr && text->DoScrollWheel(*wheel))
             return true;
+        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            component != nullptr &&
+            component->DoFrameScrollWheel(*wheel, ToFormPoint(component, fWindow.GlobalToLocal(wheel->GetPosition()))))
+            return true;
         // A page subform under the mouse scrolls its form (the innermost
         // with scroll bars first); the window's form scrolls otherwise.
         if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))
@@ -2265,6 +2276,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     return true;
             }
         }
+        // A focused component area hands its keys to its frame's focused
+        // view; the form takes those the view leaves.
+        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(fFocus);
+            component != nullptr && component->DoFrameKey(*key))
+            return true;
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
         if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
@@ -2404,8 +2420,17 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             return HandleDragMouse(*mouse, local, HitTest(local));
         }
-        // A web area holding the mouse gets its release.
-        if (auto* web = dynamic_cast<VFormObject_WebView*>(GetCapture())) {
+        // A plug-in area holding the mouse gets its moves and its release.
+        if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture())) {
+            if (mouse->GetSubKind() == kEventSub_MouseUp)
+                area->DoMouseUp(*mouse);
+            else if (mouse->GetSubKind() == kEventSub_MouseMoved)
+                area->DoCapturedMouseMove(*mouse);
+            return true;
+        }
+        // A component area (a web area among them) holding the mouse gets
+        // its release.
+        if (auto* web = dynamic_cast<VFormObject_CPlugin*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp)
                 web->DoMouseUp(ToFormPoint(web, local));
             return true;
@@ -2495,7 +2520,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 area->DoMouseDown(*mouse);
                 return true;
             }
-            if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
+            if (auto* web = dynamic_cast<VFormObject_CPlugin*>(object); web != nullptr && web->AcceptClic(-1, true)) {
                 web->DoMouseDown(at);
                 return true;
             }

@@ -43,6 +43,8 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "values/context/VWebAreaView.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VToolTip.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -731,6 +733,8 @@ struct ExternalWindowRun {
     bool fFound = false;
     bool fFoundElsewhere = true;
     bool fUnknownKindRefused = false;
+    bool fWindowNumbered = false;
+    int fNativeWindows = 0;
     int16_t fCloseError = -99;
     bool fGoneAfterClose = false;
     int16_t fSecondCloseError = 0;
@@ -768,6 +772,15 @@ void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
         entreeexterneex(-cbSetWindowTitle, &retitle);
         (*title != 0 ? sExternal.fTitle : sExternal.fEmptyTitle) = window.GetTitle().ToStdString();
     }
+    // Its native window: none headless; a stranger's number gets none too.
+    for (const int32_t number : {Get8ZWindowID(window), int32_t(0x7FFF)}) {
+        parm native{};
+        native.handle = reinterpret_cast<void*>(intptr_t(number));
+        native.value1 = 5;
+        entreeexterne(-cbNativeWindow, &native);
+        sExternal.fNativeWindows += native.error == 0 && native.handle == nullptr && native.value1 == 0 ? 1 : 0;
+    }
+    sExternal.fWindowNumbered = Get8ZWindowID(window) != 0;
     parm block{};
     block.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
     entreeexterne(-cbCloseExternalWindow, &block);
@@ -824,6 +837,11 @@ TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
     EXPECT_TRUE(sExternal.fFound);
     EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
     EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_TRUE(sExternal.fWindowNumbered);
+    EXPECT_EQ(sExternal.fNativeWindows, 2);
+    auto table = Symbol<int (*)()>("AP_GetLastInitTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table(), -1) << "an external window's area has no table";
     EXPECT_EQ(sExternal.fSizes, "300x200");
     EXPECT_EQ(sExternal.fTools.size(), 2u);
     if (sExternal.fTools.size() == 2) {
@@ -876,6 +894,114 @@ TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
     EXPECT_GE(moves, 1);
     EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
     EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}
+
+// A plug-in of interface 0x1610 captures the mouse at a press on its area:
+// the moves with the button down reach it wherever the mouse goes, so do
+// the idle periods of the capture (message 1) and the release outside the
+// area; the capture ends with the release.
+TEST_F(PluginAreaTest, AnAreaThatCapturesTheMouseFollowsItOutside)
+{
+    auto version = Symbol<void (*)(int)>("AP_SetInterfaceVersion");
+    ASSERT_NE(version, nullptr);
+    version(0x1610);
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    std::string log, lastMove;
+    bool held = false, released = false;
+    int captureIdles = 0, idlesAfter = -1;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->CapturesMouse());
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto idles = Symbol<int (*)()>("AP_GetCaptureIdleCount");
+        auto last = Symbol<const char* (*)()>("AP_GetLastMove");
+        ASSERT_TRUE(clear != nullptr && idles != nullptr && last != nullptr);
+        clear();
+        (void)d.MouseDown(w, {50, 60});
+        Pass();
+        held = entry.GetCapture() == area;
+        (void)d.MouseMove(w, {280, 160});
+        Pass();
+        captureIdles = idles();
+        lastMove = last();
+        (void)d.MouseUp(w, {280, 160});
+        Pass();
+        released = entry.GetCapture() == nullptr;
+        log = EventLog();
+        const int before = idles();
+        Pass();
+        idlesAfter = idles() - before;
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    version(0x1400);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(lastMove, "280,160") << "a move outside the area, in window coordinates";
+    EXPECT_GE(captureIdles, 1);
+    const size_t press = log.find("1:50,60");
+    ASSERT_NE(press, std::string::npos) << log;
+    EXPECT_NE((log.substr(press) + " ").find(" 2 "), std::string::npos) << "the release outside: " << log;
+    EXPECT_TRUE(released);
+    EXPECT_EQ(idlesAfter, 0) << "no capture idle once the button is up";
+}
+
+// A component area of kind "!webv" in a running form: the stand-in web
+// viewer's frame takes the area's place, the focus a click gives the area,
+// and the keys typed meanwhile; the form's editing actions act on the
+// frame's text and show the viewer's states; Tab still moves the focus.
+TEST_F(PluginAreaTest, AComponentAreaShowsTheViewersFrameAndTakesFocusAndKeys)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "web": {"type": "plugin", "pluginAreaKind": "!webv", "dataSource": "vArea",
+              "left": 20, "top": 20, "width": 200, "height": 100},
+      "other": {"type": "input", "dataSource": "vOther", "left": 20, "top": 140, "width": 100, "height": 20}
+    }}]})";
+    std::string typed;
+    VRect frame;
+    bool attached = false, focused = false, copyBefore = true, copyAfter = false, selectAll = false, left = true;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_CPlugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("web")))
+                area = dynamic_cast<VFormObject_CPlugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto* viewer = dynamic_cast<VHeadlessWebView*>(area->GetViewer());
+        ASSERT_NE(viewer, nullptr);
+        attached = viewer->IsAttached();
+        frame = viewer->GetFrameRect();
+        d.Click(w, {60, 60});
+        Pass();
+        focused = area->IsFocused() && viewer->FrameHasFocus();
+        d.Type(VString("hi"), w);
+        Pass();
+        typed = viewer->GetTypedText();
+        auto enabled = [&](const char* inAction) {
+            V8ZActionUIStateCollection states;
+            (void)states.Insert(VString(inAction));
+            entry.IAH_GetActionsStatus(states);
+            return states.GetActionState(VString(inAction)).IsEnabled();
+        };
+        copyBefore = enabled("copy");
+        selectAll = enabled("selectAll");
+        EXPECT_TRUE(entry.IAH_InvokeAction(VString("selectAll")));
+        copyAfter = enabled("copy");
+        d.Key(kKeyTab, 0, VString("\t"), w);
+        Pass();
+        left = viewer->FrameHasFocus();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(frame, (VRect{20, 20, 200, 100}));
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(typed, "hi");
+    EXPECT_FALSE(copyBefore) << "nothing selected yet";
+    EXPECT_TRUE(selectAll);
+    EXPECT_TRUE(copyAfter);
+    EXPECT_FALSE(left) << "Tab took the focus to the entry";
 }
 
 namespace {

@@ -11,8 +11,12 @@
  * item 99 is chosen (items 61 and 62 start and end a full-screen run of
  * the area through 661). When asked to (AP_WatchVariables), it registers two
  * variable notifiers at the focusable question and logs each notification
- * with the ids it gives ("notify:11,12"). A second area command does
- * nothing at all.
+ * with the ids it gives ("notify:11,12"). It acknowledges a change of
+ * the current record (69, logged with the object index) and logs the save
+ * (70 with its flag); it keeps the table number of its last initialisation
+ * record, counts the idle calls of a mouse capture apart, and reports the
+ * interface version a test sets (0x1610 makes its areas capture the
+ * mouse). A second area command does nothing at all.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -26,6 +30,9 @@ static int sKeysTyped;
 static int sSynchronizeCount;
 static int sMoveCount;
 static char sLastMove[32];
+static int sCaptureIdleCount;
+static int sLastInitTable = -100;
+static int sInterfaceVersion = 0x1400;
 
 static void LogEvent(const char* inText)
 {
@@ -52,7 +59,16 @@ EIGHTZ_EXPORT void AP_ClearEventLog(void)
     sSynchronizeCount = 0;
     sMoveCount = 0;
     sLastMove[0] = 0;
+    sCaptureIdleCount = 0;
 }
+
+/* The table number of the last initialisation record (-100 before any). */
+EIGHTZ_EXPORT int AP_GetLastInitTable(void) { return sLastInitTable; }
+/* The idle calls of a mouse capture (message 1) heard so far. */
+EIGHTZ_EXPORT int AP_GetCaptureIdleCount(void) { return sCaptureIdleCount; }
+/* The interface version the next client initialisation reports: 0x1610 and
+ * above make areas capture the mouse. */
+EIGHTZ_EXPORT void AP_SetInterfaceVersion(int inVersion) { sInterfaceVersion = inVersion; }
 
 static EightZCallbackProc sShortEntry;
 static EightZCallbackExProc sExtendedEntry;
@@ -274,7 +290,10 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
     char text[96];
     switch (ioEvent->what) {
         case areaIdle:
-            ++sIdleCount;
+            if (ioEvent->message == 1)
+                ++sCaptureIdleCount;
+            else
+                ++sIdleCount;
             return;
         case areaAdvancedInit: {
             const InitExternalStruct* init = (const InitExternalStruct*)(uintptr_t)ioEvent->message;
@@ -282,6 +301,8 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                      init != NULL ? (int)init->subMode : -1,
                      init != NULL && init->window == NULL ? "nowindow" : "window");
             LogEvent(text);
+            if (init != NULL)
+                sLastInitTable = init->table;
             ioEvent->modifiers = areaAnswerNoInit;
             *ioPrivate = 7;
             return;
@@ -290,6 +311,16 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             LogEvent("20");
             ioEvent->message = areaAnswerFocusable;
             Watch(*ioPrivate);
+            return;
+        case areaRecordChanged:
+            /* Acknowledged: the record the area shows is the current one. */
+            snprintf(text, sizeof text, "69:%u", (unsigned)ioEvent->when);
+            LogEvent(text);
+            ioEvent->modifiers = 1;
+            return;
+        case areaSave:
+            snprintf(text, sizeof text, "70:%u", (unsigned)ioEvent->when);
+            LogEvent(text);
             return;
         case areaMouseDown:
             snprintf(text, sizeof text, "1:%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
@@ -469,7 +500,7 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
     switch (selector) {
         case PackMsgClientInit:
             /* The interface version of areas that draw with a native context. */
-            ((EightZInitBlock*)params)->pluginVersion = 0x1400;
+            ((EightZInitBlock*)params)->pluginVersion = sInterfaceVersion;
             sShortEntry = ((EightZInitBlock*)params)->entreeexterne;
             sExtendedEntry = ((EightZInitBlock*)params)->entreeexterneex;
             return;
