@@ -480,6 +480,8 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbRovEzidiz", &plugins_detail::sys_ServeRovEzidiz},
     {"cbSystemFolderPath", &plugins_detail::sys_ServeSystemFolderPath},
     {"cbUserName", &plugins_detail::sys_ServeUserName},
+    {"cbColorPicker", &plugins_detail::sys_ServeColorPicker},
+    {"cbConvertCharSet", &plugins_detail::sys_ServeConvertCharSet},
     {"cbPluginInfo", &plugins_detail::sys_ServePluginInfo},
     {"cbUserList", &plugins_detail::sys_ServeUserOrGroupList},
     {"cbGroupList", &plugins_detail::sys_ServeUserOrGroupList},

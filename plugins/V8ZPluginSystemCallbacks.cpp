@@ -41,6 +41,9 @@
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/core/VTextConverter.h"
+#include "platform/graphics/VColor.h"
+#include "platform/gui/VPanels.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
@@ -926,6 +929,61 @@ void sys_ServeClearEvent(int, parm& ioBlock)
     if (ioBlock.handle != nullptr)
         std::memset(ioBlock.handle, 0, sizeof(EightZEventRecord));
     ioBlock.flagA = 0;
+}
+
+// 699: the colour panel titled uniName on the colour of longValue (red in
+// bits 0 to 7, green 8 to 15, blue 16 to 23): the chosen colour back in
+// longValue with 0, or 1 when the user cancels.
+void sys_ServeColorPicker(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const auto rgb = uint32_t(block.longValue);
+    VColor color(uint8_t(rgb & 0xFF), uint8_t((rgb >> 8) & 0xFF), uint8_t((rgb >> 16) & 0xFF));
+    if (!VColorPanel::Get()->RunModal(color, sysc_UniField(ioBlock.uniName, kSysUniNameUnits))) {
+        block.error = 1;
+        return;
+    }
+    block.longValue =
+        int32_t(uint32_t(color.GetRed()) | uint32_t(color.GetGreen()) << 8 | uint32_t(color.GetBlue()) << 16);
+    block.error = 0;
+}
+
+// 675: the low 32 bits of value1 bytes at object, in character set value2,
+// written at object2 in character set value4, at most value3 bytes (the
+// capacity it held): value3 the bytes written, value2 the characters read.
+// Only whole characters are written; -1 when the text does not convert.
+void sys_ServeConvertCharSet(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const int64_t capacity = block.value3;
+    block.value3 = 0;
+    const auto length = int32_t(uint32_t(uint64_t(block.value1)));
+    if (ioBlock.object == nullptr || ioBlock.object2 == nullptr || length <= 0)
+        return;
+    block.error = -1;
+    std::u16string units;
+    if (!VTextConverters::Decode(CharSet(block.value2), ioBlock.object, VSize(length), units))
+        return;
+    const CharSet target = CharSet(block.value4);
+    // Character by character (a surrogate pair is one), while they fit.
+    std::string bytes, one;
+    size_t consumed = 0;
+    while (consumed < units.size()) {
+        const size_t count =
+            (units[consumed] & 0xFC00) == 0xD800 && consumed + 1 < units.size() ? size_t(2) : size_t(1);
+        one.clear();
+        if (!VTextConverters::Encode(target, reinterpret_cast<const UniChar*>(units.data() + consumed), VIndex(count),
+                                     one))
+            return;
+        if (int64_t(bytes.size() + one.size()) > capacity)
+            break;
+        bytes += one;
+        consumed += count;
+    }
+    std::memcpy(ioBlock.object2, bytes.data(), bytes.size());
+    block.value3 = int64_t(bytes.size());
+    block.value2 = int64_t(consumed);
+    block.error = 0;
 }
 
 void sys_ServeUserName(int, parmex& ioBlock, bool)

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <vector>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "database/V8ZDatabase.h"
@@ -39,6 +40,7 @@
 #include "platform/gui/VWindowServer.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/detail/SystemCallbacks.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
@@ -860,6 +862,12 @@ int32_t VFormObject_Plugin::_DoKey(Event8ZRecord& ioEvent)
 
 int32_t VFormObject_Plugin::DoKey(const VKeyEvent& inEvent)
 {
+    // The key stays readable by the plug-in's services during its events.
+    struct KeyInCall {
+        const VKeyEvent*& fSlot;
+        const VKeyEvent* fPrevious;
+        ~KeyInCall() { fSlot = fPrevious; }
+    } current{fCurrentKeyEvent, std::exchange(fCurrentKeyEvent, &inEvent)};
     const int16_t what = inEvent.GetSubKind() == kEventSub_KeyUp ? areaKeyUp : areaKeyDown;
     const uint32_t now = VTickClock::GetTicks();
     const uint16_t modifiers = GetKeyEventMacModifiers(inEvent);
@@ -1244,6 +1252,76 @@ void ServeCallForms(int, parm& ioBlock)
 // 546: the four flags the area took from its command's plug-in record
 // (page 0 events, drawing mode, capture, idle during a capture) into
 // value1 to value4; zeros and -1 without an area.
+// The legacy key codes of keys that type no character (platform key code:
+// legacy code); Tab, Return and Space keep their character.
+constexpr std::pair<uint16_t, int32_t> kLegacyKeyCodes[] = {
+    {48, 9},    {36, 13},   {49, 32},  {115, 138}, {119, 139}, {116, 140}, {121, 141}, {123, 142}, {126, 144},
+    {124, 143}, {125, 145}, {51, 149}, {117, 150}, {114, 151}, {53, 153},  {122, 158}, {120, 159}, {99, 160},
+    {118, 161}, {96, 162},  {97, 163}, {98, 164},  {100, 165}, {101, 166}, {109, 167}, {103, 168}, {111, 169}};
+
+// 616: the key of the area event under way: its first character, its
+// option, control and shift bits, its legacy key code (-1 for a key not
+// in the table) and flagA 1; flagA 0 outside a key event of an area.
+void ServeAreaKeyEvent(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.flagA = 0;
+    const VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall();
+    const VKeyEvent* key = area != nullptr ? area->GetCurrentKeyEvent() : nullptr;
+    if (key == nullptr)
+        return;
+    const VString& text = key->GetText();
+    const uint32_t modifiers = key->GetModifiers();
+    block.value1 = text.IsEmpty() ? 0 : int64_t(uint16_t(text[0]));
+    block.value2 = (modifiers & kModifier_Option) != 0 ? 1 : 0;
+    block.value3 = (modifiers & kModifier_Control) != 0 ? 1 : 0;
+    block.value4 = (modifiers & kModifier_Shift) != 0 ? 1 : 0;
+    block.longValue = -1;
+    for (const auto& [platform, legacy] : kLegacyKeyCodes)
+        if (platform == key->GetKeyCode())
+            block.longValue = legacy;
+    block.flagA = 1;
+}
+
+// 718: an option of the area whose private data is in object (nonzero
+// value1 sets it); the answer stays -1, as the plug-in expects.
+void ServeAreaOption(int, parmex& ioBlock, bool)
+{
+    ioBlock.shortBlock.error = -1;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    if (VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+            call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.object))))
+        area->SetAreaOption(ioBlock.shortBlock.value1 != 0);
+}
+
+// 653: the web area named in uniName on the form of the call: its viewer
+// as an opaque reference in object; -3 for an object of another kind, -2
+// for no such object, -1 without a form.
+void ServeWebAreaReference(int, parmex& ioBlock, bool)
+{
+    ioBlock.object = nullptr;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormContext* form = call != nullptr && call->fBlock != nullptr ? call->fBlock->GetFormContext() : nullptr;
+    const VFormContext_runtime* runtime = form != nullptr ? VFormContext_runtime::From(form) : nullptr;
+    if (runtime == nullptr) {
+        ioBlock.shortBlock.error = -1;
+        return;
+    }
+    VFormObject_runtime* object =
+        runtime->FindObjectByName(plugins_detail::sys_UniField(ioBlock.uniName, std::size(ioBlock.uniName)));
+    if (object == nullptr) {
+        ioBlock.shortBlock.error = -2;
+        return;
+    }
+    CWebViewerBase* viewer = object->IsWebArea() ? object->GetWebAreaView() : nullptr;
+    if (viewer == nullptr) {
+        ioBlock.shortBlock.error = -3;
+        return;
+    }
+    ioBlock.object = viewer;
+    ioBlock.shortBlock.error = 0;
+}
+
 void ServeAreaCapabilities(int, parm& ioBlock)
 {
     ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
@@ -1524,4 +1602,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbDragContent", nullptr, &ServeDragContent);
     plugins_AddCallbackService("cbGetDragAction", nullptr, &ServeDragAction);
     plugins_AddCallbackService("cbSetDragAction", nullptr, &ServeDragAction);
+    plugins_AddCallbackService("cbAreaKeyEvent", nullptr, &ServeAreaKeyEvent);
+    plugins_AddCallbackService("cbAreaOption", nullptr, &ServeAreaOption);
+    plugins_AddCallbackService("cbWebAreaReference", nullptr, &ServeWebAreaReference);
 }

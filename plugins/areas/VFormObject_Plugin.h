@@ -158,6 +158,11 @@ public:
     // its form shows its objects' values again once that call returns.
     static VFormObject_Plugin* GetAreaInCall();
     void RefreshFormAfterCall() { fRefreshAfterCall = true; }
+    // The key event the area's events are about (null outside one).
+    const ovak::VKeyEvent* GetCurrentKeyEvent() const { return fCurrentKeyEvent; }
+    // An option the plug-in sets on its area (kept for it).
+    void SetAreaOption(bool inOn) { fAreaOption = inOn; }
+    bool GetAreaOption() const { return fAreaOption; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }
@@ -245,6 +250,8 @@ private:
     bool fPrintByBands = false;
     bool fFullScreenCopy = false;
     bool fExternalWindowArea = false;
+    bool fAreaOption = false;
+    const ovak::VKeyEvent* fCurrentKeyEvent = nullptr;
     bool fInterprocessVariable = false;
     uint16_t fRecordStamp = 0;    // of the record the plug-in last knew
     ovak::VPoint fCapturePoint;   // where the mouse was last told during a capture

@@ -41,6 +41,8 @@ V8ZDatabase_application* sys_CallerDatabase();
 void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeProcessState(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeEnvironment(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeColorPicker(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServeConvertCharSet(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeUnicodeBuffer(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeServerFile(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeFileExists(int inSelector, parmex& ioBlock, bool inExtended);

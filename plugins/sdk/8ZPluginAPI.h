@@ -699,6 +699,11 @@ enum {
     cbTextAndUnicodeMode = 613,
     cbReleaseText = 614,
     cbValueToText = 615,
+    /* 616: the key of the area event under way. `longValue` is the legacy
+     * code of keys that type no character: Home 138, End 139, Page up 140,
+     * Page down 141, the arrows 142 (left), 143 (right), 144 (up) and 145
+     * (down), Backspace 149, Delete 150, Help 151, Escape 153, F1 to F12
+     * 158 to 169; Tab 9, Return 13 and Space 32; -1 for any other key. */
     cbAreaKeyEvent = 616,
     /* Pictures. `picture` holds a picture object that these services made
      * or that the application lent (a picture field read, a picture
@@ -749,6 +754,8 @@ enum {
     cbPictureForRtf = 649, /* uniName: the MIME type of the bytes (image/png or image/jpeg) */
     cbCurrentEvent = 650,
     cbReleaseEvent = 651,
+    /* 653: `object` is the web area's viewer, an opaque reference valid
+     * while its form is open. */
     cbWebAreaReference = 653,
     cbPictureValueOrCopy = 654,
     cbCreateElementsFromXml = 655,

@@ -1004,6 +1004,49 @@ TEST_F(PluginAreaTest, AComponentAreaShowsTheViewersFrameAndTakesFocusAndKeys)
     EXPECT_FALSE(left) << "Tab took the focus to the entry";
 }
 
+// During its events the plug-in reads the key under way (616: its
+// character, its option, control and shift bits and its legacy code; none
+// outside a key event), sets an option of its area (718, answered -1 as
+// plug-ins expect) and finds the form's web area by name (653: -3 for
+// another object, -2 for no object).
+TEST_F(PluginAreaTest, APluginReadsTheKeySetsItsOptionAndFindsTheWebArea)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+               "left": 20, "top": 20, "width": 200, "height": 100},
+      "web": {"type": "webArea", "left": 240, "top": 20, "width": 60, "height": 60}
+    }}]})";
+    std::string keys[2], log;
+    bool option = false;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto last = Symbol<const char* (*)()>("AP_GetLastKeyService");
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_TRUE(last != nullptr && clear != nullptr);
+        (void)area->DoKey(VKeyEvent(kEventSub_KeyDown, w, 0, VString("e"), 14, kModifier_TextInput | kModifier_Shift));
+        keys[0] = last();
+        (void)area->DoKey(VKeyEvent(kEventSub_KeyDown, w, 0, VString(), 123, kModifier_Option | kModifier_Control));
+        keys[1] = last();
+        clear();
+        area->MenuCommand(78);
+        option = area->GetAreaOption();
+        area->MenuCommand(79);
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_EQ(keys[0], "101:0,0,1:-1:1") << "e with shift: no legacy code";
+    EXPECT_EQ(keys[1], "0:1,1,0:142:1") << "the left arrow with option and control";
+    auto outside = std::make_unique<parmex>();
+    outside->shortBlock.flagA = 7;
+    entreeexterneex(cbAreaKeyEvent, outside.get());
+    EXPECT_EQ(outside->shortBlock.flagA, 0) << "no area event under way";
+    EXPECT_TRUE(option);
+    EXPECT_EQ(log, "42:78 718:-1 42:79 653:0:ref 653:-3:none 653:-2:none");
+}
+
 namespace {
 
 // The strings of a text array cell, joined with commas.

@@ -18,7 +18,10 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -587,4 +590,74 @@ TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
     none.name[0] = 3;
     entreeexterne(cbPreferencesFile, &none);
     EXPECT_EQ(none.name[0], 0);
+}
+
+// The colour panel of 699 opens on the plug-in's colour under its title:
+// the chosen colour comes back in the same order of bytes, a cancel
+// answers 1 and leaves the colour.
+TEST(SystemCallbacks, TheColourPanelGivesTheChosenColourOrTheCancel)
+{
+    VScriptedAnswers::Get().Reset();
+    auto block = std::make_unique<parmex>();
+    block->shortBlock.longValue = 0x0000FF;   // red
+    const char16_t title[] = u"Pick";
+    std::memcpy(block->uniName, title, sizeof title);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x10, 0x20, 0x30)));
+    entreeexterneex(cbColorPicker, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
+    EXPECT_EQ(block->shortBlock.longValue, 0x302010);
+    const std::vector<VScriptedQuestion> asked = VScriptedAnswers::Get().GetQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fTitle.ToStdString(), "Pick");
+    EXPECT_EQ(asked[0].fDetail.ToStdString(), "#FF0000FF") << "opened on the plug-in's colour";
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kColor));
+    block->shortBlock.longValue = 0x123456;
+    entreeexterneex(cbColorPicker, block.get());
+    EXPECT_EQ(block->shortBlock.error, 1);
+    EXPECT_EQ(block->shortBlock.longValue, 0x123456);
+    VScriptedAnswers::Get().Reset();
+}
+
+// 675 converts bytes between character sets into the plug-in's buffer:
+// whole characters only, as many as the capacity holds; a character set
+// the toolbox does not know answers -1 and writes nothing.
+TEST(SystemCallbacks, BytesConvertBetweenCharacterSetsWithinTheCapacity)
+{
+    struct Case {
+        const char* fName;
+        std::string fSource;
+        CharSet fFrom, fTo;
+        int64_t fCapacity;
+        int16_t fError;
+        std::string fWritten;
+        int64_t fConsumed;
+    };
+    const Case cases[] = {
+        {"Mac Roman to UTF-8", "caf\x8E", VTC_MacOSAnsi, VTC_UTF_8, 16, 0, "caf\xC3\xA9", 4},
+        {"cut before a character that does not fit", "caf\x8E", VTC_MacOSAnsi, VTC_UTF_8, 4, 0, "caf", 3},
+        {"UTF-8 to Windows-1252", "\xC3\xA9t\xC3\xA9", VTC_UTF_8, VTC_Win32Ansi, 16, 0, "\xE9t\xE9", 3},
+        {"an unknown source set", "abc", CharSet(9999), VTC_UTF_8, 16, -1, "", 0},
+        {"an unknown target set", "abc", VTC_UTF_8, CharSet(9999), 16, -1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        auto block = std::make_unique<parmex>();
+        std::string source = c.fSource;
+        char destination[32];
+        std::memset(destination, '#', sizeof destination);
+        block->object = source.data();
+        block->object2 = destination;
+        block->shortBlock.value1 = int64_t(source.size());
+        block->shortBlock.value2 = c.fFrom;
+        block->shortBlock.value3 = c.fCapacity;
+        block->shortBlock.value4 = c.fTo;
+        entreeexterneex(cbConvertCharSet, block.get());
+        EXPECT_EQ(block->shortBlock.error, c.fError);
+        EXPECT_EQ(block->shortBlock.value3, int64_t(c.fWritten.size()));
+        EXPECT_EQ(std::string(destination, c.fWritten.size()), c.fWritten);
+        EXPECT_EQ(destination[c.fWritten.size()], '#') << "nothing past what was written";
+        if (c.fError == 0)
+            EXPECT_EQ(block->shortBlock.value2, c.fConsumed);
+    }
 }

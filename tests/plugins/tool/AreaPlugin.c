@@ -62,6 +62,10 @@ EIGHTZ_EXPORT void AP_ClearEventLog(void)
     sCaptureIdleCount = 0;
 }
 
+/* What 616 said of the last key down: "char:option,control,shift:code". */
+static char sLastKeyService[64];
+EIGHTZ_EXPORT const char* AP_GetLastKeyService(void) { return sLastKeyService; }
+
 /* The table number of the last initialisation record (-100 before any). */
 EIGHTZ_EXPORT int AP_GetLastInitTable(void) { return sLastInitTable; }
 /* The idle calls of a mouse capture (message 1) heard so far. */
@@ -332,8 +336,18 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             snprintf(text, sizeof text, "%d:%u:%d", (int)ioEvent->what, (unsigned)(ioEvent->message >> 16),
                      (int)ioEvent->whereH);
             LogEvent(text);
-            if (ioEvent->what == areaKeyDown)
+            if (ioEvent->what == areaKeyDown) {
                 ++sKeysTyped;
+                if (sExtendedEntry != NULL) {
+                    parmex key;
+                    memset(&key, 0, sizeof key);
+                    sExtendedEntry(cbAreaKeyEvent, &key);
+                    snprintf(sLastKeyService, sizeof sLastKeyService, "%lld:%lld,%lld,%lld:%d:%lld",
+                             (long long)key.shortBlock.value1, (long long)key.shortBlock.value2,
+                             (long long)key.shortBlock.value3, (long long)key.shortBlock.value4,
+                             (int)key.shortBlock.longValue, (long long)key.shortBlock.flagA);
+                }
+            }
             return;
         case areaMouseMoved:
             /* Moves are counted and the last position kept, not logged. */
@@ -431,6 +445,30 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 parm block;
                 memset(&block, 0, sizeof block);
                 sShortEntry(cbRequestFormRefresh, &block);
+            }
+            /* Item 78 sets the area's option (718); item 79 asks for the web
+             * area "web", the area itself and "nothing" (653). */
+            if ((int64_t)ioEvent->message == 78 && sExtendedEntry != NULL) {
+                parmex block;
+                memset(&block, 0, sizeof block);
+                block.object = (void*)(intptr_t)*ioPrivate;
+                block.shortBlock.value1 = 5;
+                sExtendedEntry(cbAreaOption, &block);
+                snprintf(text, sizeof text, "718:%d", (int)block.shortBlock.error);
+                LogEvent(text);
+            }
+            if ((int64_t)ioEvent->message == 79 && sExtendedEntry != NULL) {
+                const char* names[] = {"web", "area", "nothing"};
+                for (int n = 0; n < 3; ++n) {
+                    parmex block;
+                    memset(&block, 0, sizeof block);
+                    for (size_t i = 0; names[n][i] != 0; ++i)
+                        block.uniName[i] = (uint16_t)names[n][i];
+                    sExtendedEntry(cbWebAreaReference, &block);
+                    snprintf(text, sizeof text, "653:%d:%s", (int)block.shortBlock.error,
+                             block.object != NULL ? "ref" : "none");
+                    LogEvent(text);
+                }
             }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
