@@ -2773,6 +2773,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         return false;
     VFormObject_runtime* pressed = fDragCandidate;
     const bool wasDragging = fDraggingObject;
+    const bool asked = pressed != nullptr && pressed == fAskedDragSource;
+    fAskedDragSource = nullptr;
     const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
     fTextDrag = false;
@@ -2783,9 +2785,11 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             edit->ClickAt(inLocal, false);
         return false;
     }
-    // A list pressed without a drag takes its release.
+    // A list pressed without a drag takes its release, so does an object
+    // that asked for the drag.
     if (!wasDragging && !fDraggingObject &&
-        (dynamic_cast<IEntryListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
+        (asked || dynamic_cast<IEntryListBox*>(pressed) != nullptr ||
+         dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -2886,6 +2890,21 @@ bool saisierec_runtime::DropTextOn(VFormObject_TextEdit* inEntry, const VPoint& 
     return true;
 }
 
+bool saisierec_runtime::BeginObjectDrag(VFormObject_runtime* inObject, const VPoint& inLocal, int32_t inElement)
+{
+    if (inObject == nullptr || fDone || VDragAndDrop::Get().IsDragging() || fDraggingObject)
+        return false;
+    // The object gives up the mouse: the drag follows it from now on.
+    if (GetCapture() == inObject)
+        SetCapture(nullptr);
+    fDragCandidate = inObject;
+    fDragDownLocal = inLocal;
+    fTextDrag = false;
+    fAskedDragSource = inObject;
+    fAskedDragElement = inElement;
+    return true;
+}
+
 bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
 {
     XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
@@ -2928,6 +2947,8 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
                 element = dataRow;
             } else if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
                 element = tree->GetDragRow(fDragDownLocal);   // the dragged item's row
+            } else if (inObject == fAskedDragSource) {
+                element = fAskedDragElement;
             }
             WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
             action = grid != nullptr ? (action | kDragAction_Default) : answered;

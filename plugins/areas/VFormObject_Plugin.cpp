@@ -1259,6 +1259,24 @@ constexpr std::pair<uint16_t, int32_t> kLegacyKeyCodes[] = {
     {124, 143}, {125, 145}, {51, 149}, {117, 150}, {114, 151}, {53, 153},  {122, 158}, {120, 159}, {99, 160},
     {118, 161}, {96, 162},  {97, 163}, {98, 164},  {100, 165}, {101, 166}, {109, 167}, {103, 168}, {111, 169}};
 
+// 180: the area of the event under way starts a drag from the press at
+// (value3, value4) in window coordinates, with longValue as the extra value
+// of its reference on the drag's pasteboard. The drag goes on after the
+// call, as the mouse moves (the area hears 85 when it starts): recordNum 0.
+// -1 outside an area's event or without the button down.
+void ServeDragAndDrop(int, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall();
+    auto* entry = area != nullptr ? dynamic_cast<saisierec_runtime*>(area->GetZ()) : nullptr;
+    if (entry == nullptr || !VWindowServer::Get().IsMouseButtonDown())
+        return;
+    if (!entry->BeginObjectDrag(area, VPoint{double(ioBlock.value3), double(ioBlock.value4)}, ioBlock.longValue))
+        return;
+    ioBlock.recordNum = 0;
+    ioBlock.error = 0;
+}
+
 // 616: the key of the area event under way: its first character, its
 // option, control and shift bits, its legacy key code (-1 for a key not
 // in the table) and flagA 1; flagA 0 outside a key event of an area.
@@ -1603,6 +1621,7 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbGetDragAction", nullptr, &ServeDragAction);
     plugins_AddCallbackService("cbSetDragAction", nullptr, &ServeDragAction);
     plugins_AddCallbackService("cbAreaKeyEvent", nullptr, &ServeAreaKeyEvent);
+    plugins_AddCallbackService("cbDragAndDrop", &ServeDragAndDrop, nullptr);
     plugins_AddCallbackService("cbAreaOption", nullptr, &ServeAreaOption);
     plugins_AddCallbackService("cbWebAreaReference", nullptr, &ServeWebAreaReference);
 }

@@ -453,6 +453,11 @@ enum {
     cbWebTimeout = 177,
     cbToolbarInfo = 178,
     cbShowHideToolbar = 179,
+    /* 180: during an event of an area, with the mouse button down, the
+     * press at (value3, value4), window coordinates, drags the area once the
+     * mouse moves; longValue goes with the reference on the drag's
+     * pasteboard. The drag goes on after the call (the area hears 85 when it
+     * starts), so recordNum is 0. */
     cbDragAndDrop = 180,
     cbSetSpellerEntry = 183,
     cbGetSpellerEntry = 184,

@@ -1047,6 +1047,57 @@ TEST_F(PluginAreaTest, APluginReadsTheKeySetsItsOptionAndFindsTheWebArea)
     EXPECT_EQ(log, "42:78 718:-1 42:79 653:0:ref 653:-3:none 653:-2:none");
 }
 
+// A drag from one area to another with the mouse: the plug-in of the
+// pressed area starts it (180), hears that it starts once the mouse moves
+// (85); the area under the mouse is asked and follows the drag (80, 83, 81)
+// and receives the drop (82); the pressed area hears no release.
+TEST_F(PluginAreaTest, ADragFromOneAreaDropsOnAnother)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "from": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea", "dragging": "custom",
+               "left": 20, "top": 20, "width": 100, "height": 100},
+      "to": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vOther", "dropping": "custom",
+             "left": 200, "top": 20, "width": 100, "height": 100}
+    }}]})";
+    std::string log;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        Pass();
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        // The form's process follows the mouse between the steps.
+        (void)d.MouseDown(w, {60, 60}, kModifier_Option);
+        Pass();
+        for (const double x : {90.0, 150.0, 220.0, 250.0}) {
+            const VRect content = w.GetContentRect();
+            VWindowServer::Get().SetMouse(VPoint{content.x + x, content.y + 60}, true);
+            Pass(60);
+        }
+        (void)d.MouseUp(w, {250, 60}, kModifier_Option);
+        Pass();
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    std::string kept;
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find(' ', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string token = log.substr(start, end - start);
+        if (token != "6")
+            kept += (kept.empty() ? "" : " ") + token;
+        start = end + 1;
+    }
+    // The press asks for the drag (180 answers 0); the drag starts once
+    // the mouse has moved (85); the other area takes it and its drop.
+    EXPECT_EQ(kept.substr(0, 18), "1:60,60 180:0 85 8") << kept;
+    EXPECT_NE(kept.find("80:7"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("82:7"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(" 2 "), std::string::npos) << "no release for the source: " << kept;
+    EXPECT_EQ((kept + " ").find(" 2 "), std::string::npos) << kept;
+}
+
 namespace {
 
 // The strings of a text array cell, joined with commas.

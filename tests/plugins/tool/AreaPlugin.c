@@ -330,6 +330,18 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             snprintf(text, sizeof text, "1:%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
             LogEvent(text);
             ioEvent->message = areaAnswerEvent;
+            /* Pressed with the option key, the area starts a drag (180)
+             * with its private value as the reference's extra value. */
+            if ((ioEvent->modifiers & 0x0800) != 0 && sShortEntry != NULL) {
+                parm drag;
+                memset(&drag, 0, sizeof drag);
+                drag.value3 = ioEvent->whereH;
+                drag.value4 = ioEvent->whereV;
+                drag.longValue = (int32_t)*ioPrivate;
+                sShortEntry(cbDragAndDrop, &drag);
+                snprintf(text, sizeof text, "180:%d", (int)drag.error);
+                LogEvent(text);
+            }
             return;
         case areaKeyDown:
         case areaKeyUp:
