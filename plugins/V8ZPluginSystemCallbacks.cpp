@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+#include <mutex>
+#include <set>
 #include <string>
 #include <new>
 #include <memory>
@@ -30,6 +32,7 @@
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZTaskStates.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -929,6 +932,57 @@ void sys_ServeClearEvent(int, parm& ioBlock)
     if (ioBlock.handle != nullptr)
         std::memset(ioBlock.handle, 0, sizeof(EightZEventRecord));
     ioBlock.flagA = 0;
+}
+
+namespace {
+
+// The events lent to plug-ins by 650 and 678, one entry per reference:
+// 651 gives back only these.
+std::mutex sLentEventsLock;
+std::multiset<const V8ZEvent*>& LentEvents()
+{
+    static std::multiset<const V8ZEvent*> sEvents;
+    return sEvents;
+}
+
+}   // namespace
+
+// 650, and 678 for process longValue: the event the process is handling,
+// retained, in object3 (none outside an event); the current event of a
+// process other than the calling one cannot be read there, so it is none.
+void sys_ServeCurrentEvent(int inSelector, parmex& ioBlock, bool)
+{
+    ioBlock.object = nullptr;
+    ioBlock.object2 = nullptr;
+    ioBlock.object3 = nullptr;
+    ioBlock.shortBlock.value1 = 0;
+    if (inSelector == cbProcessEvent && ioBlock.shortBlock.longValue != processid())
+        return;
+    V8ZEvent* event = GetCurrent8ZEvent();
+    if (event == nullptr)
+        return;
+    event->Retain();
+    {
+        std::lock_guard<std::mutex> lock(sLentEventsLock);
+        LentEvents().insert(event);
+    }
+    ioBlock.object3 = event;
+}
+
+// 651: an event 650 or 678 lent, given back; -1 for anything else.
+void sys_ServeReleaseEvent(int, parmex& ioBlock, bool)
+{
+    const auto* event = static_cast<const V8ZEvent*>(ioBlock.object);
+    {
+        std::lock_guard<std::mutex> lock(sLentEventsLock);
+        auto found = LentEvents().find(event);
+        if (event == nullptr || found == LentEvents().end()) {
+            ioBlock.shortBlock.error = -1;
+            return;
+        }
+        LentEvents().erase(found);
+    }
+    event->Release();
 }
 
 // 699: the colour panel titled uniName on the colour of longValue (red in

@@ -757,6 +757,9 @@ enum {
     cbSetPictureExtraData = 647,
     cbGetPictureExtraData = 648,
     cbPictureForRtf = 649, /* uniName: the MIME type of the bytes (image/png or image/jpeg) */
+    /* 650 and 678 lend the event under way in object3 (678 only for the
+     * calling process's own number; none for another); give it back with
+     * 651, which takes only events lent this way. */
     cbCurrentEvent = 650,
     cbReleaseEvent = 651,
     /* 653: `object` is the web area's viewer, an opaque reference valid

@@ -16,6 +16,8 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZEventQueue.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VTextConverter.h"
@@ -70,6 +72,40 @@ void SysPostAndTakeEvent(V8ZTaskConcrete* inTask, IRefCountable*)
         sSysEventsSeen.push_back(std::to_string(taken.what) + ":" + std::to_string(taken.message) + ":" +
                                  std::to_string(taken.whereV));
     }
+}
+
+// The event a process handles lent to a plug-in (650, 678 for its own
+// number) and given back (651, once per lending); none outside an event or
+// for another process's number.
+std::vector<std::string> sSysLentEvents;
+void SysLendTheCurrentEvent(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    auto lend = [](int inSelector, int32_t inProcess) {
+        auto block = std::make_unique<parmex>();
+        block->object = block->object3 = block.get();
+        block->shortBlock.longValue = inProcess;
+        entreeexterneex(inSelector, block.get());
+        return block->object3;
+    };
+    auto give = [](void* inEvent) {
+        auto block = std::make_unique<parmex>();
+        block->object = inEvent;
+        entreeexterneex(cbReleaseEvent, block.get());
+        return std::to_string(block->shortBlock.error);
+    };
+    sSysLentEvents.push_back(lend(cbCurrentEvent, 0) == nullptr ? "none" : "lent");
+    VRefPtr<V8ZEvent> event = AdoptRef(new V8ZEvent(0, 6, 0x55));
+    {
+        V8ZEventInstaller installer(event.Get());
+        void* first = lend(cbCurrentEvent, 0);
+        void* second = lend(cbProcessEvent, inTask->GetNumber());
+        sSysLentEvents.push_back(first == event.Get() && second == event.Get() ? "both" : "other");
+        sSysLentEvents.push_back(lend(cbProcessEvent, inTask->GetNumber() + 1) == nullptr ? "none" : "lent");
+        sSysLentEvents.push_back(std::to_string(event->GetRefCount()));
+        for (void* given : {first, second, first, static_cast<void*>(&installer)})
+            sSysLentEvents.push_back(give(given));
+    }
+    sSysLentEvents.push_back(std::to_string(event->GetRefCount()));
 }
 
 // The progress of the process hidden, then shown again, as it saw it.
@@ -660,4 +696,19 @@ TEST(SystemCallbacks, BytesConvertBetweenCharacterSetsWithinTheCapacity)
         if (c.fError == 0)
             EXPECT_EQ(block->shortBlock.value2, c.fConsumed);
     }
+}
+
+TEST(SystemCallbacks, APluginBorrowsTheCurrentEventAndGivesItBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysLentEvents.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysLendTheCurrentEvent, 0, VString("lend"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    // Two more references while lent twice (beside the test's and the
+    // process's); each lending given back once, a third give-back and a
+    // stranger refused; the test's reference alone at the end.
+    EXPECT_EQ(sSysLentEvents, (std::vector<std::string>{"none", "both", "none", "4", "0", "0", "-1", "-1", "1"}));
 }
