@@ -481,6 +481,7 @@ constexpr ExtendedService kExtendedServices[] = {
     {"cbSystemFolderPath", &plugins_detail::sys_ServeSystemFolderPath},
     {"cbUserName", &plugins_detail::sys_ServeUserName},
     {"cbColorPicker", &plugins_detail::sys_ServeColorPicker},
+    {"cbPluginResourceFiles", &plugins_detail::sys_ServePluginResourceFiles},
     {"cbCurrentEvent", &plugins_detail::sys_ServeCurrentEvent},
     {"cbProcessEvent", &plugins_detail::sys_ServeCurrentEvent},
     {"cbReleaseEvent", &plugins_detail::sys_ServeReleaseEvent},

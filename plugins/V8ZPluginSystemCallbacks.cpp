@@ -13,6 +13,8 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+#include <filesystem>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -44,6 +46,9 @@
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/xml/VDialects.h"
+#include "plugins/V8ZPluginBundle.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VPanels.h"
@@ -983,6 +988,66 @@ void sys_ServeReleaseEvent(int, parmex& ioBlock, bool)
         LentEvents().erase(found);
     }
     event->Release();
+}
+
+// 667: the resource files of plug-in value1: a bundle's resource file and
+// its "Localized.rsrc" in the language folder of the application's dialect
+// (else English, else any language it has); beside a single-file plug-in,
+// its resource file. A new cleared block of text values (20 bytes each, the
+// last file found first) in object, with their count in value2 and its
+// size in value3; the plug-in releases each text (614) and the block (666).
+void sys_ServePluginResourceFiles(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.error = -1;
+    ioBlock.object = nullptr;
+    block.value2 = block.value3 = 0;
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || block.value1 < 1 || block.value1 > list->GetPluginCount())
+        return;
+    const VFilePath& path = list->GetNthPlugin(int32_t(block.value1))->GetPath();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> files;
+    if (fs::is_directory(fs::path(path.GetPath().ToStdString()), ec)) {
+        VFilePath resource;
+        if (LocateBundlePluginResourceFile_MacOS(path, resource) ||
+            LocateBundlePluginResourceFile_Windows_Content_Resources(path, resource) ||
+            LocateBundlePluginResourceFile_Windows_Content(path, resource))
+            files.push_back(resource.GetPath().ToStdString());
+        const std::string resources = (fs::path(path.GetPath().ToStdString()) / "Contents/Resources").string();
+        std::vector<std::string> folders;
+        for (const uint32_t dialect : {V8ZLocalizationManager::GetApplicationDefaultDialect(), uint32_t(1033)})
+            for (const std::string& folder : l10n_detail::LanguageFoldersForDialect(resources, dialect))
+                folders.push_back(folder);
+        for (const std::string& folder : l10n_detail::LanguageFolderNames(resources))
+            folders.push_back(folder);
+        for (const std::string& folder : folders) {
+            const fs::path localized = fs::path(resources) / folder / "Localized.rsrc";
+            if (fs::is_regular_file(localized, ec)) {
+                files.push_back(localized.string());
+                break;
+            }
+        }
+    } else {
+        const VFilePath resource = LocateFilePluginResourceFile(path);
+        if (resource.GetPath() != path.GetPath())
+            files.push_back(resource.GetPath().ToStdString());
+    }
+    if (files.empty())
+        return;
+    auto* texts = static_cast<EightZInlineString*>(std::calloc(files.size(), sizeof(EightZInlineString)));
+    if (texts == nullptr)
+        return;
+    for (size_t i = 0; i < files.size(); ++i) {
+        VString text;
+        text.FromStdString(files[files.size() - 1 - i]);
+        sysc_SetUniText(text, texts[i]);
+    }
+    ioBlock.object = texts;
+    block.value2 = int64_t(files.size());
+    block.value3 = int64_t(files.size() * sizeof(EightZInlineString));
+    block.error = 0;
 }
 
 // 699: the colour panel titled uniName on the colour of longValue (red in

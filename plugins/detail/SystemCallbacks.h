@@ -42,6 +42,7 @@ void sys_ServeNewProcess(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeProcessState(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeEnvironment(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeColorPicker(int inSelector, parmex& ioBlock, bool inExtended);
+void sys_ServePluginResourceFiles(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeCurrentEvent(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeReleaseEvent(int inSelector, parmex& ioBlock, bool inExtended);
 void sys_ServeConvertCharSet(int inSelector, parmex& ioBlock, bool inExtended);
