@@ -1096,6 +1096,9 @@ void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
         // Shown.
     } else if (visible && overGrid != nullptr) {
         (void)overGrid->ShowTip(at, inGlobal);
+    } else if (auto* component = dynamic_cast<VFormObject_CPlugin*>(object);
+               visible && component != nullptr && component->ShowTip(at, inGlobal)) {
+        // The viewer's tip.
     } else {
         VString tip;
         if (visible)

@@ -284,6 +284,19 @@ public:
         fSynchronizations += 1;
         return true;
     }
+    // The frame's tip over a rectangle of it (relative to its corner).
+    void SetFrameTip(const std::string& inText, const ovak::VRect& inRect)
+    {
+        fTip = inText;
+        fTipRect = inRect;
+    }
+    void GetTipAt(const ovak::VPoint& inLocal, std::string& outText, ovak::VRect& outRect) const override
+    {
+        const bool inside = inLocal.x >= fTipRect.x && inLocal.y >= fTipRect.y &&
+                            inLocal.x < fTipRect.x + fTipRect.width && inLocal.y < fTipRect.y + fTipRect.height;
+        outText = inside ? fTip : std::string();
+        outRect = inside ? fTipRect : ovak::VRect{};
+    }
     const std::string& GetTypedText() const { return fTyped; }
     bool IsFrameHidden() const { return fFrameHidden; }
     int32_t GetSynchronizations() const { return fSynchronizations; }
@@ -370,6 +383,8 @@ private:
     bool fCanUndo = false, fCanRedo = false;
     bool fFrameHidden = false;
     int32_t fSynchronizations = 0;
+    std::string fTip;
+    ovak::VRect fTipRect;
     ovak::VProxyInfos fProxies;
     std::vector<VURLHistoryItem> fHistory;
     int32_t fCurrent = -1;

@@ -9,6 +9,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VToolTip.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSources.h"
 
@@ -330,6 +331,23 @@ bool VFormObject_CPlugin::DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, 
         return false;
     if (saisierec* entry = GetZ())
         entry->Reaffecte();
+    return true;
+}
+
+bool VFormObject_CPlugin::ShowTip(const VPoint& inLocal, const VPoint& inGlobal) const
+{
+    const CWebViewerBase* frame = Frame();
+    if (frame == nullptr || !fFramePlaced)
+        return false;
+    const VRect view = GetViewRect(-1);
+    std::string text;
+    VRect rect;
+    frame->GetTipAt(VPoint{inLocal.x - view.x, inLocal.y - view.y}, text, rect);
+    if (text.empty())
+        return false;
+    VString tip;
+    tip.FromStdString(text);
+    VToolTipManager::Get().MouseOverItem(this, tip, inGlobal);
     return true;
 }
 

@@ -69,6 +69,9 @@ public:
     bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2) override;
     // The developer's tip adds the variable the record names.
     void GetDebugTipText(ovak::VString& outText) const override;
+    // The viewer's tip at a form-local point, shown for the mouse at the
+    // global point; false when the viewer has none there.
+    bool ShowTip(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal) const;
 
 protected:
     // Makes the viewer of the record's kind through its component; false

@@ -17,6 +17,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VToolTip.h"
 #include "values/context/VFormContext.h"
 #include "values/context/VWebAreaView.h"
 
@@ -165,7 +166,8 @@ TEST_F(ComponentAreaTest, TheKindPicksTheComponentAndOneOfItsAreaKinds)
 }
 
 // The frame is in place while the page is open; commands reach the viewer,
-// which says which it handled; the developer's tip names the variable.
+// which says which it handled; the viewer's tips show over the area; the
+// developer's tip names the variable.
 TEST_F(ComponentAreaTest, ThePageCommandsAndTheDebugTipReachTheViewer)
 {
     VFormObject_CPlugin* area = Make("!tlog:2");
@@ -181,6 +183,14 @@ TEST_F(ComponentAreaTest, ThePageCommandsAndTheDebugTipReachTheViewer)
     EXPECT_FALSE(viewer->IsAttached());
     std::vector<std::string> expected{"begin", "viewer:k2", "opened", "command:7:1:2", "command:8:0:0", "closed"};
     EXPECT_EQ(fComponent->fLog, expected);
+    // The viewer's tip over a part of its frame shows for the area there.
+    area->PageOpened(1);
+    viewer->SetFrameTip("inside", VRect{10, 10, 20, 20});
+    VToolTipManager::Get().Reset();
+    EXPECT_FALSE(area->ShowTip(VPoint{22, 12}, VPoint{122, 112})) << "outside the tip's rectangle";
+    EXPECT_TRUE(area->ShowTip(VPoint{35, 25}, VPoint{135, 125}));
+    EXPECT_EQ(VToolTipManager::Get().GetCustomData(), area);
+    VToolTipManager::Get().Reset();
     VString tip;
     area->GetDebugTipText(tip);
     EXPECT_NE(tip.ToStdString().find("variable: vComponent\n"), std::string::npos) << tip.ToStdString();
