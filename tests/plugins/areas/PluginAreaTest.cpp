@@ -54,6 +54,9 @@
 #include "values/context/VApplicationDatabases.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -1096,6 +1099,66 @@ TEST_F(PluginAreaTest, ADragFromOneAreaDropsOnAnother)
     EXPECT_NE(kept.find("82:7"), std::string::npos) << kept;
     EXPECT_EQ(kept.find(" 2 "), std::string::npos) << "no release for the source: " << kept;
     EXPECT_EQ((kept + " ").find(" 2 "), std::string::npos) << kept;
+}
+
+// Under a private Xvfb (skipped without it) the form's window is a real
+// window: the area's initialisation record carries a native window, 161
+// gives the window's X11 id for its number, and the plug-in's cairo
+// drawing reaches the window.
+TEST_F(PluginAreaTest, OnARealDisplayTheAreaKnowsItsWindowAndDrawsInIt)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    // One display for the program, stopped at its end: the toolkit stays
+    // connected to the first display it opened.
+    static xvfb::Server sDisplay;
+    static const bool sStarted = sDisplay.Start();
+    ASSERT_TRUE(sStarted);
+    ::setenv("DISPLAY", sDisplay.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    struct Headless {
+        ~Headless()
+        {
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+        }
+    } headless;
+    ASSERT_TRUE(server.IsOnDisplay());
+    server.SetEventDispatcher(&fDispatcher);
+    std::string logAtOpen;
+    uint64_t xid = 0, native = 1;
+    int64_t blue = -1;
+    const fs::path shot = fRoot / "real.png";
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        for (int i = 0; i < 50 && GetGtkWindowXID(w) == 0; ++i) {
+            (void)server.ServePlatformEvents();
+            Pass(20);
+        }
+        logAtOpen = EventLog();
+        xid = GetGtkWindowXID(w);
+        parm block{};
+        block.handle = reinterpret_cast<void*>(intptr_t(Get8ZWindowID(w)));
+        entreeexterne(-cbNativeWindow, &block);
+        native = uint64_t(reinterpret_cast<uintptr_t>(block.handle));
+        // The window painted on the display, then read back.
+        const uint64_t painted = GetGtkPaintCount();
+        server.Update(w);
+        for (int i = 0; i < 100 && GetGtkPaintCount() == painted; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            Pass(20);
+        }
+        if (server.TakeScreenshot(w, shot))
+            blue = PixelOf(shot, 100, 100);
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_NE(xid, 0u);
+    EXPECT_EQ(native, xid);
+    EXPECT_EQ(logAtOpen.substr(0, 16), "602:606:1:window") << logAtOpen;
+    EXPECT_TRUE(Near(blue, 0x0000FF)) << std::hex << blue;
 }
 
 namespace {
