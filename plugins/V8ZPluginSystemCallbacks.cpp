@@ -13,6 +13,10 @@
 #include <climits>
 #include <cstring>
 #include <vector>
+#include <filesystem>
+#include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
 #include <new>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZEventQueue.h"
 #include "interpreter/processes/V8ZTaskStates.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "opening/windows/V8ZWindows.h"
@@ -41,6 +46,12 @@
 #include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
+#include "platform/xml/VDialects.h"
+#include "plugins/V8ZPluginBundle.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VTextConverter.h"
+#include "platform/graphics/VColor.h"
+#include "platform/gui/VPanels.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
@@ -926,6 +937,172 @@ void sys_ServeClearEvent(int, parm& ioBlock)
     if (ioBlock.handle != nullptr)
         std::memset(ioBlock.handle, 0, sizeof(EightZEventRecord));
     ioBlock.flagA = 0;
+}
+
+namespace {
+
+// The events lent to plug-ins by 650 and 678, one entry per reference:
+// 651 gives back only these.
+std::mutex sLentEventsLock;
+std::multiset<const V8ZEvent*>& LentEvents()
+{
+    static std::multiset<const V8ZEvent*> sEvents;
+    return sEvents;
+}
+
+}   // namespace
+
+// 650, and 678 for process longValue: the event the process is handling,
+// retained, in object3 (none outside an event); the current event of a
+// process other than the calling one cannot be read there, so it is none.
+void sys_ServeCurrentEvent(int inSelector, parmex& ioBlock, bool)
+{
+    ioBlock.object = nullptr;
+    ioBlock.object2 = nullptr;
+    ioBlock.object3 = nullptr;
+    ioBlock.shortBlock.value1 = 0;
+    if (inSelector == cbProcessEvent && ioBlock.shortBlock.longValue != processid())
+        return;
+    V8ZEvent* event = GetCurrent8ZEvent();
+    if (event == nullptr)
+        return;
+    event->Retain();
+    {
+        std::lock_guard<std::mutex> lock(sLentEventsLock);
+        LentEvents().insert(event);
+    }
+    ioBlock.object3 = event;
+}
+
+// 651: an event 650 or 678 lent, given back; -1 for anything else.
+void sys_ServeReleaseEvent(int, parmex& ioBlock, bool)
+{
+    const auto* event = static_cast<const V8ZEvent*>(ioBlock.object);
+    {
+        std::lock_guard<std::mutex> lock(sLentEventsLock);
+        auto found = LentEvents().find(event);
+        if (event == nullptr || found == LentEvents().end()) {
+            ioBlock.shortBlock.error = -1;
+            return;
+        }
+        LentEvents().erase(found);
+    }
+    event->Release();
+}
+
+// 667: the resource files of plug-in value1: a bundle's resource file and
+// its "Localized.rsrc" in the language folder of the application's dialect
+// (else English, else any language it has); beside a single-file plug-in,
+// its resource file. A new cleared block of text values (20 bytes each, the
+// last file found first) in object, with their count in value2 and its
+// size in value3; the plug-in releases each text (614) and the block (666).
+void sys_ServePluginResourceFiles(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.error = -1;
+    ioBlock.object = nullptr;
+    block.value2 = block.value3 = 0;
+    const V8ZLoadedPluginList* list = GetApplicationPluginList();
+    if (list == nullptr || block.value1 < 1 || block.value1 > list->GetPluginCount())
+        return;
+    const VFilePath& path = list->GetNthPlugin(int32_t(block.value1))->GetPath();
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::string> files;
+    if (fs::is_directory(fs::path(path.GetPath().ToStdString()), ec)) {
+        VFilePath resource;
+        if (LocateBundlePluginResourceFile_MacOS(path, resource) ||
+            LocateBundlePluginResourceFile_Windows_Content_Resources(path, resource) ||
+            LocateBundlePluginResourceFile_Windows_Content(path, resource))
+            files.push_back(resource.GetPath().ToStdString());
+        const std::string resources = (fs::path(path.GetPath().ToStdString()) / "Contents/Resources").string();
+        std::vector<std::string> folders;
+        for (const uint32_t dialect : {V8ZLocalizationManager::GetApplicationDefaultDialect(), uint32_t(1033)})
+            for (const std::string& folder : l10n_detail::LanguageFoldersForDialect(resources, dialect))
+                folders.push_back(folder);
+        for (const std::string& folder : l10n_detail::LanguageFolderNames(resources))
+            folders.push_back(folder);
+        for (const std::string& folder : folders) {
+            const fs::path localized = fs::path(resources) / folder / "Localized.rsrc";
+            if (fs::is_regular_file(localized, ec)) {
+                files.push_back(localized.string());
+                break;
+            }
+        }
+    } else {
+        const VFilePath resource = LocateFilePluginResourceFile(path);
+        if (resource.GetPath() != path.GetPath())
+            files.push_back(resource.GetPath().ToStdString());
+    }
+    if (files.empty())
+        return;
+    auto* texts = static_cast<EightZInlineString*>(std::calloc(files.size(), sizeof(EightZInlineString)));
+    if (texts == nullptr)
+        return;
+    for (size_t i = 0; i < files.size(); ++i) {
+        VString text;
+        text.FromStdString(files[files.size() - 1 - i]);
+        sysc_SetUniText(text, texts[i]);
+    }
+    ioBlock.object = texts;
+    block.value2 = int64_t(files.size());
+    block.value3 = int64_t(files.size() * sizeof(EightZInlineString));
+    block.error = 0;
+}
+
+// 699: the colour panel titled uniName on the colour of longValue (red in
+// bits 0 to 7, green 8 to 15, blue 16 to 23): the chosen colour back in
+// longValue with 0, or 1 when the user cancels.
+void sys_ServeColorPicker(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const auto rgb = uint32_t(block.longValue);
+    VColor color(uint8_t(rgb & 0xFF), uint8_t((rgb >> 8) & 0xFF), uint8_t((rgb >> 16) & 0xFF));
+    if (!VColorPanel::Get()->RunModal(color, sysc_UniField(ioBlock.uniName, kSysUniNameUnits))) {
+        block.error = 1;
+        return;
+    }
+    block.longValue =
+        int32_t(uint32_t(color.GetRed()) | uint32_t(color.GetGreen()) << 8 | uint32_t(color.GetBlue()) << 16);
+    block.error = 0;
+}
+
+// 675: the low 32 bits of value1 bytes at object, in character set value2,
+// written at object2 in character set value4, at most value3 bytes (the
+// capacity it held): value3 the bytes written, value2 the characters read.
+// Only whole characters are written; -1 when the text does not convert.
+void sys_ServeConvertCharSet(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    const int64_t capacity = block.value3;
+    block.value3 = 0;
+    const auto length = int32_t(uint32_t(uint64_t(block.value1)));
+    if (ioBlock.object == nullptr || ioBlock.object2 == nullptr || length <= 0)
+        return;
+    block.error = -1;
+    std::u16string units;
+    if (!VTextConverters::Decode(CharSet(block.value2), ioBlock.object, VSize(length), units))
+        return;
+    const CharSet target = CharSet(block.value4);
+    // Character by character (a surrogate pair is one), while they fit.
+    std::string bytes, one;
+    size_t consumed = 0;
+    while (consumed < units.size()) {
+        const size_t count =
+            (units[consumed] & 0xFC00) == 0xD800 && consumed + 1 < units.size() ? size_t(2) : size_t(1);
+        one.clear();
+        if (!VTextConverters::Encode(target, reinterpret_cast<const UniChar*>(units.data() + consumed), VIndex(count),
+                                     one))
+            return;
+        if (int64_t(bytes.size() + one.size()) > capacity)
+            break;
+        bytes += one;
+        consumed += count;
+    }
+    std::memcpy(ioBlock.object2, bytes.data(), bytes.size());
+    block.value3 = int64_t(bytes.size());
+    block.value2 = int64_t(consumed);
+    block.error = 0;
 }
 
 void sys_ServeUserName(int, parmex& ioBlock, bool)

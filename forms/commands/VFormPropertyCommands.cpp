@@ -478,9 +478,12 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
             if (!description)
                 description = AdoptRef(control->RetainBaseJSONDescription());
         } else if (object != nullptr) {
-            // Objects built from records without a definition (binary
+            // Kinds that add to what every object has (plug-in areas);
+            // objects built from records without a definition (binary
             // forms) describe themselves too.
-            description = AdoptRef(object->RetainBaseJSONDescription());
+            description = AdoptRef(object->RetainOwnJSONDescription());
+            if (!description)
+                description = AdoptRef(object->RetainBaseJSONDescription());
         }
     }
     returnJSONObject(inLink, description.Get());

@@ -229,7 +229,9 @@ obj** VJSONForm::CreateObjPlugin(const VString& inName, const VJSONObject* inDef
 {
     VString kind;
     bool hasKind = String(inDefinition, K::pluginAreaKind, kind);
-    if (hasKind && kind.GetLength() == 5 && kind[0] == UniChar('!')) {
+    // A component's kind: "!", four letters and perhaps ":" and a number.
+    if (hasKind && kind.GetLength() >= 5 && kind[0] == UniChar('!') &&
+        (kind.GetLength() == 5 || (kind.GetLength() > 6 && kind[5] == UniChar(':')))) {
         obj** handle = newpcplugin();
         if (handle == nullptr)
             return nullptr;

@@ -118,6 +118,8 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return sSpreadsheetAreaMaker(inContext, inRecord, inPage, inDefinition);
     if (VFormObject_runtime::IsWebAreaRecord(inRecord))
         return VFormObject_WebView::Instantiate(inContext, inRecord, inPage, inDefinition);
+    if (VFormObject_CPlugin::IsComponentAreaRecord(inRecord))
+        return new VFormObject_CPlugin(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 

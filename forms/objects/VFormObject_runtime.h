@@ -165,6 +165,10 @@ public:
     // sizing, its visibility, its border style, its drag and drop modes and
     // its events. Retained for the caller.
     ovak::VJSONObject* RetainBaseJSONDescription() const;
+    // The whole description of an object of a kind that describes itself
+    // beyond the base (null for the others, and for controls, which
+    // describe themselves through VFormObject_Control).
+    virtual ovak::VJSONObject* RetainOwnJSONDescription() const { return nullptr; }
     saisierec* GetZ() const;
     // Checks the object's spelling with the spelling dialog (text entries
     // and combo boxes); the base does nothing.

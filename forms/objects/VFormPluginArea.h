@@ -41,6 +41,14 @@ public:
     virtual int32_t DoKey(const ovak::VKeyEvent& inEvent) = 0;
     virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
     virtual void DoIdle() = 0;
+    // While the area holds the data entry's mouse capture: the mouse moved
+    // with the button down, and each idle period of the capture with the
+    // mouse's place (window coordinates; the window server reports no
+    // moves, so the area follows the mouse through these).
+    virtual void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) { (void)inEvent; }
+    virtual void DoMouseCaptureIdle(const ovak::VPoint& inWindowLocal) { (void)inWindowLocal; }
+    // The data entry is about to save its record (inFlag: the save flag).
+    virtual void SaveIntoField(bool inFlag) { (void)inFlag; }
 
     // Printing. An area whose plug-in says it prints by bands grows in the
     // printed detail like a growing text: asked for the height it still

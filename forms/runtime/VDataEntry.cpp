@@ -1096,6 +1096,9 @@ void saisierec_runtime::HoverAt(const VPoint& inLocal, const VPoint& inGlobal)
         // Shown.
     } else if (visible && overGrid != nullptr) {
         (void)overGrid->ShowTip(at, inGlobal);
+    } else if (auto* component = dynamic_cast<VFormObject_CPlugin*>(object);
+               visible && component != nullptr && component->ShowTip(at, inGlobal)) {
+        // The viewer's tip.
     } else {
         VString tip;
         if (visible)
@@ -1270,6 +1273,11 @@ bool saisierec_runtime::Accept()
     // A method that rejected the entry keeps it open.
     if (fRejected)
         return false;
+    // Plug-in areas write what they hold before the record is saved.
+    if (GetTable() != nullptr && !IsQueryByExample())
+        for (VFormObject_runtime* object : GetChain())
+            if (auto* area = dynamic_cast<IFormPluginArea*>(object))
+                area->SaveIntoField(true);
     fAccepted = true;
     fDone = true;
     return true;
@@ -1898,6 +1906,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
         captured->DoMouseCaptureIdle(
             ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
+    if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture()); area != nullptr && !fDone)
+        area->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
 }
 
 int32_t saisierec_runtime::GetIdlingPeriod() const
@@ -2241,6 +2251,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             text != nullptr && text->DoScrollWheel(*wheel))
             return true;
+        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            component != nullptr &&
+            component->DoFrameScrollWheel(*wheel, ToFormPoint(component, fWindow.GlobalToLocal(wheel->GetPosition()))))
+            return true;
         // A page subform under the mouse scrolls its form (the innermost
         // with scroll bars first); the window's form scrolls otherwise.
         if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))
@@ -2265,6 +2279,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     return true;
             }
         }
+        // A focused component area hands its keys to its frame's focused
+        // view; the form takes those the view leaves.
+        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(fFocus);
+            component != nullptr && component->DoFrameKey(*key))
+            return true;
         if (key->GetSubKind() != kEventSub_KeyDown)
             return true;
         if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
@@ -2404,8 +2423,17 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             return HandleDragMouse(*mouse, local, HitTest(local));
         }
-        // A web area holding the mouse gets its release.
-        if (auto* web = dynamic_cast<VFormObject_WebView*>(GetCapture())) {
+        // A plug-in area holding the mouse gets its moves and its release.
+        if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture())) {
+            if (mouse->GetSubKind() == kEventSub_MouseUp)
+                area->DoMouseUp(*mouse);
+            else if (mouse->GetSubKind() == kEventSub_MouseMoved)
+                area->DoCapturedMouseMove(*mouse);
+            return true;
+        }
+        // A component area (a web area among them) holding the mouse gets
+        // its release.
+        if (auto* web = dynamic_cast<VFormObject_CPlugin*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp)
                 web->DoMouseUp(ToFormPoint(web, local));
             return true;
@@ -2495,7 +2523,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 area->DoMouseDown(*mouse);
                 return true;
             }
-            if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
+            if (auto* web = dynamic_cast<VFormObject_CPlugin*>(object); web != nullptr && web->AcceptClic(-1, true)) {
                 web->DoMouseDown(at);
                 return true;
             }
@@ -2748,6 +2776,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         return false;
     VFormObject_runtime* pressed = fDragCandidate;
     const bool wasDragging = fDraggingObject;
+    const bool asked = pressed != nullptr && pressed == fAskedDragSource;
+    fAskedDragSource = nullptr;
     const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
     fTextDrag = false;
@@ -2758,9 +2788,11 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             edit->ClickAt(inLocal, false);
         return false;
     }
-    // A list pressed without a drag takes its release.
+    // A list pressed without a drag takes its release, so does an object
+    // that asked for the drag.
     if (!wasDragging && !fDraggingObject &&
-        (dynamic_cast<IEntryListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
+        (asked || dynamic_cast<IEntryListBox*>(pressed) != nullptr ||
+         dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -2861,6 +2893,21 @@ bool saisierec_runtime::DropTextOn(VFormObject_TextEdit* inEntry, const VPoint& 
     return true;
 }
 
+bool saisierec_runtime::BeginObjectDrag(VFormObject_runtime* inObject, const VPoint& inLocal, int32_t inElement)
+{
+    if (inObject == nullptr || fDone || VDragAndDrop::Get().IsDragging() || fDraggingObject)
+        return false;
+    // The object gives up the mouse: the drag follows it from now on.
+    if (GetCapture() == inObject)
+        SetCapture(nullptr);
+    fDragCandidate = inObject;
+    fDragDownLocal = inLocal;
+    fTextDrag = false;
+    fAskedDragSource = inObject;
+    fAskedDragElement = inElement;
+    return true;
+}
+
 bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
 {
     XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
@@ -2903,6 +2950,8 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
                 element = dataRow;
             } else if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
                 element = tree->GetDragRow(fDragDownLocal);   // the dragged item's row
+            } else if (inObject == fAskedDragSource) {
+                element = fAskedDragElement;
             }
             WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
             action = grid != nullptr ? (action | kDragAction_Default) : answered;

@@ -452,6 +452,11 @@ public:
     void DragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
     void DragLeave() override;
     bool DragDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    // An object asks for the press under way to drag it (a plug-in area's
+    // plug-in): the drag starts once the mouse moves past the threshold
+    // from inLocal (window coordinates), with inElement as the extra value
+    // of the source reference; false when a drag is under way already.
+    bool BeginObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inLocal, int32_t inElement);
     void DragFinished(bool inDropped) override;
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
@@ -670,6 +675,8 @@ private:
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;
+    VFormObject_runtime* fAskedDragSource = nullptr;   // by BeginObjectDrag, with its element
+    int32_t fAskedDragElement = 0;
     // The press was on the selected text of the focused entry: its text,
     // not the object, is dragged.
     bool fTextDrag = false;

@@ -8,6 +8,7 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/objects/framed/VFormObject_CPlugin.h"
 #include "forms/runtime/VEntryCycleMarks.h"
 #include "database/VDBTableContext.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -770,6 +771,7 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
             continue;
         if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox ||
             (*it)->GetType() == kObjType_StyledArea || (*it)->IsWebArea() ||
+            VFormObject_CPlugin::IsComponentAreaRecord((*it)->GetRecord()) ||
             dynamic_cast<VFormObject_Subform_list*>(*it) != nullptr)
             return *it;
         // A subform's objects stand in its rectangle.

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <vector>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "database/V8ZDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -25,14 +27,20 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VEntryCycleMarks.h"
+#include "forms/model/VJSONForm.h"
+#include "database/VDBTableContext.h"
+#include "database/VDB8ZTableProxy.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindow.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/mac/MacRoman.h"
 #include "plugins/V8ZPlugInNotifiers.h"
+#include "plugins/detail/SystemCallbacks.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/dialogs/V8ZPluginDialogs.h"
 #include "plugins/windows/V8ZPluginExternalWindows.h"
@@ -87,6 +95,8 @@ int16_t Clamp16(double inValue)
 // The area a full-screen run copies, while its form is being made.
 thread_local const VFormObject_Plugin* tNextFullScreenSource = nullptr;
 thread_local VFormObject_Plugin* tAreaInCall = nullptr;
+// The next area made fills an external window.
+thread_local bool tNextExternalWindowArea = false;
 
 VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                     const VJSONObject* inDefinition)
@@ -110,6 +120,8 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     if (source)
         SetDataSource(source.Get());
     fVariableName = GetDataSourceName();
+    fInterprocessVariable = fVariableName.BeginsWith(VString("<>"));
+    fExternalWindowArea = std::exchange(tNextExternalWindowArea, false);
     LiveAreas().push_back(this);
 }
 
@@ -159,6 +171,21 @@ VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall() { return tAreaInCall; }
 void VFormObject_Plugin::SetNextFullScreenSource(const VFormObject_Plugin* inSource)
 {
     tNextFullScreenSource = inSource;
+}
+
+void VFormObject_Plugin::SetNextExternalWindowArea(bool inOn) { tNextExternalWindowArea = inOn; }
+
+VJSONObject* VFormObject_Plugin::RetainOwnJSONDescription() const
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return nullptr;
+    VRefPtr<VJSONObject> description = AdoptRef(RetainBaseJSONDescription());
+    VJSONForm::ConvertDataSourceToJSON(GetDatabase(), record->dataSource.IsEmpty() ? nullptr : &record->dataSource,
+                                       record->valueKind, description.Get());
+    (void)description->SetProperty(VString("focusable"), VJSONValue::Bool(fFocusable || record->focusable != 0));
+    (void)description->SetProperty(VString("pluginAreaKind"), VJSONValue(GetExternalName()));
+    return description.Forget();
 }
 
 void VFormObject_Plugin::InitForFullScreen(const VFormObject_Plugin& inSource)
@@ -377,8 +404,14 @@ void VFormObject_Plugin::FillExtStruct(InitExternalStruct& outRecord, int32_t in
     outRecord.mode = int8_t(inMode);
     outRecord.objectIndex = inObjectIndex;
     outRecord.table = inTable;
-    // Headless the form has no native window to give.
-    outRecord.window = nullptr;
+    // The X11 window of the form under a display; headless, or printing,
+    // there is none to give.
+    const VFormContext* form = GetFormContext();
+    const saisierec* entry = GetZ();
+    const uint64_t xid = fDrawingMode != 0 && entry != nullptr && (form == nullptr || !form->IsPrinting())
+                             ? GetGtkWindowXID(entry->GetWindow())
+                             : 0;
+    outRecord.window = reinterpret_cast<void*>(uintptr_t(xid));
 }
 
 void VFormObject_Plugin::_CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex)
@@ -404,7 +437,7 @@ void VFormObject_Plugin::_CallInit(int32_t inMode, int32_t inSubMode, int16_t in
     Event8ZRecord event = ZeroEvent(areaInit);
     event.message = uint64_t(uint32_t(inMode));
     event.when = uint32_t(int32_t(inTable));
-    event.wherev = 0;
+    event.wherev = fInterprocessVariable ? 1 : 0;
     event.whereh = inObjectIndex;
     event.modifiers = uint16_t(inSubMode);
     (void)CallPlugin(event, false);
@@ -427,6 +460,7 @@ void VFormObject_Plugin::CallInit(int32_t inMode)
         FillExtStruct(init, 0, 0, 0, 0);
         Event8ZRecord event = ZeroEvent(areaInit);
         event.message = uint64_t(reinterpret_cast<uintptr_t>(&init));
+        event.when = uint32_t(int32_t(InitTableNumber()));
         event.whereh = 1;
         (void)CallPlugin(event, false);
         fIdleAsked = true;
@@ -434,7 +468,8 @@ void VFormObject_Plugin::CallInit(int32_t inMode)
     }
     if (inMode == kMode_Printing) {
         fInitialised = true;
-        _CallInit(-1, 0, 0, GetObjectIndex());
+        _CallInit(-1, 0, InitTableNumber(), GetObjectIndex());
+        fRecordStamp = CurrentRecordStamp();
         // Asked once for the run: an area that prints by bands grows with
         // its content in every detail.
         fPrintByBands = TestPrintSize();
@@ -455,7 +490,8 @@ void VFormObject_Plugin::CallInit(int32_t inMode)
                             runtime->GetLoadedRecordNumber() == -1;
         subMode = dialog ? 1 : 2;
     }
-    _CallInit(0, subMode, 0, GetObjectIndex());
+    _CallInit(0, subMode, InitTableNumber(), GetObjectIndex());
+    fRecordStamp = CurrentRecordStamp();
     Event8ZRecord event = ZeroEvent(areaIsFocusable);
     if (CallPlugin(event, false) && (event.message & 0xFF) == areaAnswerFocusable)
         fFocusable = true;
@@ -487,6 +523,54 @@ bool VFormObject_Plugin::SendSimple(int16_t inWhat)
 }
 
 void VFormObject_Plugin::RaisePluginAreaEvent() { (void)CallCycle(kEvent_PluginArea); }
+
+int16_t VFormObject_Plugin::InitTableNumber() const
+{
+    if (fExternalWindowArea)
+        return -1;
+    const auto* form = dynamic_cast<const VFormContext_runtime*>(GetFormContext());
+    const VDB8ZTableProxy* table = form != nullptr ? form->GetTable() : nullptr;
+    return table != nullptr ? int16_t(table->GetTableNumber()) : int16_t(0);
+}
+
+uint16_t VFormObject_Plugin::CurrentRecordStamp() const
+{
+    const auto* form = dynamic_cast<const VFormContext_runtime*>(GetFormContext());
+    const VDBTableContext* table = form != nullptr ? GetFormTableContext(*form, form->GetTable()) : nullptr;
+    return table != nullptr ? table->GetCurrentRecordStamp() : uint16_t(0);
+}
+
+bool VFormObject_Plugin::NotifyIfRecordChanged()
+{
+    const uint16_t current = CurrentRecordStamp();
+    if (current == fRecordStamp)
+        return false;
+    if (fInitialised) {
+        const VFormContext* form = GetFormContext();
+        Event8ZRecord event = ZeroEvent(areaRecordChanged);
+        event.message = uint64_t(uint32_t(form != nullptr ? form->GetCurrentPage() : 0));
+        event.when = uint32_t(GetObjectIndex());
+        if (CallPlugin(event, true) && event.modifiers == 1) {
+            fRecordStamp = current;
+            fRecordChangePending = false;
+        }
+    }
+    // Unacknowledged: the next update tells the plug-in with "when" 2.
+    if (fRecordStamp != current) {
+        fRecordStamp = current;
+        fRecordChangePending = true;
+    }
+    return true;
+}
+
+void VFormObject_Plugin::SaveIntoField(bool inFlag)
+{
+    if (!fInitialised || fRecordChangePending || CurrentRecordStamp() != fRecordStamp)
+        return;
+    Event8ZRecord event = ZeroEvent(areaSave);
+    event.when = inFlag ? 1 : 0;
+    (void)CallPlugin(event, true);
+}
 
 // ---------------------------------------------------------------------------
 // Focus, selection and menus
@@ -592,14 +676,19 @@ bool VFormObject_Plugin::DoSynchronize(bool inPending)
         fNotifiers->_Notify(form != nullptr ? form->GetLanguageContext() : nullptr, form, fPrivateData);
     }
     const bool dirty = IsDirty(true);
+    const bool changed = NotifyIfRecordChanged();
     const bool asked = NotifySynchronize();
-    if (!dirty && !asked)
+    if (!dirty && !changed && !asked)
         return false;
     Inval(false, true);
     return true;
 }
 
-void VFormObject_Plugin::DoSynchronizeOffPage() { (void)NotifySynchronize(); }
+void VFormObject_Plugin::DoSynchronizeOffPage()
+{
+    (void)NotifyIfRecordChanged();
+    (void)NotifySynchronize();
+}
 
 void VFormObject_Plugin::SendPageEvent(bool inOpened, int32_t inPage)
 {
@@ -655,7 +744,19 @@ Event8ZRecord MouseEventRecord(const VMouseEvent& inEvent)
 void VFormObject_Plugin::DoMouseDown(const VMouseEvent& inEvent)
 {
     Event8ZRecord event = MouseEventRecord(inEvent);
+    const uint16_t stamp = CurrentRecordStamp();
+    // An area that captures the mouse gets its moves and its release
+    // wherever the mouse goes until the button comes up.
+    saisierec* entry = GetZ();
+    if (fCapture && entry != nullptr) {
+        entry->SetCapture(this);
+        fCapturePoint = VPoint{double(event.whereh), double(event.wherev)};
+    }
     (void)CallPlugin(event, true);
+    if (!fCapture)
+        ReleaseCapture();
+    if (CurrentRecordStamp() != stamp)
+        fRecordStamp = CurrentRecordStamp();
     if (!IsFocusable())
         (void)CallCycle(formevent::kEvent_Click);
     else if (uint32_t(event.message) == areaAnswerEvent)
@@ -697,13 +798,62 @@ void VFormObject_Plugin::DoMouseUp(const VMouseEvent& inEvent)
 {
     Event8ZRecord event = MouseEventRecord(inEvent);
     (void)CallPlugin(event, true);
+    if (fCapture) {
+        const saisierec* entry = GetZ();
+        const bool held = entry != nullptr && entry->GetCapture() == this;
+        ReleaseCapture();
+        // The capture is over: a plug-in of capture idle calls hears it.
+        if (held && fCaptureIdle) {
+            Event8ZRecord released = ZeroEvent(areaIdle);
+            (void)CallPlugin(released, true);
+        }
+    }
     if (fCaptureIdle && uint32_t(event.message) == areaAnswerEvent)
+        RaisePluginAreaEvent();
+}
+
+void VFormObject_Plugin::DoCapturedMouseMove(const VMouseEvent& inEvent)
+{
+    SendCapturedMove(inEvent.GetWindow().GlobalToLocal(inEvent.GetPosition()), inEvent.GetTicks(),
+                     GetMouseEventMacModifiers(inEvent));
+}
+
+void VFormObject_Plugin::SendCapturedMove(const VPoint& inWindowLocal, uint32_t inTicks, uint16_t inModifiers)
+{
+    if (!fInitialised)
+        return;
+    fCapturePoint = inWindowLocal;
+    Event8ZRecord event = ZeroEvent(areaMouseMoved);
+    event.when = inTicks;
+    event.wherev = Clamp16(inWindowLocal.y);
+    event.whereh = Clamp16(inWindowLocal.x);
+    event.modifiers = inModifiers;
+    // With capture idle calls, the plug-in's answers during the capture
+    // come through those calls.
+    if (CallPlugin(event, true) && uint32_t(event.message) == areaAnswerEvent && !fCaptureIdle)
+        RaisePluginAreaEvent();
+}
+
+void VFormObject_Plugin::DoMouseCaptureIdle(const VPoint& inWindowLocal)
+{
+    if (!fInitialised)
+        return;
+    if (inWindowLocal.x != fCapturePoint.x || inWindowLocal.y != fCapturePoint.y)
+        SendCapturedMove(inWindowLocal, VTickClock::GetTicks(), 0);
+    if (!fCaptureIdle)
+        return;
+    Event8ZRecord event = ZeroEvent(areaIdle);
+    event.message = 1;
+    if (CallPlugin(event, true) && uint32_t(event.message) == areaAnswerEvent)
         RaisePluginAreaEvent();
 }
 
 int32_t VFormObject_Plugin::_DoKey(Event8ZRecord& ioEvent)
 {
+    const uint16_t stamp = CurrentRecordStamp();
     (void)CallPlugin(ioEvent, true);
+    if (CurrentRecordStamp() != stamp)
+        fRecordStamp = CurrentRecordStamp();
     const int32_t result = int32_t(uint32_t(ioEvent.message));
     if (result == areaAnswerEvent)
         RaisePluginAreaEvent();
@@ -712,6 +862,12 @@ int32_t VFormObject_Plugin::_DoKey(Event8ZRecord& ioEvent)
 
 int32_t VFormObject_Plugin::DoKey(const VKeyEvent& inEvent)
 {
+    // The key stays readable by the plug-in's services during its events.
+    struct KeyInCall {
+        const VKeyEvent*& fSlot;
+        const VKeyEvent* fPrevious;
+        ~KeyInCall() { fSlot = fPrevious; }
+    } current{fCurrentKeyEvent, std::exchange(fCurrentKeyEvent, &inEvent)};
     const int16_t what = inEvent.GetSubKind() == kEventSub_KeyUp ? areaKeyUp : areaKeyDown;
     const uint32_t now = VTickClock::GetTicks();
     const uint16_t modifiers = GetKeyEventMacModifiers(inEvent);
@@ -1096,6 +1252,94 @@ void ServeCallForms(int, parm& ioBlock)
 // 546: the four flags the area took from its command's plug-in record
 // (page 0 events, drawing mode, capture, idle during a capture) into
 // value1 to value4; zeros and -1 without an area.
+// The legacy key codes of keys that type no character (platform key code:
+// legacy code); Tab, Return and Space keep their character.
+constexpr std::pair<uint16_t, int32_t> kLegacyKeyCodes[] = {
+    {48, 9},    {36, 13},   {49, 32},  {115, 138}, {119, 139}, {116, 140}, {121, 141}, {123, 142}, {126, 144},
+    {124, 143}, {125, 145}, {51, 149}, {117, 150}, {114, 151}, {53, 153},  {122, 158}, {120, 159}, {99, 160},
+    {118, 161}, {96, 162},  {97, 163}, {98, 164},  {100, 165}, {101, 166}, {109, 167}, {103, 168}, {111, 169}};
+
+// 180: the area of the event under way starts a drag from the press at
+// (value3, value4) in window coordinates, with longValue as the extra value
+// of its reference on the drag's pasteboard. The drag goes on after the
+// call, as the mouse moves (the area hears 85 when it starts): recordNum 0.
+// -1 outside an area's event or without the button down.
+void ServeDragAndDrop(int, parm& ioBlock)
+{
+    ioBlock.error = -1;
+    VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall();
+    auto* entry = area != nullptr ? dynamic_cast<saisierec_runtime*>(area->GetZ()) : nullptr;
+    if (entry == nullptr || !VWindowServer::Get().IsMouseButtonDown())
+        return;
+    if (!entry->BeginObjectDrag(area, VPoint{double(ioBlock.value3), double(ioBlock.value4)}, ioBlock.longValue))
+        return;
+    ioBlock.recordNum = 0;
+    ioBlock.error = 0;
+}
+
+// 616: the key of the area event under way: its first character, its
+// option, control and shift bits, its legacy key code (-1 for a key not
+// in the table) and flagA 1; flagA 0 outside a key event of an area.
+void ServeAreaKeyEvent(int, parmex& ioBlock, bool)
+{
+    parm& block = ioBlock.shortBlock;
+    block.flagA = 0;
+    const VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall();
+    const VKeyEvent* key = area != nullptr ? area->GetCurrentKeyEvent() : nullptr;
+    if (key == nullptr)
+        return;
+    const VString& text = key->GetText();
+    const uint32_t modifiers = key->GetModifiers();
+    block.value1 = text.IsEmpty() ? 0 : int64_t(uint16_t(text[0]));
+    block.value2 = (modifiers & kModifier_Option) != 0 ? 1 : 0;
+    block.value3 = (modifiers & kModifier_Control) != 0 ? 1 : 0;
+    block.value4 = (modifiers & kModifier_Shift) != 0 ? 1 : 0;
+    block.longValue = -1;
+    for (const auto& [platform, legacy] : kLegacyKeyCodes)
+        if (platform == key->GetKeyCode())
+            block.longValue = legacy;
+    block.flagA = 1;
+}
+
+// 718: an option of the area whose private data is in object (nonzero
+// value1 sets it); the answer stays -1, as the plug-in expects.
+void ServeAreaOption(int, parmex& ioBlock, bool)
+{
+    ioBlock.shortBlock.error = -1;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    if (VFormObject_Plugin* area = VFormObject_Plugin::FindByPrivateData(
+            call != nullptr ? call->fBlock : nullptr, int64_t(reinterpret_cast<intptr_t>(ioBlock.object))))
+        area->SetAreaOption(ioBlock.shortBlock.value1 != 0);
+}
+
+// 653: the web area named in uniName on the form of the call: its viewer
+// as an opaque reference in object; -3 for an object of another kind, -2
+// for no such object, -1 without a form.
+void ServeWebAreaReference(int, parmex& ioBlock, bool)
+{
+    ioBlock.object = nullptr;
+    const V8ZPluginContext* call = V8ZPluginContext::GetCurrent();
+    VFormContext* form = call != nullptr && call->fBlock != nullptr ? call->fBlock->GetFormContext() : nullptr;
+    const VFormContext_runtime* runtime = form != nullptr ? VFormContext_runtime::From(form) : nullptr;
+    if (runtime == nullptr) {
+        ioBlock.shortBlock.error = -1;
+        return;
+    }
+    VFormObject_runtime* object =
+        runtime->FindObjectByName(plugins_detail::sys_UniField(ioBlock.uniName, std::size(ioBlock.uniName)));
+    if (object == nullptr) {
+        ioBlock.shortBlock.error = -2;
+        return;
+    }
+    CWebViewerBase* viewer = object->IsWebArea() ? object->GetWebAreaView() : nullptr;
+    if (viewer == nullptr) {
+        ioBlock.shortBlock.error = -3;
+        return;
+    }
+    ioBlock.object = viewer;
+    ioBlock.shortBlock.error = 0;
+}
+
 void ServeAreaCapabilities(int, parm& ioBlock)
 {
     ioBlock.value1 = ioBlock.value2 = ioBlock.value3 = ioBlock.value4 = 0;
@@ -1376,4 +1620,8 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbDragContent", nullptr, &ServeDragContent);
     plugins_AddCallbackService("cbGetDragAction", nullptr, &ServeDragAction);
     plugins_AddCallbackService("cbSetDragAction", nullptr, &ServeDragAction);
+    plugins_AddCallbackService("cbAreaKeyEvent", nullptr, &ServeAreaKeyEvent);
+    plugins_AddCallbackService("cbDragAndDrop", &ServeDragAndDrop, nullptr);
+    plugins_AddCallbackService("cbAreaOption", nullptr, &ServeAreaOption);
+    plugins_AddCallbackService("cbWebAreaReference", nullptr, &ServeWebAreaReference);
 }

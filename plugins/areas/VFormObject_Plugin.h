@@ -61,6 +61,15 @@ public:
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     void DoIdle() override;
+    // The mouse held down after a press on an area that captures it: its
+    // moves (18, also when an idle period finds it elsewhere), the idle
+    // periods of the capture (0 with message 1, for a plug-in that asks for
+    // them) and the release (2).
+    void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
+    void DoMouseCaptureIdle(const ovak::VPoint& inWindowLocal) override;
+    // The data entry saves its record: 70 with the save flag, unless the
+    // record changed since the plug-in last acknowledged it.
+    void SaveIntoField(bool inFlag) override;
 
     // Menus of the area (40 once, 41) and a chosen item (42).
     void InstallMenu();
@@ -119,6 +128,14 @@ public:
     // The next plug-in area the calling task makes becomes a full-screen
     // copy of this one (null: none).
     static void SetNextFullScreenSource(const VFormObject_Plugin* inSource);
+    // The next plug-in area the calling task makes fills an external
+    // window: it is initialised with table -1 and may paint the whole
+    // window.
+    static void SetNextExternalWindowArea(bool inOn = true);
+    bool IsExternalWindowArea() const { return fExternalWindowArea; }
+    // The description of the area: what every object has, its variable,
+    // "focusable" and "pluginAreaKind".
+    ovak::VJSONObject* RetainOwnJSONDescription() const override;
     // Inside a call of the plug-in for this area (the services that redraw
     // or measure the area serve only then).
     bool IsBeingCalled() const { return fCallDepth > 0; }
@@ -141,6 +158,11 @@ public:
     // its form shows its objects' values again once that call returns.
     static VFormObject_Plugin* GetAreaInCall();
     void RefreshFormAfterCall() { fRefreshAfterCall = true; }
+    // The key event the area's events are about (null outside one).
+    const ovak::VKeyEvent* GetCurrentKeyEvent() const { return fCurrentKeyEvent; }
+    // An option the plug-in sets on its area (kept for it).
+    void SetAreaOption(bool inOn) { fAreaOption = inOn; }
+    bool GetAreaOption() const { return fAreaOption; }
 
 protected:
     bool DoAcceptClic() const override { return fInitialised; }
@@ -177,6 +199,8 @@ private:
     int32_t _DoKey(ovak::Event8ZRecord& ioEvent);
     // Event 18 for a position over the area.
     void SendMouseMoved(const ovak::VPoint& inLocal);
+    // Event 18 while the area holds the mouse, wherever it is.
+    void SendCapturedMove(const ovak::VPoint& inWindowLocal, uint32_t inTicks, uint16_t inModifiers);
     // Event 72; true when the plug-in asks to be drawn again.
     bool NotifySynchronize();
     void SendPageEvent(bool inOpened, int32_t inPage);
@@ -190,6 +214,13 @@ private:
     Rect GetWindowRect() const;
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
+    // The stamp of the current record of the form's table (0 without).
+    uint16_t CurrentRecordStamp() const;
+    // 69 when the record changed since the stamp the area keeps; true when
+    // it had changed.
+    bool NotifyIfRecordChanged();
+    // The form's root table number (-1 for an external window's area).
+    int16_t InitTableNumber() const;
 
     // The areas alive on the calling task.
     static std::vector<VFormObject_Plugin*>& LiveAreas();
@@ -218,6 +249,12 @@ private:
     bool fRefreshAfterCall = false;   // the form shows its values again once the call returns
     bool fPrintByBands = false;
     bool fFullScreenCopy = false;
+    bool fExternalWindowArea = false;
+    bool fAreaOption = false;
+    const ovak::VKeyEvent* fCurrentKeyEvent = nullptr;
+    bool fInterprocessVariable = false;
+    uint16_t fRecordStamp = 0;    // of the record the plug-in last knew
+    ovak::VPoint fCapturePoint;   // where the mouse was last told during a capture
 };
 
 // Installs the maker of plug-in areas in the forms, the finder of their

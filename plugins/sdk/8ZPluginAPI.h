@@ -453,6 +453,11 @@ enum {
     cbWebTimeout = 177,
     cbToolbarInfo = 178,
     cbShowHideToolbar = 179,
+    /* 180: during an event of an area, with the mouse button down, the
+     * press at (value3, value4), window coordinates, drags the area once the
+     * mouse moves; longValue goes with the reference on the drag's
+     * pasteboard. The drag goes on after the call (the area hears 85 when it
+     * starts), so recordNum is 0. */
     cbDragAndDrop = 180,
     cbSetSpellerEntry = 183,
     cbGetSpellerEntry = 184,
@@ -699,6 +704,11 @@ enum {
     cbTextAndUnicodeMode = 613,
     cbReleaseText = 614,
     cbValueToText = 615,
+    /* 616: the key of the area event under way. `longValue` is the legacy
+     * code of keys that type no character: Home 138, End 139, Page up 140,
+     * Page down 141, the arrows 142 (left), 143 (right), 144 (up) and 145
+     * (down), Backspace 149, Delete 150, Help 151, Escape 153, F1 to F12
+     * 158 to 169; Tab 9, Return 13 and Space 32; -1 for any other key. */
     cbAreaKeyEvent = 616,
     /* Pictures. `picture` holds a picture object that these services made
      * or that the application lent (a picture field read, a picture
@@ -747,8 +757,13 @@ enum {
     cbSetPictureExtraData = 647,
     cbGetPictureExtraData = 648,
     cbPictureForRtf = 649, /* uniName: the MIME type of the bytes (image/png or image/jpeg) */
+    /* 650 and 678 lend the event under way in object3 (678 only for the
+     * calling process's own number; none for another); give it back with
+     * 651, which takes only events lent this way. */
     cbCurrentEvent = 650,
     cbReleaseEvent = 651,
+    /* 653: `object` is the web area's viewer, an opaque reference valid
+     * while its form is open. */
     cbWebAreaReference = 653,
     cbPictureValueOrCopy = 654,
     cbCreateElementsFromXml = 655,

@@ -5,6 +5,7 @@
 
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 
 #include "plugins/detail/SystemCallbacks.h"
 
@@ -101,7 +102,10 @@ VFormObject_Plugin* addextwind(const VString& inKind, const V8ZLegacyRect& inRec
     if (window.IsNull())
         return nullptr;
     int32_t error = 0;
-    if (!RunModelessDialog(CallerLanguageContext(), database, form.Get(), &error))
+    VFormObject_Plugin::SetNextExternalWindowArea();
+    const bool opened = RunModelessDialog(CallerLanguageContext(), database, form.Get(), &error);
+    VFormObject_Plugin::SetNextExternalWindowArea(false);
+    if (!opened)
         return nullptr;
     // The window keeps the rectangle asked for: the form's area grows or
     // shrinks with it.
@@ -191,6 +195,19 @@ void ServeSetWindowTitle(int, parmex& ioBlock, bool)
     if (title.IsEmpty())
         title = VString(" ");
     VWindowServer::Get().SetTitle(window, title);
+}
+
+// 161: the native window of the window whose number is in the low 32 bits
+// of handle: its X11 window under a display, null headless or for a number
+// that names no window.
+void ServeNativeWindow(int, parm& ioBlock)
+{
+    const auto number = int32_t(uint32_t(uint64_t(reinterpret_cast<uintptr_t>(ioBlock.handle))));
+    const V8ZWindowManager* manager = V8ZWindowManager::GetApplicationManager();
+    const VWindow window = manager != nullptr ? manager->Find8ZWindowByID(number) : VWindow();
+    const uint64_t xid = window.IsNull() ? 0 : GetGtkWindowXID(window);
+    ioBlock.handle = reinterpret_cast<void*>(uintptr_t(xid));
+    ioBlock.value1 = 0;
 }
 
 // The tips plug-ins show stand for this one item with the tip manager.
@@ -291,6 +308,7 @@ void plugins_InstallExternalWindows()
     plugins_SetWindowServices(services);
     plugins_AddCallbackService("cbAreaFullScreen", nullptr, &ServeAreaFullScreen);
     plugins_AddCallbackService("cbSetWindowTitle", nullptr, &ServeSetWindowTitle);
+    plugins_AddCallbackService("cbNativeWindow", &ServeNativeWindow, nullptr);
     plugins_AddCallbackService("cbCreateTip", &ServeCreateTip, &ServeCreateTipEx);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <system_error>
 
 #include "platform/core/VComponentManager.h"
@@ -12,6 +13,8 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VWildcard.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 #include "platform/network/VHTTPClient.h"
 #include "values/context/VFormObject.h"
 
@@ -59,6 +62,155 @@ bool CWebViewerBase::IsViewerKindAvailable(const std::string& inKind)
 CWebViewerBase* CWebViewerBase::CreateViewer(const std::string& inKind)
 {
     return IsViewerKindAvailable(inKind) ? new VHeadlessWebView() : nullptr;
+}
+
+namespace {
+
+// The web viewer components: one area kind, "webv" or "webc", whose
+// viewers are the stand-in viewer.
+class VWebViewerComponent : public IAreaComponent {
+public:
+    explicit VWebViewerComponent(const char* inKind) : fKind(inKind) {}
+    int32_t CountAreaKinds() const override { return 1; }
+    std::string GetAreaKindName(int32_t inIndex) const override { return inIndex == 0 ? fKind : std::string(); }
+    CWebViewerBase* CreateViewer(const std::string& inKindName, const ovak::VUUID& inID,
+                                 const std::string& inDatabaseID) override
+    {
+        (void)inKindName;
+        (void)inID;
+        (void)inDatabaseID;
+        return CWebViewerBase::CreateViewer(fKind);
+    }
+
+private:
+    std::string fKind;
+};
+
+std::mutex sComponentsLock;
+
+std::map<std::string, std::shared_ptr<IAreaComponent>>& Components()
+{
+    static std::map<std::string, std::shared_ptr<IAreaComponent>> sComponents;
+    return sComponents;
+}
+
+}   // namespace
+
+std::shared_ptr<IAreaComponent> RetainAreaComponent(const std::string& inKind)
+{
+    {
+        std::lock_guard<std::mutex> lock(sComponentsLock);
+        auto found = Components().find(inKind);
+        if (found != Components().end())
+            return found->second;
+    }
+    if (CWebViewerBase::IsViewerKindAvailable(inKind))
+        return std::make_shared<VWebViewerComponent>(inKind.c_str());
+    return nullptr;
+}
+
+void RegisterAreaComponent(const std::string& inKind, std::shared_ptr<IAreaComponent> inComponent)
+{
+    std::lock_guard<std::mutex> lock(sComponentsLock);
+    if (inComponent)
+        Components()[inKind] = std::move(inComponent);
+    else
+        Components().erase(inKind);
+}
+
+bool VHeadlessWebView::FrameKey(const ovak::VKeyEvent& inEvent)
+{
+    if (!fFocused || inEvent.GetSubKind() != ovak::kEventSub_KeyDown || fFrameHidden)
+        return false;
+    const ovak::VString& text = inEvent.GetText();
+    if (text.IsEmpty() || (inEvent.GetModifiers() & ovak::kModifier_Command) != 0)
+        return false;
+    for (ovak::VIndex i = 0; i < text.GetLength(); ++i)
+        if (text[i] < 0x20 || text[i] == 0x7F)
+            return false;   // Return, Enter, Escape, Tab and other controls
+    fUndoText = fTyped;
+    fCanUndo = true;
+    fCanRedo = false;
+    if (fSelected)
+        fTyped.clear();
+    fSelected = false;
+    fTyped += text.ToStdString();
+    return true;
+}
+
+void VHeadlessWebView::Undo()
+{
+    if (!fCanUndo)
+        return;
+    fRedoText = fTyped;
+    fTyped = fUndoText;
+    fCanUndo = false;
+    fCanRedo = true;
+    fSelected = false;
+}
+
+void VHeadlessWebView::Redo()
+{
+    if (!fCanRedo)
+        return;
+    fUndoText = fTyped;
+    fTyped = fRedoText;
+    fCanRedo = false;
+    fCanUndo = true;
+    fSelected = false;
+}
+
+void VHeadlessWebView::Copy(ovak::VScrap& ioScrap)
+{
+    if (!fSelected)
+        return;
+    ovak::VString text;
+    text.FromStdString(fTyped);
+    ioScrap.ClearAllData();
+    (void)ioScrap.PutText(text);
+}
+
+void VHeadlessWebView::Cut(ovak::VScrap& ioScrap)
+{
+    if (!fSelected)
+        return;
+    Copy(ioScrap);
+    Clear();
+}
+
+void VHeadlessWebView::Clear()
+{
+    if (!fSelected)
+        return;
+    fUndoText = fTyped;
+    fCanUndo = true;
+    fCanRedo = false;
+    fTyped.clear();
+    fSelected = false;
+}
+
+void VHeadlessWebView::Paste(const ovak::VScrap& inScrap)
+{
+    ovak::VString text;
+    if (!inScrap.GetText(text) || text.IsEmpty())
+        return;
+    fUndoText = fTyped;
+    fCanUndo = true;
+    fCanRedo = false;
+    if (fSelected)
+        fTyped.clear();
+    fSelected = false;
+    fTyped += text.ToStdString();
+}
+
+void VHeadlessWebView::GetActionStates(uint8_t outStates[7]) const
+{
+    ovak::VString pasteboard;
+    const bool canPaste = ovak::VScrap::GetPublicScrap().GetText(pasteboard) && !pasteboard.IsEmpty();
+    const bool states[7] = {fSelected, fSelected, canPaste, !fTyped.empty() && !fSelected,
+                            fSelected, fCanUndo,  fCanRedo};
+    for (int i = 0; i < 7; ++i)
+        outStates[i] = states[i] ? 1 : 0;
 }
 
 bool CWebViewerBase::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate)

@@ -15,13 +15,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/network/VProxyManager.h"
+
+namespace ovak {
+class VKeyEvent;
+class VScrap;
+class VString;
+class VUUID;
+}   // namespace ovak
 
 struct VURLHistoryItem {
     std::string fURL;
@@ -100,6 +109,65 @@ public:
     virtual bool FrameHasFocus() const { return false; }
     virtual void FrameMouseDown(const ovak::VPoint& inLocal) { (void)inLocal; }
     virtual void FrameMouseUp(const ovak::VPoint& inLocal) { (void)inLocal; }
+
+    // What a component area asks of its viewer beyond the web area's
+    // needs. Whether the viewer has a frame at all (an area whose viewer
+    // has none places nothing and passes no input on).
+    virtual bool HasFrame() const { return true; }
+    virtual void SetFrameHidden(bool inHidden) { (void)inHidden; }
+    // The mouse moving over the frame, the wheel over it (true when it
+    // took it), and a key for the frame's focused view (true when handled;
+    // the form takes the keys its frame leaves).
+    virtual void FrameMouseMoved(const ovak::VPoint& inLocal) { (void)inLocal; }
+    virtual bool FrameScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY)
+    {
+        (void)inLocal;
+        (void)inDeltaX;
+        (void)inDeltaY;
+        return false;
+    }
+    virtual bool FrameKey(const ovak::VKeyEvent& inEvent)
+    {
+        (void)inEvent;
+        return false;
+    }
+    // Brings the frame up to date; false when it must be drawn again.
+    virtual bool Synchronize(bool inRedraw)
+    {
+        (void)inRedraw;
+        return true;
+    }
+    // The editing actions, cut, copy and paste through the given pasteboard.
+    virtual void Undo() {}
+    virtual void Redo() {}
+    virtual void Cut(ovak::VScrap& ioScrap) { (void)ioScrap; }
+    virtual void Copy(ovak::VScrap& ioScrap) { (void)ioScrap; }
+    virtual void Paste(const ovak::VScrap& inScrap) { (void)inScrap; }
+    virtual void SelectAll() {}
+    virtual void Clear() {}
+    // The states of the seven editing actions, one byte each (1 enabled),
+    // in the order cut, copy, paste, select all, clear, undo, redo.
+    virtual void GetActionStates(uint8_t outStates[7]) const
+    {
+        for (int i = 0; i < 7; ++i)
+            outStates[i] = 0;
+    }
+    // The tip at a point of the frame (relative to its top-left corner):
+    // its text (empty: none) and the rectangle it is about.
+    virtual void GetTipAt(const ovak::VPoint& inLocal, std::string& outText, ovak::VRect& outRect) const
+    {
+        (void)inLocal;
+        outText.clear();
+        outRect = ovak::VRect{};
+    }
+    // An application command; true when the viewer handled it.
+    virtual bool ProcessCommand(uint32_t inCommand, int32_t inParam1, int32_t inParam2)
+    {
+        (void)inCommand;
+        (void)inParam1;
+        (void)inParam2;
+        return false;
+    }
     // Viewer kinds present on this machine ("webv"; "webc", the integrated
     // engine, only once its component is declared present, when the
     // stand-in viewer serves it) and a new viewer of a kind (owned by the
@@ -147,6 +215,32 @@ public:
     virtual void GetSessionHistory(std::vector<VURLHistoryItem>& outList, int32_t inSelection) const = 0;
 };
 
+// A component of kind 'area': the toolbox piece that makes the viewers of
+// component areas ("!" and its four-letter kind). Begin is called once it
+// is retained for an area, End before the area lets it go. Its area kinds
+// are numbered from 0; the area's kind index picks one.
+class IAreaComponent {
+public:
+    virtual ~IAreaComponent() = default;
+    virtual void Begin() {}
+    virtual void End() {}
+    virtual int32_t CountAreaKinds() const = 0;
+    virtual std::string GetAreaKindName(int32_t inIndex) const = 0;
+    // A new viewer (owned by the caller; null when none can be made) for
+    // the kind name, with a new identifier and the host database's
+    // identifier (empty without a database).
+    virtual CWebViewerBase* CreateViewer(const std::string& inKindName, const ovak::VUUID& inID,
+                                         const std::string& inDatabaseID) = 0;
+};
+
+// The area components present, by their four-letter kind: "webv" (the web
+// viewer of this platform) always, "webc" once its component is declared
+// present (the stand-in viewer serves both), and any a caller registers.
+// Null for a kind with no component. Any thread.
+std::shared_ptr<IAreaComponent> RetainAreaComponent(const std::string& inKind);
+// Registers (or with null removes) a component of a kind.
+void RegisterAreaComponent(const std::string& inKind, std::shared_ptr<IAreaComponent> inComponent);
+
 class VHeadlessWebView : public CWebViewerBase {
 public:
     void SetCallback(CWebViewCallback* inCallback) override { fCallback = inCallback; }
@@ -169,6 +263,43 @@ public:
     bool FrameHasFocus() const override { return fFocused; }
     void FrameMouseDown(const ovak::VPoint& inLocal) override { fClicks.push_back({inLocal, true}); }
     void FrameMouseUp(const ovak::VPoint& inLocal) override { fClicks.push_back({inLocal, false}); }
+    // The frame's editing: text typed while it has the focus goes to the
+    // end of its text (Return, Enter, Escape and Tab are left to the
+    // form); select all selects the whole text; cut, copy and clear act
+    // on the selection; paste replaces it with the pasteboard's text; one
+    // change can be undone and redone.
+    void SetFrameHidden(bool inHidden) override { fFrameHidden = inHidden; }
+    bool FrameKey(const ovak::VKeyEvent& inEvent) override;
+    void Undo() override;
+    void Redo() override;
+    void Cut(ovak::VScrap& ioScrap) override;
+    void Copy(ovak::VScrap& ioScrap) override;
+    void Paste(const ovak::VScrap& inScrap) override;
+    void SelectAll() override { fSelected = !fTyped.empty(); }
+    void Clear() override;
+    void GetActionStates(uint8_t outStates[7]) const override;
+    bool Synchronize(bool inRedraw) override
+    {
+        (void)inRedraw;
+        fSynchronizations += 1;
+        return true;
+    }
+    // The frame's tip over a rectangle of it (relative to its corner).
+    void SetFrameTip(const std::string& inText, const ovak::VRect& inRect)
+    {
+        fTip = inText;
+        fTipRect = inRect;
+    }
+    void GetTipAt(const ovak::VPoint& inLocal, std::string& outText, ovak::VRect& outRect) const override
+    {
+        const bool inside = inLocal.x >= fTipRect.x && inLocal.y >= fTipRect.y &&
+                            inLocal.x < fTipRect.x + fTipRect.width && inLocal.y < fTipRect.y + fTipRect.height;
+        outText = inside ? fTip : std::string();
+        outRect = inside ? fTipRect : ovak::VRect{};
+    }
+    const std::string& GetTypedText() const { return fTyped; }
+    bool IsFrameHidden() const { return fFrameHidden; }
+    int32_t GetSynchronizations() const { return fSynchronizations; }
     void LoadURL(const std::string& inURL) override;
     void GoBack() override;
     void GoForward() override;
@@ -246,6 +377,14 @@ private:
     bool fAttached = false;
     bool fFocused = false;
     std::vector<std::pair<ovak::VPoint, bool>> fClicks;
+    std::string fTyped;       // the frame's text (UTF-8)
+    bool fSelected = false;   // all of it selected
+    std::string fUndoText, fRedoText;
+    bool fCanUndo = false, fCanRedo = false;
+    bool fFrameHidden = false;
+    int32_t fSynchronizations = 0;
+    std::string fTip;
+    ovak::VRect fTipRect;
     ovak::VProxyInfos fProxies;
     std::vector<VURLHistoryItem> fHistory;
     int32_t fCurrent = -1;

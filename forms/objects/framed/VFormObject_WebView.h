@@ -128,7 +128,7 @@ private:
     ovak::VRect fNew;
 };
 
-class VFormObject_WebView : public VFormObject_CPlugin, public ovak::I8ZActionHandler {
+class VFormObject_WebView : public VFormObject_CPlugin {
 public:
     VFormObject_WebView(VFormContext* inContext, obj** inRecord, int16_t inPage,
                         const ovak::VJSONObject* inDefinition = nullptr);
@@ -180,8 +180,8 @@ public:
     // A click in the area goes to the viewer's frame at the form-local
     // point; the area holds the mouse until the release, which marks the
     // form for redrawing and synchronising.
-    void DoMouseDown(const ovak::VPoint& inLocal);
-    void DoMouseUp(const ovak::VPoint& inLocal);
+    void DoMouseDown(const ovak::VPoint& inLocal) override;
+    void DoMouseUp(const ovak::VPoint& inLocal) override;
     // The window (in)activated: the viewer's frame takes the keyboard
     // focus back, or gives it up, when the area holds the form's focus.
     void DoActivate(bool inActive, bool inFlag) override;

@@ -14,6 +14,9 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "forms/model/VJSONFormBuild.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONValue.h"
 
 using namespace ovak;
 using namespace printtest;
@@ -109,6 +112,16 @@ protected:
         return heights;
     }
 
+    template <typename R>
+    R Get(const char* inName)
+    {
+        void* handle = ::dlopen(fBinary.c_str(), RTLD_NOW | RTLD_NOLOAD);
+        auto f = handle != nullptr ? reinterpret_cast<R (*)()>(::dlsym(handle, inName)) : nullptr;
+        if (handle != nullptr)
+            ::dlclose(handle);
+        return f != nullptr ? f() : R(-1);
+    }
+
     fs::path fBinary;
     std::shared_ptr<V8ZLoadedPluginList> fList;
 };
@@ -176,6 +189,64 @@ TEST_F(PluginAreaPrinting, ABandCutByThePageGoesOnAndAFixedAreaPrintsItsOwnHeigh
     const std::string text = PDFText();
     EXPECT_EQ(Pages(text).size(), 1u);
     EXPECT_LT(text.find("PLUGIN BAND 1"), text.find("END OF DETAIL"));
+}
+
+// The table of the printed form reaches the plug-in in its initialisation
+// record.
+TEST_F(PluginAreaPrinting, ThePrintedAreaIsToldItsFormsTable)
+{
+    AddSale("East", "Ecity1", 1);
+    PrintSales();
+    EXPECT_EQ(Get<int>("AP_GetLastInitTable"), kSales);
+}
+
+// An area of a form of a table follows the table's current record: once
+// another record becomes current, the next synchronisation tells the
+// plug-in (69, acknowledged) and a second one says nothing; a save tells it
+// (70 with the save flag) unless the record changed unacknowledged since.
+// Described, the area gives its variable, its focus and its kind.
+TEST_F(PluginAreaPrinting, AnAreaHearsTheCurrentRecordChangeAndTheSave)
+{
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    ASSERT_EQ(fHarness->Run("vArea:=0\nSelect all records([Sales])"), 0);
+    ASSERT_TRUE(Table(kSales)->FirstRecord(0));
+    VFormContext_runtime form(fDatabase.Get(), Table(kSales)->GetTableProxy(), &fHarness->Context());
+    obj** record = newlien();
+    lienobj* active = ObjRecord<lienobj>(record);
+    active->type = kObjType_Active;
+    active->controlKind = 11;
+    active->bounds = Rect{10, 10, 50, 110};
+    active->dataSource = VString("vArea");
+    jsonform::SetFormatText(active, VString("%AP_Area"));
+    {
+        VFormObject_Plugin area(&form, record, 1);
+        area.PageOpened(1);
+        area.CallInit(IFormPluginArea::kMode_Display);
+        ASSERT_TRUE(area.IsInitialised());
+        EXPECT_EQ(Get<int>("AP_GetLastInitTable"), kSales);
+        Call<void (*)()>("AP_ClearEventLog");
+        area.Synchronize();
+        area.SaveIntoField(true);
+        EXPECT_EQ(EventLog(), "70:1") << "nothing changed: the save alone";
+        Call<void (*)()>("AP_ClearEventLog");
+        ASSERT_TRUE(Table(kSales)->NextRecord(0));
+        area.Synchronize();
+        area.Synchronize();
+        area.SaveIntoField(false);
+        EXPECT_EQ(EventLog(), "69:0 70:0") << "the object index: 0 outside a form's objects";
+
+        VRefPtr<VJSONObject> description = AdoptRef(area.RetainOwnJSONDescription());
+        ASSERT_TRUE(description);
+        VString kind, source;
+        EXPECT_TRUE(description->GetPropertyAsString(VString("pluginAreaKind"), kind));
+        EXPECT_TRUE(description->GetPropertyAsString(VString("dataSource"), source));
+        EXPECT_EQ(kind.ToStdString(), "%AP_Area");
+        EXPECT_EQ(source.ToStdString(), "vArea");
+        EXPECT_TRUE(description->GetProperty(VString("focusable")).GetBool());
+        area.CallDeInit(IFormPluginArea::kMode_Display);
+    }
+    DisposeObjHandle(record);
 }
 
 // While a print job is open, a plug-in gets its settings, their paper and

@@ -43,6 +43,8 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
 #include "plugins/areas/VFormObject_Plugin.h"
+#include "forms/objects/framed/VFormObject_CPlugin.h"
+#include "values/context/VWebAreaView.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VToolTip.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -52,6 +54,9 @@
 #include "values/context/VApplicationDatabases.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "tests/support/VGuiDriver.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -731,6 +736,8 @@ struct ExternalWindowRun {
     bool fFound = false;
     bool fFoundElsewhere = true;
     bool fUnknownKindRefused = false;
+    bool fWindowNumbered = false;
+    int fNativeWindows = 0;
     int16_t fCloseError = -99;
     bool fGoneAfterClose = false;
     int16_t fSecondCloseError = 0;
@@ -768,6 +775,15 @@ void ExternalWindowBody(V8ZTaskConcrete*, IRefCountable*)
         entreeexterneex(-cbSetWindowTitle, &retitle);
         (*title != 0 ? sExternal.fTitle : sExternal.fEmptyTitle) = window.GetTitle().ToStdString();
     }
+    // Its native window: none headless; a stranger's number gets none too.
+    for (const int32_t number : {Get8ZWindowID(window), int32_t(0x7FFF)}) {
+        parm native{};
+        native.handle = reinterpret_cast<void*>(intptr_t(number));
+        native.value1 = 5;
+        entreeexterne(-cbNativeWindow, &native);
+        sExternal.fNativeWindows += native.error == 0 && native.handle == nullptr && native.value1 == 0 ? 1 : 0;
+    }
+    sExternal.fWindowNumbered = Get8ZWindowID(window) != 0;
     parm block{};
     block.handle = reinterpret_cast<void*>(intptr_t(sExternal.fReference));
     entreeexterne(-cbCloseExternalWindow, &block);
@@ -824,6 +840,11 @@ TEST_F(PluginAreaTest, AnExternalWindowIsFoundByItsAreasPrivateValue)
     EXPECT_TRUE(sExternal.fFound);
     EXPECT_FALSE(sExternal.fFoundElsewhere) << "another process does not see it";
     EXPECT_TRUE(sExternal.fUnknownKindRefused);
+    EXPECT_TRUE(sExternal.fWindowNumbered);
+    EXPECT_EQ(sExternal.fNativeWindows, 2);
+    auto table = Symbol<int (*)()>("AP_GetLastInitTable");
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table(), -1) << "an external window's area has no table";
     EXPECT_EQ(sExternal.fSizes, "300x200");
     EXPECT_EQ(sExternal.fTools.size(), 2u);
     if (sExternal.fTools.size() == 2) {
@@ -876,6 +897,268 @@ TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
     EXPECT_GE(moves, 1);
     EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
     EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}
+
+// A plug-in of interface 0x1610 captures the mouse at a press on its area:
+// the moves with the button down reach it wherever the mouse goes, so do
+// the idle periods of the capture (message 1) and the release outside the
+// area; the capture ends with the release.
+TEST_F(PluginAreaTest, AnAreaThatCapturesTheMouseFollowsItOutside)
+{
+    auto version = Symbol<void (*)(int)>("AP_SetInterfaceVersion");
+    ASSERT_NE(version, nullptr);
+    version(0x1610);
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    std::string log, lastMove;
+    bool held = false, released = false;
+    int captureIdles = 0, idlesAfter = -1;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(area->CapturesMouse());
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        auto idles = Symbol<int (*)()>("AP_GetCaptureIdleCount");
+        auto last = Symbol<const char* (*)()>("AP_GetLastMove");
+        ASSERT_TRUE(clear != nullptr && idles != nullptr && last != nullptr);
+        clear();
+        (void)d.MouseDown(w, {50, 60});
+        Pass();
+        held = entry.GetCapture() == area;
+        (void)d.MouseMove(w, {280, 160});
+        Pass();
+        captureIdles = idles();
+        lastMove = last();
+        (void)d.MouseUp(w, {280, 160});
+        Pass();
+        released = entry.GetCapture() == nullptr;
+        log = EventLog();
+        const int before = idles();
+        Pass();
+        idlesAfter = idles() - before;
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    version(0x1400);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(lastMove, "280,160") << "a move outside the area, in window coordinates";
+    EXPECT_GE(captureIdles, 1);
+    const size_t press = log.find("1:50,60");
+    ASSERT_NE(press, std::string::npos) << log;
+    EXPECT_NE((log.substr(press) + " ").find(" 2 "), std::string::npos) << "the release outside: " << log;
+    EXPECT_TRUE(released);
+    EXPECT_EQ(idlesAfter, 0) << "no capture idle once the button is up";
+}
+
+// A component area of kind "!webv" in a running form: the stand-in web
+// viewer's frame takes the area's place, the focus a click gives the area,
+// and the keys typed meanwhile; the form's editing actions act on the
+// frame's text and show the viewer's states; Tab still moves the focus.
+TEST_F(PluginAreaTest, AComponentAreaShowsTheViewersFrameAndTakesFocusAndKeys)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "web": {"type": "plugin", "pluginAreaKind": "!webv", "dataSource": "vArea",
+              "left": 20, "top": 20, "width": 200, "height": 100},
+      "other": {"type": "input", "dataSource": "vOther", "left": 20, "top": 140, "width": 100, "height": 20}
+    }}]})";
+    std::string typed;
+    VRect frame;
+    bool attached = false, focused = false, copyBefore = true, copyAfter = false, selectAll = false, left = true;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_CPlugin* area = nullptr;
+        for (VFormObject_runtime* object : entry.GetChain())
+            if (object->GetName().EqualToStringRaw(VString("web")))
+                area = dynamic_cast<VFormObject_CPlugin*>(object);
+        ASSERT_NE(area, nullptr);
+        auto* viewer = dynamic_cast<VHeadlessWebView*>(area->GetViewer());
+        ASSERT_NE(viewer, nullptr);
+        attached = viewer->IsAttached();
+        frame = viewer->GetFrameRect();
+        d.Click(w, {60, 60});
+        Pass();
+        focused = area->IsFocused() && viewer->FrameHasFocus();
+        d.Type(VString("hi"), w);
+        Pass();
+        typed = viewer->GetTypedText();
+        auto enabled = [&](const char* inAction) {
+            V8ZActionUIStateCollection states;
+            (void)states.Insert(VString(inAction));
+            entry.IAH_GetActionsStatus(states);
+            return states.GetActionState(VString(inAction)).IsEnabled();
+        };
+        copyBefore = enabled("copy");
+        selectAll = enabled("selectAll");
+        EXPECT_TRUE(entry.IAH_InvokeAction(VString("selectAll")));
+        copyAfter = enabled("copy");
+        d.Key(kKeyTab, 0, VString("\t"), w);
+        Pass();
+        left = viewer->FrameHasFocus();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(frame, (VRect{20, 20, 200, 100}));
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(typed, "hi");
+    EXPECT_FALSE(copyBefore) << "nothing selected yet";
+    EXPECT_TRUE(selectAll);
+    EXPECT_TRUE(copyAfter);
+    EXPECT_FALSE(left) << "Tab took the focus to the entry";
+}
+
+// During its events the plug-in reads the key under way (616: its
+// character, its option, control and shift bits and its legacy code; none
+// outside a key event), sets an option of its area (718, answered -1 as
+// plug-ins expect) and finds the form's web area by name (653: -3 for
+// another object, -2 for no object).
+TEST_F(PluginAreaTest, APluginReadsTheKeySetsItsOptionAndFindsTheWebArea)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+               "left": 20, "top": 20, "width": 200, "height": 100},
+      "web": {"type": "webArea", "left": 240, "top": 20, "width": 60, "height": 60}
+    }}]})";
+    std::string keys[2], log;
+    bool option = false;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto last = Symbol<const char* (*)()>("AP_GetLastKeyService");
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_TRUE(last != nullptr && clear != nullptr);
+        (void)area->DoKey(VKeyEvent(kEventSub_KeyDown, w, 0, VString("e"), 14, kModifier_TextInput | kModifier_Shift));
+        keys[0] = last();
+        (void)area->DoKey(VKeyEvent(kEventSub_KeyDown, w, 0, VString(), 123, kModifier_Option | kModifier_Control));
+        keys[1] = last();
+        clear();
+        area->MenuCommand(78);
+        option = area->GetAreaOption();
+        area->MenuCommand(79);
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_EQ(keys[0], "101:0,0,1:-1:1") << "e with shift: no legacy code";
+    EXPECT_EQ(keys[1], "0:1,1,0:142:1") << "the left arrow with option and control";
+    auto outside = std::make_unique<parmex>();
+    outside->shortBlock.flagA = 7;
+    entreeexterneex(cbAreaKeyEvent, outside.get());
+    EXPECT_EQ(outside->shortBlock.flagA, 0) << "no area event under way";
+    EXPECT_TRUE(option);
+    EXPECT_EQ(log, "42:78 718:-1 42:79 653:0:ref 653:-3:none 653:-2:none");
+}
+
+// A drag from one area to another with the mouse: the plug-in of the
+// pressed area starts it (180), hears that it starts once the mouse moves
+// (85); the area under the mouse is asked and follows the drag (80, 83, 81)
+// and receives the drop (82); the pressed area hears no release.
+TEST_F(PluginAreaTest, ADragFromOneAreaDropsOnAnother)
+{
+    fForm = R"({"method": "method.8Zm", "pages": [null, {"objects": {
+      "from": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea", "dragging": "custom",
+               "left": 20, "top": 20, "width": 100, "height": 100},
+      "to": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vOther", "dropping": "custom",
+             "left": 200, "top": 20, "width": 100, "height": 100}
+    }}]})";
+    std::string log;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        Pass();
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        // The form's process follows the mouse between the steps.
+        (void)d.MouseDown(w, {60, 60}, kModifier_Option);
+        Pass();
+        for (const double x : {90.0, 150.0, 220.0, 250.0}) {
+            const VRect content = w.GetContentRect();
+            VWindowServer::Get().SetMouse(VPoint{content.x + x, content.y + 60}, true);
+            Pass(60);
+        }
+        (void)d.MouseUp(w, {250, 60}, kModifier_Option);
+        Pass();
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    std::string kept;
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find(' ', start);
+        if (end == std::string::npos)
+            end = log.size();
+        const std::string token = log.substr(start, end - start);
+        if (token != "6")
+            kept += (kept.empty() ? "" : " ") + token;
+        start = end + 1;
+    }
+    // The press asks for the drag (180 answers 0); the drag starts once
+    // the mouse has moved (85); the other area takes it and its drop.
+    EXPECT_EQ(kept.substr(0, 18), "1:60,60 180:0 85 8") << kept;
+    EXPECT_NE(kept.find("80:7"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("82:7"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find(" 2 "), std::string::npos) << "no release for the source: " << kept;
+    EXPECT_EQ((kept + " ").find(" 2 "), std::string::npos) << kept;
+}
+
+// Under a private Xvfb (skipped without it) the form's window is a real
+// window: the area's initialisation record carries a native window, 161
+// gives the window's X11 id for its number, and the plug-in's cairo
+// drawing reaches the window.
+TEST_F(PluginAreaTest, OnARealDisplayTheAreaKnowsItsWindowAndDrawsInIt)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "Xvfb is not installed";
+    // One display for the program, stopped at its end: the toolkit stays
+    // connected to the first display it opened.
+    static xvfb::Server sDisplay;
+    static const bool sStarted = sDisplay.Start();
+    ASSERT_TRUE(sStarted);
+    ::setenv("DISPLAY", sDisplay.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    struct Headless {
+        ~Headless()
+        {
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+        }
+    } headless;
+    ASSERT_TRUE(server.IsOnDisplay());
+    server.SetEventDispatcher(&fDispatcher);
+    std::string logAtOpen;
+    uint64_t xid = 0, native = 1;
+    int64_t blue = -1;
+    const fs::path shot = fRoot / "real.png";
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime&) {
+        for (int i = 0; i < 50 && GetGtkWindowXID(w) == 0; ++i) {
+            (void)server.ServePlatformEvents();
+            Pass(20);
+        }
+        logAtOpen = EventLog();
+        xid = GetGtkWindowXID(w);
+        parm block{};
+        block.handle = reinterpret_cast<void*>(intptr_t(Get8ZWindowID(w)));
+        entreeexterne(-cbNativeWindow, &block);
+        native = uint64_t(reinterpret_cast<uintptr_t>(block.handle));
+        // The window painted on the display, then read back.
+        const uint64_t painted = GetGtkPaintCount();
+        server.Update(w);
+        for (int i = 0; i < 100 && GetGtkPaintCount() == painted; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            Pass(20);
+        }
+        if (server.TakeScreenshot(w, shot))
+            blue = PixelOf(shot, 100, 100);
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    EXPECT_NE(xid, 0u);
+    EXPECT_EQ(native, xid);
+    EXPECT_EQ(logAtOpen.substr(0, 16), "602:606:1:window") << logAtOpen;
+    EXPECT_TRUE(Near(blue, 0x0000FF)) << std::hex << blue;
 }
 
 namespace {

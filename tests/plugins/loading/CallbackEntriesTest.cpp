@@ -111,7 +111,7 @@ TEST(CallbackEntries, ProcessNumberAndUnknownSelectors)
         block.value1 = before.value1;
         EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
     }
-    for (int selector : {0, 699, 729, 730, 4000, -800}) {
+    for (int selector : {0, 658, 729, 730, 4000, -800}) {
         SCOPED_TRACE(selector);
         auto block = std::make_unique<parmex>();
         std::memset(block.get(), 0x44, sizeof *block);

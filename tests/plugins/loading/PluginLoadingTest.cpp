@@ -304,7 +304,7 @@ TEST_F(PluginLoading, CommandsRunWithTypedParametersAndResults)
     EXPECT_EQ(h.Text("vU"), "éTé") << "only ASCII letters change";
 
     // The plug-in calls back through the entries the init block gave it.
-    ASSERT_EQ(h.Run("vP:=CT_Process\nvU:=CT_Callback(699;0)\nvC:=CT_Callback(154;1)"), 0);
+    ASSERT_EQ(h.Run("vP:=CT_Process\nvU:=CT_Callback(658;0)\nvC:=CT_Callback(154;1)"), 0);
     EXPECT_EQ(h.Real("vP"), processid()) << "the same number through both entries";
     EXPECT_EQ(h.Real("vU"), -1);
     EXPECT_EQ(h.Real("vC"), 0);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/sdk/8ZPluginAPI.h"
+#include "database/V8ZDatabase.h"
+#include "values/context/VApplicationDatabases.h"
 #include "resources/VResourceChain.h"
 #include "tests/resources/support/ClassicResFixture.h"
 
@@ -373,3 +378,85 @@ TEST(PluginActionStates, TheMaskEnablesTheEightEditActions)
 }
 
 }   // namespace
+
+namespace {
+
+V8ZDatabase* sResourceFilesDatabase = nullptr;
+
+// The texts of a block of 667, in order, their buffers given back.
+std::vector<std::string> TakeResourceFileTexts(parmex& ioBlock)
+{
+    std::vector<std::string> texts;
+    auto* values = static_cast<EightZInlineString*>(ioBlock.object);
+    for (int64_t i = 0; values != nullptr && i < ioBlock.shortBlock.value2; ++i) {
+        const VString text(reinterpret_cast<const UniChar*>(values[i].fString), values[i].fLength);
+        texts.push_back(fs::path(text.ToStdString()).lexically_relative(fs::temp_directory_path()).string());
+        auto release = std::make_unique<parmex>();
+        release->uniText = values[i];
+        entreeexterneex(cbReleaseText, release.get());
+    }
+    auto free = std::make_unique<parmex>();
+    free->object = ioBlock.object;
+    free->shortBlock.value1 = 3;
+    entreeexterneex(cbMemory, free.get());
+    return texts;
+}
+
+}   // namespace
+
+// A plug-in asks for its resource files (667): the bundle's own and its
+// localized one, the last found first, in text values of a new block; the
+// localized file of the application's language, else English, else of any
+// language the bundle has; none for a bundle without resource files or a number that
+// names no plug-in.
+TEST_F(PluginResources, APluginListsItsResourceFiles)
+{
+    using namespace restest;
+    const std::vector<uint8_t> resources = BuildClassic({{FourCC("STR#"), 128, StringList({"hello"}), ""}});
+    WriteBundle("Both", 16011, "Both", &resources);
+    fs::create_directories(fRoot / "Plugins/Both.bundle/Contents/Resources/fr.lproj");
+    std::ofstream(fRoot / "Plugins/Both.bundle/Contents/Resources/fr.lproj/Localized.rsrc") << "x";
+    WriteBundle("Bare", 16012, "Bare", nullptr);
+    auto list = std::make_shared<V8ZLoadedPluginList>();
+    ASSERT_TRUE(LoadPluginsFromFolder(*list, VFilePath(VString((fRoot / "Plugins").string().c_str())), 3, false));
+    list->SetReady();
+    VRefPtr<V8ZDatabase> database = AdoptRef(new V8ZDatabase());
+    database->SetPluginList(list);
+    sResourceFilesDatabase = database.Get();
+    VApplicationDatabaseHooks hooks;
+    hooks.fApplicationDatabase = [] { return sResourceFilesDatabase; };
+    SetApplicationDatabaseHooks(hooks);
+    auto ask = [&](const char* inName) {
+        int32_t number = 0;
+        for (int32_t i = 1; inName != nullptr && i <= list->GetPluginCount(); ++i)
+            if (list->GetNthPlugin(i)->GetName().ToStdString() == inName)
+                number = i;
+        auto block = std::make_unique<parmex>();
+        block->shortBlock.value1 = inName != nullptr ? number : 99;
+        entreeexterneex(cbPluginResourceFiles, block.get());
+        const int16_t error = block->shortBlock.error;
+        const int64_t size = block->shortBlock.value3;
+        std::vector<std::string> texts = TakeResourceFileTexts(*block);
+        return std::make_tuple(error, size, texts);
+    };
+    const std::string root = fRoot.filename().string();
+    const auto [error, size, texts] = ask("Both");
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(size, 40);
+    EXPECT_EQ(texts, (std::vector<std::string>{root + "/Plugins/Both.bundle/Contents/Resources/fr.lproj/Localized.rsrc",
+                                               root + "/Plugins/Both.bundle/Contents/Resources/Both.rsrc"}));
+    // With an English one too, the English one comes before the others.
+    fs::create_directories(fRoot / "Plugins/Both.bundle/Contents/Resources/en.lproj");
+    std::ofstream(fRoot / "Plugins/Both.bundle/Contents/Resources/en.lproj/Localized.rsrc") << "x";
+    const auto [englishError, englishSize, english] = ask("Both");
+    ASSERT_EQ(english.size(), 2u);
+    EXPECT_EQ(english[0], root + "/Plugins/Both.bundle/Contents/Resources/en.lproj/Localized.rsrc");
+    for (const char* name : {"Bare", static_cast<const char*>(nullptr)}) {
+        const auto [noneError, noneSize, none] = ask(name);
+        EXPECT_EQ(noneError, -1);
+        EXPECT_EQ(noneSize, 0);
+        EXPECT_TRUE(none.empty());
+    }
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+    sResourceFilesDatabase = nullptr;
+}

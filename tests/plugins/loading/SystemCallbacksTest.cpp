@@ -16,9 +16,14 @@
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/V8ZEventQueue.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -67,6 +72,40 @@ void SysPostAndTakeEvent(V8ZTaskConcrete* inTask, IRefCountable*)
         sSysEventsSeen.push_back(std::to_string(taken.what) + ":" + std::to_string(taken.message) + ":" +
                                  std::to_string(taken.whereV));
     }
+}
+
+// The event a process handles lent to a plug-in (650, 678 for its own
+// number) and given back (651, once per lending); none outside an event or
+// for another process's number.
+std::vector<std::string> sSysLentEvents;
+void SysLendTheCurrentEvent(V8ZTaskConcrete* inTask, IRefCountable*)
+{
+    auto lend = [](int inSelector, int32_t inProcess) {
+        auto block = std::make_unique<parmex>();
+        block->object = block->object3 = block.get();
+        block->shortBlock.longValue = inProcess;
+        entreeexterneex(inSelector, block.get());
+        return block->object3;
+    };
+    auto give = [](void* inEvent) {
+        auto block = std::make_unique<parmex>();
+        block->object = inEvent;
+        entreeexterneex(cbReleaseEvent, block.get());
+        return std::to_string(block->shortBlock.error);
+    };
+    sSysLentEvents.push_back(lend(cbCurrentEvent, 0) == nullptr ? "none" : "lent");
+    VRefPtr<V8ZEvent> event = AdoptRef(new V8ZEvent(0, 6, 0x55));
+    {
+        V8ZEventInstaller installer(event.Get());
+        void* first = lend(cbCurrentEvent, 0);
+        void* second = lend(cbProcessEvent, inTask->GetNumber());
+        sSysLentEvents.push_back(first == event.Get() && second == event.Get() ? "both" : "other");
+        sSysLentEvents.push_back(lend(cbProcessEvent, inTask->GetNumber() + 1) == nullptr ? "none" : "lent");
+        sSysLentEvents.push_back(std::to_string(event->GetRefCount()));
+        for (void* given : {first, second, first, static_cast<void*>(&installer)})
+            sSysLentEvents.push_back(give(given));
+    }
+    sSysLentEvents.push_back(std::to_string(event->GetRefCount()));
 }
 
 // The progress of the process hidden, then shown again, as it saw it.
@@ -587,4 +626,89 @@ TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
     none.name[0] = 3;
     entreeexterne(cbPreferencesFile, &none);
     EXPECT_EQ(none.name[0], 0);
+}
+
+// The colour panel of 699 opens on the plug-in's colour under its title:
+// the chosen colour comes back in the same order of bytes, a cancel
+// answers 1 and leaves the colour.
+TEST(SystemCallbacks, TheColourPanelGivesTheChosenColourOrTheCancel)
+{
+    VScriptedAnswers::Get().Reset();
+    auto block = std::make_unique<parmex>();
+    block->shortBlock.longValue = 0x0000FF;   // red
+    const char16_t title[] = u"Pick";
+    std::memcpy(block->uniName, title, sizeof title);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(0x10, 0x20, 0x30)));
+    entreeexterneex(cbColorPicker, block.get());
+    EXPECT_EQ(block->shortBlock.error, 0);
+    EXPECT_EQ(block->shortBlock.longValue, 0x302010);
+    const std::vector<VScriptedQuestion> asked = VScriptedAnswers::Get().GetQuestions();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].fTitle.ToStdString(), "Pick");
+    EXPECT_EQ(asked[0].fDetail.ToStdString(), "#FF0000FF") << "opened on the plug-in's colour";
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kColor));
+    block->shortBlock.longValue = 0x123456;
+    entreeexterneex(cbColorPicker, block.get());
+    EXPECT_EQ(block->shortBlock.error, 1);
+    EXPECT_EQ(block->shortBlock.longValue, 0x123456);
+    VScriptedAnswers::Get().Reset();
+}
+
+// 675 converts bytes between character sets into the plug-in's buffer:
+// whole characters only, as many as the capacity holds; a character set
+// the toolbox does not know answers -1 and writes nothing.
+TEST(SystemCallbacks, BytesConvertBetweenCharacterSetsWithinTheCapacity)
+{
+    struct Case {
+        const char* fName;
+        std::string fSource;
+        CharSet fFrom, fTo;
+        int64_t fCapacity;
+        int16_t fError;
+        std::string fWritten;
+        int64_t fConsumed;
+    };
+    const Case cases[] = {
+        {"Mac Roman to UTF-8", "caf\x8E", VTC_MacOSAnsi, VTC_UTF_8, 16, 0, "caf\xC3\xA9", 4},
+        {"cut before a character that does not fit", "caf\x8E", VTC_MacOSAnsi, VTC_UTF_8, 4, 0, "caf", 3},
+        {"UTF-8 to Windows-1252", "\xC3\xA9t\xC3\xA9", VTC_UTF_8, VTC_Win32Ansi, 16, 0, "\xE9t\xE9", 3},
+        {"an unknown source set", "abc", CharSet(9999), VTC_UTF_8, 16, -1, "", 0},
+        {"an unknown target set", "abc", VTC_UTF_8, CharSet(9999), 16, -1, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        auto block = std::make_unique<parmex>();
+        std::string source = c.fSource;
+        char destination[32];
+        std::memset(destination, '#', sizeof destination);
+        block->object = source.data();
+        block->object2 = destination;
+        block->shortBlock.value1 = int64_t(source.size());
+        block->shortBlock.value2 = c.fFrom;
+        block->shortBlock.value3 = c.fCapacity;
+        block->shortBlock.value4 = c.fTo;
+        entreeexterneex(cbConvertCharSet, block.get());
+        EXPECT_EQ(block->shortBlock.error, c.fError);
+        EXPECT_EQ(block->shortBlock.value3, int64_t(c.fWritten.size()));
+        EXPECT_EQ(std::string(destination, c.fWritten.size()), c.fWritten);
+        EXPECT_EQ(destination[c.fWritten.size()], '#') << "nothing past what was written";
+        if (c.fError == 0)
+            EXPECT_EQ(block->shortBlock.value2, c.fConsumed);
+    }
+}
+
+TEST(SystemCallbacks, APluginBorrowsTheCurrentEventAndGivesItBack)
+{
+    ASSERT_TRUE(VTaskMgr::Get() != nullptr || VTaskMgr::Init());
+    sSysLentEvents.clear();
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&SysLendTheCurrentEvent, 0, VString("lend"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    // Two more references while lent twice (beside the test's and the
+    // process's); each lending given back once, a third give-back and a
+    // stranger refused; the test's reference alone at the end.
+    EXPECT_EQ(sSysLentEvents, (std::vector<std::string>{"none", "both", "none", "4", "0", "0", "-1", "-1", "1"}));
 }

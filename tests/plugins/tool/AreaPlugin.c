@@ -11,8 +11,12 @@
  * item 99 is chosen (items 61 and 62 start and end a full-screen run of
  * the area through 661). When asked to (AP_WatchVariables), it registers two
  * variable notifiers at the focusable question and logs each notification
- * with the ids it gives ("notify:11,12"). A second area command does
- * nothing at all.
+ * with the ids it gives ("notify:11,12"). It acknowledges a change of
+ * the current record (69, logged with the object index) and logs the save
+ * (70 with its flag); it keeps the table number of its last initialisation
+ * record, counts the idle calls of a mouse capture apart, and reports the
+ * interface version a test sets (0x1610 makes its areas capture the
+ * mouse). A second area command does nothing at all.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -26,6 +30,9 @@ static int sKeysTyped;
 static int sSynchronizeCount;
 static int sMoveCount;
 static char sLastMove[32];
+static int sCaptureIdleCount;
+static int sLastInitTable = -100;
+static int sInterfaceVersion = 0x1400;
 
 static void LogEvent(const char* inText)
 {
@@ -52,7 +59,20 @@ EIGHTZ_EXPORT void AP_ClearEventLog(void)
     sSynchronizeCount = 0;
     sMoveCount = 0;
     sLastMove[0] = 0;
+    sCaptureIdleCount = 0;
 }
+
+/* What 616 said of the last key down: "char:option,control,shift:code". */
+static char sLastKeyService[64];
+EIGHTZ_EXPORT const char* AP_GetLastKeyService(void) { return sLastKeyService; }
+
+/* The table number of the last initialisation record (-100 before any). */
+EIGHTZ_EXPORT int AP_GetLastInitTable(void) { return sLastInitTable; }
+/* The idle calls of a mouse capture (message 1) heard so far. */
+EIGHTZ_EXPORT int AP_GetCaptureIdleCount(void) { return sCaptureIdleCount; }
+/* The interface version the next client initialisation reports: 0x1610 and
+ * above make areas capture the mouse. */
+EIGHTZ_EXPORT void AP_SetInterfaceVersion(int inVersion) { sInterfaceVersion = inVersion; }
 
 static EightZCallbackProc sShortEntry;
 static EightZCallbackExProc sExtendedEntry;
@@ -274,7 +294,10 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
     char text[96];
     switch (ioEvent->what) {
         case areaIdle:
-            ++sIdleCount;
+            if (ioEvent->message == 1)
+                ++sCaptureIdleCount;
+            else
+                ++sIdleCount;
             return;
         case areaAdvancedInit: {
             const InitExternalStruct* init = (const InitExternalStruct*)(uintptr_t)ioEvent->message;
@@ -282,6 +305,8 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                      init != NULL ? (int)init->subMode : -1,
                      init != NULL && init->window == NULL ? "nowindow" : "window");
             LogEvent(text);
+            if (init != NULL)
+                sLastInitTable = init->table;
             ioEvent->modifiers = areaAnswerNoInit;
             *ioPrivate = 7;
             return;
@@ -291,18 +316,50 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
             ioEvent->message = areaAnswerFocusable;
             Watch(*ioPrivate);
             return;
+        case areaRecordChanged:
+            /* Acknowledged: the record the area shows is the current one. */
+            snprintf(text, sizeof text, "69:%u", (unsigned)ioEvent->when);
+            LogEvent(text);
+            ioEvent->modifiers = 1;
+            return;
+        case areaSave:
+            snprintf(text, sizeof text, "70:%u", (unsigned)ioEvent->when);
+            LogEvent(text);
+            return;
         case areaMouseDown:
             snprintf(text, sizeof text, "1:%d,%d", (int)ioEvent->whereH, (int)ioEvent->whereV);
             LogEvent(text);
             ioEvent->message = areaAnswerEvent;
+            /* Pressed with the option key, the area starts a drag (180)
+             * with its private value as the reference's extra value. */
+            if ((ioEvent->modifiers & 0x0800) != 0 && sShortEntry != NULL) {
+                parm drag;
+                memset(&drag, 0, sizeof drag);
+                drag.value3 = ioEvent->whereH;
+                drag.value4 = ioEvent->whereV;
+                drag.longValue = (int32_t)*ioPrivate;
+                sShortEntry(cbDragAndDrop, &drag);
+                snprintf(text, sizeof text, "180:%d", (int)drag.error);
+                LogEvent(text);
+            }
             return;
         case areaKeyDown:
         case areaKeyUp:
             snprintf(text, sizeof text, "%d:%u:%d", (int)ioEvent->what, (unsigned)(ioEvent->message >> 16),
                      (int)ioEvent->whereH);
             LogEvent(text);
-            if (ioEvent->what == areaKeyDown)
+            if (ioEvent->what == areaKeyDown) {
                 ++sKeysTyped;
+                if (sExtendedEntry != NULL) {
+                    parmex key;
+                    memset(&key, 0, sizeof key);
+                    sExtendedEntry(cbAreaKeyEvent, &key);
+                    snprintf(sLastKeyService, sizeof sLastKeyService, "%lld:%lld,%lld,%lld:%d:%lld",
+                             (long long)key.shortBlock.value1, (long long)key.shortBlock.value2,
+                             (long long)key.shortBlock.value3, (long long)key.shortBlock.value4,
+                             (int)key.shortBlock.longValue, (long long)key.shortBlock.flagA);
+                }
+            }
             return;
         case areaMouseMoved:
             /* Moves are counted and the last position kept, not logged. */
@@ -401,6 +458,30 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 memset(&block, 0, sizeof block);
                 sShortEntry(cbRequestFormRefresh, &block);
             }
+            /* Item 78 sets the area's option (718); item 79 asks for the web
+             * area "web", the area itself and "nothing" (653). */
+            if ((int64_t)ioEvent->message == 78 && sExtendedEntry != NULL) {
+                parmex block;
+                memset(&block, 0, sizeof block);
+                block.object = (void*)(intptr_t)*ioPrivate;
+                block.shortBlock.value1 = 5;
+                sExtendedEntry(cbAreaOption, &block);
+                snprintf(text, sizeof text, "718:%d", (int)block.shortBlock.error);
+                LogEvent(text);
+            }
+            if ((int64_t)ioEvent->message == 79 && sExtendedEntry != NULL) {
+                const char* names[] = {"web", "area", "nothing"};
+                for (int n = 0; n < 3; ++n) {
+                    parmex block;
+                    memset(&block, 0, sizeof block);
+                    for (size_t i = 0; names[n][i] != 0; ++i)
+                        block.uniName[i] = (uint16_t)names[n][i];
+                    sExtendedEntry(cbWebAreaReference, &block);
+                    snprintf(text, sizeof text, "653:%d:%s", (int)block.shortBlock.error,
+                             block.object != NULL ? "ref" : "none");
+                    LogEvent(text);
+                }
+            }
             /* Items 61 and 62 start and end a full-screen run of the area. */
             if (((int64_t)ioEvent->message == 61 || (int64_t)ioEvent->message == 62) && sExtendedEntry != NULL) {
                 parmex block;
@@ -469,7 +550,7 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
     switch (selector) {
         case PackMsgClientInit:
             /* The interface version of areas that draw with a native context. */
-            ((EightZInitBlock*)params)->pluginVersion = 0x1400;
+            ((EightZInitBlock*)params)->pluginVersion = sInterfaceVersion;
             sShortEntry = ((EightZInitBlock*)params)->entreeexterne;
             sExtendedEntry = ((EightZInitBlock*)params)->entreeexterneex;
             return;
