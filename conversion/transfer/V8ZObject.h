@@ -160,12 +160,34 @@ public:
     const VString& GetSourceName() const { return fSourceName; }
 
 protected:
+    // A save into inTarget went through under that number and name: the
+    // object now stands for the target's, and its payload is spent.
+    void _MarkSavedInto(V8ZDatabase* inTarget, int32_t inID, const VString& inName)
+    {
+        fID = inID;
+        fName = inName;
+        fDatabase = inTarget;
+        fWrittenInto = inTarget;
+        fPayload.Clear();
+        fSaved = true;
+    }
+    // The database a save wrote into, which an undo takes back (null when
+    // there is nothing to take back: the object is no longer saved then).
+    V8ZDatabase* _TakeWrittenInto()
+    {
+        V8ZDatabase* target = fSaved ? fWrittenInto : nullptr;
+        fSaved = false;
+        fWrittenInto = nullptr;
+        return target;
+    }
+
     VString fKind;
     int32_t fID = 0;
     int32_t fAttributes = 0;
     VString fName;
     VString fParentName;
     V8ZDatabase* fDatabase = nullptr;
+    V8ZDatabase* fWrittenInto = nullptr;   // where the last save wrote (not owned)
     VMoverPayload fPayload;
     V8ZObjectList* fDependencies = nullptr;
     ActionType fActionType = ActionType(mover_action::kCopy);

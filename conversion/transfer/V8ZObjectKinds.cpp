@@ -1644,22 +1644,16 @@ bool V8ZFilter::SaveData(V8ZDatabase* inTarget, bool, bool)
             filters->DeleteFilter(name);
         return false;
     }
-    fID = id;
-    fName = name;
-    fDatabase = target;
-    fWrittenInto = target;
-    fPayload.Clear();
-    fSaved = true;
+    _MarkSavedInto(target, id, name);
     return true;
 }
 
 bool V8ZFilter::UndoSave()
 {
-    if (!fSaved || fWrittenInto == nullptr)
+    V8ZDatabase* target = _TakeWrittenInto();
+    if (target == nullptr)
         return false;
-    VRefPtr<VFilterManager> filters = small_Filters(fWrittenInto);
-    fSaved = false;
-    fWrittenInto = nullptr;
+    VRefPtr<VFilterManager> filters = small_Filters(target);
     if (!filters)
         return false;
     filters->DeleteFilter(fName);
@@ -1742,22 +1736,16 @@ bool V8ZTip::SaveData(V8ZDatabase* inTarget, bool, bool)
     const int32_t number = tips->CreateOldTip(name, text, nullptr);
     if (number < 0)
         return false;
-    fID = number;
-    fName = name;
-    fDatabase = target;
-    fWrittenInto = target;
-    fPayload.Clear();
-    fSaved = true;
+    _MarkSavedInto(target, number, name);
     return true;
 }
 
 bool V8ZTip::UndoSave()
 {
-    if (!fSaved || fWrittenInto == nullptr)
+    V8ZDatabase* target = _TakeWrittenInto();
+    if (target == nullptr)
         return false;
-    VRefPtr<VTipsManager> tips = small_Tips(fWrittenInto);
-    fSaved = false;
-    fWrittenInto = nullptr;
+    VRefPtr<VTipsManager> tips = small_Tips(target);
     return tips && tips->RemoveOldTip(fID, nullptr);
 }
 
@@ -1989,12 +1977,7 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     const short number = target->FindTableNoByName(name);
     if (number <= 0)
         return false;
-    fID = number;
-    fName = name;
-    fDatabase = target;
-    fWrittenInto = target;
-    fPayload.Clear();
-    fSaved = true;
+    _MarkSavedInto(target, number, name);
     UpdateFieldInList(target, target->GetCritHandle(number));
     // The trigger's code goes into the new table's trigger.
     if (trigger != nullptr && fTriggerID != 0)
@@ -2240,12 +2223,7 @@ bool V8ZPict::SaveData(V8ZDatabase* inTarget, bool, bool)
         id = library.GetUniqueID();
     if (library.AddPicture(nullptr, id, name, picture, VPictureLibrary::kAddNewID) != VE_OK)
         return false;
-    fID = id;
-    fName = name;
-    fDatabase = target;
-    fWrittenInto = target;
-    fPayload.Clear();
-    fSaved = true;
+    _MarkSavedInto(target, id, name);
     return true;
 }
 
@@ -2382,12 +2360,7 @@ bool V8ZMBar::SaveData(V8ZDatabase* inTarget, bool, bool)
         return false;
     lock = nullptr;
     (void)ReloadMenuBars(target);
-    fID = number;
-    fName = name;
-    fDatabase = target;
-    fWrittenInto = target;
-    fPayload.Clear();
-    fSaved = true;
+    _MarkSavedInto(target, number, name);
     return true;
 }
 

@@ -138,7 +138,6 @@ public:
 
 private:
     int32_t fTriggerID = 0;
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // A choice list: its tree as a bag in the payload.
@@ -153,9 +152,6 @@ public:
     bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool IsList() const override { return true; }
-
-private:
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // A menu bar: the bar and the menus its items open, as the menu list packs
@@ -172,9 +168,6 @@ public:
     bool UndoSave() override;
     bool CanDisplayDependencies() const override { return true; }
     bool IsMenuBar() const override { return true; }
-
-private:
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // A form of a binary database: its list record, its stored document and
@@ -205,7 +198,6 @@ private:
     int32_t fTable = 0;
     int32_t fMethodID = 0;
     int32_t fMenuBar = 0;
-    V8ZDatabase* fWrittenInto = nullptr;
     int32_t fWrittenTable = 0;
     int32_t fWrittenMethod = 0;                      // the form method the save created, 0 none
     std::vector<V8ZObject*> fWrittenObjectMethods;   // the object methods and filters it saved
@@ -223,9 +215,6 @@ public:
     bool CheckPayload() const override;
     bool UndoSave() override;
     bool IsFilter() const override { return true; }
-
-private:
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 class V8ZFormat : public V8ZFilter {
@@ -250,7 +239,6 @@ public:
     bool IsStyleSheet() const override { return true; }
 
 private:
-    V8ZDatabase* fWrittenInto = nullptr;
     bool fUpdated = false;   // the save updated a sheet of the target: no undo
 };
 
@@ -266,9 +254,6 @@ public:
     bool CheckPayload() const override;
     bool UndoSave() override;
     bool IsPicture() const override { return true; }
-
-private:
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // A folder of the Explorer (a group of the group manager): its number and
@@ -362,9 +347,6 @@ public:
     bool CheckPayload() const override;
     bool UndoSave() override;
     bool IsTip() const override { return true; }
-
-private:
-    V8ZDatabase* fWrittenInto = nullptr;
 };
 
 // The names of a database's design objects of the kinds that can stand in

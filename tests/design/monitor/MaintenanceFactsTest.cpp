@@ -97,6 +97,21 @@ protected:
             EXPECT_TRUE(VTaskMgr::DeInit(5000));
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
+    // The watched database's web server, stopped, listening on 127.0.0.1
+    // at a port picked for it (outPort) once started.
+    VWebServer* MakeWebServer(int& outPort)
+    {
+        std::filesystem::create_directories(P("db/WebFolder"));
+        InitHostWebServer(fHost.Get(), VString(P("db").c_str()));
+        VWebServer* server = GetHostWebServer();
+        if (server == nullptr)
+            return nullptr;
+        outPort = nettest::PickFreePort();
+        server->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
+        server->GetSettings().SetListeningPortNumber(outPort);
+        server->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+        return server;
+    }
     // One cycle, so many milliseconds after the last.
     void Cycle(uint32_t inMs)
     {
@@ -252,17 +267,12 @@ TEST_F(MaintenanceFacts, StartingTheRequestLogStartsTheDebugLog)
 // database's web server runs; accepting web services starts that server.
 TEST_F(MaintenanceFacts, TheWebActionsActOnTheWatchedDatabasesWebServer)
 {
-    std::filesystem::create_directories(P("db/WebFolder"));
-    InitHostWebServer(fHost.Get(), VString(P("db").c_str()));
-    VWebServer* server = GetHostWebServer();
-    ASSERT_NE(server, nullptr);
     struct Closing {
         ~Closing() { CloseHostWebServer(); }
     } closing;
-    const int port = nettest::PickFreePort();
-    server->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
-    server->GetSettings().SetListeningPortNumber(port);
-    server->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+    int port = 0;
+    VWebServer* server = MakeWebServer(port);
+    ASSERT_NE(server, nullptr);
     IHTTPCacheManager* cache = GetHTTPServerComponent()->GetCacheManager();
     ASSERT_NE(cache, nullptr);
     cache->SetEnabled(true);
@@ -298,17 +308,12 @@ TEST_F(MaintenanceFacts, TheWebActionsActOnTheWatchedDatabasesWebServer)
 // this task's messages; nothing polls while the server is stopped.
 TEST_F(MaintenanceFacts, TheWebServerFactsFollowItsSignals)
 {
-    std::filesystem::create_directories(P("db/WebFolder"));
-    InitHostWebServer(fHost.Get(), VString(P("db").c_str()));
-    VWebServer* server = GetHostWebServer();
-    ASSERT_NE(server, nullptr);
     struct Closing {
         ~Closing() { CloseHostWebServer(); }
     } closing;
-    const int port = nettest::PickFreePort();
-    server->GetSettings().SetListeningIPAddress(VString("127.0.0.1"));
-    server->GetSettings().SetListeningPortNumber(port);
-    server->GetSettings().SetHTTPSPortNumber(nettest::PickFreePort());
+    int port = 0;
+    VWebServer* server = MakeWebServer(port);
+    ASSERT_NE(server, nullptr);
     auto take = [&] {
         (void)VTask::ExecuteMessages();
         Cycle(1500);
