@@ -49,6 +49,7 @@ namespace fs = std::filesystem;
 // The title of a paste's undo step.
 constexpr VUndoLayout::UndoSTRID kPasteUndoID = 4;
 constexpr VError kErrClipboardFile = MakeError(kCOMPONENT_TOOLBOX, 9);
+constexpr int kStaticPictureKind = 5;
 
 // The bytes of a file, none past the cap (false then, and for a file that
 // cannot be read).
@@ -343,9 +344,20 @@ bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelect
     (void)bag->SetString(VValueBag::StKey("form_json_filepath"), fFormFile.GetPath());
     (void)scrap.PutBag(VString(kLayoutScrapKindEditor), *bag);
     const bool copied = _CopyLayoutObjects(scrap, inSelectedOnly);
-    // A picture of what was copied, for other applications.
+    // A picture of what was copied, for other applications: a static
+    // picture copied alone gives its own picture, anything else a preview.
+    VJsonLayoutObject* alone = nullptr;
+    int selected = 0;
+    if (inSelectedOnly)
+        for (::LayoutObject* object = GetFirstObject(); object != nullptr && selected < 2;
+             object = object->GetNextObject())
+            if (object->IsSelected() && ++selected == 1)
+                alone = dynamic_cast<VJsonLayoutObject*>(object);
     VPicture picture;
-    if (copied && BuildPreview(inSelectedOnly, -1, false, true, nullptr, 0, picture))
+    if (copied && selected == 1 && alone != nullptr && alone->GetObjectKind() == kStaticPictureKind &&
+        alone->GetOwnPicture(picture))
+        (void)scrap.PutPicture(picture);
+    else if (copied && BuildPreview(inSelectedOnly, -1, false, true, nullptr, 0, picture))
         (void)scrap.PutPicture(picture);
     return copied;
 }
