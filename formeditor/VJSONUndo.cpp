@@ -356,6 +356,21 @@ VUndoCmd* VJSONUndo_NameObjectCmd::Run()
     return reverse;
 }
 
+VJSONUndo_VarNameCmd::VJSONUndo_VarNameCmd(VJsonLayoutObject* inObject) : fObject(inObject)
+{
+    if (fObject != nullptr)
+        fObject->GetVarName(fName);
+}
+
+VUndoCmd* VJSONUndo_VarNameCmd::Run()
+{
+    if (fObject == nullptr)
+        return nullptr;
+    auto* reverse = new VJSONUndo_VarNameCmd(fObject);
+    fObject->SetVarName(fName);
+    return reverse;
+}
+
 VJSONUndo_RenameForm::VJSONUndo_RenameForm(VJSONLayoutDocument* inDocument)
     : fDocument(inDocument), fName(inDocument->GetName())
 {}
