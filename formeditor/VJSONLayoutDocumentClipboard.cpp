@@ -35,6 +35,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VPictureValue.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -340,6 +341,10 @@ bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelect
     if (inScrap == nullptr)
         scrap.ClearAllData();
     VRefPtr<VValueBag> bag(new VValueBag(), false);
+    // The application's version and this running copy of it, as every
+    // transfer of design objects tells them.
+    (void)bag->SetLong(VValueBag::StKey("application_version"), kPluginApplicationVersion);
+    (void)bag->SetLong(VValueBag::StKey("application_system_id"), int32_t(::getpid()));
     (void)bag->SetString(VValueBag::StKey("source_database_uuid"), GetDatabaseIdentity());
     (void)bag->SetString(VValueBag::StKey("form_json_filepath"), fFormFile.GetPath());
     (void)scrap.PutBag(VString(kLayoutScrapKindEditor), *bag);
