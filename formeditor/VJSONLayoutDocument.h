@@ -125,7 +125,12 @@ public:
     VView* GetDocumentView() const { return fView; }
     void SetDocumentView(VView* inView) { fView = inView; }
     // How variables of the form are shown in the editor (0: their names).
-    uint16_t GetVarDrawingMode() const { return fVarDrawingMode; }
+    // A form drawn inside another (its inherited form, a subform's form)
+    // shows them as the form that holds it does.
+    uint16_t GetVarDrawingMode() const
+    {
+        return fParentDocument != nullptr ? fParentDocument->GetVarDrawingMode() : fVarDrawingMode;
+    }
     void SetVarDrawingMode(uint16_t inMode) { fVarDrawingMode = inMode; }
     // The language context of the editor's process (not owned): the
     // references of texts shown with their values are evaluated in it.

@@ -834,6 +834,10 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     ASSERT_NE(subform->GetLoadedForm(), nullptr);
     EXPECT_EQ(subform->GetLoadedForm()->GetParentDocument(), fDocument.get());
     EXPECT_NE(drawn.GetLog().find("vInner"), std::string::npos) << drawn.GetLog();
+    // The inner form shows its variables as the host's editor asks.
+    fDocument->SetVarDrawingMode(2);
+    EXPECT_EQ(subform->GetLoadedForm()->GetVarDrawingMode(), 2);
+    fDocument->SetVarDrawingMode(0);
     short w = 0, h = 0;
     subform->BestSize(w, h);
     EXPECT_EQ(w, 95);   // the inner form's right edge
