@@ -400,6 +400,8 @@ public:
     // end selected in front, as one undo step. False when none is selected
     // or the document is read-only.
     static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 20, kEntryOrderUndoID = 11;
+    // The property of the selected objects' group name.
+    static constexpr ::LayoutObject::ObjectProperty kGroupNameProperty = 206;
     bool DuplicateObjects(short inOffset);
     // Named groups of the current page, each one undo step. Group: with
     // one group selected, the selected objects of no group join it;
@@ -416,6 +418,10 @@ public:
     // name; a taken name gets a number in place of its trailing digits.
     // True when the name came out as given.
     bool MakeUniqueGroupName(VString& ioName, std::vector<VString>* inNames) const;
+    // Renames a group of the current page to the name made free, one undo
+    // step; ioName gives the name taken, or the kept one when refused (an
+    // empty name, a locked form).
+    bool RenameNamedSelection(VLayoutNamedSelection* inGroup, VString& ioName);
     // The selected objects (into groups and containers) lose their
     // methods: a standard method file goes with its reference, another
     // object method file when the delete-or-keep answer says so; one undo

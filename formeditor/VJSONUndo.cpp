@@ -371,6 +371,22 @@ VUndoCmd* VJSONUndo_VarNameCmd::Run()
     return reverse;
 }
 
+VJSONUndo_RenameNamedSelection::VJSONUndo_RenameNamedSelection(VLayoutNamedSelectionMgr::Group inGroup)
+    : fGroup(std::move(inGroup))
+{
+    if (fGroup)
+        fName = fGroup->GetName();
+}
+
+VUndoCmd* VJSONUndo_RenameNamedSelection::Run()
+{
+    if (!fGroup)
+        return nullptr;
+    auto* reverse = new VJSONUndo_RenameNamedSelection(fGroup);
+    fGroup->SetName(fName);
+    return reverse;
+}
+
 VJSONUndo_RenameForm::VJSONUndo_RenameForm(VJSONLayoutDocument* inDocument)
     : fDocument(inDocument), fName(inDocument->GetName())
 {}

@@ -755,3 +755,45 @@ TEST(EditorCommands, DuplicatedGroupsKeepTheirCopiesTogether)
         EXPECT_EQ(form.fEditor->GetNamedSelections()->GetCount(), 2u);
     }
 }
+
+// The group-name row of the property list renames the selection's group to
+// a free name, one undo step; an empty name or a selection outside one
+// group is refused.
+TEST(EditorCommands, TheGroupNameRowRenamesTheGroupWithUndo)
+{
+    EditorForm form;
+    form.fEditor->SelectNamedSelection(VString("G"));
+    auto rename = [&](const char* inName, std::string& outShown) {
+        VJSONLayoutCommand command(VJSONLayoutDocument::kGroupNameProperty);
+        command.SetString(VString(inName), false);
+        bool refresh = false;
+        const bool changed = form.fEditor->SetProperty(VJSONLayoutDocument::kGroupNameProperty, &command, refresh);
+        outShown = command.GetString().ToStdString();
+        return changed;
+    };
+    std::string shown;
+    ASSERT_TRUE(rename("Pair", shown));
+    EXPECT_EQ(shown, "Pair");
+    EXPECT_EQ(form.Group("G"), nullptr);
+    EXPECT_EQ(Members(form.Group("Pair")), "BC");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+
+    ASSERT_TRUE(rename("A", shown)) << "an object's name";
+    EXPECT_EQ(shown, "A1");
+    EXPECT_NE(form.Group("A1"), nullptr);
+    EXPECT_FALSE(rename("", shown));
+    EXPECT_EQ(shown, "A1");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 2u);
+
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_NE(form.Group("Pair"), nullptr);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Members(form.Group("G")), "BC");
+    ASSERT_TRUE(form.fDocument.Redo());
+    EXPECT_NE(form.Group("Pair"), nullptr);
+
+    // A with the group: the selection is not one group's.
+    form.Object("A")->SelectObject(form.fEditor.get(), true);
+    EXPECT_FALSE(rename("Other", shown));
+    EXPECT_NE(form.Group("Pair"), nullptr);
+}
