@@ -827,6 +827,97 @@ int VJSONLayoutDocument::GetEntryOrderIndex(const ::LayoutObject* inObject, bool
     return fPages->GetEntryOrder(fCurrentPage).IndexOf(inObject);
 }
 
+bool VJSONLayoutDocument::SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter)
+{
+    VJSONLayoutEntryOrder* order = fPages && fEditable ? GetEntryOrder(-1) : nullptr;
+    if (order == nullptr || inObject == nullptr || !inObject->CanBeInEntryOrder() || inObject == inAfter)
+        return false;
+    StartUndoCommand(kEntryOrderUndoID);
+    AddUndoCommand(new VJSONUndo_EntryOrder(this));
+    if (!order->IsExplicit())
+        order->CreateFromZOrder(dynamic_cast<VJsonLayoutObject*>(GetFirstObject()));
+    order->SetObjectPos(inObject, inAfter);
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::RemoveObjectFromEntryOrder(VJsonLayoutObject* inObject)
+{
+    if (inObject == nullptr)
+        return false;
+    std::vector<VJsonLayoutObject*> one{inObject};
+    return _RemoveFromEntryOrder(one);
+}
+
+bool VJSONLayoutDocument::RemoveSelectedObjectFromEntryOrder()
+{
+    std::vector<VJsonLayoutObject*> selected;
+    VJsonLayoutObjectIterator it(GetFirstObject(), true, true, false);
+    for (::LayoutObject* o = it.GetCurrent(); o != nullptr; o = it.Advance())
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(o); json != nullptr && json->IsSelected())
+            selected.push_back(json);
+    return _RemoveFromEntryOrder(selected);
+}
+
+bool VJSONLayoutDocument::_RemoveFromEntryOrder(const std::vector<VJsonLayoutObject*>& inObjects)
+{
+    VJSONLayoutEntryOrder* order = fPages && fEditable ? GetEntryOrder(-1) : nullptr;
+    if (order == nullptr)
+        return false;
+    // Only listed objects leave: with an implicit order, every object that
+    // takes part is listed.
+    const bool any = std::any_of(inObjects.begin(), inObjects.end(), [&](VJsonLayoutObject* inObject) {
+        return order->IsExplicit() ? order->IndexOf(inObject) > 0 : inObject->CanBeInEntryOrder();
+    });
+    if (!any)
+        return false;
+    StartUndoCommand(kEntryOrderUndoID);
+    AddUndoCommand(new VJSONUndo_EntryOrder(this));
+    if (!order->IsExplicit())
+        order->CreateFromZOrder(dynamic_cast<VJsonLayoutObject*>(GetFirstObject()));
+    for (VJsonLayoutObject* object : inObjects)
+        (void)order->RemoveObject(object);
+    fDirty = true;
+    return true;
+}
+
+bool VJSONLayoutDocument::AutoReOrder(int inPage, bool inSelectedOnly)
+{
+    VJSONLayoutEntryOrder* order = fPages && fEditable ? GetEntryOrder(inPage) : nullptr;
+    if (order == nullptr)
+        return false;
+    const int page = inPage == -1 ? fCurrentPage : inPage;
+    auto* first = dynamic_cast<VJsonLayoutObject*>(GetFirstOfPage(page));
+    // A step is recorded only when the order changed.
+    const int current = fCurrentPage;
+    fCurrentPage = page;
+    auto record = std::make_unique<VJSONUndo_EntryOrder>(this);
+    fCurrentPage = current;
+    const VJSONLayoutEntryOrder before = *order;
+    if (!order->IsExplicit())
+        order->CreateFromZOrder(first);
+    if (!order->AutoReOrder(first, inSelectedOnly)) {
+        *order = before;
+        return false;
+    }
+    StartUndoCommand(kEntryOrderUndoID);
+    AddUndoCommand(record.release());
+    fDirty = true;
+    return true;
+}
+
+void VJSONLayoutDocument::EndEditEntryOrder()
+{
+    VJSONLayoutEntryOrder* order = fPages ? GetEntryOrder(-1) : nullptr;
+    if (order == nullptr)
+        return;
+    if (order->IsAutomatic() && order->GetChanges() == 0) {
+        order->Reset();
+        return;
+    }
+    order->UpdateJSON();
+}
+
 // ---- Methods
 
 bool VJSONLayoutDocument::ResolveFormPath(const VString& inRelativePath, VFilePath& outPath) const

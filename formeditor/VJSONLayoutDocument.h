@@ -125,7 +125,12 @@ public:
     VView* GetDocumentView() const { return fView; }
     void SetDocumentView(VView* inView) { fView = inView; }
     // How variables of the form are shown in the editor (0: their names).
-    uint16_t GetVarDrawingMode() const { return fVarDrawingMode; }
+    // A form drawn inside another (its inherited form, a subform's form)
+    // shows them as the form that holds it does.
+    uint16_t GetVarDrawingMode() const
+    {
+        return fParentDocument != nullptr ? fParentDocument->GetVarDrawingMode() : fVarDrawingMode;
+    }
     void SetVarDrawingMode(uint16_t inMode) { fVarDrawingMode = inMode; }
     // The language context of the editor's process (not owned): the
     // references of texts shown with their values are evaluated in it.
@@ -190,6 +195,9 @@ public:
     // Renames the form in its list (without an editor, no alert); true when
     // the list now gives exactly that name, or when there is no list.
     bool _SetFormName(const VString& inName);
+    // Renames the form and follows it to its new file; an empty name, or
+    // one the list refuses, changes nothing (false).
+    bool SetName(const VString& inName);
     // False when the form is not listed, the name is empty or another
     // form's, or the list refused it (no lock, the folder could not move).
     bool UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName, bool inNoAlert);
@@ -391,7 +399,9 @@ public:
     // (above) the form is moved back to its left (top) edge. The copies
     // end selected in front, as one undo step. False when none is selected
     // or the document is read-only.
-    static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 9;
+    static constexpr VUndoLayout::UndoSTRID kDuplicateUndoID = 9, kEntryOrderUndoID = 11;
+    // The property of the selected objects' group name.
+    static constexpr ::LayoutObject::ObjectProperty kGroupNameProperty = 206;
     bool DuplicateObjects(short inOffset);
     // Named groups of the current page, each one undo step. Group: with
     // one group selected, the selected objects of no group join it;
@@ -408,6 +418,10 @@ public:
     // name; a taken name gets a number in place of its trailing digits.
     // True when the name came out as given.
     bool MakeUniqueGroupName(VString& ioName, std::vector<VString>* inNames) const;
+    // Renames a group of the current page to the name made free, one undo
+    // step; ioName gives the name taken, or the kept one when refused (an
+    // empty name, a locked form).
+    bool RenameNamedSelection(VLayoutNamedSelection* inGroup, VString& ioName);
     // The selected objects (into groups and containers) lose their
     // methods: a standard method file goes with its reference, another
     // object method file when the delete-or-keep answer says so; one undo
@@ -490,6 +504,20 @@ public:
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
     // 1-based position, 0 when the object is not in it.
     int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inMasterVisible, bool inUnused) const;
+    // Editing the current page's order, each change one undo step that
+    // gives the order back. The order is made explicit from the z-order
+    // first when the page had none. Moving puts inObject right after
+    // inAfter (first when inAfter is null); an object that takes no part
+    // is refused. True when the order changed.
+    bool SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter);
+    bool RemoveObjectFromEntryOrder(VJsonLayoutObject* inObject);
+    bool RemoveSelectedObjectFromEntryOrder();
+    // Orders the page's objects (the selected ones only) by their place.
+    bool AutoReOrder(int inPage, bool inSelectedOnly);
+    // At the end of a session of the entry-order tool: an order made
+    // explicit from the z-order and changed no further goes back to
+    // implicit; otherwise the order is written to the page.
+    void EndEditEntryOrder();
 
     // ---- Geometry stamp, dirty mark
     // Something of the objects' geometry changed: what watches the stamp
@@ -636,6 +664,7 @@ private:
     // objects it holds are dealt with like its own.
     void _DeleteMethodFilesOfDeleted(::LayoutObject* inObject, int inPage, UserActionRequestCtx& ioContext,
                                      bool inTopLevel);
+    bool _RemoveFromEntryOrder(const std::vector<VJsonLayoutObject*>& inObjects);
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
     // The method rule of a pasted object: its name made free, its method

@@ -35,6 +35,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VPictureValue.h"
+#include "plugins/V8ZPluginCalls.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -49,6 +50,7 @@ namespace fs = std::filesystem;
 // The title of a paste's undo step.
 constexpr VUndoLayout::UndoSTRID kPasteUndoID = 4;
 constexpr VError kErrClipboardFile = MakeError(kCOMPONENT_TOOLBOX, 9);
+constexpr int kStaticPictureKind = 5;
 
 // The bytes of a file, none past the cap (false then, and for a file that
 // cannot be read).
@@ -339,13 +341,28 @@ bool VJSONLayoutDocument::CopyLayoutObjectToScrap(VScrap* inScrap, bool inSelect
     if (inScrap == nullptr)
         scrap.ClearAllData();
     VRefPtr<VValueBag> bag(new VValueBag(), false);
+    // The application's version and this running copy of it, as every
+    // transfer of design objects tells them.
+    (void)bag->SetLong(VValueBag::StKey("application_version"), kPluginApplicationVersion);
+    (void)bag->SetLong(VValueBag::StKey("application_system_id"), int32_t(::getpid()));
     (void)bag->SetString(VValueBag::StKey("source_database_uuid"), GetDatabaseIdentity());
     (void)bag->SetString(VValueBag::StKey("form_json_filepath"), fFormFile.GetPath());
     (void)scrap.PutBag(VString(kLayoutScrapKindEditor), *bag);
     const bool copied = _CopyLayoutObjects(scrap, inSelectedOnly);
-    // A picture of what was copied, for other applications.
+    // A picture of what was copied, for other applications: a static
+    // picture copied alone gives its own picture, anything else a preview.
+    VJsonLayoutObject* alone = nullptr;
+    int selected = 0;
+    if (inSelectedOnly)
+        for (::LayoutObject* object = GetFirstObject(); object != nullptr && selected < 2;
+             object = object->GetNextObject())
+            if (object->IsSelected() && ++selected == 1)
+                alone = dynamic_cast<VJsonLayoutObject*>(object);
     VPicture picture;
-    if (copied && BuildPreview(inSelectedOnly, -1, false, true, nullptr, 0, picture))
+    if (copied && selected == 1 && alone != nullptr && alone->GetObjectKind() == kStaticPictureKind &&
+        alone->GetOwnPicture(picture))
+        (void)scrap.PutPicture(picture);
+    else if (copied && BuildPreview(inSelectedOnly, -1, false, true, nullptr, 0, picture))
         (void)scrap.PutPicture(picture);
     return copied;
 }

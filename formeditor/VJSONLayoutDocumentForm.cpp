@@ -120,6 +120,14 @@ bool VJSONLayoutDocument::_SetFormName(const VString& inName)
     return list->GetFormNameFromID(id, now) && now.EqualToStringRaw(inName);
 }
 
+bool VJSONLayoutDocument::SetName(const VString& inName)
+{
+    if (inName.IsEmpty() || !_SetFormName(inName))
+        return false;
+    FormNameChanged();
+    return true;
+}
+
 bool VJSONLayoutDocument::UpdateFormName(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName,
                                          bool inNoAlert)
 {

@@ -92,6 +92,28 @@ bool VJSONLayoutDocument::MakeUniqueGroupName(VString& ioName, std::vector<VStri
     return unchanged;
 }
 
+bool VJSONLayoutDocument::RenameNamedSelection(VLayoutNamedSelection* inGroup, VString& ioName)
+{
+    VLayoutNamedSelectionMgr* groups = fPages && fEditable ? GetNamedSelections(-1) : nullptr;
+    VLayoutNamedSelectionMgr::Group held;
+    if (groups != nullptr)
+        for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups())
+            if (group.get() == inGroup)
+                held = group;
+    if (!held || group_WithoutControls(ioName).IsEmpty()) {
+        ioName = inGroup != nullptr ? inGroup->GetName() : VString();
+        return false;
+    }
+    if (ioName.EqualToStringRaw(held->GetName()))
+        return true;
+    (void)MakeUniqueGroupName(ioName, nullptr);
+    StartUndoCommand(kGroupNameProperty);
+    AddUndoCommand(new VJSONUndo_RenameNamedSelection(held));
+    held->SetName(ioName);
+    fDirty = true;
+    return true;
+}
+
 bool VJSONLayoutDocument::Group()
 {
     VLayoutNamedSelectionMgr* groups = fPages && fEditable ? GetNamedSelections(-1) : nullptr;

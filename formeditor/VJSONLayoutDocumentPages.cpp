@@ -413,13 +413,54 @@ bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
     if (originals.empty())
         return false;
     fUndo.StartCmd(kDuplicateUndoID);
+    // A group selected as a whole gets a group of its copies, under a free
+    // name; copies of objects picked inside a group join that group. A
+    // group of one copy would break the rule that a group has two members
+    // or more: such a copy joins none.
+    VLayoutNamedSelectionMgr* groups = GetNamedSelections(fCurrentPage);
+    std::vector<std::pair<VLayoutNamedSelection*, std::shared_ptr<VLayoutNamedSelection>>> copiedGroups;
+    const bool grouped = std::any_of(originals.begin(), originals.end(), [](const VJsonLayoutObject* inObject) {
+        return inObject->GetNamedSelection() != nullptr;
+    });
+    // The groups as they were, recorded last so that the undo puts them
+    // back before it takes the copies away (a copy leaving the page leaves
+    // its group too).
+    std::unique_ptr<VJSONUndo_NamedSelectionManager> groupsBefore;
+    if (groups != nullptr && grouped) {
+        groupsBefore = std::make_unique<VJSONUndo_NamedSelectionManager>(this);
+        std::vector<VString> names;
+        for (const VLayoutNamedSelectionMgr::Group& group : groups->GetGroups()) {
+            if (!group->IsSelected() || group->IsInnerSelected())
+                continue;
+            const auto selectedMembers =
+                std::count_if(group->GetMembers().begin(), group->GetMembers().end(),
+                              [](const VJsonLayoutObject* inMember) { return inMember->IsSelected(); });
+            if (selectedMembers < 2)
+                continue;
+            VString name = group->GetName();
+            (void)MakeUniqueGroupName(name, &names);
+            names.push_back(name);
+            auto copied = std::make_shared<VLayoutNamedSelection>(name);
+            copied->SetLayer(group->GetLayer());
+            copiedGroups.emplace_back(group.get(), std::move(copied));
+        }
+    }
     UserActionRequestCtx context;
     context.fOfferApplyToAll = originals.size() > 1;
     for (VJsonLayoutObject* original : originals) {
         VError err = VE_OK;
+        VLayoutNamedSelection* sourceGroup = original->GetNamedSelection();
         VJsonLayoutObject* copy = original->Duplicate(true, context, &err);
         if (copy == nullptr)
             continue;
+        if (sourceGroup != nullptr) {
+            auto it = std::find_if(copiedGroups.begin(), copiedGroups.end(),
+                                   [&](const auto& inPair) { return inPair.first == sourceGroup; });
+            if (it != copiedGroups.end())
+                it->second->Add(copy);
+            else if (sourceGroup->IsInnerSelected())
+                sourceGroup->Add(copy);
+        }
         if (fDupCopy == nullptr) {
             fDupCopy = copy;
             fDupSourceLeft = original->GetBounds().left;
@@ -434,6 +475,18 @@ bool VJSONLayoutDocument::DuplicateObjects(short inOffset)
         original->DeselectObject();
         copy->SelectObject(nullptr, true);
     }
+    for (auto& [source, copied] : copiedGroups) {
+        source->SetSelected(false);
+        if (copied->GetMembers().size() < 2) {
+            copied->RemoveAll(false);
+            continue;
+        }
+        copied->SetSelected(true);
+        (void)copied->ComputeBounds();
+        groups->Add(copied);
+    }
+    if (groupsBefore)
+        fUndo.AddCmd(groupsBefore.release());
     TouchGeometryStamp();
     fDirty = true;
     return true;

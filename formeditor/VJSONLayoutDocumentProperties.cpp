@@ -269,8 +269,7 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
     if (inID == kFormName) {
         const VString* name = ioCommand->GetJSONValue().GetStringPtr();
         outRefreshList = true;
-        if (name != nullptr && _SetFormName(*name)) {
-            FormNameChanged();
+        if (name != nullptr && SetName(*name)) {
             fDirty = true;
             return true;
         }

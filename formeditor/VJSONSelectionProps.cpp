@@ -288,6 +288,28 @@ bool VJSONSelectionProps::SetProperty(VJSONLayoutDocument& ioDocument, Prop inID
         return renamed;
     }
 
+    if (inID == VJSONLayoutDocument::kGroupNameProperty) {
+        // The name of the one group the selection belongs to.
+        VLayoutNamedSelection* group = nullptr;
+        bool several = false;
+        SelPropForEachSelected(ioDocument, [&](VJsonLayoutObject& ioObject) {
+            VLayoutNamedSelection* own = ioObject.GetNamedSelection();
+            several = several || own == nullptr || (group != nullptr && own != group);
+            group = own;
+            return true;
+        });
+        if (group == nullptr || several)
+            return false;
+        const VString oldName = group->GetName();
+        VString name = ioCommand->GetString();
+        const bool renamed = ioDocument.RenameNamedSelection(group, name);
+        ioCommand->SetString(name, true);
+        if (!renamed)
+            ioCommand->SetError(1);
+        outRefreshList = true;
+        return renamed && !oldName.EqualToStringRaw(name);
+    }
+
     const bool opened = SelPropBuildUndo(ioDocument, inID);
     // With several objects, a block answers a coordinate through its
     // master alone; its members follow the block.

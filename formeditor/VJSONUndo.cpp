@@ -356,6 +356,37 @@ VUndoCmd* VJSONUndo_NameObjectCmd::Run()
     return reverse;
 }
 
+VJSONUndo_VarNameCmd::VJSONUndo_VarNameCmd(VJsonLayoutObject* inObject) : fObject(inObject)
+{
+    if (fObject != nullptr)
+        fObject->GetVarName(fName);
+}
+
+VUndoCmd* VJSONUndo_VarNameCmd::Run()
+{
+    if (fObject == nullptr)
+        return nullptr;
+    auto* reverse = new VJSONUndo_VarNameCmd(fObject);
+    fObject->SetVarName(fName);
+    return reverse;
+}
+
+VJSONUndo_RenameNamedSelection::VJSONUndo_RenameNamedSelection(VLayoutNamedSelectionMgr::Group inGroup)
+    : fGroup(std::move(inGroup))
+{
+    if (fGroup)
+        fName = fGroup->GetName();
+}
+
+VUndoCmd* VJSONUndo_RenameNamedSelection::Run()
+{
+    if (!fGroup)
+        return nullptr;
+    auto* reverse = new VJSONUndo_RenameNamedSelection(fGroup);
+    fGroup->SetName(fName);
+    return reverse;
+}
+
 VJSONUndo_RenameForm::VJSONUndo_RenameForm(VJSONLayoutDocument* inDocument)
     : fDocument(inDocument), fName(inDocument->GetName())
 {}

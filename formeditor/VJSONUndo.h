@@ -252,6 +252,30 @@ private:
     VString fName;
 };
 
+// An object's variable name (its data source) as it was; run, the object
+// takes it back, and the reverse keeps the name it had.
+class VJSONUndo_VarNameCmd : public VUndoCmd {
+public:
+    explicit VJSONUndo_VarNameCmd(VJsonLayoutObject* inObject);
+    VUndoCmd* Run() override;
+
+private:
+    VJsonLayoutObject* fObject;
+    VString fName;
+};
+
+// A named group's name as it was; run, the group takes it back, and the
+// reverse keeps the name it had.
+class VJSONUndo_RenameNamedSelection : public VUndoCmd {
+public:
+    explicit VJSONUndo_RenameNamedSelection(VLayoutNamedSelectionMgr::Group inGroup);
+    VUndoCmd* Run() override;
+
+private:
+    VLayoutNamedSelectionMgr::Group fGroup;
+    VString fName;
+};
+
 // The form's name as it was; run, the form is renamed back in its list.
 class VJSONUndo_RenameForm : public VUndoCmd {
 public:

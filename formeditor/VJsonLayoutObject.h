@@ -298,6 +298,9 @@ public:
     virtual void GetListExternalDependencies(std::vector<VString>&) const {}
     // The list GetListExternalDependencies gave, with new paths.
     virtual void UpdateExternalDependencies(const std::vector<VString>&) {}
+    // The picture the object shows as its own, which a copy of the object
+    // alone puts on the pasteboard (false: none, a preview serves).
+    virtual bool GetOwnPicture(VPicture&) const { return false; }
     // Drops on the object (none accepted here): whether the pasteboard's
     // content may be dropped at the point (form coordinates), with the
     // alternate key down or not, and the drop itself (true when something

@@ -449,6 +449,9 @@ void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
     CloseEdit(true);
     if (inTool == kTool_EntryOrder)
         DeselectObjects(nullptr);
+    // The order the session of the entry-order tool leaves goes to the page.
+    if (fDocument != nullptr && fTool == kTool_EntryOrder)
+        fDocument->EndEditEntryOrder();
     fTool = inTool;
     if (inPermanent)
         fPermanentTool = inTool;
@@ -457,65 +460,28 @@ void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
 
 // ---- Entry order
 
-namespace {
-
-// The page's entry order, made explicit from the z-order when the page
-// had none (the order the user sees is kept).
-VJSONLayoutEntryOrder* ExplicitEntryOrder(VJSONLayoutDocument& ioDocument)
-{
-    VJSONLayoutEntryOrder* order = ioDocument.GetPageList() != nullptr ? ioDocument.GetEntryOrder(-1) : nullptr;
-    if (order != nullptr && !order->IsExplicit())
-        order->CreateFromZOrder(dynamic_cast<VJsonLayoutObject*>(ioDocument.GetFirstObject()));
-    return order;
-}
-
-}   // namespace
-
 void LayoutEditor_JSONForm::SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter)
 {
-    if (fDocument == nullptr || IsLocked() || inObject == nullptr || !inObject->CanBeInEntryOrder())
+    if (fDocument == nullptr || IsLocked())
         return;
-    fDocument->StartUndoCommand(11);
-    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
-    if (VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument)) {
-        order->SetObjectPos(inObject, inAfter);
-        fDocument->SetDirty(true);
-    }
-    RedrawContent(false);
+    if (fDocument->SetObjectPosInEntryOrder(inObject, inAfter))
+        RedrawContent(false);
 }
 
 void LayoutEditor_JSONForm::RemoveFromEntryOrder(VJsonLayoutObject* inObject)
 {
-    if (fDocument == nullptr || IsLocked() || inObject == nullptr)
+    if (fDocument == nullptr || IsLocked())
         return;
-    fDocument->StartUndoCommand(11);
-    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
-    if (VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument))
-        if (order->RemoveObject(inObject))
-            fDocument->SetDirty(true);
-    RedrawContent(false);
+    if (fDocument->RemoveObjectFromEntryOrder(inObject))
+        RedrawContent(false);
 }
 
 void LayoutEditor_JSONForm::ReorderSelectedEntries(bool inRemove)
 {
     if (fDocument == nullptr || IsLocked() || CountSelectedObjects() == 0)
         return;
-    fDocument->StartUndoCommand(11);
-    fDocument->AddUndoCommand(new VJSONUndo_EntryOrder(fDocument));
-    VJSONLayoutEntryOrder* order = ExplicitEntryOrder(*fDocument);
-    if (order == nullptr)
-        return;
-    bool changed = false;
-    if (inRemove) {
-        for (::LayoutObject* o = fDocument->GetFirstObject(); o != nullptr; o = o->GetNextObject())
-            if (o->IsSelected())
-                changed = order->RemoveObject(dynamic_cast<VJsonLayoutObject*>(o)) || changed;
-    } else {
-        changed = order->AutoReOrder(dynamic_cast<VJsonLayoutObject*>(fDocument->GetFirstObject()), true);
-    }
-    if (changed)
-        fDocument->SetDirty(true);
-    RedrawContent(false);
+    if (inRemove ? fDocument->RemoveSelectedObjectFromEntryOrder() : fDocument->AutoReOrder(-1, true))
+        RedrawContent(false);
 }
 
 // ---- Mouse

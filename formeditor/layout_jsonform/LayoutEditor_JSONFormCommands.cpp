@@ -781,14 +781,10 @@ bool LayoutEditor_JSONForm::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdatePr
         case Code("foEO"): {
             const bool entering = fTool != kTool_EntryOrder;
             SetCurrentTool(entering ? kTool_EntryOrder : kTool_Arrow, true);
-            if (entering) {
+            if (entering)
                 DeselectObjects(nullptr);
-            } else {
-                // The order set by hand is written back to the page.
-                if (VJSONLayoutEntryOrder* order = fDocument->GetEntryOrder(-1))
-                    order->UpdateJSON();
+            else
                 SetDirty(true);
-            }
             UpdateMenusAndTools();
             RedrawContent(false);
             return true;

@@ -131,8 +131,7 @@ void LayoutEditor_JSONForm::DuplicateMany(unsigned char)
             });
         VString source;
         if (!stopped && numbering && NumberedDataSource(*fDocument, *original, source)) {
-            if (VJSONUndo_JSONProp* record = original->CreateUndoCommand(kDataSource))
-                (void)fDocument->GetUndoLayout().AddCmd(record);
+            (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_VarNameCmd(original));
             MakeNewName(source, 1);
             original->SetFormula(0, source);
         }
@@ -178,8 +177,7 @@ bool LayoutEditor_JSONForm::RenameVariables()
         VString source;
         if (!NumberedDataSource(*fDocument, *named[k], source))
             continue;
-        if (VJSONUndo_JSONProp* record = named[k]->CreateUndoCommand(kDataSource))
-            (void)fDocument->GetUndoLayout().AddCmd(record);
+        (void)fDocument->GetUndoLayout().AddCmd(new VJSONUndo_VarNameCmd(named[k]));
         source.AppendString(
             VString(std::to_string(RenameVariablesDelegate::NumberOf(first, increment, int(k))).c_str()));
         named[k]->SetFormula(0, source);

@@ -223,6 +223,15 @@ void VJsonWidgetStaticPicture::DrawObject(VGraphicContext& ioContext, const ILay
     DrawDragHilite(ioContext, inEditor, rect);
 }
 
+bool VJsonWidgetStaticPicture::GetOwnPicture(VPicture& outPicture) const
+{
+    const V8ZPictureProxy* proxy = UpdatePictureProxy();
+    if (proxy == nullptr || proxy->GetPicture().IsPictEmpty())
+        return false;
+    outPicture = proxy->GetPicture();
+    return true;
+}
+
 void VJsonWidgetStaticPicture::BestSize(short& outWidth, short& outHeight) const
 {
     outWidth = outHeight = 0;

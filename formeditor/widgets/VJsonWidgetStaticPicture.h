@@ -37,6 +37,8 @@ public:
     bool HandleDrop(const VScrap& inScrap, Point inWhere) override;
     void GetListExternalDependencies(std::vector<VString>& ioList) const override;
     void UpdateExternalDependencies(const std::vector<VString>& inList) override;
+    // The picture of its file, read again when the reference is out of date.
+    bool GetOwnPicture(VPicture& outPicture) const override;
 
     // The picture named by a picture reference URL (made a path of the
     // form) or by a path as it stands; nothing changes when the URL has no

@@ -25,6 +25,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VLayoutClipboard.h"
 #include "formeditor/widgets/VJsonWidgetStaticPicture.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
 #include "platform/gui/VFrame.h"
@@ -771,6 +772,41 @@ void PutDraggedForm(VScrap& ioScrap, int inTable, const char* inName)
 
 }   // namespace
 
+// Copied alone, a static picture puts its own picture on the pasteboard;
+// copied with another object, its picture is not what stands for them.
+TEST_F(FormFiles, ACopiedStaticPictureAloneGivesItsOwnPicture)
+{
+    WritePNG(Form() / "Images" / "p.png", 120, 80);
+    VJsonLayoutObject* made = nullptr;
+    const std::string text = R"({"type":"picture","picture":"Images/p.png","left":0,"top":0,"width":50,"height":40})";
+    VJSONValue json;
+    ASSERT_EQ(VJSONImporter::ParseUTF8(text.data(), text.size(), json), VE_OK);
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("Picture1"), json, fDocument.get(), made));
+    fDocument->AddObject(made);
+    TestButton* button = AddButton(R"({"type":"button","left":60,"top":0,"width":30,"height":20})", "Button1");
+    auto pngSize = [](const VScrap& inScrap) {
+        VString kind;
+        std::vector<uint8_t> bytes;
+        if (!inScrap.GetPictureData(kind, bytes) || bytes.size() < 24)
+            return std::string("no PNG");
+        auto word = [&](size_t inAt) {
+            return (uint32_t(bytes[inAt]) << 24) | (uint32_t(bytes[inAt + 1]) << 16) |
+                   (uint32_t(bytes[inAt + 2]) << 8) | uint32_t(bytes[inAt + 3]);
+        };
+        return std::to_string(word(16)) + "x" + std::to_string(word(20));
+    };
+    made->SelectObject(nullptr, true);
+    VScrap alone;
+    ASSERT_TRUE(fDocument->CopyLayoutObjectToScrap(&alone, true));
+    EXPECT_EQ(pngSize(alone), "120x80");
+
+    button->SelectObject(nullptr, true);
+    VScrap both;
+    ASSERT_TRUE(fDocument->CopyLayoutObjectToScrap(&both, true));
+    EXPECT_NE(pngSize(both), "120x80");
+    EXPECT_TRUE(both.IsDataAvailable(VString(kLayoutScrapKindObjectJSON)));
+}
+
 // A subform shows the project form it names, drawn from that form's own
 // document, and takes its size; it never loads the form it is in, nor a
 // form that would show that one again; a form dropped on it is its new
@@ -798,6 +834,10 @@ TEST_F(FormFiles, ASubformPreviewsItsFormAndNeverTheFormShowingIt)
     ASSERT_NE(subform->GetLoadedForm(), nullptr);
     EXPECT_EQ(subform->GetLoadedForm()->GetParentDocument(), fDocument.get());
     EXPECT_NE(drawn.GetLog().find("vInner"), std::string::npos) << drawn.GetLog();
+    // The inner form shows its variables as the host's editor asks.
+    fDocument->SetVarDrawingMode(2);
+    EXPECT_EQ(subform->GetLoadedForm()->GetVarDrawingMode(), 2);
+    fDocument->SetVarDrawingMode(0);
     short w = 0, h = 0;
     subform->BestSize(w, h);
     EXPECT_EQ(w, 95);   // the inner form's right edge

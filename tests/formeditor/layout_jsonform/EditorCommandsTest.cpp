@@ -746,3 +746,153 @@ TEST(EditorCommands, TheUndoAndRedoTitlesNameTheStep)
         EXPECT_EQ(titles.at(CodeOf("UNDO")), step.fTitle);
     }
 }
+
+namespace {
+
+std::string Members(const VLayoutNamedSelection* inGroup)
+{
+    std::string names;
+    if (inGroup != nullptr)
+        for (const VJsonLayoutObject* member : inGroup->GetMembers())
+            names += member->GetName().ToStdString();
+    return names;
+}
+
+}   // namespace
+
+// Group and ungroup from the menu commands, each one step undone and
+// redone; the group's name is made free.
+TEST(EditorCommands, GroupAndUngroupMakeAndUndoNamedGroups)
+{
+    EditorForm form;
+    form.Object("A")->SelectObject(form.fEditor.get(), true);
+    form.Object("U")->SelectObject(form.fEditor.get(), true);
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("oGrp"), 0, 0));
+    ASSERT_NE(form.Group("Group"), nullptr);
+    EXPECT_EQ(Members(form.Group("Group")), "UA");
+    EXPECT_TRUE(form.Group("Group")->IsSelected());
+    EXPECT_EQ(Members(form.Group("G")), "BC") << "the other group stays as it was";
+
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+    EXPECT_EQ(form.Group("Group"), nullptr);
+    EXPECT_EQ(form.Object("A")->GetNamedSelection(), nullptr);
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("REDO"), 0, 0));
+    EXPECT_EQ(Members(form.Group("Group")), "UA");
+
+    // Ungrouping G selected as a whole removes it; the undo brings it back
+    // with its members.
+    form.fEditor->DeselectObjects(nullptr);
+    form.fEditor->SelectNamedSelection(VString("G"));
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("oUng"), 0, 0));
+    EXPECT_EQ(form.Group("G"), nullptr);
+    EXPECT_EQ(form.Object("B")->GetNamedSelection(), nullptr);
+    ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+    EXPECT_EQ(Members(form.Group("G")), "BC");
+    EXPECT_EQ(form.Object("C")->GetNamedSelection(), form.Group("G"));
+}
+
+// Duplicating a group selected as a whole gives a group of the copies
+// under the next free name; a member picked inside its group has its copy
+// join that group. Undo takes the copies and the groups back.
+TEST(EditorCommands, DuplicatedGroupsKeepTheirCopiesTogether)
+{
+    {
+        SCOPED_TRACE("the group as a whole, twice");
+        EditorForm form;
+        form.fEditor->SelectNamedSelection(VString("G"));
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("DUPL"), 0, 0));
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), 6);
+        VLayoutNamedSelection* copies = form.Group("G1");
+        ASSERT_NE(copies, nullptr);
+        ASSERT_EQ(copies->GetMembers().size(), 2u);
+        EXPECT_TRUE(copies->IsSelected());
+        EXPECT_FALSE(form.Group("G")->IsSelected());
+        EXPECT_EQ(Members(form.Group("G")), "BC");
+        for (const VJsonLayoutObject* copy : copies->GetMembers()) {
+            EXPECT_TRUE(copy->IsSelected());
+            EXPECT_EQ(copy->GetNamedSelection(), copies);
+        }
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("DUPL"), 0, 0));
+        ASSERT_NE(form.Group("G2"), nullptr) << "the next free name";
+        EXPECT_EQ(form.Group("G2")->GetMembers().size(), 2u);
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), 8);
+
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+        EXPECT_EQ(form.Group("G2"), nullptr);
+        ASSERT_NE(form.Group("G1"), nullptr);
+        EXPECT_EQ(form.Group("G1")->GetMembers().size(), 2u);
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+        EXPECT_EQ(form.Group("G1"), nullptr);
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), 4);
+        EXPECT_EQ(Members(form.Group("G")), "BC");
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("REDO"), 0, 0));
+        EXPECT_EQ(form.Group("G1")->GetMembers().size(), 2u);
+        EXPECT_EQ(form.fDocument.CountPageObjects(1), 6);
+    }
+    {
+        SCOPED_TRACE("one member picked inside the group");
+        EditorForm form;
+        form.fEditor->SelectNamedSelection(VString("G"));
+        form.Click(140, 40, kModifier_Command);   // B alone inside G
+        ASSERT_EQ(form.Selected(), "B");
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("DUPL"), 0, 0));
+        auto* copy = static_cast<VJsonLayoutObject*>(form.fDocument.GetLastOfPage(1));
+        EXPECT_EQ(copy->GetNamedSelection(), form.Group("G"));
+        EXPECT_EQ(form.Group("G")->GetMembers().size(), 3u);
+        EXPECT_EQ(form.fEditor->GetNamedSelections()->GetCount(), 1u) << "no group of one copy";
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("UNDO"), 0, 0));
+        EXPECT_EQ(Members(form.Group("G")), "BC");
+    }
+    {
+        SCOPED_TRACE("a loose object with the group: only the group's copies are grouped");
+        EditorForm form;
+        form.fEditor->SelectNamedSelection(VString("G"));
+        form.Object("A")->SelectObject(form.fEditor.get(), true);
+        ASSERT_TRUE(form.fEditor->Handle8ZCommand(CodeOf("DUPL"), 0, 0));
+        ASSERT_NE(form.Group("G1"), nullptr);
+        EXPECT_EQ(form.Group("G1")->GetMembers().size(), 2u);
+        EXPECT_EQ(form.fEditor->GetNamedSelections()->GetCount(), 2u);
+    }
+}
+
+// The group-name row of the property list renames the selection's group to
+// a free name, one undo step; an empty name or a selection outside one
+// group is refused.
+TEST(EditorCommands, TheGroupNameRowRenamesTheGroupWithUndo)
+{
+    EditorForm form;
+    form.fEditor->SelectNamedSelection(VString("G"));
+    auto rename = [&](const char* inName, std::string& outShown) {
+        VJSONLayoutCommand command(VJSONLayoutDocument::kGroupNameProperty);
+        command.SetString(VString(inName), false);
+        bool refresh = false;
+        const bool changed = form.fEditor->SetProperty(VJSONLayoutDocument::kGroupNameProperty, &command, refresh);
+        outShown = command.GetString().ToStdString();
+        return changed;
+    };
+    std::string shown;
+    ASSERT_TRUE(rename("Pair", shown));
+    EXPECT_EQ(shown, "Pair");
+    EXPECT_EQ(form.Group("G"), nullptr);
+    EXPECT_EQ(Members(form.Group("Pair")), "BC");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 1u);
+
+    ASSERT_TRUE(rename("A", shown)) << "an object's name";
+    EXPECT_EQ(shown, "A1");
+    EXPECT_NE(form.Group("A1"), nullptr);
+    EXPECT_FALSE(rename("", shown));
+    EXPECT_EQ(shown, "A1");
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), 2u);
+
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_NE(form.Group("Pair"), nullptr);
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(Members(form.Group("G")), "BC");
+    ASSERT_TRUE(form.fDocument.Redo());
+    EXPECT_NE(form.Group("Pair"), nullptr);
+
+    // A with the group: the selection is not one group's.
+    form.Object("A")->SelectObject(form.fEditor.get(), true);
+    EXPECT_FALSE(rename("Other", shown));
+    EXPECT_NE(form.Group("Pair"), nullptr);
+}

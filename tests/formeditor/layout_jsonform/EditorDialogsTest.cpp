@@ -379,6 +379,11 @@ TEST_F(EditorDialogs, RenamedVariablesAreNumberedInARowAsOneUndoStep)
     EXPECT_EQ(form.fDocument.GetUndoLayout().CountUndoSteps(), 1u);
     ASSERT_TRUE(form.fDocument.Undo());
     EXPECT_EQ(sources(), "vA;vA+1;vB;");
+    // Redone, the numbers come back, and go again with the next undo.
+    ASSERT_TRUE(form.fDocument.Redo());
+    EXPECT_EQ(sources(), "vA5;vA+1;vB15;");
+    ASSERT_TRUE(form.fDocument.Undo());
+    EXPECT_EQ(sources(), "vA;vA+1;vB;");
     // Nothing to number: no dialog.
     form.fDocument.DeselectAll();
     form.Object("S")->SelectObject(nullptr, true);

@@ -161,3 +161,59 @@ TEST(EditorEntryOrder, ArrowsFollowTheExplicitOrderAndTheDrag)
     form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
     EXPECT_TRUE(ArrowLines(recording, "fill-path M175").empty());
 }
+
+// Left untouched by the tool, the page keeps its implicit order and saves
+// none; changed, the order is written to the page.
+TEST(EditorEntryOrder, AnUntouchedOrderStaysImplicitAfterTheTool)
+{
+    EntryOrderForm form;
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    EXPECT_FALSE(form.fDocument.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_EQ(form.fDocument.GetEntryOrder(-1)->GetStoredArray(), nullptr);
+
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    form.Drag(60, 32, 290, 32);
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    ASSERT_TRUE(form.fDocument.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_EQ(Order(form.fDocument), "PRQ");
+    ASSERT_NE(form.fDocument.GetEntryOrder(-1)->GetStoredArray(), nullptr);
+    EXPECT_EQ(form.fDocument.GetEntryOrder(-1)->GetStoredArray()->GetCount(), 3u);
+
+    // Ordering by place what is already in place records no step.
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    const size_t steps = form.fDocument.CountUndoSteps();
+    for (const char* name : {"P", "R"})
+        form.Object(name)->SelectObject(nullptr, true);
+    EXPECT_FALSE(form.fDocument.AutoReOrder(-1, true));
+    EXPECT_EQ(form.fDocument.CountUndoSteps(), steps);
+}
+
+// The document's entry-order operations: the page's implicit order made
+// explicit from the z-order at the first change, an object that takes no
+// part refused, each change one undo step.
+TEST(EditorEntryOrder, TheDocumentMovesAndRemovesEntriesWithUndo)
+{
+    EntryOrderForm form;
+    VJSONLayoutDocument& document = form.fDocument;
+    ASSERT_FALSE(document.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_FALSE(document.SetObjectPosInEntryOrder(form.Object("S"), form.Object("P"))) << "a rectangle";
+    EXPECT_FALSE(document.SetObjectPosInEntryOrder(form.Object("P"), form.Object("P")));
+    EXPECT_EQ(document.CountUndoSteps(), 0u);
+    ASSERT_TRUE(document.SetObjectPosInEntryOrder(form.Object("R"), form.Object("Q")));
+    EXPECT_EQ(Order(document), "PQR");
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("R"), false, false), 3);
+
+    for (const char* name : {"P", "S"})
+        form.Object(name)->SelectObject(nullptr, true);
+    ASSERT_TRUE(document.RemoveSelectedObjectFromEntryOrder());
+    EXPECT_EQ(Order(document), "QR");
+    EXPECT_FALSE(document.RemoveSelectedObjectFromEntryOrder()) << "nothing selected is listed any more";
+    EXPECT_EQ(document.CountUndoSteps(), 2u);
+
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(Order(document), "PQR");
+    ASSERT_TRUE(document.Undo());
+    EXPECT_FALSE(document.GetEntryOrder(-1)->IsExplicit()) << "implicit again";
+    ASSERT_TRUE(document.Redo());
+    EXPECT_EQ(Order(document), "PQR");
+}

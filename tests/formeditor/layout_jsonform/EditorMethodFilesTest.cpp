@@ -422,6 +422,32 @@ TEST_F(EditorMethodFiles, ResetOfCustomFilesAsksOnceForAllAndKeepsOrDeletesAsAns
     }
 }
 
+// The editor's Clear Object Methods: a standard file goes unasked, a
+// custom one as answered; one undo brings files and references back.
+TEST_F(EditorMethodFiles, ClearingObjectMethodsFromTheMenuIsOneUndoStep)
+{
+    WriteMethodTest(FormFolder("Source") / "ObjectMethods" / "Save.8zm", "// the standard one\n");
+    LayoutEditor_JSONForm& editor = Open("Source");
+    Object(editor, "Save")->PropSet_ObjectMethod(VString("ObjectMethods/Save.8zm"));
+    Object(editor, "Save")->SelectObject(&editor, true);
+    Object(editor, "Load")->SelectObject(&editor, true);
+    ScriptedQuestions questions;
+    questions.fAnswers.push_back({3, 1});   // keep, for all
+    const size_t steps = editor.GetDocument()->CountUndoSteps();
+    ASSERT_TRUE(
+        editor.Handle8ZCommand((uint32_t('o') << 24) | (uint32_t('C') << 16) | (uint32_t('l') << 8) | 'M', 0, 0));
+    EXPECT_EQ(questions.fMains.size(), 1u) << "only the custom file is asked about";
+    EXPECT_FALSE(fs::exists(FormFolder("Source") / "ObjectMethods" / "Save.8zm"));
+    EXPECT_EQ(ReadMethodTest(FormFolder("Source") / "ObjectMethods" / "Loader.8zm"), "// load\n");
+    EXPECT_EQ(MethodOf(Object(editor, "Save")), "");
+    EXPECT_EQ(MethodOf(Object(editor, "Load")), "");
+    EXPECT_EQ(editor.GetDocument()->CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(editor.GetDocument()->Undo());
+    EXPECT_EQ(ReadMethodTest(FormFolder("Source") / "ObjectMethods" / "Save.8zm"), "// the standard one\n");
+    EXPECT_EQ(MethodOf(Object(editor, "Save")), "ObjectMethods/Save.8zm");
+    EXPECT_EQ(MethodOf(Object(editor, "Load")), "ObjectMethods/Loader.8zm");
+}
+
 TEST_F(EditorMethodFiles, EditingAMethodCreatesOrReusesTheStandardFile)
 {
     LayoutEditor_JSONForm& editor = Open("Source");

@@ -5,6 +5,7 @@
 // and the method files are checked on disk. Bad references, unknown names
 // and properties, and paths leaving the form's folder are refused.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <array>
@@ -797,6 +798,17 @@ TEST_F(FormDocumentCommands, ACopiedButtonPastedIntoItsFormGetsANewNameAndItsOwn
     EXPECT_EQ(PageNames(*document), "B1,B2,T1,B3");
     EXPECT_EQ(ReadBytes(Method("B3.8zm")), kB1Method);
 
+    // The source: this application and database, and the form's file.
+    VValueBag source;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetBag(VString(kLayoutScrapKindEditor), source));
+    int32_t version = 0, system = 0;
+    EXPECT_TRUE(source.GetLong(VValueBag::StKey("application_version"), version));
+    EXPECT_EQ(version, 0x1900);
+    EXPECT_TRUE(source.GetLong(VValueBag::StKey("application_system_id"), system));
+    EXPECT_EQ(system, int32_t(::getpid()));
+    VString formFile;
+    EXPECT_TRUE(source.GetString(VValueBag::StKey("form_json_filepath"), formFile));
+    EXPECT_EQ(formFile.ToStdString(), FormFile().string());
     // A picture of the button for other applications.
     VString pictureKind;
     std::vector<uint8_t> picture;
