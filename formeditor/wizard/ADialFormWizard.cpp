@@ -1,4 +1,6 @@
 // The form wizard's dialog and its four sample kinds.
+#include "design/toolbox/VTreeMenu.h"
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/wizard/ADialFormWizard.h"
 
 #include <algorithm>
@@ -765,10 +767,23 @@ void AWizardPageScreen::_aInitWizard(bool inSettings)
             Dial8ZNewArrayString(fRecord, V("vMenuPopup"));
             Dial8ZSetArrayString(fRecord, V("vMenuPopup"), -1, wz_String(79, 3, "No menu bar"));
             Dial8ZSetArrayString(fRecord, V("vMenuPopup"), -1, V("-"));
+            // Then the database's menu bars, by name.
+            fMenuBars.clear();
+            fMenuBarNames.clear();
+            V8ZDatabase* database = GetTable() != nullptr ? GetTable()->GetDatabase() : nullptr;
+            VRefPtr<VMenuList> menus = AdoptRef(database != nullptr ? VMenuList::RetainMenuList(database) : nullptr);
+            if (VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager(); menus && manager != nullptr)
+                for (const VString& reference : menus->GetMenuBarReferences()) {
+                    VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetVTreeMenu(reference));
+                    if (bar && bar->Get8ZID() > 0) {
+                        fMenuBars.push_back(bar->Get8ZID());
+                        fMenuBarNames.push_back(bar->GetMenuDistantName());
+                    }
+                }
             const int16_t bar = fSample->aGetAssocMenuBar();
             int32_t current = 1;
             for (size_t i = 0; i < fMenuBars.size(); ++i) {
-                Dial8ZSetArrayString(fRecord, V("vMenuPopup"), -1, VString(std::to_string(fMenuBars[i]).c_str()));
+                Dial8ZSetArrayString(fRecord, V("vMenuPopup"), -1, fMenuBarNames[i]);
                 if (fMenuBars[i] == bar)
                     current = int32_t(i + 3);
             }

@@ -119,7 +119,9 @@ protected:
     void xRetreivePageMisc(const VString& inVariable) override;
     Pages GetPages() const override { return {3, 4, 5, {{0, 1}, {1, 3}, {2, 4}, {3, 5}}}; }
     VWordArray fWords;
+    // The database's menu bars: their numbers and names, in bar order.
     std::vector<int32_t> fMenuBars;
+    std::vector<VString> fMenuBarNames;
 };
 
 class AWizardListScreen : public ADialFormWizard {

@@ -11,7 +11,12 @@
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/IDBResourceStore.h"
+#include "database/V8ZUserLockManager.h"
 #include "database/VFormList.h"
+#include "platform/core/VJSONImporter.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/wizard/ADefaultForms.h"
@@ -517,6 +522,56 @@ TEST_F(WizardDialogs, ThePageWizardRewritesTheSampleAndItsFormIsSaved)
 // boxes and radio buttons leave in the header flags. A list never takes
 // front labels; unchecking the maximum width resets and disables the
 // strict width; the print kinds set their printing items from scratch.
+// The page screen's menu bar pop-up offers "no menu bar", a separator and
+// the database's menu bars by name; the bar chosen goes into the sample's
+// header and checks "bWithMenu", and unchecking it leaves no bar.
+TEST_F(WizardDialogs, ThePageScreenOffersTheDatabasesMenuBars)
+{
+    const int32_t emptyList = 0;
+    ASSERT_EQ(
+        fDatabase->GetFirstResourceStore()->AddResData(&emptyList, 4, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    {
+        VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fDatabase, false));
+        ASSERT_TRUE(lock);
+        VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase));
+        ASSERT_TRUE(list);
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        for (const auto& [id, name] : {std::pair{4, "Main"}, std::pair{7, "Reports"}}) {
+            const VString reference = manager->Command8Z_CreateMenu(VString());
+            VRefPtr<VTreeMenu> bar = AdoptRef(manager->GetVTreeMenu(reference));
+            ASSERT_TRUE(bar);
+            VJSONValue definition;
+            const std::string text = "{\"id\":" + std::to_string(id) + ",\"name\":\"" + name + "\",\"items\":[]}";
+            ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+            bar->LoadFromJSON(definition, true);
+            bar->SetName(VString(name));
+            list->AddMenuBarResource(reference, id);
+        }
+    }
+    WizardRun run(fDatabase, Table(kPeople), 1, wizard::kSamplePageScreen);
+    ASSERT_TRUE(run.wizard);
+    auto* wizard = dynamic_cast<AWizardPageScreen*>(run.wizard.get());
+    ASSERT_NE(wizard, nullptr);
+    WizardUser user;
+    std::vector<VString> offered;
+    WizardRun::Tab(user, wizard, 1);
+    user.Do([&](V8ZDialog* d) { (void)d->GetTextArray(VString("vMenuPopup"), offered); });
+    user.Choose("vMenuPopup", "vMenuPopup", 4);
+    user.Do([&](V8ZDialog* d) {
+        double checked = 0;
+        EXPECT_TRUE(d->GetReal(VString("bWithMenu"), checked));
+        EXPECT_EQ(checked, 1);
+    });
+    user.Click("bOK");
+    ASSERT_TRUE(wizard->aInitModal("LayoutWizard"));
+    EXPECT_EQ(wizard->aRun(), 1);
+    ASSERT_EQ(offered.size(), 4u);
+    EXPECT_EQ(offered[2].ToStdString(), "Main");
+    EXPECT_EQ(offered[3].ToStdString(), "Reports");
+    EXPECT_EQ(wizard->GetMenuBars(), (std::vector<int32_t>{4, 7}));
+    EXPECT_EQ(wizard::Word(run.sample->GetHeader(), FGParamHeader::kMenuBar), 7);
+}
+
 TEST_F(WizardDialogs, EachKindsOptionsGiveTheHeaderFlags)
 {
     struct Case {
