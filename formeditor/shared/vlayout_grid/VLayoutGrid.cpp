@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
@@ -27,6 +28,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
 #include "platform/mac/IFFChunks.h"
 
 namespace G = GridBagKeys;
@@ -1097,6 +1099,28 @@ bool VLayoutGrid::RunColumnCommand(int32_t inMessage)
             for (int32_t p = 1; p <= fView->GetColumnCount(); ++p)
                 if (VGridColumn* column = fView->GetColumn(p); !column->IsLayoutVisible())
                     column->SetHidden(!fShowInvisibleColumns);
+            return true;
+        case 110:
+        case 111:
+        case 112: {
+            // The colour panel, opened on white, colours the text (110), the
+            // background (111) or the alternate background (112) of every
+            // part selected; cancelled, nothing changes.
+            const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+            ovak::VColor color(255, 255, 255, 255);
+            if (selected.empty() || !ovak::VColorPanel::RunModal(color))
+                return false;
+            ovak::VJSONLayoutCommand command;
+            command.SetLong(int32_t(color.GetBlue()) << 16 | int32_t(color.GetGreen()) << 8 | color.GetRed(), false);
+            const ObjectProperty id = inMessage == 110 ? 236 : inMessage == 111 ? 442 : 443;
+            for (VGridSubObject* sub : selected) {
+                bool refresh = false, relayout = false;
+                (void)sub->SetProperty(id, &command, refresh, relayout);
+            }
+            return true;
+        }
+        case 113:
+            fView->SetQRFeaturesEnabled(!fView->AreQRFeaturesEnabled());
             return true;
         default:
             return false;

@@ -23,7 +23,9 @@ namespace ovak {
 class VGraphicContext;
 }   // namespace ovak
 
+class VGridColor;
 class VGridColumn;
+class VGridFont;
 class VGridFooter;
 class VGridHeader;
 class VGridView;
@@ -67,6 +69,12 @@ private:
 class VGridSubObjectColumn : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its format, font, background, widths, array, entry and data design
+    // kind: 1 offered, -1 offered but not for its data, 0 not offered.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 1; }
     VGridColumn* GetGridColumn() const;
 
@@ -77,6 +85,11 @@ protected:
 class VGridSubObjectHeader : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its title, variable, icon, width and font.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 2; }
     VGridHeader* GetGridHeader() const;
 
@@ -87,6 +100,12 @@ protected:
 class VGridSubObjectFooter : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its format, variable type, calculation, variable, width, font and
+    // background; the formats offered follow the variable type.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 3; }
     VGridFooter* GetGridFooter() const;
 
@@ -227,9 +246,12 @@ public:
     // 104 show or hide the columns marked invisible; 105 merge the selected
     // columns into column 1 as the levels of a hierarchical column (arrays
     // only, column 1 selected), 106 split the hierarchical column back into
-    // a column per level sharing its width. An inserted or
-    // duplicated column is selected alone and becomes the anchor. False
-    // for another message or when there is no column to work on.
+    // a column per level sharing its width; 110, 111 and 112 colour the
+    // text, background or alternate background of the parts selected from
+    // the colour panel; 113 turns the quick report features on or off. An
+    // inserted or duplicated column is selected alone and becomes the
+    // anchor. False for another message, when there is no column or part
+    // to work on, or when the colour panel is cancelled.
     bool RunColumnCommand(int32_t inMessage);
     // The column menu ("LayoutGridContextualMenu") as it shows now: the
     // command IDs disabled and those checked, by the list box's kind,
@@ -267,6 +289,25 @@ public:
     // refused: nothing changes and the command gets the current value back.
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
+
+    // Font and colour properties between a property command and a grid
+    // font or colour, for the list box and its columns, headers and
+    // footers: 231 the font name, 232 its size (1 to 32767), 233 to 235
+    // bold, italic and underline, 236 the colour, 237 and 580 the
+    // horizontal and vertical alignment (choices 1 automatic, 2 to 4 the
+    // alignments 0 to 2); 442 and 443 the backgrounds of even and odd rows.
+    // A colour number above 0xFFFFFF with the low bits 1 is the automatic
+    // colour (read back as 0xFF000001); any other is 0x00BBGGRR. The
+    // setters give the mask of the parts changed (VGridFont::FromFont,
+    // VGridColor::FromColor), 0 for another id or a value out of range.
+    static int32_t SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont);
+    static bool GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand);
+    static int32_t SetColorProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand,
+                                    VGridColor& ioColor);
+    static bool GetColorProperty(ObjectProperty inID, const VGridColor& inColor, ovak::VJSONLayoutCommand* ioCommand);
+    // The sub-objects selected while the columns are edited, columns, then
+    // headers, then footers.
+    std::vector<VGridSubObject*> SelectedSubObjects() const;
 
     // The settings of the value bag.
     bool fFromScrollArea = false;

@@ -4,10 +4,16 @@
 // changes, a value out of range being refused with the current value
 // given back. Properties of the framed object go to it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VSound.h"
 
@@ -17,15 +23,25 @@ namespace {
 bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 {
     switch (inID) {
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case 236:
+        case 237:
         case 241:
         case 244:
         case 431:
+        case 433:
         case 434:
         case 437:
         case 438:
         case 439:
         case 440:
         case 441:
+        case 442:
+        case 443:
         case 444:
         case 448:
         case 449:
@@ -35,6 +51,12 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 566:
         case 567:
         case 568:
+        case 569:
+        case 570:
+        case 577:
+        case 578:
+        case 579:
+        case 580:
         case 581:
         case 582:
         case 583:
@@ -56,10 +78,174 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 int32_t lgrp_SelectionOfChoice(int32_t inChoice) { return inChoice == 1 ? 0 : inChoice == 3 ? 3 : 1; }
 int32_t lgrp_ChoiceOfSelection(int32_t inMode) { return inMode == 0 ? 1 : inMode == 3 ? 3 : 2; }
 
+bool lgrp_IsFont(LayoutObject::ObjectProperty inID) { return (inID >= 231 && inID <= 237) || inID == 580; }
+
+// A colour number of the property list: above 0xFFFFFF with the low bits 1
+// it is the automatic colour; else the packed colour 0x00BBGGRR.
+constexpr uint32_t kLgrp_Automatic = 0xFF000001u;
+bool lgrp_IsAutomaticColor(uint32_t inValue) { return inValue > 0xFFFFFFu && (inValue & 0xFFFFFFu) == 1; }
+
+void lgrp_SetColor(VGridDynamicColor& ioColor, uint32_t inValue, int32_t inAutomaticKind)
+{
+    if (lgrp_IsAutomaticColor(inValue))
+        ioColor.SetAutomaticValue(inAutomaticKind);
+    else
+        ioColor.FromAutoOrBGRValue(int32_t(inValue & 0xFFFFFFu));
+}
+
+int32_t lgrp_ValueOfColor(const VGridDynamicColor& inColor)
+{
+    const int32_t value = inColor.GetAutoOrBGRValue();
+    return value < 0 ? int32_t(kLgrp_Automatic) : value;
+}
+
+// Row, header and footer heights: 1 pixels, 2 lines.
+bool lgrp_IsUnit(int32_t inValue) { return inValue == kGridHeight_Pixels || inValue == kGridHeight_Lines; }
+
+// A row height as typed: a number, then "p" for pixels or "l" for lines
+// (the present unit without a letter). False when no number comes first.
+bool lgrp_ParseHeight(const std::string& inText, EGridHeightUnit inPresent, int32_t& outValue, EGridHeightUnit& outUnit)
+{
+    outUnit = inPresent;
+    size_t letter = inText.find_first_of("pPlL");
+    if (letter != std::string::npos)
+        outUnit = inText[letter] == 'p' || inText[letter] == 'P' ? kGridHeight_Pixels : kGridHeight_Lines;
+    const std::string number = inText.substr(0, letter);
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(number, &used);
+    } catch (...) {
+        return false;
+    }
+    for (size_t i = used; i < number.size(); ++i)
+        if (number[i] != ' ')
+            return false;
+    if (value < 1 || value > 32767)
+        return false;
+    outValue = int32_t(value);
+    return true;
+}
+
+bool lgrp_AutomaticRowHeight(const VGridModel* inModel)
+{
+    return inModel != nullptr && inModel->GetPropertiesList() != nullptr &&
+           inModel->GetPropertiesList()->GetBoolProperty(kGridProp_AutomaticRowHeight);
+}
+
 }   // namespace
+
+int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont)
+{
+    const int32_t value = inCommand.GetLong();
+    switch (inID) {
+        case 231:
+            ioFont.SetFontName(inCommand.GetString());
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Name | kGridFont_StyleSheet;
+        case 232:
+            if (value < 1 || value > 32767)
+                return 0;
+            ioFont.SetSize(int16_t(value));
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Size | kGridFont_StyleSheet;
+        case 233:
+            ioFont.SetBold(value == 1);
+            return kGridFont_Bold;
+        case 234:
+            ioFont.SetItalic(value == 1);
+            return kGridFont_Italic;
+        case 235:
+            ioFont.SetUnderline(value == 1);
+            return kGridFont_Underline;
+        case 236:
+            lgrp_SetColor(ioFont.GetDynamicColor(), uint32_t(value), -1);
+            return kGridFont_Color;
+        case 237:
+        case 580: {
+            const int32_t alignment = value >= 2 && value <= 4 ? value - 2 : 7;
+            if (inID == 237) {
+                ioFont.SetHAlignment(alignment);
+                return kGridFont_HAlignment;
+            }
+            ioFont.SetVAlignment(alignment);
+            return kGridFont_VAlignment;
+        }
+        default:
+            return 0;
+    }
+}
+
+bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr)
+        return false;
+    switch (inID) {
+        case 231:
+            ioCommand->SetString(inFont.GetFontName(), false);
+            return true;
+        case 232:
+            ioCommand->SetLong(inFont.GetSize(), false);
+            return true;
+        case 233:
+            ioCommand->SetLong(inFont.IsBold() ? 1 : 0, false);
+            return true;
+        case 234:
+            ioCommand->SetLong(inFont.IsItalic() ? 1 : 0, false);
+            return true;
+        case 235:
+            ioCommand->SetLong(inFont.IsUnderline() ? 1 : 0, false);
+            return true;
+        case 236:
+            ioCommand->SetLong(lgrp_ValueOfColor(inFont.GetDynamicColor()), false);
+            return true;
+        case 237:
+        case 580: {
+            const int32_t alignment = inID == 237 ? inFont.GetHAlignment() : inFont.GetVAlignment();
+            ioCommand->SetLong(alignment >= 0 && alignment <= 2 ? alignment + 2 : 1, false);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+int32_t VLayoutGrid::SetColorProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand,
+                                      VGridColor& ioColor)
+{
+    if (inID != 442 && inID != 443)
+        return 0;
+    lgrp_SetColor(inID == 442 ? ioColor.Even() : ioColor.Odd(), uint32_t(inCommand.GetLong()), -2);
+    return inID == 442 ? kGridColor_Even : kGridColor_Odd;
+}
+
+bool VLayoutGrid::GetColorProperty(ObjectProperty inID, const VGridColor& inColor, ovak::VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr || (inID != 442 && inID != 443))
+        return false;
+    ioCommand->SetLong(lgrp_ValueOfColor(inID == 442 ? inColor.Even() : inColor.Odd()), false);
+    return true;
+}
+
+std::vector<VGridSubObject*> VLayoutGrid::SelectedSubObjects() const
+{
+    std::vector<VGridSubObject*> out;
+    for (int kind = 1; kind <= 3; ++kind)
+        for (VGridSubObject* sub : SubObjects())
+            if (sub->GetSubObjectKind() == kind && _IsSubObjectSelected(sub->GetPos(), kind))
+                out.push_back(sub);
+    return out;
+}
 
 int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
 {
+    // While its columns are edited, the parts selected answer instead.
+    if (IsBeingBuilt()) {
+        const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+        return selected.empty() ? 0 : selected.front()->CanHandleProperty(inID);
+    }
     if (!lgrp_IsOwn(inID))
         return EditableObject::CanHandleProperty(inID);
     const bool array = fDataKind == kGrid_Array;
@@ -69,6 +255,16 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
             return fDataKind == kGrid_Collection ? 0 : 1;
         case 244:
             return 0;
+        case 433:
+        case 579:
+            return lgrp_AutomaticRowHeight(fModel.get()) ? -1 : 1;
+        case 442:
+        case 443:
+            return fView->IsTransparentBack() ? -1 : 1;
+        case 569:
+            return fView->HasColHeaders() ? 1 : -1;
+        case 570:
+            return fView->HasColFooters() ? 1 : -1;
         case 438:
             return fView->IsVGridVisible() ? 1 : -1;
         case 440:
@@ -103,10 +299,40 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
 {
     if (ioCommand == nullptr)
         return false;
+    if (IsBeingBuilt()) {
+        const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+        return !selected.empty() && selected.front()->GetProperty(inID, ioCommand);
+    }
     if (!lgrp_IsOwn(inID) || inID == 241 || inID == 244)
         return VLayoutFrame::GetProperty(inID, ioCommand);
     const VGridView& view = *fView;
+    if (lgrp_IsFont(inID))
+        return GetFontProperty(inID, view.GetGridFont(), ioCommand);
+    if (inID == 442 || inID == 443)
+        return GetColorProperty(inID, view.GetBackgroundColor(), ioCommand);
     switch (inID) {
+        case 433:
+            ioCommand->SetLong(view.GetRowsDynamicHeight(view.GetRowsDynamicHeightUnit()), false);
+            return true;
+        case 569: {
+            const VGridDynamicHeight& height = const_cast<VGridView&>(view).GetHeadersDynamicHeightObject();
+            ioCommand->SetLong(height.GetValue(height.GetUnit()), false);
+            return true;
+        }
+        case 570: {
+            const VGridDynamicHeight& height = const_cast<VGridView&>(view).GetFootersDynamicHeightObject();
+            ioCommand->SetLong(height.GetValue(height.GetUnit()), false);
+            return true;
+        }
+        case 577:
+            ioCommand->SetLong(const_cast<VGridView&>(view).GetHeadersDynamicHeightObject().GetUnit(), false);
+            return true;
+        case 578:
+            ioCommand->SetLong(const_cast<VGridView&>(view).GetFootersDynamicHeightObject().GetUnit(), false);
+            return true;
+        case 579:
+            ioCommand->SetLong(view.GetRowsDynamicHeightUnit(), false);
+            return true;
         case 431:
             ioCommand->SetLong(view.CanSortColumns() ? 1 : 0, false);
             return true;
@@ -114,13 +340,17 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             ioCommand->SetLong(view.GetColumnCount(), false);
             return true;
         case 437:
-        case 438:
             ioCommand->SetLong(view.IsVGridVisible() ? 1 : 0, false);
-            return inID == 437;
+            return true;
+        case 438:
+            ioCommand->SetLong(lgrp_ValueOfColor(view.GetVGridColor()), false);
+            return true;
         case 439:
-        case 440:
             ioCommand->SetLong(view.IsHGridVisible() ? 1 : 0, false);
-            return inID == 439;
+            return true;
+        case 440:
+            ioCommand->SetLong(lgrp_ValueOfColor(view.GetHGridColor()), false);
+            return true;
         case 441:
             ioCommand->SetLong(int32_t(fDataKind) + 1, false);
             return true;
@@ -193,7 +423,18 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
 bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                               bool& outRelayout)
 {
-    if (ioCommand == nullptr || !lgrp_IsOwn(inID) || inID == 241 || inID == 244 || inID == 438 || inID == 440)
+    if (ioCommand != nullptr && IsBeingBuilt()) {
+        // Each part selected takes the change.
+        bool taken = false;
+        for (VGridSubObject* sub : SelectedSubObjects()) {
+            bool refresh = false, relayout = false;
+            taken = sub->SetProperty(inID, ioCommand, refresh, relayout) || taken;
+            outRefreshList = outRefreshList || refresh;
+            outRelayout = outRelayout || relayout;
+        }
+        return taken;
+    }
+    if (ioCommand == nullptr || !lgrp_IsOwn(inID) || inID == 241 || inID == 244)
         return VLayoutFrame::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     VGridView& view = *fView;
     const int32_t value = ioCommand->GetLong();
@@ -202,7 +443,79 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         (void)GetProperty(inID, ioCommand);
         return true;
     };
+    // Fonts and backgrounds are the list box's and those of every column,
+    // header and footer.
+    auto toEveryPart = [&] {
+        for (VGridSubObject* sub : SubObjects()) {
+            bool refresh = false, relayout = false;
+            (void)sub->SetProperty(inID, ioCommand, refresh, relayout);
+            outRefreshList = outRefreshList || refresh;
+        }
+        outRelayout = true;
+        return true;
+    };
+    if (lgrp_IsFont(inID)) {
+        VGridFont font(view.GetGridFont());
+        const int32_t mask = SetFontProperty(inID, *ioCommand, font);
+        if (mask == 0)
+            return refuse();
+        view.GetGridFont().FromFont(font, mask);
+        return toEveryPart();
+    }
+    if (inID == 442 || inID == 443) {
+        VGridColor color(view.GetBackgroundColor());
+        view.GetBackgroundColor().FromColor(color, SetColorProperty(inID, *ioCommand, color));
+        return toEveryPart();
+    }
     switch (inID) {
+        case 433: {
+            int32_t height = 0;
+            EGridHeightUnit unit = view.GetRowsDynamicHeightUnit();
+            if (!lgrp_ParseHeight(ioCommand->GetString().ToStdString(), unit, height, unit))
+                return refuse();
+            view.SetRowsDynamicHeight(height, unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 438:
+            lgrp_SetColor(view.GetVGridColor(), uint32_t(value), -2);
+            outRelayout = true;
+            break;
+        case 440:
+            lgrp_SetColor(view.GetHGridColor(), uint32_t(value), -2);
+            outRelayout = true;
+            break;
+        case 569:
+        case 570: {
+            if (value < 0 || value > 32767)
+                return refuse();
+            VGridDynamicHeight& height =
+                inID == 569 ? view.GetHeadersDynamicHeightObject() : view.GetFootersDynamicHeightObject();
+            if (inID == 569)
+                view.SetHeadersDynamicHeight(value, height.GetUnit());
+            else
+                view.SetFootersDynamicHeight(value, height.GetUnit());
+            outRelayout = true;
+            break;
+        }
+        case 577:
+        case 578:
+        case 579: {
+            if (!lgrp_IsUnit(value))
+                return refuse();
+            const auto unit = EGridHeightUnit(value);
+            VGridDynamicHeight& height = inID == 577   ? view.GetHeadersDynamicHeightObject()
+                                         : inID == 578 ? view.GetFootersDynamicHeightObject()
+                                                       : view.GetRowsDynamicHeightObject();
+            if (inID == 577)
+                view.SetHeadersDynamicHeight(height.GetValue(unit), unit);
+            else if (inID == 578)
+                view.SetFootersDynamicHeight(height.GetValue(unit), unit);
+            else
+                view.SetRowsDynamicHeight(height.GetValue(unit), unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
         case 431:
             view.SetColumnsSortable(value != 0);
             break;
