@@ -13,6 +13,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
@@ -807,6 +808,17 @@ int32_t VLayoutGrid::SetTransparentBack(bool inOn)
 
 // ---- Drawing
 
+namespace {
+
+// A grid colour as the editor paints it: an automatic one in the default
+// given.
+ovak::VColor lgrd_Painted(const VGridDynamicColor& inColor, const ovak::VColor& inAutomatic)
+{
+    return inColor.NeedsUpdate() ? inAutomatic : inColor.GetStaticValue();
+}
+
+}   // namespace
+
 void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const
 {
     const double left = std::min(fBounds.left, fBounds.right) + inDH;
@@ -820,11 +832,15 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
     const double footerHeight = footers ? std::max(view.GetColFootersHeight(), 17.0) : 0;
     const double rowHeight = 17;
     const double bodyTop = top + headerHeight, bodyBottom = box.GetBottom() - footerHeight;
-    const ovak::VColor selection(0xB5, 0xD5, 0xFF), strip(0xE8, 0xE8, 0xE8), line(0xAA, 0xAA, 0xAA);
+    const ovak::VColor selection(0xB5, 0xD5, 0xFF), strip(0xE8, 0xE8, 0xE8), white(255, 255, 255), black(0, 0, 0);
+    const ovak::VColor vLine = lgrd_Painted(view.GetVGridColor(), ovak::VColor(0xAA, 0xAA, 0xAA));
+    const ovak::VColor hLine = lgrd_Painted(view.GetHGridColor(), ovak::VColor(0xAA, 0xAA, 0xAA));
     ioContext.SaveContext();
     ioContext.ClipRect(box);
-    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
-    ioContext.FillRect(box);
+    if (!view.IsTransparentBack()) {
+        ioContext.SetFillColor(lgrd_Painted(view.GetBackgroundColor().Even(), white));
+        ioContext.FillRect(box);
+    }
     double x = left;
     for (int32_t p = 1; p <= view.GetColumnCount() && x < box.GetRight(); ++p) {
         const VGridColumn* column = view.GetColumn(p);
@@ -832,16 +848,18 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
             continue;
         const double w = column->GetWidth();
         const size_t i = size_t(p - 1);
+        // A part in its background (the selection colour when selected),
+        // framed, its text in its font's colour.
         auto cell = [&](double inTop, double inHeight, bool inSelected, const ovak::VColor& inBack,
-                        const VString& inText) {
+                        const ovak::VColor& inText, const VString& inShown) {
             const ovak::VRect r{x, inTop, w, inHeight};
             ioContext.SetFillColor(inSelected ? selection : inBack);
             ioContext.FillRect(r);
-            ioContext.SetLineColor(line);
+            ioContext.SetLineColor(hLine);
             ioContext.FrameRect(r);
-            if (!inText.IsEmpty()) {
-                ioContext.SetFillColor(ovak::VColor(0, 0, 0));
-                ioContext.DrawTextBox(inText, r.Inset(2, 1), ovak::AL_LEFT, false);
+            if (!inShown.IsEmpty()) {
+                ioContext.SetTextColor(inText);
+                ioContext.DrawTextBox(inShown, r.Inset(2, 1), ovak::AL_LEFT, false);
             }
         };
         if (headers) {
@@ -849,7 +867,11 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
             VString title = header != nullptr ? header->GetTitle() : VString();
             if (title.IsEmpty() && header != nullptr)
                 title = header->GetName();
-            cell(top, headerHeight, i < fHeaderSelection.size() && fHeaderSelection[i], strip, title);
+            VGridFont font;
+            if (header != nullptr)
+                header->GetFont(font);
+            cell(top, headerHeight, i < fHeaderSelection.size() && fHeaderSelection[i], strip,
+                 lgrd_Painted(font.GetDynamicColor(), black), title);
         }
         // The first row shows what the column shows: its array, or its name.
         VString shown;
@@ -858,23 +880,48 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
         if (shown.IsEmpty())
             shown = column->GetName();
         const bool selected = i < fColumnSelection.size() && fColumnSelection[i];
-        cell(bodyTop, std::min(rowHeight, bodyBottom - bodyTop), selected, ovak::VColor(255, 255, 255), shown);
+        VGridFont font;
+        column->GetFont(font, 0);
+        VGridColor back;
+        column->GetBackColor(back, 0);
+        cell(bodyTop, std::min(rowHeight, bodyBottom - bodyTop), selected, lgrd_Painted(back.Even(), white),
+             lgrd_Painted(font.GetDynamicColor(), black), shown);
         if (selected && bodyBottom - bodyTop > rowHeight) {
             ioContext.SetFillColor(selection);
             ioContext.FillRect(ovak::VRect{x, bodyTop + rowHeight, w, bodyBottom - bodyTop - rowHeight});
         }
-        ioContext.SetLineColor(line);
-        ioContext.DrawLine(ovak::VPoint{x + w, bodyTop}, ovak::VPoint{x + w, bodyBottom});
+        if (view.IsVGridVisible()) {
+            ioContext.SetLineColor(vLine);
+            ioContext.DrawLine(ovak::VPoint{x + w, bodyTop}, ovak::VPoint{x + w, bodyBottom});
+        }
         if (footers) {
             const VGridFooter* footer = column->GetFooter();
-            cell(bodyBottom, footerHeight, i < fFooterSelection.size() && fFooterSelection[i], strip,
-                 footer != nullptr ? footer->GetName() : VString());
+            VGridFont footerFont;
+            VGridColor footerBack;
+            if (footer != nullptr) {
+                footer->GetFont(footerFont);
+                footer->GetBackColor(footerBack);
+            }
+            cell(bodyBottom, footerHeight, i < fFooterSelection.size() && fFooterSelection[i],
+                 footer != nullptr ? lgrd_Painted(footerBack.Even(), strip) : strip,
+                 lgrd_Painted(footerFont.GetDynamicColor(), black), footer != nullptr ? footer->GetName() : VString());
         }
         x += w;
     }
     (void)ioContext.RestoreContext();
-    ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
-    ioContext.FrameRect(box);
+    // The border: the list box's appearance as running forms draw it
+    // (with headers, the control's frame takes two points around them),
+    // else (no appearance, or no drawing of appearances) a plain line.
+    ::Rect frame{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    if (fAppearance == 6 && headers)
+        frame = ::Rect{int16_t(frame.top - 2), int16_t(frame.left - 2), int16_t(frame.bottom + 2),
+                       int16_t(frame.right + 4)};
+    if (fAppearance != 0 && VI_Manager::GetScreenHandler() != nullptr) {
+        VIFFDrawAppearanceFrame(ioContext, frame, fAppearance, fDescriptions, GetObjectType());
+    } else {
+        ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
+        ioContext.FrameRect(box);
+    }
 }
 
 // ---- Column editing

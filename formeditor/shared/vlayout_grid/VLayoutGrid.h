@@ -242,7 +242,7 @@ public:
     // The column commands of the list box's column menu, by their frame
     // message: 101 insert a column at the anchor column, 107 after it, 108
     // at 1, 109 after the last; 102 duplicate the anchor column in front
-    // of it (the copy without the method); 103 delete the anchor column;
+    // of it (the copy without the method, which the document copies); 103 delete the anchor column;
     // 104 show or hide the columns marked invisible; 105 merge the selected
     // columns into column 1 as the levels of a hierarchical column (arrays
     // only, column 1 selected), 106 split the hierarchical column back into
@@ -263,11 +263,12 @@ public:
     void _DeselectAllSubObject(int inKind);
     bool _IsSubObjectSelected(int32_t inPosition, int inKind) const;
 
-    // Draws the list box as the editor shows it, moved by (inDH, inDV): its
-    // frame, the header strip with each visible column's title (or its
-    // header's name), one row showing each column's array (or its name),
-    // the footer strip, the column lines, and the selected columns,
-    // headers and footers in the selection colour.
+    // Draws the list box as the editor shows it, moved by (inDH, inDV): the
+    // header strip with each visible column's title (or its header's name),
+    // one row showing each column's array (or its name), the footer strip,
+    // each in its background and font colour, the grid lines in theirs,
+    // the selected columns, headers and footers in the selection colour,
+    // then the border of its appearance (a plain line without one).
     void DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const;
 
     // ---- Properties of the property list (the list box's own; others go to

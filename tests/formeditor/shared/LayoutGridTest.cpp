@@ -25,6 +25,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
@@ -942,6 +943,8 @@ namespace {
 
 TEST(LayoutGrid, OnePaintMatchesItsGoldenLog)
 {
+    // The appearance's frame is drawn by the screen's drawing handler.
+    (void)VI_Manager::Init();
     VIFFLayoutContent doc;
     auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
     ASSERT_NE(grid, nullptr);
@@ -1692,6 +1695,43 @@ TEST(LayoutGrid, TheColourCommandsColourThePartsSelected)
     EXPECT_TRUE(grid.GetGridView()->AreQRFeaturesEnabled());
     EXPECT_TRUE(grid.RunColumnCommand(113));
     EXPECT_FALSE(grid.GetGridView()->AreQRFeaturesEnabled());
+}
+
+// The editor paints each part in the colours the property list gave it,
+// and the border of the list box's appearance (none: a plain line).
+TEST(LayoutGrid, ThePaintShowsThePartsColoursAndTheAppearance)
+{
+    (void)VI_Manager::Init();
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->GetGridView()->SetHasColFooters(true);
+    auto set = [](VGridSubObject* ioPart, ::LayoutObject::ObjectProperty inID, int32_t inValue) {
+        ovak::VJSONLayoutCommand command;
+        command.SetLong(inValue, false);
+        bool refresh = false, relayout = false;
+        EXPECT_TRUE(ioPart->SetProperty(inID, &command, refresh, relayout));
+    };
+    set(grid->_GetSubObject(1, 1), 442, 0x0000FF);   // red cells
+    set(grid->_GetSubObject(1, 1), 236, 0x00FF00);   // green text
+    set(grid->_GetSubObject(1, 2), 236, 0xFF0000);   // a blue title
+    set(grid->_GetSubObject(1, 3), 442, 0x00FFFF);   // a yellow footer
+    auto paint = [&] {
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, grid, 0, 0);
+        return recording.GetLog();
+    };
+    const std::string log = paint();
+    for (const char* seen :
+         {"fill-color #FF0000FF", "color=#00FF00FF \"Column1\"", "color=#0000FFFF \"Header1\"", "fill-color #FFFF00FF"})
+        EXPECT_NE(log.find(seen), std::string::npos) << seen << '\n' << log;
+    // Appearance 6 with headers: the frame two points around the list box.
+    EXPECT_NE(log.find("frame-rect 27,17,207,125"), std::string::npos) << log;
+    EXPECT_EQ(log.find("frame-rect 30,20,200,120 color=#808080FF"), std::string::npos) << log;
+    grid->SetAppearance(0);
+    const std::string plain = paint();
+    EXPECT_NE(plain.find("frame-rect 30,20,200,120 color=#808080FF"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("frame-rect 27,17,"), std::string::npos) << plain;
 }
 
 }   // namespace
