@@ -1238,6 +1238,9 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
             taken = true;
             continue;
         }
+        // A list box's fonts name the style sheets of the form's database.
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            grid->SetDatabase(fDatabase);
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
         // Columns a property added come with names of their own.
         NameNewSubObjects(o);

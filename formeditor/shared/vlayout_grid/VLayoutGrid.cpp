@@ -795,7 +795,7 @@ int32_t VLayoutGrid::GetStyleInfo(const VGridFont&, VString&, double&, int32_t&)
 
 int32_t VLayoutGrid::GetControllerDatabase(ovak::V8ZDatabase*& outDatabase)
 {
-    outDatabase = nullptr;
+    outDatabase = fDatabase;
     return 1;
 }
 

@@ -20,6 +20,7 @@
 #include "listbox/IGridViewController.h"
 
 namespace ovak {
+class V8ZDatabase;
 class VGraphicContext;
 }   // namespace ovak
 
@@ -242,8 +243,9 @@ public:
     // The column commands of the list box's column menu, by their frame
     // message: 101 insert a column at the anchor column, 107 after it, 108
     // at 1, 109 after the last; 102 duplicate the anchor column in front
-    // of it (the copy without the method, which the document copies); 103 delete the anchor column;
-    // 104 show or hide the columns marked invisible; 105 merge the selected
+    // of it (the copy without the method, which the document copies); 103
+    // delete the anchor column; 104 show or hide the columns marked
+    // invisible; 105 merge the selected
     // columns into column 1 as the levels of a hierarchical column (arrays
     // only, column 1 selected), 106 split the hierarchical column back into
     // a column per level sharing its width; 110, 111 and 112 colour the
@@ -301,8 +303,16 @@ public:
     // colour (read back as 0xFF000001); any other is 0x00BBGGRR. The
     // setters give the mask of the parts changed (VGridFont::FromFont,
     // VGridColor::FromColor), 0 for another id or a value out of range.
-    static int32_t SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont);
-    static bool GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand);
+    // 230 the style sheet: a style sheet name of the database, an automatic
+    // style sheet's name, or anything else for the default font.
+    static int32_t SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont,
+                                   ovak::V8ZDatabase* inDatabase);
+    static bool GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand,
+                                ovak::V8ZDatabase* inDatabase);
+    // The database whose style sheets the fonts name (not owned; the
+    // document holding the list box gives it).
+    void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     static int32_t SetColorProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand,
                                     VGridColor& ioColor);
     static bool GetColorProperty(ObjectProperty inID, const VGridColor& inColor, ovak::VJSONLayoutCommand* ioCommand);
@@ -376,6 +386,7 @@ private:
     int32_t fSourceTable = 1;
     bool fColumnOperation = false;   // the list box is changing the view's columns itself
     bool fTakesSettings = true;
+    ovak::V8ZDatabase* fDatabase = nullptr;
     std::unique_ptr<VGridModel> fModel;
     std::unique_ptr<VGridView> fView;
     // The rows heights array element, kept as read when it names an array.

@@ -21,7 +21,7 @@ using ObjectProperty = LayoutObject::ObjectProperty;
 
 namespace {
 
-bool lgsp_IsFont(ObjectProperty inID) { return (inID >= 231 && inID <= 237) || inID == 580; }
+bool lgsp_IsFont(ObjectProperty inID) { return (inID >= 230 && inID <= 237) || inID == 580; }
 
 // Value types of a column's data: 1 text, 2 boolean, 3 and 4 integers, 5
 // 64-bit integer, 6 real, 7 date, 8 time, 9 picture, 10 BLOB, 13 object.
@@ -338,7 +338,7 @@ bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     if (lgsp_IsFont(inID)) {
         VGridFont font;
         column->GetFont(font, 0);
-        return VLayoutGrid::GetFontProperty(inID, font, ioCommand);
+        return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
     }
     const VGridData* data = column->GetDataSource();
     switch (inID) {
@@ -421,7 +421,7 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     if (lgsp_IsFont(inID)) {
         VGridFont font;
         column->GetFont(font, 0);
-        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font);
+        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
         if (mask != 0)
             column->SetFont(font, uint32_t(mask), 0);
         outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
@@ -523,7 +523,7 @@ bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     if (lgsp_IsFont(inID)) {
         VGridFont font;
         header->GetFont(font);
-        return VLayoutGrid::GetFontProperty(inID, font, ioCommand);
+        return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
     }
     switch (inID) {
         case 201:
@@ -565,7 +565,7 @@ bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
     if (lgsp_IsFont(inID)) {
         VGridFont font;
         header->GetFont(font);
-        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font);
+        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
         if (mask != 0)
             header->SetFont(font, mask);
         outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
@@ -684,7 +684,7 @@ bool VGridSubObjectFooter::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             if (lgsp_IsFont(inID)) {
                 VGridFont font;
                 footer->GetFont(font);
-                return VLayoutGrid::GetFontProperty(inID, font, ioCommand);
+                return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
             }
             return false;
     }
@@ -745,7 +745,7 @@ bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
                 return true;
             VGridFont font;
             footer->GetFont(font);
-            const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font);
+            const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
             if (mask != 0)
                 footer->SetFont(font, uint32_t(mask));
             outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;

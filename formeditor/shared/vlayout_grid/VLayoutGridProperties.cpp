@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
@@ -14,6 +15,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VSound.h"
 
@@ -23,6 +25,7 @@ namespace {
 bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 {
     switch (inID) {
+        case 230:
         case 231:
         case 232:
         case 233:
@@ -78,7 +81,7 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 int32_t lgrp_SelectionOfChoice(int32_t inChoice) { return inChoice == 1 ? 0 : inChoice == 3 ? 3 : 1; }
 int32_t lgrp_ChoiceOfSelection(int32_t inMode) { return inMode == 0 ? 1 : inMode == 3 ? 3 : 2; }
 
-bool lgrp_IsFont(LayoutObject::ObjectProperty inID) { return (inID >= 231 && inID <= 237) || inID == 580; }
+bool lgrp_IsFont(LayoutObject::ObjectProperty inID) { return (inID >= 230 && inID <= 237) || inID == 580; }
 
 // A colour number of the property list: above 0xFFFFFF with the low bits 1
 // it is the automatic colour; else the packed colour 0x00BBGGRR.
@@ -135,10 +138,41 @@ bool lgrp_AutomaticRowHeight(const VGridModel* inModel)
 
 }   // namespace
 
-int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont)
+int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont,
+                                     ovak::V8ZDatabase* inDatabase)
 {
     const int32_t value = inCommand.GetLong();
     switch (inID) {
+        case 230: {
+            const VString name = inCommand.GetString();
+            ovak::VRefPtr<ovak::VStyleSheetManager> manager;
+            if (inDatabase != nullptr)
+                manager = ovak::AdoptRef(ovak::VStyleSheetManager::RetainManager(inDatabase));
+            const ovak::VStyleSheet* sheet = manager && !name.IsEmpty() ? manager->GetStyleSheetByName(name) : nullptr;
+            const EAutoStyleSheetType automatic = ovak::VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(name);
+            // The number the manager keeps the sheet under.
+            int32_t sheetID = -1;
+            if (sheet != nullptr)
+                for (const auto& [id, each] : manager->GetStyleSheets())
+                    if (each.Get() == sheet)
+                        sheetID = id;
+            if (sheetID < 0)
+                sheet = nullptr;
+            if (sheet != nullptr || automatic != kAutoStyleSheet_None) {
+                ioFont.SetStyleSheetId(int16_t(sheetID));
+                ioFont.SetAutomaticStyleSheet(sheet != nullptr ? 0 : automatic);
+                return kGridFont_AutoStyleSheet | kGridFont_Size | kGridFont_Name | kGridFont_StyleSheet;
+            }
+            // Neither: the default font, without a style sheet.
+            const VGridFont standard;
+            ioFont.SetFontName(standard.GetFontName());
+            ioFont.SetSize(standard.GetSize());
+            ioFont.SetFontFace(standard.GetFontFace());
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Underline | kGridFont_Italic | kGridFont_Bold | kGridFont_Size |
+                   kGridFont_Name | kGridFont_StyleSheet;
+        }
         case 231:
             ioFont.SetFontName(inCommand.GetString());
             ioFont.SetStyleSheetId(-1);
@@ -178,11 +212,28 @@ int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayou
     }
 }
 
-bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand)
+bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand,
+                                  ovak::V8ZDatabase* inDatabase)
 {
     if (ioCommand == nullptr)
         return false;
     switch (inID) {
+        case 230: {
+            // The automatic style sheet's name, the style sheet's, or none.
+            VString name;
+            if (inFont.IsAutomaticStyleSheet()) {
+                name = ovak::VLayoutObjectFontSpec::GetAutomaticStyleSheetName(
+                    EAutoStyleSheetType(inFont.GetAutomaticStyleSheet()));
+            } else if (inFont.GetStyleSheetId() >= 0 && inDatabase != nullptr) {
+                ovak::VRefPtr<ovak::VStyleSheetManager> manager =
+                    ovak::AdoptRef(ovak::VStyleSheetManager::RetainManager(inDatabase));
+                if (const ovak::VStyleSheet* sheet =
+                        manager ? manager->GetStyleSheetById(inFont.GetStyleSheetId()) : nullptr)
+                    name = sheet->GetName();
+            }
+            ioCommand->SetString(name, false);
+            return true;
+        }
         case 231:
             ioCommand->SetString(inFont.GetFontName(), false);
             return true;
@@ -307,7 +358,7 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         return VLayoutFrame::GetProperty(inID, ioCommand);
     const VGridView& view = *fView;
     if (lgrp_IsFont(inID))
-        return GetFontProperty(inID, view.GetGridFont(), ioCommand);
+        return GetFontProperty(inID, view.GetGridFont(), ioCommand, fDatabase);
     if (inID == 442 || inID == 443)
         return GetColorProperty(inID, view.GetBackgroundColor(), ioCommand);
     switch (inID) {
@@ -456,7 +507,7 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     };
     if (lgrp_IsFont(inID)) {
         VGridFont font(view.GetGridFont());
-        const int32_t mask = SetFontProperty(inID, *ioCommand, font);
+        const int32_t mask = SetFontProperty(inID, *ioCommand, font, fDatabase);
         if (mask == 0)
             return refuse();
         view.GetGridFont().FromFont(font, mask);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -27,6 +30,7 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
@@ -1732,6 +1736,81 @@ TEST(LayoutGrid, ThePaintShowsThePartsColoursAndTheAppearance)
     const std::string plain = paint();
     EXPECT_NE(plain.find("frame-rect 30,20,200,120 color=#808080FF"), std::string::npos) << plain;
     EXPECT_EQ(plain.find("frame-rect 27,17,"), std::string::npos) << plain;
+}
+
+// The style sheet of a list box's font: a sheet of the form's database by
+// its name, an automatic one by its name, anything else the default font;
+// every part takes it, and the name reads back through the document.
+TEST(LayoutGrid, TheStyleSheetIsASheetOfTheDatabaseOrAnAutomaticOne)
+{
+    using ovak::VLayoutObjectFontSpec;
+    ovak::V8ZDatabase database;
+    ovak::VRefPtr<ovak::VStyleSheetManager> sheets(new ovak::VStyleSheetManager, false);
+    sheets->SetStyleSheet(
+        4, ovak::AdoptRef(new ovak::VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, 1)).Get());
+    ovak::VStyleSheetManager::SetManager(&database, sheets.Get());
+    const std::string normal = lgText(VLayoutObjectFontSpec::GetAutomaticStyleSheetName(kAutoStyleSheet_Normal));
+    std::string shouted = normal;
+    for (char& c : shouted)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* label;
+        std::string typed;
+        std::string read;   // 230 read back
+        int16_t sheet;
+        int32_t automatic;
+    };
+    const Case cases[] = {
+        {"a sheet of the database", "Titles", "Titles", 4, 0},
+        {"the automatic sheet, whatever the case", shouted, normal, -1, kAutoStyleSheet_Normal},
+        {"a name of no sheet: the default font", "Headlines", "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        doc.SetDatabase(&database);
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->GetGridView()->GetGridFont().SetStyleSheetId(4);   // the last case leaves it
+        grid->GetGridView()->GetGridFont().SetSize(30);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        command.SetString(VString(c.typed.c_str()), false);
+        EXPECT_TRUE(doc.SetProperty(230, &command));
+        const VGridFont& font = grid->GetGridView()->GetGridFont();
+        EXPECT_EQ(font.GetStyleSheetId(), c.sheet);
+        EXPECT_EQ(font.GetAutomaticStyleSheet(), c.automatic);
+        VGridFont column;
+        grid->GetGridView()->GetColumn(1)->GetFont(column, 0);
+        EXPECT_EQ(column.GetStyleSheetId(), c.sheet);
+        EXPECT_EQ(column.GetAutomaticStyleSheet(), c.automatic);
+        if (c.read.empty())
+            EXPECT_EQ(font.GetSize(), VGridFont().GetSize());
+        ovak::VJSONLayoutCommand read;
+        ASSERT_TRUE(doc.GetProperty(230, &read));
+        EXPECT_EQ(lgText(read.GetString()), c.read);
+        EXPECT_TRUE(doc.Undo());
+        Bytes undone;
+        ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+    }
+    ovak::VStyleSheetManager::SetManager(&database, nullptr);
+
+    // Which automatic sheets an object may take, and the names it offers.
+    EXPECT_TRUE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Normal, 37));
+    EXPECT_FALSE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Main, 37));
+    EXPECT_TRUE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Additional, 12));
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(VString()), kAutoStyleSheet_None);
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetName(EAutoStyleSheetType(4)).GetLength(), 0);
+    std::vector<VString> names;
+    VLayoutObjectFontSpec::GetOrderedStyleNames(nullptr, names, 37);
+    EXPECT_EQ(names.size(), 1u);
+    VLayoutObjectFontSpec::GetOrderedStyleNames(nullptr, names, 13);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(names[2]), kAutoStyleSheet_Additional);
 }
 
 }   // namespace
