@@ -10,6 +10,7 @@
 #include <new>
 #include <utility>
 
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
@@ -17,6 +18,8 @@
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "listbox/GridFormulaBag.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
@@ -31,6 +34,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPanels.h"
 #include "platform/mac/IFFChunks.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace G = GridBagKeys;
 using ovak::VString;
@@ -57,6 +61,45 @@ void lgrd_String(const VValueBag* inBag, const ovak::StPackedDictionaryKey& inKe
     VString value;
     if (inBag != nullptr && inBag->GetString(inKey, value))
         ioValue = value;
+}
+
+// The tokens of a collection expression go with its text (under number
+// 25), when it is not empty and tokenizes.
+constexpr int32_t kLgrd_ExpressionTokens = 25;
+
+void lgrd_SaveTokens(VValueBag& ioElement, const VString& inExpression)
+{
+    if (inExpression.IsEmpty())
+        return;
+    calcrec** formula = wTokenize(nullptr, inExpression, nullptr, false, false);
+    if (formula == nullptr)
+        return;
+    if (SaveCalcHandleToBag(ioElement, formula, kLgrd_ExpressionTokens) != ovak::VE_OK)
+        ovak::VErrorContext::Current().Clear();
+    DisposeFormula(formula);
+}
+
+// A collection expression: the text rebuilt from its tokens when they
+// read, else the text stored.
+void lgrd_Expression(const VValueBag* inElement, const ovak::StPackedDictionaryKey& inKey, VString& ioValue)
+{
+    lgrd_String(inElement, inKey, ioValue);
+    if (inElement == nullptr)
+        return;
+    calcrec** formula = nullptr;
+    if (LoadCalcHandleFromBag(*inElement, &formula, nullptr) != ovak::VE_OK) {
+        ovak::VErrorContext::Current().Clear();
+        if (formula != nullptr)
+            DisposeFormula(formula);
+        return;
+    }
+    if (formula == nullptr)
+        return;
+    VString text;
+    (void)wDetokenize(nullptr, formula, text, false);
+    DisposeFormula(formula);
+    if (!text.IsEmpty())
+        ioValue = text;
 }
 
 VString lgrd_ScriptFlagsText(uint64_t inFlags)
@@ -465,8 +508,12 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
             {&G::multisel_expr, &fSelectedItemsExpr}};
         const ovak::StPackedDictionaryKey* texts[] = {&G::collection_expr, &G::selected_expr, &G::selected_pos_expr,
                                                       &G::multisel_expr};
-        for (size_t i = 0; i < std::size(expressions); ++i)
-            ok = ok && setString(G::AddChildElement(ioBag, *expressions[i].first), *texts[i], *expressions[i].second);
+        for (size_t i = 0; i < std::size(expressions); ++i) {
+            VValueBag* element = G::AddChildElement(ioBag, *expressions[i].first);
+            ok = ok && setString(element, *texts[i], *expressions[i].second);
+            if (ok)
+                lgrd_SaveTokens(*element, *expressions[i].second);
+        }
     } else {
         ok = ok && setBool(G::AddChildElement(ioBag, G::arrays), G::select_with_elem0.GetKey(), fSelectWithElem0);
     }
@@ -550,10 +597,10 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
                 fDoubleClickActionName.Clear();
         }
     } else if (fDataKind == kGrid_Collection) {
-        lgrd_String(G::FirstElement(inBag, G::collection), G::collection_expr, fCollectionExpr);
-        lgrd_String(G::FirstElement(inBag, G::selected_expr), G::selected_expr, fCurrentItemExpr);
-        lgrd_String(G::FirstElement(inBag, G::selected_pos_expr), G::selected_pos_expr, fCurrentItemPosExpr);
-        lgrd_String(G::FirstElement(inBag, G::multisel_expr), G::multisel_expr, fSelectedItemsExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::collection), G::collection_expr, fCollectionExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::selected_expr), G::selected_expr, fCurrentItemExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::selected_pos_expr), G::selected_pos_expr, fCurrentItemPosExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::multisel_expr), G::multisel_expr, fSelectedItemsExpr);
     } else {
         fSelectWithElem0 = lgrd_Bool(G::FirstElement(inBag, G::arrays), G::select_with_elem0, false);
     }

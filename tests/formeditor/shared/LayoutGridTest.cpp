@@ -1813,4 +1813,36 @@ TEST(LayoutGrid, TheStyleSheetIsASheetOfTheDatabaseOrAnAutomaticOne)
     EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(names[2]), kAutoStyleSheet_Additional);
 }
 
+// A collection list box stores its expressions with their tokens; read
+// back, an expression is the text its tokens give, not the text stored.
+TEST(LayoutGrid, CollectionExpressionsTravelWithTheirTokens)
+{
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 1);
+    grid.SetDataKind(kGrid_Collection);
+    grid.fCollectionExpr = VString("Form.list");
+    grid.fCurrentItemExpr = VString("Form.current");
+    VValueBag bag;
+    VString element;
+    ASSERT_TRUE(grid.SaveToBag(bag, element));
+    namespace G = GridBagKeys;
+    VValueBag* collection = bag.RetainUniqueElement(G::collection);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_TRUE(collection->AttributeExists(VValueBag::CDataAttributeName)) << lgBagXML(bag);
+    // The stored text says something else: the tokens win.
+    (void)collection->SetString(G::collection_expr, VString("Form.other"));
+    collection->Release();
+    // An element without tokens keeps its text.
+    VValueBag* position = bag.RetainUniqueElement(G::selected_pos_expr);
+    ASSERT_NE(position, nullptr);
+    EXPECT_FALSE(position->AttributeExists(VValueBag::CDataAttributeName)) << "an empty expression has no tokens";
+    (void)position->SetString(G::selected_pos_expr, VString("$pos"));
+    position->Release();
+    VLayoutGrid read;
+    read.LoadFromBag(bag);
+    EXPECT_EQ(lgText(read.fCollectionExpr), "Form.list");
+    EXPECT_EQ(lgText(read.fCurrentItemExpr), "Form.current");
+    EXPECT_EQ(lgText(read.fCurrentItemPosExpr), "$pos");
+}
+
 }   // namespace
