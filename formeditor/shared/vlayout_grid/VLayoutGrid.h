@@ -283,9 +283,16 @@ public:
     // hidden headers and footers, 582 and 583 has headers and footers, 594
     // the double-click action (choices 1 none, 2 edit, 3 display), 595 the
     // detail form, 597 single-click edit, 598 hide empty rows, 616 to 619
-    // the collection expressions.
+    // the collection expressions; 230 to 237 and 580 the font and 442, 443
+    // the backgrounds (given to every column, header and footer too), 438
+    // and 440 the grid line colours, 433 the row height ("3l" lines, "40p"
+    // pixels, a number alone in the present unit), 569 and 570 the header
+    // and footer heights, 577 to 579 their units, 537 and 538 the scroll
+    // bars (choices 1 automatic, 2 shown, 3 hidden), 600 proportional
+    // column resizing, 615 the page selector (choice 2 on), 247 focusable.
     // 1 offered, -1 offered but not in the list box's present state, 0 not
-    // offered; the ids of the framed object answer as it does.
+    // offered; the ids of the framed object answer as it does. While the
+    // columns are edited, the parts selected answer instead (0 with none).
     int CanHandleProperty(ObjectProperty inID) const override;
     bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
     // A value out of range (a negative column count, an unknown choice) is

@@ -35,6 +35,7 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 237:
         case 241:
         case 244:
+        case 247:
         case 431:
         case 433:
         case 434:
@@ -63,10 +64,14 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 581:
         case 582:
         case 583:
+        case 537:
+        case 538:
         case 594:
         case 595:
         case 597:
         case 598:
+        case 600:
+        case 615:
         case 616:
         case 617:
         case 618:
@@ -321,6 +326,7 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
         case 440:
             return fView->IsHGridVisible() ? 1 : -1;
         case 545:
+        case 615:
             return array ? 1 : -1;
         case 449:
             return fDataKind == kGrid_NamedSelection ? 1 : -1;
@@ -377,6 +383,21 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         }
         case 577:
             ioCommand->SetLong(const_cast<VGridView&>(view).GetHeadersDynamicHeightObject().GetUnit(), false);
+            return true;
+        case 247:
+            ioCommand->SetLong(view.IsFocusable() ? 1 : 0, false);
+            return true;
+        case 537:
+        case 538: {
+            const EGridScrollBarMode mode = inID == 537 ? view.GetHScrollBarMode() : view.GetVScrollBarMode();
+            ioCommand->SetLong(mode == kGridScrollBar_Auto ? 1 : mode == kGridScrollBar_Shown ? 2 : 3, false);
+            return true;
+        }
+        case 600:
+            ioCommand->SetLong(view.GetColumnResizing() == kColumnResizing_Proportional ? 1 : 0, false);
+            return true;
+        case 615:
+            ioCommand->SetLong(view.GetGotoPage() ? 2 : 1, false);
             return true;
         case 578:
             ioCommand->SetLong(const_cast<VGridView&>(view).GetFootersDynamicHeightObject().GetUnit(), false);
@@ -528,6 +549,31 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             outRefreshList = outRelayout = true;
             break;
         }
+        case 247:
+            view.SetFocusable(value != 0);
+            fFocusable = value != 0;
+            outRefreshList = true;
+            break;
+        case 537:
+        case 538: {
+            // Choices 1 automatic, 2 shown, 3 hidden.
+            const int32_t mode = value == 1   ? kGridScrollBar_Auto
+                                 : value == 2 ? kGridScrollBar_Shown
+                                              : kGridScrollBar_Hidden;
+            if (inID == 537)
+                view.SetHScrollBarsMode(mode, false, false);
+            else
+                view.SetVScrollBarsMode(mode, false, false);
+            outRelayout = true;
+            break;
+        }
+        case 600:
+            view.SetColumnResizing(value == 1 ? kColumnResizing_Proportional : kColumnResizing_Legacy);
+            outRelayout = true;
+            break;
+        case 615:
+            view.SetGotoPage(value == 2);
+            break;
         case 438:
             lgrp_SetColor(view.GetVGridColor(), uint32_t(value), -2);
             outRelayout = true;

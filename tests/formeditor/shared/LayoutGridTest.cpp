@@ -1422,6 +1422,45 @@ TEST(LayoutGrid, FontsColoursAndHeightsOfTheListBoxEachOneUndoStep)
          },
          "30 lines 30"},
         {"footers in lines", 578, 2, nullptr, {}, [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 578); }, "2"},
+        // Scroll bars, column resizing, page selector and focus.
+        {"a horizontal scroll bar always shown",
+         537,
+         2,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 537) + ' ' + std::to_string(inGrid.GetGridView()->GetHScrollBarMode());
+         },
+         "2 1"},
+        {"an automatic vertical scroll bar",
+         538,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 538) + ' ' + std::to_string(inGrid.GetGridView()->GetVScrollBarMode());
+         },
+         "1 2",
+         [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->SetVScrollBarsMode(kGridScrollBar_Hidden, false, false); }},
+        {"proportional column resizing",
+         600,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 600) + ' ' + std::to_string(inGrid.GetGridView()->GetColumnResizing());
+         },
+         "1 2"},
+        {"the page selector", 615, 2, nullptr, {}, [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 615); }, "2"},
+        {"not focusable",
+         247,
+         0,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 247) + ' ' + std::to_string(inGrid.GetGridView()->IsFocusable());
+         },
+         "0 0"},
     };
     for (const LgChange& change : changes)
         lgChangeThroughTheDocument(change);
