@@ -289,7 +289,8 @@ public:
     // pixels, a number alone in the present unit), 569 and 570 the header
     // and footer heights, 577 to 579 their units, 537 and 538 the scroll
     // bars (choices 1 automatic, 2 shown, 3 hidden), 600 proportional
-    // column resizing, 615 the page selector (choice 2 on), 247 focusable.
+    // column resizing, 615 the page selector (choice 2 on), 247 focusable,
+    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays).
     // 1 offered, -1 offered but not in the list box's present state, 0 not
     // offered; the ids of the framed object answer as it does. While the
     // columns are edited, the parts selected answer instead (0 with none).

@@ -11,6 +11,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -52,6 +53,16 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 450:
         case 498:
         case 545:
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
         case 566:
         case 567:
         case 568:
@@ -133,6 +144,19 @@ bool lgrp_ParseHeight(const std::string& inText, EGridHeightUnit inPresent, int3
         return false;
     outValue = int32_t(value);
     return true;
+}
+
+// The arrays of a hierarchical list box's levels: those of column 1.
+VGridDataArray* lgrp_Levels(const VGridView& inView)
+{
+    const VGridColumn* first = inView.GetColumnCount() > 0 ? inView.GetColumn(1) : nullptr;
+    return first != nullptr ? dynamic_cast<VGridDataArray*>(first->GetDataSource()) : nullptr;
+}
+
+int32_t lgrp_LevelCount(const VGridView& inView)
+{
+    const VGridDataArray* levels = lgrp_Levels(inView);
+    return levels != nullptr ? levels->GetVariableCount() : 0;
 }
 
 bool lgrp_AutomaticRowHeight(const VGridModel* inModel)
@@ -328,6 +352,17 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
         case 545:
         case 615:
             return array ? 1 : -1;
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
+            return fView->IsHierarchical() && inID - 545 <= lgrp_LevelCount(*fView) + 1 ? 1 : -1;
         case 449:
             return fDataKind == kGrid_NamedSelection ? 1 : -1;
         case 450:
@@ -387,6 +422,24 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 247:
             ioCommand->SetLong(view.IsFocusable() ? 1 : 0, false);
             return true;
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555: {
+            // The level's array, empty beyond the levels.
+            VString name;
+            if (const VGridDataArray* levels = lgrp_Levels(view);
+                levels != nullptr && inID - 546 < levels->GetVariableCount())
+                levels->GetFullName(name, inID - 546);
+            ioCommand->SetString(name, false);
+            return true;
+        }
         case 537:
         case 538: {
             const EGridScrollBarMode mode = inID == 537 ? view.GetHScrollBarMode() : view.GetVScrollBarMode();
@@ -546,6 +599,36 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             if (!lgrp_ParseHeight(ioCommand->GetString().ToStdString(), unit, height, unit))
                 return refuse();
             view.SetRowsDynamicHeight(height, unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555: {
+            // The array of a level; an empty name takes the level away. A
+            // level past the next one is refused.
+            const int32_t level = inID - 546;
+            if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
+                return refuse();
+            const VString name = ioCommand->GetString();
+            VGridDataArray* levels = lgrp_Levels(view);
+            if (levels == nullptr) {
+                if (name.IsEmpty())
+                    break;
+                levels = VGridData::CreateGridDataArray(name, 10);
+                view.GetColumn(1)->SetDataSource(levels);
+                levels->Release();
+            } else if (!name.IsEmpty() || level < levels->GetVariableCount()) {
+                levels->SetHierarchical(true);
+                levels->SetName(name, 10, level);
+            }
             outRefreshList = outRelayout = true;
             break;
         }

@@ -1884,4 +1884,44 @@ TEST(LayoutGrid, CollectionExpressionsTravelWithTheirTokens)
     EXPECT_EQ(lgText(read.fCurrentItemPosExpr), "$pos");
 }
 
+// The levels of a hierarchical list box are the arrays of its column 1:
+// each level's property names one, the next level adds one, an empty name
+// takes one away; the levels after the next one are not offered.
+TEST(LayoutGrid, TheLevelsOfAHierarchyNameTheirArrays)
+{
+    auto levels = [](const VLayoutGrid& inGrid) {
+        std::string out;
+        for (::LayoutObject::ObjectProperty id = 546; id <= 549; ++id)
+            out += lgGet(inGrid, id, true) + '/' + std::to_string(inGrid.CanHandleProperty(id)) + ' ';
+        return out;
+    };
+    auto hierarchy = [](VLayoutGrid& ioGrid) {
+        ioGrid.GetGridView()->SetHierarchical(true);
+        VGridData* array = VGridData::CreateGridDataArray(VString("aCountry"), 10);
+        ioGrid.GetGridView()->GetColumn(1)->SetDataSource(array);
+        array->Release();
+    };
+    const LgChange changes[] = {
+        {"a second level", 547, 0, "<>aCity", {}, levels, "aCountry/1 <>aCity/1 /1 /-1 ", hierarchy},
+        {"the first level renamed", 546, 0, "aRegion", {}, levels, "aRegion/1 /1 /-1 /-1 ", hierarchy},
+    };
+    for (const LgChange& change : changes)
+        lgChangeThroughTheDocument(change);
+    // A level past the next one is refused; without a hierarchy none is
+    // offered.
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 1);
+    hierarchy(grid);
+    ovak::VJSONLayoutCommand command;
+    command.SetString(VString("aTown"), false);
+    bool refresh = false, relayout = false;
+    EXPECT_TRUE(grid.SetProperty(549, &command, refresh, relayout));
+    EXPECT_EQ(levels(grid), "aCountry/1 /1 /-1 /-1 ");
+    command.SetString(VString(), false);
+    EXPECT_TRUE(grid.SetProperty(546, &command, refresh, relayout));
+    EXPECT_EQ(levels(grid), "/1 /-1 /-1 /-1 ");
+    grid.GetGridView()->SetHierarchical(false);
+    EXPECT_EQ(grid.CanHandleProperty(546), -1);
+}
+
 }   // namespace
