@@ -4,6 +4,7 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "platform/graphics/VFont.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -70,6 +71,47 @@ bool VLayoutObjectFontSpec::operator==(const VLayoutObjectFontSpec& inOther) con
            fLegacyFont == inOther.fLegacyFont && fJustification == inOther.fJustification &&
            fVJustification == inOther.fVJustification && fStyleSheetID == inOther.fStyleSheetID &&
            fAutomatic == inOther.fAutomatic;
+}
+
+VString VLayoutObjectFontSpec::GetAutomaticStyleSheetName(EAutoStyleSheetType inType)
+{
+    static const char* const kKeys[] = {"PL_automatic", "PL_automatic_main", "PL_automatic_additional"};
+    VString name;
+    if (inType >= kAutoStyleSheet_Normal && inType <= kAutoStyleSheet_Additional)
+        Localize8ZString(kKeys[inType - 1], name);
+    return name;
+}
+
+EAutoStyleSheetType VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(const VString& inName)
+{
+    if (inName.IsEmpty())
+        return kAutoStyleSheet_None;
+    for (int type = kAutoStyleSheet_Normal; type <= kAutoStyleSheet_Additional; ++type)
+        if (inName.EqualToString(GetAutomaticStyleSheetName(EAutoStyleSheetType(type))))
+            return EAutoStyleSheetType(type);
+    return kAutoStyleSheet_None;
+}
+
+bool VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(EAutoStyleSheetType inType, int inKind)
+{
+    if (inType != kAutoStyleSheet_Main && inType != kAutoStyleSheet_Additional)
+        return true;
+    return inKind == 7 || inKind == 12 || inKind == 13;
+}
+
+void VLayoutObjectFontSpec::GetOrderedStyleNames(V8ZDatabase* inDatabase, std::vector<VString>& outNames, int inKind)
+{
+    outNames.clear();
+    for (int type = kAutoStyleSheet_Normal; type <= kAutoStyleSheet_Additional; ++type)
+        if (IsAutoStyleSheetValidForObject(EAutoStyleSheetType(type), inKind))
+            outNames.push_back(GetAutomaticStyleSheetName(EAutoStyleSheetType(type)));
+    VRefPtr<VStyleSheetManager> manager =
+        inDatabase != nullptr ? AdoptRef(VStyleSheetManager::RetainManager(inDatabase)) : VRefPtr<VStyleSheetManager>();
+    if (!manager)
+        return;
+    std::vector<VString> sheets;
+    manager->GetOrderedStyleNames(sheets);
+    outNames.insert(outNames.end(), sheets.begin(), sheets.end());
 }
 
 }   // namespace ovak

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "forms/model/EAutoStyleSheetType.h"
 #include "platform/core/VString.h"
@@ -18,6 +19,7 @@ struct obj;
 
 namespace ovak {
 
+class V8ZDatabase;
 class VStyleSheetManager;
 
 class VLayoutObjectFontSpec {
@@ -77,6 +79,19 @@ public:
                 return AL_LEFT;
         }
     }
+
+    // The automatic style sheets' names as the property list shows them
+    // (1 normal, 2 main, 3 additional, localized; empty for another type),
+    // and the type of a name (without regard to case; none for another).
+    static VString GetAutomaticStyleSheetName(EAutoStyleSheetType inType);
+    static EAutoStyleSheetType GetAutomaticStyleSheetByName(const VString& inName);
+    // Whether an object of that kind may take the automatic style sheet:
+    // the main and additional ones only buttons (7), fields and variables
+    // (12, 13).
+    static bool IsAutoStyleSheetValidForObject(EAutoStyleSheetType inType, int inKind);
+    // The style sheet names an object of that kind offers: the automatic
+    // ones it may take, then the database's sheets in name order.
+    static void GetOrderedStyleNames(V8ZDatabase* inDatabase, std::vector<VString>& outNames, int inKind);
 
     int32_t GetJustification() const { return fJustification; }
     void SetJustification(int32_t inJustification) { fJustification = inJustification; }

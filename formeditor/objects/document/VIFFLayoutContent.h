@@ -189,8 +189,12 @@ public:
     // unique in the form.
     void NameNewSubObjects(LayoutObject* ioObject);
     // A command of a list box's column menu (VLayoutGrid::RunColumnCommand)
-    // as one undo step, its new columns named; false when it did nothing.
+    // as one undo step, its new columns named, a duplicated column given a
+    // copy of its method; false when it did nothing.
     bool RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage);
+    // A new method of the database with the tokens of that method; 0 when
+    // it has none or the copy cannot be made.
+    int32_t DuplicateMethod(int32_t inMethod);
     // Copies of the selected top-level objects, moved by inOffset both
     // ways, or by the last move of the last copy when it is still the first
     // selected object; the copies end the page, selected.

@@ -11,10 +11,15 @@
 #include <string>
 #include <utility>
 
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "language/tokens/V8ZTokens.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridView.h"
 #include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/VLayoutWrite.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
@@ -24,6 +29,7 @@
 #include "opening/windows/V8ZDesignWindows.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
+#include "platform/core/VBlob.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VSound.h"
 #include "values/VLocalizedStrings.h"
@@ -770,13 +776,43 @@ bool VIFFLayoutContent::RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t
     if (grid == nullptr)
         return false;
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    // A duplicated column comes with a copy of its method, a new method of
+    // the database.
+    int32_t sourceMethod = 0;
+    if (inMessage == 102 && grid->GetGridColumnCount() > 0) {
+        const int32_t anchor = std::clamp(grid->GetAnchorColumn(), 1, grid->GetGridColumnCount());
+        sourceMethod = grid->GetGridView()->GetColumn(anchor)->GetScript();
+    }
     if (!grid->RunColumnCommand(inMessage))
         return false;
+    if (sourceMethod != 0)
+        if (const int32_t copy = DuplicateMethod(sourceMethod); copy != 0)
+            grid->SetColumnProc(grid->GetAnchorColumn(), copy);
     NameNewSubObjects(grid);
     fUndo.StartCmd(0);
     fUndo.AddCmd(before.release());
     Touch(true);
     return true;
+}
+
+int32_t VIFFLayoutContent::DuplicateMethod(int32_t inMethod)
+{
+    constexpr uint32_t kMethodType = uint32_t('C') << 24 | uint32_t('C') << 16 | uint32_t('8') << 8 | 'Z';
+    ovak::IDBResourceStore* store = fDatabase != nullptr ? fDatabase->GetFirstResourceStore() : nullptr;
+    ovak::VBlobWithPtr blob;
+    bool swap = false;
+    if (store == nullptr || inMethod == 0 || store->GetResBlob(kMethodType, inMethod, false, blob, &swap) != 0 ||
+        swap || blob.GetSize() == 0)
+        return 0;
+    short error = 0;
+    V8ZTokens* tokens = V8ZTokens::CreateTokens(blob.GetDataPtr(), blob.GetSize(), &error);
+    if (tokens == nullptr)
+        return 0;
+    int id = 0;
+    if (tokens->AddResource(fDatabase, &id) != 0)
+        id = 0;
+    tokens->Release();
+    return id;
 }
 
 LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert)
@@ -1202,6 +1238,9 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
             taken = true;
             continue;
         }
+        // A list box's fonts name the style sheets of the form's database.
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            grid->SetDatabase(fDatabase);
         taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
         // Columns a property added come with names of their own.
         NameNewSubObjects(o);

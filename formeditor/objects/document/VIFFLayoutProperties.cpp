@@ -6,6 +6,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 
 namespace {
 
@@ -105,7 +106,10 @@ bool VIFFLayoutContent::GetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     if (outMixed != nullptr)
         *outMixed = false;
     bool found = false;
-    for (const LayoutObject* o : GetSelection()) {
+    for (LayoutObject* o : GetSelection()) {
+        // A list box's fonts name the style sheets of the form's database.
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            grid->SetDatabase(fDatabase);
         if (!found) {
             found = ObjectGetProperty(*o, inID, ioCommand);
             continue;

@@ -10,11 +10,16 @@
 #include <new>
 #include <utility>
 
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/VGridColumnMenu.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/binary/VIFFOlderListBox.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "listbox/GridFormulaBag.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
@@ -27,7 +32,9 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
 #include "platform/mac/IFFChunks.h"
+#include "values/tokens/TokenFormat.h"
 
 namespace G = GridBagKeys;
 using ovak::VString;
@@ -54,6 +61,45 @@ void lgrd_String(const VValueBag* inBag, const ovak::StPackedDictionaryKey& inKe
     VString value;
     if (inBag != nullptr && inBag->GetString(inKey, value))
         ioValue = value;
+}
+
+// The tokens of a collection expression go with its text (under number
+// 25), when it is not empty and tokenizes.
+constexpr int32_t kLgrd_ExpressionTokens = 25;
+
+void lgrd_SaveTokens(VValueBag& ioElement, const VString& inExpression)
+{
+    if (inExpression.IsEmpty())
+        return;
+    calcrec** formula = wTokenize(nullptr, inExpression, nullptr, false, false);
+    if (formula == nullptr)
+        return;
+    if (SaveCalcHandleToBag(ioElement, formula, kLgrd_ExpressionTokens) != ovak::VE_OK)
+        ovak::VErrorContext::Current().Clear();
+    DisposeFormula(formula);
+}
+
+// A collection expression: the text rebuilt from its tokens when they
+// read, else the text stored.
+void lgrd_Expression(const VValueBag* inElement, const ovak::StPackedDictionaryKey& inKey, VString& ioValue)
+{
+    lgrd_String(inElement, inKey, ioValue);
+    if (inElement == nullptr)
+        return;
+    calcrec** formula = nullptr;
+    if (LoadCalcHandleFromBag(*inElement, &formula, nullptr) != ovak::VE_OK) {
+        ovak::VErrorContext::Current().Clear();
+        if (formula != nullptr)
+            DisposeFormula(formula);
+        return;
+    }
+    if (formula == nullptr)
+        return;
+    VString text;
+    (void)wDetokenize(nullptr, formula, text, false);
+    DisposeFormula(formula);
+    if (!text.IsEmpty())
+        ioValue = text;
 }
 
 VString lgrd_ScriptFlagsText(uint64_t inFlags)
@@ -462,8 +508,12 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
             {&G::multisel_expr, &fSelectedItemsExpr}};
         const ovak::StPackedDictionaryKey* texts[] = {&G::collection_expr, &G::selected_expr, &G::selected_pos_expr,
                                                       &G::multisel_expr};
-        for (size_t i = 0; i < std::size(expressions); ++i)
-            ok = ok && setString(G::AddChildElement(ioBag, *expressions[i].first), *texts[i], *expressions[i].second);
+        for (size_t i = 0; i < std::size(expressions); ++i) {
+            VValueBag* element = G::AddChildElement(ioBag, *expressions[i].first);
+            ok = ok && setString(element, *texts[i], *expressions[i].second);
+            if (ok)
+                lgrd_SaveTokens(*element, *expressions[i].second);
+        }
     } else {
         ok = ok && setBool(G::AddChildElement(ioBag, G::arrays), G::select_with_elem0.GetKey(), fSelectWithElem0);
     }
@@ -547,10 +597,10 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
                 fDoubleClickActionName.Clear();
         }
     } else if (fDataKind == kGrid_Collection) {
-        lgrd_String(G::FirstElement(inBag, G::collection), G::collection_expr, fCollectionExpr);
-        lgrd_String(G::FirstElement(inBag, G::selected_expr), G::selected_expr, fCurrentItemExpr);
-        lgrd_String(G::FirstElement(inBag, G::selected_pos_expr), G::selected_pos_expr, fCurrentItemPosExpr);
-        lgrd_String(G::FirstElement(inBag, G::multisel_expr), G::multisel_expr, fSelectedItemsExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::collection), G::collection_expr, fCollectionExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::selected_expr), G::selected_expr, fCurrentItemExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::selected_pos_expr), G::selected_pos_expr, fCurrentItemPosExpr);
+        lgrd_Expression(G::FirstElement(inBag, G::multisel_expr), G::multisel_expr, fSelectedItemsExpr);
     } else {
         fSelectWithElem0 = lgrd_Bool(G::FirstElement(inBag, G::arrays), G::select_with_elem0, false);
     }
@@ -802,7 +852,7 @@ int32_t VLayoutGrid::GetStyleInfo(const VGridFont&, VString&, double&, int32_t&)
 
 int32_t VLayoutGrid::GetControllerDatabase(ovak::V8ZDatabase*& outDatabase)
 {
-    outDatabase = nullptr;
+    outDatabase = fDatabase;
     return 1;
 }
 
@@ -814,6 +864,17 @@ int32_t VLayoutGrid::SetTransparentBack(bool inOn)
 }
 
 // ---- Drawing
+
+namespace {
+
+// A grid colour as the editor paints it: an automatic one in the default
+// given.
+ovak::VColor lgrd_Painted(const VGridDynamicColor& inColor, const ovak::VColor& inAutomatic)
+{
+    return inColor.NeedsUpdate() ? inAutomatic : inColor.GetStaticValue();
+}
+
+}   // namespace
 
 void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const
 {
@@ -828,11 +889,15 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
     const double footerHeight = footers ? std::max(view.GetColFootersHeight(), 17.0) : 0;
     const double rowHeight = 17;
     const double bodyTop = top + headerHeight, bodyBottom = box.GetBottom() - footerHeight;
-    const ovak::VColor selection(0xB5, 0xD5, 0xFF), strip(0xE8, 0xE8, 0xE8), line(0xAA, 0xAA, 0xAA);
+    const ovak::VColor selection(0xB5, 0xD5, 0xFF), strip(0xE8, 0xE8, 0xE8), white(255, 255, 255), black(0, 0, 0);
+    const ovak::VColor vLine = lgrd_Painted(view.GetVGridColor(), ovak::VColor(0xAA, 0xAA, 0xAA));
+    const ovak::VColor hLine = lgrd_Painted(view.GetHGridColor(), ovak::VColor(0xAA, 0xAA, 0xAA));
     ioContext.SaveContext();
     ioContext.ClipRect(box);
-    ioContext.SetFillColor(ovak::VColor(255, 255, 255));
-    ioContext.FillRect(box);
+    if (!view.IsTransparentBack()) {
+        ioContext.SetFillColor(lgrd_Painted(view.GetBackgroundColor().Even(), white));
+        ioContext.FillRect(box);
+    }
     double x = left;
     for (int32_t p = 1; p <= view.GetColumnCount() && x < box.GetRight(); ++p) {
         const VGridColumn* column = view.GetColumn(p);
@@ -840,16 +905,18 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
             continue;
         const double w = column->GetWidth();
         const size_t i = size_t(p - 1);
+        // A part in its background (the selection colour when selected),
+        // framed, its text in its font's colour.
         auto cell = [&](double inTop, double inHeight, bool inSelected, const ovak::VColor& inBack,
-                        const VString& inText) {
+                        const ovak::VColor& inText, const VString& inShown) {
             const ovak::VRect r{x, inTop, w, inHeight};
             ioContext.SetFillColor(inSelected ? selection : inBack);
             ioContext.FillRect(r);
-            ioContext.SetLineColor(line);
+            ioContext.SetLineColor(hLine);
             ioContext.FrameRect(r);
-            if (!inText.IsEmpty()) {
-                ioContext.SetFillColor(ovak::VColor(0, 0, 0));
-                ioContext.DrawTextBox(inText, r.Inset(2, 1), ovak::AL_LEFT, false);
+            if (!inShown.IsEmpty()) {
+                ioContext.SetTextColor(inText);
+                ioContext.DrawTextBox(inShown, r.Inset(2, 1), ovak::AL_LEFT, false);
             }
         };
         if (headers) {
@@ -857,7 +924,11 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
             VString title = header != nullptr ? header->GetTitle() : VString();
             if (title.IsEmpty() && header != nullptr)
                 title = header->GetName();
-            cell(top, headerHeight, i < fHeaderSelection.size() && fHeaderSelection[i], strip, title);
+            VGridFont font;
+            if (header != nullptr)
+                header->GetFont(font);
+            cell(top, headerHeight, i < fHeaderSelection.size() && fHeaderSelection[i], strip,
+                 lgrd_Painted(font.GetDynamicColor(), black), title);
         }
         // The first row shows what the column shows: its array, or its name.
         VString shown;
@@ -866,23 +937,48 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
         if (shown.IsEmpty())
             shown = column->GetName();
         const bool selected = i < fColumnSelection.size() && fColumnSelection[i];
-        cell(bodyTop, std::min(rowHeight, bodyBottom - bodyTop), selected, ovak::VColor(255, 255, 255), shown);
+        VGridFont font;
+        column->GetFont(font, 0);
+        VGridColor back;
+        column->GetBackColor(back, 0);
+        cell(bodyTop, std::min(rowHeight, bodyBottom - bodyTop), selected, lgrd_Painted(back.Even(), white),
+             lgrd_Painted(font.GetDynamicColor(), black), shown);
         if (selected && bodyBottom - bodyTop > rowHeight) {
             ioContext.SetFillColor(selection);
             ioContext.FillRect(ovak::VRect{x, bodyTop + rowHeight, w, bodyBottom - bodyTop - rowHeight});
         }
-        ioContext.SetLineColor(line);
-        ioContext.DrawLine(ovak::VPoint{x + w, bodyTop}, ovak::VPoint{x + w, bodyBottom});
+        if (view.IsVGridVisible()) {
+            ioContext.SetLineColor(vLine);
+            ioContext.DrawLine(ovak::VPoint{x + w, bodyTop}, ovak::VPoint{x + w, bodyBottom});
+        }
         if (footers) {
             const VGridFooter* footer = column->GetFooter();
-            cell(bodyBottom, footerHeight, i < fFooterSelection.size() && fFooterSelection[i], strip,
-                 footer != nullptr ? footer->GetName() : VString());
+            VGridFont footerFont;
+            VGridColor footerBack;
+            if (footer != nullptr) {
+                footer->GetFont(footerFont);
+                footer->GetBackColor(footerBack);
+            }
+            cell(bodyBottom, footerHeight, i < fFooterSelection.size() && fFooterSelection[i],
+                 footer != nullptr ? lgrd_Painted(footerBack.Even(), strip) : strip,
+                 lgrd_Painted(footerFont.GetDynamicColor(), black), footer != nullptr ? footer->GetName() : VString());
         }
         x += w;
     }
     (void)ioContext.RestoreContext();
-    ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
-    ioContext.FrameRect(box);
+    // The border: the list box's appearance as running forms draw it
+    // (with headers, the control's frame takes two points around them),
+    // else (no appearance, or no drawing of appearances) a plain line.
+    ::Rect frame{int16_t(top), int16_t(left), int16_t(top + height), int16_t(left + width)};
+    if (fAppearance == 6 && headers)
+        frame = ::Rect{int16_t(frame.top - 2), int16_t(frame.left - 2), int16_t(frame.bottom + 2),
+                       int16_t(frame.right + 4)};
+    if (fAppearance != 0 && VI_Manager::GetScreenHandler() != nullptr) {
+        VIFFDrawAppearanceFrame(ioContext, frame, fAppearance, fDescriptions, GetObjectType());
+    } else {
+        ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
+        ioContext.FrameRect(box);
+    }
 }
 
 // ---- Column editing
@@ -1107,6 +1203,28 @@ bool VLayoutGrid::RunColumnCommand(int32_t inMessage)
             for (int32_t p = 1; p <= fView->GetColumnCount(); ++p)
                 if (VGridColumn* column = fView->GetColumn(p); !column->IsLayoutVisible())
                     column->SetHidden(!fShowInvisibleColumns);
+            return true;
+        case 110:
+        case 111:
+        case 112: {
+            // The colour panel, opened on white, colours the text (110), the
+            // background (111) or the alternate background (112) of every
+            // part selected; cancelled, nothing changes.
+            const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+            ovak::VColor color(255, 255, 255, 255);
+            if (selected.empty() || !ovak::VColorPanel::RunModal(color))
+                return false;
+            ovak::VJSONLayoutCommand command;
+            command.SetLong(int32_t(color.GetBlue()) << 16 | int32_t(color.GetGreen()) << 8 | color.GetRed(), false);
+            const ObjectProperty id = inMessage == 110 ? 236 : inMessage == 111 ? 442 : 443;
+            for (VGridSubObject* sub : selected) {
+                bool refresh = false, relayout = false;
+                (void)sub->SetProperty(id, &command, refresh, relayout);
+            }
+            return true;
+        }
+        case 113:
+            fView->SetQRFeaturesEnabled(!fView->AreQRFeaturesEnabled());
             return true;
         default:
             return false;

@@ -20,11 +20,14 @@
 #include "listbox/IGridViewController.h"
 
 namespace ovak {
+class V8ZDatabase;
 class VGraphicContext;
 }   // namespace ovak
 
+class VGridColor;
 class VGridColumn;
 class VGridData;
+class VGridFont;
 class VGridFooter;
 class VGridHeader;
 class VGridView;
@@ -68,6 +71,12 @@ private:
 class VGridSubObjectColumn : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its format, font, background, widths, array, entry and data design
+    // kind: 1 offered, -1 offered but not for its data, 0 not offered.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 1; }
     VGridColumn* GetGridColumn() const;
 
@@ -78,6 +87,11 @@ protected:
 class VGridSubObjectHeader : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its title, variable, icon, width and font.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 2; }
     VGridHeader* GetGridHeader() const;
 
@@ -88,6 +102,12 @@ protected:
 class VGridSubObjectFooter : public VGridSubObject {
 public:
     using VGridSubObject::VGridSubObject;
+    // Its format, variable type, calculation, variable, width, font and
+    // background; the formats offered follow the variable type.
+    int CanHandleProperty(ObjectProperty inID) const override;
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
     int GetSubObjectKind() const override { return 3; }
     VGridFooter* GetGridFooter() const;
 
@@ -227,13 +247,17 @@ public:
     // The column commands of the list box's column menu, by their frame
     // message: 101 insert a column at the anchor column, 107 after it, 108
     // at 1, 109 after the last; 102 duplicate the anchor column in front
-    // of it (the copy without the method); 103 delete the anchor column;
-    // 104 show or hide the columns marked invisible; 105 merge the selected
+    // of it (the copy without the method, which the document copies); 103
+    // delete the anchor column; 104 show or hide the columns marked
+    // invisible; 105 merge the selected
     // columns into column 1 as the levels of a hierarchical column (arrays
     // only, column 1 selected), 106 split the hierarchical column back into
-    // a column per level sharing its width. An inserted or
-    // duplicated column is selected alone and becomes the anchor. False
-    // for another message or when there is no column to work on.
+    // a column per level sharing its width; 110, 111 and 112 colour the
+    // text, background or alternate background of the parts selected from
+    // the colour panel; 113 turns the quick report features on or off. An
+    // inserted or duplicated column is selected alone and becomes the
+    // anchor. False for another message, when there is no column or part
+    // to work on, or when the colour panel is cancelled.
     bool RunColumnCommand(int32_t inMessage);
     // The column menu ("LayoutGridContextualMenu") as it shows now: the
     // command IDs disabled and those checked, by the list box's kind,
@@ -245,11 +269,12 @@ public:
     void _DeselectAllSubObject(int inKind);
     bool _IsSubObjectSelected(int32_t inPosition, int inKind) const;
 
-    // Draws the list box as the editor shows it, moved by (inDH, inDV): its
-    // frame, the header strip with each visible column's title (or its
-    // header's name), one row showing each column's array (or its name),
-    // the footer strip, the column lines, and the selected columns,
-    // headers and footers in the selection colour.
+    // Draws the list box as the editor shows it, moved by (inDH, inDV): the
+    // header strip with each visible column's title (or its header's name),
+    // one row showing each column's array (or its name), the footer strip,
+    // each in its background and font colour, the grid lines in theirs,
+    // the selected columns, headers and footers in the selection colour,
+    // then the border of its appearance (a plain line without one).
     void DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const;
 
     // ---- Properties of the property list (the list box's own; others go to
@@ -262,15 +287,50 @@ public:
     // hidden headers and footers, 582 and 583 has headers and footers, 594
     // the double-click action (choices 1 none, 2 edit, 3 display), 595 the
     // detail form, 597 single-click edit, 598 hide empty rows, 616 to 619
-    // the collection expressions.
+    // the collection expressions; 230 to 237 and 580 the font and 442, 443
+    // the backgrounds (given to every column, header and footer too), 438
+    // and 440 the grid line colours, 433 the row height ("3l" lines, "40p"
+    // pixels, a number alone in the present unit), 569 and 570 the header
+    // and footer heights, 577 to 579 their units, 537 and 538 the scroll
+    // bars (choices 1 automatic, 2 shown, 3 hidden), 600 proportional
+    // column resizing, 615 the page selector (choice 2 on), 247 focusable,
+    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays).
     // 1 offered, -1 offered but not in the list box's present state, 0 not
-    // offered; the ids of the framed object answer as it does.
+    // offered; the ids of the framed object answer as it does. While the
+    // columns are edited, the parts selected answer instead (0 with none).
     int CanHandleProperty(ObjectProperty inID) const override;
     bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
     // A value out of range (a negative column count, an unknown choice) is
     // refused: nothing changes and the command gets the current value back.
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;
+
+    // Font and colour properties between a property command and a grid
+    // font or colour, for the list box and its columns, headers and
+    // footers: 231 the font name, 232 its size (1 to 32767), 233 to 235
+    // bold, italic and underline, 236 the colour, 237 and 580 the
+    // horizontal and vertical alignment (choices 1 automatic, 2 to 4 the
+    // alignments 0 to 2); 442 and 443 the backgrounds of even and odd rows.
+    // A colour number above 0xFFFFFF with the low bits 1 is the automatic
+    // colour (read back as 0xFF000001); any other is 0x00BBGGRR. The
+    // setters give the mask of the parts changed (VGridFont::FromFont,
+    // VGridColor::FromColor), 0 for another id or a value out of range.
+    // 230 the style sheet: a style sheet name of the database, an automatic
+    // style sheet's name, or anything else for the default font.
+    static int32_t SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont,
+                                   ovak::V8ZDatabase* inDatabase);
+    static bool GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand,
+                                ovak::V8ZDatabase* inDatabase);
+    // The database whose style sheets the fonts name (not owned; the
+    // document holding the list box gives it).
+    void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    static int32_t SetColorProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand,
+                                    VGridColor& ioColor);
+    static bool GetColorProperty(ObjectProperty inID, const VGridColor& inColor, ovak::VJSONLayoutCommand* ioCommand);
+    // The sub-objects selected while the columns are edited, columns, then
+    // headers, then footers.
+    std::vector<VGridSubObject*> SelectedSubObjects() const;
 
     // The settings of the value bag.
     bool fFromScrollArea = false;
@@ -338,6 +398,7 @@ private:
     int32_t fSourceTable = 1;
     bool fColumnOperation = false;   // the list box is changing the view's columns itself
     bool fTakesSettings = true;
+    ovak::V8ZDatabase* fDatabase = nullptr;
     std::unique_ptr<VGridModel> fModel;
     std::unique_ptr<VGridView> fView;
     // The rows heights array element, kept as read when it names an array.

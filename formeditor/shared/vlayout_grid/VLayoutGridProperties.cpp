@@ -4,10 +4,19 @@
 // changes, a value out of range being refused with the current value
 // given back. Properties of the framed object go to it.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VSound.h"
 
@@ -17,31 +26,63 @@ namespace {
 bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 {
     switch (inID) {
+        case 230:
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case 236:
+        case 237:
         case 241:
         case 244:
+        case 247:
         case 431:
+        case 433:
         case 434:
         case 437:
         case 438:
         case 439:
         case 440:
         case 441:
+        case 442:
+        case 443:
         case 444:
         case 448:
         case 449:
         case 450:
         case 498:
         case 545:
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
         case 566:
         case 567:
         case 568:
+        case 569:
+        case 570:
+        case 577:
+        case 578:
+        case 579:
+        case 580:
         case 581:
         case 582:
         case 583:
+        case 537:
+        case 538:
         case 594:
         case 595:
         case 597:
         case 598:
+        case 600:
+        case 615:
         case 616:
         case 617:
         case 618:
@@ -56,10 +97,235 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
 int32_t lgrp_SelectionOfChoice(int32_t inChoice) { return inChoice == 1 ? 0 : inChoice == 3 ? 3 : 1; }
 int32_t lgrp_ChoiceOfSelection(int32_t inMode) { return inMode == 0 ? 1 : inMode == 3 ? 3 : 2; }
 
+bool lgrp_IsFont(LayoutObject::ObjectProperty inID) { return (inID >= 230 && inID <= 237) || inID == 580; }
+
+// A colour number of the property list: above 0xFFFFFF with the low bits 1
+// it is the automatic colour; else the packed colour 0x00BBGGRR.
+constexpr uint32_t kLgrp_Automatic = 0xFF000001u;
+bool lgrp_IsAutomaticColor(uint32_t inValue) { return inValue > 0xFFFFFFu && (inValue & 0xFFFFFFu) == 1; }
+
+void lgrp_SetColor(VGridDynamicColor& ioColor, uint32_t inValue, int32_t inAutomaticKind)
+{
+    if (lgrp_IsAutomaticColor(inValue))
+        ioColor.SetAutomaticValue(inAutomaticKind);
+    else
+        ioColor.FromAutoOrBGRValue(int32_t(inValue & 0xFFFFFFu));
+}
+
+int32_t lgrp_ValueOfColor(const VGridDynamicColor& inColor)
+{
+    const int32_t value = inColor.GetAutoOrBGRValue();
+    return value < 0 ? int32_t(kLgrp_Automatic) : value;
+}
+
+// Row, header and footer heights: 1 pixels, 2 lines.
+bool lgrp_IsUnit(int32_t inValue) { return inValue == kGridHeight_Pixels || inValue == kGridHeight_Lines; }
+
+// A row height as typed: a number, then "p" for pixels or "l" for lines
+// (the present unit without a letter). False when no number comes first.
+bool lgrp_ParseHeight(const std::string& inText, EGridHeightUnit inPresent, int32_t& outValue, EGridHeightUnit& outUnit)
+{
+    outUnit = inPresent;
+    size_t letter = inText.find_first_of("pPlL");
+    if (letter != std::string::npos)
+        outUnit = inText[letter] == 'p' || inText[letter] == 'P' ? kGridHeight_Pixels : kGridHeight_Lines;
+    const std::string number = inText.substr(0, letter);
+    size_t used = 0;
+    long value = 0;
+    try {
+        value = std::stol(number, &used);
+    } catch (...) {
+        return false;
+    }
+    for (size_t i = used; i < number.size(); ++i)
+        if (number[i] != ' ')
+            return false;
+    if (value < 1 || value > 32767)
+        return false;
+    outValue = int32_t(value);
+    return true;
+}
+
+// The arrays of a hierarchical list box's levels: those of column 1.
+VGridDataArray* lgrp_Levels(const VGridView& inView)
+{
+    const VGridColumn* first = inView.GetColumnCount() > 0 ? inView.GetColumn(1) : nullptr;
+    return first != nullptr ? dynamic_cast<VGridDataArray*>(first->GetDataSource()) : nullptr;
+}
+
+int32_t lgrp_LevelCount(const VGridView& inView)
+{
+    const VGridDataArray* levels = lgrp_Levels(inView);
+    return levels != nullptr ? levels->GetVariableCount() : 0;
+}
+
+bool lgrp_AutomaticRowHeight(const VGridModel* inModel)
+{
+    return inModel != nullptr && inModel->GetPropertiesList() != nullptr &&
+           inModel->GetPropertiesList()->GetBoolProperty(kGridProp_AutomaticRowHeight);
+}
+
 }   // namespace
+
+int32_t VLayoutGrid::SetFontProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand, VGridFont& ioFont,
+                                     ovak::V8ZDatabase* inDatabase)
+{
+    const int32_t value = inCommand.GetLong();
+    switch (inID) {
+        case 230: {
+            const VString name = inCommand.GetString();
+            ovak::VRefPtr<ovak::VStyleSheetManager> manager;
+            if (inDatabase != nullptr)
+                manager = ovak::AdoptRef(ovak::VStyleSheetManager::RetainManager(inDatabase));
+            const ovak::VStyleSheet* sheet = manager && !name.IsEmpty() ? manager->GetStyleSheetByName(name) : nullptr;
+            const EAutoStyleSheetType automatic = ovak::VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(name);
+            // The number the manager keeps the sheet under.
+            int32_t sheetID = -1;
+            if (sheet != nullptr)
+                for (const auto& [id, each] : manager->GetStyleSheets())
+                    if (each.Get() == sheet)
+                        sheetID = id;
+            if (sheetID < 0)
+                sheet = nullptr;
+            if (sheet != nullptr || automatic != kAutoStyleSheet_None) {
+                ioFont.SetStyleSheetId(int16_t(sheetID));
+                ioFont.SetAutomaticStyleSheet(sheet != nullptr ? 0 : automatic);
+                return kGridFont_AutoStyleSheet | kGridFont_Size | kGridFont_Name | kGridFont_StyleSheet;
+            }
+            // Neither: the default font, without a style sheet.
+            const VGridFont standard;
+            ioFont.SetFontName(standard.GetFontName());
+            ioFont.SetSize(standard.GetSize());
+            ioFont.SetFontFace(standard.GetFontFace());
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Underline | kGridFont_Italic | kGridFont_Bold | kGridFont_Size |
+                   kGridFont_Name | kGridFont_StyleSheet;
+        }
+        case 231:
+            ioFont.SetFontName(inCommand.GetString());
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Name | kGridFont_StyleSheet;
+        case 232:
+            if (value < 1 || value > 32767)
+                return 0;
+            ioFont.SetSize(int16_t(value));
+            ioFont.SetStyleSheetId(-1);
+            ioFont.SetAutomaticStyleSheet(0);
+            return kGridFont_AutoStyleSheet | kGridFont_Size | kGridFont_StyleSheet;
+        case 233:
+            ioFont.SetBold(value == 1);
+            return kGridFont_Bold;
+        case 234:
+            ioFont.SetItalic(value == 1);
+            return kGridFont_Italic;
+        case 235:
+            ioFont.SetUnderline(value == 1);
+            return kGridFont_Underline;
+        case 236:
+            lgrp_SetColor(ioFont.GetDynamicColor(), uint32_t(value), -1);
+            return kGridFont_Color;
+        case 237:
+        case 580: {
+            const int32_t alignment = value >= 2 && value <= 4 ? value - 2 : 7;
+            if (inID == 237) {
+                ioFont.SetHAlignment(alignment);
+                return kGridFont_HAlignment;
+            }
+            ioFont.SetVAlignment(alignment);
+            return kGridFont_VAlignment;
+        }
+        default:
+            return 0;
+    }
+}
+
+bool VLayoutGrid::GetFontProperty(ObjectProperty inID, const VGridFont& inFont, ovak::VJSONLayoutCommand* ioCommand,
+                                  ovak::V8ZDatabase* inDatabase)
+{
+    if (ioCommand == nullptr)
+        return false;
+    switch (inID) {
+        case 230: {
+            // The automatic style sheet's name, the style sheet's, or none.
+            VString name;
+            if (inFont.IsAutomaticStyleSheet()) {
+                name = ovak::VLayoutObjectFontSpec::GetAutomaticStyleSheetName(
+                    EAutoStyleSheetType(inFont.GetAutomaticStyleSheet()));
+            } else if (inFont.GetStyleSheetId() >= 0 && inDatabase != nullptr) {
+                ovak::VRefPtr<ovak::VStyleSheetManager> manager =
+                    ovak::AdoptRef(ovak::VStyleSheetManager::RetainManager(inDatabase));
+                if (const ovak::VStyleSheet* sheet =
+                        manager ? manager->GetStyleSheetById(inFont.GetStyleSheetId()) : nullptr)
+                    name = sheet->GetName();
+            }
+            ioCommand->SetString(name, false);
+            return true;
+        }
+        case 231:
+            ioCommand->SetString(inFont.GetFontName(), false);
+            return true;
+        case 232:
+            ioCommand->SetLong(inFont.GetSize(), false);
+            return true;
+        case 233:
+            ioCommand->SetLong(inFont.IsBold() ? 1 : 0, false);
+            return true;
+        case 234:
+            ioCommand->SetLong(inFont.IsItalic() ? 1 : 0, false);
+            return true;
+        case 235:
+            ioCommand->SetLong(inFont.IsUnderline() ? 1 : 0, false);
+            return true;
+        case 236:
+            ioCommand->SetLong(lgrp_ValueOfColor(inFont.GetDynamicColor()), false);
+            return true;
+        case 237:
+        case 580: {
+            const int32_t alignment = inID == 237 ? inFont.GetHAlignment() : inFont.GetVAlignment();
+            ioCommand->SetLong(alignment >= 0 && alignment <= 2 ? alignment + 2 : 1, false);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+int32_t VLayoutGrid::SetColorProperty(ObjectProperty inID, const ovak::VJSONLayoutCommand& inCommand,
+                                      VGridColor& ioColor)
+{
+    if (inID != 442 && inID != 443)
+        return 0;
+    lgrp_SetColor(inID == 442 ? ioColor.Even() : ioColor.Odd(), uint32_t(inCommand.GetLong()), -2);
+    return inID == 442 ? kGridColor_Even : kGridColor_Odd;
+}
+
+bool VLayoutGrid::GetColorProperty(ObjectProperty inID, const VGridColor& inColor, ovak::VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr || (inID != 442 && inID != 443))
+        return false;
+    ioCommand->SetLong(lgrp_ValueOfColor(inID == 442 ? inColor.Even() : inColor.Odd()), false);
+    return true;
+}
+
+std::vector<VGridSubObject*> VLayoutGrid::SelectedSubObjects() const
+{
+    std::vector<VGridSubObject*> out;
+    for (int kind = 1; kind <= 3; ++kind)
+        for (VGridSubObject* sub : SubObjects())
+            if (sub->GetSubObjectKind() == kind && _IsSubObjectSelected(sub->GetPos(), kind))
+                out.push_back(sub);
+    return out;
+}
 
 int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
 {
+    // While its columns are edited, the parts selected answer instead.
+    if (IsBeingBuilt()) {
+        const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+        return selected.empty() ? 0 : selected.front()->CanHandleProperty(inID);
+    }
     if (!lgrp_IsOwn(inID))
         return EditableObject::CanHandleProperty(inID);
     const bool array = fDataKind == kGrid_Array;
@@ -69,12 +335,34 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
             return fDataKind == kGrid_Collection ? 0 : 1;
         case 244:
             return 0;
+        case 433:
+        case 579:
+            return lgrp_AutomaticRowHeight(fModel.get()) ? -1 : 1;
+        case 442:
+        case 443:
+            return fView->IsTransparentBack() ? -1 : 1;
+        case 569:
+            return fView->HasColHeaders() ? 1 : -1;
+        case 570:
+            return fView->HasColFooters() ? 1 : -1;
         case 438:
             return fView->IsVGridVisible() ? 1 : -1;
         case 440:
             return fView->IsHGridVisible() ? 1 : -1;
         case 545:
+        case 615:
             return array ? 1 : -1;
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
+            return fView->IsHierarchical() && inID - 545 <= lgrp_LevelCount(*fView) + 1 ? 1 : -1;
         case 449:
             return fDataKind == kGrid_NamedSelection ? 1 : -1;
         case 450:
@@ -103,10 +391,73 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
 {
     if (ioCommand == nullptr)
         return false;
+    if (IsBeingBuilt()) {
+        const std::vector<VGridSubObject*> selected = SelectedSubObjects();
+        return !selected.empty() && selected.front()->GetProperty(inID, ioCommand);
+    }
     if (!lgrp_IsOwn(inID) || inID == 241 || inID == 244)
         return VLayoutFrame::GetProperty(inID, ioCommand);
     const VGridView& view = *fView;
+    if (lgrp_IsFont(inID))
+        return GetFontProperty(inID, view.GetGridFont(), ioCommand, fDatabase);
+    if (inID == 442 || inID == 443)
+        return GetColorProperty(inID, view.GetBackgroundColor(), ioCommand);
     switch (inID) {
+        case 433:
+            ioCommand->SetLong(view.GetRowsDynamicHeight(view.GetRowsDynamicHeightUnit()), false);
+            return true;
+        case 569: {
+            const VGridDynamicHeight& height = const_cast<VGridView&>(view).GetHeadersDynamicHeightObject();
+            ioCommand->SetLong(height.GetValue(height.GetUnit()), false);
+            return true;
+        }
+        case 570: {
+            const VGridDynamicHeight& height = const_cast<VGridView&>(view).GetFootersDynamicHeightObject();
+            ioCommand->SetLong(height.GetValue(height.GetUnit()), false);
+            return true;
+        }
+        case 577:
+            ioCommand->SetLong(const_cast<VGridView&>(view).GetHeadersDynamicHeightObject().GetUnit(), false);
+            return true;
+        case 247:
+            ioCommand->SetLong(view.IsFocusable() ? 1 : 0, false);
+            return true;
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555: {
+            // The level's array, empty beyond the levels.
+            VString name;
+            if (const VGridDataArray* levels = lgrp_Levels(view);
+                levels != nullptr && inID - 546 < levels->GetVariableCount())
+                levels->GetFullName(name, inID - 546);
+            ioCommand->SetString(name, false);
+            return true;
+        }
+        case 537:
+        case 538: {
+            const EGridScrollBarMode mode = inID == 537 ? view.GetHScrollBarMode() : view.GetVScrollBarMode();
+            ioCommand->SetLong(mode == kGridScrollBar_Auto ? 1 : mode == kGridScrollBar_Shown ? 2 : 3, false);
+            return true;
+        }
+        case 600:
+            ioCommand->SetLong(view.GetColumnResizing() == kColumnResizing_Proportional ? 1 : 0, false);
+            return true;
+        case 615:
+            ioCommand->SetLong(view.GetGotoPage() ? 2 : 1, false);
+            return true;
+        case 578:
+            ioCommand->SetLong(const_cast<VGridView&>(view).GetFootersDynamicHeightObject().GetUnit(), false);
+            return true;
+        case 579:
+            ioCommand->SetLong(view.GetRowsDynamicHeightUnit(), false);
+            return true;
         case 431:
             ioCommand->SetLong(view.CanSortColumns() ? 1 : 0, false);
             return true;
@@ -114,13 +465,17 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             ioCommand->SetLong(view.GetColumnCount(), false);
             return true;
         case 437:
-        case 438:
             ioCommand->SetLong(view.IsVGridVisible() ? 1 : 0, false);
-            return inID == 437;
+            return true;
+        case 438:
+            ioCommand->SetLong(lgrp_ValueOfColor(view.GetVGridColor()), false);
+            return true;
         case 439:
-        case 440:
             ioCommand->SetLong(view.IsHGridVisible() ? 1 : 0, false);
-            return inID == 439;
+            return true;
+        case 440:
+            ioCommand->SetLong(lgrp_ValueOfColor(view.GetHGridColor()), false);
+            return true;
         case 441:
             ioCommand->SetLong(int32_t(fDataKind) + 1, false);
             return true;
@@ -193,7 +548,18 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
 bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                               bool& outRelayout)
 {
-    if (ioCommand == nullptr || !lgrp_IsOwn(inID) || inID == 241 || inID == 244 || inID == 438 || inID == 440)
+    if (ioCommand != nullptr && IsBeingBuilt()) {
+        // Each part selected takes the change.
+        bool taken = false;
+        for (VGridSubObject* sub : SelectedSubObjects()) {
+            bool refresh = false, relayout = false;
+            taken = sub->SetProperty(inID, ioCommand, refresh, relayout) || taken;
+            outRefreshList = outRefreshList || refresh;
+            outRelayout = outRelayout || relayout;
+        }
+        return taken;
+    }
+    if (ioCommand == nullptr || !lgrp_IsOwn(inID) || inID == 241 || inID == 244)
         return VLayoutFrame::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     VGridView& view = *fView;
     const int32_t value = ioCommand->GetLong();
@@ -202,7 +568,134 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         (void)GetProperty(inID, ioCommand);
         return true;
     };
+    // Fonts and backgrounds are the list box's and those of every column,
+    // header and footer.
+    auto toEveryPart = [&] {
+        for (VGridSubObject* sub : SubObjects()) {
+            bool refresh = false, relayout = false;
+            (void)sub->SetProperty(inID, ioCommand, refresh, relayout);
+            outRefreshList = outRefreshList || refresh;
+        }
+        outRelayout = true;
+        return true;
+    };
+    if (lgrp_IsFont(inID)) {
+        VGridFont font(view.GetGridFont());
+        const int32_t mask = SetFontProperty(inID, *ioCommand, font, fDatabase);
+        if (mask == 0)
+            return refuse();
+        view.GetGridFont().FromFont(font, mask);
+        return toEveryPart();
+    }
+    if (inID == 442 || inID == 443) {
+        VGridColor color(view.GetBackgroundColor());
+        view.GetBackgroundColor().FromColor(color, SetColorProperty(inID, *ioCommand, color));
+        return toEveryPart();
+    }
     switch (inID) {
+        case 433: {
+            int32_t height = 0;
+            EGridHeightUnit unit = view.GetRowsDynamicHeightUnit();
+            if (!lgrp_ParseHeight(ioCommand->GetString().ToStdString(), unit, height, unit))
+                return refuse();
+            view.SetRowsDynamicHeight(height, unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555: {
+            // The array of a level; an empty name takes the level away. A
+            // level past the next one is refused.
+            const int32_t level = inID - 546;
+            if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
+                return refuse();
+            const VString name = ioCommand->GetString();
+            VGridDataArray* levels = lgrp_Levels(view);
+            if (levels == nullptr) {
+                if (name.IsEmpty())
+                    break;
+                levels = VGridData::CreateGridDataArray(name, 10);
+                view.GetColumn(1)->SetDataSource(levels);
+                levels->Release();
+            } else if (!name.IsEmpty() || level < levels->GetVariableCount()) {
+                levels->SetHierarchical(true);
+                levels->SetName(name, 10, level);
+            }
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 247:
+            view.SetFocusable(value != 0);
+            fFocusable = value != 0;
+            outRefreshList = true;
+            break;
+        case 537:
+        case 538: {
+            // Choices 1 automatic, 2 shown, 3 hidden.
+            const int32_t mode = value == 1   ? kGridScrollBar_Auto
+                                 : value == 2 ? kGridScrollBar_Shown
+                                              : kGridScrollBar_Hidden;
+            if (inID == 537)
+                view.SetHScrollBarsMode(mode, false, false);
+            else
+                view.SetVScrollBarsMode(mode, false, false);
+            outRelayout = true;
+            break;
+        }
+        case 600:
+            view.SetColumnResizing(value == 1 ? kColumnResizing_Proportional : kColumnResizing_Legacy);
+            outRelayout = true;
+            break;
+        case 615:
+            view.SetGotoPage(value == 2);
+            break;
+        case 438:
+            lgrp_SetColor(view.GetVGridColor(), uint32_t(value), -2);
+            outRelayout = true;
+            break;
+        case 440:
+            lgrp_SetColor(view.GetHGridColor(), uint32_t(value), -2);
+            outRelayout = true;
+            break;
+        case 569:
+        case 570: {
+            if (value < 0 || value > 32767)
+                return refuse();
+            VGridDynamicHeight& height =
+                inID == 569 ? view.GetHeadersDynamicHeightObject() : view.GetFootersDynamicHeightObject();
+            if (inID == 569)
+                view.SetHeadersDynamicHeight(value, height.GetUnit());
+            else
+                view.SetFootersDynamicHeight(value, height.GetUnit());
+            outRelayout = true;
+            break;
+        }
+        case 577:
+        case 578:
+        case 579: {
+            if (!lgrp_IsUnit(value))
+                return refuse();
+            const auto unit = EGridHeightUnit(value);
+            VGridDynamicHeight& height = inID == 577   ? view.GetHeadersDynamicHeightObject()
+                                         : inID == 578 ? view.GetFootersDynamicHeightObject()
+                                                       : view.GetRowsDynamicHeightObject();
+            if (inID == 577)
+                view.SetHeadersDynamicHeight(height.GetValue(unit), unit);
+            else if (inID == 578)
+                view.SetFootersDynamicHeight(height.GetValue(unit), unit);
+            else
+                view.SetRowsDynamicHeight(height.GetValue(unit), unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
         case 431:
             view.SetColumnsSortable(value != 0);
             break;

@@ -404,6 +404,54 @@ TEST_F(LayoutInDatabase, AListBoxPastedIntoAnotherDatabaseKeepsItsColumnsAndOnly
     EXPECT_EQ(read->GetGridView()->GetColumn(3)->GetScript(), 0);
 }
 
+// The column menu's duplicate gives the copy a method of its own, the
+// same code under a new number; a column whose method is not in the
+// database is copied without one. One undo takes the copy back.
+TEST_F(LayoutInDatabase, ADuplicatedListBoxColumnComesWithACopyOfItsMethod)
+{
+    fSource = Open("Source");
+    ASSERT_NE(fSource, nullptr);
+    V8ZTokens* code =
+        V8ZTokens::CreateTokens(nullptr, interp_test::EnglishLanguage(), false, nullptr, ovak::VString("$d:=7"));
+    ASSERT_NE(code, nullptr);
+    int columnMethod = 0;
+    ASSERT_EQ(code->AddResource(fSource, &columnMethod), 0);
+    code->Release();
+
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fSource);
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 1);
+    doc.NameNewSubObjects(grid);
+    grid->SetColumnProc(2, columnMethod);
+    grid->SetColumnProc(1, 999999);   // names no method of the database
+    std::vector<uint8_t> before;
+    ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+
+    ASSERT_TRUE(grid->ClickPart(1, 2, 0, 1));
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 102));
+    ASSERT_EQ(grid->GetColumnCount(), 3u);
+    // The copy sits at the anchor, the source after it.
+    const int32_t copied = grid->GetGridView()->GetColumn(2)->GetScript();
+    EXPECT_EQ(grid->GetGridView()->GetColumn(3)->GetScript(), columnMethod);
+    ASSERT_NE(copied, 0);
+    EXPECT_NE(copied, columnMethod);
+    EXPECT_EQ(grid->_GetSubObject(2, 1)->fNumProc, copied);
+    EXPECT_EQ(MethodText(fSource, copied), MethodText(fSource, columnMethod));
+
+    ASSERT_TRUE(grid->ClickPart(1, 1, 0, 1));
+    ASSERT_TRUE(doc.RunListBoxColumnCommand(grid, 102));
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetScript(), 0);
+    EXPECT_EQ(grid->_GetSubObject(1, 1)->fNumProc, 0);
+
+    ASSERT_TRUE(doc.Undo());
+    ASSERT_TRUE(doc.Undo());
+    std::vector<uint8_t> undone;
+    ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+    EXPECT_EQ(undone, before);
+}
+
 TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
 {
     ovak::V8ZDatabase_application* database =

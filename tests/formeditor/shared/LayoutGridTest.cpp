@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,21 +21,30 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
+#include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
@@ -936,6 +947,8 @@ namespace {
 
 TEST(LayoutGrid, OnePaintMatchesItsGoldenLog)
 {
+    // The appearance's frame is drawn by the screen's drawing handler.
+    (void)VI_Manager::Init();
     VIFFLayoutContent doc;
     auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
     ASSERT_NE(grid, nullptr);
@@ -1215,6 +1228,700 @@ TEST(LayoutGrid, SelectedColumnsMergeIntoAHierarchyAndSplitBack)
     Bytes undone;
     ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
     EXPECT_EQ(undone, before);
+}
+
+}   // namespace
+
+namespace {
+
+// ---- Fonts, colours and heights of the list box, and its parts' own
+// properties, each set through the document as one undo step
+
+// A property change of a list box of two columns; the parts listed (kind,
+// position) are selected while its columns are edited, none: the list box
+// itself. What `seen` shows is checked on the list box changed and on the
+// one the packed form reads to; one undo gives the form before.
+struct LgChange {
+    const char* label;
+    ::LayoutObject::ObjectProperty id;
+    int32_t value;
+    const char* text;   // null: the number
+    std::vector<std::pair<int, int32_t>> parts;
+    std::function<std::string(const VLayoutGrid&)> seen;
+    std::string expected;
+    std::function<void(VLayoutGrid&)> prepare = nullptr;
+};
+
+void lgChangeThroughTheDocument(const LgChange& inChange)
+{
+    SCOPED_TRACE(inChange.label);
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->InsertColumns(2, 1);
+    if (inChange.prepare)
+        inChange.prepare(*grid);
+    Bytes before;
+    ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+    doc.DeselectAll();
+    grid->SelectObject();
+    if (!inChange.parts.empty()) {
+        grid->BeginLayoutBuilding(nullptr, nullptr);
+        for (const auto& [kind, position] : inChange.parts)
+            (void)grid->ClickPart(kind, position, 1, 1);
+    }
+    ovak::VJSONLayoutCommand command;
+    if (inChange.text != nullptr)
+        command.SetString(VString(inChange.text), false);
+    else
+        command.SetLong(inChange.value, false);
+    EXPECT_TRUE(doc.SetProperty(inChange.id, &command));
+    EXPECT_EQ(inChange.seen(*grid), inChange.expected);
+    Bytes after;
+    ASSERT_EQ(doc.PackFormat(after), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(after, read), kIFFOkay);
+    ASSERT_NE(lgFirstGrid(read, doc.GetCurrentPage()), nullptr);
+    EXPECT_EQ(inChange.seen(*lgFirstGrid(read, doc.GetCurrentPage())), inChange.expected);
+    EXPECT_NE(after, before);
+    EXPECT_TRUE(doc.Undo());
+    Bytes undone;
+    ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+    EXPECT_EQ(undone, before);
+}
+
+// A property of the list box (kind 0) or of one of its parts, as the
+// property list reads it.
+std::string lgPart(const VLayoutGrid& inGrid, int inKind, int32_t inPosition, ::LayoutObject::ObjectProperty inID,
+                   bool inText = false)
+{
+    if (inKind == 0)
+        return lgGet(inGrid, inID, inText);
+    ovak::VJSONLayoutCommand command;
+    if (!inGrid._GetSubObject(inPosition, inKind)->GetProperty(inID, &command))
+        return "(none)";
+    return inText ? lgText(command.GetString()) : std::to_string(command.GetLong());
+}
+
+// The same property of the list box and of its columns, headers and footers.
+std::function<std::string(const VLayoutGrid&)> lgEverywhere(::LayoutObject::ObjectProperty inID, bool inText = false)
+{
+    return [inID, inText](const VLayoutGrid& inGrid) {
+        std::string out = lgPart(inGrid, 0, 0, inID, inText);
+        for (int kind = 1; kind <= 3; ++kind)
+            for (int32_t p = 1; p <= 2; ++p)
+                out += ' ' + lgPart(inGrid, kind, p, inID, inText);
+        return out;
+    };
+}
+
+std::string lgHeight(const VGridDynamicHeight& inHeight)
+{
+    return std::to_string(inHeight.GetValue(inHeight.GetUnit())) +
+           (inHeight.GetUnit() == kGridHeight_Lines ? " lines" : " px");
+}
+
+constexpr int32_t kLgAutomatic = int32_t(0xFF000001u);
+
+TEST(LayoutGrid, FontsColoursAndHeightsOfTheListBoxEachOneUndoStep)
+{
+    const std::string automatic = std::to_string(kLgAutomatic);
+    auto rows = [](const VLayoutGrid& inGrid) { return lgHeight(inGrid.GetGridView()->GetRowsDynamicHeightObject()); };
+    auto backgrounds = [](const VLayoutGrid& inGrid) {
+        return lgGet(inGrid, 442) + ' ' + lgGet(inGrid, 443) + " column " + lgPart(inGrid, 1, 2, 442) + ' ' +
+               lgPart(inGrid, 1, 2, 443) + " footer " + lgPart(inGrid, 3, 1, 442);
+    };
+    const LgChange changes[] = {
+        // Fonts go to every part.
+        {"the font name",
+         231,
+         0,
+         "Lucida",
+         {},
+         lgEverywhere(231, true),
+         "Lucida Lucida Lucida Lucida Lucida Lucida Lucida"},
+        {"the font size", 232, 15, nullptr, {}, lgEverywhere(232), "15 15 15 15 15 15 15"},
+        {"bold", 233, 1, nullptr, {}, lgEverywhere(233), "1 1 1 1 1 1 1"},
+        {"underline", 235, 1, nullptr, {}, lgEverywhere(235), "1 1 1 1 1 1 1"},
+        {"a font colour, its bytes kept in order",
+         236,
+         0x0000FF,
+         nullptr,
+         {},
+         lgEverywhere(236),
+         "255 255 255 255 255 255 255"},
+        {"the automatic font colour",
+         236,
+         kLgAutomatic,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 236) + ' ' +
+                    std::to_string(inGrid.GetGridView()->GetGridFont().GetDynamicColor().GetAutomaticValue());
+         },
+         automatic + " -1",
+         [](VLayoutGrid& ioGrid) {
+             ovak::VJSONLayoutCommand red;
+             red.SetLong(0x0000FF, false);
+             bool refresh = false, relayout = false;
+             (void)ioGrid.SetProperty(236, &red, refresh, relayout);
+         }},
+        {"centred", 237, 3, nullptr, {}, lgEverywhere(237), "3 3 3 3 3 3 3"},
+        {"vertical alignment at the bottom", 580, 4, nullptr, {}, lgEverywhere(580), "4 4 4 4 4 4 4"},
+        // Grid lines and backgrounds.
+        {"the automatic vertical grid line colour",
+         438,
+         kLgAutomatic,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 438) + ' ' +
+                    std::to_string(inGrid.GetGridView()->GetVGridColor().GetAutomaticValue());
+         },
+         automatic + " -2"},
+        {"a horizontal grid line colour",
+         440,
+         0x00FF00,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 440); },
+         std::to_string(0x00FF00)},
+        {"the even rows' background, in every part",
+         442,
+         0x123456,
+         nullptr,
+         {},
+         backgrounds,
+         std::to_string(0x123456) + " 16777215 column " + std::to_string(0x123456) + " 16777215 footer " +
+             std::to_string(0x123456)},
+        {"the odd rows' background automatic",
+         443,
+         kLgAutomatic,
+         nullptr,
+         {},
+         backgrounds,
+         "16777215 " + automatic + " column 16777215 " + automatic + " footer 16777215"},
+        // Heights: a letter gives the unit, none keeps the present one.
+        {"rows of three lines", 433, 0, "3l", {}, rows, "3 lines"},
+        {"rows of 40 pixels", 433, 0, "40px", {}, rows, "40 px"},
+        {"a number alone keeps lines",
+         433,
+         0,
+         "25",
+         {},
+         rows,
+         "25 lines",
+         [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->SetRowsDynamicHeight(2, kGridHeight_Lines); }},
+        {"the header height",
+         569,
+         30,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgHeight(inGrid.GetGridView()->GetHeadersDynamicHeightObject()) + ' ' + lgGet(inGrid, 569);
+         },
+         "30 lines 30"},
+        {"footers in lines", 578, 2, nullptr, {}, [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 578); }, "2"},
+        // Scroll bars, column resizing, page selector and focus.
+        {"a horizontal scroll bar always shown",
+         537,
+         2,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 537) + ' ' + std::to_string(inGrid.GetGridView()->GetHScrollBarMode());
+         },
+         "2 1"},
+        {"an automatic vertical scroll bar",
+         538,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 538) + ' ' + std::to_string(inGrid.GetGridView()->GetVScrollBarMode());
+         },
+         "1 2",
+         [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->SetVScrollBarsMode(kGridScrollBar_Hidden, false, false); }},
+        {"proportional column resizing",
+         600,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 600) + ' ' + std::to_string(inGrid.GetGridView()->GetColumnResizing());
+         },
+         "1 2"},
+        {"the page selector", 615, 2, nullptr, {}, [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 615); }, "2"},
+        {"not focusable",
+         247,
+         0,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 247) + ' ' + std::to_string(inGrid.GetGridView()->IsFocusable());
+         },
+         "0 0"},
+    };
+    for (const LgChange& change : changes)
+        lgChangeThroughTheDocument(change);
+}
+
+TEST(LayoutGrid, FontsColoursAndHeightsOutOfRangeAreRefused)
+{
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        const char* text;
+        std::string expected;   // the command's value given back
+    };
+    const Case cases[] = {
+        {232, 0, nullptr, "12"},  {232, -3, nullptr, "12"}, {232, 40000, nullptr, "12"},
+        {433, 0, "tall", "20"},   {433, 0, "0px", "20"},    {433, 0, "-4l", "20"},
+        {433, 0, "4 rows", "20"}, {579, 7, nullptr, "1"},   {569, -1, nullptr, "0"},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->GetGridView()->GetGridFont().SetSize(12);
+        grid->GetGridView()->SetRowsDynamicHeight(20, kGridHeight_Pixels);
+        grid->GetGridView()->SetHeadersDynamicHeight(0, kGridHeight_Pixels);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        EXPECT_TRUE(doc.SetProperty(c.id, &command)) << c.id;
+        EXPECT_EQ(std::to_string(command.GetLong()), c.expected) << c.id << ' ' << (c.text ? c.text : "");
+        Bytes after;
+        ASSERT_EQ(doc.PackFormat(after), kIFFOkay);
+        EXPECT_EQ(after, before) << c.id << ' ' << (c.text ? c.text : "");
+    }
+}
+
+TEST(LayoutGrid, ThePartsSelectedTakeTheirOwnPropertiesEachOneUndoStep)
+{
+    auto both = [](int inKind, ::LayoutObject::ObjectProperty inID, bool inText = false) {
+        return [=](const VLayoutGrid& inGrid) {
+            return lgPart(inGrid, inKind, 1, inID, inText) + " | " + lgPart(inGrid, inKind, 2, inID, inText);
+        };
+    };
+    const LgChange changes[] = {
+        {"a column's width", 451, 150, nullptr, {{1, 2}}, both(1, 451), "120 | 150"},
+        {"the widths of two columns", 451, 60, nullptr, {{1, 1}, {1, 2}}, both(1, 451), "60 | 60"},
+        {"a column's least width", 452, 30, nullptr, {{1, 1}}, both(1, 452), "30 | 10"},
+        {"a column's font, the others' staying", 232, 18, nullptr, {{1, 1}}, both(1, 232), "18 | -1"},
+        {"a column's background",
+         443,
+         0x00FF00,
+         nullptr,
+         {{1, 2}},
+         both(1, 443),
+         "16777215 | " + std::to_string(0x00FF00)},
+        {"a column's array renamed", 241, 0, "aNames", {{1, 1}}, both(1, 241, true), "aNames | "},
+        {"a column without its array",
+         241,
+         0,
+         "",
+         {{1, 2}},
+         both(1, 241, true),
+         "aList | ",
+         [](VLayoutGrid& ioGrid) {
+             for (int32_t p = 1; p <= 2; ++p) {
+                 VGridData* array = VGridData::CreateGridDataArray(VString("aList"), 10);
+                 ioGrid.GetGridView()->GetColumn(p)->SetDataSource(array);
+                 array->Release();
+             }
+         }},
+        {"a column not entered", 270, 0, nullptr, {{1, 1}}, both(1, 270), "0 | 1"},
+        {"a column's entry filter", 273, 0, "&9", {{1, 2}}, both(1, 273, true), " | &9"},
+        {"a column hidden in the editor", 184, 1, nullptr, {{1, 2}}, both(1, 184), "0 | 1"},
+        {"a column's picture format", 176, 5, nullptr, {{1, 1}}, both(1, 176), "5 | 4"},
+        {"a column blank if null, its date format kept",
+         183,
+         1,
+         nullptr,
+         {{1, 1}},
+         [](const VLayoutGrid& inGrid) { return lgPart(inGrid, 1, 1, 183) + ' ' + lgPart(inGrid, 1, 1, 172); },
+         "1 7",
+         [](VLayoutGrid& ioGrid) {
+             ovak::VJSONLayoutCommand date;
+             date.SetLong(7, false);
+             bool refresh = false, relayout = false;
+             (void)ioGrid._GetSubObject(1, 1)->SetProperty(172, &date, refresh, relayout);
+         }},
+        {"a column's texts for true", 174, 0, "Yes", {{1, 2}}, both(1, 174, true), " | Yes"},
+        {"a header's title", 242, 0, "Name", {{2, 1}}, both(2, 242, true), "Name | "},
+        {"a header's variable", 241, 0, "<>vSort", {{2, 2}}, both(2, 241, true), " | <>vSort"},
+        {"headers in italic", 234, 1, nullptr, {{2, 1}, {2, 2}}, both(2, 234), "1 | 1"},
+        {"a header's icon", 352, 0, "sort.png", {{2, 1}}, both(2, 352, true), "sort.png | "},
+        {"a footer's sum", 565, 4, nullptr, {{3, 2}}, both(3, 565), "1 | 4"},
+        {"a footer's variable type", 204, 4, nullptr, {{3, 1}}, both(3, 204), "4 | 2"},
+        {"a footer's background", 442, 0x0000FF, nullptr, {{3, 1}}, both(3, 442), "255 | 16777215"},
+    };
+    for (const LgChange& change : changes)
+        lgChangeThroughTheDocument(change);
+}
+
+// The parts' valid properties of the property list's definitions, replaced
+// while it lives: none (every property let through), or those of the
+// description given.
+class LgPartDefinitions {
+public:
+    explicit LgPartDefinitions(const char* inDescription = nullptr)
+    {
+        if (inDescription != nullptr) {
+            ovak::VJSONValue description;
+            EXPECT_EQ(ovak::VJSONImporter::ParseUTF8(inDescription, std::strlen(inDescription), description),
+                      ovak::VE_OK);
+            fState.Build(&description, {});
+        }
+        Swap();
+    }
+    ~LgPartDefinitions() { Swap(); }
+    LgPartDefinitions(const LgPartDefinitions&) = delete;
+    LgPartDefinitions& operator=(const LgPartDefinitions&) = delete;
+
+private:
+    void Swap()
+    {
+        ovak::VPropListState& global = ovak::PropList_GetState();
+        for (int k = 0; k < ovak::VPropListState::kSubObjectKinds; ++k)
+            std::swap(global.fSubObjValidProps[k], fState.fSubObjValidProps[k]);
+    }
+    ovak::VPropListState fState;
+};
+
+TEST(LayoutGrid, WhichPartPropertiesApplyFollowsTheDataAndTheFormats)
+{
+    {
+        // A property the definitions do not give a column is not offered.
+        LgPartDefinitions definitions(
+            R"J({"formObjects": [{"ID": 1001, "resName": "(Column)", "propertyIDs": [170]}]})J");
+        VLayoutGrid grid;
+        grid.InsertColumns(1, 1);
+        EXPECT_EQ(grid._GetSubObject(1, 1)->CanHandleProperty(170), 1);
+        EXPECT_EQ(grid._GetSubObject(1, 1)->CanHandleProperty(451), 0);
+        EXPECT_EQ(grid._GetSubObject(1, 1)->CanHandleProperty(393), 1);
+    }
+    LgPartDefinitions none;
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 2);
+    // While the columns are edited the list box's own properties are not
+    // offered; the part selected answers.
+    grid.BeginLayoutBuilding(nullptr, nullptr);
+    EXPECT_EQ(grid.CanHandleProperty(434), 0);
+    (void)grid.ClickPart(1, 1, 0, 1);
+    EXPECT_EQ(grid.CanHandleProperty(451), 1);
+    EXPECT_EQ(grid.CanHandleProperty(434), 1);   // not the list box's: the column lets it through
+    ovak::VJSONLayoutCommand command;
+    ASSERT_TRUE(grid.GetProperty(451, &command));
+    EXPECT_EQ(command.GetLong(), grid.GetGridView()->GetColumn(1)->GetWidth());
+    grid.FinishLayoutBuilding(nullptr);
+
+    struct Case {
+        const char* label;
+        int kind;
+        int32_t position;
+        ::LayoutObject::ObjectProperty id;
+        int expected;
+        std::function<void(VLayoutGrid&)> prepare;
+    };
+    auto hierarchical = [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->SetHierarchical(true); };
+    auto pictureFooter = [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->GetColumn(1)->GetFooter()->SetValueKind(6); };
+    auto dateFooter = [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->GetColumn(1)->GetFooter()->SetValueKind(4); };
+    auto transparent = [](VLayoutGrid& ioGrid) { ioGrid.GetGridView()->SetTransparentBack(true); };
+    auto wrapped = [](VLayoutGrid& ioGrid) {
+        VGridColumn* column = ioGrid.GetGridView()->GetColumn(1);
+        VGridFormat format;
+        column->GetFormat(format, 0);
+        format.SetAllowWordWrap(true);
+        column->SetFormat(ioGrid.GetGridView(), format, 0x800, 0);
+    };
+    auto nothing = [](VLayoutGrid&) {};
+    const Case cases[] = {
+        {"a text column's alphanumeric format", 1, 1, 170, 1, nothing},
+        {"column 1 of a hierarchy: its format disabled", 1, 1, 170, -1, hierarchical},
+        {"column 2 of a hierarchy: its format", 1, 2, 170, 1, hierarchical},
+        {"column 1 of a hierarchy stays shown", 1, 1, 184, -1, hierarchical},
+        {"a text column has no date format", 1, 1, 172, -1, nothing},
+        {"an array column's array", 1, 1, 241, 1, nothing},
+        {"an expression column's kind only in collections", 1, 1, 626, 0, nothing},
+        {"backgrounds of a transparent list box", 1, 2, 442, -1, transparent},
+        {"ellipsis against word wrap", 1, 1, 599, -1, wrapped},
+        {"no hierarchy level on a column", 1, 1, 546, 0, nothing},
+        {"a picture footer offers no font", 3, 1, 232, 0, pictureFooter},
+        {"a picture footer's picture format", 3, 1, 176, 1, pictureFooter},
+        {"a date footer's blank if null", 3, 1, 183, 1, dateFooter},
+        {"an alphanumeric footer's date format", 3, 1, 172, -1, nothing},
+        {"a footer never offers the format kind", 3, 1, 182, -1, nothing},
+        {"a header's title", 2, 1, 242, 1, nothing},
+    };
+    for (const Case& c : cases) {
+        VLayoutGrid each;
+        each.InsertColumns(1, 2);
+        c.prepare(each);
+        EXPECT_EQ(each._GetSubObject(c.position, c.kind)->CanHandleProperty(c.id), c.expected) << c.label;
+    }
+}
+
+// The colour commands of the column menu colour the parts selected from
+// the colour panel, one undo step each; cancelled, nothing changes.
+TEST(LayoutGrid, TheColourCommandsColourThePartsSelected)
+{
+    struct Case {
+        const char* label;
+        int32_t message;
+        std::vector<std::pair<int, int32_t>> parts;
+        std::function<std::string(const VLayoutGrid&)> seen;
+        std::string expected;
+    };
+    const std::string blue = std::to_string(0xFF0000);   // 0x00BBGGRR
+    const Case cases[] = {
+        {"the text of two headers",
+         110,
+         {{2, 1}, {2, 2}},
+         [](const VLayoutGrid& inGrid) { return lgPart(inGrid, 2, 1, 236) + ' ' + lgPart(inGrid, 2, 2, 236); },
+         blue + ' ' + blue},
+        {"a column's background",
+         111,
+         {{1, 2}},
+         [](const VLayoutGrid& inGrid) { return lgPart(inGrid, 1, 1, 442) + ' ' + lgPart(inGrid, 1, 2, 442); },
+         "16777215 " + blue},
+        {"a footer's alternate background leaves it",
+         112,
+         {{3, 1}},
+         [](const VLayoutGrid& inGrid) { return lgPart(inGrid, 3, 1, 442); },
+         "16777215"},
+        {"a column's alternate background",
+         112,
+         {{1, 1}},
+         [](const VLayoutGrid& inGrid) { return lgPart(inGrid, 1, 1, 443) + ' ' + lgPart(inGrid, 1, 1, 442); },
+         blue + " 16777215"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->InsertColumns(2, 1);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        for (const auto& [kind, position] : c.parts)
+            (void)grid->ClickPart(kind, position, 1, 1);
+        // Cancelled first: nothing.
+        ovak::VScriptedAnswers::Get().Reset();
+        ovak::VScriptedAnswers::Get().Push(ovak::VScriptedAnswer::Cancel(ovak::EQuestionKind::kColor));
+        EXPECT_FALSE(doc.RunListBoxColumnCommand(grid, c.message));
+        ovak::VScriptedAnswers::Get().Push(ovak::VScriptedAnswer::Color(ovak::VColor(0, 0, 255, 255)));
+        EXPECT_TRUE(doc.RunListBoxColumnCommand(grid, c.message));
+        EXPECT_EQ(c.seen(*grid), c.expected);
+        ovak::VScriptedQuestion question;
+        ASSERT_TRUE(ovak::VScriptedAnswers::Get().GetLastQuestion(question));
+        EXPECT_EQ(lgText(question.fDetail), "#FFFFFFFF") << "the panel opens on white";
+        EXPECT_TRUE(doc.Undo());
+        Bytes undone;
+        ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+        ovak::VScriptedAnswers::Get().Reset();
+    }
+    // Nothing selected: the panel is not opened.
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 1);
+    EXPECT_FALSE(grid.RunColumnCommand(111));
+    // The quick report features switch on and off.
+    EXPECT_TRUE(grid.RunColumnCommand(113));
+    EXPECT_TRUE(grid.GetGridView()->AreQRFeaturesEnabled());
+    EXPECT_TRUE(grid.RunColumnCommand(113));
+    EXPECT_FALSE(grid.GetGridView()->AreQRFeaturesEnabled());
+}
+
+// The editor paints each part in the colours the property list gave it,
+// and the border of the list box's appearance (none: a plain line).
+TEST(LayoutGrid, ThePaintShowsThePartsColoursAndTheAppearance)
+{
+    (void)VI_Manager::Init();
+    VIFFLayoutContent doc;
+    auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{20, 30}, true, true));
+    ASSERT_NE(grid, nullptr);
+    grid->GetGridView()->SetHasColFooters(true);
+    auto set = [](VGridSubObject* ioPart, ::LayoutObject::ObjectProperty inID, int32_t inValue) {
+        ovak::VJSONLayoutCommand command;
+        command.SetLong(inValue, false);
+        bool refresh = false, relayout = false;
+        EXPECT_TRUE(ioPart->SetProperty(inID, &command, refresh, relayout));
+    };
+    set(grid->_GetSubObject(1, 1), 442, 0x0000FF);   // red cells
+    set(grid->_GetSubObject(1, 1), 236, 0x00FF00);   // green text
+    set(grid->_GetSubObject(1, 2), 236, 0xFF0000);   // a blue title
+    set(grid->_GetSubObject(1, 3), 442, 0x00FFFF);   // a yellow footer
+    auto paint = [&] {
+        ovak::VRecordingGraphicContext recording;
+        VIFFDrawLayoutObject(recording, grid, 0, 0);
+        return recording.GetLog();
+    };
+    const std::string log = paint();
+    for (const char* seen :
+         {"fill-color #FF0000FF", "color=#00FF00FF \"Column1\"", "color=#0000FFFF \"Header1\"", "fill-color #FFFF00FF"})
+        EXPECT_NE(log.find(seen), std::string::npos) << seen << '\n' << log;
+    // Appearance 6 with headers: the frame two points around the list box.
+    EXPECT_NE(log.find("frame-rect 27,17,207,125"), std::string::npos) << log;
+    EXPECT_EQ(log.find("frame-rect 30,20,200,120 color=#808080FF"), std::string::npos) << log;
+    grid->SetAppearance(0);
+    const std::string plain = paint();
+    EXPECT_NE(plain.find("frame-rect 30,20,200,120 color=#808080FF"), std::string::npos) << plain;
+    EXPECT_EQ(plain.find("frame-rect 27,17,"), std::string::npos) << plain;
+}
+
+// The style sheet of a list box's font: a sheet of the form's database by
+// its name, an automatic one by its name, anything else the default font;
+// every part takes it, and the name reads back through the document.
+TEST(LayoutGrid, TheStyleSheetIsASheetOfTheDatabaseOrAnAutomaticOne)
+{
+    using ovak::VLayoutObjectFontSpec;
+    ovak::V8ZDatabase database;
+    ovak::VRefPtr<ovak::VStyleSheetManager> sheets(new ovak::VStyleSheetManager, false);
+    sheets->SetStyleSheet(
+        4, ovak::AdoptRef(new ovak::VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, 1)).Get());
+    ovak::VStyleSheetManager::SetManager(&database, sheets.Get());
+    const std::string normal = lgText(VLayoutObjectFontSpec::GetAutomaticStyleSheetName(kAutoStyleSheet_Normal));
+    std::string shouted = normal;
+    for (char& c : shouted)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    struct Case {
+        const char* label;
+        std::string typed;
+        std::string read;   // 230 read back
+        int16_t sheet;
+        int32_t automatic;
+    };
+    const Case cases[] = {
+        {"a sheet of the database", "Titles", "Titles", 4, 0},
+        {"the automatic sheet, whatever the case", shouted, normal, -1, kAutoStyleSheet_Normal},
+        {"a name of no sheet: the default font", "Headlines", "", -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VIFFLayoutContent doc;
+        doc.SetDatabase(&database);
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 10}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->GetGridView()->GetGridFont().SetStyleSheetId(4);   // the last case leaves it
+        grid->GetGridView()->GetGridFont().SetSize(30);
+        Bytes before;
+        ASSERT_EQ(doc.PackFormat(before), kIFFOkay);
+        doc.DeselectAll();
+        grid->SelectObject();
+        ovak::VJSONLayoutCommand command;
+        command.SetString(VString(c.typed.c_str()), false);
+        EXPECT_TRUE(doc.SetProperty(230, &command));
+        const VGridFont& font = grid->GetGridView()->GetGridFont();
+        EXPECT_EQ(font.GetStyleSheetId(), c.sheet);
+        EXPECT_EQ(font.GetAutomaticStyleSheet(), c.automatic);
+        VGridFont column;
+        grid->GetGridView()->GetColumn(1)->GetFont(column, 0);
+        EXPECT_EQ(column.GetStyleSheetId(), c.sheet);
+        EXPECT_EQ(column.GetAutomaticStyleSheet(), c.automatic);
+        if (c.read.empty())
+            EXPECT_EQ(font.GetSize(), VGridFont().GetSize());
+        ovak::VJSONLayoutCommand read;
+        ASSERT_TRUE(doc.GetProperty(230, &read));
+        EXPECT_EQ(lgText(read.GetString()), c.read);
+        EXPECT_TRUE(doc.Undo());
+        Bytes undone;
+        ASSERT_EQ(doc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+    }
+    ovak::VStyleSheetManager::SetManager(&database, nullptr);
+
+    // Which automatic sheets an object may take, and the names it offers.
+    EXPECT_TRUE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Normal, 37));
+    EXPECT_FALSE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Main, 37));
+    EXPECT_TRUE(VLayoutObjectFontSpec::IsAutoStyleSheetValidForObject(kAutoStyleSheet_Additional, 12));
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(VString()), kAutoStyleSheet_None);
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetName(EAutoStyleSheetType(4)).GetLength(), 0);
+    std::vector<VString> names;
+    VLayoutObjectFontSpec::GetOrderedStyleNames(nullptr, names, 37);
+    EXPECT_EQ(names.size(), 1u);
+    VLayoutObjectFontSpec::GetOrderedStyleNames(nullptr, names, 13);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(VLayoutObjectFontSpec::GetAutomaticStyleSheetByName(names[2]), kAutoStyleSheet_Additional);
+}
+
+// A collection list box stores its expressions with their tokens; read
+// back, an expression is the text its tokens give, not the text stored.
+TEST(LayoutGrid, CollectionExpressionsTravelWithTheirTokens)
+{
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 1);
+    grid.SetDataKind(kGrid_Collection);
+    grid.fCollectionExpr = VString("Form.list");
+    grid.fCurrentItemExpr = VString("Form.current");
+    VValueBag bag;
+    VString element;
+    ASSERT_TRUE(grid.SaveToBag(bag, element));
+    namespace G = GridBagKeys;
+    VValueBag* collection = bag.RetainUniqueElement(G::collection);
+    ASSERT_NE(collection, nullptr);
+    EXPECT_TRUE(collection->AttributeExists(VValueBag::CDataAttributeName)) << lgBagXML(bag);
+    // The stored text says something else: the tokens win.
+    (void)collection->SetString(G::collection_expr, VString("Form.other"));
+    collection->Release();
+    // An element without tokens keeps its text.
+    VValueBag* position = bag.RetainUniqueElement(G::selected_pos_expr);
+    ASSERT_NE(position, nullptr);
+    EXPECT_FALSE(position->AttributeExists(VValueBag::CDataAttributeName)) << "an empty expression has no tokens";
+    (void)position->SetString(G::selected_pos_expr, VString("$pos"));
+    position->Release();
+    VLayoutGrid read;
+    read.LoadFromBag(bag);
+    EXPECT_EQ(lgText(read.fCollectionExpr), "Form.list");
+    EXPECT_EQ(lgText(read.fCurrentItemExpr), "Form.current");
+    EXPECT_EQ(lgText(read.fCurrentItemPosExpr), "$pos");
+}
+
+// The levels of a hierarchical list box are the arrays of its column 1:
+// each level's property names one, the next level adds one, an empty name
+// takes one away; the levels after the next one are not offered.
+TEST(LayoutGrid, TheLevelsOfAHierarchyNameTheirArrays)
+{
+    auto levels = [](const VLayoutGrid& inGrid) {
+        std::string out;
+        for (::LayoutObject::ObjectProperty id = 546; id <= 549; ++id)
+            out += lgGet(inGrid, id, true) + '/' + std::to_string(inGrid.CanHandleProperty(id)) + ' ';
+        return out;
+    };
+    auto hierarchy = [](VLayoutGrid& ioGrid) {
+        ioGrid.GetGridView()->SetHierarchical(true);
+        VGridData* array = VGridData::CreateGridDataArray(VString("aCountry"), 10);
+        ioGrid.GetGridView()->GetColumn(1)->SetDataSource(array);
+        array->Release();
+    };
+    const LgChange changes[] = {
+        {"a second level", 547, 0, "<>aCity", {}, levels, "aCountry/1 <>aCity/1 /1 /-1 ", hierarchy},
+        {"the first level renamed", 546, 0, "aRegion", {}, levels, "aRegion/1 /1 /-1 /-1 ", hierarchy},
+    };
+    for (const LgChange& change : changes)
+        lgChangeThroughTheDocument(change);
+    // A level past the next one is refused; without a hierarchy none is
+    // offered.
+    VLayoutGrid grid;
+    grid.InsertColumns(1, 1);
+    hierarchy(grid);
+    ovak::VJSONLayoutCommand command;
+    command.SetString(VString("aTown"), false);
+    bool refresh = false, relayout = false;
+    EXPECT_TRUE(grid.SetProperty(549, &command, refresh, relayout));
+    EXPECT_EQ(levels(grid), "aCountry/1 /1 /-1 /-1 ");
+    command.SetString(VString(), false);
+    EXPECT_TRUE(grid.SetProperty(546, &command, refresh, relayout));
+    EXPECT_EQ(levels(grid), "/1 /-1 /-1 /-1 ");
+    grid.GetGridView()->SetHierarchical(false);
+    EXPECT_EQ(grid.CanHandleProperty(546), -1);
 }
 
 }   // namespace

@@ -1,0 +1,756 @@
+// The property list's answers of a list box's columns, headers and
+// footers: each value lives in the grid element of the part's column (its
+// format, font, background, widths, data), read and changed there, so that
+// the list box's value bag carries every change.
+#include <cstdint>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+
+using ovak::VJSONLayoutCommand;
+using ovak::VString;
+using ObjectProperty = LayoutObject::ObjectProperty;
+
+namespace {
+
+bool lgsp_IsFont(ObjectProperty inID) { return (inID >= 230 && inID <= 237) || inID == 580; }
+
+// Value types of a column's data: 1 text, 2 boolean, 3 and 4 integers, 5
+// 64-bit integer, 6 real, 7 date, 8 time, 9 picture, 10 BLOB, 13 object.
+int32_t lgsp_ValueType(const VGridColumn* inColumn)
+{
+    const VGridData* data = inColumn != nullptr ? inColumn->GetDataSource() : nullptr;
+    return data != nullptr ? data->GetValueType() : 1;
+}
+bool lgsp_IsNumeric(int32_t inType) { return inType == 3 || inType == 4 || inType == 6; }
+
+// The sub-object kinds' valid properties, when the property list's
+// definitions are loaded; without them every property is let through.
+bool lgsp_IsValid(int inKind, ObjectProperty inID)
+{
+    const ovak::VPropListState& state = ovak::PropList_GetState();
+    if (inKind < 0 || inKind >= ovak::VPropListState::kSubObjectKinds || state.fSubObjValidProps[inKind] == nullptr)
+        return true;
+    return inID == 393 || state.IsValidProperty(inKind, true, inID);
+}
+
+// Picture formats of the grid and the choices that show them.
+int32_t lgsp_ChoiceOfPicture(int32_t inFormat)
+{
+    switch (inFormat) {
+        case 1:
+            return 4;
+        case 2:
+            return 1;
+        case 3:
+            return 7;
+        case 4:
+            return 5;
+        case 5:
+            return 2;
+        case 6:
+            return 6;
+        default:
+            return 2;
+    }
+}
+int32_t lgsp_PictureOfChoice(int32_t inChoice)
+{
+    static const int32_t kFormats[] = {2, 5, 1, 1, 4, 6, 3};
+    return inChoice >= 1 && inChoice <= 7 ? kFormats[inChoice - 1] : 1;
+}
+
+// A format part into a command (false for an id that is no format part).
+bool lgsp_GetFormat(ObjectProperty inID, const VGridFormat& inFormat, VJSONLayoutCommand* ioCommand)
+{
+    switch (inID) {
+        case 170:
+            ioCommand->SetString(inFormat.GetAlphaFormat(), false);
+            return true;
+        case 171:
+            ioCommand->SetString(inFormat.GetNumericFormat(), false);
+            return true;
+        case 172:
+            ioCommand->SetLong(inFormat.GetDateFormat(), false);
+            return true;
+        case 173:
+            ioCommand->SetLong(inFormat.GetTimeFormat(), false);
+            return true;
+        case 174:
+            ioCommand->SetString(inFormat.GetTrueBooleanString(), false);
+            return true;
+        case 175:
+            ioCommand->SetString(inFormat.GetFalseBooleanString(), false);
+            return true;
+        case 176:
+            ioCommand->SetLong(lgsp_ChoiceOfPicture(inFormat.GetPictureFormat()), false);
+            return true;
+        case 178:
+            ioCommand->SetLong(inFormat.GetBooleanFormat(), false);
+            return true;
+        case 183:
+            ioCommand->SetLong(inFormat.GetBlankIfNull() != 0 ? 1 : 0, false);
+            return true;
+        case 514:
+            ioCommand->SetString(inFormat.GetCheckBoxTitle(), false);
+            return true;
+        case 522:
+            ioCommand->SetLong(inFormat.IsMultiStyle() ? 1 : 0, false);
+            return true;
+        case 559:
+            ioCommand->SetLong(inFormat.GetStoreWithDefault() ? 1 : 0, false);
+            return true;
+        case 593:
+            ioCommand->SetLong(inFormat.AllowWordWrap() ? 1 : 0, false);
+            return true;
+        case 599:
+            ioCommand->SetLong(inFormat.TruncateWithEllipsis() ? 1 : 0, false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Changes a format part from the command; the mask of the part written
+// back, 0 for an id that is no format part or a choice out of range.
+uint32_t lgsp_SetFormat(ObjectProperty inID, const VJSONLayoutCommand& inCommand, VGridFormat& ioFormat)
+{
+    const int32_t value = inCommand.GetLong();
+    switch (inID) {
+        case 170:
+            ioFormat.SetAlphaFormat(inCommand.GetString());
+            return 0x1;
+        case 171:
+            ioFormat.SetNumericFormat(inCommand.GetString());
+            return 0x2;
+        case 172:
+            ioFormat.SetDateFormat(value);
+            return 0x4;
+        case 173:
+            ioFormat.SetTimeFormat(value);
+            return 0x8;
+        case 174:
+            ioFormat.SetTrueBooleanString(inCommand.GetString());
+            return 0x40;
+        case 175:
+            ioFormat.SetFalseBooleanString(inCommand.GetString());
+            return 0x80;
+        case 176:
+            ioFormat.SetPictureFormat(lgsp_PictureOfChoice(value));
+            return 0x10;
+        case 178:
+            if (value != VGridFormat::kBoolean_Texts && value != VGridFormat::kBoolean_CheckBox)
+                return 0;
+            ioFormat.SetBooleanFormat(VGridFormat::BooleanFormat(value));
+            return 0x20;
+        case 183:
+            // The date and time parts carry the option: the formats stay.
+            ioFormat.SetBlankIfNull(value != 0 ? 1 : 0);
+            return 0x0C;
+        case 514:
+            ioFormat.SetCheckBoxTitle(inCommand.GetString());
+            return 0x100;
+        case 522:
+            ioFormat.SetMultiStyle(value != 0);
+            return 0x200;
+        case 559:
+            ioFormat.SetStoreWithDefault(value != 0);
+            return 0x400;
+        case 593:
+            ioFormat.SetAllowWordWrap(value != 0);
+            return 0x800;
+        case 599:
+            ioFormat.SetTruncateWithEllipsis(value != 0);
+            return 0x1000;
+        default:
+            return 0;
+    }
+}
+
+bool lgsp_IsFormat(ObjectProperty inID)
+{
+    return (inID >= 170 && inID <= 176) || inID == 178 || inID == 183 || inID == 514 || inID == 522 || inID == 559 ||
+           inID == 593 || inID == 599;
+}
+
+// Design kinds of a column's data: 2 to 8 as they are, any other 1.
+uint8_t lgsp_DesignKind(int32_t inChoice) { return uint8_t(inChoice >= 2 && inChoice <= 8 ? inChoice : 1); }
+
+// The header and footer variable's name with "<>" for an interprocess one.
+VString lgsp_VariableName(const VGridHeaderFooter& inElement)
+{
+    VString name;
+    inElement.GetFullVariableName(name);
+    return name;
+}
+
+// Footer variable types (1 alphanumeric, 2 text, 3 real, 4 date, 5 time,
+// 6 picture, 7 boolean, 8 object) and calculations by their choices.
+int32_t lgsp_ChoiceOfVarType(int32_t inType)
+{
+    static const int32_t kChoices[] = {2, 3, 4, 5, 6, 7, 1, 8};
+    return inType >= 1 && inType <= 8 ? kChoices[inType - 1] : 1;
+}
+uint8_t lgsp_VarTypeOfChoice(int32_t inChoice)
+{
+    static const uint8_t kTypes[] = {1, 2, 3, 4, 5, 6, 0, 8};
+    return inChoice >= 2 && inChoice <= 8 ? kTypes[inChoice - 2] : 0;
+}
+int32_t lgsp_ChoiceOfCalculation(int32_t inType)
+{
+    static const int32_t kChoices[] = {4, 6, 3, 2, 9, 7, 8, 5};
+    return inType >= 1 && inType <= 8 ? kChoices[inType - 1] : 1;
+}
+uint8_t lgsp_CalculationOfChoice(int32_t inChoice)
+{
+    static const uint8_t kTypes[] = {4, 3, 1, 8, 2, 6, 7, 5};
+    return inChoice >= 2 && inChoice <= 9 ? kTypes[inChoice - 2] : 0;
+}
+
+}   // namespace
+
+// ---- Columns
+
+int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
+{
+    if (!lgsp_IsValid(1, inID) && inID != 626)
+        return 0;
+    const VGridColumn* column = GetGridColumn();
+    if (column == nullptr)
+        return 1;
+    const EGridKind kind = GetGrid()->GetDataKind();
+    const bool collection = kind == kGrid_Collection;
+    const int32_t type = lgsp_ValueType(column);
+    const bool text = type == 1, boolean = type == 2, picture = type == 9;
+    VGridFormat format;
+    column->GetFormat(format, 0);
+    const bool hierarchical = GetGrid()->GetGridView()->IsHierarchical();
+    switch (inID) {
+        case 184:
+            return hierarchical && GetPos() == 1 ? -1 : 1;
+        case 241:
+            return kind == kGrid_Array ? 1 : -1;
+        case 170:
+            if (collection)
+                return boolean ? -1 : 1;
+            if (!text)
+                return -1;
+            return hierarchical && GetPos() == 1 ? -1 : 1;
+        case 171:
+            if (collection)
+                return boolean ? -1 : 1;
+            return lgsp_IsNumeric(type) && column->GetFormatKind() != 2 ? 1 : -1;
+        case 172:
+            if (collection)
+                return boolean ? -1 : 1;
+            return type == 7 ? 1 : -1;
+        case 173:
+            return type == 8 ? 1 : -1;
+        case 174:
+        case 175:
+            if (collection)
+                return boolean && format.GetBooleanFormat() != VGridFormat::kBoolean_CheckBox ? 1 : 0;
+            return boolean && format.GetBooleanFormat() == VGridFormat::kBoolean_Texts ? 1 : -1;
+        case 176:
+            if (collection)
+                return boolean ? -1 : 1;
+            return picture ? 1 : -1;
+        case 178:
+            return boolean ? 1 : collection ? 0 : -1;
+        case 182:
+            return lgsp_IsNumeric(type) ? 1 : collection ? 0 : -1;
+        case 183:
+            if (collection)
+                return boolean ? -1 : 1;
+            return type == 7 || type == 8 ? 1 : -1;
+        case 230:
+        case 231:
+        case 232:
+        case 233:
+        case 234:
+        case 235:
+        case 236:
+        case 237:
+        case 580:
+            return picture ? 0 : 1;
+        case 442:
+        case 443:
+            return GetGrid()->GetGridView()->IsTransparentBack() ? -1 : 1;
+        case 512:
+            return kind == kGrid_Array ? 1 : -1;
+        case 514:
+            if (boolean)
+                return format.GetBooleanFormat() == VGridFormat::kBoolean_CheckBox ? 1 : collection ? 0 : -1;
+            if (lgsp_IsNumeric(type))
+                return column->GetFormatKind() == 2 ? 1 : collection ? 0 : -1;
+            return collection ? 0 : -1;
+        case 522:
+            return text ? 1 : -1;
+        case 529:
+            if (kind != kGrid_CurrentSelection && kind != kGrid_NamedSelection)
+                return 0;
+            return column->GetDataSource() != nullptr && column->GetDataSource()->GetDataKind() == 1 ? -1 : 1;
+        case 545:
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
+            return 0;
+        case 559:
+            return text && format.IsMultiStyle() ? 1 : -1;
+        case 593:
+            return text || type == 13 ? 1 : -1;
+        case 599:
+            if (type >= 9 && type <= 12)
+                return -1;
+            return format.AllowWordWrap() ? -1 : 1;
+        case 626:
+            return collection ? 1 : 0;
+        default:
+            return 1;
+    }
+}
+
+bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) const
+{
+    const VGridColumn* column = GetGridColumn();
+    if (ioCommand == nullptr || column == nullptr)
+        return false;
+    if (lgsp_IsFormat(inID)) {
+        VGridFormat format;
+        column->GetFormat(format, 0);
+        return lgsp_GetFormat(inID, format, ioCommand);
+    }
+    if (lgsp_IsFont(inID)) {
+        VGridFont font;
+        column->GetFont(font, 0);
+        return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
+    }
+    const VGridData* data = column->GetDataSource();
+    switch (inID) {
+        case 182:
+            ioCommand->SetLong(column->GetFormatKind(), false);
+            return true;
+        case 184:
+            ioCommand->SetLong(column->IsLayoutVisible() ? 0 : 1, false);
+            return true;
+        case 201:
+            ioCommand->SetString(GetName(), false);
+            return true;
+        case 241: {
+            VString name;
+            if (data != nullptr && data->GetDataKind() == kGridData_Array)
+                static_cast<const VGridDataArray*>(data)->GetFullName(name, 0);
+            ioCommand->SetString(name, false);
+            return true;
+        }
+        case 270:
+            ioCommand->SetLong(column->IsEnterable() ? 1 : 0, false);
+            return true;
+        case 273: {
+            VString filter;
+            column->GetEntryFilter(filter);
+            ioCommand->SetString(filter, false);
+            return true;
+        }
+        case 442:
+        case 443: {
+            VGridColor color;
+            column->GetBackColor(color, 0);
+            return VLayoutGrid::GetColorProperty(inID, color, ioCommand);
+        }
+        case 451:
+            ioCommand->SetLong(column->GetWidth(), false);
+            return true;
+        case 452:
+            ioCommand->SetLong(column->GetMinWidth(), false);
+            return true;
+        case 453:
+            ioCommand->SetLong(column->GetMaxWidth(), false);
+            return true;
+        case 454:
+            ioCommand->SetLong(column->IsResizable() ? 1 : 0, false);
+            return true;
+        case 512:
+            ioCommand->SetLong(
+                data != nullptr && data->GetDataKind() == kGridData_Array ? lgsp_DesignKind(data->GetDesignKind()) : 1,
+                false);
+            return true;
+        case 529:
+            ioCommand->SetLong(data != nullptr ? lgsp_DesignKind(data->GetDesignKind()) : 1, false);
+            return true;
+        default:
+            return VarObject::GetProperty(inID, ioCommand);
+    }
+}
+
+bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                       bool& outRelayout)
+{
+    outRefreshList = outRelayout = false;
+    VGridColumn* column = GetGridColumn();
+    if (ioCommand == nullptr)
+        return false;
+    if (column == nullptr)
+        return true;
+    VGridView* view = GetGrid()->GetGridView();
+    const int32_t value = ioCommand->GetLong();
+    if (lgsp_IsFormat(inID)) {
+        VGridFormat format;
+        column->GetFormat(format, 0);
+        const uint32_t mask = lgsp_SetFormat(inID, *ioCommand, format);
+        if (mask != 0)
+            column->SetFormat(view, format, mask, 0);
+        outRefreshList = inID == 178 || inID == 522 || inID == 593 || inID == 599;
+        return true;
+    }
+    if (lgsp_IsFont(inID)) {
+        VGridFont font;
+        column->GetFont(font, 0);
+        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
+        if (mask != 0)
+            column->SetFont(font, uint32_t(mask), 0);
+        outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+        outRelayout = true;
+        return true;
+    }
+    switch (inID) {
+        case 182:
+            column->SetFormatKind(uint8_t(value));
+            outRefreshList = outRelayout = true;
+            return true;
+        case 184:
+            column->SetLayoutVisible(value < 1);
+            outRelayout = true;
+            return true;
+        case 201:
+            return true;
+        case 241: {
+            // The column's array; no name, no array.
+            const VString name = ioCommand->GetString();
+            VGridData* array = name.IsEmpty() ? nullptr : VGridData::CreateGridDataArray(name, 10);
+            if (array != nullptr && column->GetDataSource() != nullptr)
+                array->SetDesignKind(column->GetDataSource()->GetDesignKind());
+            column->SetDataSource(array);
+            if (array != nullptr)
+                array->Release();
+            outRelayout = true;
+            return true;
+        }
+        case 270:
+            column->SetEnterable(value != 0);
+            return true;
+        case 273:
+            column->SetEntryFilter(ioCommand->GetString());
+            return true;
+        case 442:
+        case 443: {
+            VGridColor color;
+            column->GetBackColor(color, 0);
+            column->SetBackColor(color, VLayoutGrid::SetColorProperty(inID, *ioCommand, color), 0);
+            outRelayout = true;
+            return true;
+        }
+        case 451:
+            if (value < 0 || value > 32767)
+                return false;
+            (void)view->SetColumnWidth(GetPos(), int16_t(value), false, true);
+            outRefreshList = outRelayout = true;
+            return true;
+        case 452:
+        case 453:
+            if (value < -1 || value > 32767)
+                return false;
+            if (inID == 452)
+                column->SetMinWidth(int16_t(value));
+            else
+                column->SetMaxWidth(int16_t(value));
+            outRefreshList = outRelayout = true;
+            return true;
+        case 454:
+            column->SetResizable(value != 0);
+            return true;
+        case 512: {
+            VGridData* data = column->GetDataSource();
+            if (data == nullptr || data->GetDataKind() != kGridData_Array)
+                return true;
+            data->SetDesignKind(lgsp_DesignKind(value));
+            if (data->GetValueType() != 1) {
+                VGridFormat format;
+                column->GetFormat(format, 0);
+                format.SetMultiStyle(false);
+                column->SetFormat(view, format, 0x200, 0);
+            }
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        case 529: {
+            VGridData* data = column->GetDataSource();
+            if (data == nullptr)
+                return true;
+            data->SetDesignKind(lgsp_DesignKind(value));
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        default:
+            return VarObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
+}
+
+// ---- Headers
+
+int VGridSubObjectHeader::CanHandleProperty(ObjectProperty inID) const { return lgsp_IsValid(2, inID) ? 1 : 0; }
+
+bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) const
+{
+    const VGridHeader* header = GetGridHeader();
+    if (ioCommand == nullptr || header == nullptr)
+        return false;
+    if (lgsp_IsFont(inID)) {
+        VGridFont font;
+        header->GetFont(font);
+        return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
+    }
+    switch (inID) {
+        case 201:
+            ioCommand->SetString(GetName(), false);
+            return true;
+        case 214:
+            ioCommand->SetLong(header->GetParentColumn()->GetWidth(), false);
+            return true;
+        case 241:
+            ioCommand->SetString(lgsp_VariableName(*header), false);
+            return true;
+        case 242:
+            ioCommand->SetString(header->GetTitle(), false);
+            return true;
+        case 352:
+            ioCommand->SetString(header->GetIconNameId(), false);
+            return true;
+        case 460:
+            ioCommand->SetLong(header->GetIconSource(), false);
+            return true;
+        case 461:
+            ioCommand->SetLong(header->GetIconLocation(), false);
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                       bool& outRelayout)
+{
+    outRefreshList = outRelayout = false;
+    VGridHeader* header = GetGridHeader();
+    if (ioCommand == nullptr)
+        return false;
+    if (header == nullptr)
+        return true;
+    const int32_t value = ioCommand->GetLong();
+    if (lgsp_IsFont(inID)) {
+        VGridFont font;
+        header->GetFont(font);
+        const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
+        if (mask != 0)
+            header->SetFont(font, mask);
+        outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+        outRelayout = true;
+        return true;
+    }
+    switch (inID) {
+        case 214:
+            if (value < 0 || value > 32767)
+                return false;
+            (void)GetGrid()->GetGridView()->SetColumnWidth(GetPos(), int16_t(value), false, true);
+            break;
+        case 241:
+            header->SetVariableName(ioCommand->GetString(), 10);
+            break;
+        case 242:
+            header->SetTitle(ioCommand->GetString());
+            break;
+        case 352:
+            header->SetIconNameId(ioCommand->GetString());
+            break;
+        case 460:
+            header->SetIconSource(uint8_t(value));
+            break;
+        case 461:
+            header->SetIconLocation(uint8_t(value));
+            break;
+        default:
+            return true;
+    }
+    outRelayout = true;
+    return true;
+}
+
+// ---- Footers
+
+int VGridSubObjectFooter::CanHandleProperty(ObjectProperty inID) const
+{
+    if (!lgsp_IsValid(3, inID))
+        return 0;
+    const VGridFooter* footer = GetGridFooter();
+    if (footer == nullptr)
+        return 1;
+    const int32_t type = footer->GetValueKind();
+    if (lgsp_IsFont(inID) || inID == 230)
+        return type == 6 ? 0 : 1;
+    switch (inID) {
+        case 170:
+            return type == 1 ? 1 : -1;
+        case 171:
+            return type == 3 ? 1 : -1;
+        case 172:
+            return type == 4 ? 1 : -1;
+        case 173:
+            return type == 5 ? 1 : -1;
+        case 176:
+            return type == 6 ? 1 : -1;
+        case 178:
+            return type == 7 ? 1 : -1;
+        case 183:
+            return type == 4 || type == 5 ? 1 : -1;
+        case 182:
+            return -1;
+        case 442:
+            return GetGrid()->GetGridView()->IsTransparentBack() ? -1 : 1;
+        case 599: {
+            VGridFormat format;
+            footer->GetFormat(format);
+            return format.AllowWordWrap() ? -1 : 1;
+        }
+        default:
+            return 1;
+    }
+}
+
+bool VGridSubObjectFooter::GetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand) const
+{
+    const VGridFooter* footer = GetGridFooter();
+    if (ioCommand == nullptr || footer == nullptr)
+        return false;
+    switch (inID) {
+        case 170:
+        case 171:
+        case 172:
+        case 173:
+        case 176:
+        case 178:
+        case 183:
+        case 593:
+        case 599: {
+            VGridFormat format;
+            footer->GetFormat(format);
+            return lgsp_GetFormat(inID, format, ioCommand);
+        }
+        case 201:
+            ioCommand->SetString(GetName(), false);
+            return true;
+        case 204:
+            ioCommand->SetLong(lgsp_ChoiceOfVarType(footer->GetValueKind()), false);
+            return true;
+        case 214:
+            ioCommand->SetLong(footer->GetParentColumn()->GetWidth(), false);
+            return true;
+        case 241:
+            ioCommand->SetString(lgsp_VariableName(*footer), false);
+            return true;
+        case 442: {
+            VGridColor color;
+            footer->GetBackColor(color);
+            return VLayoutGrid::GetColorProperty(inID, color, ioCommand);
+        }
+        case 565:
+            ioCommand->SetLong(lgsp_ChoiceOfCalculation(footer->GetContentType()), false);
+            return true;
+        default:
+            if (lgsp_IsFont(inID)) {
+                VGridFont font;
+                footer->GetFont(font);
+                return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
+            }
+            return false;
+    }
+}
+
+bool VGridSubObjectFooter::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                       bool& outRelayout)
+{
+    outRefreshList = outRelayout = false;
+    VGridFooter* footer = GetGridFooter();
+    if (ioCommand == nullptr)
+        return false;
+    if (footer == nullptr)
+        return true;
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
+        case 170:
+        case 171:
+        case 172:
+        case 173:
+        case 176:
+        case 178:
+        case 183:
+        case 593:
+        case 599: {
+            VGridFormat format;
+            footer->GetFormat(format);
+            const uint32_t mask = lgsp_SetFormat(inID, *ioCommand, format);
+            if (mask != 0)
+                footer->SetFormat(format, mask);
+            outRefreshList = inID == 178 || inID == 593 || inID == 599;
+            break;
+        }
+        case 204:
+            footer->SetValueKind(lgsp_VarTypeOfChoice(value));
+            outRefreshList = true;
+            break;
+        case 214:
+            if (value < 0 || value > 32767)
+                return false;
+            (void)GetGrid()->GetGridView()->SetColumnWidth(GetPos(), int16_t(value), false, true);
+            break;
+        case 241:
+            footer->SetVariableName(ioCommand->GetString(), 10);
+            break;
+        case 442: {
+            VGridColor color;
+            footer->GetBackColor(color);
+            footer->SetBackColor(color, VLayoutGrid::SetColorProperty(inID, *ioCommand, color));
+            break;
+        }
+        case 565:
+            (void)footer->SetContentType(lgsp_CalculationOfChoice(value), false);
+            outRefreshList = true;
+            break;
+        default:
+            if (!lgsp_IsFont(inID))
+                return true;
+            VGridFont font;
+            footer->GetFont(font);
+            const int32_t mask = VLayoutGrid::SetFontProperty(inID, *ioCommand, font, GetGrid()->GetDatabase());
+            if (mask != 0)
+                footer->SetFont(font, uint32_t(mask));
+            outRefreshList = (mask & (kGridFont_StyleSheet | kGridFont_AutoStyleSheet)) != 0;
+            break;
+    }
+    outRelayout = true;
+    return true;
+}
