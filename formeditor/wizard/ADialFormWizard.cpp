@@ -46,6 +46,23 @@ uint16_t SetBit(uint16_t inFlags, uint16_t inBit, bool inOn)
     return inOn ? uint16_t(inFlags | inBit) : uint16_t(inFlags & ~inBit);
 }
 
+// The check boxes of each kind's options that stand for one flag each.
+constexpr AWizardFlagBox kPageScreenBoxes[] = {{"bUseMultiPa", kFG_SeveralPages},
+                                               {"b1FieldPerL", kFG_OneFieldPerLine},
+                                               {"bWithRecNum", kFG_WithRecordNumber},
+                                               {"bWithTitle", kFG_WithTitle},
+                                               {"bUseDynaNames", kFG_DynamicNames}};
+constexpr AWizardFlagBox kListScreenBoxes[] = {{"bWithTitle", kFG_WithTitle}, {"bUseDynaNames", kFG_DynamicNames}};
+constexpr AWizardFlagBox kPagePrinterBoxes[] = {
+    {"bWithRecNum", kFG_WithRecordNumber}, {"bWithTitle", kFG_WithTitle}, {"bUseDynaNames", kFG_DynamicNames},
+    {"bWithPageNo", kFG_WithPageNumber},   {"bWithDate", kFG_WithDate},   {"bWithTime", kFG_WithTime},
+    {"b1FieldPerL", kFG_OneFieldPerLine}};
+constexpr AWizardFlagBox kListPrinterBoxes[] = {{"bWithTitle", kFG_WithTitle},
+                                                {"bUseDynaNames", kFG_DynamicNames},
+                                                {"bWithPageNo", kFG_WithPageNumber},
+                                                {"bWithDate", kFG_WithDate},
+                                                {"bWithTime", kFG_WithTime}};
+
 constexpr uint16_t kPrintItems = 0x3C26;   // record number, title, page number, dynamic names, date, time
 constexpr size_t kMaxButtonLabel = 62;
 
@@ -71,6 +88,19 @@ void ADialFormWizard::Check(const char* inVariable, bool inOn)
 {
     if (fRecord != nullptr)
         Dial8ZSetLong(fRecord, V(inVariable), inOn ? 1 : 0);
+}
+
+void ADialFormWizard::xShowFlags(std::span<const AWizardFlagBox> inBoxes, uint16_t inFlags)
+{
+    for (const AWizardFlagBox& box : inBoxes)
+        Check(box.fVariable, (inFlags & box.fFlag) != 0);
+}
+
+uint16_t ADialFormWizard::xReadFlags(std::span<const AWizardFlagBox> inBoxes, uint16_t inFlags) const
+{
+    for (const AWizardFlagBox& box : inBoxes)
+        inFlags = SetBit(inFlags, box.fFlag, Checked(box.fVariable));
+    return inFlags;
 }
 
 // ---------------------------------------------------------------------------
@@ -796,11 +826,7 @@ void AWizardPageScreen::_aInitWizard(bool inSettings)
                                     wizard::Word(fSample->GetHeader(), FGParamHeader::kWidth))
                               : 0);
         } else {
-            Check("bUseMultiPa", flags & kFG_SeveralPages);
-            Check("b1FieldPerL", flags & kFG_OneFieldPerLine);
-            Check("bWithRecNum", flags & kFG_WithRecordNumber);
-            Check("bWithTitle", flags & kFG_WithTitle);
-            Check("bUseDynaNames", flags & kFG_DynamicNames);
+            xShowFlags(kPageScreenBoxes, flags);
             Check("bAdjustSize", (flags & kFG_FixedOrMaxWidth) == 0);
             Check("bWithMenu", fSample->aGetAssocMenuBar() != 0);
             xShowLabels(flags, true);
@@ -812,11 +838,7 @@ void AWizardPageScreen::_aInitWizard(bool inSettings)
 void AWizardPageScreen::xRetreivePageMisc(const VString& inVariable)
 {
     uint16_t flags = fSample->GetFlags();
-    flags = SetBit(flags, kFG_SeveralPages, Checked("bUseMultiPa"));
-    flags = SetBit(flags, kFG_OneFieldPerLine, Checked("b1FieldPerL"));
-    flags = SetBit(flags, kFG_WithRecordNumber, Checked("bWithRecNum"));
-    flags = SetBit(flags, kFG_WithTitle, Checked("bWithTitle"));
-    flags = SetBit(flags, kFG_DynamicNames, Checked("bUseDynaNames"));
+    flags = xReadFlags(kPageScreenBoxes, flags);
     flags = uint16_t(flags & ~kFG_Unused);
     flags = xReadLabels(flags, true);
     flags = SetBit(flags, kFG_FixedOrMaxWidth, !Checked("bAdjustSize"));
@@ -858,8 +880,7 @@ void AWizardListScreen::_aInitWizard(bool inSettings)
                                     0, wizard::Word(fSample->GetHeader(), FGParamHeader::kWidth))
                               : 0);
         } else {
-            Check("bWithTitle", flags & kFG_WithTitle);
-            Check("bUseDynaNames", flags & kFG_DynamicNames);
+            xShowFlags(kListScreenBoxes, flags);
             Check("bMaxWidth", flags & kFG_FixedOrMaxWidth);
             Check("bStrictWidth", (flags & kFG_FixedOrMaxWidth) && (flags & kFG_StrictOrFixed));
             Dial8ZSetEnable(fRecord, V("bStrictWidth"), (flags & kFG_FixedOrMaxWidth) != 0);
@@ -872,8 +893,7 @@ void AWizardListScreen::_aInitWizard(bool inSettings)
 void AWizardListScreen::xRetreivePageMisc(const VString& inVariable)
 {
     uint16_t flags = fSample->GetFlags();
-    flags = SetBit(flags, kFG_WithTitle, Checked("bWithTitle"));
-    flags = SetBit(flags, kFG_DynamicNames, Checked("bUseDynaNames"));
+    flags = xReadFlags(kListScreenBoxes, flags);
     // A list has no labels in front: only above or none.
     flags = SetBit(flags, kFG_LabelsAbove, Checked("dLabelTop"));
     flags = uint16_t(flags & ~(kFG_LabelsInFront | kFG_Unused));
@@ -908,13 +928,7 @@ void AWizardPagePrinter::_aInitWizard(bool inSettings)
 {
     if (fRecord != nullptr && fSample != nullptr && inSettings) {
         const uint16_t flags = fSample->GetFlags();
-        Check("bWithRecNum", flags & kFG_WithRecordNumber);
-        Check("bWithTitle", flags & kFG_WithTitle);
-        Check("bUseDynaNames", flags & kFG_DynamicNames);
-        Check("bWithPageNo", flags & kFG_WithPageNumber);
-        Check("bWithDate", flags & kFG_WithDate);
-        Check("bWithTime", flags & kFG_WithTime);
-        Check("b1FieldPerL", flags & kFG_OneFieldPerLine);
+        xShowFlags(kPagePrinterBoxes, flags);
         Check("bAdjustSize", (flags & kFG_FixedOrMaxWidth) == 0);
         xShowLabels(flags, true);
         aSetHidden(V("bWithPageNo.8"), true, true);
@@ -926,13 +940,7 @@ void AWizardPagePrinter::_aInitWizard(bool inSettings)
 void AWizardPagePrinter::xRetreivePageMisc(const VString& inVariable)
 {
     uint16_t flags = uint16_t(fSample->GetFlags() & ~(kPrintItems | kFG_Unused));
-    flags = SetBit(flags, kFG_WithRecordNumber, Checked("bWithRecNum"));
-    flags = SetBit(flags, kFG_WithTitle, Checked("bWithTitle"));
-    flags = SetBit(flags, kFG_DynamicNames, Checked("bUseDynaNames"));
-    flags = SetBit(flags, kFG_WithPageNumber, Checked("bWithPageNo"));
-    flags = SetBit(flags, kFG_WithDate, Checked("bWithDate"));
-    flags = SetBit(flags, kFG_WithTime, Checked("bWithTime"));
-    flags = SetBit(flags, kFG_OneFieldPerLine, Checked("b1FieldPerL"));
+    flags = xReadFlags(kPagePrinterBoxes, flags);
     flags = xReadLabels(flags, true);
     flags = SetBit(flags, kFG_FixedOrMaxWidth, !Checked("bAdjustSize"));
     fSample->SetFlags(flags);
@@ -953,11 +961,7 @@ void AWizardListPrinter::_aInitWizard(bool inSettings)
 {
     if (fRecord != nullptr && fSample != nullptr && inSettings) {
         const uint16_t flags = fSample->GetFlags();
-        Check("bWithTitle", flags & kFG_WithTitle);
-        Check("bUseDynaNames", flags & kFG_DynamicNames);
-        Check("bWithPageNo", flags & kFG_WithPageNumber);
-        Check("bWithDate", flags & kFG_WithDate);
-        Check("bWithTime", flags & kFG_WithTime);
+        xShowFlags(kListPrinterBoxes, flags);
         Check("bAdjustSize", (flags & kFG_StrictOrFixed) == 0);
         xShowLabels(flags, false);
         Dial8ZSetString(fRecord, V("vPrintOptio"), xBuildPageSetupResume());
@@ -968,11 +972,7 @@ void AWizardListPrinter::_aInitWizard(bool inSettings)
 void AWizardListPrinter::xRetreivePageMisc(const VString& inVariable)
 {
     uint16_t flags = uint16_t(fSample->GetFlags() & ~(kPrintItems | kFG_Unused));
-    flags = SetBit(flags, kFG_WithTitle, Checked("bWithTitle"));
-    flags = SetBit(flags, kFG_DynamicNames, Checked("bUseDynaNames"));
-    flags = SetBit(flags, kFG_WithDate, Checked("bWithDate"));
-    flags = SetBit(flags, kFG_WithTime, Checked("bWithTime"));
-    flags = SetBit(flags, kFG_WithPageNumber, Checked("bWithPageNo"));
+    flags = xReadFlags(kListPrinterBoxes, flags);
     flags = SetBit(flags, kFG_LabelsAbove, Checked("dLabelTop"));
     flags = uint16_t(flags & ~kFG_LabelsInFront);
     if (Checked("bAdjustSize"))

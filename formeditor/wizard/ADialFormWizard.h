@@ -10,6 +10,8 @@
 // sample, trees and groups are the caller's.
 #pragma once
 
+#include <span>
+
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +22,12 @@ namespace ovak {
 
 class AFormSample;
 class AButtonFamily;
+
+// A check box of the wizard that stands for one option flag of the sample.
+struct AWizardFlagBox {
+    const char* fVariable;
+    uint16_t fFlag;
+};
 
 class ADialFormWizard : public ADialFieldSelect {
 public:
@@ -90,6 +98,10 @@ protected:
     VString xBuildPageSetupResume() const;
     bool Checked(const char* inVariable) const;
     void Check(const char* inVariable, bool inOn);
+    // Check boxes that each stand for one option flag of the sample: shown
+    // from the flags, and the flags read back from them.
+    void xShowFlags(std::span<const AWizardFlagBox> inBoxes, uint16_t inFlags);
+    uint16_t xReadFlags(std::span<const AWizardFlagBox> inBoxes, uint16_t inFlags) const;
 
     AFormSample* fSample;
     bool fPreviewNeeded = false;
