@@ -4,10 +4,12 @@
 #include "clientserver/VServerMessageBox.h"
 
 #include <chrono>
+#include <functional>
 
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/V8ZNetLog.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/dialogs/V8ZNotifications.h"
 #include "platform/ipc/VTask.h"
 #include "resources/CPseudoResClientServer.h"
 #include "resources/CPseudoResManager.h"
@@ -22,6 +24,35 @@ std::map<V8ZDatabase_application*, VRefPtr<VServerMessageBoxObserver>>& Observer
 {
     static std::map<V8ZDatabase_application*, VRefPtr<VServerMessageBoxObserver>> sObservers;
     return sObservers;
+}
+
+// What a message shows or changes in the user interface runs on the main
+// task, where the windows and menus live; the receiving task goes on.
+class VOnMainTaskMessage : public VMessage {
+public:
+    explicit VOnMainTaskMessage(std::function<void()> inWork) : fWork(std::move(inWork)) {}
+
+protected:
+    void DoExecute() override { fWork(); }
+
+private:
+    std::function<void()> fWork;
+};
+
+void OnMainTask(std::function<void()> inWork)
+{
+    VTask* main = VTask::GetMain();
+    if (main == nullptr)
+        return;
+    VRefPtr<VOnMainTaskMessage> message = AdoptRef(new VOnMainTaskMessage(std::move(inWork)));
+    (void)message->PostTo(main);
+}
+
+bool GetRunning(const VValueBag& inBag)
+{
+    bool running = false;
+    (void)inBag.GetBool(StPackedDictionaryKey("running"), running);
+    return running;
 }
 
 }   // namespace
@@ -94,20 +125,37 @@ void VServerMessage::_ProcessBagMessage(V8ZDatabase_application* inApp, const VV
     (void)inBag.GetString(StPackedDictionaryKey("kind"), kind);
     if (kind.EqualToStringRaw(VString("server_net_to_8z_client_keepalive_message")))
         return;   // keeps the connection alive, nothing more
-    // Kinds whose handlers are not built yet are logged, not lost silently.
     if (kind.EqualToStringRaw(VString("c2c_notifyHasMethodToExecute"))) {
         VClientToClientRemote::Get()->Signaled_HasMethodToExecute();
         return;
     }
-    // "server_message" and "monitor_DoOnRemote" go to the database's signal
-    // mail of their kind, like the notices below.
-    for (const char* pending : {"method_execution_error", "sql_server_message", "sc8z_server_message"}) {
-        if (kind.EqualToStringRaw(VString(pending))) {
-            VString text("8Z client, server message not handled: ");
-            text += kind;
-            LogNetMessage(text, nullptr, nullptr, 4);
-            return;
+    // "monitor_DoOnRemote" goes to the database's signal mail of its kind,
+    // which the administration's remote side listens to.
+    if (kind.EqualToStringRaw(VString("method_execution_error"))) {
+        int32_t method = 0;
+        int32_t error = 0;
+        (void)inBag.GetLong(StPackedDictionaryKey("method_id"), method);
+        (void)inBag.GetLong(StPackedDictionaryKey("error_code"), error);
+        VRefPtr<V8ZDatabase_application> host(inApp);
+        OnMainTask([host, method, error] { NotifyStoredProcError(host.Get(), method, int16_t(error)); });
+        return;
+    }
+    if (kind.EqualToStringRaw(VString("server_message"))) {
+        VString text;
+        (void)inBag.GetString(StPackedDictionaryKey("message"), text);
+        OnMainTask([text] { (void)ShowServerMessage(text); });
+        return;
+    }
+    const bool sql = kind.EqualToStringRaw(VString("sql_server_message"));
+    if (sql || kind.EqualToStringRaw(VString("sc8z_server_message"))) {
+        if (inApp != nullptr) {
+            if (sql)
+                inApp->SetRemoteSQLServerIsRunning(GetRunning(inBag));
+            else
+                inApp->SetRemoteSourceControlServerIsRunning(GetRunning(inBag));
         }
+        OnMainTask([] { UpdateSQLMenu(); });
+        return;
     }
     if (inApp != nullptr) {
         VRefPtr<VValueBag> copy = AdoptRef(inBag.Clone());

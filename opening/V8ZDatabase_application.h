@@ -70,6 +70,12 @@ public:
     bool IsCutOffFromServer() const { return fCutOffFromServer.load(); }
     void SetCutOffFromServer(bool inCutOff) { fCutOffFromServer.store(inCutOff); }
     void SetRemote(bool inRemote) { fRemote = inRemote; }
+    // What a remote client's server announced of its SQL and source-control
+    // servers (false until it does).
+    void SetRemoteSQLServerIsRunning(bool inRunning) { fRemoteSQLServerRunning.store(inRunning); }
+    bool IsRemoteSQLServerRunning() const { return fRemoteSQLServerRunning.load(); }
+    void SetRemoteSourceControlServerIsRunning(bool inRunning) { fRemoteSourceControlRunning.store(inRunning); }
+    bool IsRemoteSourceControlServerRunning() const { return fRemoteSourceControlRunning.load(); }
     void SetStructureFile(VFile* inStructure) { fStructure = inStructure; }
     void SetOpenedForTools(bool inForTools) { fOpenedForTools = inForTools; }
     bool GetOpenedForTools() const { return fOpenedForTools; }
@@ -351,6 +357,8 @@ private:
 
     bool fRemote = false;
     std::atomic<bool> fCutOffFromServer{false};
+    std::atomic<bool> fRemoteSQLServerRunning{false};
+    std::atomic<bool> fRemoteSourceControlRunning{false};
     bool fOpenedForTools = false;
     VRefPtr<VValueBag> fServerInfo;
     int64_t fServerTimeDelta = 0;

@@ -72,6 +72,7 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/dialogs/V8ZNotifications.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "pictures/V8ZPictureManager.h"
 #include "resources/VCompiledCodeResources.h"
@@ -617,6 +618,14 @@ void MakeLanguage()
     };
     formEditorMenus.fSetStandardMenuBar = setStandardMenuBar;
     formeditor_SetMenuServices(formEditorMenus);
+    // The SQL server command: a remote client shows its server's state,
+    // a local database the state of its own SQL service.
+    SetSQLMenuUpdater([] {
+        V8ZDatabase_application* host = gDatabase_application;
+        (void)V8ZAppMenus::Get().UpdateSQLMenu(host != nullptr, host != nullptr && host->IsRemote(),
+                                               host != nullptr && host->IsRemoteSQLServerRunning(),
+                                               sqlremote::GetSQLService().IsRunning());
+    });
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

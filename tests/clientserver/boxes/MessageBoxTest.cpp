@@ -1,6 +1,7 @@
 // The server message box's block form and the client's observer: round
 // trips, damaged blocks (impossible counts, unknown tags, cut bags), the
-// order of processing, and waiters released by box number.
+// order of processing, waiters released by box number, and what the client
+// shows or records for each kind of message.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,9 +12,16 @@
 
 #include "clientserver/VServerMessageBox.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZNotifications.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
+#include "tests/support/ApplicationStrings.h"
+#include "tests/support/InterceptingPresenter.h"
 
 using namespace ovak;
 
@@ -220,4 +228,157 @@ TEST(ServerMessageBox, BoxesAreProcessedInTheOrderOfTheirNumbers)
     receive(13);   // already passed: dropped
     EXPECT_EQ(receiver.fTexts, (std::vector<std::string>{"12", "13", "14"}));
     VServerMessageBoxObserver::ForgetObserver(db.Get());
+}
+
+namespace {
+
+// Opens every dialog in a window of its own and keeps the shown ones.
+class MessageWindowPresenter : public I8ZDialogPresenter {
+public:
+    MessageWindowPresenter() : fPrevious(Current()) { Current() = this; }
+    ~MessageWindowPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fShown.push_back(VRefPtr<V8ZDialog>(inDialog));
+        return true;
+    }
+    std::vector<VRefPtr<V8ZDialog>> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+std::string DialogVar(V8ZDialog* inDialog, const char* inName)
+{
+    VString text;
+    (void)inDialog->GetString(VString(inName), text);
+    return text.ToStdString();
+}
+
+class ServerMessageKinds : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)VTaskMgr::Init();   // once per process; later calls answer false
+        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), fStrings.Get()));
+        ASSERT_TRUE(fDialogs);
+        fPreviousDialogs = gDatabase_dial8z;
+        gDatabase_dial8z = fDialogs.Get();
+        VSystem::ResetDisplayedNotifications();
+        fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        fClient->SetRemote(true);
+    }
+    void TearDown() override
+    {
+        (void)VTask::ExecuteMessages();
+        SetSQLMenuUpdater(nullptr);
+        VServerMessageBoxObserver::ForgetObserver(fClient.Get());
+        gDatabase_dial8z = fPreviousDialogs;
+        fDialogs = nullptr;
+    }
+    // One box of bags received by the client, then the main task's messages.
+    void Receive(const std::vector<VRefPtr<VValueBag>>& inBags)
+    {
+        VServerMessageBox box(++fNumber);
+        for (const auto& bag : inBags)
+            box.AddMessage(VServerMessage(bag.Get()));
+        const std::vector<uint8_t> bytes = Block(box);
+        clientserver_ReceiveMessageBox(fClient.Get(), bytes.data(), uint32_t(bytes.size()));
+        (void)VTask::ExecuteMessages();
+    }
+    static VRefPtr<VValueBag> Kind(const char* inKind)
+    {
+        auto bag = AdoptRef(new VValueBag());
+        (void)bag->SetString(StPackedDictionaryKey("kind"), VString(inKind));
+        return bag;
+    }
+
+    ApplicationStrings fStrings;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+    V8ZDatabase_dial8z* fPreviousDialogs = nullptr;
+    VRefPtr<V8ZDatabase_application> fClient;
+    int32_t fNumber = 0;
+};
+
+std::atomic<int> sSQLMenuUpdates{0};
+
+}   // namespace
+
+TEST_F(ServerMessageKinds, AServerMessageShowsInItsDialogWithoutWaiting)
+{
+    auto message = Kind("server_message");
+    (void)message->SetString(StPackedDictionaryKey("message"), VString("The server restarts at noon."));
+    {
+        // Headless: the dialog is logged with its text and gone.
+        InterceptingPresenter presenter;
+        Receive({message});
+        EXPECT_EQ(presenter.Texts(),
+                  std::vector<std::string>{"Intercepted Dialog: [attention2] The server restarts at noon."});
+    }
+    MessageWindowPresenter presenter;
+    Receive({message, Kind("server_message")});
+    ASSERT_EQ(presenter.fShown.size(), 2u);
+    V8ZDialog* first = presenter.fShown[0].Get();
+    EXPECT_EQ(first->GetFormName().ToStdString(), "attention2");
+    EXPECT_EQ(DialogVar(first, "mess0"), "Message from 8Z Server");
+    EXPECT_EQ(DialogVar(first, "mess1"), "The server restarts at noon.");
+    EXPECT_EQ(DialogVar(presenter.fShown[1].Get(), "mess1"), "");   // no text: an empty message
+    // Both stay up, the receiving side went on; OK closes one of them.
+    EXPECT_TRUE(first->IsVisible());
+    EXPECT_TRUE(presenter.fShown[1]->IsVisible());
+    first->DoObjectAction(VString("bOK"));
+    EXPECT_FALSE(first->IsVisible());
+    EXPECT_TRUE(presenter.fShown[1]->IsVisible());
+    presenter.fShown[1]->DoObjectAction(VString("bOK"));
+}
+
+TEST_F(ServerMessageKinds, TheServersStatesReachTheClientAndItsSQLMenu)
+{
+    sSQLMenuUpdates = 0;
+    SetSQLMenuUpdater([] { ++sSQLMenuUpdates; });
+    auto sql = Kind("sql_server_message");
+    (void)sql->SetBool(StPackedDictionaryKey("running"), true);
+    Receive({sql});
+    EXPECT_TRUE(fClient->IsRemoteSQLServerRunning());
+    EXPECT_FALSE(fClient->IsRemoteSourceControlServerRunning());
+    auto sourceControl = Kind("sc8z_server_message");
+    (void)sourceControl->SetBool(StPackedDictionaryKey("running"), true);
+    Receive({sourceControl, Kind("sql_server_message")});   // no "running": stopped
+    EXPECT_FALSE(fClient->IsRemoteSQLServerRunning());
+    EXPECT_TRUE(fClient->IsRemoteSourceControlServerRunning());
+    EXPECT_EQ(sSQLMenuUpdates.load(), 3);
+}
+
+TEST_F(ServerMessageKinds, AMethodsErrorOnTheServerBecomesANotification)
+{
+    struct Row {
+        int32_t fNumber;
+        const char* fText;   // null: nothing shown
+    };
+    const Row rows[] = {
+        {55, "The method  run on the server failed: The condition is not a boolean."},   // list 29
+        {-43, "The method  run on the server failed: -43"},                              // the number itself
+        {2999, "The method  run on the server failed: 2999"},                            // list 35 lacks it
+        {0, nullptr},
+    };
+    for (const Row& row : rows) {
+        VSystem::ResetDisplayedNotifications();
+        auto error = Kind("method_execution_error");
+        (void)error->SetLong(StPackedDictionaryKey("method_id"), 12);
+        (void)error->SetLong(StPackedDictionaryKey("error_code"), row.fNumber);
+        Receive({error});
+        const auto shown = VSystem::GetDisplayedNotifications();
+        if (row.fText == nullptr) {
+            EXPECT_TRUE(shown.empty()) << row.fNumber;
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u) << row.fNumber;
+        EXPECT_EQ(shown[0].fText.ToStdString(), row.fText);
+        EXPECT_TRUE(shown[0].fTitle.IsEmpty());
+        EXPECT_EQ(shown[0].fOptions, VSystem::kNotification_Urgent);
+    }
+    EXPECT_EQ(StoredProcErrorText(-20005), VString("-20005"));   // list 159 is not among the strings
 }
