@@ -39,7 +39,7 @@ V8ZProgressIndicator* maintenance_NewEncryptionProgress(bool inFromCentre)
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     if ((task != nullptr && task->IsPreemptive()) || presenter == nullptr || presenter->IsHeadless())
         return nullptr;
-    return new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), VString(), 1, 0);
+    return new (std::nothrow) V8ZProgressIndicator(VString(kProgressDialog_StdProgress), VString(), 1, 0);
 }
 
 namespace {

@@ -24,6 +24,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/VSMTPTransporter.h"
 #include "toolbox/VRefPtr.h"
 
 class V8ZTokens;
@@ -161,6 +162,9 @@ public:
     // database opens, null before).
     void SetRequestLogger(std::unique_ptr<IRequestLogControl> inLogger) { fRequestLogger = std::move(inLogger); }
     IRequestLogControl* GetRequestLogger() const { return fRequestLogger.get(); }
+    // The log of the mail the database's methods send (off until the
+    // administration starts it with the request log).
+    VSMTPLog& GetSMTPLog() const { return *fSMTPLog; }
     void SetStartupParameters(VDatabaseStartupParameters* inParams) { fParams = inParams; }
     // The parameters record ("PR8Z") the database opened with.
     const std::vector<uint8_t>& GetParamRecord() const { return fParamRecord; }
@@ -398,6 +402,7 @@ private:
     std::shared_ptr<VDBLanguageRoot_compiled> fCompiledRoot;
     VRefPtr<VDatabaseStartupParameters> fParams;
     std::unique_ptr<IRequestLogControl> fRequestLogger;
+    VRefPtr<VSMTPLog> fSMTPLog = AdoptRef(new VSMTPLog);
     std::vector<uint8_t> fParamRecord;
     // Form lists and trigger methods of deleted tables, taken out of the
     // parameters record and handed back by the opening.

@@ -35,7 +35,7 @@ namespace {
 constexpr int kQRAlertList = 14920;
 constexpr int kQRAlertConflictingRelations = 4;
 // The standard progress window, and the action of the measuring pass.
-constexpr const char* kQRProgressDialog = "Cadran_1";
+constexpr const char* kQRProgressDialog = ovak::kProgressDialog_StdProgress;
 constexpr int32_t kQRMeasureAction = 15;
 
 int32_t QRGen_Abs(int32_t inValue) { return inValue < 0 ? -inValue : inValue; }

@@ -95,8 +95,9 @@ SAME_FLOOR_ORDER = {
                "design/resources"},
     # The server administration data model samples the servers, the web
     # server and the maintenance of the database it watches; its window
-    # draws its graphs with graph objects of the forms.
-    "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance", "forms"},
+    # draws its graphs with graph objects of the forms; debugging a process
+    # from it asks the debugger to trace that process.
+    "design/monitor": {"clientserver", "web", "soap", "sql", "maintenance", "forms", "design"},
     # The Resources folder model makes its changes on the server through the
     # remote file requests of the client.
     "design/resources": {"clientserver"},

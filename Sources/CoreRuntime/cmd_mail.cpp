@@ -16,6 +16,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -124,6 +125,14 @@ std::string mail_LogFilePath(const std::string& inText)
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder + text;
+}
+
+// What a transporter sends and receives also goes into the host database's
+// mail log while the administration keeps it on.
+void mail_ShareDatabaseLog(VSMTPTransporter& ioTransporter)
+{
+    if (gDatabase_application != nullptr)
+        ioTransporter.SetSMTPLog(&gDatabase_application->GetSMTPLog());
 }
 
 // A host of three labels or more loses its first label.
@@ -425,6 +434,7 @@ void do_NewSMTPTransporter(runtime8zLink* inLink)
     transporter->SetPassword(mail_Text(s, MailCmdKeys::password));
     transporter->SetAuthenticationMode(mail_Text(s, MailCmdKeys::authenticationMode));
     transporter->SetLogFilePath(mail_LogFilePath(mail_Text(s, MailCmdKeys::logFile)));
+    mail_ShareDatabaseLog(*transporter);
     transporter->SetProcessIDs(int32_t(VTaskMgr::GetCurrentTaskID()), 0);
     transporter->SetBodyCharset(mail_Text(s, MailCmdKeys::bodyCharset));
     transporter->SetHeaderCharset(mail_Text(s, MailCmdKeys::headerCharset));
@@ -597,6 +607,7 @@ void do_SendJMAPMessage(runtime8zLink* inLink)
         transporter->SetConnectionTimeOut(kDefaultConnectionTimeOut);
         transporter->SetSendTimeOut(kDefaultSendTimeOut);
         transporter->SetKeepAlive(false);
+        mail_ShareDatabaseLog(*transporter);
         transporter->SetProcessIDs(int32_t(VTaskMgr::GetCurrentTaskID()), 0);
         sent = transporter->Connect() &&
                transporter->Send(message.GetEnvelopeFrom(), message.GetEnvelopeRecipients(), bytes);

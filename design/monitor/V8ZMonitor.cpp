@@ -114,7 +114,7 @@ V8ZMonitor::~V8ZMonitor()
     if (fDelegate)
         fDelegate->SetMonitor(nullptr);
     fDelegate = nullptr;
-    delete fProgressWindow;
+    fProgressWindow = nullptr;
     AdoptDataController(nullptr);
 }
 
@@ -268,7 +268,6 @@ void V8ZMonitor::_Initialize()
     if (IsInited())
         return;
     fTimerArmed = false;
-    delete fProgressWindow;
     fProgressWindow = nullptr;
     fOwnUUID.Regenerate();
     const VTaskID task = VTask::GetCurrentID();
@@ -483,7 +482,7 @@ void V8ZMonitor::_UpdateDataIfNeeded()
     fUpdating.store(true);
     const uint32_t now = mon_Now();
     if (IsRemoteContext()) {
-        if (fProgressWindow != nullptr && fProgressWindow->IsInterruptionRequested()) {
+        if (fProgressWindow && fProgressWindow->IsInterruptionRequested()) {
             if (auto* remote = dynamic_cast<V8ZMonitorRemoteDelegate*>(fDelegate.Get()))
                 remote->HandleUserCanceledProgressIndicator();
         }
@@ -494,7 +493,7 @@ void V8ZMonitor::_UpdateDataIfNeeded()
             fUpdating.store(false);
             return;
         }
-        if (fProgressWindow == nullptr && fSavedRemoteInterval != interval)
+        if (!fProgressWindow && fSavedRemoteInterval != interval)
             fRemoteUpdateInterval.store(fSavedRemoteInterval);
         (void)_SendUpdateRequest();
         fNextRemoteUpdate = mon_Now() + uint32_t(std::max(0, fRemoteUpdateInterval.load()));

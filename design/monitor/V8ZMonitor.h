@@ -215,7 +215,7 @@ private:
     std::atomic<int32_t> fCleanupFrequency{30};
     std::atomic<int32_t> fRemoteUpdateInterval{1000};
     uint32_t fNextRemoteUpdate = 0;
-    VProgressIndicator* fProgressWindow = nullptr;   // owned
+    VRefPtr<VProgressIndicator> fProgressWindow;   // the progress window of a long action
     int32_t fSavedRemoteInterval = 1000;
     std::atomic<bool> fInited{false};
     std::atomic<VTaskID> fMonitorTask{0};

@@ -18,6 +18,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
@@ -266,14 +267,24 @@ void V8ZMonitor::_ConnectToProgressIndicator()
 
 void V8ZMonitor::_ProgressWillStart(int32_t, VString inMessage)
 {
-    if (fProgressWindow != nullptr || !fDelegate)
+    if (fProgressWindow || !fDelegate)
         return;
     int32_t running = 0;
     (void)fDelegate->GetSimpleMultiTaskBlocker(&running);
-    if ((running == kMonitorAction_VerifyRecordsAndIndexes || running == kMonitorAction_VerifyApplication) &&
-        fDelegate->IsLocalDelegate())
-        return;
-    fProgressWindow = new VProgressIndicator;
+    const bool local = fDelegate->IsLocalDelegate();
+    // A verification's window cannot be interrupted (a local one shows its
+    // own progress instead); a local backup's is never displayed.
+    constexpr uint32_t kMonitorProgress = 0x0010;
+    uint32_t options = kMonitorProgress;
+    if (running == kMonitorAction_VerifyRecordsAndIndexes || running == kMonitorAction_VerifyApplication) {
+        if (local)
+            return;
+        options |= kProgress_NotInterruptible;
+    } else if (running == kMonitorAction_LaunchBackup && local) {
+        options |= kProgress_NeverDisplayed;
+    }
+    fProgressWindow = AdoptRef<VProgressIndicator>(
+        new V8ZProgressIndicator(VString(kProgressDialog_StdProgress), VString(), 1, options));
     fProgressWindow->BeginSession(-1, inMessage);
     fSavedRemoteInterval = fRemoteUpdateInterval.load();
     fRemoteUpdateInterval.store(300);
@@ -281,10 +292,12 @@ void V8ZMonitor::_ProgressWillStart(int32_t, VString inMessage)
 
 void V8ZMonitor::_ProgressChanged(int32_t, VString inMessage, double inFraction)
 {
-    if (fProgressWindow == nullptr)
+    if (!fProgressWindow)
         return;
+    if (fProgressWindow->GetMax() != 100)
+        fProgressWindow->SetMax(100);
     fProgressWindow->SetMessage(inMessage);
-    fProgressWindow->Progress(int64_t(inFraction * 100));
+    (void)fProgressWindow->Progress(int64_t(inFraction * 100));
 }
 
 void V8ZMonitor::_ProgressDidStop(int32_t)
@@ -299,13 +312,12 @@ void V8ZMonitor::_ProgressDidStop(int32_t)
         }
         fProgressConnected = false;
     }
-    if (fProgressWindow == nullptr)
+    if (!fProgressWindow)
         return;
     const int32_t saved = fSavedRemoteInterval < 0 ? 1000 : fSavedRemoteInterval;
     fRemoteUpdateInterval.store(saved);
     fSavedRemoteInterval = saved;
     fProgressWindow->EndSession();
-    delete fProgressWindow;
     fProgressWindow = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorRequests.h"
 #include "design/monitor/V8ZServerDataController.h"
@@ -22,6 +23,7 @@
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/VDataTools.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/folders/V8ZFolderDatabases.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "opening/services/V8ZDatabaseClosing.h"
@@ -205,6 +207,16 @@ void V8ZMonitorLocalDelegate::StartStopRequestLog(bool, VValueController_Progres
     } else {
         log->RestartLog(log->GetLogNumber());
         VDebugLogger::GlobalStartLog(root, kRequestDebugLogOptions);
+    }
+    // The mail the database sends is logged alongside, in its Logs folder.
+    VSMTPLog& smtp = app->GetSMTPLog();
+    if (smtp.IsEnabled()) {
+        smtp.Stop();
+    } else {
+        St8ZFolderDatabase folders;
+        Make8ZFolderDatabase(app, folders);
+        if (VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, true, &folders)))
+            (void)smtp.Start(logs->GetPath().GetPath().ToStdString(), 1);
     }
 }
 
@@ -554,6 +566,12 @@ void V8ZMonitorLocalDelegate::RunProcesses(V8ZServer*, VValueBag& ioBag)
     });
 }
 
-void V8ZMonitorLocalDelegate::DebugProcesses(V8ZServer*, VValueBag&) {}
+void V8ZMonitorLocalDelegate::DebugProcesses(V8ZServer*, VValueBag& ioBag)
+{
+    _ForEachRow<VObjectController_Process>(ioBag, [&](VObjectController_Process& inRow) {
+        if (const int32_t number = ld_ProcessNumber(inRow.GetTask()); number > 0)
+            traceProcess(number);
+    });
+}
 
 }   // namespace ovak

@@ -165,7 +165,8 @@ bool V8ZPrintManager_OVAK::_WaitForOwner(std::atomic<int64_t>& inOwner)
     if (owner == 0 || owner == me)
         return true;
     VRefPtr<V8ZProgressIndicator> progress(
-        new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), pm_String(173, 1), 1, kWaitProgressOptions),
+        new (std::nothrow)
+            V8ZProgressIndicator(VString(kProgressDialog_StdProgress), pm_String(173, 1), 1, kWaitProgressOptions),
         false);
     VString base = pm_String(173, 3);
     base += pm_OwnerName(me);
@@ -267,8 +268,10 @@ void V8ZPrintManager_OVAK::_InitBackGround()
     fCancelled = false;
     if (fProgressWindow || !pm_ShowsProgress())
         return;
-    fProgressWindow = VRefPtr<VProgressIndicator>(
-        new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), pm_String(173, 1), 1, kJobProgressOptions), false);
+    fProgressWindow =
+        VRefPtr<VProgressIndicator>(new (std::nothrow) V8ZProgressIndicator(VString(kProgressDialog_StdProgress),
+                                                                            pm_String(173, 1), 1, kJobProgressOptions),
+                                    false);
     if (fProgressWindow)
         fProgressWindow->BeginSession(-1, gs("AppCommonPrintingPage", "Printing page"), true);
 }

@@ -119,7 +119,7 @@ V8ZProgressIndicator* V8ZProgressIndicator::CreateStdProgress(int32_t inAction, 
     // operations without the window.
     if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->IsProgressHidden())
         inOptions |= kProgress_NeverDisplayed;
-    return new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), title, 1, inOptions);
+    return new (std::nothrow) V8ZProgressIndicator(VString(kProgressDialog_StdProgress), title, 1, inOptions);
 }
 
 VProgressIndicator* V8ZProgressIndicator::CreateProgressIndicator(int32_t inAction, bool inWithUI)

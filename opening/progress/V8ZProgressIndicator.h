@@ -27,6 +27,9 @@ class VValueBag;
 
 using ProgressIndicatorType = int32_t;
 
+// The built-in dialog of the standard progress window (a thermometer).
+inline constexpr const char* kProgressDialog_StdProgress = "Cadran_1";
+
 // Option bits of a progress indicator (also saved as "fFlags").
 enum : uint32_t {
     kProgress_PlaceTopRight = 0x0001,

@@ -112,6 +112,21 @@ bool VProgressIndicator::Progress(int64_t inValue)
     return fStopRequest.load() == 0;
 }
 
+void VProgressIndicator::SetMax(int64_t inMax)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    if (!fLevels.empty() && fLevels.back().fMax != inMax) {
+        fLevels.back().fMax = inMax;
+        fChangeStamp.fetch_add(1);
+    }
+}
+
+int64_t VProgressIndicator::GetMax() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fLevels.empty() ? 0 : fLevels.back().fMax;
+}
+
 bool VProgressIndicator::Increment(int64_t inStep)
 {
     int64_t value = 0;

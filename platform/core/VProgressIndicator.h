@@ -64,6 +64,10 @@ public:
     // Sets the innermost session's value; false when a stop was requested.
     bool Progress(int64_t inValue);
     bool Increment(int64_t inStep = 1);
+    // Sets the innermost session's maximum (-1: indeterminate); the
+    // maximum it has, 0 without a session.
+    void SetMax(int64_t inMax);
+    int64_t GetMax() const;
     void SetMessage(const VString& inMessage);
     int32_t GetLevelCount() const;
     bool GetSessionInfo(VProgressSessionInfo& outInfo) const;

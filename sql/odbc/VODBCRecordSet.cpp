@@ -295,7 +295,8 @@ void VODBCRecordSet::ProgressStart(const VString& inMessage, int32_t inSteps)
 {
     ProgressStop();
     fProgressMessage = inMessage;
-    fProgress = AdoptRef<VProgressIndicator>(new V8ZProgressIndicator(VString("Cadran_1"), VString(), 255, 32));
+    fProgress = AdoptRef<VProgressIndicator>(
+        new V8ZProgressIndicator(VString(kProgressDialog_StdProgress), VString(), 255, 32));
     fProgress->BeginSession(inSteps > 0 ? inSteps : -1, inMessage, true);
 }
 

@@ -230,7 +230,7 @@ TEST_F(MaintenanceFacts, RequestLogFactsFollowTheLogger)
 }
 
 // The window's start and stop of the request log start the database's debug
-// log with parameters in the tabular format, and stop it.
+// log with parameters in the tabular format and its mail log, and stop them.
 TEST_F(MaintenanceFacts, StartingTheRequestLogStartsTheDebugLog)
 {
     static std::string sLogs;
@@ -254,10 +254,15 @@ TEST_F(MaintenanceFacts, StartingTheRequestLogStartsTheDebugLog)
     EXPECT_TRUE(root.GetDebugLogger()->IsOpen());
     EXPECT_EQ(root.GetDebugLogger()->GetOptions(), 6u);
     EXPECT_TRUE(std::filesystem::exists(P("logs/8ZDebugLog_1.txt")));
+    // The database's mail log starts with them, in its Logs folder.
+    EXPECT_TRUE(fHost->GetSMTPLog().IsEnabled());
+    EXPECT_EQ(std::filesystem::path(fHost->GetSMTPLog().GetFilePath()).filename(), "8ZSMTPLog.txt");
+    EXPECT_TRUE(std::filesystem::exists(fHost->GetSMTPLog().GetFilePath()));
 
     delegate.StartStopRequestLog(true, nullptr, nullptr);
     EXPECT_FALSE(log->IsLogging());
     EXPECT_FALSE(root.GetDebugLogger()->IsOpen());
+    EXPECT_FALSE(fHost->GetSMTPLog().IsEnabled());
 
     VDBLanguageRoot::SetHostRootProvider(nullptr);
     VDebugLogger::SetLogsFolderFinder(nullptr);

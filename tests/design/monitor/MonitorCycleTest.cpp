@@ -6,7 +6,8 @@
 // the last one pauses the monitor; a forced refresh from another thread
 // waits for the cycle that does it; a verification of records runs in its
 // own process and its end clears busy, after which the maintenance facts
-// show it; a second maintenance action while one runs is refused.
+// show it; a second maintenance action while one runs is refused; a long
+// action's progress opens a progress window that follows it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -27,6 +28,7 @@
 #include "design/monitor/V8ZMonitorRemoteDelegate.h"
 #include "design/monitor/V8ZServerDataController.h"
 #include "design/monitor/VValueController.h"
+#include "design/monitor/VValueController_Console.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "maintenance/VDataTools.h"
@@ -37,6 +39,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
@@ -150,6 +153,41 @@ TEST_F(MonitorCycle, TheFirstIdleStepTakesTheMonitorOverAndPausesItWithoutReques
     bool other = true;
     std::thread([&] { other = fMonitor->_CurrentTaskIsIdleTask(); }).join();
     EXPECT_FALSE(other);
+}
+
+TEST_F(MonitorCycle, ALongActionsProgressOpensAWindowThatFollowsItUntilItStops)
+{
+    V8ZMonitor::Idle();
+    ASSERT_NE(fMonitor->GetDelegate(), nullptr);
+    VValueController_ProgressIndicator* progress = fModel->GetSharedProgressIndicatorVC();
+    ASSERT_NE(progress, nullptr);
+    // Opening a log is among the actions that follow the shared progress.
+    VValueBag none;
+    ASSERT_EQ(fMonitor->TriggerAction(kMonitorAction_OpenVerifyLog, V8ZMonitor::kOwnSourceID, none, nullptr), VE_OK);
+    auto windows = [] {
+        std::vector<VProgressLiveSession> sessions;
+        VProgressIndicator::GetLiveSessions(sessions);
+        return sessions;
+    };
+    const size_t before = windows().size();
+    progress->SetTitle(VString("Copying"));
+    progress->SetReal(0);
+    (void)VTask::ExecuteMessages();
+    std::vector<VProgressLiveSession> shown = windows();
+    ASSERT_EQ(shown.size(), before + 1);
+    ASSERT_EQ(shown.back().fLevels.size(), 1u);
+    EXPECT_EQ(shown.back().fLevels[0].fMax, -1);   // unknown until the first progress
+    EXPECT_EQ(fMonitor->GetRemoteUpdateInterval(), 300);
+    progress->SetReal(0.705);
+    (void)VTask::ExecuteMessages();
+    shown = windows();
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back().fLevels[0].fMax, 100);
+    EXPECT_EQ(shown.back().fLevels[0].fValue, 70);
+    progress->SetReal(VValueController_ProgressIndicator::kNoOperation);
+    (void)VTask::ExecuteMessages();
+    EXPECT_EQ(windows().size(), before);
+    EXPECT_EQ(fMonitor->GetRemoteUpdateInterval(), 1000);
 }
 
 TEST_F(MonitorCycle, TheAutomaticLocalIntervalFollowsTheSizeOfTheModel)

@@ -418,7 +418,7 @@ TEST_F(RemoteMonitor, TheAdministrationWindowOfARemoteClientFollowsTheServer)
     // interprocess names (none here).
     Send("names");
     EXPECT_EQ(Expect("names"), "names 1 0 0");
-    Send(std::string("window ") + OVAK_SOURCE_DIR + "/app_resources");
+    Send("window");
     EXPECT_EQ(Expect("window"), "window 1 1") << "remote context, page 1";
     // The users page asks the server for the user rows, and only for them.
     Send("page 2");

@@ -17,17 +17,17 @@
 //   compact               -> "posted" (the restart request, then the
 //                            handshake with the server's shutdown notices)
 //   stage                 -> "stage <n>" (the compaction handshake's stage)
-//   window <resources>    -> "window <remote> <page>": the administration
-//                            window opened over the built-in dialogs of
-//                            that resources folder (its refresh then runs
-//                            while the client waits for input)
+//   window                -> "window <remote> <page>": the administration
+//                            window opened over the application's built-in
+//                            dialogs (its refresh then runs while the
+//                            client waits for input)
 //   page <n>              -> "page <n> <users requested> <processes requested>"
 //   rows                  -> "rows <page> <rows> <new rows> <hidden rows>"
 //                            of the list the page shows
 //   names                 -> "names <ok> <sets> <selections>": how many
 //                            interprocess sets and named selections the
 //                            server lists (requests 39 and 25)
-// What the server posts prints "server_message <text>",
+// What the server posts prints "server_message <text>" (what its dialog shows),
 // "do_on_remote <kind> <path>", "shutdown notice" and "shutdown canceled".
 // End of input ends the process. With "watch" after the log folder it
 // reads no input: it prints its model's line every 200 ms until the model
@@ -104,15 +104,10 @@ public:
     {
         VString kind, text;
         (void)inBag->GetString(StPackedDictionaryKey("kind"), kind);
-        if (kind.ToStdString() == "server_message") {
-            (void)inBag->GetString(StPackedDictionaryKey("message"), text);
-            Say("server_message " + text.ToStdString());
-        } else {
-            int32_t what = 0;
-            (void)inBag->GetLong(StPackedDictionaryKey("monitor_MessageKind"), what);
-            (void)inBag->GetString(StPackedDictionaryKey("new_data_file_path"), text);
-            Say("do_on_remote " + std::to_string(what) + " " + text.ToStdString());
-        }
+        int32_t what = 0;
+        (void)inBag->GetLong(StPackedDictionaryKey("monitor_MessageKind"), what);
+        (void)inBag->GetString(StPackedDictionaryKey("new_data_file_path"), text);
+        Say("do_on_remote " + std::to_string(what) + " " + text.ToStdString());
     }
     void OnLog(VString inPath) { Say("log " + inPath.ToStdString()); }
     // The server's shutdown notices, decided here as the controller would.
@@ -128,11 +123,20 @@ public:
 
 // The administration window's presenter: windows open, nothing is drawn,
 // modal questions end cancelled.
+// A server's message shows in its dialog, whose text is printed.
 class WindowPresenter : public I8ZDialogPresenter {
 public:
     V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
     bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        if (inDialog->GetFormName().ToStdString() == "attention2") {
+            VString text;
+            (void)inDialog->GetString(VString("mess1"), text);
+            Say("server_message " + text.ToStdString());
+        }
+        return true;
+    }
 };
 
 // The rows of the list a page shows: IDs, then new and hidden elements.
@@ -209,8 +213,13 @@ int main(int argc, char** argv)
     // The process requests go to the server, as the connector sets them up.
     clientserver_InstallProcessRequests(true);
     Printer printer;
-    for (const char* kind : {"server_message", "monitor_DoOnRemote"})
-        db->CreateSignalMail(VString(kind))->Connect(&printer, &Printer::OnMail);
+    db->CreateSignalMail(VString("monitor_DoOnRemote"))->Connect(&printer, &Printer::OnMail);
+    // The built-in dialogs, where a server's message shows.
+    WindowPresenter presenter;
+    I8ZDialogPresenter::Current() = &presenter;
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_APP_RESOURCES))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    gDatabase_dial8z = dialogs.Get();
     db->CreateSignalMail(VString("server_shutdown"))->Connect(&printer, &Printer::OnShutdown);
 
     // The monitor runs on this task (its first idle step is here).
@@ -264,8 +273,6 @@ int main(int argc, char** argv)
         return exitCode;
     }
 
-    WindowPresenter presenter;
-    VRefPtr<V8ZDatabase_dial8z> dialogs;
     auto requested = [monitor](E8ZMonitorDataFamily inFamily) {
         const std::vector<VUUID> ids = monitor->GetDataFamilyRequesters(inFamily);
         return std::count(ids.begin(), ids.end(), monitor->GetOwnUUID()) > 0 ? 1 : 0;
@@ -304,12 +311,6 @@ int main(int argc, char** argv)
             (void)monitor->TriggerAction(kMonitorAction_CompactData, V8ZMonitor::kOwnSourceID, bag, nullptr);
             Say("posted");
         } else if (command == "window") {
-            std::string folder;
-            words >> folder;
-            VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((folder + "/").c_str()))));
-            dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
-            gDatabase_dial8z = dialogs.Get();
-            I8ZDialogPresenter::Current() = &presenter;
             // The client asked for both row families itself: only the
             // window's requests count from here.
             monitor->RemoveDataFamilyRequester(VUUID(), kMonitorFamily_Both);

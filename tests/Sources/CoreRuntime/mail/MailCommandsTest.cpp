@@ -15,6 +15,8 @@
 #include "../../../platform/network/support/NetTestSupport.h"
 #include "../../../support/TestDaemon.h"
 #include "InterpreterHarness.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 
 using interp_test::Harness;
 namespace fs = std::filesystem;
@@ -279,6 +281,29 @@ TEST(MailCommands, KeepAliveSendsOverOneConnection)
               0);
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_FALSE(sink.Mail(5).empty());
+}
+
+TEST(MailCommands, TheHostDatabasesMailLogRecordsWhatEveryTransporterSaysWhileItIsOn)
+{
+    Sink sink;
+    ASSERT_GT(sink.fPort, 0);
+    auto host = ovak::AdoptRef(new ovak::V8ZDatabase_application(nullptr, nullptr, true, false));
+    ovak::V8ZDatabase_application* saved = ovak::gDatabase_application;
+    ovak::gDatabase_application = host.Get();
+    const fs::path log = sink.fFolder.fPath / "database-smtp.log";
+    ASSERT_TRUE(host->GetSMTPLog().StartFile(log.string(), 1));
+    Harness h;
+    ASSERT_EQ(h.Run(Transporter(sink.fPort) + kSimpleMail + "vA:=vT.send($m).success"), 0);
+    EXPECT_TRUE(h.Bool("vA"));
+    const std::string first = nettest::ReadFile(log);
+    EXPECT_NE(first.find("MAIL FROM:<ann@example.com>"), std::string::npos) << first;
+    EXPECT_NE(first.find("250"), std::string::npos) << first;
+    // Stopped: the next transporter's exchange leaves the log as it was.
+    host->GetSMTPLog().Stop();
+    ASSERT_EQ(h.Run(Transporter(sink.fPort) + kSimpleMail + "vB:=vT.send($m).success"), 0);
+    EXPECT_TRUE(h.Bool("vB"));
+    EXPECT_EQ(nettest::ReadFile(log), first);
+    ovak::gDatabase_application = saved;
 }
 
 TEST(MailCommands, BuiltMIMEParsesBackIntoTheSameMail)
