@@ -2,6 +2,7 @@
 // standard categories, the variable tables of a process and of the shown
 // frame, the parameters and the objects of the current lines, constant
 // groups, statistics, and the administration items in their least form.
+#include "platform/engine/DB8Z.h"
 #include "design/debugger/watch/AWatchCategories.h"
 
 #include <pthread.h>
@@ -751,6 +752,21 @@ constexpr uint8_t kFieldKind_Blob = 30;
 constexpr uint8_t kFieldKind_Undefined = 5;
 
 }   // namespace
+
+int32_t AWatch_CountLockedRecords(AWatchContext& ioContext, int16_t inTable)
+{
+    // The locks of the table's records as the engine keeps them (a remote
+    // database lists none: its locks live on the server).
+    VDB8ZTableProxy* table = WatchedTable(ioContext, inTable);
+    if (table == nullptr || db_GetBaseContext(ioContext.GetLanguageContext()) == nullptr)
+        return 0;
+    VRefPtr<CDB8ZTable> engine(table->RetainDB8ZTable(), false);
+    if (!engine || engine->GetOwner() == nullptr)
+        return 0;
+    std::vector<CDB8ZBase::LockHolder> locks;
+    engine->GetOwner()->GetTableLocks(engine->GetNum(), locks);
+    return int32_t(locks.size());
+}
 
 void AWatchTable::GetLabelString(VString& ioText, AWatchContext& ioContext, uint32_t inOptions) const
 {

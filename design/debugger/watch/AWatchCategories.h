@@ -216,6 +216,10 @@ public:
 // semaphores, processes, timings, process state), or null for another type.
 AWatch* AWatch_NewServerItem(eWatchType inType);
 
+// How many records of the table the engine holds locked, in the watched
+// database (0 without a database context or a table of that number).
+int32_t AWatch_CountLockedRecords(AWatchContext& ioContext, int16_t inTable);
+
 // A table (type 8) and a field (type 9); saved as expressions.
 class AWatchTable : public AWatch {
 public:

@@ -270,11 +270,10 @@ void AWatchLockedRecords::GetLabelString(VString& ioText, AWatchContext&, uint32
     ioText += RW_TableText(fTable);
 }
 
-void AWatchLockedRecords::GetValueString(VString& ioText, AWatchContext&, uint32_t) const
+void AWatchLockedRecords::GetValueString(VString& ioText, AWatchContext& ioContext, uint32_t) const
 {
-    // The engine's description of locked records is not read here yet: 0.
     ioText.Clear();
-    ioText.AppendLong(0);
+    ioText.AppendLong(AWatch_CountLockedRecords(ioContext, fTable));
 }
 
 VError AWatchLockedRecords::ReadFromStream(VStream* ioStream, int32_t)

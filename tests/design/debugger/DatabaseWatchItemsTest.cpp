@@ -192,6 +192,22 @@ TEST_F(DatabaseWatchItems, ATableShowsItsSelectionAndListsItsFieldsInEitherOrder
     EXPECT_EQ(rows[3].substr(0, 14), "[Clients]Name=");
 }
 
+TEST_F(DatabaseWatchItems, LockedRecordsCountTheLocksTheEngineHoldsOnTheTable)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    AWatchLockedRecords locked(kClients);
+    EXPECT_EQ(Value(locked), "0");
+    // A record loaded in read-write mode holds its lock until it is unloaded.
+    ASSERT_EQ(fHarness->Run("Set read write([Clients])\nSelect all records([Clients])\nGo to first record([Clients])"),
+              0);
+    EXPECT_EQ(Value(locked), "1");
+    ASSERT_EQ(fHarness->Run("Unload current record([Clients])"), 0);
+    EXPECT_EQ(Value(locked), "0");
+    AWatchLockedRecords missing(40);
+    EXPECT_EQ(Value(missing), "0");
+}
+
 TEST_F(DatabaseWatchItems, FieldsAreTypedByTheirKindExceptPicturesSubrecordsAndBLOBs)
 {
     VError err = VE_OK;
