@@ -60,12 +60,14 @@ void do_SetFormResizable(runtime8zLink* inLink)
         return;
     }
     const bool horizontal = inLink->fCommandNumber == 892;
-    (horizontal ? header->fixedWidth : header->fixedHeight) = resizable ? 0 : 1;
     if (withMinimum)
         (horizontal ? header->minWidth : header->minHeight) = int16_t(minimum);
     if (withMaximum)
         (horizontal ? header->maxWidth : header->maxHeight) = int16_t(maximum);
-    form->ObjectDesignBoundsChanged(nullptr);
+    if (horizontal)
+        form->SetResizableHorizontally(resizable);
+    else
+        form->SetResizableVertically(resizable);
 }
 
 // Get horizontal resizing (1077) and vertical (1078): out resizable

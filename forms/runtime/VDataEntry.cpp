@@ -1130,6 +1130,15 @@ bool saisierec_runtime::InvokeAction(const VString& inAction)
 
 void saisierec_runtime::SetAboutCommand(AboutCommand inCommand) { sAboutCommand = inCommand; }
 
+bool saisierec_runtime::RunAboutCommand()
+{
+    AboutCommand about = sAboutCommand.load();
+    if (about == nullptr)
+        return false;
+    about();
+    return true;
+}
+
 void saisierec_runtime::RunMenuBarItemForCommand(const char* inCommandID, const char* inShortcut)
 {
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
@@ -1185,8 +1194,7 @@ bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
         return true;
     }
     if (inCommand.fCode == FourCC("fDAb")) {
-        if (AboutCommand about = sAboutCommand.load())
-            about();
+        (void)RunAboutCommand();
         return true;
     }
     if (inCommand.fCode != FourCC("StdA"))

@@ -239,6 +239,8 @@ public:
     // nothing).
     using AboutCommand = void (*)();
     static void SetAboutCommand(AboutCommand inCommand);
+    // Runs the About command; false when none is installed.
+    static bool RunAboutCommand();
     // Runs the actions posted to the window since the last pass (not while
     // the form runs its own code), and the menu choices posted to the
     // process while the data entry takes the user's input (a modeless one

@@ -1206,6 +1206,7 @@ bool VFormContext_runtime::SetHorizontalScroll(int32_t inPosition, bool, bool)
     fHorizontalScroll = position;
     if (fScroller)
         fScroller->FollowPositions();
+    TellObjectsScrolled();
     InvalAfterScroll(true, false);   // everything shown moved
     return true;
 }
@@ -1218,8 +1219,36 @@ bool VFormContext_runtime::SetVerticalScroll(int32_t inPosition, bool, bool)
     fVerticalScroll = position;
     if (fScroller)
         fScroller->FollowPositions();
+    TellObjectsScrolled();
     InvalAfterScroll(false, true);
     return true;
+}
+
+void VFormContext_runtime::SetResizableHorizontally(bool inResizable)
+{
+    if (debut* header = GetHeader()) {
+        header->fixedWidth = inResizable ? 0 : 1;
+        ObjectDesignBoundsChanged(nullptr);
+    }
+}
+
+void VFormContext_runtime::SetResizableVertically(bool inResizable)
+{
+    if (debut* header = GetHeader()) {
+        header->fixedHeight = inResizable ? 0 : 1;
+        ObjectDesignBoundsChanged(nullptr);
+    }
+}
+
+void VFormContext_runtime::TellObjectsScrolled()
+{
+    // The objects shown moved with the form: each one whose view rectangle
+    // changed hears of it, as it does when it is moved. A copy of the
+    // chain: an object told may change it.
+    constexpr int32_t kReasonScrolled = 9;
+    const std::vector<VFormObject_runtime*> chain = fChain;
+    for (VFormObject_runtime* object : chain)
+        object->ViewRectChanged(kReasonScrolled);
 }
 
 VRect VFormContext_runtime::GetObjectViewRect(const VRect& inDesign, int32_t) const

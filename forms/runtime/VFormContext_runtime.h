@@ -78,6 +78,10 @@ public:
     const ovak::VString& GetFormName() const final { return fFormName; }
     obj** GetFormRecord() const { return fFormRecord; }
     debut* GetHeader() const { return ObjRecord<debut>(fFormRecord); }
+    // The form made resizable in one direction, or fixed in it (written in
+    // its header; nothing for a form without one).
+    void SetResizableHorizontally(bool inResizable);
+    void SetResizableVertically(bool inResizable);
     debut* GetFormHeader() const override { return GetHeader(); }
     // The geometry memorized for the form: read at loading from the user's
     // file of a form that memorizes its geometry (a subform takes its part
@@ -380,6 +384,9 @@ public:
     // a scroll, the parts that scrolled.
     virtual void Inval();
     virtual void InvalAfterScroll(bool inHorizontal, bool inVertical);
+    // Tells the objects of the chain that their view rectangles may have
+    // moved with a new scroll position.
+    void TellObjectsScrolled();
     // A picture (PNG) of the whole form at its virtual size, drawn off
     // screen; none while the form is being painted or when it has no size.
     ovak::VPicture* TakeScreenshot();

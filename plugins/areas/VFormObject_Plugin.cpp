@@ -28,6 +28,7 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VEntryCycleMarks.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONForm.h"
 #include "database/VDBTableContext.h"
 #include "database/VDB8ZTableProxy.h"
@@ -296,12 +297,22 @@ void VFormObject_Plugin::TakePluginFlags()
 
 Rect VFormObject_Plugin::GetWindowRect() const
 {
+    if (fWindowRectKnown)
+        return fWindowRect;
     const VRect view = GetViewRect(-1);
     Rect rect;
     rect.top = Clamp16(view.y);
     rect.left = Clamp16(view.x);
     rect.bottom = Clamp16(view.y + view.height);
     rect.right = Clamp16(view.x + view.width);
+    // Kept until the area hears that its view rectangle changed (a move,
+    // a new size, a scroll of its form) or its page opens or closes; the
+    // rows of a list place the area again for each row and keep nothing.
+    const VFormContext* form = GetFormContext();
+    if (form == nullptr || form->GetListContext() == nullptr) {
+        fWindowRect = rect;
+        fWindowRectKnown = true;
+    }
     return rect;
 }
 
@@ -710,9 +721,17 @@ void VFormObject_Plugin::SendPageEvent(bool inOpened, int32_t inPage)
     (void)CallPlugin(event, true);
 }
 
-void VFormObject_Plugin::DoPageOpened(int32_t inPage) { SendPageEvent(true, inPage); }
+void VFormObject_Plugin::DoPageOpened(int32_t inPage)
+{
+    fWindowRectKnown = false;
+    SendPageEvent(true, inPage);
+}
 
-void VFormObject_Plugin::DoPageClosed(int32_t inPage) { SendPageEvent(false, inPage); }
+void VFormObject_Plugin::DoPageClosed(int32_t inPage)
+{
+    fWindowRectKnown = false;
+    SendPageEvent(false, inPage);
+}
 
 void VFormObject_Plugin::DoSetHidden(bool inHidden)
 {
@@ -789,6 +808,7 @@ void VFormObject_Plugin::SendMouseMoved(const VPoint& inLocal)
 
 void VFormObject_Plugin::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
 {
+    fWindowRectKnown = false;
     VFormObject_runtime::DoViewRectChanged(inOld, inNew, inReason);
     if (fInitialised && IsPageOpened() && GetZ() != nullptr)
         (void)SendSimple(areaResized);
@@ -1154,7 +1174,11 @@ void VFormObject_Plugin::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActi
         return;
     Event8ZRecord event = ZeroEvent(areaActionStates);
     event.when = 0x80000000u;
-    if (CallPlugin(event, false) && event.when != 0x80000000u)
+    ovak::V8ZActionUIStateCollection* const outer = fAskedActions;
+    fAskedActions = &ioActions;
+    const bool called = CallPlugin(event, false);
+    fAskedActions = outer;
+    if (called && event.when != 0x80000000u)
         (void)V8ZPlugin::ConvertActionStates(event.when, ioActions);
 }
 
@@ -1223,6 +1247,56 @@ void ServeAreaUpdate(int, parm& ioBlock)
 {
     if (VFormObject_Plugin* area = CalledAreaOf(ioBlock))
         UpdateAreaNow(*area);
+}
+
+// 307: the eight editing actions (undo, redo, cut, copy, paste, clear,
+// select all, duplicate) enabled or disabled from the bits of value1.
+// Inside an area's answer to the action states question (43) they are its
+// answer; at any other time the menus of the calling process show them at
+// once, until the states are asked again.
+void ServeEditActions(int, parm& ioBlock)
+{
+    const auto mask = uint32_t(uint64_t(ioBlock.value1) & 0xFFu);
+    if (VFormObject_Plugin* area = VFormObject_Plugin::GetAreaInCall())
+        if (V8ZActionUIStateCollection* asked = area->GetAskedActionStates()) {
+            (void)V8ZPlugin::ConvertActionStates(mask, *asked);
+            return;
+        }
+    V8ZActionUIStateCollection states;
+    for (const char* action :
+         {V8ZActionNames::undo, V8ZActionNames::redo, V8ZActionNames::cut, V8ZActionNames::copy, V8ZActionNames::paste,
+          V8ZActionNames::clear, V8ZActionNames::selectAll, V8ZActionNames::duplicate})
+        (void)states.Insert(VString(action));
+    (void)V8ZPlugin::ConvertActionStates(mask, states);
+    (void)V8ZActionManager::Get().UpdateExposedActions(states);
+}
+
+// 220: the About box (the About command the application installed).
+void ServeAboutBox(int, parm&) { (void)saisierec_runtime::RunAboutCommand(); }
+
+// 394 and 395: the form in the second 8-byte word of the record at value1
+// made horizontally (394) or vertically (395) resizable when value2 is not
+// 0, else fixed in that direction. The word is taken only when it is a form
+// the calling process shows: any other address changes nothing.
+void ServeFormResizable(int inSelector, parm& ioBlock)
+{
+    const auto* record = reinterpret_cast<const unsigned char*>(static_cast<intptr_t>(ioBlock.value1));
+    if (record == nullptr)
+        return;
+    uint64_t word = 0;
+    std::memcpy(&word, record + 8, sizeof word);
+    std::vector<saisierec*> forms;
+    GetAllFormsInCurrentProcess(forms);
+    for (saisierec* form : forms) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(form);
+        if (entry == nullptr || uint64_t(reinterpret_cast<uintptr_t>(form)) != word)
+            continue;
+        if (inSelector == cbAreaResizableH)
+            entry->SetResizableHorizontally(ioBlock.value2 != 0);
+        else
+            entry->SetResizableVertically(ioBlock.value2 != 0);
+        return;
+    }
 }
 
 // 693: the current print settings back to their defaults, unless a
@@ -1602,6 +1676,10 @@ void plugins_InstallPluginAreas()
     plugins_InstallExternalWindows();
     plugins_InstallDialogCallbacks();
     plugins_AddCallbackService("cbAreaInvalidate", &ServeAreaInvalidate, nullptr);
+    plugins_AddCallbackService("cbEditActions", &ServeEditActions, nullptr);
+    plugins_AddCallbackService("cbAboutBox", &ServeAboutBox, nullptr);
+    plugins_AddCallbackService("cbAreaResizableH", &ServeFormResizable, nullptr);
+    plugins_AddCallbackService("cbAreaResizableV", &ServeFormResizable, nullptr);
     plugins_AddCallbackService("cbAreaWindowSize", &ServeAreaWindowSize, nullptr);
     plugins_AddCallbackService("cbAreaUpdate", &ServeAreaUpdate, nullptr);
     plugins_AddCallbackService("cbPrintData", &ServePrintData, nullptr);

@@ -109,7 +109,12 @@ public:
     bool DoSelectAll();
     bool DoRedo();
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // Asks the focused area for the states of the editing actions (43):
+    // the bits it writes into the record, or those it gives the edit
+    // actions service during the call.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The states the area is being asked for (null outside its event 43).
+    ovak::V8ZActionUIStateCollection* GetAskedActionStates() const { return fAskedActions; }
 
     int64_t GetPrivateData() const { return fPrivateData; }
     // The area's drag-and-drop settings, made empty when it has none and
@@ -210,7 +215,8 @@ private:
     bool SendSimple(int16_t inWhat);
     const ovak::V8ZLoadedPluginList* GetPluginList() const;
     int16_t GetObjectIndex() const;
-    // The rectangle of the area in window coordinates.
+    // The rectangle of the area in window coordinates (its view
+    // rectangle), kept between changes of the view rectangle.
     Rect GetWindowRect() const;
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
@@ -252,9 +258,12 @@ private:
     bool fExternalWindowArea = false;
     bool fAreaOption = false;
     const ovak::VKeyEvent* fCurrentKeyEvent = nullptr;
+    ovak::V8ZActionUIStateCollection* fAskedActions = nullptr;   // during event 43
     bool fInterprocessVariable = false;
     uint16_t fRecordStamp = 0;    // of the record the plug-in last knew
     ovak::VPoint fCapturePoint;   // where the mouse was last told during a capture
+    mutable Rect fWindowRect{};   // GetWindowRect's answer while fWindowRectKnown
+    mutable bool fWindowRectKnown = false;
 };
 
 // Installs the maker of plug-in areas in the forms, the finder of their

@@ -530,6 +530,8 @@ enum {
     cbFromVirtualField = 303,
     cbCreateTip = 305,
     cbGotoArea = 306,
+    /* value1: bits 0-7 enable undo, redo, cut, copy, paste, clear, select
+     * all and duplicate in the menus; during event 43 they are the answer */
     cbEditActions = 307,
     cbDialSetText = 308,
     cbDialGetText = 309,
@@ -587,6 +589,8 @@ enum {
     cbDialEventComplete = 385,
     cbUniqueResourceId = 392,
     cbDialSetVariableRect = 393,
+    /* value1: a record whose second 8-byte word is a form the calling
+     * process shows (any other changes nothing); value2: resizable or not */
     cbAreaResizableH = 394,
     cbAreaResizableV = 395,
     cbDialWindowLimits = 396,

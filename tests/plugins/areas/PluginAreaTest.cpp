@@ -26,6 +26,9 @@
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "forms/actions/V8ZActionCommands.h"
+#include "platform/gui/VMenu.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -397,6 +400,163 @@ TEST_F(PluginAreaTest, TheAreaHearsItIsHiddenShownSynchronisedAndAskedForItsActi
         d.Key(kKeyEscape, 0, VString(), w);
         Pass();
     });
+}
+
+// The editing actions' states a plug-in gives through 307 show in the
+// running menus of its process: the Edit items follow the eight bits
+// (undo, redo, cut, copy, paste, clear, select all, duplicate) at once.
+// Given while the area answers the action states question, the bits are
+// that answer, which the record left as it was would otherwise not give.
+TEST_F(PluginAreaTest, TheEditActionsAPluginGivesShowInTheRunningMenus)
+{
+    V8ZActionManager::InstallNameQueries();
+    const char* kActions[] = {"undo", "redo", "cut", "copy", "paste", "clear", "selectAll", "duplicate"};
+    auto answer = Symbol<void (*)(int, int)>("AP_AnswerActionsBy307");
+    ASSERT_NE(answer, nullptr);
+    answer(0x91, 0x42);   // a click: undo, paste, duplicate; asked: redo, select all
+    std::string clickLog;
+    std::vector<bool> afterClick, asked;
+    int32_t process = 0;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        process = getprocessid(w);
+        VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar());
+        VRefPtr<VMenu> edit = AdoptRef(new VMenu(VString("Edit")));
+        for (const char* action : kActions)
+            edit->Append(VMenuItem(VString(action), Get8ZCommmandFromAction(VString(action))));
+        bar->Append(edit.Get());
+        VTaskMenuBarController::ForProcess(process)->SetMenuBarWithoutModel(bar.Get());
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_NE(clear, nullptr);
+        clear();
+        d.Click(w, {60, 60}, kModifier_Shift);
+        Pass();
+        clickLog = EventLog();
+        for (const char* action : kActions)
+            afterClick.push_back(bar->FindItemByCommand(Get8ZCommmandFromAction(VString(action)))->IsEnabled());
+        V8ZActionUIStateCollection states;
+        for (const char* action : kActions)
+            (void)states.Insert(VString(action));
+        entry.IAH_GetActionsStatus(states);
+        for (const char* action : kActions)
+            asked.push_back(states.GetActionState(VString(action)).IsEnabled());
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    answer(0x91, -1);
+    VTaskMenuBarController::ForgetProcess(process);
+    EXPECT_NE(clickLog.find("1:60,60 307:0"), std::string::npos) << clickLog;
+    EXPECT_EQ(afterClick, (std::vector<bool>{true, false, false, false, true, false, false, true}));
+    EXPECT_EQ(asked, (std::vector<bool>{false, true, false, false, false, false, true, false}));
+}
+
+// Each call hands the plug-in the area's rectangle in the window, which
+// the area keeps between calls: moved or resized, and with its form
+// scrolled, the area hears that its rectangle changed (25) and the next
+// call carries the new one.
+TEST_F(PluginAreaTest, TheAreaHandsItsRectangleAfterAMoveAndAScroll)
+{
+    fForm = R"({"pages": [null, {"objects": {
+      "area": {"type": "plugin", "pluginAreaKind": "%AP_Area", "dataSource": "vArea",
+               "left": 20, "top": 20, "width": 200, "height": 100},
+      "far": {"type": "input", "dataSource": "vOther", "left": 20, "top": 900, "width": 100, "height": 20}
+    }}]})";
+    std::vector<std::string> rects;
+    std::string log;
+    bool scrolled = false;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        VFormObject_Plugin* area = AreaOf(entry);
+        ASSERT_NE(area, nullptr);
+        auto last = Symbol<const char* (*)()>("AP_GetLastRect");
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_TRUE(last != nullptr && clear != nullptr);
+        auto rect = [&] {
+            area->MenuCommand(5);
+            rects.push_back(last());
+        };
+        // The window shows the top of the form only: the form scrolls.
+        VWindowServer::Get().ResizeTo(w, 320, 200);
+        Pass();
+        rect();
+        rect();   // kept: the same again
+        clear();
+        (void)area->SetDesignRect(VRect{30, 40, 150, 60}, true, 0);
+        rect();
+        scrolled = entry.SetVerticalScroll(50, false, false);
+        rect();
+        (void)entry.SetVerticalScroll(0, false, false);
+        rect();
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    ASSERT_TRUE(scrolled);
+    EXPECT_EQ(rects, (std::vector<std::string>{"20,20,120,220", "20,20,120,220", "40,30,100,180", "-10,30,50,180",
+                                               "40,30,100,180"}));
+    EXPECT_EQ(log, "25 42:5 25 42:5 25 42:5");
+}
+
+// A plug-in makes the form it names (the second word of a record) fixed or
+// resizable in one direction (394, 395): only a form that its process
+// shows; any other address changes nothing.
+TEST_F(PluginAreaTest, APluginMakesItsProcesssFormResizableOrFixed)
+{
+    auto set = Symbol<void (*)(int, const void*, int)>("AP_SetResizeForm");
+    ASSERT_NE(set, nullptr);
+    struct Step {
+        const char* fKeys;
+        bool fOwnForm;
+        int fResizable;
+        int fFixedWidth, fFixedHeight;
+    };
+    const Step steps[] = {
+        {"hv", true, 0, 1, 1},   // both fixed
+        {"h", true, 1, 0, 1},    // wide again
+        {"v", false, 1, 0, 1},   // a stranger's address: nothing
+    };
+    std::vector<std::string> seen;
+    std::string log;
+    Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+        Pass();
+        auto clear = Symbol<void (*)()>("AP_ClearEventLog");
+        ASSERT_TRUE(clear != nullptr && entry.GetHeader() != nullptr);
+        clear();
+        int stranger[8] = {};
+        for (const Step& step : steps) {
+            set(1, step.fOwnForm ? static_cast<const void*>(static_cast<saisierec*>(&entry)) : stranger,
+                step.fResizable);
+            d.Type(VString(step.fKeys), w);
+            Pass();
+            seen.push_back(std::to_string(entry.GetHeader()->fixedWidth) + "," +
+                           std::to_string(entry.GetHeader()->fixedHeight));
+        }
+        set(0, nullptr, 0);
+        log = EventLog();
+        d.Key(kKeyEscape, 0, VString(), w);
+        Pass();
+    });
+    for (size_t i = 0; i < std::size(steps) && i < seen.size(); ++i)
+        EXPECT_EQ(seen[i], std::to_string(steps[i].fFixedWidth) + "," + std::to_string(steps[i].fFixedHeight))
+            << steps[i].fKeys;
+    EXPECT_NE(log.find("394:0"), std::string::npos) << log;
+    EXPECT_NE(log.find("395:0"), std::string::npos) << log;
+}
+
+// 220 runs the About command the application installed, and nothing
+// without one.
+TEST_F(PluginAreaTest, TheAboutBoxServiceRunsTheAboutCommand)
+{
+    static int sShown = 0;
+    sShown = 0;
+    saisierec_runtime::SetAboutCommand([] { ++sShown; });
+    parm block{};
+    entreeexterne(cbAboutBox, &block);
+    EXPECT_EQ(block.error, 0);
+    EXPECT_EQ(sShown, 1);
+    saisierec_runtime::SetAboutCommand(nullptr);
+    entreeexterne(cbAboutBox, &block);
+    EXPECT_EQ(sShown, 1);
 }
 
 // A duplicated area is a plug-in area of its own: it starts as its source

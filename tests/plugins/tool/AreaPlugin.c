@@ -16,7 +16,10 @@
  * (70 with its flag); it keeps the table number of its last initialisation
  * record, counts the idle calls of a mouse capture apart, and reports the
  * interface version a test sets (0x1610 makes its areas capture the
- * mouse). A second area command does nothing at all.
+ * mouse). A shift-click gives the editing actions' states to the menus
+ * through 307; asked to (AP_AnswerActionsBy307), it answers the action
+ * states question through 307 too instead of writing the record. A second
+ * area command does nothing at all.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -75,6 +78,40 @@ EIGHTZ_EXPORT int AP_GetCaptureIdleCount(void) { return sCaptureIdleCount; }
 EIGHTZ_EXPORT void AP_SetInterfaceVersion(int inVersion) { sInterfaceVersion = inVersion; }
 
 static EightZCallbackProc sShortEntry;
+
+/* The editing actions' bits a shift-click gives the menus (307), and those
+ * the action states question is answered with through 307 (-1: the record
+ * is written instead). */
+static int sClickActions = 0x91;
+static int sAnsweredActions = -1;
+EIGHTZ_EXPORT void AP_AnswerActionsBy307(int inClickMask, int inAnswerMask)
+{
+    sClickActions = inClickMask;
+    sAnsweredActions = inAnswerMask;
+}
+
+/* The record 394/395 name a form with: its second 8-byte word. Once a test
+ * sets it, the keys "h" and "v" make that form resizable or fixed in that
+ * direction (as the test asks) and log "394:" or "395:" with the error. */
+static const void* sResizeRecord[2];
+static int sResizeOn;
+static int sResizeSet;
+EIGHTZ_EXPORT void AP_SetResizeForm(int inSet, const void* inForm, int inResizable)
+{
+    sResizeSet = inSet;
+    sResizeRecord[1] = inForm;
+    sResizeOn = inResizable;
+}
+
+static int16_t EditActions(int inMask)
+{
+    parm block;
+    memset(&block, 0, sizeof block);
+    block.value1 = inMask;
+    sShortEntry(cbEditActions, &block);
+    return block.error;
+}
+
 static EightZCallbackExProc sExtendedEntry;
 static char sWatched[2][32];
 static int32_t sWatchIDs[2];
@@ -289,9 +326,21 @@ static int UseDragServices(EightZEventRecord* ioEvent, const unsigned char* inIn
     return taken == 1;
 }
 
+/* The rectangle of the last call, "top,left,bottom,right". */
+static AreaRect sLastRect;
+EIGHTZ_EXPORT const char* AP_GetLastRect(void)
+{
+    static char text[48];
+    snprintf(text, sizeof text, "%d,%d,%d,%d", (int)sLastRect.top, (int)sLastRect.left, (int)sLastRect.bottom,
+             (int)sLastRect.right);
+    return text;
+}
+
 static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* ioPrivate)
 {
     char text[96];
+    if (inRect != NULL)
+        sLastRect = *inRect;
     switch (ioEvent->what) {
         case areaIdle:
             if (ioEvent->message == 1)
@@ -342,12 +391,27 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
                 snprintf(text, sizeof text, "180:%d", (int)drag.error);
                 LogEvent(text);
             }
+            if ((ioEvent->modifiers & 0x0200) != 0 && sShortEntry != NULL) {
+                snprintf(text, sizeof text, "307:%d", (int)EditActions(sClickActions));
+                LogEvent(text);
+            }
             return;
         case areaKeyDown:
         case areaKeyUp:
             snprintf(text, sizeof text, "%d:%u:%d", (int)ioEvent->what, (unsigned)(ioEvent->message >> 16),
                      (int)ioEvent->whereH);
             LogEvent(text);
+            if (ioEvent->what == areaKeyDown && sResizeSet && sShortEntry != NULL &&
+                ((ioEvent->message >> 16) == 'h' || (ioEvent->message >> 16) == 'v')) {
+                parm block;
+                memset(&block, 0, sizeof block);
+                block.value1 = (int64_t)(intptr_t)sResizeRecord;
+                block.value2 = sResizeOn;
+                const int selector = (ioEvent->message >> 16) == 'h' ? cbAreaResizableH : cbAreaResizableV;
+                sShortEntry(selector, &block);
+                snprintf(text, sizeof text, "%d:%d", selector, (int)block.error);
+                LogEvent(text);
+            }
             if (ioEvent->what == areaKeyDown) {
                 ++sKeysTyped;
                 if (sExtendedEntry != NULL) {
@@ -390,7 +454,10 @@ static void Area(EightZEventRecord* ioEvent, const AreaRect* inRect, int64_t* io
         case areaActionStates:
             /* Cut and copy enabled, the other editing actions not. */
             LogEvent("43");
-            ioEvent->when = 0x0C;
+            if (sAnsweredActions >= 0 && sShortEntry != NULL)
+                (void)EditActions(sAnsweredActions);
+            else
+                ioEvent->when = 0x0C;
             return;
         case areaMenuChoice:
             /* Item 99 asks to be left alone from now on. */
