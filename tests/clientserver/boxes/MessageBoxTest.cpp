@@ -22,6 +22,7 @@
 #include "platform/ipc/VTask.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/InterceptingPresenter.h"
+#include "tests/support/WindowPresenter.h"
 
 using namespace ovak;
 
@@ -232,24 +233,6 @@ TEST(ServerMessageBox, BoxesAreProcessedInTheOrderOfTheirNumbers)
 
 namespace {
 
-// Opens every dialog in a window of its own and keeps the shown ones.
-class MessageWindowPresenter : public I8ZDialogPresenter {
-public:
-    MessageWindowPresenter() : fPrevious(Current()) { Current() = this; }
-    ~MessageWindowPresenter() override { Current() = fPrevious; }
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        fShown.push_back(VRefPtr<V8ZDialog>(inDialog));
-        return true;
-    }
-    std::vector<VRefPtr<V8ZDialog>> fShown;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
-
 std::string DialogVar(V8ZDialog* inDialog, const char* inName)
 {
     VString text;
@@ -318,7 +301,7 @@ TEST_F(ServerMessageKinds, AServerMessageShowsInItsDialogWithoutWaiting)
         EXPECT_EQ(presenter.Texts(),
                   std::vector<std::string>{"Intercepted Dialog: [attention2] The server restarts at noon."});
     }
-    MessageWindowPresenter presenter;
+    WindowPresenter presenter;
     Receive({message, Kind("server_message")});
     ASSERT_EQ(presenter.fShown.size(), 2u);
     V8ZDialog* first = presenter.fShown[0].Get();

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WindowPresenter.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetFacade.h"
@@ -178,28 +179,6 @@ TEST_F(ServiceConnection, APeekErrorIsSilentOnlyWhilePostponementIsAsked)
     EXPECT_EQ(cstest::CountLogged(line), 1u);
     DisconnectCriticalNetworkError(receiver);
 }
-
-namespace {
-
-// Dialogs shown in windows (the progress windows), recorded by form name.
-class WindowPresenter : public I8ZDialogPresenter {
-public:
-    WindowPresenter() : fPrevious(Current()) { Current() = this; }
-    ~WindowPresenter() override { Current() = fPrevious; }
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        fWindows.push_back(inDialog->GetFormName().ToStdString());
-        return true;
-    }
-    std::vector<std::string> fWindows;
-
-private:
-    I8ZDialogPresenter* fPrevious;
-};
-
-}   // namespace
 
 // A controller pass without event gives the progress manager its turn: the
 // window of a long operation begun in another process opens in the
