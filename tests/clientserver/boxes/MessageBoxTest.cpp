@@ -232,7 +232,6 @@ TEST(ServerMessageBox, BoxesAreProcessedInTheOrderOfTheirNumbers)
 }
 
 namespace {
-
 std::string DialogVar(V8ZDialog* inDialog, const char* inName)
 {
     VString text;
