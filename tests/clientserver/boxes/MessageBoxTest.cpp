@@ -232,6 +232,7 @@ TEST(ServerMessageBox, BoxesAreProcessedInTheOrderOfTheirNumbers)
 }
 
 namespace {
+
 std::string DialogVar(V8ZDialog* inDialog, const char* inName)
 {
     VString text;
