@@ -1,11 +1,15 @@
 // The children of a data source as a watch list shows them: element data
-// sources over arrays and BLOBs, and the data source of a pointer's target.
-// Built on the element and pointer-target data sources; the value is read
-// once, as a view that is never freed here.
+// sources over arrays, BLOBs and collections, member data sources over
+// objects (and a collection's length and, when shared, the locker of a
+// shared object or collection), and the data source of a pointer's target.
+// Built on the element, member and pointer-target data sources; the value
+// is read once, as a view that is never freed here.
 #include <algorithm>
+#include <vector>
 
 #include "values/context/V8ZPointer.h"
 #include "values/ChampVar.h"
+#include "values/DataSourceMember8Z.h"
 #include "values/datasources/VDataSources.h"
 
 void VDataSource::CreateChildrenDataSources(int32_t inLimit, bool inWithCurrent,
@@ -33,6 +37,38 @@ void VDataSource::CreateChildrenDataSources(int32_t inLimit, bool inWithCurrent,
             const int32_t last = std::min<int32_t>(cv_Get<int32_t>(value, kCVOffBlobSize) - 1, inLimit);
             for (int32_t i = 0; i <= last; ++i)
                 append(VDataSource_element::CreateWithIndex(this, i, false, fOptions));
+            return;
+        }
+        case CV_Object: {
+            ovak::VJSONObject* object = nullptr;
+            if (RetainJSONObject(object) != kDS_OK || object == nullptr)
+                return;   // a null object has no members to show
+            ovak::VRefPtr<ovak::VJSONObject> held(object, false);
+            std::vector<ovak::VString> names;
+            for (ovak::VIndex i = 0; i < object->GetCount(); ++i)
+                if (const ovak::VString* name = object->GetNthName(i))
+                    names.push_back(*name);
+            std::sort(names.begin(), names.end(), [](const ovak::VString& a, const ovak::VString& b) {
+                return a.CompareToString(b, true) == ovak::CR_SMALLER;
+            });
+            if (object->GetStorage() != nullptr)
+                append(new VDataSource_ds(this, ovak::VString("__LockerID"), fOptions));
+            // Every member: the element limit is for arrays only.
+            for (const ovak::VString& name : names)
+                append(new VDataSource_ds(this, name, fOptions));
+            return;
+        }
+        case CV_Collection: {
+            ovak::VJSONArray* collection = nullptr;
+            if (RetainJSONArray(collection) != kDS_OK || collection == nullptr)
+                return;
+            ovak::VRefPtr<ovak::VJSONArray> held(collection, false);
+            if (collection->GetStorage() != nullptr)
+                append(new VDataSource_ds(this, ovak::VString("__LockerID"), fOptions));
+            append(new VDataSource_ds(this, ovak::VString("length"), fOptions));
+            const int32_t count = std::min<int32_t>(int32_t(collection->GetCount()), inLimit);
+            for (int32_t i = 0; i < count; ++i)
+                append(VDataSource_element::CreateWithIndex(this, i, true, fOptions));
             return;
         }
         case CV_LegacyPtr:

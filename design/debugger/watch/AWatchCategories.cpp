@@ -2,7 +2,6 @@
 // standard categories, the variable tables of a process and of the shown
 // frame, the parameters and the objects of the current lines, constant
 // groups, statistics, and the administration items in their least form.
-#include "platform/engine/DB8Z.h"
 #include "design/debugger/watch/AWatchCategories.h"
 
 #include <pthread.h>
@@ -19,6 +18,7 @@
 #include "database/VDBSetRanges.h"
 #include "database/VDBDatabaseContext.h"
 #include "database/VDBTableContext.h"
+#include "values/datasources/VDataSources.h"
 #include "values/context/VDatabaseAccess.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchForms.h"
@@ -33,6 +33,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/core/VStream.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrap.h"
@@ -967,6 +968,59 @@ void AWatchField::CopyValueToScrap(AWatchContext& ioContext, VScrap& ioScrap) co
 }
 
 int64_t AWatchField::MakeRefCon(AWatchContext&) const { return AWatch_MakeFieldTag(fTable, fField); }
+
+bool AWatchField::IsExpandable(AWatchContext& ioContext) const
+{
+    const uint8_t kind = GetVarKind(ioContext, nullptr, nullptr);
+    return kind == kFieldKind_Subrecords || kind == CV_Object;
+}
+
+void AWatchField::InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext)
+{
+    AWatch::InitTVItem(ioInfo, ioContext);
+    if (IsExpandable(ioContext))
+        ioInfo->flags |= kWatchRow_Expandable;
+}
+
+bool AWatchField::UpdateContents(AWatchContext& ioContext, int32_t inRow, bool, const TVItemInfo& inInfo)
+{
+    // An expanded object or subrecord field is loaded again: its value's
+    // members or its table's fields may have changed with the record.
+    UpdateContentsAndReloadIfNecessary(ioContext, inRow, inInfo);
+    return false;
+}
+
+void AWatchField::Collapsed(AWatchContext& ioContext, int32_t inRow) { TVDeleteChildren(ioContext.GetTree(), inRow); }
+
+void AWatchField::Reload(AWatchContext& ioContext, int32_t inRow)
+{
+    VDB8ZTableProxy* table = WatchedTable(ioContext, fTable);
+    VDBLanguageContext* context = ioContext.GetLanguageContext();
+    if (table == nullptr || ioContext.GetTree() == nullptr)
+        return;
+    const uint8_t kind = GetVarKind(ioContext, nullptr, nullptr);
+    if (kind == kFieldKind_Subrecords) {
+        VDB8ZTableProxy* sub = table->GetSubTable(fField);
+        if (sub == nullptr)
+            return;
+        int32_t after = LastChild(ioContext.GetTree(), inRow);
+        for (int16_t field : WatchedFields(sub, (ioContext.GetViewOptions() & kWatchView_SortFields) != 0)) {
+            AWatchField item(sub->GetTableNumber(), field);
+            const int32_t row = ioContext.AddWatch(inRow, after, item);
+            if (row != -1)
+                after = row;
+        }
+        return;
+    }
+    if (kind != CV_Object || context == nullptr || context->GetServices() == nullptr)
+        return;
+    IFieldTable* fields = context->GetServices()->GetFieldTable(fTable);
+    if (fields == nullptr)
+        return;
+    VRefPtr<VDataSource> source(
+        new (std::nothrow) VDataSource_field(fields, fField, context->DefaultDataSourceOptions()), false);
+    AWatchDataSource::FillWithChildren(ioContext, inRow, source.Get());
+}
 
 VError AWatchField::ReadFromStream(VStream* ioStream, int32_t)
 {

@@ -269,6 +269,14 @@ public:
     // The field's kind; 5 when the table or the field does not exist.
     uint8_t GetVarKind(AWatchContext& ioContext, int16_t* outLength, ovak::VString* outClassName) const override;
     int64_t MakeRefCon(AWatchContext& ioContext) const override;
+    // A field of records of its own table (7) lists that table's fields,
+    // an object field (38) its value's members, each loaded when expanded.
+    bool IsExpandable(AWatchContext& ioContext) const override;
+    void InitTVItem(TVItemInfo* ioInfo, AWatchContext& ioContext) override;
+    bool UpdateContents(AWatchContext& ioContext, int32_t inRow, bool inExpanded, const TVItemInfo& inInfo) override;
+    void Expanded(AWatchContext& ioContext, int32_t inRow) override { Reload(ioContext, inRow); }
+    void Collapsed(AWatchContext& ioContext, int32_t inRow) override;
+    void Reload(AWatchContext& ioContext, int32_t inRow) override;
     int16_t GetIconID() const override { return 865; }
     [[nodiscard]] ovak::VError ReadFromStream(ovak::VStream* ioStream, int32_t inParam) override;
     [[nodiscard]] ovak::VError WriteToStream(ovak::VStream* ioStream) const override;

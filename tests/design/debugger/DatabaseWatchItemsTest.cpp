@@ -208,6 +208,35 @@ TEST_F(DatabaseWatchItems, LockedRecordsCountTheLocksTheEngineHoldsOnTheTable)
     EXPECT_EQ(Value(missing), "0");
 }
 
+TEST_F(DatabaseWatchItems, AnObjectFieldOpensOnItsValuesMembers)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> notes(fBase->CreateTable(VString("Notes"), {datatest::FieldDef("Info", DB8Z_Object)}, err),
+                              false);
+    ASSERT_TRUE(notes) << err;
+    ASSERT_TRUE(InitTableProxies());
+    const int16_t table = fDatabase->FindTableNoByName(VString("Notes"));
+    ASSERT_GT(table, 0);
+    ASSERT_EQ(fHarness->Run("Create new record([Notes])\n$o:=Object new(\"size\";3;\"color\";\"red\")\n"
+                            "[Notes]Info:=$o\nSave current record([Notes])"),
+              0);
+    AWatchField info(table, 1);
+    AWatchContext context = Context();
+    EXPECT_TRUE(info.IsExpandable(context));
+    AWatchField code(kClients, 2);
+    EXPECT_FALSE(code.IsExpandable(context));
+    const int32_t row = context.AddWatch(-1, -1, info);
+    ASSERT_NE(row, -1);
+    fTree->ExpandItem(row);
+    EXPECT_EQ(Rows(row), (std::vector<std::string>{".color=\"red\"", ".size=3"}));
+    fTree->CollapseItem(row);
+    EXPECT_TRUE(Rows(row).empty());
+    // A change of the record shows at the next expansion.
+    ASSERT_EQ(fHarness->Run("[Notes]Info.size:=4"), 0);
+    fTree->ExpandItem(row);
+    EXPECT_EQ(Rows(row), (std::vector<std::string>{".color=\"red\"", ".size=4"}));
+}
+
 TEST_F(DatabaseWatchItems, FieldsAreTypedByTheirKindExceptPicturesSubrecordsAndBLOBs)
 {
     VError err = VE_OK;

@@ -11,6 +11,9 @@
 #include "platform/mac/MacHandles.h"
 #include "values/ArrayElements.h"
 #include "values/datasources/VDataSources.h"
+#include "values/DataSourceMember8Z.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VStorageLocker.h"
 
 using namespace dstest;
 
@@ -270,6 +273,60 @@ TEST(DataSources, ExpressionEvaluatesOncePerStamp)
     EXPECT_EQ(text.GetValue(out), kDS_OK);
     EXPECT_EQ(out.fKind, CV_StrUnicode);
     EXPECT_NE(AsText(out).find("12"), std::string::npos);
+}
+
+TEST(DataSources, ChildrenOfObjectsAndCollections)
+{
+    // An object: its members in name order, each read through its own
+    // data source; shared, the locker comes first; a null object: none.
+    Cell cell = Undefined();
+    VDataSource_value source(&cell, true, 4);
+    auto object = ovak::AdoptRef(new ovak::VJSONObject());
+    ASSERT_TRUE(object->SetPropertyAsString(ovak::VString("zeta"), ovak::VString("last")));
+    ASSERT_TRUE(object->SetPropertyAsNumber(ovak::VString("alpha"), 1));
+    ASSERT_TRUE(object->SetPropertyAsNumber(ovak::VString("Mid"), 2));
+    ASSERT_EQ(source.SetJSONObject(object.Get()), kDS_OK);
+    std::vector<ovak::VRefPtr<VDataSource>> children;
+    source.CreateChildrenDataSources(1, true, children);   // the limit is for elements only
+    auto names = [&children] {
+        std::vector<std::string> out;
+        for (auto& child : children)
+            if (auto* member = dynamic_cast<VDataSource_ds*>(child.Get()))
+                out.push_back(member->GetMemberName().ToStdString());
+            else
+                out.push_back("#");
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "Mid", "zeta"}));   // the language's order
+    ovak::VString text;
+    EXPECT_EQ(children[2]->GetString(text), kDS_OK);
+    EXPECT_EQ(text.ToStdString(), "last");
+    children.clear();
+    auto locker = ovak::AdoptRef(new ovak::VStorageLocker());
+    object->SetStorage(locker.Get());
+    source.CreateChildrenDataSources(100, true, children);
+    EXPECT_EQ(names(), (std::vector<std::string>{"__LockerID", "alpha", "Mid", "zeta"}));
+    children.clear();
+    object->SetStorage(nullptr);
+    ASSERT_EQ(source.SetJSONObject(nullptr), kDS_OK);
+    source.CreateChildrenDataSources(100, true, children);
+    EXPECT_TRUE(children.empty());
+
+    // A collection: its length, then its elements up to the limit (the
+    // element at the limit excluded).
+    auto collection = ovak::AdoptRef(new ovak::VJSONArray());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(collection->Push(ovak::VJSONValue(double(10 * i))));
+    ASSERT_EQ(source.SetJSONArray(collection.Get()), kDS_OK);
+    source.CreateChildrenDataSources(3, true, children);
+    EXPECT_EQ(names(), (std::vector<std::string>{"length", "#", "#", "#"}));
+    int32_t value = -1;
+    EXPECT_EQ(children[0]->GetLong(value), kDS_OK);
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(children[3]->GetLong(value), kDS_OK);
+    EXPECT_EQ(value, 20);
+    children.clear();
+    effcv(&cell);
 }
 
 TEST(DataSources, ChildrenOfArraysBlobsAndPointers)
