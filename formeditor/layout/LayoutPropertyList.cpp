@@ -61,11 +61,12 @@ std::vector<VString> KindChoices(const VPropListState& inState, const std::vecto
 }
 
 // The rows whose choices are names of the form's database: the display
-// formats, the style sheet, the field's table and field, the help tip and
-// the entry filter.
+// formats, the style sheet, the field's table and field, the help tip, the
+// entry filter and the choice, required and excluded lists.
 constexpr ::LayoutObject::ObjectProperty kTextFormatProperty = 170, kNumberFormatProperty = 171,
                                          kStyleSheetProperty = 230, kTableProperty = 240, kTipProperty = 246,
-                                         kFieldProperty = 251, kFilterProperty = 273;
+                                         kFieldProperty = 251, kFilterProperty = 273, kChoiceListProperty = 277,
+                                         kRequiredListProperty = 278, kExcludedListProperty = 279;
 
 // The groups of the application's strings with the predefined entry
 // filters, text formats and number formats.
@@ -189,6 +190,33 @@ const std::vector<VString>& TipNames(V8ZDatabase* inDatabase)
     std::vector<int32_t> numbers;
     if (tips)
         tips->DoGetOldTipsList(names, numbers);
+    SortNames(names);
+    names.insert(names.begin(), NoneEntry());
+    sNames = std::move(names);
+    return sNames;
+}
+
+// The database's choice lists by name after the none entry, read again
+// only when they changed.
+const std::vector<VString>& ChoiceListNames(V8ZDatabase* inDatabase)
+{
+    static std::vector<VString> sNames;
+    static const V8ZDatabase* sDatabase = nullptr;
+    static int32_t sStamp = -1;
+    VRefPtr<VEnumManager> lists;
+    if (inDatabase != nullptr)
+        lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    const int32_t stamp = lists ? lists->GetStamp() : 0;
+    if (inDatabase == sDatabase && stamp == sStamp && !sNames.empty())
+        return sNames;
+    sDatabase = inDatabase;
+    sStamp = stamp;
+    std::vector<VString> names;
+    if (lists)
+        for (const auto& [number, name] : lists->GetLists()) {
+            (void)number;
+            names.push_back(name);
+        }
     SortNames(names);
     names.insert(names.begin(), NoneEntry());
     sNames = std::move(names);
@@ -329,11 +357,18 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
             case kTableProperty:
                 row.choices = TableNames(database);
                 break;
+            case kChoiceListProperty:
+            case kRequiredListProperty:
+            case kExcludedListProperty:
+                row.choices = ChoiceListNames(database);
+                break;
             default:
                 break;
         }
-        // No style sheet and no help tip show as the none entry.
-        if ((id == kStyleSheetProperty || id == kTipProperty) && !row.mixed && row.value.GetString().IsEmpty())
+        // No style sheet, help tip or list shows as the none entry.
+        const bool named = id == kStyleSheetProperty || id == kTipProperty || id == kChoiceListProperty ||
+                           id == kRequiredListProperty || id == kExcludedListProperty;
+        if (named && !row.mixed && row.value.GetString().IsEmpty())
             row.value.SetString(NoneEntry(), false);
         fRows.push_back(std::move(row));
     }

@@ -13,6 +13,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
+#include "values/EntryAttributes8Z.h"
 #include "values/VLocalizedStrings.h"
 
 namespace {
@@ -68,6 +69,24 @@ bool lprop_HasUsableField(const ovak::VDB8ZTableProxy* inTable)
     return false;
 }
 
+// The number of the choice, required or excluded list an object's entry
+// attributes name (-1 for none; 277 the choice list only when it is on).
+int16_t lprop_ListNumber(const EditableObject& inObject, LayoutObject::ObjectProperty inID)
+{
+    saisieatt** attributes = inObject.fDescriptions.GetAttributes();
+    if (attributes == nullptr || *attributes == nullptr)
+        return -1;
+    const saisieatt& a = **attributes;
+    switch (inID) {
+        case 277:
+            return a.hasChoiceList != 0 ? a.choiceList : int16_t(-1);
+        case 278:
+            return a.requiredList;
+        default:
+            return a.excludedList;
+    }
+}
+
 }   // namespace
 
 bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
@@ -103,6 +122,20 @@ bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, Layout
                 if (!tips || !tips->GetRawName(*tip, name))
                     name = tip->GetName();
             }
+            ioCommand->SetString(name, false);
+            return true;
+        }
+        case 277:
+        case 278:
+        case 279: {
+            // The list's name in the database's choice lists; a number it
+            // does not have shows as none.
+            ovak::VString name;
+            const int16_t number = lprop_ListNumber(*editable, inID);
+            if (number > 0 && fDatabase != nullptr)
+                if (ovak::VRefPtr<ovak::VEnumManager> lists =
+                        ovak::AdoptRef(ovak::VEnumManager::RetainManager(fDatabase)))
+                    (void)lists->FindByID(number, name);
             ioCommand->SetString(name, false);
             return true;
         }
@@ -183,6 +216,38 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
             ovak::VTipRef* tip =
                 number > 0 ? ovak::VTipRef::CreateOldTipRef(number) : ovak::VTipRef::CreateNamedTipRef(text);
             editable->fHelpTip = ovak::VRefPtr<ovak::VTipRef>(tip, false);
+            return true;
+        }
+        case 277:
+        case 278:
+        case 279: {
+            outHandled = true;
+            int number = -1;
+            if (!lprop_IsNone(text)) {
+                ovak::VRefPtr<ovak::VEnumManager> lists;
+                if (fDatabase != nullptr)
+                    lists = ovak::AdoptRef(ovak::VEnumManager::RetainManager(fDatabase));
+                if (!lists || !lists->FindByName(text, &number) || number <= 0 || number > INT16_MAX)
+                    return false;
+            }
+            saisieatt** attributes = editable->fDescriptions.GetAttributes();
+            if (attributes == nullptr || *attributes == nullptr) {
+                if (number == -1)
+                    return true;
+                attributes = newsatt();
+                if (attributes == nullptr)
+                    return false;
+                editable->fDescriptions.SetAttributes(attributes);
+            }
+            saisieatt& a = **attributes;
+            if (inID == 277) {
+                a.choiceList = int16_t(number);
+                a.hasChoiceList = number > 0 ? 1 : 0;
+            } else if (inID == 278) {
+                a.requiredList = int16_t(number);
+            } else {
+                a.excludedList = int16_t(number);
+            }
             return true;
         }
         case 240: {

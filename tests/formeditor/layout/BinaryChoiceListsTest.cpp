@@ -1,8 +1,8 @@
 // The rows of a binary form's property list that name things of the form's
 // database, over a real structure (Clients: Name, Code; Invoices: Number,
 // Lines, a subtable; Lines: Link, Qty): the fields and tables of field
-// objects, style sheets, help tips, display formats and entry filters are
-// offered by name, a choice is given back as one undo step, and names the
+// objects, style sheets, help tips, display formats, entry filters and
+// choice lists are offered by name, a choice is given back as one undo step, and names the
 // database does not have are refused or kept as the property allows.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "platform/core/VJSONImporter.h"
+#include "values/EntryAttributes8Z.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/values/support/SubtableBase.h"
 #include "values/VLocalizedStrings.h"
@@ -109,6 +110,10 @@ protected:
         ASSERT_NE(fFilters->AddFilter(VString("zip"), VString("&9#####")), -1);
         ASSERT_NE(fFilters->AddFilter(VString("Phone"), VString("&9###")), -1);
         VFilterManager::SetFilterManager(fDatabase, fFilters.Get());
+        fLists = AdoptRef(new VEnumManager(fDatabase));
+        fLists->_AddToMap(AdoptRef(new VEnumInfo(1, VString("towns"))).Get());
+        fLists->_AddToMap(AdoptRef(new VEnumInfo(2, VString("Colours"))).Get());
+        VEnumManager::SetManager(fDatabase, fLists.Get());
 
         fName = static_cast<FieldObject*>(fDoc.CreateNewObject(12, Point{20, 10}, true, true));
         ASSERT_NE(fName, nullptr);
@@ -124,6 +129,7 @@ protected:
         VStyleSheetManager::SetManager(fDatabase, nullptr);
         VTipsManager::SetManager(fDatabase, nullptr);
         VFilterManager::SetFilterManager(fDatabase, nullptr);
+        VEnumManager::SetManager(fDatabase, nullptr);
         VIFFObjectTemplates::Clear();
         SubtableBase::TearDown();
     }
@@ -163,6 +169,7 @@ protected:
     VRefPtr<VStyleSheetManager> fSheets;
     VRefPtr<ListedTips> fTips;
     VRefPtr<VFilterManager> fFilters;
+    VRefPtr<VEnumManager> fLists;
     FieldObject *fName = nullptr, *fCode = nullptr;
     ::LayoutObject* fText = nullptr;
 };
@@ -315,6 +322,42 @@ TEST_F(BinaryChoiceLists, AHelpTipOfTheDatabaseIsReferredToByItsNumber)
     ASSERT_NE(name, nullptr);
     ASSERT_TRUE(name->fHelpTip);
     EXPECT_EQ(name->fHelpTip->GetName().ToStdString(), "Later");
+}
+
+TEST_F(BinaryChoiceLists, ChoiceRequiredAndExcludedListsAreTheDatabasesByName)
+{
+    Select({fName});
+    for (::LayoutObject::ObjectProperty id : {277, 278, 279}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Choices(id), None() + ";Colours;towns");
+        EXPECT_EQ(Shown(id), None());
+    }
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(Choose(277, VString("towns")));
+    ASSERT_TRUE(Choose(279, VString("Colours")));
+    saisieatt** attributes = fName->fDescriptions.GetAttributes();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ((**attributes).choiceList, 1);
+    EXPECT_EQ((**attributes).hasChoiceList, 1);
+    EXPECT_EQ((**attributes).excludedList, 2);
+    EXPECT_EQ((**attributes).requiredList, -1);
+    EXPECT_EQ(Shown(277), "towns");
+    EXPECT_EQ(Shown(279), "Colours");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 2);
+
+    // A list the database does not have is refused.
+    EXPECT_FALSE(Choose(278, VString("Planets")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 2);
+    // None takes the list away; undo brings it back.
+    ASSERT_TRUE(Choose(277, VString(None().c_str())));
+    EXPECT_EQ((**fName->fDescriptions.GetAttributes()).hasChoiceList, 0);
+    EXPECT_EQ(Shown(277), None());
+    ASSERT_TRUE(fDoc.Undo());
+    auto* name = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->fDescriptions.GetAttributes(), nullptr);
+    EXPECT_EQ((**name->fDescriptions.GetAttributes()).choiceList, 1);
+    EXPECT_EQ((**name->fDescriptions.GetAttributes()).hasChoiceList, 1);
 }
 
 TEST_F(BinaryChoiceLists, FormatsAndFiltersAreTheTextsChosen)
