@@ -197,8 +197,7 @@ public:
 
     // "tooltip": the none entry, then "-" and the database's help tips by
     // name, each standing for a reference ("$ref") into the project's tips
-    // file. Read again only for another database or after its tips
-    // changed; true when it was.
+    // file; true when the list changed.
     static constexpr const char* kToolTips = "tooltip";
     bool Synchronize_ToolTips(V8ZDatabase* inDatabase);
     // "OP_EntryFilter": the database's entry filters by name, each standing
@@ -299,8 +298,6 @@ private:
     std::map<int, VRefPtr<VJSONArray>> fKindNames;
     std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
-    const V8ZDatabase* fTipsDatabase = nullptr;
-    int32_t fTipsStamp = -1;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
     bool fTablesHaveChanged = true;

@@ -201,11 +201,8 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips(V8ZDatabase* inDatabase
     VRefPtr<VTipsManager> tips;
     if (inDatabase != nullptr)
         tips = AdoptRef(VTipsManager::RetainManager(inDatabase));
-    const int32_t stamp = tips ? tips->GetChangeCount() : 0;
-    if (inDatabase == fTipsDatabase && stamp == fTipsStamp)
-        return false;
-    fTipsDatabase = inDatabase;
-    fTipsStamp = stamp;
+    // Read at each call and replaced only when it differs: a list kept
+    // by database and stamp could outlive its database.
     ProjectListEntries entries;
     std::vector<VString> names;
     std::vector<int32_t> numbers;
@@ -221,8 +218,7 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips(V8ZDatabase* inDatabase
     if (PropList_LocalizeKey(none.fLabel, label))
         none.fLabel = label;
     entries.insert(entries.begin(), none);
-    (void)ProjectListReplace(*this, kToolTips, std::move(entries));
-    return true;
+    return ProjectListReplace(*this, kToolTips, std::move(entries));
 }
 
 bool LayoutEditor_Globals_JSONForm::Synchronize_MenuBars(V8ZDatabase* inDatabase)

@@ -171,46 +171,28 @@ std::vector<VString> TableNames(V8ZDatabase* inDatabase)
     return names;
 }
 
-// The help tips of the database by name after the none entry, read again
-// only when the database's tips changed.
-const std::vector<VString>& TipNames(V8ZDatabase* inDatabase)
+// The help tips of the database by name after the none entry. (Read for
+// each showing: a list kept by database could outlive its database.)
+std::vector<VString> TipNames(V8ZDatabase* inDatabase)
 {
-    static std::vector<VString> sNames;
-    static const V8ZDatabase* sDatabase = nullptr;
-    static int32_t sChangeCount = -1;
     VRefPtr<VTipsManager> tips;
     if (inDatabase != nullptr)
         tips = AdoptRef(VTipsManager::RetainManager(inDatabase));
-    const int32_t changes = tips ? tips->GetChangeCount() : 0;
-    if (inDatabase == sDatabase && changes == sChangeCount && !sNames.empty())
-        return sNames;
-    sDatabase = inDatabase;
-    sChangeCount = changes;
     std::vector<VString> names;
     std::vector<int32_t> numbers;
     if (tips)
         tips->DoGetOldTipsList(names, numbers);
     SortNames(names);
     names.insert(names.begin(), NoneEntry());
-    sNames = std::move(names);
-    return sNames;
+    return names;
 }
 
-// The database's choice lists by name after the none entry, read again
-// only when they changed.
-const std::vector<VString>& ChoiceListNames(V8ZDatabase* inDatabase)
+// The database's choice lists by name after the none entry.
+std::vector<VString> ChoiceListNames(V8ZDatabase* inDatabase)
 {
-    static std::vector<VString> sNames;
-    static const V8ZDatabase* sDatabase = nullptr;
-    static int32_t sStamp = -1;
     VRefPtr<VEnumManager> lists;
     if (inDatabase != nullptr)
         lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
-    const int32_t stamp = lists ? lists->GetStamp() : 0;
-    if (inDatabase == sDatabase && stamp == sStamp && !sNames.empty())
-        return sNames;
-    sDatabase = inDatabase;
-    sStamp = stamp;
     std::vector<VString> names;
     if (lists)
         for (const auto& [number, name] : lists->GetLists()) {
@@ -219,8 +201,7 @@ const std::vector<VString>& ChoiceListNames(V8ZDatabase* inDatabase)
         }
     SortNames(names);
     names.insert(names.begin(), NoneEntry());
-    sNames = std::move(names);
-    return sNames;
+    return names;
 }
 
 // The style sheets an object of that kind may take, after the none entry.

@@ -203,7 +203,7 @@ TEST_F(BinaryChoiceLists, RowsOfTheDatabaseOfferItsNames)
     EXPECT_EQ(Choices(251), "(no row)");
     EXPECT_EQ(Choices(246), "(no row)");
 
-    // A new tip is offered at once; the list is not built again otherwise.
+    // A new tip is offered at once.
     fTips->Add("Bonus");
     Select({fName});
     EXPECT_EQ(Choices(246), None() + ";Amount;Bonus;zoom");

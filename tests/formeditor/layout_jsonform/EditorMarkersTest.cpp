@@ -159,6 +159,12 @@ TEST(EditorMarkers, TitlesShowEachMarkerAndAPressOnOneDragsIt)
 TEST(EditorMarkers, ADraggedMarkerShowsItsPositionInItsTitle)
 {
     EditorForm form(kListForm);
+    // The markers shown, their titles not.
+    if (!form.fEditor->AreMarkersShown())
+        form.fEditor->ShowHideMarkers();
+    if (form.fEditor->AreMarkerLabelsShown())
+        form.fEditor->ShowHideLabels();
+    ASSERT_TRUE(form.fEditor->AreMarkersShown());
     ASSERT_FALSE(form.fEditor->AreMarkerLabelsShown());
     auto painted = [&] {
         VRecordingGraphicContext recording;
