@@ -54,6 +54,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "pictures/V8ZPictureManager.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/menus/VMenuBarControllers.h"
@@ -513,6 +514,9 @@ bool V8ZApplication::Init(unsigned int inMask)
                     VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
             }
             gDatabase_dial8z = V8ZDatabase_dial8z::OpenFor8Z(nullptr, strings.Get(), strings.Get());
+            // The dialogs' pictures (the property lists' icons among
+            // them) are files of the application's resources.
+            V8ZPictureManager::CreateForDatabase(gDatabase_dial8z);
         }
         if (gDatabase_dial8z == nullptr)
             DisplayErrorDialog(nullptr);
@@ -721,6 +725,7 @@ void V8ZApplication::DoQuit()
     // The processes that showed dialogs are gone: their database goes too.
     if (V8ZDatabase_dial8z* dialogs = gDatabase_dial8z) {
         gDatabase_dial8z = nullptr;
+        V8ZPictureManager::SetManager(dialogs, nullptr);
         dialogs->Release();
     }
 }

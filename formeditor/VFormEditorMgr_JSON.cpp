@@ -136,7 +136,7 @@ void LayoutEditor_Globals_JSONForm::Init(bool)
     _InitObjectKindNames();
     // The lists of tables and inherited forms, filled for each project.
     for (const char* name :
-         {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats, kMenuBars})
+         {kTablesList, kBaseFormTables, kSubformTables, kBaseForms, kTextFormats, kNumberFormats, kMenuBars, kToolTips})
         if (GetChoiceListEx(VString(name)) == nullptr)
             SetChoiceListEx(VString(name), {});
     fInitialized = true;
@@ -477,15 +477,6 @@ void LayoutEditor_Globals_JSONForm::SetChoiceListEx(const VString& inName, std::
         it->second->SetEntries(std::move(inEntries));
     else
         fLists.emplace(inName, std::make_unique<VChoiceListEx>(std::move(inEntries)));
-}
-
-bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips()
-{
-    VChoiceListEx* tips = GetChoiceListEx(VString("tooltip"));
-    const uint32_t stamp = tips != nullptr ? tips->GetStamp() : 0;
-    const bool changed = stamp != fTipsStamp;
-    fTipsStamp = stamp;
-    return changed;
 }
 
 void LayoutEditor_Globals_JSONForm::Synchronize_SizingNames(const std::vector<VString>& inNames)

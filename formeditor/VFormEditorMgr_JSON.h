@@ -195,10 +195,11 @@ public:
     VChoiceListEx* GetChoiceListEx(const VString& inName) const;
     void SetChoiceListEx(const VString& inName, std::vector<VChoiceListEx::Entry> inEntries);
 
-    // The lists that follow the project (help tips, entry filters, choice
-    // lists) are brought up to date by whoever owns the project's lists;
-    // true when the help tips changed since the last call.
-    bool Synchronize_ToolTips();
+    // "tooltip": the none entry, then "-" and the database's help tips by
+    // name, each standing for a reference ("$ref") into the project's tips
+    // file; true when the list changed.
+    static constexpr const char* kToolTips = "tooltip";
+    bool Synchronize_ToolTips(V8ZDatabase* inDatabase);
     // "OP_EntryFilter": the database's entry filters by name, each standing
     // for "|" and its name, then "-" when there is one. True when the list
     // changed (its stamp then moves on); a missing list is left missing.
@@ -297,7 +298,6 @@ private:
     std::map<int, VRefPtr<VJSONArray>> fKindNames;
     std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
-    uint32_t fTipsStamp = 0;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
     bool fTablesHaveChanged = true;

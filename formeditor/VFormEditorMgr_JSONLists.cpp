@@ -11,6 +11,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -178,6 +179,46 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_Formats(V8ZDatabase* inDatabase)
     const bool textsChanged = ProjectListReplace(*this, kTextFormats, std::move(texts));
     const bool numbersChanged = ProjectListReplace(*this, kNumberFormats, std::move(numbers));
     return textsChanged || numbersChanged;
+}
+
+namespace {
+
+// A reference to the tip of that name in the project's tips file.
+VJSONValue ProjectListTipReference(const VString& inName)
+{
+    VRefPtr<VJSONObject> reference = AdoptRef(new VJSONObject());
+    VString path("/SOURCES/tips.json#/");
+    path += inName;
+    if (!reference->SetProperty(VString("$ref"), VJSONValue(path)))
+        return VJSONValue();
+    return VJSONValue(reference.Get());
+}
+
+}   // namespace
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips(V8ZDatabase* inDatabase)
+{
+    VRefPtr<VTipsManager> tips;
+    if (inDatabase != nullptr)
+        tips = AdoptRef(VTipsManager::RetainManager(inDatabase));
+    // Read at each call and replaced only when it differs: a list kept
+    // by database and stamp could outlive its database.
+    ProjectListEntries entries;
+    std::vector<VString> names;
+    std::vector<int32_t> numbers;
+    if (tips)
+        tips->DoGetOldTipsList(names, numbers);
+    for (const VString& name : names)
+        entries.push_back(VChoiceListEx::Entry{ProjectListTipReference(name), name, 0});
+    ProjectListSortByLabel(entries);
+    if (!entries.empty())
+        entries.insert(entries.begin(), ProjectListEntry(VJSONValue(), "-", 0));
+    VChoiceListEx::Entry none = ProjectListEntry(VJSONValue(), "PL_none", -1);
+    VString label;
+    if (PropList_LocalizeKey(none.fLabel, label))
+        none.fLabel = label;
+    entries.insert(entries.begin(), none);
+    return ProjectListReplace(*this, kToolTips, std::move(entries));
 }
 
 bool LayoutEditor_Globals_JSONForm::Synchronize_MenuBars(V8ZDatabase* inDatabase)

@@ -130,8 +130,9 @@ void VJsonLayoutObject::DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutComma
             _UpdateChoiceList(ioCommand, VString("OP_TextAlignment"), 2);
             return;
         case 246: {
-            const bool changed = globals->Synchronize_ToolTips();
-            VChoiceListEx* tips = globals->GetChoiceListEx(VString("tooltip"));
+            const bool changed =
+                globals->Synchronize_ToolTips(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);
+            VChoiceListEx* tips = globals->GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kToolTips));
             if (tips != nullptr && ioCommand->GetChoiceListEx(nullptr) == tips) {
                 if (changed)
                     (void)ioCommand->SynchronizeChoiceList();

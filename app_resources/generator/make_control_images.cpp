@@ -9,7 +9,9 @@
 // LightGrey/<action>.png", four 32 x 32 states stacked: normal, pressed,
 // rolled over, disabled) and the band and header strips behind generated
 // forms ("Images/Buttons/Common/PICT_2024.png", "PICT_2025.png",
-// "PICT_2082.png"). Usage: make_control_images <output folder>.
+// "PICT_2082.png"), and the icons of the property lists' themes and object
+// kinds ("Images/PropertyList/theme<N>.png", "kind<N>.png"). Usage:
+// make_control_images <output folder>.
 #include <cairo.h>
 
 #include <cmath>
@@ -357,6 +359,457 @@ bool Strip(const std::filesystem::path& inPath, int inWidth, int inHeight, doubl
     return ok;
 }
 
+// ---- The icons of the property lists: 16 x 16, a dark grey drawing on
+// no background, one per theme ("Images/PropertyList/theme<N>.png") and
+// one per object kind ("kind<N>.png").
+
+// The dotted line of drag and drop and of invisible buttons.
+const double kDots[2] = {1.5, 1.5};
+
+// Outline shapes, drawn with the current colour and line width.
+void RoundedRect(cairo_t* cr, double inX, double inY, double inW, double inH, double inR)
+{
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, inX + inW - inR, inY + inR, inR, -M_PI / 2, 0);
+    cairo_arc(cr, inX + inW - inR, inY + inH - inR, inR, 0, M_PI / 2);
+    cairo_arc(cr, inX + inR, inY + inH - inR, inR, M_PI / 2, M_PI);
+    cairo_arc(cr, inX + inR, inY + inR, inR, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+}
+
+void Line(cairo_t* cr, double inX1, double inY1, double inX2, double inY2)
+{
+    cairo_move_to(cr, inX1, inY1);
+    cairo_line_to(cr, inX2, inY2);
+    cairo_stroke(cr);
+}
+
+// A small landscape: a sun and a hill, for the picture kinds.
+void Landscape(cairo_t* cr, double inX, double inY, double inW, double inH)
+{
+    cairo_arc(cr, inX + inW * 0.7, inY + inH * 0.3, inH * 0.15, 0, 2 * M_PI);
+    cairo_fill(cr);
+    cairo_move_to(cr, inX, inY + inH);
+    cairo_line_to(cr, inX + inW * 0.35, inY + inH * 0.45);
+    cairo_line_to(cr, inX + inW * 0.6, inY + inH * 0.75);
+    cairo_line_to(cr, inX + inW * 0.75, inY + inH * 0.6);
+    cairo_line_to(cr, inX + inW, inY + inH);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// Lines of text, each a thin bar.
+void TextLines(cairo_t* cr, double inX, double inY, double inW, int inCount)
+{
+    for (int i = 0; i < inCount; ++i)
+        cairo_rectangle(cr, inX, inY + 3 * i, i == inCount - 1 ? inW * 0.6 : inW, 1);
+    cairo_fill(cr);
+}
+
+void DownTriangle(cairo_t* cr, double inX, double inY, double inSize)
+{
+    cairo_move_to(cr, inX - inSize, inY - inSize / 2);
+    cairo_line_to(cr, inX + inSize, inY - inSize / 2);
+    cairo_line_to(cr, inX, inY + inSize / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+void Globe(cairo_t* cr, double inX, double inY, double inR)
+{
+    cairo_arc(cr, inX, inY, inR, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_save(cr);
+    cairo_translate(cr, inX, inY);
+    cairo_scale(cr, 0.45, 1);
+    cairo_arc(cr, 0, 0, inR, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_stroke(cr);
+    Line(cr, inX - inR, inY, inX + inR, inY);
+}
+
+void CheckMark(cairo_t* cr, double inX, double inY)
+{
+    cairo_move_to(cr, inX, inY);
+    cairo_line_to(cr, inX + 2.5, inY + 2.5);
+    cairo_line_to(cr, inX + 6.5, inY - 3);
+    cairo_stroke(cr);
+}
+
+void Grid(cairo_t* cr, double inX, double inY, double inW, double inH, int inColumns, int inRows)
+{
+    cairo_rectangle(cr, inX, inY, inW, inH);
+    cairo_stroke(cr);
+    for (int c = 1; c < inColumns; ++c)
+        Line(cr, inX + inW * c / inColumns, inY, inX + inW * c / inColumns, inY + inH);
+    for (int r = 1; r < inRows; ++r)
+        Line(cr, inX, inY + inH * r / inRows, inX + inW, inY + inH * r / inRows);
+}
+
+// The drawing of a theme: 1 objects, 2 coordinates, 3 text, 4 background
+// and border, 5 drag and drop, 6 appearance, 7 events, 8 user locks, 9 and
+// 100 the form, 101 the data source.
+void DrawTheme(cairo_t* cr, int inTheme)
+{
+    switch (inTheme) {
+        case 1:
+            cairo_rectangle(cr, 1.5, 1.5, 9, 9);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 6, 6, 9, 9);
+            cairo_fill(cr);
+            break;
+        case 2:
+            Line(cr, 2.5, 1, 2.5, 13.5);
+            Line(cr, 2, 13.5, 15, 13.5);
+            for (int t = 0; t < 4; ++t) {
+                Line(cr, 5 + 3 * t, 13.5, 5 + 3 * t, 11.5);
+                Line(cr, 2.5, 10.5 - 3 * t, 4.5, 10.5 - 3 * t);
+            }
+            break;
+        case 3:
+            cairo_rectangle(cr, 3, 2, 10, 2.5);
+            cairo_rectangle(cr, 6.75, 2, 2.5, 12);
+            cairo_fill(cr);
+            break;
+        case 4:
+            cairo_rectangle(cr, 1.5, 2.5, 13, 11);
+            cairo_set_source_rgba(cr, 0.25, 0.25, 0.25, 0.35);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+            cairo_set_line_width(cr, 2);
+            cairo_stroke(cr);
+            break;
+        case 5:
+            cairo_set_dash(cr, kDots, 2, 0);
+            cairo_rectangle(cr, 1.5, 1.5, 8, 8);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            Line(cr, 7, 7, 13.5, 13.5);
+            cairo_move_to(cr, 15, 15);
+            cairo_line_to(cr, 9.5, 14);
+            cairo_line_to(cr, 14, 9.5);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case 6:
+            cairo_arc(cr, 8, 8, 6.5, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            cairo_arc(cr, 8, 8, 6.5, M_PI / 2, 3 * M_PI / 2);
+            cairo_fill(cr);
+            break;
+        case 7:
+            cairo_move_to(cr, 9.5, 0.5);
+            cairo_line_to(cr, 3, 9);
+            cairo_line_to(cr, 7.5, 9);
+            cairo_line_to(cr, 5.5, 15.5);
+            cairo_line_to(cr, 13, 6.5);
+            cairo_line_to(cr, 8.5, 6.5);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case 8:
+            cairo_arc(cr, 8, 6.5, 3.5, M_PI, 0);
+            Line(cr, 4.5, 6.5, 4.5, 8);
+            Line(cr, 11.5, 6.5, 11.5, 8);
+            cairo_rectangle(cr, 2.5, 7.5, 11, 7.5);
+            cairo_fill(cr);
+            break;
+        case 101:
+            cairo_save(cr);
+            cairo_translate(cr, 8, 3.5);
+            cairo_scale(cr, 1, 0.4);
+            cairo_arc(cr, 0, 0, 6, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+            Line(cr, 2, 3.5, 2, 12.5);
+            Line(cr, 14, 3.5, 14, 12.5);
+            cairo_save(cr);
+            cairo_translate(cr, 8, 12.5);
+            cairo_scale(cr, 1, 0.4);
+            cairo_arc(cr, 0, 0, 6, 0, M_PI);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+            break;
+        default:   // the form: a window with its title bar
+            cairo_rectangle(cr, 1.5, 2.5, 13, 11);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 1.5, 2.5, 13, 3);
+            cairo_fill(cr);
+            break;
+    }
+}
+
+// The drawing of an object kind, by the kinds' numbers of the forms.
+void DrawKind(cairo_t* cr, int inKind)
+{
+    switch (inKind) {
+        case 1:   // rectangle
+            cairo_rectangle(cr, 1.5, 3.5, 13, 9);
+            cairo_stroke(cr);
+            break;
+        case 2:   // rounded rectangle
+            RoundedRect(cr, 1.5, 3.5, 13, 9, 3);
+            cairo_stroke(cr);
+            break;
+        case 3:   // oval
+            cairo_save(cr);
+            cairo_translate(cr, 8, 8);
+            cairo_scale(cr, 1, 0.7);
+            cairo_arc(cr, 0, 0, 6.5, 0, 2 * M_PI);
+            cairo_restore(cr);
+            cairo_stroke(cr);
+            break;
+        case 4:   // line
+            Line(cr, 2, 14, 14, 2);
+            break;
+        case 5:   // static picture
+        case 6:   // library picture
+            cairo_rectangle(cr, 1.5, 2.5, 13, 11);
+            cairo_stroke(cr);
+            Landscape(cr, 2, 5, 12, 8);
+            if (inKind == 6) {
+                cairo_rectangle(cr, 11, 0, 5, 5);
+                cairo_fill(cr);
+            }
+            break;
+        case 7:   // static text
+            TextLines(cr, 2, 4, 12, 3);
+            break;
+        case 8:   // group box
+            cairo_move_to(cr, 5, 4.5);
+            cairo_line_to(cr, 1.5, 4.5);
+            cairo_line_to(cr, 1.5, 14.5);
+            cairo_line_to(cr, 14.5, 14.5);
+            cairo_line_to(cr, 14.5, 4.5);
+            cairo_line_to(cr, 11, 4.5);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 6, 3.5, 4, 1.5);
+            cairo_fill(cr);
+            break;
+        case 9:    // matrix
+        case 43:   // spreadsheet
+            Grid(cr, 1.5, 1.5, 13, 13, 3, inKind == 9 ? 3 : 4);
+            break;
+        case 10:   // group
+            cairo_rectangle(cr, 1.5, 1.5, 8, 8);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 6.5, 6.5, 8, 8);
+            cairo_stroke(cr);
+            break;
+        case 11:   // subform
+        case 37:   // list box
+        case 26:   // hierarchical list
+            cairo_rectangle(cr, 1.5, 1.5, 13, 13);
+            cairo_stroke(cr);
+            if (inKind == 26) {
+                Line(cr, 4.5, 4, 4.5, 12);
+                for (int r = 0; r < 3; ++r)
+                    Line(cr, 4.5, 5 + 3 * r, 12, 5 + 3 * r);
+            } else {
+                for (int r = 1; r < 4; ++r)
+                    Line(cr, 1.5, 1.5 + 3.25 * r, 14.5, 1.5 + 3.25 * r);
+                if (inKind == 37)
+                    Line(cr, 7, 1.5, 7, 14.5);
+            }
+            break;
+        case 12:   // field
+        case 13:   // input
+        case 40:   // variable
+            cairo_rectangle(cr, 1.5, 4.5, 13, 7);
+            cairo_stroke(cr);
+            if (inKind == 12) {
+                TextLines(cr, 3.5, 6.5, 7, 2);
+            } else if (inKind == 13) {
+                Line(cr, 4.5, 6, 4.5, 10);
+            } else {
+                Line(cr, 5, 6, 8, 10);
+                Line(cr, 8, 6, 5, 10);
+            }
+            break;
+        case 14:   // button
+        case 15:   // highlight button
+        case 17:   // 3D button
+        case 18:   // picture button
+            if (inKind == 17) {
+                RoundedRect(cr, 2.5, 4.5, 13, 9, 3);
+                cairo_fill(cr);
+            }
+            RoundedRect(cr, 1, 3, 13, 9, 3);
+            if (inKind == 15 || inKind == 17) {
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_fill_preserve(cr);
+                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+            }
+            cairo_stroke(cr);
+            if (inKind == 18)
+                Landscape(cr, 4, 5, 7, 5);
+            else if (inKind == 14)
+                cairo_rectangle(cr, 4.5, 7, 6, 1);
+            cairo_fill(cr);
+            break;
+        case 16:   // invisible button
+            cairo_set_dash(cr, kDots, 2, 0);
+            RoundedRect(cr, 1.5, 3.5, 13, 9, 3);
+            cairo_stroke(cr);
+            cairo_set_dash(cr, nullptr, 0, 0);
+            break;
+        case 19:   // button grid
+            for (int c = 0; c < 2; ++c)
+                for (int r = 0; r < 2; ++r) {
+                    RoundedRect(cr, 1.5 + 7 * c, 1.5 + 7 * r, 6, 6, 1.5);
+                    cairo_stroke(cr);
+                }
+            break;
+        case 20:   // check box
+        case 21:   // 3D check box
+            if (inKind == 21) {
+                cairo_rectangle(cr, 4, 4, 11, 11);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_rectangle(cr, 2, 2, 11, 11);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+            }
+            cairo_rectangle(cr, 2, 2, 11, 11);
+            cairo_stroke(cr);
+            CheckMark(cr, 4, 7.5);
+            break;
+        case 22:   // radio button
+        case 23:   // 3D radio button
+        case 24:   // picture radio button
+            if (inKind == 23) {
+                cairo_arc(cr, 9, 9, 6, 0, 2 * M_PI);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_arc(cr, 7.5, 7.5, 6, 0, 2 * M_PI);
+                cairo_fill(cr);
+                cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+            }
+            cairo_arc(cr, 7.5, 7.5, 6, 0, 2 * M_PI);
+            cairo_stroke(cr);
+            if (inKind == 24)
+                Landscape(cr, 4, 5, 7, 5);
+            else
+                cairo_arc(cr, 7.5, 7.5, 2.5, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case 25:   // thermometer
+        case 33:   // progress indicator
+            cairo_rectangle(cr, 1.5, 5.5, 13, 5);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 1.5, 5.5, inKind == 25 ? 8 : 5, 5);
+            cairo_fill(cr);
+            if (inKind == 33)
+                for (int t = 0; t < 3; ++t)
+                    cairo_rectangle(cr, 8 + 2 * t, 5.5, 1, 5);
+            cairo_fill(cr);
+            break;
+        case 27:   // combo box
+        case 28:   // drop-down list
+        case 29:   // picture pop-up menu
+        case 30:   // hierarchical pop-up menu
+            cairo_rectangle(cr, 1.5, 4.5, 13, 7);
+            cairo_stroke(cr);
+            if (inKind == 27) {
+                Line(cr, 10.5, 4.5, 10.5, 11.5);
+                TextLines(cr, 3, 7.5, 5, 1);
+            } else if (inKind == 29) {
+                Landscape(cr, 3, 6, 6, 4);
+            } else if (inKind == 30) {
+                Line(cr, 3.5, 6.5, 3.5, 9.5);
+                Line(cr, 3.5, 9.5, 7.5, 9.5);
+            }
+            DownTriangle(cr, 12.5, 8, 1.5);
+            break;
+        case 31:   // tab control
+            cairo_move_to(cr, 1.5, 15);
+            cairo_line_to(cr, 1.5, 5.5);
+            cairo_line_to(cr, 14.5, 5.5);
+            cairo_line_to(cr, 14.5, 15);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 1.5, 1.5, 6, 4);
+            cairo_fill(cr);
+            cairo_rectangle(cr, 8.5, 2.5, 5, 3);
+            cairo_stroke(cr);
+            break;
+        case 32:   // dial
+            cairo_arc(cr, 8, 10, 6.5, M_PI, 2 * M_PI);
+            cairo_stroke(cr);
+            Line(cr, 8, 10, 11.5, 5);
+            cairo_arc(cr, 8, 10, 1.5, 0, 2 * M_PI);
+            cairo_fill(cr);
+            break;
+        case 34:   // ruler
+            cairo_rectangle(cr, 0.5, 5.5, 15, 5);
+            cairo_stroke(cr);
+            for (int t = 0; t < 7; ++t)
+                Line(cr, 2.5 + 2 * t, 5.5, 2.5 + 2 * t, t % 2 == 0 ? 9 : 7.5);
+            break;
+        case 35:   // graph
+            for (int b = 0; b < 4; ++b) {
+                static const double kHeights[4] = {5, 9, 7, 12};
+                cairo_rectangle(cr, 1.5 + 3.5 * b, 14.5 - kHeights[b], 2.5, kHeights[b]);
+            }
+            cairo_fill(cr);
+            Line(cr, 0.5, 14.5, 15.5, 14.5);
+            break;
+        case 36:   // splitter
+            cairo_rectangle(cr, 1.5, 1.5, 13, 13);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 7, 1.5, 2, 13);
+            cairo_fill(cr);
+            break;
+        case 38:   // plug-in area: a plug
+            cairo_rectangle(cr, 3.5, 6.5, 9, 7);
+            cairo_fill(cr);
+            cairo_rectangle(cr, 5, 2, 1.5, 4.5);
+            cairo_rectangle(cr, 9.5, 2, 1.5, 4.5);
+            cairo_fill(cr);
+            Line(cr, 8, 13.5, 8, 16);
+            break;
+        case 39:   // web page
+        case 41:   // web area
+            if (inKind == 41) {
+                cairo_rectangle(cr, 0.5, 0.5, 15, 15);
+                cairo_stroke(cr);
+            }
+            Globe(cr, 8, 8, inKind == 41 ? 5 : 6.5);
+            break;
+        case 42:   // styled document area: a page with a folded corner
+            cairo_move_to(cr, 2.5, 0.5);
+            cairo_line_to(cr, 10, 0.5);
+            cairo_line_to(cr, 13.5, 4);
+            cairo_line_to(cr, 13.5, 15.5);
+            cairo_line_to(cr, 2.5, 15.5);
+            cairo_close_path(cr);
+            cairo_stroke(cr);
+            TextLines(cr, 4.5, 6, 7, 3);
+            break;
+        default:
+            cairo_rectangle(cr, 2.5, 2.5, 11, 11);
+            cairo_stroke(cr);
+            break;
+    }
+}
+
+bool PropertyListIcon(const std::filesystem::path& inPath, int inNumber, bool inTheme)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    if (inTheme)
+        DrawTheme(cr, inNumber);
+    else
+        DrawKind(cr, inNumber);
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -374,6 +827,7 @@ int main(int argc, char** argv)
     fs::create_directories(root / "Images" / "ObjectIcons", error);
     fs::create_directories(root / "Images" / "Buttons" / "LightGrey", error);
     fs::create_directories(root / "Images" / "Buttons" / "Common", error);
+    fs::create_directories(root / "Images" / "PropertyList", error);
     if (error) {
         std::fprintf(stderr, "make_control_images: cannot make the folders under %s\n", argv[1]);
         return 1;
@@ -425,6 +879,11 @@ int main(int argc, char** argv)
     };
     for (const auto& button : kButtons)
         ok = PictureButton(root / "Images/Buttons/LightGrey" / (std::string(button.name) + ".png"), button.glyph) && ok;
+    // The icons of the property lists' themes and of the object kinds.
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101})
+        ok = PropertyListIcon(root / ("Images/PropertyList/theme" + std::to_string(n) + ".png"), n, true) && ok;
+    for (int n = 1; n <= 43; ++n)
+        ok = PropertyListIcon(root / ("Images/PropertyList/kind" + std::to_string(n) + ".png"), n, false) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2024.png", 16, 16, 0.93, 0.85) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2025.png", 16, 20, 0.97, 0.86) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2082.png", 16, 20, 0.95, 0.88) && ok;

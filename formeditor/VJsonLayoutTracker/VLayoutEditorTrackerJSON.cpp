@@ -438,6 +438,10 @@ VJsonLayoutEditorTracker_Taquet::VJsonLayoutEditorTracker_Taquet(LayoutEditor_JS
         fStartObjects = std::move(state.fObjects);
         fStartGroups = std::move(state.fGroups);
     }
+    if (!fWidthMarker) {
+        fSavedLabels = inEditor->AreMarkerLabelsShown();
+        inEditor->SetMarkerLabelsShown(true);
+    }
 }
 
 void VJsonLayoutEditorTracker_Taquet::MoveTo(int inPosition)
@@ -491,12 +495,19 @@ void VJsonLayoutEditorTracker_Taquet::DoMouseMove(Point inScreenPoint)
 
 void VJsonLayoutEditorTracker_Taquet::DoMouseUp(Point)
 {
+    if (!fWidthMarker)
+        fEditor->SetMarkerLabelsShown(fSavedLabels);
     fEditor->RedrawContent(false);
     if (ILayoutEditorHost_JSONForm* host = fEditor->GetHost())
         host->UpdateFromSelection();
 }
 
-void VJsonLayoutEditorTracker_Taquet::DoCancelTracking() { MoveTo(fStartValue); }
+void VJsonLayoutEditorTracker_Taquet::DoCancelTracking()
+{
+    MoveTo(fStartValue);
+    if (!fWidthMarker)
+        fEditor->SetMarkerLabelsShown(fSavedLabels);
+}
 
 // ---- Hand
 

@@ -124,6 +124,9 @@ private:
     int fIndex;
     bool fMoveFollowing;
     int fLower, fUpper, fStartValue, fCurrent;
+    // The titles' option before the drag: a marker of the vertical ruler
+    // shows its title, with the position it moves to, while it is dragged.
+    bool fSavedLabels = false;
     std::vector<std::pair<VJsonLayoutObject*, Rect>> fStartObjects;
     std::vector<std::pair<VLayoutNamedSelection*, Rect>> fStartGroups;
 };

@@ -170,7 +170,8 @@ void PropertiesDelegate_JSONForm::_InitCommandMgr(V8ZDialog*)
     fManager->SetLogError(false);
     VPropListErrorLogger log;
     std::unique_ptr<PropListControlMap> controls = PropList_InitControlsDefinition(description, nullptr, log);
-    const bool read = fManager->InitFromJSON(description, &fThemes, nullptr);
+    // The themes' icons are pictures of the application's resources.
+    const bool read = fManager->InitFromJSON(description, &fThemes, gDatabase_dial8z);
     if (controls != nullptr && read)
         PropList_AttachControl(*fManager, *controls, GetApplicationLocalizationManager(), log);
 }

@@ -215,6 +215,10 @@ public:
     void ShowHideLabels();
     void ShowHideMarkers();
     bool AreMarkerLabelsShown() const { return fMarkerLabels; }
+    // The titles as a marker drag shows them while it lasts (the option
+    // itself comes back at the release): drawn again at once when they
+    // change, with no mark of change.
+    void SetMarkerLabelsShown(bool inShown);
     // The screen rectangle of a group's frame: its bounds grown by 5,
     // mapped to the screen, one pixel narrower and shorter.
     Rect GetNamedSelectionFrame(VLayoutNamedSelection& ioGroup) const;

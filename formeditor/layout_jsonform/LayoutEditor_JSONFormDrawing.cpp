@@ -332,6 +332,14 @@ void LayoutEditor_JSONForm::ShowHideLabels()
     RedrawContent(false);
 }
 
+void LayoutEditor_JSONForm::SetMarkerLabelsShown(bool inShown)
+{
+    if (fMarkerLabels == inShown)
+        return;
+    fMarkerLabels = inShown;
+    RedrawContent(true);
+}
+
 void LayoutEditor_JSONForm::ShowHideMarkers()
 {
     fMarkers = !fMarkers;

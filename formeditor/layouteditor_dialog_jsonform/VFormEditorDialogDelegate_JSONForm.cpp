@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <tuple>
+#include <utility>
 
+#include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
@@ -229,6 +233,25 @@ int32_t ProjectFormIDOf(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
     VJSONLayoutDocument byNumber(nullptr, id, inDatabase);
     return byNumber.GetDocumentPath() == inFormFile ? id : 0;
 }
+
+// The table and number of the table form whose file this is: the form of
+// a table's list that the project keeps in this very file; 0 and 0 for
+// none.
+std::pair<int16_t, int32_t> TableFormOf(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
+{
+    for (short n = inDatabase != nullptr ? inDatabase->GetNextTableNo(0) : 0; n > 0;
+         n = inDatabase->GetNextTableNo(n)) {
+        VDB8ZTableProxy* table = inDatabase->GetCritHandle(n);
+        if (table == nullptr)
+            continue;
+        for (VFormListIterator it(inDatabase, table, 0); it.IsValid(); ++it) {
+            VJSONLayoutDocument byNumber(table, it->fID, inDatabase);
+            if (byNumber.GetDocumentPath() == inFormFile)
+                return {n, it->fID};
+        }
+    }
+    return {0, 0};
+}
 }   // namespace
 
 VFormEditorDialogDelegate_JSONForm* VFormEditorDialogDelegate_JSONForm::GetFrontWindow() { return sFrontWindow; }
@@ -272,6 +295,14 @@ VFormEditorDialogDelegate_JSONForm::~VFormEditorDialogDelegate_JSONForm()
 bool VFormEditorDialogDelegate_JSONForm::_Open()
 {
     fDocument = std::make_unique<VJSONLayoutDocument>(fDatabase, fFormFile);
+    // A table form's document is its table's: its number, lock, inherited
+    // forms and subform lists are that table's, not those of the project
+    // form that may have the same name.
+    fProjectFormID = ProjectFormIDOf(fDatabase, fFormFile);
+    if (fProjectFormID == 0)
+        std::tie(fTableFormTable, fTableFormID) = TableFormOf(fDatabase, fFormFile);
+    if (fTableFormID != 0)
+        fDocument->SetCritRoot(fDatabase->GetCritHandle(fTableFormTable));
     if (!fDocument->ReadLayout(0, false))
         return false;
     if (fDocument->GetPageList() != nullptr && fDocument->GetPageCount() >= 1)
@@ -280,7 +311,6 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
     fEditor->SetHost(this);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     manager->RegisterEditor(this);
-    fProjectFormID = ProjectFormIDOf(fDatabase, fFormFile);
 
     VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
     (void)manager->LoadFormWindowPosition(fDatabase, fFormFile, place);
@@ -298,9 +328,9 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
     fDocument->SetDocumentView(EditorViewOf(fWindow));
     DoDialogWillShow();
     // Trashing the form closes its window without a question. The number
-    // is the form's in the project list, taken now: once in the trash the
-    // form has another name and folder.
-    if (fProjectFormID != 0)
+    // is the form's in its list, taken now: once in the trash the form has
+    // another name and folder.
+    if (fProjectFormID != 0 || fTableFormID != 0)
         fTrashListener =
             GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
                 DoFormTrashed(inDatabase, inTable, inFormID);
@@ -358,7 +388,8 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
 
 void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
 {
-    if (!fOpen || inDatabase != fDatabase || inTable != 0 || inFormID == 0 || inFormID != fProjectFormID || !fDocument)
+    const int32_t own = inTable == 0 ? fProjectFormID : inTable == fTableFormTable ? fTableFormID : 0;
+    if (!fOpen || inDatabase != fDatabase || inFormID == 0 || inFormID != own || !fDocument)
         return;
     // The form's file has moved to the trash: the changes are dropped, not
     // written back to where the form was.

@@ -105,11 +105,16 @@ public:
     void DoDialogActivated();
     // A form was put in the trash (its database, table, 0 for a project
     // form, and number): when it is this window's, the window closes
-    // without a question and without writing the form.
+    // without a question and without writing the form. A table going to
+    // the trash takes its forms with it.
     void DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
     // The number of the project form the window edits, 0 when its file is
     // no project form's.
     int32_t GetProjectFormID() const { return fProjectFormID; }
+    // The table and number of the table form the window edits, 0 when its
+    // file is no table form's.
+    int16_t GetTableFormTable() const { return fTableFormTable; }
+    int32_t GetTableFormID() const { return fTableFormID; }
 
 private:
     VFormEditorDialogDelegate_JSONForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
@@ -125,6 +130,8 @@ private:
     bool fLockedOnce = false;
     bool fActive = false;
     int32_t fProjectFormID = 0;
+    int16_t fTableFormTable = 0;
+    int32_t fTableFormID = 0;
     int32_t fTrashListener = 0;
 };
 

@@ -526,6 +526,15 @@ public:
     uint8_t GetPictureStdFormat() const;
     // The enterable byte of the entry attributes; -1 without attributes.
     int GetEnterableByte() const;
+    // The style sheet of the font: its number in the form's style sheets
+    // (-1 none) and the automatic kind (1 to 3, 0 none). Taking a sheet
+    // takes its font, size and face; taking an automatic kind drops the
+    // sheet; leaving both keeps the font as it is, plain.
+    int16_t GetStyleSheetID() const;
+    int16_t GetAutomaticStyleSheet() const;
+    void SetStyleSheet(int16_t inID, const ovak::VString& inFont, int16_t inSize, int16_t inFace);
+    void SetAutomaticStyleSheet(int16_t inKind);
+    void ClearStyleSheet();
     // Whether the property list shows the id: 1 offered, 0 not shown, -1
     // shown disabled; by the object's kind and data type (see
     // CanHandleTypeProperty) for the ids that depend on them.

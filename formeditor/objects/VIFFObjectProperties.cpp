@@ -570,6 +570,42 @@ int EditableObject::CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, b
     }
 }
 
+int16_t EditableObject::GetStyleSheetID() const
+{
+    return int16_t(ltxt_Long(fDescriptions.font.Get(), "font_stylesheet", -1));
+}
+
+int16_t EditableObject::GetAutomaticStyleSheet() const
+{
+    return int16_t(ltxt_Long(fDescriptions.font.Get(), "font_automatic", 0));
+}
+
+void EditableObject::SetStyleSheet(int16_t inID, const ovak::VString& inFont, int16_t inSize, int16_t inFace)
+{
+    ovak::VValueBag* font = ltxt_OwnFont(fDescriptions);
+    (void)font->SetLong(Key("font_stylesheet"), inID);
+    (void)font->SetLong(Key("font_automatic"), 0);
+    if (!inFont.IsEmpty())
+        (void)font->SetString(Key("font_name"), inFont);
+    if (inSize > 0)
+        (void)font->SetLong(Key("font_size"), inSize);
+    (void)font->SetLong(Key("font_face"), inFace);
+}
+
+void EditableObject::SetAutomaticStyleSheet(int16_t inKind)
+{
+    ovak::VValueBag* font = ltxt_OwnFont(fDescriptions);
+    (void)font->SetLong(Key("font_stylesheet"), -1);
+    (void)font->SetLong(Key("font_automatic"), inKind);
+}
+
+void EditableObject::ClearStyleSheet()
+{
+    ovak::VValueBag* font = ltxt_OwnFont(fDescriptions);
+    (void)font->SetLong(Key("font_stylesheet"), -1);
+    (void)font->SetLong(Key("font_automatic"), 0);
+}
+
 int EditableObject::CanHandleProperty(ObjectProperty inID) const
 {
     int answer = 1;
@@ -762,9 +798,24 @@ bool EditableObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
         return false;
     const ovak::VValueBag* font = fDescriptions.font.Get();
     switch (inID) {
+        case 170:
+        case 171: {
+            // The display format as its text; an indicator's number format
+            // is the sixth field of its settings.
+            ovak::VString text;
+            if (inID == 171 && ledp_IsIndicator(GetObjectKind()))
+                text = GetFormatNthString(6);
+            else
+                DisplayFormatToVString(fFormat, text);
+            ioCommand->SetString(text, false);
+            return true;
+        }
         case 174:
         case 175:
             ioCommand->SetString(GetFormatNthString(inID == 174 ? 1 : 2), false);
+            return true;
+        case 273:
+            ioCommand->SetString(fEntryFilter, false);
             return true;
         case 227:
         case 238:
@@ -845,10 +896,31 @@ bool EditableObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
                            ltxt_Long(fDescriptions.font.Get(), "font_automatic", 0) != 0;
     const int32_t value = ioCommand->GetLong();
     switch (inID) {
+        case 170:
+        case 171: {
+            const ovak::VString text = ioCommand->GetString();
+            const int kind = GetObjectKind();
+            if (inID == 171 && ledp_IsIndicator(kind)) {
+                SetFormatNthString(text, 6, 6, ovak::VString("0"));
+                ioCommand->SetString(GetFormatNthString(6), false);
+                return ltxt_Done(outRefreshList, outRelayout, true);
+            }
+            // A 3D button keeps its other settings in the fields after
+            // the first.
+            if (ledp_Is3D(kind))
+                SetFormatNthString(text, 1, 13, ovak::VString());
+            else
+                VStringToDisplayFormat(text, fFormat);
+            outRelayout = true;
+            return true;
+        }
         case 174:
         case 175:
             SetFormatNthString(ioCommand->GetString(), inID == 174 ? 1 : 2, 2, ovak::VString("0"));
             outRelayout = true;
+            return true;
+        case 273:
+            fEntryFilter = ioCommand->GetString();
             return true;
         case 227:
             SetBooleanProperty(227, value == 1);

@@ -15,6 +15,7 @@
 #include "database/V8ZDatabase.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "opening/VXliffLocalizationManager.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONCloner.h"
@@ -592,7 +593,6 @@ void PropList_AttachControl(VLayoutCommandMgr& ioManager, PropListControlMap& io
 VLayoutPropertyTheme::VLayoutPropertyTheme(const VJSONObject& inTheme, V8ZDatabase* inDatabase, bool inLockNames,
                                            VPropListErrorLogger& ioLog)
 {
-    (void)inDatabase;
     for (const char* key : {"ID", "resName", "iconPath", "userLockCommand"})
         ioLog.LogCheckProperty(inTheme, VString(key));
     VString resName, iconPath;
@@ -610,9 +610,10 @@ VLayoutPropertyTheme::VLayoutPropertyTheme(const VJSONObject& inTheme, V8ZDataba
     }
     fThemeID = detail::JSONTruncToInt32(id);
     fUserLockCommand = detail::JSONTruncToInt32(lock);
-    // The icon is the picture manager's to load when the window shows it;
-    // the path is kept.
     fIconPath = iconPath;
+    if (!fIconPath.IsEmpty() && inDatabase != nullptr)
+        if (VRefPtr<V8ZPictureManager> pictures = AdoptRef(V8ZPictureManager::RetainManager(inDatabase)))
+            (void)pictures->GetPictureFile(fIconPath, fIcon);
     if (fUserLockCommand != 0) {
         if (inLockNames) {
             // U+1F512 (lock) and U+1F513 (open lock) as surrogate pairs.

@@ -21,6 +21,7 @@
 #include "formeditor/shared/VLayoutCommand.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VString.h"
 #include "toolbox/VArrayValue.h"
 #include "toolbox/VRefPtr.h"
@@ -214,6 +215,9 @@ public:
     const VString& GetLockedName() const { return fLockedName; }
     const VString& GetUnlockedName() const { return fUnlockedName; }
     const VString& GetIconPath() const { return fIconPath; }
+    // The icon, a picture file of the database's pictures folder named by
+    // the icon path; empty without a database, a path or such a file.
+    const VPicture& GetIcon() const { return fIcon; }
     int32_t GetThemeID() const { return fThemeID; }
     int32_t GetUserLockCommand() const { return fUserLockCommand; }
     bool IsCollapsed() const { return fCollapsed; }
@@ -234,6 +238,7 @@ public:
 
 private:
     VString fName, fLockedName, fUnlockedName, fIconPath;
+    VPicture fIcon;
     int32_t fThemeID = -1;
     bool fCollapsed = false;
     int32_t fUserLockCommand = 0;

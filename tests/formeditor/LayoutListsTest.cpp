@@ -6,19 +6,28 @@
 // entry filters.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "platform/core/VFile.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
 using namespace testwidgets;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -364,6 +373,67 @@ TEST(ProjectLists, AProjectWithoutListsOffersTheListEditor)
     EXPECT_EQ(filter.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("OP_EntryFilter")));
     EXPECT_EQ(DescribeProjectList(filter.GetChoiceListEx(nullptr)), kPredefinedFilters.substr(1));
     EXPECT_EQ(filter.GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Suggest);
+}
+
+// The help tips of a real project, read from its tips file: the none entry,
+// "-", then the tips by name as references into the file; read again only
+// after the tips changed, and a widget's tip found among them.
+TEST(ProjectLists, HelpTipsComeFromTheProjectsTipsFile)
+{
+    ApplicationStrings strings;
+    LayoutEditor_Globals_JSONForm& globals = ProjectGlobals();
+    RegisterTestWidgets();
+    const fs::path root = fs::temp_directory_path() / ("project_tips_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Project/Sources");
+    std::ofstream(root / "Project/Tips.8ZProject") << "{}";
+    std::ofstream(root / "Project/Sources/tips.json") << R"({"Save":"Saves the record","quit":"Leaves"})";
+    V8ZDatabase database;
+    VFile file(VFilePath(VString((root / "Project/Tips.8ZProject").c_str())));
+    ASSERT_TRUE(database._Init_Project(&file));
+    VRefPtr<VTipsManager_json> tips = AdoptRef(new VTipsManager_json(&database));
+    VTipsManager::SetManager(&database, tips.Get());
+
+    VString none;
+    ASSERT_TRUE(PropList_LocalizeKey(VString("PL_none"), none));
+    const std::string head = none.ToStdString() + "=/-1;-=/0;";
+    EXPECT_TRUE(globals.Synchronize_ToolTips(&database));
+    VChoiceListEx* list = globals.GetChoiceListEx(VString(LayoutEditor_Globals_JSONForm::kToolTips));
+    EXPECT_EQ(DescribeProjectList(list), head + R"(quit={"$ref":"/SOURCES/tips.json#/quit"}/0;)"
+                                                R"(Save={"$ref":"/SOURCES/tips.json#/Save"}/0)");
+    const uint32_t stamp = list->GetStamp();
+    EXPECT_FALSE(globals.Synchronize_ToolTips(&database)) << "nothing changed";
+    EXPECT_EQ(list->GetStamp(), stamp);
+
+    // A tip added to the project is offered at once.
+    EXPECT_GT(tips->CreateOldTip(VString("Exit"), VString("Bye"), nullptr), 0);
+    EXPECT_TRUE(globals.Synchronize_ToolTips(&database));
+    EXPECT_EQ(DescribeProjectList(list), head + R"(Exit={"$ref":"/SOURCES/tips.json#/Exit"}/0;)"
+                                                R"(quit={"$ref":"/SOURCES/tips.json#/quit"}/0;)"
+                                                R"(Save={"$ref":"/SOURCES/tips.json#/Save"}/0)");
+
+    // A widget of a form of the project finds its tip in the list.
+    {
+        VJSONLayoutDocument document(&database,
+                                     VFilePath(VString((root / "Project/Sources/Forms/F/form.8ZForm").c_str())));
+        std::unique_ptr<TestButton> button(
+            MakeButton(R"({"type":"button","tooltip":{"$ref":"/SOURCES/tips.json#/Save"}})", &document));
+        VJSONLayoutCommand command(246);
+        button->UpdateChoiceList(246, &command);
+        EXPECT_EQ(command.GetChoiceListEx(nullptr), list);
+        VJSONLayoutProp_VJSONValue tip;
+        tip.Init(VJSONValue(), &VJSONFormKeys::tooltip, false);
+        tip.Load(button->GetAccessor());
+        EXPECT_TRUE(button->HelpTips_GetProp(tip, &command));
+        EXPECT_EQ(command.GetError(), 0) << "a tip of the project";
+    }
+
+    // Without a project: the none entry alone.
+    EXPECT_TRUE(globals.Synchronize_ToolTips(nullptr));
+    EXPECT_EQ(DescribeProjectList(list), none.ToStdString() + "=/-1");
+    VTipsManager::SetManager(&database, nullptr);
+    DropDesignLists(&database);
+    fs::remove_all(root);
 }
 
 }   // namespace

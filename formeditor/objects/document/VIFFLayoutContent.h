@@ -283,6 +283,22 @@ public:
     static int ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID);
     static bool ObjectGetProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
                                   ovak::VJSONLayoutCommand* ioCommand);
+    // The properties an object answers through the form's database: 230
+    // the style sheet of its font by name (a sheet of the database, an
+    // automatic sheet, empty for none), 246 its help tip's name, 277 to
+    // 279 its choice, required and excluded lists by name, 240 the table
+    // of a field object by name. False for other ids and objects (list
+    // boxes name their own style sheets).
+    bool GetDatabaseProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
+                             ovak::VJSONLayoutCommand* ioCommand) const;
+    // Gives one such value to the object. outHandled is false for the ids
+    // and objects GetDatabaseProperty does not answer; the result tells
+    // whether the value was taken (a style sheet, list or table of no such
+    // name, a table without a field a field object can show are refused
+    // and change nothing). An empty name or the none entry removes the
+    // style sheet, the help tip or the list.
+    bool SetDatabaseProperty(LayoutObject& ioObject, LayoutObject::ObjectProperty inID,
+                             ovak::VJSONLayoutCommand* ioCommand, bool& outHandled);
     // Removes the methods of the selected objects (into groups); true when
     // one was removed.
     bool ClearObjectScripts();

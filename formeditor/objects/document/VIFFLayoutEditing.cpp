@@ -1238,6 +1238,12 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
             taken = true;
             continue;
         }
+        // Style sheets, help tips and tables are the form's database's.
+        bool handled = false;
+        if (const bool set = SetDatabaseProperty(*o, inID, ioCommand, handled); handled) {
+            taken = set || taken;
+            continue;
+        }
         // A list box's fonts name the style sheets of the form's database.
         if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
             grid->SetDatabase(fDatabase);

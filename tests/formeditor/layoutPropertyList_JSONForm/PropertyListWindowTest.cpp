@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "design/toolbox/VDesignLists.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "forms/records/VFormInfo.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "pictures/V8ZPictureManager.h"
 #include "platform/core/VFile.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
@@ -182,6 +185,47 @@ TEST_F(PropertyListWindow, OpensOnTheSelectionWithTheThemesOfItsDomain)
     EXPECT_TRUE(fForm->fEditor->Handle8ZCommand(FourCC("foPL"), 0, 0));
     EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetPropertyList(), nullptr) << "a second foPL closes it";
     EXPECT_FALSE(VFormEditorMgr_JSON::Get()->GetShowPropertyList());
+}
+
+// The icons the two descriptions name are drawn into the application's
+// resources at build time, and the window's themes carry theirs as
+// pictures of the application's resources.
+TEST_F(PropertyListWindow, EachThemeCarriesTheIconItsDescriptionNames)
+{
+    const fs::path generated(OVAK_GENERATED_RESOURCES);
+    for (const char* file : {"PropertyList.json", "PropertyListJson.json"}) {
+        std::ifstream in(fs::path(OVAK_APP_RESOURCES) / file, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        size_t named = 0;
+        for (size_t at = text.find("\"iconPath\": \""); at != std::string::npos;
+             at = text.find("\"iconPath\": \"", at + 1)) {
+            const size_t begin = at + 13, end = text.find('"', begin);
+            const std::string path = text.substr(begin, end - begin);
+            if (path.empty())
+                continue;
+            ++named;
+            EXPECT_TRUE(fs::is_regular_file(generated / path)) << file << ": " << path;
+        }
+        EXPECT_GT(named, 8u) << file;
+    }
+
+    // The dialogs' pictures, as the application reads them from its
+    // resources, where the build puts the drawn icons.
+    ASSERT_NE(gDatabase_dial8z, nullptr);
+    V8ZPictureManager::SetManager(
+        gDatabase_dial8z,
+        AdoptRef(new V8ZPictureManager(gDatabase_dial8z, VFilePath(VString((generated.string() + "/").c_str()))))
+            .Get());
+    Select("A");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->GetThemes().empty());
+    for (const VLayoutPropertyTheme* theme : list->GetThemes()) {
+        SCOPED_TRACE(theme->GetIconPath().ToStdString());
+        EXPECT_FALSE(theme->GetIcon().IsPictEmpty());
+    }
+    VFormEditorMgr_JSON::Get()->ClosePropertyList();
+    V8ZPictureManager::SetManager(gDatabase_dial8z, nullptr);
 }
 
 TEST_F(PropertyListWindow, NothingSelectedShowsTheFormAndSeveralObjectsTheirSharedValues)

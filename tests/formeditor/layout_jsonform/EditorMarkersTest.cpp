@@ -2,7 +2,8 @@
 // with and without Shift (the markers after it following), the limits of a
 // drag, the selected objects below a moved marker moving and those across
 // it stretching, header and break lines deleted with Command and copied
-// with Option, the width marker kept by the editor, each one undo step.
+// with Option, the width marker kept by the editor, each one undo step;
+// the titles shown while a marker is dragged.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -151,6 +152,46 @@ TEST(EditorMarkers, TitlesShowEachMarkerAndAPressOnOneDragsIt)
     form.fEditor->DoMouseDown(Point{int16_t(v + 20), h}, 0);
     form.fEditor->DoMouseUp(Point{int16_t(v + 40), h}, 0);
     EXPECT_EQ(Markers(form.fDocument), "40,60,120,150,200");
+}
+
+// While a marker is dragged its title shows where it is going, even with
+// the titles off; the option comes back at the release or a cancel.
+TEST(EditorMarkers, ADraggedMarkerShowsItsPositionInItsTitle)
+{
+    EditorForm form(kListForm);
+    // The markers shown, their titles not.
+    if (!form.fEditor->AreMarkersShown())
+        form.fEditor->ShowHideMarkers();
+    if (form.fEditor->AreMarkerLabelsShown())
+        form.fEditor->ShowHideLabels();
+    ASSERT_TRUE(form.fEditor->AreMarkersShown());
+    ASSERT_FALSE(form.fEditor->AreMarkerLabelsShown());
+    auto painted = [&] {
+        VRecordingGraphicContext recording;
+        form.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+        return recording.GetLog();
+    };
+    EXPECT_EQ(painted().find("Body 100"), std::string::npos) << "no title before the drag";
+
+    form.fEditor->TrackTaquet(2, Point{100, 10}, 0, false);
+    EXPECT_TRUE(form.fEditor->AreMarkerLabelsShown());
+    form.fEditor->DoMouseMove(Point{115, 10}, 0);
+    const std::string during = painted();
+    EXPECT_NE(during.find("Body 115"), std::string::npos) << during;
+    EXPECT_NE(during.find("Header 40"), std::string::npos) << "the other markers' titles too";
+    form.fEditor->DoMouseUp(Point{120, 10}, 0);
+    EXPECT_FALSE(form.fEditor->AreMarkerLabelsShown()) << "the option as it was";
+    EXPECT_EQ(Markers(form.fDocument), "40,60,120,150,200");
+    EXPECT_EQ(painted().find("Body 120"), std::string::npos);
+
+    // Titles shown before stay shown; the width marker shows none.
+    form.fEditor->ShowHideLabels();
+    DragMarker(form, 3, 150, 160);
+    EXPECT_TRUE(form.fEditor->AreMarkerLabelsShown());
+    form.fEditor->ShowHideLabels();
+    form.fEditor->TrackTaquet(0, Point{5, 100}, 0, true);
+    EXPECT_FALSE(form.fEditor->AreMarkerLabelsShown());
+    form.fEditor->DoMouseUp(Point{5, 120}, 0);
 }
 
 TEST(EditorMarkers, WhatAFormShowsFollowsThePreferencesAndItsDestination)

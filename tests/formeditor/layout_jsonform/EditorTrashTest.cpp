@@ -2,7 +2,8 @@
 // the Explorer groups, over a real project opened through the opening
 // chain: the trashed form's window closes without a question and without
 // writing its change, the windows of other forms stay, and a table form of
-// the same name is not taken for the project form.
+// the same name is not taken for the project form; a table form's window
+// closes when its table goes to the trash.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -160,4 +161,46 @@ TEST_F(EditorTrash, TrashingAProjectFormClosesItsWindowWithoutWritingIt)
     ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Entry"))));
     EXPECT_FALSE(IsOpen(entry));
     EXPECT_TRUE(IsOpen(tableEntry));
+}
+
+TEST_F(EditorTrash, ATableFormsWindowClosesWhenItsFormOrItsTableGoesToTheTrash)
+{
+    const fs::path entry = Sources() / "Forms/Entry/form.8ZForm";
+    const fs::path tableEntry = Sources() / "TableForms/1/Entry/form.8ZForm";
+    ASSERT_NE(Open(entry), nullptr);
+    VFormEditorDialogDelegate_JSONForm* window = Open(tableEntry);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTableFormTable(), 1);
+    ASSERT_NE(window->GetTableFormID(), 0);
+    EXPECT_EQ(Open(entry)->GetTableFormID(), 0) << "a project form is no table form of its name";
+
+    // A change not saved yet: the table form is editable beside the
+    // project form of its name (their edit locks are not the same).
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    editor->DoMouseDown(Point{40, 140}, 0);
+    editor->DoMouseMove(Point{50, 150}, 0);
+    editor->DoMouseUp(Point{60, 170}, 0);
+    ASSERT_FALSE(editor->IsLocked());
+    ASSERT_TRUE(window->GetDocument()->IsDirty());
+
+    // Another table's form of that number, or the project form of that
+    // number, is not this window's.
+    window->DoFormTrashed(fDatabase, 2, window->GetTableFormID());
+    window->DoFormTrashed(fDatabase, 0, window->GetTableFormID());
+    EXPECT_TRUE(IsOpen(tableEntry));
+
+    GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
+    ASSERT_NE(groups, nullptr);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Button(1));
+    const size_t asked = answers.GetQuestionCount();
+    VErrorContext::Current().Clear();
+    // The table goes to the trash, and its forms with it.
+    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Table, VString("Customers"))));
+    EXPECT_EQ(answers.GetQuestionCount(), asked) << "no question asked";
+    answers.Reset();
+    EXPECT_FALSE(IsOpen(tableEntry)) << "the table form's window closed";
+    EXPECT_TRUE(IsOpen(entry)) << "the project form's window stays";
+    EXPECT_FALSE(fs::exists(tableEntry)) << "the change was not written where the form was";
 }

@@ -1,0 +1,395 @@
+// The rows of a binary form's property list that name things of the form's
+// database, over a real structure (Clients: Name, Code; Invoices: Number,
+// Lines, a subtable; Lines: Link, Qty): the fields and tables of field
+// objects, style sheets, help tips, display formats, entry filters and
+// choice lists are offered by name, a choice is given back as one undo step, and names the
+// database does not have are refused or kept as the property allows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase_engine.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipRef.h"
+#include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/filters/VFilterManager.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "forms/model/VLayoutObjectFontSpec.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/EntryAttributes8Z.h"
+#include "tests/support/ApplicationStrings.h"
+#include "tests/values/support/SubtableBase.h"
+#include "values/VLocalizedStrings.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace ovak;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+VJSONValue BinaryDescription()
+{
+    std::ifstream in(fs::path(OVAK_SOURCE_DIR) / "app_resources" / "PropertyList.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    VJSONValue value;
+    EXPECT_EQ(VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), value), VE_OK);
+    return value;
+}
+
+// The help tips of a database as its manager lists them, numbered in
+// order; a new tip counts as a change.
+class ListedTips : public VTipsManager {
+public:
+    explicit ListedTips(V8ZDatabase* inDatabase) : VTipsManager(inDatabase) {}
+    void Add(const char* inName)
+    {
+        fNames.push_back(VString(inName));
+        _Changed();
+    }
+    bool DoGetOldTipName(int32_t inNumber, VString& outName) const override
+    {
+        outName.Clear();
+        if (inNumber < 1 || size_t(inNumber) > fNames.size())
+            return false;
+        outName = fNames[size_t(inNumber - 1)];
+        return true;
+    }
+    void DoGetOldTipsList(std::vector<VString>& outNames, std::vector<int32_t>& outNumbers) const override
+    {
+        outNames = fNames;
+        outNumbers.clear();
+        for (size_t i = 0; i < fNames.size(); ++i)
+            outNumbers.push_back(int32_t(i + 1));
+    }
+
+private:
+    std::vector<VString> fNames;
+};
+
+std::string Joined(const std::vector<VString>& inNames)
+{
+    std::string text;
+    for (const VString& name : inNames)
+        text += (text.empty() ? "" : ";") + name.ToStdString();
+    return text;
+}
+
+class BinaryChoiceLists : public values_test::SubtableBase {
+protected:
+    void SetUp() override
+    {
+        SubtableBase::SetUp();
+        VIFFObjectTemplates::Clear();
+        ASSERT_TRUE(fList.IsLoaded());
+        fDoc.SetDatabase(fDatabase);
+        fDoc.SetFormTable(1);
+        fDoc.GetHeader().sizeX = 400;
+        fDoc.GetHeader().sizeY = 300;
+
+        fSheets = AdoptRef(new VStyleSheetManager);
+        fSheets->SetStyleSheet(4, AdoptRef(new VStyleSheet(VString("Titles"), VString("DejaVu Serif"), 18, 1)).Get());
+        fSheets->SetStyleSheet(2, AdoptRef(new VStyleSheet(VString("body"), VString("DejaVu Sans"), 11, 0)).Get());
+        VStyleSheetManager::SetManager(fDatabase, fSheets.Get());
+        fTips = AdoptRef(new ListedTips(fDatabase));
+        fTips->Add("zoom");
+        fTips->Add("Amount");
+        VTipsManager::SetManager(fDatabase, fTips.Get());
+        fFilters = AdoptRef(new VFilterManager(fDatabase));
+        ASSERT_NE(fFilters->AddFilter(VString("zip"), VString("&9#####")), -1);
+        ASSERT_NE(fFilters->AddFilter(VString("Phone"), VString("&9###")), -1);
+        VFilterManager::SetFilterManager(fDatabase, fFilters.Get());
+        fLists = AdoptRef(new VEnumManager(fDatabase));
+        fLists->_AddToMap(AdoptRef(new VEnumInfo(1, VString("towns"))).Get());
+        fLists->_AddToMap(AdoptRef(new VEnumInfo(2, VString("Colours"))).Get());
+        VEnumManager::SetManager(fDatabase, fLists.Get());
+
+        fName = static_cast<FieldObject*>(fDoc.CreateNewObject(12, Point{20, 10}, true, true));
+        ASSERT_NE(fName, nullptr);
+        fName->fFieldNumber = 1;
+        fCode = static_cast<FieldObject*>(fDoc.CreateNewObject(12, Point{20, 60}, true, true));
+        ASSERT_NE(fCode, nullptr);
+        fCode->fFieldNumber = 2;
+        fText = fDoc.CreateNewObject(7, Point{200, 10}, true, true);
+        ASSERT_NE(fText, nullptr);
+    }
+    void TearDown() override
+    {
+        VStyleSheetManager::SetManager(fDatabase, nullptr);
+        VTipsManager::SetManager(fDatabase, nullptr);
+        VFilterManager::SetFilterManager(fDatabase, nullptr);
+        VEnumManager::SetManager(fDatabase, nullptr);
+        VIFFObjectTemplates::Clear();
+        SubtableBase::TearDown();
+    }
+    void Select(std::initializer_list<::LayoutObject*> inObjects)
+    {
+        fDoc.DeselectAll();
+        for (::LayoutObject* o : inObjects)
+            o->SelectObject();
+        fList.Update(fDoc);
+    }
+    std::string Choices(::LayoutObject::ObjectProperty inID) const
+    {
+        const LayoutPropertyList::Row* row = fList.FindRow(inID);
+        return row != nullptr ? Joined(row->choices) : "(no row)";
+    }
+    std::string Shown(::LayoutObject::ObjectProperty inID) const
+    {
+        const LayoutPropertyList::Row* row = fList.FindRow(inID);
+        return row != nullptr ? row->value.GetString().ToStdString() : "(no row)";
+    }
+    // The entry the user picks, as the window gives it.
+    bool Choose(::LayoutObject::ObjectProperty inID, const VString& inChoice)
+    {
+        return fList.SetString(fDoc, inID, inChoice, false);
+    }
+    static std::string None()
+    {
+        VString none;
+        gs(none, 679, 3);
+        return none.ToStdString();
+    }
+
+    ApplicationStrings fStrings;
+    VJSONValue fDescription = BinaryDescription();
+    LayoutPropertyList fList{&fDescription};
+    VIFFLayoutContent fDoc;
+    VRefPtr<VStyleSheetManager> fSheets;
+    VRefPtr<ListedTips> fTips;
+    VRefPtr<VFilterManager> fFilters;
+    VRefPtr<VEnumManager> fLists;
+    FieldObject *fName = nullptr, *fCode = nullptr;
+    ::LayoutObject* fText = nullptr;
+};
+
+TEST_F(BinaryChoiceLists, RowsOfTheDatabaseOfferItsNames)
+{
+    Select({fName});
+    EXPECT_EQ(Choices(251), "Code;Name") << "the fields of the form's table, by name";
+    EXPECT_EQ(Choices(240), "Clients;Invoices;Lines") << "the tables in table order";
+    EXPECT_EQ(Shown(240), "Clients");
+    EXPECT_EQ(Choices(246), None() + ";Amount;zoom");
+    EXPECT_EQ(Shown(246), None()) << "no tip";
+    // The automatic sheets a field may take, then the database's by name.
+    std::vector<VString> automatic;
+    VLayoutObjectFontSpec::GetOrderedStyleNames(nullptr, automatic, 12);
+    ASSERT_FALSE(automatic.empty());
+    EXPECT_EQ(Choices(230), None() + ";" + Joined(automatic) + ";body;Titles");
+    EXPECT_EQ(Shown(230), None());
+    // Filters by name, then the application's formats and filters; a
+    // number format for the number field only.
+    const std::string text = Choices(170), filter = Choices(273);
+    EXPECT_EQ(text.rfind("|Phone;|zip;(###) ###-####;", 0), 0u) << text;
+    EXPECT_EQ(filter.rfind("|Phone;|zip;~A;~a;", 0), 0u) << filter;
+    EXPECT_EQ(Choices(171), "(no row)");
+    Select({fCode});
+    const std::string number = Choices(171);
+    EXPECT_EQ(number.rfind("|Phone;|zip;###,##0;", 0), 0u) << number;
+
+    // A static text has none of a field's rows, nor a help tip.
+    Select({fText});
+    EXPECT_EQ(Choices(251), "(no row)");
+    EXPECT_EQ(Choices(246), "(no row)");
+
+    // A new tip is offered at once.
+    fTips->Add("Bonus");
+    Select({fName});
+    EXPECT_EQ(Choices(246), None() + ";Amount;Bonus;zoom");
+}
+
+TEST_F(BinaryChoiceLists, TheFieldListIsThatOfTheTableTheSelectedFieldsShare)
+{
+    Select({fName, fCode});
+    EXPECT_EQ(Choices(251), "Code;Name") << "both fields of Clients";
+
+    // Invoices offers its number, not its subtable.
+    Select({fName});
+    ASSERT_TRUE(Choose(240, VString("Invoices")));
+    EXPECT_EQ(fName->fTableNumber, 2);
+    Select({fName});
+    EXPECT_EQ(Choices(251), "Number");
+    Select({fName, fCode});
+    EXPECT_EQ(Choices(251), "") << "fields of two tables share no list";
+    Select({fName, fText});
+    EXPECT_EQ(Choices(251), "(no row)") << "a static text has no field";
+}
+
+TEST_F(BinaryChoiceLists, ATableChosenKeepsAFieldTheObjectCanShow)
+{
+    Select({fCode});
+    const int16_t table = fCode->fTableNumber;
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    // Field 2 of Invoices is its subtable: the first other field is taken.
+    ASSERT_TRUE(Choose(240, VString("invoices")));
+    EXPECT_EQ(fCode->fTableNumber, 2);
+    EXPECT_EQ(fCode->fFieldNumber, 1);
+    ASSERT_NE(fCode->GetStructure(), nullptr);
+    EXPECT_EQ(fCode->GetStructure()->GetTableNumber(), 2);
+    EXPECT_EQ(Shown(240), "Invoices");
+    EXPECT_EQ(Shown(251), "Number");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+
+    // A table the database does not have changes nothing and records
+    // nothing.
+    EXPECT_FALSE(Choose(240, VString("Suppliers")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+
+    // Undo gives the field of Clients back.
+    ASSERT_TRUE(fDoc.Undo());
+    auto* code = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage())->GetNextObject());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->fTableNumber, table);
+    EXPECT_EQ(code->fFieldNumber, 2);
+}
+
+TEST_F(BinaryChoiceLists, AStyleSheetIsChosenByNameAndTheNoneEntryRemovesIt)
+{
+    Select({fName});
+    ASSERT_TRUE(Choose(230, VString("Titles")));
+    EXPECT_EQ(fName->GetStyleSheetID(), 4);
+    EXPECT_EQ(fName->GetAutomaticStyleSheet(), 0);
+    ovak::VJSONLayoutCommand font(231);
+    ASSERT_TRUE(VIFFLayoutContent::ObjectGetProperty(*fName, 231, &font));
+    EXPECT_EQ(font.GetString().ToStdString(), "DejaVu Serif") << "the sheet's font";
+    EXPECT_EQ(Shown(230), "Titles");
+
+    // An automatic sheet by its name, in any case.
+    const VString normal = VLayoutObjectFontSpec::GetAutomaticStyleSheetName(kAutoStyleSheet_Normal);
+    VString shouted(normal);
+    shouted.ToUpperCase();
+    ASSERT_TRUE(Choose(230, shouted));
+    EXPECT_EQ(fName->GetStyleSheetID(), -1);
+    EXPECT_EQ(fName->GetAutomaticStyleSheet(), int16_t(kAutoStyleSheet_Normal));
+    EXPECT_EQ(Shown(230), normal.ToStdString());
+
+    // A name that is no sheet is refused and changes nothing.
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(Choose(230, VString("Headlines")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+    EXPECT_EQ(fName->GetAutomaticStyleSheet(), int16_t(kAutoStyleSheet_Normal));
+
+    ASSERT_TRUE(Choose(230, VString(None().c_str())));
+    EXPECT_EQ(fName->GetStyleSheetID(), -1);
+    EXPECT_EQ(fName->GetAutomaticStyleSheet(), 0);
+    EXPECT_EQ(Shown(230), None());
+
+    // Undo brings the automatic sheet back.
+    ASSERT_TRUE(fDoc.Undo());
+    auto* name = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetAutomaticStyleSheet(), int16_t(kAutoStyleSheet_Normal));
+}
+
+TEST_F(BinaryChoiceLists, AHelpTipOfTheDatabaseIsReferredToByItsNumber)
+{
+    Select({fName, fCode});
+    ASSERT_TRUE(Choose(246, VString("Amount")));
+    for (FieldObject* field : {fName, fCode}) {
+        ASSERT_TRUE(field->fHelpTip);
+        EXPECT_EQ(field->fHelpTip->GetNumber(), 2) << "the tip's number";
+    }
+    EXPECT_EQ(Shown(246), "Amount");
+    EXPECT_FALSE(fList.FindRow(246)->mixed);
+
+    // A text no tip has names a tip.
+    Select({fName});
+    ASSERT_TRUE(Choose(246, VString("Later")));
+    ASSERT_TRUE(fName->fHelpTip);
+    EXPECT_EQ(fName->fHelpTip->GetNumber(), -1);
+    EXPECT_EQ(fName->fHelpTip->GetName().ToStdString(), "Later");
+    EXPECT_EQ(Shown(246), "Later");
+    Select({fName, fCode});
+    EXPECT_TRUE(fList.FindRow(246)->mixed);
+
+    // The none entry removes it; undo puts it back.
+    Select({fName});
+    ASSERT_TRUE(Choose(246, VString(None().c_str())));
+    EXPECT_FALSE(fName->fHelpTip);
+    ASSERT_TRUE(fDoc.Undo());
+    auto* name = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->fHelpTip);
+    EXPECT_EQ(name->fHelpTip->GetName().ToStdString(), "Later");
+}
+
+TEST_F(BinaryChoiceLists, ChoiceRequiredAndExcludedListsAreTheDatabasesByName)
+{
+    Select({fName});
+    for (::LayoutObject::ObjectProperty id : {277, 278, 279}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Choices(id), None() + ";Colours;towns");
+        EXPECT_EQ(Shown(id), None());
+    }
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(Choose(277, VString("towns")));
+    ASSERT_TRUE(Choose(279, VString("Colours")));
+    saisieatt** attributes = fName->fDescriptions.GetAttributes();
+    ASSERT_NE(attributes, nullptr);
+    EXPECT_EQ((**attributes).choiceList, 1);
+    EXPECT_EQ((**attributes).hasChoiceList, 1);
+    EXPECT_EQ((**attributes).excludedList, 2);
+    EXPECT_EQ((**attributes).requiredList, -1);
+    EXPECT_EQ(Shown(277), "towns");
+    EXPECT_EQ(Shown(279), "Colours");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 2);
+
+    // A list the database does not have is refused.
+    EXPECT_FALSE(Choose(278, VString("Planets")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 2);
+    // None takes the list away; undo brings it back.
+    ASSERT_TRUE(Choose(277, VString(None().c_str())));
+    EXPECT_EQ((**fName->fDescriptions.GetAttributes()).hasChoiceList, 0);
+    EXPECT_EQ(Shown(277), None());
+    ASSERT_TRUE(fDoc.Undo());
+    auto* name = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->fDescriptions.GetAttributes(), nullptr);
+    EXPECT_EQ((**name->fDescriptions.GetAttributes()).choiceList, 1);
+    EXPECT_EQ((**name->fDescriptions.GetAttributes()).hasChoiceList, 1);
+}
+
+TEST_F(BinaryChoiceLists, FormatsAndFiltersAreTheTextsChosen)
+{
+    Select({fName});
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        const char* chosen;
+    } cases[] = {
+        {170, "|Phone"},
+        {170, "(###) ###-####"},
+        {273, "|zip"},
+        {273, "~A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.chosen);
+        const size_t steps = fDoc.GetUndo().CountUndoSteps();
+        ASSERT_TRUE(Choose(c.id, VString(c.chosen)));
+        EXPECT_EQ(Shown(c.id), c.chosen);
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    }
+    Select({fCode});
+    ASSERT_TRUE(Choose(171, VString("###,##0.00")));
+    EXPECT_EQ(Shown(171), "###,##0.00");
+    Select({fName});
+    EXPECT_EQ(fName->fEntryFilter.ToStdString(), "~A");
+    // Undo goes back one choice at a time.
+    ASSERT_TRUE(fDoc.Undo());
+    ASSERT_TRUE(fDoc.Undo());
+    fName = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
+    ASSERT_NE(fName, nullptr);
+    EXPECT_EQ(fName->fEntryFilter.ToStdString(), "|zip");
+}
+
+}   // namespace
