@@ -219,6 +219,14 @@ std::vector<VString> StyleSheetNames(V8ZDatabase* inDatabase, const std::vector<
 
 }   // namespace
 
+const VString* LayoutPropertyList::GetThemeIconPath(const VString& inTheme) const
+{
+    for (const auto& [theme, path] : fThemeIcons)
+        if (theme.EqualToStringRaw(inTheme))
+            return &path;
+    return nullptr;
+}
+
 LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
 {
     const VJSONValue* description = inDescription;
@@ -244,6 +252,8 @@ LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
             command->GetName(name);
             fOrder.push_back({command->GetCommand(), name, theme->GetPlainName()});
         }
+        if (!theme->GetIconPath().IsEmpty())
+            fThemeIcons.emplace_back(theme->GetPlainName(), theme->GetIconPath());
         delete theme;
     }
     if (!read) {

@@ -106,6 +106,9 @@ public:
     // selected, the form's own rows that inForm answers (none without it).
     void Update(const VIFFLayoutContent& inDocument, const ILayoutFormProperties* inForm = nullptr);
     const std::vector<Row>& GetRows() const { return fRows; }
+    // The icon file of a theme (a path in the application's resources); null
+    // for a theme without one.
+    const VString* GetThemeIconPath(const VString& inTheme) const;
     const Row* FindRow(::LayoutObject::ObjectProperty inID) const;
     // Gives the value to the selected objects (with none selected, to the
     // form through inForm) as one undo step and reads the rows again.
@@ -119,6 +122,7 @@ public:
 
 private:
     // The rows of the description in order: id, name and theme.
+    std::vector<std::pair<VString, VString>> fThemeIcons;   // a theme's name, its icon file
     struct OrderedRow {
         ::LayoutObject::ObjectProperty id;
         VString name, theme;

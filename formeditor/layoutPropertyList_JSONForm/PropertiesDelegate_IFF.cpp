@@ -30,7 +30,7 @@ const VString kPLI_Grid("propList"), kPLI_Drop("dropObject"), kPLI_DropRef("drop
     kPLI_Disabled("disabled_value");
 
 // The outline: two columns, rows selected and their values edited.
-constexpr uint32_t kPLI_OutlineStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable;
+constexpr uint32_t kPLI_OutlineStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
 
 PropertiesDelegate_IFF* sOpenWindow = nullptr;
 
@@ -529,6 +529,9 @@ void PropertiesDelegate_IFF::_ReloadOutline()
             VString label(theme);
             TVItemInfo info;
             info.label = &label;
+            // The theme shows its icon, a picture of the application's resources.
+            if (const VString* icon = list->GetThemeIconPath(theme))
+                info.icon = info.expandedIcon = tree->RegisterIconFile(*icon);
             themeRow = TVInsertItem(tree, -1, last, &info);
             last = themeRow;
             lastChild = -1;

@@ -248,6 +248,10 @@ public:
     void SetIndentButtons(bool inOn);
     // The icon of a number (cached, also when empty); null when none reads.
     const V8ZPictureProxy* GetIconPicture(int32_t inNumber);
+    // The icon number that stands for a picture file of the built-in
+    // dialogs' resources (a path such as "Images/PropertyList/theme1.png"),
+    // the same number for the same path; rows take it as their icon.
+    int32_t RegisterIconFile(const ovak::VString& inPath);
 
 private:
     ATreeView_Mac(ovak::VFont* inFont);
@@ -323,6 +327,7 @@ private:
     ovak::VPoint fClickPoint;
     int32_t fClickedItem = -1;
     std::map<int32_t, std::unique_ptr<V8ZPictureProxy>> fIconCache;
+    std::vector<ovak::VString> fIconFiles;   // the files of RegisterIconFile, by number from kFirstFileIcon
     uint64_t fStamp = 0;   // moves with every change of the tree's shape or visibility
     mutable uint64_t fMemoStamp = ~uint64_t(0);
     mutable int32_t fMemoRank = 0;

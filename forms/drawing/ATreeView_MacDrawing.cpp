@@ -474,6 +474,22 @@ void ATreeView_Mac::DrawItemInGC(const VPoint& inOrigin, int32_t inItem, int32_t
 // ---------------------------------------------------------------------------
 // Icons
 
+namespace {
+
+// Icon numbers from here up stand for files registered by their path.
+constexpr int32_t kFirstFileIcon = 0x40000000;
+
+}   // namespace
+
+int32_t ATreeView_Mac::RegisterIconFile(const VString& inPath)
+{
+    for (size_t i = 0; i < fIconFiles.size(); ++i)
+        if (fIconFiles[i].EqualToStringRaw(inPath))
+            return kFirstFileIcon + int32_t(i);
+    fIconFiles.push_back(inPath);
+    return kFirstFileIcon + int32_t(fIconFiles.size() - 1);
+}
+
 const V8ZPictureProxy* ATreeView_Mac::GetIconPicture(int32_t inNumber)
 {
     auto found = fIconCache.find(inNumber);
@@ -484,7 +500,16 @@ const V8ZPictureProxy* ATreeView_Mac::GetIconPicture(int32_t inNumber)
     VRefPtr<VFolder> resources;
     if (gDatabase_dial8z != nullptr)
         resources = AdoptRef(gDatabase_dial8z->RetainResourcesFolder());
-    if (resources != nullptr) {
+    if (resources != nullptr && inNumber >= kFirstFileIcon) {
+        const size_t index = size_t(inNumber - kFirstFileIcon);
+        if (index < fIconFiles.size()) {
+            VString url("file:");
+            url += fIconFiles[index];
+            picture.reset(V8ZPictureProxy::CreateFromResourcesFolder(resources->GetPath(), url));
+            if (picture != nullptr && (picture->GetWidth() < 1 || picture->GetHeight() < 1))
+                picture.reset();
+        }
+    } else if (resources != nullptr) {
         static const char* const kPaths[] = {"images/WatchIcons/Watch_", "images/ObjectIcons/Icon_"};
         for (const char* path : kPaths) {
             // The resources are on a case-sensitive file system: the

@@ -12,6 +12,8 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFolder.h"
 #include "platform/gui/VScrollView.h"
 #include "tests/forms/drawing/TreeViewControlFixture.h"
 
@@ -57,6 +59,42 @@ TEST_F(TreeViewControlTest, TheCInterfaceFillsTheTreeAndTheCallbackSuppliesWhatI
     int32_t icon = 0;
     fTree->GetItemLabel(asked, nullptr, nullptr, &icon, false);
     EXPECT_EQ(icon, 851);
+}
+
+TEST_F(TreeViewControlTest, ARowDrawsThePictureFileItsIconNumberStandsFor)
+{
+    // The built-in dialogs' base: its resources hold the picture files.
+    VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    V8ZDatabase_dial8z* const saved = gDatabase_dial8z;
+    gDatabase_dial8z = dialogs.Get();
+    Make(kTVStyle_TwoColumns | kTVStyle_Icons, false);
+    const int32_t icon = fTree->RegisterIconFile(VString("Images/zone-plugin.png"));
+    EXPECT_EQ(fTree->RegisterIconFile(VString("Images/zone-plugin.png")), icon);   // one number per file
+    const int32_t missing = fTree->RegisterIconFile(VString("Images/none.png"));
+    EXPECT_NE(missing, icon);
+    VString label("Theme");
+    TVItemInfo info;
+    info.label = &label;
+    info.icon = icon;
+    const int32_t row = TVInsertItem(fTree, -1, -1, &info);
+    VString plain("Plain");
+    TVItemInfo other;
+    other.label = &plain;
+    other.icon = missing;
+    (void)TVInsertItem(fTree, -1, row, &other);
+    VRecordingGraphicContext recording;
+    fTree->DrawInContext(recording);
+    const std::string log = recording.GetLog();
+    // The 32-point picture drawn into the row's 16-point icon square, once:
+    // the file that does not exist draws nothing.
+    size_t images = 0;
+    for (size_t at = log.find("image src="); at != std::string::npos; at = log.find("image src=", at + 1))
+        ++images;
+    EXPECT_EQ(images, 1u) << log.substr(0, 3000);
+    EXPECT_NE(log.find("image src=0,0,32,32"), std::string::npos) << log.substr(0, 3000);
+    gDatabase_dial8z = saved;
 }
 
 TEST_F(TreeViewControlTest, NextItemModesWalkTheTreeInDisplayAndTableOrder)
