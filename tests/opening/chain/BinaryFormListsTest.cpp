@@ -169,6 +169,18 @@ TEST_F(BinaryFormLists, ChangesKeepDefaultsAndNamesAndAreRefusedOutsideTheList)
     EXPECT_EQ(old->GetFormIDFromName(VString("List")), 6);
     EXPECT_EQ(list->GetFormIDFromName(VString("List")), 0);
 
+    // A form added as the default output or input form is that default in
+    // the stored list, the other default kept.
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(8, Record("Out"), nullptr, true, false));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(9, Record("In"), nullptr, false, true));
+    std::unique_ptr<VFormList_resource> stored(VFormList_resource::LoadTableFormList(db, nullptr, copy));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetDefaultOutputFormID(), 8);
+    EXPECT_EQ(stored->GetDefaultInputFormID(), 9);
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(10, Record("Plain"), nullptr));
+    EXPECT_EQ(list->GetDefaultOutputFormID(), 8);
+    EXPECT_EQ(list->GetDefaultInputFormID(), 9);
+
     // A list in memory (no store) refuses changes.
     VFormList_resource memory;
     EXPECT_FALSE(memory.AddFormWithLegacyInfo(1, Record("A"), nullptr));
