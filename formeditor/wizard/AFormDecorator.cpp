@@ -105,6 +105,15 @@ struct dec_Metrics {
     }
 };
 
+// What the measures of a style depend on: its font, size, face and
+// whether a style sheet gives the font.
+std::string dec_FontKey(const FormGenStyle* inStyle)
+{
+    return inStyle != nullptr ? AStyleSet::FontNameOf(*inStyle).ToStdString() + "/" + std::to_string(inStyle->size) +
+                                    "/" + std::to_string(inStyle->face) + "/" + std::to_string(inStyle->sheetMode)
+                              : std::string("standard");
+}
+
 dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
 {
     dec_Metrics metrics;
@@ -125,22 +134,32 @@ dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
         const VFontMetrics fm(font.Get());
         metrics.lineHeight = std::max(1.0, std::ceil(fm.GetLineHeight()));
     }
-    metrics.font = style != nullptr ? AStyleSet::FontNameOf(*style).ToStdString() + "/" + std::to_string(style->size) +
-                                          "/" + std::to_string(style->face) + "/" + std::to_string(style->sheetMode)
-                                    : std::string("standard");
+    metrics.font = dec_FontKey(style);
     metrics.wA = metrics.context->GetTextWidth(VString("A"));
     metrics.w8 = metrics.context->GetTextWidth(VString("8"));
     return metrics;
 }
 
-// The measures of a style, made once per decorator: fonts and contexts
-// are dear to make and every field of a build asks again.
+// The measures of a style, looked up once per decorator: fonts and
+// contexts are dear to make and every field of a build asks again. The
+// measures of a font are made once per thread, since every form of a batch
+// uses the same few.
 const dec_Metrics& dec_Measure(std::map<int16_t, std::shared_ptr<void>>& ioCache, const AStyleSet* inSet,
                                int16_t inStyle)
 {
     std::shared_ptr<void>& slot = ioCache[inStyle];
-    if (!slot)
-        slot = std::make_shared<dec_Metrics>(dec_MeasureNew(inSet, inStyle));
+    if (slot)
+        return *static_cast<const dec_Metrics*>(slot.get());
+    thread_local std::map<std::string, std::shared_ptr<dec_Metrics>> sByFont;
+    const std::string key = dec_FontKey(inSet != nullptr ? inSet->aGetStyle(inStyle) : nullptr);
+    if (const auto it = sByFont.find(key); it != sByFont.end()) {
+        slot = it->second;
+    } else {
+        auto metrics = std::make_shared<dec_Metrics>(dec_MeasureNew(inSet, inStyle));
+        if (sByFont.size() < 256)
+            sByFont.emplace(key, metrics);
+        slot = std::move(metrics);
+    }
     return *static_cast<const dec_Metrics*>(slot.get());
 }
 
