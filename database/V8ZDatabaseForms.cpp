@@ -783,10 +783,15 @@ bool VFormList_resource::CombineWithAndDetach(VFormList_resource* inOther)
     return true;
 }
 
-bool VFormList_resource::AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock)
+bool VFormList_resource::AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock,
+                                               bool inDefaultOutput, bool inDefaultInput)
 {
-    FLIST_EDIT(inLock);
+    V8ZUserLock* held = nullptr;
+    if (!_Lock(inLock, &held))
+        return false;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(held);
     const int32_t count = GetCount();
+    const int32_t output = _Header(kHeader_DefaultOutput), input = _Header(kHeader_DefaultInput);
     if (sethsize(fHandle, (count + 1) * kRecordSize + kHeaderSize) != 0)
         return false;
     rform record;
@@ -794,7 +799,22 @@ bool VFormList_resource::AddFormWithLegacyInfo(int32_t inID, const rform& inReco
     record.formID = inID;
     std::memcpy(_Records() + count, &record, sizeof record);
     _SetHeader(kHeader_Count, count + 1);
-    return true;
+    // The new form's default roles go in the same write as its record.
+    if (inDefaultOutput)
+        _SetHeader(kHeader_DefaultOutput, count + 1);
+    if (inDefaultInput)
+        _SetHeader(kHeader_DefaultInput, count + 1);
+    _WriteBack();
+    if (erreure == 0)
+        return true;
+    // A list the store refused stays as the store has it.
+    const int16_t refused = erreure;
+    _SetHeader(kHeader_Count, count);
+    _SetHeader(kHeader_DefaultOutput, output);
+    _SetHeader(kHeader_DefaultInput, input);
+    (void)sethsize(fHandle, count * kRecordSize + kHeaderSize);
+    erreure = refused;
+    return false;
 }
 
 bool VFormList_resource::Remove(int32_t inID, V8ZUserLock* inLock)

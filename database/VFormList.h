@@ -285,8 +285,11 @@ public:
     // more records than it holds.
     static constexpr int16_t kV6BlockDamaged = -50;
     [[nodiscard]] static int16_t ConvertTabFormV6Resource(char** ioHandle, uint8_t inVersion, uint8_t inSubVersion);
-    // Appends the record with its number set to inID.
-    [[nodiscard]] bool AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock);
+    // Appends the record with its number set to inID, as the default output
+    // or input form when asked, and writes the list once; false, the list
+    // unchanged, when it cannot be locked or grown or the store refuses it.
+    [[nodiscard]] bool AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock,
+                                             bool inDefaultOutput = false, bool inDefaultInput = false);
     [[nodiscard]] bool Remove(int32_t inID, V8ZUserLock* inLock);
     // inName followed by 1 to 998, the first that no form of the list has;
     // empty when all are taken or inName is empty.

@@ -625,8 +625,13 @@ int32_t AFormSample::aBuildForm(int32_t inMenuBar)
             const int32_t id = wizard::NewDatabaseResourceID(database, wizard::kTypeForm);
             // The resource first, then the record that names it: a refused
             // record takes the resource back, so nothing is half-saved.
+            // A new form of a table without a default form of its kind
+            // becomes that default in the same write of the list.
+            const int16_t kind = aGetType();
+            const bool asOutput = fTable != nullptr && kind == 2 && legacy->GetDefaultOutputFormID() == 0;
+            const bool asInput = fTable != nullptr && kind == 1 && legacy->GetDefaultInputFormID() == 0;
             if (id != 0 && wizard::PutDatabaseResource(database, wizard::kTypeForm, id, packed)) {
-                if (legacy->AddFormWithLegacyInfo(id, record, nullptr)) {
+                if (legacy->AddFormWithLegacyInfo(id, record, nullptr, asOutput, asInput)) {
                     fSavedID = id;
                     saved = true;
                 } else {

@@ -74,6 +74,17 @@ void dec_SetFillMode(::LayoutObject* ioObject, int16_t inFillMode)
         (void)dec_OwnBag(descriptions->drawing)->SetLong(Key("fill_mode"), inFillMode);
 }
 
+// How a picture of the wizard fills its rectangle: 0 scaled to it (the
+// band and header strips), 2 tiled (a thin picture of a bar stretched
+// along the band, which would otherwise smear).
+enum : uint8_t { kDec_PictureScaled = 0, kDec_PictureTiled = 2 };
+
+void dec_SetPictureFit(::LayoutObject* ioObject, uint8_t inFit)
+{
+    if (auto* image = dynamic_cast<ImageObject*>(ioObject))
+        image->SetDisplayFormat(inFit);
+}
+
 // The measures of a style's font: line height, widths of "A" and "8".
 struct dec_Metrics {
     double lineHeight = 16, wA = 8, w8 = 7;
@@ -93,6 +104,15 @@ struct dec_Metrics {
         return width;
     }
 };
+
+// What the measures of a style depend on: its font, size, face and
+// whether a style sheet gives the font.
+std::string dec_FontKey(const FormGenStyle* inStyle)
+{
+    return inStyle != nullptr ? AStyleSet::FontNameOf(*inStyle).ToStdString() + "/" + std::to_string(inStyle->size) +
+                                    "/" + std::to_string(inStyle->face) + "/" + std::to_string(inStyle->sheetMode)
+                              : std::string("standard");
+}
 
 dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
 {
@@ -114,22 +134,32 @@ dec_Metrics dec_MeasureNew(const AStyleSet* inSet, int16_t inStyle)
         const VFontMetrics fm(font.Get());
         metrics.lineHeight = std::max(1.0, std::ceil(fm.GetLineHeight()));
     }
-    metrics.font = style != nullptr ? AStyleSet::FontNameOf(*style).ToStdString() + "/" + std::to_string(style->size) +
-                                          "/" + std::to_string(style->face) + "/" + std::to_string(style->sheetMode)
-                                    : std::string("standard");
+    metrics.font = dec_FontKey(style);
     metrics.wA = metrics.context->GetTextWidth(VString("A"));
     metrics.w8 = metrics.context->GetTextWidth(VString("8"));
     return metrics;
 }
 
-// The measures of a style, made once per decorator: fonts and contexts
-// are dear to make and every field of a build asks again.
+// The measures of a style, looked up once per decorator: fonts and
+// contexts are dear to make and every field of a build asks again. The
+// measures of a font are made once per thread, since every form of a batch
+// uses the same few.
 const dec_Metrics& dec_Measure(std::map<int16_t, std::shared_ptr<void>>& ioCache, const AStyleSet* inSet,
                                int16_t inStyle)
 {
     std::shared_ptr<void>& slot = ioCache[inStyle];
-    if (!slot)
-        slot = std::make_shared<dec_Metrics>(dec_MeasureNew(inSet, inStyle));
+    if (slot)
+        return *static_cast<const dec_Metrics*>(slot.get());
+    thread_local std::map<std::string, std::shared_ptr<dec_Metrics>> sByFont;
+    const std::string key = dec_FontKey(inSet != nullptr ? inSet->aGetStyle(inStyle) : nullptr);
+    if (const auto it = sByFont.find(key); it != sByFont.end()) {
+        slot = it->second;
+    } else {
+        auto metrics = std::make_shared<dec_Metrics>(dec_MeasureNew(inSet, inStyle));
+        if (sByFont.size() < 256)
+            sByFont.emplace(key, metrics);
+        slot = std::move(metrics);
+    }
     return *static_cast<const dec_Metrics*>(slot.get());
 }
 
@@ -435,7 +465,8 @@ void AFormDecorator::xVerticalCenter(TextObject* ioObject, const Rect& inRect)
     auto* image = new ImageObject();
     xDefaultObject(image);
     image->SetBounds(inRect);
-    image->SetDisplayFormat(0);   // scaled to the rectangle
+    dec_SetFillMode(image, 1);
+    dec_SetPictureFit(image, kDec_PictureScaled);
     VRefPtr<VFolder> folder =
         gDatabase_dial8z != nullptr ? AdoptRef(gDatabase_dial8z->RetainResourcesFolder()) : VRefPtr<VFolder>();
     if (folder) {
@@ -1376,8 +1407,38 @@ void AFormScreen::aCreatePageScreenBackground(const Rect& inMax, Rect& outInner,
         area->SetResizing(2);
         backdrop = wJoinObj(header, area);
     }
-    ::LayoutObject* chain = wJoinObj(backdrop, title);
+    // Under the bar: the XP style draws a line 17 below the bar's bottom
+    // as it was built, across the field row, when the strip exists. Thin
+    // library pictures of the bar (separators) reach from 3 down to 3 above
+    // that line (OSX: to the bar's bottom), tiled; with the band option the
+    // XP style lays the band picture from the top down to the line.
+    ::LayoutObject* band = nullptr;
+    ::LayoutObject* barLine = nullptr;
+    if (bar != nullptr) {
+        const int16_t lineTop = int16_t(barBounds.bottom + 17);
+        const int16_t rowLeft = int16_t(fieldBounds.left - 2), rowRight = int16_t(fieldBounds.right + 2);
+        if (!osx && title != nullptr) {
+            barLine =
+                aNewLine(lineTop, rowLeft, int16_t(rowRight - rowLeft), 0, AStyleSet::GetIndexedColor(271, false));
+            barLine->SetAppearance(4);
+        }
+        const int16_t stretchBottom = osx ? wGetObjectsBounds(bar).bottom : int16_t(lineTop - 3);
+        for (::LayoutObject* o = bar; o != nullptr; o = o->GetNextObject()) {
+            const Rect r = o->GetBounds();
+            if (o->GetObjectKind() != 6 || r.right - r.left > 9)
+                continue;
+            o->SetBounds(Rect{3, r.left, std::max<int16_t>(3, stretchBottom), r.right});
+            dec_SetPictureFit(o, kDec_PictureTiled);
+        }
+        if (!osx && (Flags() & kFG_BandPicture) != 0) {
+            band = aNewImage(VString("Images/Buttons/Common/PICT_2024.png"), Rect{0, rowLeft, lineTop, rowRight});
+            band->SetResizing(2);
+        }
+    }
+    ::LayoutObject* chain = wJoinObj(band, backdrop);
+    chain = wJoinObj(chain, title);
     chain = wJoinObj(chain, bar);
+    chain = wJoinObj(chain, barLine);
     chain = wJoinObj(chain, labels);
     chain = wJoinObj(chain, fields);
     chain = wJoinObj(chain, lines);

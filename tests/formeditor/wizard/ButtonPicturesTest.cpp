@@ -195,3 +195,89 @@ TEST_F(ButtonPictures, TheBandPictureLiesAlongTheBar)
         }
     }
 }
+
+// A screen list of the XP style: a line 17 below the bar's bottom (as the
+// bar was built, at the top) runs across the field row when the strip has
+// a title; with the band option the band picture fills from the top down
+// to that line, scaled, growing with the form. The OSX style has neither.
+TEST_F(ButtonPictures, TheListBandReachesTheLineUnderTheBar)
+{
+    struct Case {
+        int16_t decorator;
+        bool option, title;
+        bool line, band;
+    };
+    for (const Case& c : {Case{10, true, true, true, true}, Case{10, false, true, true, false},
+                          Case{10, true, false, false, true}, Case{11, true, true, false, false}}) {
+        SCOPED_TRACE(std::to_string(c.decorator) + (c.option ? " band option" : "") + (c.title ? " title" : ""));
+        std::vector<uint8_t> header;
+        ASSERT_TRUE(
+            wizard::GetBuiltInResource(wizard::SampleResourceType(2), wizard::kSampleListScreen, header, nullptr));
+        ASSERT_TRUE(wizard::SetWord(header, FGParamHeader::kDecorator, c.decorator));
+        uint16_t flags = uint16_t(wizard::Word(header, FGParamHeader::kFlags));
+        flags = uint16_t(c.option ? flags | kFG_BandPicture : flags & ~kFG_BandPicture);
+        flags = uint16_t(c.title ? flags | kFG_WithTitle : flags & ~kFG_WithTitle);
+        ASSERT_TRUE(wizard::SetWord(header, FGParamHeader::kFlags, int16_t(flags)));
+        VIFFLayoutContent document;
+        document.SetDatabase(fDatabase);
+        document.SetFormTable(kPeople);
+        document.SetDefaultTable(kPeople);
+        AFieldGroupArray groups;
+        AFieldGroup* group = groups.Add(std::make_unique<AFieldGroup>(Table(kPeople)));
+        group->AddFileField(0, 1);
+        group->AddFileField(0, 2);
+        std::unique_ptr<AFormSample> sample =
+            AFormSample::FromBlock(2, header, true, Table(kPeople), &groups, &document, VString("Band"));
+        ASSERT_TRUE(sample);
+        const int32_t id = sample->aBuildForm(0);
+        ASSERT_GT(id, 0);
+        VIFFLayoutContent stored;
+        const std::vector<uint8_t> bytes = Resource(wizard::kTypeForm, id);
+        ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
+        Rect bar{0x7FFF, 0x7FFF, -0x7FFF, -0x7FFF}, fields = bar;
+        auto grow = [](Rect& ioAll, const Rect& inOne) {
+            ioAll = Rect{std::min(ioAll.top, inOne.top), std::min(ioAll.left, inOne.left),
+                         std::max(ioAll.bottom, inOne.bottom), std::max(ioAll.right, inOne.right)};
+        };
+        std::vector<::LayoutObject*> lines, bands, headers;
+        for (::LayoutObject* o = stored.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+            const Rect r = o->GetBounds();
+            if (o->GetLayer() == 2)
+                grow(bar, r);
+            else if (dynamic_cast<FieldObject*>(o) != nullptr)
+                grow(fields, r);
+            else if (o->GetObjectType() == 6 && r.top == r.bottom)
+                lines.push_back(o);
+            else if (dynamic_cast<ImageObject*>(o) != nullptr)
+                (r.top == 0 ? bands : headers).push_back(o);
+        }
+        ASSERT_LT(bar.top, bar.bottom) << "the list has its bar";
+        ASSERT_LT(fields.top, fields.bottom);
+        // The bar was built from the top and then moved 8 lower.
+        EXPECT_EQ(bar.top, 8);
+        const int16_t lineTop = int16_t(bar.bottom - bar.top + 17);
+        ASSERT_EQ(lines.size(), c.line ? 1u : 0u);
+        if (c.line) {
+            const Rect r = lines[0]->GetBounds();
+            EXPECT_EQ(r.top, lineTop);
+            EXPECT_EQ(r.left, fields.left - 2);
+            EXPECT_EQ(r.right, fields.right + 2);
+            EXPECT_EQ(lines[0]->GetAppearance(), 4);
+        }
+        ASSERT_EQ(bands.size(), c.band ? 1u : 0u);
+        if (c.band) {
+            auto* band = dynamic_cast<ImageObject*>(bands[0]);
+            const Rect r = band->GetBounds();
+            EXPECT_EQ(r.bottom, lineTop);
+            EXPECT_EQ(r.left, fields.left - 2);
+            EXPECT_EQ(r.right, fields.right + 2);
+            EXPECT_EQ(band->GetResizing() & 0x0F, 2);
+            EXPECT_EQ(band->GetDisplayFormat(), 0) << "scaled to its rectangle";
+            EXPECT_FALSE(band->GetPictureData().empty()) << "the shipped strip";
+            EXPECT_EQ(bands[0], stored.GetFirstObject(1)) << "drawn under everything";
+        }
+        // The header picture behind the labels is scaled as well.
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_EQ(dynamic_cast<ImageObject*>(headers[0])->GetDisplayFormat(), 0);
+    }
+}

@@ -21,6 +21,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/wizard/ADefaultForms.h"
+#include "formeditor/wizard/AFormSample.h"
 #include "formeditor/wizard/AWizardResources.h"
 #include "formeditor/wizard/AWizardSupport.h"
 #include "tests/formeditor/wizard/WizardFixture.h"
@@ -193,10 +194,12 @@ TEST_F(GoldenForms, EveryStyleAndKindMatchesItsDump)
         const char* name;
         int16_t kind, sample;
         int16_t decorator;   // 0: the sample's own
+        uint16_t options;    // added to the sample's
     };
     const Case cases[] = {
-        {"osx_page", 1, 864, 0}, {"xp_page", 1, 864, 10},   {"osx_list", 2, 862, 0},
-        {"xp_list", 2, 862, 10}, {"print_page", 3, 866, 0}, {"print_list", 4, 863, 0},
+        {"osx_page", 1, 864, 0, 0},   {"xp_page", 1, 864, 10, 0},
+        {"osx_list", 2, 862, 0, 0},   {"xp_list", 2, 862, 10, kFG_BandPicture},
+        {"print_page", 3, 866, 0, 0}, {"print_list", 4, 863, 0, 0},
     };
     const AFieldDescArray fields = {{0, 1}, {0, 2}, {0, 5}, {0, 6}, {0, 7}, {kCompanies, 2}};
     for (const Case& c : cases) {
@@ -205,6 +208,8 @@ TEST_F(GoldenForms, EveryStyleAndKindMatchesItsDump)
         ASSERT_TRUE(wizard::GetBuiltInResource(wizard::SampleResourceType(c.kind), c.sample, header, nullptr));
         if (c.decorator != 0)
             ASSERT_TRUE(wizard::SetWord(header, 2, c.decorator));
+        ASSERT_TRUE(wizard::SetWord(header, FGParamHeader::kFlags,
+                                    int16_t(uint16_t(wizard::Word(header, FGParamHeader::kFlags)) | c.options)));
         // The sample is written as a user sample of the database, listed.
         ASSERT_TRUE(wizard::PutDatabaseResource(fDatabase, wizard::SampleResourceType(c.kind), 40, header));
         std::vector<uint8_t> list = {1, 0};

@@ -4,6 +4,7 @@
 // record (made when missing), the forms and trigger methods of deleted
 // tables taken back, and the one-time form ID repair mark.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +25,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDB8Z.h"
@@ -169,10 +171,53 @@ TEST_F(BinaryFormLists, ChangesKeepDefaultsAndNamesAndAreRefusedOutsideTheList)
     EXPECT_EQ(old->GetFormIDFromName(VString("List")), 6);
     EXPECT_EQ(list->GetFormIDFromName(VString("List")), 0);
 
+    // A form added as the default output or input form is that default in
+    // the stored list, the other default kept.
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(8, Record("Out"), nullptr, true, false));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(9, Record("In"), nullptr, false, true));
+    std::unique_ptr<VFormList_resource> stored(VFormList_resource::LoadTableFormList(db, nullptr, copy));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetDefaultOutputFormID(), 8);
+    EXPECT_EQ(stored->GetDefaultInputFormID(), 9);
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(10, Record("Plain"), nullptr));
+    EXPECT_EQ(list->GetDefaultOutputFormID(), 8);
+    EXPECT_EQ(list->GetDefaultInputFormID(), 9);
+
     // A list in memory (no store) refuses changes.
     VFormList_resource memory;
     EXPECT_FALSE(memory.AddFormWithLegacyInfo(1, Record("A"), nullptr));
     EXPECT_EQ(memory.GetCount(), 0);
+}
+
+// A list whose write the store refuses (another connection holds the
+// write lock of the file the resources live in) answers false and stays as the store has it: the
+// record not added, the defaults unchanged.
+TEST_F(BinaryFormLists, AListTheStoreRefusesStaysAsItWas)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VFormList_resource* list = TableList(db, 1);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(5, Record("One"), nullptr, true, true));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((fRoot / "Bin.8ZB-resources-data").c_str(), &other), SQLITE_OK);
+    const int32_t timeout = CDB8ZManager::Get()->GetBusyTimeOut();
+    CDB8ZManager::Get()->SetBusyTimeOut(20);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    erreure = 0;
+    EXPECT_FALSE(list->AddFormWithLegacyInfo(6, Record("Two"), nullptr, true, true));
+    EXPECT_NE(erreure, 0) << "the store refused the write";
+    (void)sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    CDB8ZManager::Get()->SetBusyTimeOut(timeout);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetFormIDFromName(VString("Two")), 0);
+    EXPECT_EQ(list->GetDefaultOutputFormID(), 5);
+    EXPECT_EQ(list->GetDefaultInputFormID(), 5);
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(6, Record("Two"), nullptr));
+    ASSERT_TRUE(list->Reload());
+    EXPECT_EQ(list->GetCount(), 2);
 }
 
 // Another writer of the same store (a second store on the same base, as
