@@ -705,6 +705,8 @@ int32_t VLayoutGrid::ReadObjectHolding(_GroupContext* ioContext, int32_t& outHel
         return err;
     if (bag)
         LoadFromBag(*bag);
+    // Older forms stored no footer names: the document names them.
+    fFooterNamesPending = true;
     return kIFFOkay;
 }
 

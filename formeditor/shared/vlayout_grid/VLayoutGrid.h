@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/model/V8ZColor.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/IGridViewController.h"
 
@@ -79,6 +81,9 @@ public:
                      bool& outRelayout) override;
     int GetSubObjectKind() const override { return 1; }
     VGridColumn* GetGridColumn() const;
+    // The values an entry in the column offers, lines joined by carriage
+    // returns (an empty text: none).
+    void SetDefaultValues(const ovak::VString& inValues);
 
 protected:
     void NameElement(const ovak::VString& inName) override;
@@ -118,7 +123,59 @@ protected:
 class VLayoutGrid : public VLayoutFrame, public IGridViewController {
 public:
     VLayoutGrid();
+    // A list box standing for a scroll area of an older form (a variable
+    // object of subtype 6): its frame, events, font, colours and page
+    // action, one row of single selection without grid lines, no variable
+    // and no method of its own (the caller gives it the area's method).
+    // Its one column, showing the area's array, is made when it is
+    // post-initialised.
+    explicit VLayoutGrid(VarObject& inArea);
     ~VLayoutGrid() override;
+
+    // What a scroll area gives its column, taken when the list box is made
+    // from it and applied at post-initialisation.
+    struct VScrollAreaProperties {
+        explicit VScrollAreaProperties(const VarObject& inArea);
+        uint64_t fScriptFlags = 0;
+        int32_t fNumProc = 0;
+        int16_t fStyleSheet = -1;   // -1: none
+        ovak::VString fFontName;
+        int16_t fJust = 0, fSize = 12, fFace = 0;   // face bits 1 bold, 2 italic, 4 underline
+        ovak::V8ZColor fForeColor, fBackColor;
+        ovak::VString fVariableName, fObjectName, fDisplayFormat;
+        int16_t fTimeFormat = 0, fDateFormat = 0;
+        ovak::VString fDefaultValues;   // lines joined by carriage returns
+    };
+    // Whether a variable object is a scroll area that becomes a list box:
+    // subtype 6, its name not ending with "sa#".
+    static bool IsConvertedScrollArea(const LayoutObject& inObject);
+    // Gives a sub-object a name (ioName, made acceptable to the document:
+    // the name given comes back in it).
+    using NameAcceptor = std::function<void(ovak::VString& ioName, LayoutObject* ioObject)>;
+    // Bit 0x10: sub-objects made now are named (the document after reading
+    // a form); without it nothing is named (the conversion for running).
+    static constexpr uint32_t kPostInit_Naming = 0x10;
+    // Applies the settings of the scroll area the list box stands for:
+    // column 1 shows its array with its events, method, font, alignment,
+    // colours, formats and default values, is not enterable, and (with
+    // naming) its column sub-object is named after the area
+    // ("Items_Column1", made acceptable through inAccept). With naming,
+    // footers without a name that an older list box asked names for are
+    // named too ("Footer1" made acceptable).
+    void PostInitialize(uint32_t inFlags, const NameAcceptor& inAccept = {});
+    bool HasPendingScrollArea() const { return fScrollArea != nullptr; }
+    // The default values of the scroll area: its pending settings take
+    // them, else column 1 does.
+    void SetDefaultValues(const ovak::VString& inValues);
+    // Made from a scroll area and keeping its selection behaviour (select
+    // with element 0, the one column extended, column dragging).
+    bool GetScrollAreaCompatibilityMode() const
+    {
+        return fFromScrollArea && fSelectWithElem0 && fExtendsSingleColumn && fDragColumn;
+    }
+    // In a group of linked list boxes, only one draws its vertical scroll
+    // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
+    void SetDrawScrollBarWhenLinked(bool inDraw);
 
     int GetObjectKind() const override { return 37; }
     // The run-time type of list boxes.
@@ -403,4 +460,13 @@ private:
     std::unique_ptr<VGridView> fView;
     // The rows heights array element, kept as read when it names an array.
     ovak::VRefPtr<ovak::VValueBag> fRowsHeightsArray;
+    // The settings of the scroll area the list box stands for, until they
+    // are applied.
+    std::unique_ptr<VScrollAreaProperties> fScrollArea;
+    // An older list box whose footers are named at post-initialisation.
+    bool fFooterNamesPending = false;
+    bool fNamingSuppressed = false;
+
+    void _ApplyScrollAreaProperties(const NameAcceptor& inAccept);
+    void _AddFooterNames(const NameAcceptor& inAccept);
 };

@@ -507,8 +507,7 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             ioCommand->SetLong(view.IsColFootersShown() ? 0 : 1, false);
             return true;
         case 581:
-            ioCommand->SetLong(fFromScrollArea && fSelectWithElem0 && fExtendsSingleColumn && fDragColumn ? 1 : 0,
-                               false);
+            ioCommand->SetLong(GetScrollAreaCompatibilityMode() ? 1 : 0, false);
             return true;
         case 582:
             ioCommand->SetLong(view.HasColHeaders() ? 1 : 0, false);

@@ -481,8 +481,17 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     for (::LayoutObject* o = little.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
         order += lgText(o->GetName()) + ' ';
     EXPECT_EQ(order, "people after short caption bare ring ") << dump;
+    // Older forms name no footer: the editor names them, unique in the form;
+    // the rest is the run-time reader's.
+    auto unnamedFooters = [](std::string inXML) {
+        for (size_t at = 0; (at = inXML.find("<footer object_name=\"", at)) != std::string::npos;) {
+            at += std::strlen("<footer object_name=\"");
+            inXML.erase(at, inXML.find('"', at) - at);
+        }
+        return inXML;
+    };
     for (const char* name : {"people", "short"})
-        EXPECT_EQ(lgEditorViewXML(little, name), lgRuntimeViewXML(older, name)) << name;
+        EXPECT_EQ(unnamedFooters(lgEditorViewXML(little, name)), lgRuntimeViewXML(older, name)) << name;
     VLayoutGrid* people = lgFirstGrid(little, 1);
     ASSERT_NE(people, nullptr);
     EXPECT_EQ(people->GetColumnCount(), 2u);
@@ -492,6 +501,8 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     EXPECT_EQ(people->fNumProc, 70001);
     EXPECT_TRUE(people->fDraggable);
     EXPECT_EQ(people->fVisibilityMode, 2);
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 3)->GetName()), "Footer1");
+    EXPECT_EQ(lgText(people->_GetSubObject(2, 3)->GetName()), "Footer2");
 
     // Packed, they are current list boxes that read back the same.
     Bytes packed;
@@ -503,7 +514,7 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     EXPECT_EQ(lgDump(current), dump);
     // An older list box without a view is one of no columns.
     for (const char* name : {"people", "short"})
-        EXPECT_EQ(lgRuntimeViewXML(packed, name), lgRuntimeViewXML(older, name)) << name;
+        EXPECT_EQ(unnamedFooters(lgRuntimeViewXML(packed, name)), lgRuntimeViewXML(older, name)) << name;
     EXPECT_EQ(lgRuntimeViewXML(older, "bare"), "no view");
     EXPECT_NE(lgRuntimeViewXML(packed, "bare").find("columns=\"0\""), std::string::npos);
 }
