@@ -351,7 +351,13 @@ public:
     // and footer heights, 577 to 579 their units, 537 and 538 the scroll
     // bars (choices 1 automatic, 2 shown, 3 hidden), 600 proportional
     // column resizing, 615 the page selector (choice 2 on), 247 focusable,
-    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays).
+    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays);
+    // 445 to 447 the row style, font colour and background colour arrays,
+    // 457 to 459 their expressions and 625 the meta information's, 539 the
+    // row control array, 613 the selection highlight hidden, 620 automatic
+    // row heights, 621 and 622 their least and greatest height (the other
+    // following so that the least never passes the greatest), 623 and 624
+    // their units.
     // 1 offered, -1 offered but not in the list box's present state, 0 not
     // offered; the ids of the framed object answer as it does. While the
     // columns are edited, the parts selected answer instead (0 with none).

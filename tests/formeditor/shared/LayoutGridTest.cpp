@@ -39,6 +39,7 @@
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VStream.h"
@@ -1472,6 +1473,75 @@ TEST(LayoutGrid, FontsColoursAndHeightsOfTheListBoxEachOneUndoStep)
              return lgGet(inGrid, 247) + ' ' + std::to_string(inGrid.GetGridView()->IsFocusable());
          },
          "0 0"},
+        {"the row font colour array",
+         446,
+         0,
+         "aColours",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 446, true) + '/' + lgGet(inGrid, 459, true); },
+         "aColours/"},
+        {"the row control array",
+         539,
+         0,
+         "aControl",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 539, true); },
+         "aControl"},
+        {"the row background expression of a selection list box",
+         459,
+         0,
+         "vBack",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 459, true) + '/' + lgGet(inGrid, 447, true); },
+         "vBack/",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_CurrentSelection); }},
+        {"the meta information expression of a collection",
+         625,
+         0,
+         "This.meta",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 625, true); },
+         "This.meta",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_Collection); }},
+        {"the selection highlight hidden",
+         613,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 613) + ' ' + std::to_string(inGrid.fHighlightMode); },
+         "1 0"},
+        {"automatic row heights",
+         620,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 620); },
+         "1"},
+        {"a least automatic row height above the greatest raises it",
+         621,
+         500,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 621) + ' ' + lgGet(inGrid, 622) + ' ' + lgGet(inGrid, 623) + ' ' + lgGet(inGrid, 624);
+         },
+         "500 500 1 1",
+         [](VLayoutGrid& ioGrid) {
+             VGridRowsHeights& heights = *ioGrid.GetGridModel()->GetRowsHeights();
+             heights.SetMinAutoRowHeightUnit(kGridHeight_Pixels);
+             heights.SetMaxAutoRowHeightUnit(kGridHeight_Pixels);
+             heights.SetMaxAutoRowHeight(100, kGridHeight_Pixels);
+         }},
+        {"the unit of the greatest automatic row height",
+         624,
+         2,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 624); },
+         "2",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridModel()->GetRowsHeights()->SetMaxAutoRowHeightUnit(kGridHeight_Pixels);
+         }},
     };
     for (const LgChange& change : changes)
         lgChangeThroughTheDocument(change);
@@ -1486,9 +1556,9 @@ TEST(LayoutGrid, FontsColoursAndHeightsOutOfRangeAreRefused)
         std::string expected;   // the command's value given back
     };
     const Case cases[] = {
-        {232, 0, nullptr, "12"},  {232, -3, nullptr, "12"}, {232, 40000, nullptr, "12"},
-        {433, 0, "tall", "20"},   {433, 0, "0px", "20"},    {433, 0, "-4l", "20"},
-        {433, 0, "4 rows", "20"}, {579, 7, nullptr, "1"},   {569, -1, nullptr, "0"},
+        {232, 0, nullptr, "12"}, {232, -3, nullptr, "12"}, {232, 40000, nullptr, "12"}, {433, 0, "tall", "20"},
+        {433, 0, "0px", "20"},   {433, 0, "-4l", "20"},    {433, 0, "4 rows", "20"},    {579, 7, nullptr, "1"},
+        {569, -1, nullptr, "0"}, {620, 2, nullptr, "0"},   {623, 0, nullptr, "2"},      {624, 5, nullptr, "2"},
     };
     for (const Case& c : cases) {
         VIFFLayoutContent doc;
