@@ -520,7 +520,8 @@ void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObje
                           ovak::V8ZDatabase* inDatabase = nullptr);
 
 // Makes the database's form seam read forms into documents and save them
-// (the conversion of forms of old versions at opening); idempotent.
+// (the conversion of forms of old versions at opening), and the run-time
+// reader run scroll areas as list boxes; idempotent.
 void InstallBinaryFormDocument();
 
 // Frees a chain of objects (with their children).

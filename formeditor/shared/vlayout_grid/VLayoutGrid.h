@@ -176,6 +176,11 @@ public:
     // In a group of linked list boxes, only one draws its vertical scroll
     // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
     void SetDrawScrollBarWhenLinked(bool inDraw);
+    // The run-time record of a scroll area's run-time record (an active
+    // record of control kind 6): the record of the list box made from the
+    // area, with the area's method, no sub-object named; null when memory
+    // ran out. The run-time reader's maker of scroll area records.
+    static obj** RunningScrollAreaRecord(obj** inArea);
 
     int GetObjectKind() const override { return 37; }
     // The run-time type of list boxes.

@@ -4,9 +4,13 @@
 // default values into its one column once the form has been read, when
 // the column's sub-objects can be named in the document.
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/binary/VIFFDescriptionBags.h"
 #include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -281,4 +285,41 @@ void VGridSubObjectColumn::SetDefaultValues(const VString& inValues)
         column->AddDefaultValue(VString(inValues.GetCPointer() + start, i - start));
         start = i + 1;
     }
+}
+
+obj** VLayoutGrid::RunningScrollAreaRecord(obj** inArea)
+{
+    const lienobj* record = ObjRecord<lienobj>(inArea);
+    if (record == nullptr || record->type != kObjType_Active)
+        return nullptr;
+    // The area as the editor holds it, from what its record keeps.
+    VarObject area;
+    area.SetBounds(record->bounds);
+    area.SetName(record->name);
+    area.SetResizing(record->resizeFlags);
+    area.SetListRowVisibility(record->listRowVisibility);
+    area.SetInvisible((record->flags & kObjFlag_Hidden) != 0);
+    area.fSubType = 6;
+    area.fVariable = record->dataSource;
+    for (size_t bit = 0; bit < 64; ++bit)
+        if (record->events.IsSet(bit))
+            area.fScriptFlags |= uint64_t(1) << bit;
+    std::memcpy(area.fFormat.bytes, record->format, sizeof area.fFormat.bytes);
+    area.fDefaultValues = record->defaultValues;
+    area.fAction = record->action;
+    area.fTransparent = record->drawing.GetFillMode() == 0 ? 1 : 0;
+    const ovak::VLayoutObjectFontSpec& font = record->font;
+    area.fDescriptions.font = ovak::AdoptRef(new VValueBag());
+    ovak::binaryform::PlainFontToBag(font.GetFontName(), font.GetSize(), font.GetFace(),
+                                     int16_t(font.GetJustification()), *area.fDescriptions.font);
+    if (int(font.GetAutomatic()) == 0 && font.GetStyleSheetID() != -1)
+        (void)area.fDescriptions.font->SetLong(VValueBag::StKey("font_stylesheet"), font.GetStyleSheetID());
+    area.fDescriptions.drawing = ovak::AdoptRef(new VValueBag());
+    ovak::binaryform::DrawingSpecToBag(record->drawing, *area.fDescriptions.drawing);
+
+    // The method is the list box's; nothing is named for running.
+    VLayoutGrid grid(area);
+    grid.fNumProc = record->methodID;
+    grid.PostInitialize(~kPostInit_Naming);
+    return grid.Convert2Obj();
 }

@@ -3,8 +3,9 @@
 // each area (but one whose name ends with "sa#") is a one-column list box
 // with the area's array, font, colours, formats, events, method and
 // default values, its sub-objects named in the form, a group of areas
-// linked; the list box made for running names nothing; linking list boxes
-// leaves one vertical scroll bar.
+// linked; the list box made for running names nothing, and the run-time
+// reader runs the areas as those list boxes; linking list boxes leaves one
+// vertical scroll bar.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,6 +26,7 @@
 #include "listbox/VGridView.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormRecords.h"
 
 using ovak::VString;
 using ovak::VValueBag;
@@ -268,6 +270,43 @@ TEST(LayoutGridScrollArea, TheListBoxMadeForRunningNamesNothing)
     EXPECT_EQ(box.variant, 34);
     ASSERT_NE(box.gridBag, nullptr);
     DisposeObjHandle(record);
+}
+
+// The run-time reader, once the editor has installed its maker, gives the
+// scroll areas of a form the list box records made of them, in the page
+// and in groups; an area marked kept, and every area without the maker,
+// stays an active record.
+TEST(LayoutGridScrollArea, RunningFormsShowTheirScrollAreasAsListBoxes)
+{
+    const Bytes stored = saForm();
+    auto kinds = [&stored] {
+        binaryformtest::FormHolder holder{binaryformtest::Read(stored)};
+        std::string out;
+        if (holder.form == nullptr)
+            return out;
+        for (obj** r : binaryformtest::Chain(holder.form, 1)) {
+            out += saText((*r)->name) + ':' + std::to_string((*r)->type);
+            if ((*r)->type == kObjType_Listbox) {
+                const listboxobj& box = *ObjRecord<listboxobj>(r);
+                std::string xml;
+                if (box.gridBag != nullptr)
+                    box.gridBag->DumpXML(xml, VString("listbox"), false);
+                const bool shows = xml.find("<variable name=\"aNames\"/>") != std::string::npos ||
+                                   xml.find("<variable name=\"aLeft\"/>") != std::string::npos ||
+                                   xml.find("<variable name=\"aRight\"/>") != std::string::npos;
+                out += " method " + std::to_string(box.methodID) + (shows ? " array" : " no array") +
+                       (xml.find("object_name=\"Items_Column") == std::string::npos ? " unnamed" : " named");
+            }
+            out += ", ";
+        }
+        return out;
+    };
+    EXPECT_EQ(kinds(), "Items:9, Items_Column1:2, keptsa#:9, :18, Left:9, Right:9, ");
+    InstallBinaryFormDocument();
+    const std::string converted = kinds();
+    ovak::SetScrollAreaRecordMaker(nullptr);
+    EXPECT_EQ(converted, "Items:22 method 7 array unnamed, Items_Column1:2, keptsa#:9, :18, Left:22 method 7 array "
+                         "unnamed, Right:22 method 7 array unnamed, ");
 }
 
 TEST(LayoutGridScrollArea, LinkedListBoxesShareOneScrollBar)
