@@ -7,6 +7,7 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridDataExpression.h"
@@ -251,6 +252,19 @@ void lgsp_SetData(const VString& inText, Make inMake, Set inSet)
         data->Release();
 }
 
+// Whether the column's cells offer a choice list, or enter only the values
+// of a required list.
+bool lgsp_HasChoiceList(const VGridColumn& inColumn)
+{
+    const VGridCellDisplayer* cells = inColumn.GetMainCellDisplayer();
+    return cells != nullptr && (cells->GetChoiceListID() > 0 || cells->GetChoiceListRef() != 0);
+}
+bool lgsp_HasRequiredList(const VGridColumn& inColumn)
+{
+    const VGridCellDisplayer* cells = inColumn.GetMainCellDisplayer();
+    return cells != nullptr && (cells->GetRequiredListID() > 0 || cells->GetRequiredListRef() != 0);
+}
+
 }   // namespace
 
 // ---- Columns
@@ -335,6 +349,11 @@ int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
             if (column->GetDataSource() == nullptr)
                 return 1;
             return text && format.IsMultiStyle() ? 1 : -1;
+        case 585:
+            return type != 13 && lgsp_HasRequiredList(*column) ? 1 : 0;
+        case 587:
+        case 588:
+            return type != 13 && lgsp_HasChoiceList(*column) ? 1 : 0;
         case 514:
             if (boolean)
                 return format.GetBooleanFormat() == VGridFormat::kBoolean_CheckBox ? 1 : collection ? 0 : -1;
@@ -413,6 +432,15 @@ bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return true;
         case 523:
             ioCommand->SetLong(column->GetContextualMenuOption() ? 1 : 0, false);
+            return true;
+        case 585:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListSaveMode(), false);
+            return true;
+        case 587:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListAutoInsert() ? 1 : 0, false);
+            return true;
+        case 588:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListAllowsDeletion() ? 1 : 0, false);
             return true;
 
         case 184:
@@ -542,6 +570,18 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             return true;
         case 523:
             column->SetContextualMenu(value != 0);
+            return true;
+        case 585:
+            // Choice 2 saves the reference of the value chosen, any other
+            // the value.
+            column->GetMainCellDisplayer()->SetChoiceListSaveMode(
+                value == kChoiceList_SaveReference ? kChoiceList_SaveReference : kChoiceList_SaveValue);
+            return true;
+        case 587:
+            column->GetMainCellDisplayer()->SetChoiceListAutoInsert(value == 1);
+            return true;
+        case 588:
+            column->GetMainCellDisplayer()->SetChoiceListAllowsDeletion(value == 1);
             return true;
 
         case 184:

@@ -32,6 +32,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/VFormRecords.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -1640,6 +1641,36 @@ TEST(LayoutGrid, ThePartsSelectedTakeTheirOwnPropertiesEachOneUndoStep)
         {"a column's row style array", 445, 0, "aStyles", {{1, 1}}, both(1, 445, true), "aStyles | "},
         {"a column's background colour array", 447, 0, "aBacks", {{1, 2}}, both(1, 447, true), " | aBacks"},
         {"a column's context menu", 523, 1, nullptr, {{1, 1}}, both(1, 523), "1 | 0"},
+        {"a column's choice list taking new values",
+         587,
+         1,
+         nullptr,
+         {{1, 1}},
+         both(1, 587),
+         "1 | 0",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListID(ioGrid.GetGridView(), 3);
+         }},
+        {"a column's choice list letting values go",
+         588,
+         1,
+         nullptr,
+         {{1, 2}},
+         both(1, 588),
+         "0 | 1",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(2)->GetMainCellDisplayer()->SetChoiceListID(ioGrid.GetGridView(), 3);
+         }},
+        {"a column's required list saving references",
+         585,
+         2,
+         nullptr,
+         {{1, 1}},
+         both(1, 585),
+         "2 | 1",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(1)->GetMainCellDisplayer()->SetRequiredListID(ioGrid.GetGridView(), 4);
+         }},
         {"a selection column's expression",
          455,
          0,
@@ -1746,6 +1777,11 @@ TEST(LayoutGrid, WhichPartPropertiesApplyFollowsTheDataAndTheFormats)
     auto nothing = [](VLayoutGrid&) {};
     const Case cases[] = {
         {"a text column's alphanumeric format", 1, 1, 170, 1, nothing},
+        {"a column without a choice list: no insertion", 1, 1, 587, 0, nothing},
+        {"a column without a required list: no save mode", 1, 1, 585, 0, nothing},
+        {"an array column's expression disabled", 1, 1, 455, -1, nothing},
+        {"an array column's row style expression disabled", 1, 1, 457, -1, nothing},
+        {"an array column's row style array", 1, 1, 445, 1, nothing},
         {"column 1 of a hierarchy: its format disabled", 1, 1, 170, -1, hierarchical},
         {"column 2 of a hierarchy: its format", 1, 2, 170, 1, hierarchical},
         {"column 1 of a hierarchy stays shown", 1, 1, 184, -1, hierarchical},
