@@ -291,6 +291,10 @@ public:
     // The array that gives each row its height, as the value bag names it
     // (one count for the caller); null when the list box names none.
     VGridData* CreateRowsHeightsData() const;
+    // That array's name (empty for none), and a new array of that name
+    // (none for an empty name) as the rows heights array.
+    ovak::VString GetRowsHeightsArrayName() const;
+    void SetRowsHeightsArray(const ovak::VString& inName);
 
     // ---- Column editing: the columns, headers and footers selected inside
     // the list box (each sub-object's selected flag mirrors its array).
@@ -362,7 +366,7 @@ public:
     // row control array, 613 the selection highlight hidden, 620 automatic
     // row heights, 621 and 622 their least and greatest height (the other
     // following so that the least never passes the greatest), 623 and 624
-    // their units.
+    // their units, 601 the rows heights array.
     // 1 offered, -1 offered but not in the list box's present state, 0 not
     // offered; the ids of the framed object answer as it does. While the
     // columns are edited, the parts selected answer instead (0 with none).

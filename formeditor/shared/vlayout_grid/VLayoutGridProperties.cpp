@@ -98,6 +98,7 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 458:
         case 459:
         case 539:
+        case 601:
         case 613:
         case 620:
         case 621:
@@ -413,6 +414,8 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
             return fDataKind == kGrid_Collection ? 1 : -1;
         case 620:
             return array && !fView->IsHierarchical() ? 1 : -1;
+        case 601:
+            return array && !lgrp_AutomaticRowHeight(fModel.get()) ? 1 : -1;
         case 621:
         case 622:
         case 623:
@@ -489,6 +492,9 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             return true;
         case 613:
             ioCommand->SetLong(fHighlightMode ? 0 : 1, false);
+            return true;
+        case 601:
+            ioCommand->SetString(GetRowsHeightsArrayName(), false);
             return true;
         case 620:
             ioCommand->SetLong(lgrp_AutomaticRowHeight(fModel.get()) ? 1 : 0, false);
@@ -923,6 +929,10 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         }
         case 613:
             fHighlightMode = value == 0;
+            outRelayout = true;
+            break;
+        case 601:
+            SetRowsHeightsArray(ioCommand->GetString());
             outRelayout = true;
             break;
         case 620: {

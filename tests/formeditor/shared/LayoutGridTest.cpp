@@ -1481,6 +1481,26 @@ TEST(LayoutGrid, FontsColoursAndHeightsOfTheListBoxEachOneUndoStep)
          {},
          [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 446, true) + '/' + lgGet(inGrid, 459, true); },
          "aColours/"},
+        {"the rows heights array",
+         601,
+         0,
+         "aHeights",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 601, true); },
+         "aHeights"},
+        {"no rows heights array",
+         601,
+         0,
+         "",
+         {},
+         [](const VLayoutGrid& inGrid) {
+             VGridData* heights = inGrid.CreateRowsHeightsData();
+             if (heights != nullptr)
+                 heights->Release();
+             return lgGet(inGrid, 601, true) + '/' + std::to_string(heights == nullptr);
+         },
+         "/1",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetRowsHeightsArray(VString("aOld")); }},
         {"the row control array",
          539,
          0,
