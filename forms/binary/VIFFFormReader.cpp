@@ -1853,13 +1853,8 @@ ScrollAreaRecordMaker gScrollAreaMaker = nullptr;
 
 bool IsRunAsListBox(obj** inRecord)
 {
-    if ((*inRecord)->type != kObjType_Active || ObjRecord<lienobj>(inRecord)->controlKind != 6)
-        return false;
-    const VString& name = (*inRecord)->name;
-    const VString mark("sa#");
-    const VIndex length = name.GetLength();
-    return length < mark.GetLength() ||
-           !VString(name.GetCPointer() + (length - mark.GetLength()), mark.GetLength()).EqualToStringRaw(mark);
+    return (*inRecord)->type == kObjType_Active && ObjRecord<lienobj>(inRecord)->controlKind == 6 &&
+           !IsKeptScrollAreaName((*inRecord)->name);
 }
 
 // Replaces the scroll areas of a page's chain (group members included:
@@ -1926,6 +1921,14 @@ obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, i
 }   // namespace
 
 void SetScrollAreaRecordMaker(ScrollAreaRecordMaker inMaker) { gScrollAreaMaker = inMaker; }
+
+bool IsKeptScrollAreaName(const VString& inName)
+{
+    const VString mark("sa#");
+    const VIndex length = inName.GetLength();
+    return length >= mark.GetLength() &&
+           VString(inName.GetCPointer() + (length - mark.GetLength()), mark.GetLength()).EqualToStringRaw(mark);
+}
 
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
                                V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)

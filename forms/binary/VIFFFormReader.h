@@ -48,6 +48,9 @@ obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDial
 // record by it, in pages and groups.
 using ScrollAreaRecordMaker = obj** (*)(obj** inArea);
 void SetScrollAreaRecordMaker(ScrollAreaRecordMaker inMaker);
+// Whether a scroll area of that name stays a scroll area: its name ends
+// with "sa#".
+bool IsKeptScrollAreaName(const VString& inName);
 
 // One object of a stored form as the structure check sees it.
 struct VBinaryFormObject {

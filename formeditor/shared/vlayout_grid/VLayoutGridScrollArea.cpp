@@ -9,6 +9,7 @@
 
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFDescriptionBags.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/VGridColumn.h"
@@ -105,14 +106,8 @@ VLayoutGrid::VScrollAreaProperties::VScrollAreaProperties(const VarObject& inAre
 bool VLayoutGrid::IsConvertedScrollArea(const LayoutObject& inObject)
 {
     const auto* area = dynamic_cast<const VarObject*>(&inObject);
-    if (area == nullptr || area->fSubType != 6 || area->IsSubObject())
-        return false;
-    const VString& name = area->GetName();
-    const VString mark("sa#");
-    const ovak::VIndex length = name.GetLength();
-    if (length < mark.GetLength())
-        return true;
-    return !VString(name.GetCPointer() + (length - mark.GetLength()), mark.GetLength()).EqualToStringRaw(mark);
+    return area != nullptr && area->fSubType == 6 && !area->IsSubObject() &&
+           !ovak::IsKeptScrollAreaName(area->GetName());
 }
 
 VLayoutGrid::VLayoutGrid(VarObject& inArea) : VLayoutGrid()
