@@ -26,6 +26,7 @@
 #include "listbox/VGridView.h"
 #include "platform/graphics/VWindowAlignment.h"
 #include "platform/mac/IFFChunks.h"
+#include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 
 using ovak::VString;
@@ -307,6 +308,57 @@ TEST(LayoutGridScrollArea, RunningFormsShowTheirScrollAreasAsListBoxes)
     ovak::SetScrollAreaRecordMaker(nullptr);
     EXPECT_EQ(converted, "Items:22 method 7 array unnamed, Items_Column1:2, keptsa#:9, :18, Left:22 method 7 array "
                          "unnamed, Right:22 method 7 array unnamed, ");
+}
+
+// A scroll area as an independent writer stores it, in either byte
+// order: both read to the same list box in the editor and at run time.
+TEST(LayoutGridScrollArea, AScrollAreaOfEitherByteOrderReadsToTheSameListBox)
+{
+    auto stored = [](bool inBig) {
+        binaryformtest::VarSpec spec;
+        spec.name = "Items";
+        spec.variable = "aNames";
+        spec.subtype = 6;
+        spec.method = 7;
+        spec.format = "###0";
+        gridtest::Writer layout = binaryformtest::LayoutOfOnePage(inBig);
+        layout.Chunk("VAR ", binaryformtest::VarChunk(inBig, spec));
+        return binaryformtest::StoredLayout(layout);
+    };
+    auto editor = [](const Bytes& inForm) {
+        VIFFLayoutContent doc;
+        EXPECT_EQ(doc.ReadLayout(inForm.data(), inForm.size()), kIFFOkay);
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.GetFirstObject(1));
+        if (grid == nullptr)
+            return std::string("no list box");
+        VValueBag bag;
+        VString element;
+        EXPECT_TRUE(grid->SaveToBag(bag, element));
+        std::string xml;
+        bag.DumpXML(xml, element, false);
+        return saSubObjects(*grid) + " method " + std::to_string(grid->fNumProc) + ' ' +
+               saArrayOf(*grid->GetGridView()->GetColumn(1)) + '\n' + xml;
+    };
+    auto running = [](const Bytes& inForm) {
+        binaryformtest::FormHolder holder{binaryformtest::Read(inForm)};
+        if (holder.form == nullptr || binaryformtest::Chain(holder.form, 1).empty())
+            return std::string("no record");
+        obj** record = binaryformtest::Chain(holder.form, 1).front();
+        if ((*record)->type != kObjType_Listbox || ObjRecord<listboxobj>(record)->gridBag == nullptr)
+            return std::string("type ") + std::to_string((*record)->type);
+        std::string xml;
+        ObjRecord<listboxobj>(record)->gridBag->DumpXML(xml, VString("listbox"), false);
+        return xml;
+    };
+    const Bytes big = stored(true), little = stored(false);
+    const std::string read = editor(big);
+    EXPECT_EQ(read.substr(0, read.find('\n')), "1@1 Items_Column1 2@1 Header1 3@1 Footer1  method 7 aNames");
+    EXPECT_EQ(editor(little), read);
+    InstallBinaryFormDocument();
+    const std::string bigRun = running(big), littleRun = running(little);
+    ovak::SetScrollAreaRecordMaker(nullptr);
+    EXPECT_NE(bigRun.find("<variable name=\"aNames\"/>"), std::string::npos) << bigRun;
+    EXPECT_EQ(littleRun, bigRun);
 }
 
 TEST(LayoutGridScrollArea, LinkedListBoxesShareOneScrollBar)
