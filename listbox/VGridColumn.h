@@ -102,6 +102,8 @@ public:
     uint8_t GetFormatKind() const { return fFormatKind; }
     void SetFormatKind(uint8_t inKind);
     void SetContextualMenu(bool inOn) { fContextualMenu = inOn; }
+    // The option as set, which takes effect with a multi-style format.
+    bool GetContextualMenuOption() const { return fContextualMenu; }
     // Only for a multi-style column.
     bool HasContextualMenu() const;
     void SetEntryFilter(const ovak::VString& inFilter);

@@ -150,7 +150,7 @@ void V8ZDatabaseToProjectConverter::ConvertFormListbox(VJSONObject* ioObject, VL
     const VString name = GetFormObjectName(inGrid);
     SetText(json, "type", VString("listbox"));
     _ConvertCommonAttributes(inGrid, json);
-    if (inGrid->fFromScrollArea)
+    if (inGrid->GetScrollAreaCompatibilityMode())
         PushFormMessage(K::error, fCurrentForm, name,
                         VString("Listbox property 'Scrollable area compatibility mode' not supported."));
     if (inGrid->GetLinkGroup() != -1)

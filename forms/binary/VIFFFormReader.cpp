@@ -1849,6 +1849,39 @@ namespace {
 
 // Reads a stored form with the reader's settings; its header record, or
 // null with the code in outError.
+ScrollAreaRecordMaker gScrollAreaMaker = nullptr;
+
+bool IsRunAsListBox(obj** inRecord)
+{
+    return (*inRecord)->type == kObjType_Active && ObjRecord<lienobj>(inRecord)->controlKind == 6 &&
+           !IsKeptScrollAreaName((*inRecord)->name);
+}
+
+// Replaces the scroll areas of a page's chain (group members included:
+// they follow their group's record) by the list box records made of them.
+void ConvertScrollAreas(VObjPage& ioPage)
+{
+    obj** previous = nullptr;
+    for (obj** r = ioPage.first; r != nullptr;) {
+        obj** next = (*r)->next;
+        if (IsRunAsListBox(r)) {
+            if (obj** made = gScrollAreaMaker(r); made != nullptr) {
+                (*made)->next = next;
+                if (previous != nullptr)
+                    (*previous)->next = made;
+                else
+                    ioPage.first = made;
+                (*r)->next = nullptr;
+                DisposeObjHandle(r);
+                r = made;
+            }
+        }
+        previous = r;
+        r = next;
+    }
+    ioPage.last = previous;
+}
+
 obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, int32_t& outError)
 {
     outError = kIFFNotIFF;
@@ -1875,6 +1908,9 @@ obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, i
     // and 1, empty.
     if (outError == kIFFOkay && ioReader.form == nullptr)
         outError = MakeFormRecord(ioReader, 1);
+    if (outError == kIFFOkay && gScrollAreaMaker != nullptr)
+        for (VObjPage& page : ObjRecord<debut>(ioReader.form)->pages)
+            ConvertScrollAreas(page);
     if (outError == kIFFOkay)
         return std::exchange(ioReader.form, nullptr);
     if (ioReader.form != nullptr)
@@ -1883,6 +1919,16 @@ obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, i
 }
 
 }   // namespace
+
+void SetScrollAreaRecordMaker(ScrollAreaRecordMaker inMaker) { gScrollAreaMaker = inMaker; }
+
+bool IsKeptScrollAreaName(const VString& inName)
+{
+    const VString mark("sa#");
+    const VIndex length = inName.GetLength();
+    return length >= mark.GetLength() &&
+           VString(inName.GetCPointer() + (length - mark.GetLength()), mark.GetLength()).EqualToStringRaw(mark);
+}
 
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
                                V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)

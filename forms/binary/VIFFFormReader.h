@@ -40,6 +40,18 @@ constexpr int32_t kBinaryFormMaxPage = 1000;
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError = nullptr,
                                V8ZDatabase* inDatabase = nullptr, VDB8ZTableProxy* inTable = nullptr);
 
+// The scroll areas of older forms (active records of control kind 6 whose
+// name does not end with "sa#") run as list boxes: the form editor, which
+// builds the list box of a scroll area, installs the maker of their record
+// (null: none, scroll areas stay as read). The maker answers a new record
+// for the area's, or null to keep it; the reader replaces the area's
+// record by it, in pages and groups.
+using ScrollAreaRecordMaker = obj** (*)(obj** inArea);
+void SetScrollAreaRecordMaker(ScrollAreaRecordMaker inMaker);
+// Whether a scroll area of that name stays a scroll area: its name ends
+// with "sa#".
+bool IsKeptScrollAreaName(const VString& inName);
+
 // One object of a stored form as the structure check sees it.
 struct VBinaryFormObject {
     int16_t page = 0;

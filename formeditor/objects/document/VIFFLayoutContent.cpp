@@ -765,7 +765,7 @@ bool VIFFLayoutContent::HasForeignChunks() const
     return false;
 }
 
-int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
+int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize, bool inConvertScrollAreas)
 {
     if (inData != nullptr && inSize > 0 &&
         (inSize < 4 || (std::memcmp(inData, "FORM", 4) != 0 && std::memcmp(inData, "MROF", 4) != 0)))
@@ -808,6 +808,10 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
     if (read.fHeader.formatVersion <= 4)
         read.fHeader.events &= ~(uint64_t(1) << kLcnt_OldFormatEvent);
     swap(read);
+    std::vector<LayoutObject*> converted;
+    if (inConvertScrollAreas)
+        for (LayoutObject*& head : fPages)
+            (void)ConvertScrollAreas(head, converted);
     // Field objects take the table and the settings that the structure of
     // the document's database gives them.
     for (LayoutObject* first : fPages)
@@ -834,7 +838,71 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize)
     // the automatic font are measured again, and the objects follow them.
     if ((reading.frame.stringFlags & ovak::binaryform::kStrings_WindowTitle) != 0)
         FollowSheetFontHeights();
+    PostInitializeListBoxes(converted);
     return kIFFOkay;
+}
+
+bool VIFFLayoutContent::ConvertScrollAreas(LayoutObject*& ioHead, std::vector<LayoutObject*>& ioMade)
+{
+    bool replaced = false;
+    for (LayoutObject* o = ioHead; o != nullptr;) {
+        LayoutObject* next = o->GetNextObject();
+        if (o->IsGroup()) {
+            LayoutObject* members = o->TakeChildren();
+            const bool inGroup = ConvertScrollAreas(members, ioMade);
+            o->SetFirst(members);
+            // Scroll areas of one group scrolled together: their list boxes
+            // are linked.
+            if (inGroup) {
+                ++fLinkSerial;
+                for (LayoutObject* m = o->GetFirst(); m != nullptr; m = m->GetNextObject())
+                    m->SetLinkGroup(fLinkSerial);
+            }
+        } else if (VLayoutGrid::IsConvertedScrollArea(*o)) {
+            auto* area = static_cast<VarObject*>(o);
+            // The area's method becomes the list box's; its column has none.
+            const int32_t method = std::exchange(area->fNumProc, 0);
+            auto* grid = new VLayoutGrid(*area);
+            grid->fNumProc = method;
+            grid->SetDatabase(fDatabase);
+            LayoutObject* previous = o->GetPreviousObject();
+            grid->SetPreviousObject(previous);
+            grid->SetNextObject(next);
+            if (previous != nullptr)
+                previous->SetNextObject(grid);
+            else
+                ioHead = grid;
+            if (next != nullptr)
+                next->SetPreviousObject(grid);
+            o->SetPreviousObject(nullptr);
+            o->SetNextObject(nullptr);
+            delete o;
+            ioMade.push_back(grid);
+            replaced = true;
+        }
+        o = next;
+    }
+    return replaced;
+}
+
+void VIFFLayoutContent::PostInitializeListBoxes(const std::vector<LayoutObject*>& inMade)
+{
+    const VLayoutGrid::NameAcceptor accept = [this](ovak::VString& ioName, LayoutObject* ioObject) {
+        AcceptObjectName(ioName, ioObject);
+    };
+    auto post = [&](VLayoutGrid* ioGrid) {
+        ioGrid->PostInitialize(VLayoutGrid::kPostInit_Naming, accept);
+        NameNewSubObjects(ioGrid);
+    };
+    for (LayoutObject* made : inMade)
+        post(static_cast<VLayoutGrid*>(made));
+    // Older list boxes name their footers.
+    for (LayoutObject* first : fPages)
+        for (LayoutObjectIterator it(first, false, true, false); it.GetCurrent() != nullptr; it.Advance())
+            if (auto* grid = dynamic_cast<VLayoutGrid*>(it.GetCurrent());
+                grid != nullptr && !grid->HasPendingScrollArea() &&
+                std::find(inMade.begin(), inMade.end(), grid) == inMade.end())
+                grid->PostInitialize(VLayoutGrid::kPostInit_Naming, accept);
 }
 
 void VIFFLayoutContent::FollowSheetFontHeights()

@@ -115,8 +115,11 @@ public:
 
     // Reads a stored form ("FORM" or "MROF" first, or the packed object
     // lists of older forms) into the document; a chunk-layer result code.
-    // On failure the document is left as it was.
-    [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize);
+    // On failure the document is left as it was. With inConvertScrollAreas
+    // the scroll areas of a chunk form become list boxes (see
+    // VLayoutGrid::IsConvertedScrollArea); undo reads its own states
+    // without.
+    [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize, bool inConvertScrollAreas = true);
     // The stored form of the document in the current format; a chunk-layer
     // result code, outBytes empty on failure. inUnicodeTokens gives string
     // flags 15 (every text in UTF-8), else 8 (object names and the strings
@@ -211,7 +214,10 @@ public:
     // first), so that it comes next in the entry order; false when either
     // is not on the page. The caller records the undo step.
     bool MoveObject(LayoutObject* inObject, LayoutObject* inAfter);
-    // Gives the selected top-level objects a new link group, or none.
+    // Gives the selected top-level objects a new link group, or none. Of
+    // the list boxes of a link group on the current page only the one
+    // furthest right draws its vertical scroll bar; an unlinked list box
+    // draws its own again.
     void Link();
     void UnLink();
     void UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber);
@@ -474,6 +480,15 @@ private:
     SideState TakeSideState() const;
     // Reads the packed object lists of a form older than the chunk format.
     [[nodiscard]] int32_t ReadPackedLayout(const uint8_t* inData, size_t inSize);
+    // After a read: the scroll areas of a chain (into groups) that become
+    // list boxes are replaced by them, each taking the area's method; the
+    // members of a group where one was replaced share a new link group.
+    // The list boxes made are added to ioMade; true when an object of the
+    // chain itself was replaced.
+    bool ConvertScrollAreas(LayoutObject*& ioHead, std::vector<LayoutObject*>& ioMade);
+    // Then every list box read is post-initialised with naming: a list box
+    // made from a scroll area lays out its column, named after the area.
+    void PostInitializeListBoxes(const std::vector<LayoutObject*>& inMade);
     void RestoreSideState(const SideState& inState);
     // Marks the change: dirty, compiler-dirty when asked, redraw raised.
     void Touch(bool inCompiler);
@@ -521,7 +536,8 @@ void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObje
                           ovak::V8ZDatabase* inDatabase = nullptr);
 
 // Makes the database's form seam read forms into documents and save them
-// (the conversion of forms of old versions at opening); idempotent.
+// (the conversion of forms of old versions at opening), and the run-time
+// reader run scroll areas as list boxes; idempotent.
 void InstallBinaryFormDocument();
 
 // Frees a chain of objects (with their children).

@@ -57,7 +57,8 @@ public:
         VIFFUndoStateCmd* back = Take(fDocument);
         if (back == nullptr)
             return nullptr;
-        if (fDocument.ReadLayout(fBytes.data(), fBytes.size()) != kIFFOkay) {
+        // The document as it was: scroll areas made in the editor stay.
+        if (fDocument.ReadLayout(fBytes.data(), fBytes.size(), false) != kIFFOkay) {
             delete back;
             return nullptr;
         }
@@ -1052,16 +1053,34 @@ void VIFFLayoutContent::Link()
 
 void VIFFLayoutContent::UnLink()
 {
-    for (LayoutObject* o : GetSelection())
+    for (LayoutObject* o : GetSelection()) {
         o->SetLinkGroup(-1);
+        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+            grid->SetDrawScrollBarWhenLinked(true);
+    }
     Touch(false);
 }
 
 void VIFFLayoutContent::UpdateScrollBarsOnLinkGroup(int32_t inLinkNumber)
 {
-    // List boxes have no editor class here yet: their chunks are kept as
-    // read, so no scroll bar changes; the link group itself is kept.
-    (void)inLinkNumber;
+    if (inLinkNumber == -1)
+        return;
+    // Linked list boxes scroll together: only the one furthest right (the
+    // first of equals) draws its vertical scroll bar.
+    VLayoutGrid* furthest = nullptr;
+    int16_t right = -32000;
+    for (LayoutObject* o = PageHead(fCurrentPage); o != nullptr; o = o->GetNextObject()) {
+        auto* grid = dynamic_cast<VLayoutGrid*>(o);
+        if (grid == nullptr || grid->GetLinkGroup() != inLinkNumber)
+            continue;
+        grid->SetDrawScrollBarWhenLinked(false);
+        if (grid->GetBounds().right > right) {
+            right = grid->GetBounds().right;
+            furthest = grid;
+        }
+    }
+    if (furthest != nullptr)
+        furthest->SetDrawScrollBarWhenLinked(true);
 }
 
 // ---- Pages

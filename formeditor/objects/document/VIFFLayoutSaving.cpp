@@ -17,6 +17,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "methods/V8ZRepository_resource.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VTypes.h"
@@ -535,4 +536,7 @@ void InstallBinaryFormDocument()
 {
     ovak::VIFFLayoutDocument::SetConversionProcs(&save_ReadLayout, &save_Save);
     ovak::VIFFLayoutDocument::SetCompilerInfoProc(&save_SendCompilerInfo);
+    // Running forms show their scroll areas as the list boxes the editor
+    // makes of them.
+    ovak::SetScrollAreaRecordMaker(&VLayoutGrid::RunningScrollAreaRecord);
 }

@@ -668,6 +668,35 @@ VGridData* VLayoutGrid::CreateRowsHeightsData() const
     return VGridData::CreateDataFromBagElement(G::rows_heights_array, holder);
 }
 
+VString VLayoutGrid::GetRowsHeightsArrayName() const
+{
+    VString name;
+    if (VGridData* heights = CreateRowsHeightsData()) {
+        if (heights->GetDataKind() == kGridData_Array)
+            static_cast<VGridDataArray*>(heights)->GetFullName(name, 0);
+        heights->Release();
+    }
+    return name;
+}
+
+void VLayoutGrid::SetRowsHeightsArray(const VString& inName)
+{
+    fRowsHeightsArray = nullptr;
+    if (inName.IsEmpty())
+        return;
+    VGridData* array = VGridData::CreateGridDataArray(inName, 10);
+    if (array == nullptr)
+        return;
+    VValueBag holder;
+    if (VGridData::SaveDataToBagElement(array, G::rows_heights_array, holder) == ovak::VE_OK) {
+        if (const VValueBag* element = holder.GetUniqueElement(G::rows_heights_array))
+            fRowsHeightsArray = ovak::AdoptRef(element->Clone());
+    } else {
+        ovak::VErrorContext::Current().Clear();
+    }
+    array->Release();
+}
+
 // ---- Stored form
 
 int32_t VLayoutGrid::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
@@ -705,6 +734,8 @@ int32_t VLayoutGrid::ReadObjectHolding(_GroupContext* ioContext, int32_t& outHel
         return err;
     if (bag)
         LoadFromBag(*bag);
+    // Older forms stored no footer names: the document names them.
+    fFooterNamesPending = true;
     return kIFFOkay;
 }
 

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/model/V8ZColor.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/IGridViewController.h"
 
@@ -79,6 +81,9 @@ public:
                      bool& outRelayout) override;
     int GetSubObjectKind() const override { return 1; }
     VGridColumn* GetGridColumn() const;
+    // The values an entry in the column offers, lines joined by carriage
+    // returns (an empty text: none).
+    void SetDefaultValues(const ovak::VString& inValues);
 
 protected:
     void NameElement(const ovak::VString& inName) override;
@@ -118,7 +123,64 @@ protected:
 class VLayoutGrid : public VLayoutFrame, public IGridViewController {
 public:
     VLayoutGrid();
+    // A list box standing for a scroll area of an older form (a variable
+    // object of subtype 6): its frame, events, font, colours and page
+    // action, one row of single selection without grid lines, no variable
+    // and no method of its own (the caller gives it the area's method).
+    // Its one column, showing the area's array, is made when it is
+    // post-initialised.
+    explicit VLayoutGrid(VarObject& inArea);
     ~VLayoutGrid() override;
+
+    // What a scroll area gives its column, taken when the list box is made
+    // from it and applied at post-initialisation.
+    struct VScrollAreaProperties {
+        explicit VScrollAreaProperties(const VarObject& inArea);
+        uint64_t fScriptFlags = 0;
+        int32_t fNumProc = 0;
+        int16_t fStyleSheet = -1;   // -1: none
+        ovak::VString fFontName;
+        int16_t fJust = 0, fSize = 12, fFace = 0;   // face bits 1 bold, 2 italic, 4 underline
+        ovak::V8ZColor fForeColor, fBackColor;
+        ovak::VString fVariableName, fObjectName, fDisplayFormat;
+        int16_t fTimeFormat = 0, fDateFormat = 0;
+        ovak::VString fDefaultValues;   // lines joined by carriage returns
+    };
+    // Whether a variable object is a scroll area that becomes a list box:
+    // subtype 6, its name not ending with "sa#".
+    static bool IsConvertedScrollArea(const LayoutObject& inObject);
+    // Gives a sub-object a name (ioName, made acceptable to the document:
+    // the name given comes back in it).
+    using NameAcceptor = std::function<void(ovak::VString& ioName, LayoutObject* ioObject)>;
+    // Bit 0x10: sub-objects made now are named (the document after reading
+    // a form); without it nothing is named (the conversion for running).
+    static constexpr uint32_t kPostInit_Naming = 0x10;
+    // Applies the settings of the scroll area the list box stands for:
+    // column 1 shows its array with its events, method, font, alignment,
+    // colours, formats and default values, is not enterable, and (with
+    // naming) its column sub-object is named after the area
+    // ("Items_Column1", made acceptable through inAccept). With naming,
+    // footers without a name that an older list box asked names for are
+    // named too ("Footer1" made acceptable).
+    void PostInitialize(uint32_t inFlags, const NameAcceptor& inAccept = {});
+    bool HasPendingScrollArea() const { return fScrollArea != nullptr; }
+    // The default values of the scroll area: its pending settings take
+    // them, else column 1 does.
+    void SetDefaultValues(const ovak::VString& inValues);
+    // Made from a scroll area and keeping its selection behaviour (select
+    // with element 0, the one column extended, column dragging).
+    bool GetScrollAreaCompatibilityMode() const
+    {
+        return fFromScrollArea && fSelectWithElem0 && fExtendsSingleColumn && fDragColumn;
+    }
+    // In a group of linked list boxes, only one draws its vertical scroll
+    // bar: the view's vertical bar is shown (mode 1) or hidden (mode 0).
+    void SetDrawScrollBarWhenLinked(bool inDraw);
+    // The run-time record of a scroll area's run-time record (an active
+    // record of control kind 6): the record of the list box made from the
+    // area, with the area's method, no sub-object named; null when memory
+    // ran out. The run-time reader's maker of scroll area records.
+    static obj** RunningScrollAreaRecord(obj** inArea);
 
     int GetObjectKind() const override { return 37; }
     // The run-time type of list boxes.
@@ -229,6 +291,10 @@ public:
     // The array that gives each row its height, as the value bag names it
     // (one count for the caller); null when the list box names none.
     VGridData* CreateRowsHeightsData() const;
+    // That array's name (empty for none), and a new array of that name
+    // (none for an empty name) as the rows heights array.
+    ovak::VString GetRowsHeightsArrayName() const;
+    void SetRowsHeightsArray(const ovak::VString& inName);
 
     // ---- Column editing: the columns, headers and footers selected inside
     // the list box (each sub-object's selected flag mirrors its array).
@@ -294,7 +360,13 @@ public:
     // and footer heights, 577 to 579 their units, 537 and 538 the scroll
     // bars (choices 1 automatic, 2 shown, 3 hidden), 600 proportional
     // column resizing, 615 the page selector (choice 2 on), 247 focusable,
-    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays).
+    // 546 to 555 the arrays of a hierarchy's levels (column 1's arrays);
+    // 445 to 447 the row style, font colour and background colour arrays,
+    // 457 to 459 their expressions and 625 the meta information's, 539 the
+    // row control array, 613 the selection highlight hidden, 620 automatic
+    // row heights, 621 and 622 their least and greatest height (the other
+    // following so that the least never passes the greatest), 623 and 624
+    // their units, 601 the rows heights array.
     // 1 offered, -1 offered but not in the list box's present state, 0 not
     // offered; the ids of the framed object answer as it does. While the
     // columns are edited, the parts selected answer instead (0 with none).
@@ -403,4 +475,13 @@ private:
     std::unique_ptr<VGridView> fView;
     // The rows heights array element, kept as read when it names an array.
     ovak::VRefPtr<ovak::VValueBag> fRowsHeightsArray;
+    // The settings of the scroll area the list box stands for, until they
+    // are applied.
+    std::unique_ptr<VScrollAreaProperties> fScrollArea;
+    // An older list box whose footers are named at post-initialisation.
+    bool fFooterNamesPending = false;
+    bool fNamingSuppressed = false;
+
+    void _ApplyScrollAreaProperties(const NameAcceptor& inAccept);
+    void _AddFooterNames(const NameAcceptor& inAccept);
 };

@@ -7,8 +7,10 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridDataExpression.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridFormat.h"
@@ -215,6 +217,54 @@ uint8_t lgsp_CalculationOfChoice(int32_t inChoice)
     return inChoice >= 2 && inChoice <= 9 ? kTypes[inChoice - 2] : 0;
 }
 
+// The form events: property 355 + n is event n.
+bool lgsp_IsEvent(ObjectProperty inID) { return inID >= 355 && inID <= 415; }
+
+// A column's array data style 0 to 2 (the row style, font colour and
+// background colour of its cells: 445 to 447), and its expression data
+// styles (457 to 459).
+int32_t lgsp_StyleOf(ObjectProperty inID) { return inID >= 457 ? inID - 457 : inID - 445; }
+
+VString lgsp_Expression(const VGridData* inData)
+{
+    VString text;
+    if (inData != nullptr)
+        inData->GetExpression(text);
+    return text;
+}
+
+VString lgsp_ArrayName(const VGridData* inData)
+{
+    VString name;
+    if (inData != nullptr && inData->GetDataKind() == kGridData_Array)
+        static_cast<const VGridDataArray*>(inData)->GetFullName(name, 0);
+    return name;
+}
+
+// Sets a data object made by inMake from the command's text (none for an
+// empty text) through inSet.
+template <class Make, class Set>
+void lgsp_SetData(const VString& inText, Make inMake, Set inSet)
+{
+    VGridData* data = inText.IsEmpty() ? nullptr : inMake(inText);
+    inSet(data);
+    if (data != nullptr)
+        data->Release();
+}
+
+// Whether the column's cells offer a choice list, or enter only the values
+// of a required list.
+bool lgsp_HasChoiceList(const VGridColumn& inColumn)
+{
+    const VGridCellDisplayer* cells = inColumn.GetMainCellDisplayer();
+    return cells != nullptr && (cells->GetChoiceListID() > 0 || cells->GetChoiceListRef() != 0);
+}
+bool lgsp_HasRequiredList(const VGridColumn& inColumn)
+{
+    const VGridCellDisplayer* cells = inColumn.GetMainCellDisplayer();
+    return cells != nullptr && (cells->GetRequiredListID() > 0 || cells->GetRequiredListRef() != 0);
+}
+
 }   // namespace
 
 // ---- Columns
@@ -284,8 +334,26 @@ int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
         case 442:
         case 443:
             return GetGrid()->GetGridView()->IsTransparentBack() ? -1 : 1;
+        case 445:
+        case 446:
+        case 447:
         case 512:
             return kind == kGrid_Array ? 1 : -1;
+        case 455:
+            return kind == kGrid_Array ? -1 : 1;
+        case 457:
+        case 458:
+        case 459:
+            return kind == kGrid_Array ? -1 : 1;
+        case 523:
+            if (column->GetDataSource() == nullptr)
+                return 1;
+            return text && format.IsMultiStyle() ? 1 : -1;
+        case 585:
+            return type != 13 && lgsp_HasRequiredList(*column) ? 1 : 0;
+        case 587:
+        case 588:
+            return type != 13 && lgsp_HasChoiceList(*column) ? 1 : 0;
         case 514:
             if (boolean)
                 return format.GetBooleanFormat() == VGridFormat::kBoolean_CheckBox ? 1 : collection ? 0 : -1;
@@ -340,11 +408,41 @@ bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         column->GetFont(font, 0);
         return VLayoutGrid::GetFontProperty(inID, font, ioCommand, GetGrid()->GetDatabase());
     }
+    if (lgsp_IsEvent(inID)) {
+        ioCommand->SetLong(column->GetScriptFlags().IsSet(size_t(inID - 355)) ? 1 : 0, false);
+        return true;
+    }
     const VGridData* data = column->GetDataSource();
     switch (inID) {
         case 182:
             ioCommand->SetLong(column->GetFormatKind(), false);
             return true;
+        case 445:
+        case 446:
+        case 447:
+            ioCommand->SetString(lgsp_ArrayName(column->GetDataStyle(lgsp_StyleOf(inID))), false);
+            return true;
+        case 455:
+            ioCommand->SetString(lgsp_Expression(data), false);
+            return true;
+        case 457:
+        case 458:
+        case 459:
+            ioCommand->SetString(lgsp_Expression(column->GetDataStyle(lgsp_StyleOf(inID))), false);
+            return true;
+        case 523:
+            ioCommand->SetLong(column->GetContextualMenuOption() ? 1 : 0, false);
+            return true;
+        case 585:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListSaveMode(), false);
+            return true;
+        case 587:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListAutoInsert() ? 1 : 0, false);
+            return true;
+        case 588:
+            ioCommand->SetLong(column->GetMainCellDisplayer()->GetChoiceListAllowsDeletion() ? 1 : 0, false);
+            return true;
+
         case 184:
             ioCommand->SetLong(column->IsLayoutVisible() ? 0 : 1, false);
             return true;
@@ -428,11 +526,64 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         outRelayout = true;
         return true;
     }
+    if (lgsp_IsEvent(inID)) {
+        ovak::VBitField<64> events = column->GetScriptFlags();
+        if (value != 0)
+            events.Set(size_t(inID - 355));
+        else
+            events.Clear(size_t(inID - 355));
+        column->SetScriptFlags(events);
+        return true;
+    }
     switch (inID) {
         case 182:
             column->SetFormatKind(uint8_t(value));
             outRefreshList = outRelayout = true;
             return true;
+        case 445:
+        case 446:
+        case 447:
+            // An array name, or none.
+            lgsp_SetData(
+                ioCommand->GetString(),
+                [](const VString& inName) { return VGridData::CreateGridDataArray(inName, 10); },
+                [&](VGridData* inData) { column->SetDataStyle(lgsp_StyleOf(inID), inData); });
+            return true;
+        case 455: {
+            // The data source made from the expression keeps the design kind
+            // of the one it replaces.
+            const VGridData* previous = column->GetDataSource();
+            const uint8_t design = previous != nullptr ? previous->GetDesignKind() : 1;
+            lgsp_SetData(
+                ioCommand->GetString(),
+                [design](const VString& inText) { return new VGridDataExpression(inText, design); },
+                [&](VGridData* inData) { column->SetDataSource(inData); });
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        case 457:
+        case 458:
+        case 459:
+            lgsp_SetData(
+                ioCommand->GetString(), [](const VString& inText) { return new VGridDataExpression(inText); },
+                [&](VGridData* inData) { column->SetDataStyle(lgsp_StyleOf(inID), inData); });
+            return true;
+        case 523:
+            column->SetContextualMenu(value != 0);
+            return true;
+        case 585:
+            // Choice 2 saves the reference of the value chosen, any other
+            // the value.
+            column->GetMainCellDisplayer()->SetChoiceListSaveMode(
+                value == kChoiceList_SaveReference ? kChoiceList_SaveReference : kChoiceList_SaveValue);
+            return true;
+        case 587:
+            column->GetMainCellDisplayer()->SetChoiceListAutoInsert(value == 1);
+            return true;
+        case 588:
+            column->GetMainCellDisplayer()->SetChoiceListAllowsDeletion(value == 1);
+            return true;
+
         case 184:
             column->SetLayoutVisible(value < 1);
             outRelayout = true;

@@ -3,6 +3,7 @@
 // hierarchy), their values as the property commands carry them, and their
 // changes, a value out of range being refused with the current value
 // given back. Properties of the framed object go to it.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,12 +13,15 @@
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridDataExpression.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
+#include "listbox/VGridRowsHeights.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VValues.h"
 #include "platform/gui/VSound.h"
 
 namespace {
@@ -87,10 +91,56 @@ bool lgrp_IsOwn(LayoutObject::ObjectProperty inID)
         case 617:
         case 618:
         case 619:
+        case 445:
+        case 446:
+        case 447:
+        case 457:
+        case 458:
+        case 459:
+        case 539:
+        case 601:
+        case 613:
+        case 620:
+        case 621:
+        case 622:
+        case 623:
+        case 624:
+        case 625:
             return true;
         default:
             return false;
     }
+}
+
+// The view's row data of the row style, font colour, background colour
+// and meta information slots: arrays 445 to 447, expressions 457 to 459
+// and 625.
+int32_t lgrp_RowStyleSlot(LayoutObject::ObjectProperty inID)
+{
+    return inID == 625 ? kGridStyle_MetaInfo : inID >= 457 ? inID - 457 : inID - 445;
+}
+
+VString lgrp_DataText(const VGridData* inData, bool inArrayOnly)
+{
+    VString text;
+    if (inData == nullptr || (inArrayOnly && inData->GetDataKind() != kGridData_Array))
+        return text;
+    if (inData->GetDataKind() == kGridData_Array)
+        static_cast<const VGridDataArray*>(inData)->GetFullName(text, 0);
+    else
+        inData->GetExpression(text);
+    return text;
+}
+
+// An array of that name, or an expression of that text, for a text not
+// empty (one count for the caller); null for an empty text.
+VGridData* lgrp_NewData(const VString& inText, bool inArray)
+{
+    if (inText.IsEmpty())
+        return nullptr;
+    if (inArray)
+        return VGridData::CreateGridDataArray(inText, 10);
+    return new VGridDataExpression(inText);
 }
 
 // The selection mode of a choice (1 none, 2 single, 3 multiple) and back.
@@ -351,7 +401,26 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
             return fView->IsHGridVisible() ? 1 : -1;
         case 545:
         case 615:
+        case 445:
+        case 446:
+        case 447:
+        case 539:
             return array ? 1 : -1;
+        case 457:
+        case 458:
+        case 459:
+            return array ? 0 : 1;
+        case 625:
+            return fDataKind == kGrid_Collection ? 1 : -1;
+        case 620:
+            return array && !fView->IsHierarchical() ? 1 : -1;
+        case 601:
+            return array && !lgrp_AutomaticRowHeight(fModel.get()) ? 1 : -1;
+        case 621:
+        case 622:
+        case 623:
+        case 624:
+            return array && lgrp_AutomaticRowHeight(fModel.get()) ? 1 : -1;
         case 546:
         case 547:
         case 548:
@@ -402,9 +471,45 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         return GetFontProperty(inID, view.GetGridFont(), ioCommand, fDatabase);
     if (inID == 442 || inID == 443)
         return GetColorProperty(inID, view.GetBackgroundColor(), ioCommand);
+    const VGridRowsHeights* heights = fModel->GetRowsHeights();
     switch (inID) {
         case 433:
             ioCommand->SetLong(view.GetRowsDynamicHeight(view.GetRowsDynamicHeightUnit()), false);
+            return true;
+        case 445:
+        case 446:
+        case 447:
+            ioCommand->SetString(lgrp_DataText(view.GetDataStyle(lgrp_RowStyleSlot(inID)), true), false);
+            return true;
+        case 457:
+        case 458:
+        case 459:
+        case 625:
+            ioCommand->SetString(lgrp_DataText(view.GetDataStyle(lgrp_RowStyleSlot(inID)), false), false);
+            return true;
+        case 539:
+            ioCommand->SetString(lgrp_DataText(view.GetExtraProperties(), true), false);
+            return true;
+        case 613:
+            ioCommand->SetLong(fHighlightMode ? 0 : 1, false);
+            return true;
+        case 601:
+            ioCommand->SetString(GetRowsHeightsArrayName(), false);
+            return true;
+        case 620:
+            ioCommand->SetLong(lgrp_AutomaticRowHeight(fModel.get()) ? 1 : 0, false);
+            return true;
+        case 621:
+            ioCommand->SetLong(heights->GetMinAutoRowHeight(heights->GetMinAutoRowHeightUnit()), false);
+            return true;
+        case 622:
+            ioCommand->SetLong(heights->GetMaxAutoRowHeight(heights->GetMaxAutoRowHeightUnit()), false);
+            return true;
+        case 623:
+            ioCommand->SetLong(heights->GetMinAutoRowHeightUnit(), false);
+            return true;
+        case 624:
+            ioCommand->SetLong(heights->GetMaxAutoRowHeightUnit(), false);
             return true;
         case 569: {
             const VGridDynamicHeight& height = const_cast<VGridView&>(view).GetHeadersDynamicHeightObject();
@@ -507,8 +612,7 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             ioCommand->SetLong(view.IsColFootersShown() ? 0 : 1, false);
             return true;
         case 581:
-            ioCommand->SetLong(fFromScrollArea && fSelectWithElem0 && fExtendsSingleColumn && fDragColumn ? 1 : 0,
-                               false);
+            ioCommand->SetLong(GetScrollAreaCompatibilityMode() ? 1 : 0, false);
             return true;
         case 582:
             ioCommand->SetLong(view.HasColHeaders() ? 1 : 0, false);
@@ -800,6 +904,75 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             break;
         case 598:
             fHideEmptyRows = value != 0;
+            break;
+        case 445:
+        case 446:
+        case 447:
+        case 457:
+        case 458:
+        case 459:
+        case 625: {
+            // A name (an array) or a text (an expression); empty: none.
+            VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
+            view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
+            if (data != nullptr)
+                data->Release();
+            outRelayout = true;
+            break;
+        }
+        case 539: {
+            VGridData* data = lgrp_NewData(ioCommand->GetString(), true);
+            view.SetExtraProperties(data);
+            if (data != nullptr)
+                data->Release();
+            break;
+        }
+        case 613:
+            fHighlightMode = value == 0;
+            outRelayout = true;
+            break;
+        case 601:
+            SetRowsHeightsArray(ioCommand->GetString());
+            outRelayout = true;
+            break;
+        case 620: {
+            // Only 0 and 1 are settings.
+            if (value != 0 && value != 1)
+                return refuse();
+            const ovak::VLong setting(value);
+            fModel->GetPropertiesList()->SetProperty(kGridProp_AutomaticRowHeight, &setting);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 621:
+        case 622: {
+            // The other limit in the same unit follows, so that the minimum
+            // never exceeds the maximum.
+            VGridRowsHeights& heights = *fModel->GetRowsHeights();
+            const int32_t height = std::max(value, 1);
+            const EGridHeightUnit minUnit = heights.GetMinAutoRowHeightUnit();
+            const EGridHeightUnit maxUnit = heights.GetMaxAutoRowHeightUnit();
+            if (inID == 621) {
+                heights.SetMinAutoRowHeight(height, minUnit);
+                if (maxUnit == minUnit && heights.GetMaxAutoRowHeight(maxUnit) < height)
+                    heights.SetMaxAutoRowHeight(height, maxUnit);
+            } else {
+                heights.SetMaxAutoRowHeight(height, maxUnit);
+                if (maxUnit == minUnit && heights.GetMinAutoRowHeight(minUnit) > height)
+                    heights.SetMinAutoRowHeight(height, minUnit);
+            }
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 623:
+        case 624:
+            if (value != kGridHeight_Pixels && value != kGridHeight_Lines)
+                return refuse();
+            if (inID == 623)
+                fModel->GetRowsHeights()->SetMinAutoRowHeightUnit(EGridHeightUnit(value));
+            else
+                fModel->GetRowsHeights()->SetMaxAutoRowHeightUnit(EGridHeightUnit(value));
+            outRefreshList = outRelayout = true;
             break;
         case 616:
             fCollectionExpr = ioCommand->GetString();

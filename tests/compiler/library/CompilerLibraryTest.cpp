@@ -940,7 +940,8 @@ void AddTextMethod(ovak::V8ZDatabase_application& ioDatabase, const char* inName
 // The forms of a binary database declare their objects as the compiler
 // asks for them: a project form and a table form read from their form
 // documents, each object with its variable's kind, its typing codes and
-// its method; a list box with its column. A method using those variables
+// its method; a list box with its column, a scroll area as the list box it
+// reads as. A method using those variables
 // then compiles with our own compiler library.
 TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
 {
@@ -996,7 +997,8 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
                                                       {true, 0, "[Customer]ID", 1, 1, 0, 9001, "id", 0},
                                                       {true, 2, "aLines", 0, 0, 7, 0, "lines", 4},
                                                       {true, 1, "aCol", 0, 0, 0, 0, "lines", 4},
-                                                      {true, 2, "vShared", 0, 0, 0, 0, "shared", 20},
+                                                      // A scroll area: its list box's column.
+                                                      {true, 2, "vShared", 0, 0, 0, 0, "shared", 4},
                                                   }));
 
     // Our own compiler takes the method that uses the forms' variables.

@@ -855,7 +855,7 @@ std::vector<uint8_t> KindsForm()
         int32_t fSubType;
     } variables[] = {{"vInput", 0},     {"bDefault", 28},  {"b3D", 18},          {"bInvisible", 7},
                      {"bHighlight", 8}, {"bPicture", 27},  {"bGrid", 22},        {"c3D", 19},
-                     {"r3D", 20},       {"rPicture", 9},   {"vScrollable", 6},   {"vList", 23},
+                     {"r3D", 20},       {"rPicture", 9},   {"vScrollsa#", 6},    {"vList", 23},
                      {"vCombo", 25},    {"vDropdown", 21}, {"vHierPopup", 24},   {"vPicturePopup", 17},
                      {"vTab", 16},      {"vDial", 14},     {"vThermometer", 12}, {"vRuler", 13},
                      {"vGraph", 10},    {"vSplitter", 29}, {"vMenuForm", 30},    {"vScrollBar", 32},
@@ -1267,7 +1267,7 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
          "Highlight buttons are unsupported and converted as invisible buttons. You may consider using 3D buttons "
          "instead."},
         {"rPicture", "error", "Picture Radio buttons are unsupported. Please convert them to 3D buttons."},
-        {"vScrollable", "error", "Unsupported form object type."},
+        {"vScrollsa#", "error", "Unsupported form object type."},
         {"vDial", "error", "Dial objects are unsupported. Please convert them to progress indicators."},
         {"vGraph", "error", "Unsupported form object type."},
         {"vMenuForm", "error", "Unsupported form object type."},
@@ -1287,7 +1287,7 @@ TEST_F(BinaryForms, EveryKindOfObjectConvertsOrSaysWhy)
     EXPECT_EQ(json, Golden("kinds-form.json", json));
     EXPECT_FALSE(fs::exists(target / "Sources/Forms/Broken/form.8ZForm"));
     EXPECT_EQ(messages.find("Broken"), std::string::npos) << messages;
-    for (const char* absent : {"rPicture", "vScrollable", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
+    for (const char* absent : {"rPicture", "vScrollsa#", "vDial", "vGraph", "vMenuForm", "vScrollBar", "vSilent"})
         EXPECT_EQ(json.find(std::string("\"") + absent + "\""), std::string::npos) << absent;
 }
 
@@ -1381,6 +1381,9 @@ std::vector<uint8_t> AreasForm(bool inWithUnconvertible)
         "columns":[{"name":"cLinked","dataSource":"aLinked"}]})");
     linked->SetLinkGroup(1);
     linked->fFromScrollArea = true;
+    linked->fSelectWithElem0 = true;
+    linked->fExtendsSingleColumn = true;
+    linked->fDragColumn = true;
     if (inWithUnconvertible)
         document.AppendObject(1, linked);
     else
@@ -1732,6 +1735,78 @@ TEST_F(BinaryAreas, AreasConvertWithTheirSettingsAndListBoxesTheProjectCannotHol
     for (const auto& c : cases)
         EXPECT_EQ(Member(object(c.fObject), c.fKey), c.fJSON) << c.fObject << "." << c.fKey;
     EXPECT_EQ(json, Golden("areas-form.json", json));
+}
+
+// An older form's scroll areas convert as the list boxes they read as: one
+// column showing the area's array, with its font, colours and format, and
+// the error saying the project keeps no scroll area behaviour; an area
+// whose name ends with "sa#" stays a scroll area, which no project holds.
+TEST_F(BinaryAreas, ScrollAreasOfOlderFormsConvertAsListBoxes)
+{
+    V8ZDatabase_application* db = OpenWithAreas();
+    ASSERT_NE(db, nullptr);
+    VIFFLayoutContent document;
+    for (const char* name : {"Items", "keptsa#"}) {
+        auto* area = FormObject<VarObject>(name, 10, name[0] == 'I' ? 10 : 200, 160, name[0] == 'I' ? 110 : 300);
+        area->fSubType = 6;
+        area->fVariable = VString(name[0] == 'I' ? "aNames" : "aKept");
+        VRefPtr<VValueBag> font(new VValueBag, false);
+        EXPECT_TRUE(font->SetString(VValueBag::StKey("font_name"), VString("Helvetica")));
+        EXPECT_TRUE(font->SetLong(VValueBag::StKey("font_size"), 10));
+        EXPECT_TRUE(font->SetLong(VValueBag::StKey("font_face"), 1));
+        EXPECT_TRUE(font->SetLong(VValueBag::StKey("font_stylesheet"), -1));
+        area->fDescriptions.font = font;
+        VRefPtr<VValueBag> drawing(new VValueBag, false);
+        VRefPtr<VValueBag> fill(new VValueBag, false);
+        VString kind;
+        EXPECT_EQ(V8ZColor(255, 255, 0, 255).SaveToBag(*fill, kind), VE_OK);
+        EXPECT_TRUE(drawing->AddElement(VValueBag::StKey("fill_color"), fill.Get()));
+        area->fDescriptions.drawing = drawing;
+        VStringToDisplayFormat(VString("###0"), area->fFormat);
+        document.AppendObject(1, area);
+    }
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(document.PackFormat(bytes), kIFFOkay);
+    ASSERT_EQ(db->GetFirstResourceStore()->AddResData(bytes.data(), int32_t(bytes.size()), kFormResourceTypeFO8Z, 703,
+                                                      nullptr, nullptr, true),
+              0);
+    auto* projectForms = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(projectForms, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Scrolls"));
+    ASSERT_TRUE(projectForms->AddFormWithLegacyInfo(703, record, nullptr));
+
+    const fs::path target = fRoot / "Scrolls";
+    VRefPtr<VJSONObject> result = Convert(db, target, Options("{\"filter\":{\"forms\":true}}").Get());
+    const std::string messages = Stringify(result.Get());
+    for (const auto& [object, text] : std::vector<std::pair<const char*, const char*>>{
+             {"Items", "Listbox property 'Scrollable area compatibility mode' not supported."},
+             {"keptsa#", "Unsupported form object type."}}) {
+        const std::string line = std::string("{\"form\":\"Scrolls\",\"object\":\"") + object + "\",\"message\":\"" +
+                                 text + "\",\"severity\":\"error\"}";
+        EXPECT_NE(messages.find(line), std::string::npos) << line << "\n" << messages;
+    }
+    const std::string json = apptest::ReadFile((target / "Sources/Forms/Scrolls/form.8ZForm").string());
+    VJSONValue parsed;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json.c_str()), parsed), VE_OK) << json;
+    const VJSONObject* objects = PageObjects(parsed.GetObject());
+    ASSERT_NE(objects, nullptr) << json;
+    const VJSONObject* items = objects->GetProperty(VString("Items")).GetObject();
+    EXPECT_EQ(Member(items, "type"), "\"listbox\"") << json;
+    EXPECT_EQ(Member(items, "listboxType"), "\"array\"");
+    EXPECT_EQ(Member(items, "fill"), "\"#ffff00\"");
+    EXPECT_EQ(Member(items, "showHeaders"), "false");
+    EXPECT_EQ(Member(items, "selectionMode"), "\"single\"");
+    EXPECT_EQ(Member(items, "scrollbarVertical"), "\"visible\"");
+    const VJSONObject* column = Column(items, 0);
+    EXPECT_EQ(Member(column, "name"), "\"Items_Column1\"") << json;
+    EXPECT_EQ(Member(column, "dataSource"), "\"aNames\"");
+    EXPECT_EQ(Member(column, "numberFormat"), "\"###0\"");
+    EXPECT_EQ(Member(column, "fontFamily"), "\"Helvetica\"");
+    EXPECT_EQ(Member(column, "fontWeight"), "\"bold\"");
+    EXPECT_EQ(Member(column, "enterable"), "false");
+    EXPECT_EQ(Column(items, 1), nullptr);
+    EXPECT_EQ(Member(objects, "keptsa#"), "<absent>");
 }
 
 // The Resources folder is copied whole, a link in it as a link that leads

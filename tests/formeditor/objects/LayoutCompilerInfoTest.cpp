@@ -95,7 +95,7 @@ TEST(LayoutCompilerInfo, EveryObjectOfAStoredFormDeclaresItsVariableAndMethod)
     built.AppendObject(1, field);
     built.AppendObject(1, ciVariable("entry", "vName", 0));
     built.AppendObject(1, ciVariable("ok", "bOK", 2, 32));           // a button
-    built.AppendObject(1, ciVariable("choices", "<>aChoices", 6));   // an array of choices
+    built.AppendObject(1, ciVariable("choicessa#", "<>aChoices", 6));   // an array of choices, kept a scroll area
     built.AppendObject(1, ciVariable("area", "vArea", 11));          // a plug-in area
     built.AppendObject(1, ciVariable("thermo", "vThermo", 12));      // an indicator
     built.AppendObject(1, ciVariable("ruler", "vRuler", 17));
@@ -144,12 +144,23 @@ TEST(LayoutCompilerInfo, EveryObjectOfAStoredFormDeclaresItsVariableAndMethod)
     RecordingVisitor visitor(database.GetDatabase());
     EXPECT_TRUE(read.SendCompilerInfo(visitor));
     const std::vector<std::string> expected = {
-        "1 'vBack' 0 0 0 0 background 16", "0 '[Person]ID' 1 1 0 31 fID 0",   "1 'vName' 0 0 0 0 entry 16",
-        "1 'bOK' 0 0 0 32 ok 17",          "2 'aChoices' 0 0 0 0 choices 20", "1 'vArea' 0 0 2 0 area 16",
-        "1 'vThermo' 0 0 3 0 thermo 16",   "1 'vRuler' 0 0 1 0 ruler 16",     "1 'vLater' 0 0 0 0 later 16",
-        "0 '[Person]ID' 0 0 0 0 shown 16", "1 'vA+1' 0 0 0 0 sum 16",         "2 'vSub' 0 0 0 33 sub 16",
-        "1 'vWeb' 0 0 8 0 web 16",         "2 'vDoc' 0 0 9 34 letter 16",     "1 'vSheet' 0 0 9 0 sheet 16",
-        "1 'vMember' 0 0 0 0 member 17",   "1 'vSecond' 0 0 0 0 second 16",
+        "1 'vBack' 0 0 0 0 background 16",
+        "0 '[Person]ID' 1 1 0 31 fID 0",
+        "1 'vName' 0 0 0 0 entry 16",
+        "1 'bOK' 0 0 0 32 ok 17",
+        "2 'aChoices' 0 0 0 0 choicessa# 20",
+        "1 'vArea' 0 0 2 0 area 16",
+        "1 'vThermo' 0 0 3 0 thermo 16",
+        "1 'vRuler' 0 0 1 0 ruler 16",
+        "1 'vLater' 0 0 0 0 later 16",
+        "0 '[Person]ID' 0 0 0 0 shown 16",
+        "1 'vA+1' 0 0 0 0 sum 16",
+        "2 'vSub' 0 0 0 33 sub 16",
+        "1 'vWeb' 0 0 8 0 web 16",
+        "2 'vDoc' 0 0 9 34 letter 16",
+        "1 'vSheet' 0 0 9 0 sheet 16",
+        "1 'vMember' 0 0 0 0 member 17",
+        "1 'vSecond' 0 0 0 0 second 16",
     };
     EXPECT_EQ(visitor.fCalls, expected);
 

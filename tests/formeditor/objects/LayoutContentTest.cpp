@@ -1613,7 +1613,8 @@ VarObject* Variable(int inSubtype)
     auto* v = new VarObject();
     const int16_t top = int16_t(10 + inSubtype * 22);
     v->SetBounds(Rect{top, 10, int16_t(top + 20), 210});
-    v->SetName(ovak::VString(("var" + std::to_string(inSubtype)).c_str()));
+    // A scroll area named so stays one when read.
+    v->SetName(ovak::VString(("var" + std::to_string(inSubtype) + (inSubtype == 6 ? "sa#" : "")).c_str()));
     v->SetLook(int16_t(inSubtype % 2 == 0 ? 6 : 7));
     v->SetAppearance(int16_t(inSubtype % 4));
     v->SetLayer(inSubtype % 3);

@@ -32,6 +32,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "forms/records/VFormRecords.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
@@ -39,6 +40,7 @@
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VStream.h"
@@ -481,8 +483,17 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     for (::LayoutObject* o = little.GetFirstObject(1); o != nullptr; o = o->GetNextObject())
         order += lgText(o->GetName()) + ' ';
     EXPECT_EQ(order, "people after short caption bare ring ") << dump;
+    // Older forms name no footer: the editor names them, unique in the form;
+    // the rest is the run-time reader's.
+    auto unnamedFooters = [](std::string inXML) {
+        for (size_t at = 0; (at = inXML.find("<footer object_name=\"", at)) != std::string::npos;) {
+            at += std::strlen("<footer object_name=\"");
+            inXML.erase(at, inXML.find('"', at) - at);
+        }
+        return inXML;
+    };
     for (const char* name : {"people", "short"})
-        EXPECT_EQ(lgEditorViewXML(little, name), lgRuntimeViewXML(older, name)) << name;
+        EXPECT_EQ(unnamedFooters(lgEditorViewXML(little, name)), lgRuntimeViewXML(older, name)) << name;
     VLayoutGrid* people = lgFirstGrid(little, 1);
     ASSERT_NE(people, nullptr);
     EXPECT_EQ(people->GetColumnCount(), 2u);
@@ -492,6 +503,8 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     EXPECT_EQ(people->fNumProc, 70001);
     EXPECT_TRUE(people->fDraggable);
     EXPECT_EQ(people->fVisibilityMode, 2);
+    EXPECT_EQ(lgText(people->_GetSubObject(1, 3)->GetName()), "Footer1");
+    EXPECT_EQ(lgText(people->_GetSubObject(2, 3)->GetName()), "Footer2");
 
     // Packed, they are current list boxes that read back the same.
     Bytes packed;
@@ -503,7 +516,7 @@ TEST(LayoutGrid, OlderListBoxesReadToTheRuntimeSettingsAndPackAsCurrentOnes)
     EXPECT_EQ(lgDump(current), dump);
     // An older list box without a view is one of no columns.
     for (const char* name : {"people", "short"})
-        EXPECT_EQ(lgRuntimeViewXML(packed, name), lgRuntimeViewXML(older, name)) << name;
+        EXPECT_EQ(unnamedFooters(lgRuntimeViewXML(packed, name)), lgRuntimeViewXML(older, name)) << name;
     EXPECT_EQ(lgRuntimeViewXML(older, "bare"), "no view");
     EXPECT_NE(lgRuntimeViewXML(packed, "bare").find("columns=\"0\""), std::string::npos);
 }
@@ -1461,6 +1474,95 @@ TEST(LayoutGrid, FontsColoursAndHeightsOfTheListBoxEachOneUndoStep)
              return lgGet(inGrid, 247) + ' ' + std::to_string(inGrid.GetGridView()->IsFocusable());
          },
          "0 0"},
+        {"the row font colour array",
+         446,
+         0,
+         "aColours",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 446, true) + '/' + lgGet(inGrid, 459, true); },
+         "aColours/"},
+        {"the rows heights array",
+         601,
+         0,
+         "aHeights",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 601, true); },
+         "aHeights"},
+        {"no rows heights array",
+         601,
+         0,
+         "",
+         {},
+         [](const VLayoutGrid& inGrid) {
+             VGridData* heights = inGrid.CreateRowsHeightsData();
+             if (heights != nullptr)
+                 heights->Release();
+             return lgGet(inGrid, 601, true) + '/' + std::to_string(heights == nullptr);
+         },
+         "/1",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetRowsHeightsArray(VString("aOld")); }},
+        {"the row control array",
+         539,
+         0,
+         "aControl",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 539, true); },
+         "aControl"},
+        {"the row background expression of a selection list box",
+         459,
+         0,
+         "vBack",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 459, true) + '/' + lgGet(inGrid, 447, true); },
+         "vBack/",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_CurrentSelection); }},
+        {"the meta information expression of a collection",
+         625,
+         0,
+         "This.meta",
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 625, true); },
+         "This.meta",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_Collection); }},
+        {"the selection highlight hidden",
+         613,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 613) + ' ' + std::to_string(inGrid.fHighlightMode); },
+         "1 0"},
+        {"automatic row heights",
+         620,
+         1,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 620); },
+         "1"},
+        {"a least automatic row height above the greatest raises it",
+         621,
+         500,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) {
+             return lgGet(inGrid, 621) + ' ' + lgGet(inGrid, 622) + ' ' + lgGet(inGrid, 623) + ' ' + lgGet(inGrid, 624);
+         },
+         "500 500 1 1",
+         [](VLayoutGrid& ioGrid) {
+             VGridRowsHeights& heights = *ioGrid.GetGridModel()->GetRowsHeights();
+             heights.SetMinAutoRowHeightUnit(kGridHeight_Pixels);
+             heights.SetMaxAutoRowHeightUnit(kGridHeight_Pixels);
+             heights.SetMaxAutoRowHeight(100, kGridHeight_Pixels);
+         }},
+        {"the unit of the greatest automatic row height",
+         624,
+         2,
+         nullptr,
+         {},
+         [](const VLayoutGrid& inGrid) { return lgGet(inGrid, 624); },
+         "2",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridModel()->GetRowsHeights()->SetMaxAutoRowHeightUnit(kGridHeight_Pixels);
+         }},
     };
     for (const LgChange& change : changes)
         lgChangeThroughTheDocument(change);
@@ -1475,9 +1577,9 @@ TEST(LayoutGrid, FontsColoursAndHeightsOutOfRangeAreRefused)
         std::string expected;   // the command's value given back
     };
     const Case cases[] = {
-        {232, 0, nullptr, "12"},  {232, -3, nullptr, "12"}, {232, 40000, nullptr, "12"},
-        {433, 0, "tall", "20"},   {433, 0, "0px", "20"},    {433, 0, "-4l", "20"},
-        {433, 0, "4 rows", "20"}, {579, 7, nullptr, "1"},   {569, -1, nullptr, "0"},
+        {232, 0, nullptr, "12"}, {232, -3, nullptr, "12"}, {232, 40000, nullptr, "12"}, {433, 0, "tall", "20"},
+        {433, 0, "0px", "20"},   {433, 0, "-4l", "20"},    {433, 0, "4 rows", "20"},    {579, 7, nullptr, "1"},
+        {569, -1, nullptr, "0"}, {620, 2, nullptr, "0"},   {623, 0, nullptr, "2"},      {624, 5, nullptr, "2"},
     };
     for (const Case& c : cases) {
         VIFFLayoutContent doc;
@@ -1555,6 +1657,56 @@ TEST(LayoutGrid, ThePartsSelectedTakeTheirOwnPropertiesEachOneUndoStep)
              (void)ioGrid._GetSubObject(1, 1)->SetProperty(172, &date, refresh, relayout);
          }},
         {"a column's texts for true", 174, 0, "Yes", {{1, 2}}, both(1, 174, true), " | Yes"},
+        {"a column's event", 355 + 13, 1, nullptr, {{1, 2}}, both(1, 355 + 13), "0 | 1"},
+        {"a column's row style array", 445, 0, "aStyles", {{1, 1}}, both(1, 445, true), "aStyles | "},
+        {"a column's background colour array", 447, 0, "aBacks", {{1, 2}}, both(1, 447, true), " | aBacks"},
+        {"a column's context menu", 523, 1, nullptr, {{1, 1}}, both(1, 523), "1 | 0"},
+        {"a column's choice list taking new values",
+         587,
+         1,
+         nullptr,
+         {{1, 1}},
+         both(1, 587),
+         "1 | 0",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(1)->GetMainCellDisplayer()->SetChoiceListID(ioGrid.GetGridView(), 3);
+         }},
+        {"a column's choice list letting values go",
+         588,
+         1,
+         nullptr,
+         {{1, 2}},
+         both(1, 588),
+         "0 | 1",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(2)->GetMainCellDisplayer()->SetChoiceListID(ioGrid.GetGridView(), 3);
+         }},
+        {"a column's required list saving references",
+         585,
+         2,
+         nullptr,
+         {{1, 1}},
+         both(1, 585),
+         "2 | 1",
+         [](VLayoutGrid& ioGrid) {
+             ioGrid.GetGridView()->GetColumn(1)->GetMainCellDisplayer()->SetRequiredListID(ioGrid.GetGridView(), 4);
+         }},
+        {"a selection column's expression",
+         455,
+         0,
+         "vName",
+         {{1, 1}},
+         both(1, 455, true),
+         "vName | ",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_NamedSelection); }},
+        {"a selection column's font colour expression",
+         458,
+         0,
+         "vColour",
+         {{1, 2}},
+         both(1, 458, true),
+         " | vColour",
+         [](VLayoutGrid& ioGrid) { ioGrid.SetDataKind(kGrid_CurrentSelection); }},
         {"a header's title", 242, 0, "Name", {{2, 1}}, both(2, 242, true), "Name | "},
         {"a header's variable", 241, 0, "<>vSort", {{2, 2}}, both(2, 241, true), " | <>vSort"},
         {"headers in italic", 234, 1, nullptr, {{2, 1}, {2, 2}}, both(2, 234), "1 | 1"},
@@ -1645,6 +1797,11 @@ TEST(LayoutGrid, WhichPartPropertiesApplyFollowsTheDataAndTheFormats)
     auto nothing = [](VLayoutGrid&) {};
     const Case cases[] = {
         {"a text column's alphanumeric format", 1, 1, 170, 1, nothing},
+        {"a column without a choice list: no insertion", 1, 1, 587, 0, nothing},
+        {"a column without a required list: no save mode", 1, 1, 585, 0, nothing},
+        {"an array column's expression disabled", 1, 1, 455, -1, nothing},
+        {"an array column's row style expression disabled", 1, 1, 457, -1, nothing},
+        {"an array column's row style array", 1, 1, 445, 1, nothing},
         {"column 1 of a hierarchy: its format disabled", 1, 1, 170, -1, hierarchical},
         {"column 2 of a hierarchy: its format", 1, 2, 170, 1, hierarchical},
         {"column 1 of a hierarchy stays shown", 1, 1, 184, -1, hierarchical},
