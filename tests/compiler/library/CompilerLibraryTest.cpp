@@ -26,6 +26,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
+#include "compiler/sdk/Z8CInterface.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -55,6 +56,7 @@
 #include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"
+#include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VCompiledCodeResources.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -1120,6 +1122,136 @@ TEST_F(CompilerLibrary, ACompiledComponentsMethodsCarryTheirParameterTypes)
     const json& count = methods["Count"];
     ASSERT_EQ(count.size(), 3u);
     EXPECT_EQ(count[0], 0);
+}
+
+// What one compiler reads of a method for our own library: the packed code
+// (the library keeps the size in the 8 bytes before the data) and the
+// errors that reading it added, as "name:line:message".
+struct ReadCode {
+    std::string fBytes;
+    std::vector<std::string> fErrors;
+    bool operator==(const ReadCode&) const = default;
+};
+std::ostream& operator<<(std::ostream& ioStream, const ReadCode& inCode)
+{
+    ioStream << inCode.fBytes.size() << " bytes";
+    for (const std::string& error : inCode.fErrors)
+        ioStream << ", " << error;
+    return ioStream;
+}
+ReadCode ReadMethodCode(ovak::V8ZDatabase& inDatabase, const char* inName)
+{
+    ReadCode read;
+    ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(&inDatabase));
+    EXPECT_TRUE(compiler != nullptr && compiler->GetCallbacks() != nullptr && compiler->WithDotSyntax());
+    if (compiler == nullptr || compiler->GetCallbacks() == nullptr)
+        return read;
+    (void)compiler->GetCallbacks()->GetProjectMethods();
+    const int32_t id = inDatabase.GetMethodIDFromName(ovak::VString(inName));
+    EXPECT_GT(id, 0) << inName;
+    Z8CHandle handle = compiler->GetCallbacks()->GetResource(ovak::FourCC("CC8Z"), id);
+    if (handle != nullptr) {
+        int64_t size = 0;
+        std::memcpy(&size, *handle - sizeof(int64_t), sizeof size);
+        read.fBytes.assign(*handle, size_t(size));
+        std::free(*handle - sizeof(int64_t));
+        std::free(handle);
+    }
+    for (ACompilerError* error : compiler->GetErrorList().GetAllErrors())
+        read.fErrors.push_back(error->GetName().ToStdString() + ":" + std::to_string(error->GetLine()) + ":" +
+                               error->GetMessage().ToStdString());
+    return read;
+}
+V8ZTokens* TokenizeForTest(ovak::V8ZDatabase& inDatabase, std::string inText)
+{
+    for (char& c : inText)
+        if (c == '\n')
+            c = '\r';
+    return V8ZTokens::CreateTokens(&inDatabase, interp_test::EnglishLanguage(), false, nullptr,
+                                   ovak::VString(inText.c_str()));
+}
+
+// The code the compiler reads of a method (object syntax rewritten, syntax
+// errors found) is kept from one compile to the next; a method saved, or
+// edited in memory, since is read again, and a kept method still reports
+// its syntax errors to each compile.
+TEST_F(CompilerLibrary, AMethodsCodeIsReadAgainOnlyOnceItChanged)
+{
+    WriteText(fProject / "Sources/Methods/Bad.8zm", "$0:=1\nvX:=)2\n");
+    WriteText(fProject / "Sources/Methods/Dots.8zm", "$o:=New object\n$o.total:=$o.count+1\n");
+    InstallOwnLibrary();
+    const ovak::VFile projectFile(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    // A database opened afresh parses every method.
+    auto fresh = [&](const char* inName) {
+        auto other = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(projectFile, true));
+        return other != nullptr ? ReadMethodCode(*other, inName) : ReadCode();
+    };
+    auto database = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(projectFile, false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_file*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+
+    const ReadCode bad = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(bad.fErrors.size(), 1u) << bad;
+    EXPECT_EQ(bad.fErrors[0].substr(0, 6), "Bad:2:");
+    const ReadCode dots = ReadMethodCode(*database, "Dots");
+    EXPECT_EQ(dots.fErrors, std::vector<std::string>());
+    for (const char* name : {"Bad", "Dots"}) {
+        const ReadCode first = std::string(name) == "Bad" ? bad : dots;
+        EXPECT_EQ(ReadMethodCode(*database, name), first) << name;
+        EXPECT_EQ(fresh(name), first) << name;
+    }
+
+    // Saved: read again, without the error.
+    const int32_t id = database->GetMethodIDFromName(ovak::VString("Bad"));
+    ovak::VRefPtr<V8ZTokens> fixed = ovak::AdoptRef(TokenizeForTest(*database, "$0:=1\nvX:=2\n"));
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(repository->SaveMethod(id, fixed.Get(), true), 0);
+    const ReadCode saved = ReadMethodCode(*database, "Bad");
+    EXPECT_EQ(saved.fErrors, std::vector<std::string>());
+    EXPECT_NE(saved.fBytes, bad.fBytes);
+    EXPECT_EQ(fresh("Bad"), saved);
+
+    // The tokens the repository holds, edited in place: read again.
+    int16_t error = 0;
+    ovak::VRefPtr<V8ZTokens> held = ovak::AdoptRef(repository->RetainTokensByID(id, &error));
+    ASSERT_TRUE(held);
+    ovak::VRefPtr<V8ZTokens> broken = ovak::AdoptRef(TokenizeForTest(*database, "vX:=)5"));
+    ASSERT_TRUE(broken && broken->GetCount() == 1);
+    calcrec** line = nullptr;
+    ASSERT_TRUE(handle3handle(reinterpret_cast<char**>(broken->GetLine(1)), reinterpret_cast<char***>(&line)));
+    ASSERT_TRUE(held->SetLine(2, line));
+    const ReadCode edited = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(edited.fErrors.size(), 1u) << edited;
+    EXPECT_EQ(edited.fErrors[0].substr(0, 6), "Bad:2:");
+    EXPECT_NE(edited.fBytes, saved.fBytes);
+}
+
+// The same for a binary database, whose method code is a resource of its
+// structure: written again, it is read again.
+TEST_F(CompilerLibrary, ABinaryMethodsCodeIsReadAgainOnceWritten)
+{
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        ASSERT_NO_FATAL_FAILURE(AddTextMethod(ioDatabase, "Bad", "$0:=1\nvX:=)2\n"));
+    });
+    InstallOwnLibrary();
+    auto database = ovak::AdoptRef(
+        ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(ovak::VString(file.c_str()))), false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    const ReadCode bad = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(bad.fErrors.size(), 1u) << bad;
+    EXPECT_EQ(ReadMethodCode(*database, "Bad"), bad);
+
+    const int32_t id = database->GetMethodIDFromName(ovak::VString("Bad"));
+    ovak::VRefPtr<V8ZTokens> fixed = ovak::AdoptRef(TokenizeForTest(*database, "$0:=1\nvX:=2\n"));
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(repository->SaveMethod(id, fixed.Get()), 0);
+    const ReadCode saved = ReadMethodCode(*database, "Bad");
+    EXPECT_EQ(saved.fErrors, std::vector<std::string>());
+    EXPECT_NE(saved.fBytes, bad.fBytes);
+    EXPECT_EQ(ReadMethodCode(*database, "Bad"), saved);
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)
