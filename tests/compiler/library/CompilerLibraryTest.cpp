@@ -969,7 +969,7 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
         ASSERT_NO_FATAL_FAILURE(
             AddBinaryForm(ioDatabase, 1, "Input", {NewVariableObject("shared", "<>vShared", 6, 0)}));
         ASSERT_NO_FATAL_FAILURE(
-            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared:=vName+\"!\"\n"));
+            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared{1}:=vName+\"!\"\n"));
     });
     const std::string path = "\"" + file.string() + "\"";
     auto compile = [&path](json& outErrors) {
@@ -1006,6 +1006,47 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
     InstallOwnLibrary();
     EXPECT_TRUE(compile(errors)) << errors.dump();
     EXPECT_EQ(errors, json::array());
+}
+
+// Our own compiler types the variables that the forms' objects show as the
+// objects declare them: a check box's and an indicator's variable hold
+// numbers, a pop-up menu's an array; a variable that no object declares so
+// takes what it is given.
+TEST_F(CompilerLibrary, OurOwnCompilerTypesTheFormObjectsVariablesAsDeclared)
+{
+    InstallBinaryFormDocument();
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        ASSERT_NO_FATAL_FAILURE(AddBinaryForm(ioDatabase, 0, "Entry",
+                                              {NewVariableObject("ok", "bOK", 4, 0),             // a check box
+                                               NewVariableObject("choice", "<>aChoice", 5, 0),   // a pop-up menu
+                                               NewVariableObject("level", "vLevel", 12, 0),      // a thermometer
+                                               NewVariableObject("name", "vName", 0, 0)}));
+        const struct {
+            const char* fName;
+            const char* fCode;
+        } methods[] = {
+            {"Fine", "bOK:=1\n<>aChoice:=2\n<>aChoice{1}:=\"a\"\nvLevel:=50\nvName:=\"Ada\"\nvFree:=\"x\"\n"},
+            {"TextInABox", "bOK:=0\nbOK:=\"yes\"\n"},
+            {"TextInAMenu", "<>aChoice:=\"first\"\n"},
+            {"ElementOfAGauge", "vLevel:=1\nvLevel{1}:=3\n"},
+        };
+        for (const auto& method : methods)
+            ASSERT_NO_FATAL_FAILURE(AddTextMethod(ioDatabase, method.fName, method.fCode));
+    });
+    InstallOwnLibrary();
+    Harness h;
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    EXPECT_EQ(h.Run("vOk:=_8Z Compile(\"" + file.string() + "\";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+    EXPECT_FALSE(h.Bool("vOk"));
+    std::set<std::string> found;
+    for (const json& error : json::parse(h.Text("vText")))
+        found.insert(error["name"].get<std::string>() + ":" + std::to_string(error["line"].get<int>()) + ": " +
+                     error["message"].get<std::string>());
+    EXPECT_EQ(found, (std::set<std::string>{
+                         "TextInABox:2: a text assigned to bOK, which a form object declares a number",
+                         "TextInAMenu:1: a text assigned to <>aChoice, which a form object declares an array",
+                         "ElementOfAGauge:2: an element of vLevel, which a form object declares a number, not an array",
+                     }));
 }
 
 // The plug-ins of the application declare their commands (areas are no
