@@ -66,6 +66,23 @@ namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 using interp_test::Harness;
 
+// The binary database being compiled, and what another process does when it
+// saves one of its methods meanwhile: the code written, the compiled code
+// invalidated (as the language's method-writing command does). The scripted
+// library calls it in the middle of its compile.
+ovak::V8ZDatabase* gCompiledDatabase = nullptr;
+extern "C" __attribute__((visibility("default"))) void compiler_test_SaveAMethod()
+{
+    using namespace ovak;
+    auto* repository = gCompiledDatabase != nullptr
+                           ? dynamic_cast<V8ZRepository_resource*>(gCompiledDatabase->GetRepository())
+                           : nullptr;
+    const int32_t id = gCompiledDatabase != nullptr ? gCompiledDatabase->GetMethodIDFromName(VString("Alpha")) : 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::Create());
+    if (repository != nullptr && id > 0 && tokens && repository->SaveMethod(id, tokens.Get()) == 0)
+        repository->InvalidateCompiledCode();
+}
+
 namespace {
 
 const char* const kCatalog = "<base name=\"Lib\">"
@@ -799,6 +816,48 @@ TEST_F(CompilerLibrary, ABinaryDatabaseKeepsItsCompiledCodeInItsStructure)
     EXPECT_EQ(StructureResource(*library, "8Z8Z", 3), "<none>");
     auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(library->GetRepository());
     ASSERT_NE(repository, nullptr);
+    EXPECT_FALSE(repository->ContainsValidCompiledCode(1));
+}
+
+// A method saved while a binary database compiles voids the compile: no
+// compiled code stays and the structure says it holds none; the same
+// compile without the save keeps its code.
+TEST_F(CompilerLibrary, AMethodSavedWhileABinaryDatabaseCompilesVoidsTheCompile)
+{
+    InstallLibrary();
+    const fs::path file = MakeBinaryStructure(fRoot);
+    auto database = ovak::AdoptRef(
+        ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(ovak::VString(file.c_str()))), false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    gCompiledDatabase = database.Get();
+    struct StForget {
+        ~StForget() { gCompiledDatabase = nullptr; }
+    } forget;
+    auto compile = [&](bool inSaveMeanwhile) {
+        json script = {{"enumerate", {"GetProjectMethods"}},
+                       {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}};
+        if (inSaveMeanwhile)
+            script["hostCall"] = "compiler_test_SaveAMethod";
+        Script(script);
+        ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(database.Get()));
+        EXPECT_NE(compiler, nullptr);
+        auto options = ovak::AdoptRef(new ovak::VJSONObject);
+        auto errors = ovak::AdoptRef(new ovak::VJSONArray);
+        const bool compiled = compiler != nullptr && compiler->Compile(options.Get(), errors.Get());
+        EXPECT_EQ(errors->GetCount(), 0u);
+        return compiled;
+    };
+    EXPECT_TRUE(compile(false));
+    EXPECT_EQ(StructureResource(*database, "IX64", 0), "header");
+    EXPECT_TRUE(repository->ContainsValidCompiledCode(1));
+
+    const uint32_t stamp = repository->GetSourceCodeStamp();
+    EXPECT_FALSE(compile(true));
+    EXPECT_EQ(CallsNamed(Calls(), "hostCall"), std::vector<json>{json({true})});
+    EXPECT_NE(repository->GetSourceCodeStamp(), stamp);
+    EXPECT_EQ(StructureResource(*database, "IX64", 0), "<none>");
     EXPECT_FALSE(repository->ContainsValidCompiledCode(1));
 }
 
