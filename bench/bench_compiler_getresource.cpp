@@ -150,6 +150,11 @@ void BM_CompilerGetResource(benchmark::State& ioState)
         tokens.push_back(ovak::AdoptRef(method));
     }
     size_t packedBytes = 0;
+    // Both sides summed over the iterations, which alternate them: the
+    // ratio of the sums moves less with the machine's load than one
+    // iteration's does.
+    double oursTotal = 0;
+    double anchorTotal = 0;
     for (auto _ : ioState) {
         start = Clock::now();
         const size_t bytes = askAll();
@@ -165,9 +170,12 @@ void BM_CompilerGetResource(benchmark::State& ioState)
         }
         const double anchor = Seconds(start);
         ioState.SetIterationTime(ours);
-        ioState.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
-        ioState.counters["anchor_ms"] = anchor * 1e3;
+        oursTotal += ours;
+        anchorTotal += anchor;
     }
+    const double iterations = double(ioState.iterations());
+    ioState.counters["ratio"] = anchorTotal > 0 ? oursTotal / anchorTotal : 0;
+    ioState.counters["anchor_ms"] = iterations > 0 ? anchorTotal * 1e3 / iterations : 0;
     ioState.counters["first_ms"] = first * 1e3;
     ioState.counters["methods"] = double(ids.size());
     ioState.counters["bytes"] = double(firstBytes);
@@ -180,6 +188,6 @@ void BM_CompilerGetResource(benchmark::State& ioState)
     restoreLanguage();
     fs::remove_all(root);
 }
-BENCHMARK(BM_CompilerGetResource)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_CompilerGetResource)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }   // namespace
