@@ -1,4 +1,4 @@
-// bench-libs: compiler forms coreruntime opening methods interpreter language values database platform_core toolbox
+// bench-libs: compiler forms coreruntime opening methods interpreter language values database platform_mac platform_core platform_ipc toolbox GTest::gtest
 // The compiler asking for the code of a project's methods: a project of
 // 5,000 methods (written by the benchmark into a temporary folder) opened
 // as a library, our own compiler library loaded from a Components folder
@@ -7,7 +7,12 @@
 // block of the library's making), against V8ZTokens::Pack of the same
 // tokens measured in the same run (goal: within 1.3×). The methods are
 // enumerated first, as a compile starts; one pass before the timing reads
-// every method once ("first_ms": the files read and tokenized).
+// every method once ("first_ms": the files read, tokenized and parsed); the
+// timed passes then ask for methods unchanged since, as a compile after the
+// first does, which the code kept from the first pass answers. The method
+// files are tokenized in the language's English names, as the
+// application's start-up sets them, so that their commands parse ("errors":
+// the syntax errors one pass over the methods finds, 0).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -19,14 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "../tests/interpreter/support/InterpreterHarness.h"
 #include "bench/BenchTiming.h"
 #include "app/project/V8ZProductFolders.h"
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CInterface.h"
 #include "database/VMethodList.h"
+#include "language/definition/VLegacyLanguage.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
+#include "methods/VFileMethodRepository.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VFile.h"
@@ -63,13 +71,13 @@ void WriteText(const fs::path& inPath, const std::string& inText)
 // commands, a call of the method before it.
 std::string MethodText(int inNumber)
 {
-    std::string text = "C_LONGINT($i;$n)\nC_TEXT($t)\n$n:=0\n";
+    std::string text = "Declare longint($i;$n)\nDeclare text($t)\n$n:=0\n";
     text += "For ($i;1;" + std::to_string(inNumber % 50 + 1) + ")\n\t$n:=$n+($i*2)\nEnd for\n";
-    text += "$t:=\"Method " + std::to_string(inNumber) + ": \"+String($n)\n";
+    text += "$t:=\"Method " + std::to_string(inNumber) + ": \"+Value to text($n)\n";
     text += "If ($n>100)\n\tvTotal:=vTotal+$n\nElse\n\tvTotal:=vTotal-1\nEnd if\n";
     if (inNumber > 1)
         text += "M" + std::to_string(inNumber - 1) + "\n";
-    text += "$0:=Length($t)\n";
+    text += "$0:=Length of a text($t)\n";
     return text;
 }
 
@@ -83,6 +91,15 @@ void BM_CompilerGetResource(benchmark::State& ioState)
     fs::copy_file(OVAK_COMPILER_LIBRARY, root / "app/Components/8Z Compiler.bundle/8Z Compiler.so");
     ovak::SetExecutablePathForTesting(ovak::VFilePath(ovak::VString((root / "app/bin/8z").c_str())));
     ovak::compiler_ForgetLibrary();
+    // The language's commands, as the application has them running.
+    interp_test::Harness harness;
+    ovak::VLegacyLanguage* savedLanguage = ovak::VLegacyLanguage::GetCurrent();
+    ovak::VLegacyLanguage::SetCurrent(interp_test::EnglishLanguage());
+    ovak::VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+    auto restoreLanguage = [savedLanguage]() {
+        ovak::VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        ovak::VLegacyLanguage::SetCurrent(savedLanguage);
+    };
     const fs::path project = root / "Bench/Project";
     WriteText(project / "Bench.8ZProject", "{}");
     for (int m = 1; m <= count; ++m)
@@ -97,6 +114,7 @@ void BM_CompilerGetResource(benchmark::State& ioState)
             compiler->Release();
         if (database != nullptr)
             database->Release();
+        restoreLanguage();
         fs::remove_all(root);
         return;
     }
@@ -121,6 +139,7 @@ void BM_CompilerGetResource(benchmark::State& ioState)
     auto start = Clock::now();
     const size_t firstBytes = askAll();
     const double first = Seconds(start);
+    const size_t errors = compiler->GetErrorList().GetAllErrors().size();
 
     // The anchor's tokens, retained outside its timing.
     auto* repository = dynamic_cast<ovak::V8ZRepository_file*>(database->GetRepository());
@@ -131,6 +150,11 @@ void BM_CompilerGetResource(benchmark::State& ioState)
         tokens.push_back(ovak::AdoptRef(method));
     }
     size_t packedBytes = 0;
+    // Both sides summed over the iterations, which alternate them: the
+    // ratio of the sums moves less with the machine's load than one
+    // iteration's does.
+    double oursTotal = 0;
+    double anchorTotal = 0;
     for (auto _ : ioState) {
         start = Clock::now();
         const size_t bytes = askAll();
@@ -146,19 +170,24 @@ void BM_CompilerGetResource(benchmark::State& ioState)
         }
         const double anchor = Seconds(start);
         ioState.SetIterationTime(ours);
-        ioState.counters["ratio"] = anchor > 0 ? ours / anchor : 0;
-        ioState.counters["anchor_ms"] = anchor * 1e3;
+        oursTotal += ours;
+        anchorTotal += anchor;
     }
+    const double iterations = double(ioState.iterations());
+    ioState.counters["ratio"] = anchorTotal > 0 ? oursTotal / anchorTotal : 0;
+    ioState.counters["anchor_ms"] = iterations > 0 ? anchorTotal * 1e3 / iterations : 0;
     ioState.counters["first_ms"] = first * 1e3;
     ioState.counters["methods"] = double(ids.size());
     ioState.counters["bytes"] = double(firstBytes);
     ioState.counters["packed_bytes"] = double(packedBytes);
+    ioState.counters["errors"] = double(errors);
     compiler->Release();
     database->Release();
     ovak::compiler_ForgetLibrary();
     ovak::SetExecutablePathForTesting(ovak::VFilePath());
+    restoreLanguage();
     fs::remove_all(root);
 }
-BENCHMARK(BM_CompilerGetResource)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_CompilerGetResource)->Unit(benchmark::kMillisecond)->Iterations(10)->UseManualTime();
 
 }   // namespace

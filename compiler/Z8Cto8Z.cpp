@@ -6,6 +6,7 @@
 // resources of a binary database's structure.
 #include "compiler/Z8Cto8Z.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "compiler/ACompilerTask.h"
 #include "compiler/VCompilerFormServices.h"
 #include "compiler/VCompilerLibrary.h"
+#include "compiler/VPreprocessedCodeCache.h"
 #include "compiler/runtime/VCompiledCodeImage.h"
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
@@ -172,9 +174,17 @@ bool cb_ReadCodeHeader(V8ZDatabase& inComponent, uint32_t& outVersion, uint32_t&
 }
 
 // Lets the other cooperative processes run; false when this task is dying.
+// The library calls back for every method and every block, far more often
+// than the others need a turn: they get one when a millisecond has passed
+// since the last, and the dying task is told at every call.
 bool cb_Yield()
 {
-    VTaskMgr::Yield();
+    thread_local std::chrono::steady_clock::time_point tLastYield;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - tLastYield >= std::chrono::milliseconds(1)) {
+        VTaskMgr::Yield();
+        tLastYield = std::chrono::steady_clock::now();
+    }
     VTask* current = VTask::GetCurrent();
     return current == nullptr || !current->IsDying();
 }
@@ -271,40 +281,133 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
     Z8CHandle handle = nullptr;
     IZ8CCompiler* compiler = fCompiler->GetCompilerInterface();
     if (compiler != nullptr) {
-        int16_t error = 0;
-        V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
-        if (tokens != nullptr && fCompiler->WithDotSyntax() && tokens->GetCount() > 0) {
-            // Object syntax reaches the compiler as commands.
-            if (fParser == nullptr) {
-                fParser = V8ZParser::CreateParser(_Database(), false);
-                fParser->SetDeleteOnRelease(true);
+        if (fCompiler->WithDotSyntax()) {
+            std::shared_ptr<const VPreprocessedCode> code = _RetainPreprocessedCode(inID);
+            if (code != nullptr && code->fBytes.size() <= 0x7FFFFFFF)
+                handle = compiler->NewHandle(int32_t(code->fBytes.size()), code->fBytes.data());
+        } else {
+            int16_t error = 0;
+            V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
+            if (tokens != nullptr) {
+                VMemoryBuffer<> packed;
+                if (tokens->Pack(packed, true, false) && packed.GetDataSize() <= 0x7FFFFFFF)
+                    handle = compiler->NewHandle(int32_t(packed.GetDataSize()), packed.GetDataPtr());
+                tokens->Release();
             }
-            V8ZParser* parser = fParser;
-            VCodeDescriptor* descriptor = fCompiler->GetCodeDescriptor(inID);
-            // The syntax errors of the method name it, as the compiler's own
-            // errors do.
-            if (descriptor != nullptr) {
-                VString name;
-                descriptor->GetLabelString(name, false);
-                fCompiler->SetCurrentMethodName(name);
-            }
-            V8ZTokens* preprocessed = descriptor != nullptr
-                                          ? parser->CreatePreprocessedMethodTokens(
-                                                descriptor, tokens, (unsigned long)tokens->GetCount(), fCompiler)
-                                          : nullptr;
-            fCompiler->ClearCurrentMethodName();
-            tokens->Release();
-            tokens = preprocessed != nullptr ? preprocessed : V8ZTokens::Create();
-        }
-        if (tokens != nullptr) {
-            VMemoryBuffer<> packed;
-            if (tokens->Pack(packed, true, false) && packed.GetDataSize() <= 0x7FFFFFFF)
-                handle = compiler->NewHandle(int32_t(packed.GetDataSize()), packed.GetDataPtr());
-            tokens->Release();
         }
     }
     (void)cb_Yield();
     return handle;
+}
+
+namespace {
+
+// Passes the preprocessing's errors on to the compiler and keeps them for
+// the method's entry in the cache.
+class cb_RecordingErrorSink : public V8ZParseErrorSink {
+public:
+    cb_RecordingErrorSink(ACompiler& inCompiler, std::vector<VPreprocessedCode::Error>& ioErrors)
+        : fCompiler(inCompiler), fErrors(ioErrors)
+    {}
+    bool GetCurrentMethodName(VString& outName) const override { return fCompiler.GetCurrentMethodName(outName); }
+    void AddParseError(VCodeDescriptor* inMethod, int inLine, const VString& inName, const VString& inMessage) override
+    {
+        fErrors.push_back({inLine, inMessage});
+        fCompiler.AddParseError(inMethod, inLine, inName, inMessage);
+    }
+
+private:
+    ACompiler& fCompiler;
+    std::vector<VPreprocessedCode::Error>& fErrors;
+};
+
+}   // namespace
+
+std::shared_ptr<const VPreprocessedCode> Z8Cto8Z::_RetainPreprocessedCode(int32_t inID)
+{
+    V8ZDatabase* database = _Database();
+    if (database == nullptr)
+        return nullptr;
+    // The key of the method's code: a binary database's code resource has
+    // a stamp that every write renews; otherwise the tokens the repository
+    // holds tell their own revision.
+    VPreprocessedCodeKey key;
+    VPreprocessedCodeCache::GetContext(database, key);
+    V8ZTokens* tokens = nullptr;
+    int16_t error = 0;
+    CPseudoResContainer* container = database->GetFirstResourceContainer();
+    uint32_t stamp = 0;
+    if (dynamic_cast<V8ZRepository_resource*>(database->GetRepository()) != nullptr && container != nullptr &&
+        container->GetResStamp(kMethodCodeKind, inID, stamp) == 0 && stamp != 0) {
+        key.fFromResource = true;
+        key.fCode = stamp;
+    } else {
+        tokens = cb_RetainTokens(database, inID, &error);
+        if (tokens == nullptr)
+            return nullptr;
+        key.fCode = tokens->GetRevision();
+    }
+    VCodeDescriptor* descriptor = fCompiler->GetCodeDescriptor(inID);
+    // The syntax errors of the method name it, as the compiler's own errors
+    // do.
+    VString name;
+    auto readName = [&]() {
+        if (descriptor != nullptr)
+            descriptor->GetLabelString(name, false);
+    };
+    VPreprocessedCodeCache& cache = VPreprocessedCodeCache::Get();
+    std::shared_ptr<const VPreprocessedCode> code =
+        descriptor != nullptr ? cache.Find(database->GetInstanceSerial(), inID, key) : nullptr;
+    if (code != nullptr) {
+        if (tokens != nullptr)
+            tokens->Release();
+        if (!code->fErrors.empty())
+            readName();
+        for (const VPreprocessedCode::Error& found : code->fErrors)
+            fCompiler->AddParseError(descriptor, found.fLine, name, found.fMessage);
+        return code;
+    }
+    if (tokens == nullptr) {
+        tokens = cb_RetainTokens(database, inID, &error);
+        if (tokens == nullptr)
+            return nullptr;
+    }
+    auto made = std::make_shared<VPreprocessedCode>();
+    V8ZTokens* preprocessed = nullptr;
+    if (tokens->GetCount() == 0) {
+        preprocessed = tokens;
+        tokens = nullptr;
+    } else if (descriptor != nullptr) {
+        // Object syntax reaches the compiler as commands.
+        if (fParser == nullptr) {
+            fParser = V8ZParser::CreateParser(database, false);
+            fParser->SetDeleteOnRelease(true);
+        }
+        readName();
+        fCompiler->SetCurrentMethodName(name);
+        cb_RecordingErrorSink sink(*fCompiler, made->fErrors);
+        preprocessed =
+            fParser->CreatePreprocessedMethodTokens(descriptor, tokens, (unsigned long)tokens->GetCount(), &sink);
+        fCompiler->ClearCurrentMethodName();
+    }
+    if (tokens != nullptr)
+        tokens->Release();
+    if (preprocessed == nullptr)
+        preprocessed = V8ZTokens::Create();
+    if (preprocessed == nullptr)
+        return nullptr;
+    VMemoryBuffer<> packed;
+    const bool ok = preprocessed->Pack(packed, true, false);
+    preprocessed->Release();
+    if (!ok)
+        return nullptr;
+    const auto* bytes = static_cast<const uint8_t*>(packed.GetDataPtr());
+    made->fBytes.assign(bytes, bytes + packed.GetDataSize());
+    // Code read without its method's descriptor is not kept: its errors
+    // could not be told again.
+    if (descriptor != nullptr)
+        cache.Store(database->GetInstanceSerial(), inID, key, made);
+    return made;
 }
 
 int16_t Z8Cto8Z::SetResource(uint32_t inKind, int32_t inID, void* inData, int32_t inSize)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "compiler/sdk/Z8CInterface.h"
@@ -19,6 +20,7 @@ class V8ZParser;
 
 namespace ovak {
 class V8ZDatabase;
+struct VPreprocessedCode;
 }   // namespace ovak
 
 class Z8Cto8Z : public I8ZCto8Z {
@@ -81,6 +83,10 @@ private:
     ovak::V8ZDatabase* _Database() const;
     // The compile task when the compile runs on it, else null.
     ACompilerTask* _CompileTask() const;
+    // A method's packed code with object syntax preprocessed, its syntax
+    // errors added to the compile; from the cache when the method is as it
+    // was when last read. Null when the method has no code.
+    std::shared_ptr<const ovak::VPreprocessedCode> _RetainPreprocessedCode(int32_t inID);
     ACompiler* fCompiler;   // not owned
     // The parser that preprocesses object syntax, kept from one method to
     // the next (each parse starts afresh; its token buffer stays grown).

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/VFile.h"
@@ -115,7 +116,7 @@ private:
     VCriticalSection fLock;
     V8ZDatabase* fDatabase;
     VFilePath fProjectFolder;
-    std::map<int32_t, size_t> fByID;
+    std::unordered_map<int32_t, size_t> fByID;
     std::map<VString, size_t, bool (*)(const VString&, const VString&)> fByPath;
     std::vector<Entry> fEntries;
     int32_t fNextID = 0x7FFFFFFF;

@@ -1191,6 +1191,20 @@ public:
         return field;
     }
 
+    // What the forms' objects declare of the process or interprocess
+    // variable of a token, or null.
+    const MethodDirectory::FormVariable* FormVariableOf(const uint8_t* inToken) const
+    {
+        const auto found =
+            fDirectory.fFormVariables.find({inToken[0] == tk_Interprocess ? 2 : 1, fe_Upper(inToken + 2)});
+        return found != fDirectory.fFormVariables.end() ? &found->second : nullptr;
+    }
+    static std::string VariableName(const uint8_t* inToken)
+    {
+        return (inToken[0] == tk_Interprocess ? "<>" : "") +
+               std::string(reinterpret_cast<const char*>(inToken + 3), inToken[2]);
+    }
+
     // The process or interprocess variable of a token, read as a value.
     static std::unique_ptr<Expr> Variable(const uint8_t* inToken)
     {
@@ -2241,7 +2255,11 @@ public:
                     // as the interpreter runs it.
                     if (line.Peek()[0] == tk_End)
                         continue;
+                    const MethodDirectory::FormVariable* declared = FormVariableOf(target);
                     if (line.Peek()[0] == tk_LeftBracket) {
+                        if (declared != nullptr && declared->fNumber && !declared->fArray)
+                            throw fe_Refusal{"an element of " + VariableName(target) +
+                                             ", which a form object declares a number, not an array"};
                         // v{i}:=value: the element of the variable's array
                         // takes the value as the interpreter assigns one.
                         s.fKind = Stmt::Kind::kAssignVariable;
@@ -2294,6 +2312,12 @@ public:
                     s.fBound = Variable(target);
                     s.fValue = Expression(line);
                     ExpectEnd(line);
+                    // A variable a form object declares a number or an
+                    // array takes no text.
+                    if (declared != nullptr && s.fValue->fType == Type::kText && !s.fValue->fAnyValue)
+                        throw fe_Refusal{"a text assigned to " + VariableName(target) +
+                                         ", which a form object declares " +
+                                         (declared->fArray ? "an array" : "a number")};
                     break;
                 }
                 case tk_Repeat: {

@@ -48,13 +48,16 @@
 // constants (operators on them applied by the runtime); a local typed by its use (a
 // member read or set on it makes it an object; one assigned a value of any
 // kind, or an item of For each, is typed again as a text or an object
-// where its uses want one). Anything else is refused with its line, never
-// compiled some other way.
+// where its uses want one); the variables that the forms' objects declare
+// numbers or arrays, as declared (no text assigned to them, no element taken
+// of a number). Anything else is refused with its line, never compiled some
+// other way.
 // Standalone: the standard library and the code generator's types.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,6 +126,17 @@ struct MethodDirectory {
     // group in the high half), every one by its upper-case name.
     std::map<uint32_t, NamedConstant> fNumberedConstants;
     std::map<std::string, NamedConstant> fNamedConstants;
+    // The process and interprocess variables that the objects of the
+    // database's forms declare, by scope (1 process, 2 interprocess) and
+    // upper-case name: a number the object sets itself (buttons, check
+    // boxes, radio buttons, indicators) or an array (pop-up menus, drop-down
+    // lists, combo boxes, tabs, list boxes and their columns). A text is
+    // never assigned to either, nor is an element taken of a number.
+    struct FormVariable {
+        bool fNumber = false;
+        bool fArray = false;
+    };
+    std::map<std::pair<int, std::string>, FormVariable> fFormVariables;
 };
 
 // One method's statements, each the tokens of one statement, and the

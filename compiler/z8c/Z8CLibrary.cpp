@@ -121,11 +121,14 @@ public:
         // The constants, whose values the code holds.
         fDirectory = MethodDirectory();
         (void)fCallbacks->GetConstants();
+        // The forms, whose objects declare the variables they show.
+        (void)fCallbacks->GetForms();
         // The methods' tokens and what each declares by its use.
         MethodDirectory directory;
         directory.fCommands = fCommands;
         directory.fNumberedConstants = std::move(fDirectory.fNumberedConstants);
         directory.fNamedConstants = std::move(fDirectory.fNamedConstants);
+        directory.fFormVariables = std::move(fDirectory.fFormVariables);
         std::vector<MethodLines> lines(fMethods.size());
         std::vector<Method> typed(fMethods.size());
         for (size_t m = 0; m < fMethods.size(); ++m) {
@@ -422,10 +425,31 @@ public:
     bool AddVariable(const unsigned char*, int32_t) override { return true; }
     bool AddTable(int16_t, const unsigned char*, int32_t, int32_t) override { return true; }
     bool AddField(int16_t, int16_t, int16_t, const unsigned char*, int32_t, int16_t) override { return true; }
-    bool AddForm(int16_t, int32_t, const unsigned char*, int32_t) override { return true; }
-    bool AddFormObject(void*, int32_t, const unsigned char*, int16_t, int16_t, int32_t, int32_t, const unsigned char*,
-                       uint32_t) override
+    // A form's objects are asked for while the form is declared.
+    bool AddForm(int16_t inTable, int32_t inFormID, const unsigned char*, int32_t) override
     {
+        (void)fCallbacks->GetFormObjectsInfo(this, inFormID, inTable);
+        return true;
+    }
+    // A variable an object shows: a number when the object sets it (flag
+    // 1) or is an indicator (data type 3), an array when it shows one (flag
+    // 4) or is an array list box (data type 7).
+    bool AddFormObject(void*, int32_t inKind, const unsigned char* inName, int16_t, int16_t, int32_t inDataType,
+                       int32_t, const unsigned char*, uint32_t inExtra) override
+    {
+        if ((inKind != 1 && inKind != 2) || inName == nullptr || inName[0] == 0)
+            return true;
+        const bool number = (inExtra & 1) != 0 || inDataType == 3;
+        const bool array = (inExtra & 4) != 0 || inDataType == 7;
+        if (!number && !array)
+            return true;
+        std::string upper(reinterpret_cast<const char*>(inName + 1), inName[0]);
+        for (char& c : upper)
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 32);
+        MethodDirectory::FormVariable& declared = fDirectory.fFormVariables[{inKind, upper}];
+        declared.fNumber = declared.fNumber || number;
+        declared.fArray = declared.fArray || array;
         return true;
     }
     // This compiler does not analyse embedded SQL yet.

@@ -48,6 +48,14 @@ int16_t GetI16(const uint8_t* p)
 
 V8ZTokensForm::~V8ZTokensForm() = default;
 
+uint64_t V8ZTokens::_NextRevision()
+{
+    static std::atomic<uint64_t> sLast{0};
+    return sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+V8ZTokens::V8ZTokens() : fRevision(_NextRevision()) {}
+
 V8ZTokens* V8ZTokens::Create() { return new (std::nothrow) V8ZTokens(); }
 
 V8ZTokens::~V8ZTokens()
@@ -81,6 +89,7 @@ V8ZTokensForm* V8ZTokens::AttachForm(V8ZTokensForm* inForm) const
 
 void V8ZTokens::_DropForm()
 {
+    fRevision = _NextRevision();
     if (V8ZTokensForm* form = fForm.exchange(nullptr, std::memory_order_acq_rel))
         form->Release();
 }

@@ -51,6 +51,10 @@ public:
 
     int32_t GetCount() const { return fCount; }
     int16_t GetVersion() const { return fVersion; }
+    // A number that no other list of the run has had, nor this list before
+    // its last change of a line: what is derived from the lines and kept
+    // elsewhere stays valid while the revision it was made from does.
+    uint64_t GetRevision() const { return fRevision; }
     // Line n (1 to count), or null; the list keeps it.
     calcrec** GetLine(int inLine) const;
     calcrec**** GetLines() const { return fLines; }
@@ -97,15 +101,18 @@ public:
     [[nodiscard]] int16_t AddResource(ovak::V8ZDatabase* inDatabase, int* outID) const;
 
 private:
-    V8ZTokens() = default;
+    V8ZTokens();
     [[nodiscard]] bool _MakeRoom();
-    // Every change of a line drops the form derived from the old lines.
+    // Every change of a line drops the form derived from the old lines and
+    // gives the list a new revision.
     void _DropForm();
+    static uint64_t _NextRevision();
 
     calcrec**** fLines = nullptr;   // handle of calcrec** entries
     mutable std::atomic<V8ZTokensForm*> fForm{nullptr};
     int32_t fCount = 0;
     int16_t fVersion = kTokenVersion;
+    uint64_t fRevision;
 };
 
 // Appends the text of |inCount| lines (carriage returns between them);

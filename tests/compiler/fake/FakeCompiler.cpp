@@ -2,9 +2,12 @@
 // is built as "8Z Compiler.so", reads "script.json" from its bundle folder
 // when its entry point is called, does during Compile what the script says
 // (enumerations to ask for, errors to report, blocks to hand back, the
-// symbols text, a file to touch meanwhile), and records every call with its
+// symbols text, a file to touch or a function of the program to call
+// meanwhile), and records every call with its
 // arguments into "calls.json" beside the script.
 // Built against the library interface header only, like a real library.
+#include <dlfcn.h>
+
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -306,6 +309,15 @@ bool FakeCompiler::Compile(IZ8CProject* inProject)
     // editor saving a method would.
     if (fScript.contains("touch")) {
         std::ofstream(fScript["touch"].get<std::string>(), std::ios::app) << "// changed\n";
+    }
+    // A function of the program hosting the library, called while the
+    // compile runs: what another process does meanwhile (saving a method).
+    if (fScript.contains("hostCall")) {
+        using HostCall = void (*)();
+        auto call = reinterpret_cast<HostCall>(dlsym(RTLD_DEFAULT, fScript["hostCall"].get<std::string>().c_str()));
+        if (call != nullptr)
+            call();
+        Record("hostCall", {call != nullptr});
     }
     // A long pass: "yieldLoop" objects, each reported and followed by a
     // yield, until the yield answers false (a pause holds it, an abort

@@ -26,6 +26,7 @@
 #include "compiler/ACompiler.h"
 #include "compiler/VCompilerLibrary.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
+#include "compiler/sdk/Z8CInterface.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -55,6 +56,7 @@
 #include "forms/records/VFormInfo.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "platform/core/VBlob.h"
+#include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VCompiledCodeResources.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -63,6 +65,23 @@
 namespace fs = std::filesystem;
 using json = nlohmann::ordered_json;
 using interp_test::Harness;
+
+// The binary database being compiled, and what another process does when it
+// saves one of its methods meanwhile: the code written, the compiled code
+// invalidated (as the language's method-writing command does). The scripted
+// library calls it in the middle of its compile.
+ovak::V8ZDatabase* gCompiledDatabase = nullptr;
+extern "C" __attribute__((visibility("default"))) void compiler_test_SaveAMethod()
+{
+    using namespace ovak;
+    auto* repository = gCompiledDatabase != nullptr
+                           ? dynamic_cast<V8ZRepository_resource*>(gCompiledDatabase->GetRepository())
+                           : nullptr;
+    const int32_t id = gCompiledDatabase != nullptr ? gCompiledDatabase->GetMethodIDFromName(VString("Alpha")) : 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::Create());
+    if (repository != nullptr && id > 0 && tokens && repository->SaveMethod(id, tokens.Get()) == 0)
+        repository->InvalidateCompiledCode();
+}
 
 namespace {
 
@@ -800,6 +819,48 @@ TEST_F(CompilerLibrary, ABinaryDatabaseKeepsItsCompiledCodeInItsStructure)
     EXPECT_FALSE(repository->ContainsValidCompiledCode(1));
 }
 
+// A method saved while a binary database compiles voids the compile: no
+// compiled code stays and the structure says it holds none; the same
+// compile without the save keeps its code.
+TEST_F(CompilerLibrary, AMethodSavedWhileABinaryDatabaseCompilesVoidsTheCompile)
+{
+    InstallLibrary();
+    const fs::path file = MakeBinaryStructure(fRoot);
+    auto database = ovak::AdoptRef(
+        ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(ovak::VString(file.c_str()))), false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    gCompiledDatabase = database.Get();
+    struct StForget {
+        ~StForget() { gCompiledDatabase = nullptr; }
+    } forget;
+    auto compile = [&](bool inSaveMeanwhile) {
+        json script = {{"enumerate", {"GetProjectMethods"}},
+                       {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}}};
+        if (inSaveMeanwhile)
+            script["hostCall"] = "compiler_test_SaveAMethod";
+        Script(script);
+        ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(database.Get()));
+        EXPECT_NE(compiler, nullptr);
+        auto options = ovak::AdoptRef(new ovak::VJSONObject);
+        auto errors = ovak::AdoptRef(new ovak::VJSONArray);
+        const bool compiled = compiler != nullptr && compiler->Compile(options.Get(), errors.Get());
+        EXPECT_EQ(errors->GetCount(), 0u);
+        return compiled;
+    };
+    EXPECT_TRUE(compile(false));
+    EXPECT_EQ(StructureResource(*database, "IX64", 0), "header");
+    EXPECT_TRUE(repository->ContainsValidCompiledCode(1));
+
+    const uint32_t stamp = repository->GetSourceCodeStamp();
+    EXPECT_FALSE(compile(true));
+    EXPECT_EQ(CallsNamed(Calls(), "hostCall"), std::vector<json>{json({true})});
+    EXPECT_NE(repository->GetSourceCodeStamp(), stamp);
+    EXPECT_EQ(StructureResource(*database, "IX64", 0), "<none>");
+    EXPECT_FALSE(repository->ContainsValidCompiledCode(1));
+}
+
 // The compiler's strings are in the application's language when the
 // library has a folder of that language, in English otherwise.
 TEST_F(CompilerLibrary, TheLocalizerFollowsTheApplicationsLanguage)
@@ -968,7 +1029,7 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
         ASSERT_NO_FATAL_FAILURE(
             AddBinaryForm(ioDatabase, 1, "Input", {NewVariableObject("shared", "<>vShared", 6, 0)}));
         ASSERT_NO_FATAL_FAILURE(
-            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared:=vName+\"!\"\n"));
+            AddTextMethod(ioDatabase, "UseForm", "vName:=\"Ada\"\nbOK:=1\n<>vShared{1}:=vName+\"!\"\n"));
     });
     const std::string path = "\"" + file.string() + "\"";
     auto compile = [&path](json& outErrors) {
@@ -1006,6 +1067,47 @@ TEST_F(CompilerLibrary, BinaryFormObjectsAreDeclaredFromTheirFormDocuments)
     InstallOwnLibrary();
     EXPECT_TRUE(compile(errors)) << errors.dump();
     EXPECT_EQ(errors, json::array());
+}
+
+// Our own compiler types the variables that the forms' objects show as the
+// objects declare them: a check box's and an indicator's variable hold
+// numbers, a pop-up menu's an array; a variable that no object declares so
+// takes what it is given.
+TEST_F(CompilerLibrary, OurOwnCompilerTypesTheFormObjectsVariablesAsDeclared)
+{
+    InstallBinaryFormDocument();
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        ASSERT_NO_FATAL_FAILURE(AddBinaryForm(ioDatabase, 0, "Entry",
+                                              {NewVariableObject("ok", "bOK", 4, 0),             // a check box
+                                               NewVariableObject("choice", "<>aChoice", 5, 0),   // a pop-up menu
+                                               NewVariableObject("level", "vLevel", 12, 0),      // a thermometer
+                                               NewVariableObject("name", "vName", 0, 0)}));
+        const struct {
+            const char* fName;
+            const char* fCode;
+        } methods[] = {
+            {"Fine", "bOK:=1\n<>aChoice:=2\n<>aChoice{1}:=\"a\"\nvLevel:=50\nvName:=\"Ada\"\nvFree:=\"x\"\n"},
+            {"TextInABox", "bOK:=0\nbOK:=\"yes\"\n"},
+            {"TextInAMenu", "<>aChoice:=\"first\"\n"},
+            {"ElementOfAGauge", "vLevel:=1\nvLevel{1}:=3\n"},
+        };
+        for (const auto& method : methods)
+            ASSERT_NO_FATAL_FAILURE(AddTextMethod(ioDatabase, method.fName, method.fCode));
+    });
+    InstallOwnLibrary();
+    Harness h;
+    EXPECT_TRUE(h.SetJSON("vOptions", "{}"));
+    EXPECT_EQ(h.Run("vOk:=_8Z Compile(\"" + file.string() + "\";vOptions;vErrors)\nvText:=JSON Stringify(vErrors)"), 0);
+    EXPECT_FALSE(h.Bool("vOk"));
+    std::set<std::string> found;
+    for (const json& error : json::parse(h.Text("vText")))
+        found.insert(error["name"].get<std::string>() + ":" + std::to_string(error["line"].get<int>()) + ": " +
+                     error["message"].get<std::string>());
+    EXPECT_EQ(found, (std::set<std::string>{
+                         "TextInABox:2: a text assigned to bOK, which a form object declares a number",
+                         "TextInAMenu:1: a text assigned to <>aChoice, which a form object declares an array",
+                         "ElementOfAGauge:2: an element of vLevel, which a form object declares a number, not an array",
+                     }));
 }
 
 // The plug-ins of the application declare their commands (areas are no
@@ -1122,6 +1224,136 @@ TEST_F(CompilerLibrary, ACompiledComponentsMethodsCarryTheirParameterTypes)
     const json& count = methods["Count"];
     ASSERT_EQ(count.size(), 3u);
     EXPECT_EQ(count[0], 0);
+}
+
+// What one compiler reads of a method for our own library: the packed code
+// (the library keeps the size in the 8 bytes before the data) and the
+// errors that reading it added, as "name:line:message".
+struct ReadCode {
+    std::string fBytes;
+    std::vector<std::string> fErrors;
+    bool operator==(const ReadCode&) const = default;
+};
+std::ostream& operator<<(std::ostream& ioStream, const ReadCode& inCode)
+{
+    ioStream << inCode.fBytes.size() << " bytes";
+    for (const std::string& error : inCode.fErrors)
+        ioStream << ", " << error;
+    return ioStream;
+}
+ReadCode ReadMethodCode(ovak::V8ZDatabase& inDatabase, const char* inName)
+{
+    ReadCode read;
+    ovak::VRefPtr<ACompiler> compiler = ovak::AdoptRef(ACompiler::Create(&inDatabase));
+    EXPECT_TRUE(compiler != nullptr && compiler->GetCallbacks() != nullptr && compiler->WithDotSyntax());
+    if (compiler == nullptr || compiler->GetCallbacks() == nullptr)
+        return read;
+    (void)compiler->GetCallbacks()->GetProjectMethods();
+    const int32_t id = inDatabase.GetMethodIDFromName(ovak::VString(inName));
+    EXPECT_GT(id, 0) << inName;
+    Z8CHandle handle = compiler->GetCallbacks()->GetResource(ovak::FourCC("CC8Z"), id);
+    if (handle != nullptr) {
+        int64_t size = 0;
+        std::memcpy(&size, *handle - sizeof(int64_t), sizeof size);
+        read.fBytes.assign(*handle, size_t(size));
+        std::free(*handle - sizeof(int64_t));
+        std::free(handle);
+    }
+    for (ACompilerError* error : compiler->GetErrorList().GetAllErrors())
+        read.fErrors.push_back(error->GetName().ToStdString() + ":" + std::to_string(error->GetLine()) + ":" +
+                               error->GetMessage().ToStdString());
+    return read;
+}
+V8ZTokens* TokenizeForTest(ovak::V8ZDatabase& inDatabase, std::string inText)
+{
+    for (char& c : inText)
+        if (c == '\n')
+            c = '\r';
+    return V8ZTokens::CreateTokens(&inDatabase, interp_test::EnglishLanguage(), false, nullptr,
+                                   ovak::VString(inText.c_str()));
+}
+
+// The code the compiler reads of a method (object syntax rewritten, syntax
+// errors found) is kept from one compile to the next; a method saved, or
+// edited in memory, since is read again, and a kept method still reports
+// its syntax errors to each compile.
+TEST_F(CompilerLibrary, AMethodsCodeIsReadAgainOnlyOnceItChanged)
+{
+    WriteText(fProject / "Sources/Methods/Bad.8zm", "$0:=1\nvX:=)2\n");
+    WriteText(fProject / "Sources/Methods/Dots.8zm", "$o:=New object\n$o.total:=$o.count+1\n");
+    InstallOwnLibrary();
+    const ovak::VFile projectFile(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+    // A database opened afresh parses every method.
+    auto fresh = [&](const char* inName) {
+        auto other = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(projectFile, true));
+        return other != nullptr ? ReadMethodCode(*other, inName) : ReadCode();
+    };
+    auto database = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(projectFile, false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_file*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+
+    const ReadCode bad = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(bad.fErrors.size(), 1u) << bad;
+    EXPECT_EQ(bad.fErrors[0].substr(0, 6), "Bad:2:");
+    const ReadCode dots = ReadMethodCode(*database, "Dots");
+    EXPECT_EQ(dots.fErrors, std::vector<std::string>());
+    for (const char* name : {"Bad", "Dots"}) {
+        const ReadCode first = std::string(name) == "Bad" ? bad : dots;
+        EXPECT_EQ(ReadMethodCode(*database, name), first) << name;
+        EXPECT_EQ(fresh(name), first) << name;
+    }
+
+    // Saved: read again, without the error.
+    const int32_t id = database->GetMethodIDFromName(ovak::VString("Bad"));
+    ovak::VRefPtr<V8ZTokens> fixed = ovak::AdoptRef(TokenizeForTest(*database, "$0:=1\nvX:=2\n"));
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(repository->SaveMethod(id, fixed.Get(), true), 0);
+    const ReadCode saved = ReadMethodCode(*database, "Bad");
+    EXPECT_EQ(saved.fErrors, std::vector<std::string>());
+    EXPECT_NE(saved.fBytes, bad.fBytes);
+    EXPECT_EQ(fresh("Bad"), saved);
+
+    // The tokens the repository holds, edited in place: read again.
+    int16_t error = 0;
+    ovak::VRefPtr<V8ZTokens> held = ovak::AdoptRef(repository->RetainTokensByID(id, &error));
+    ASSERT_TRUE(held);
+    ovak::VRefPtr<V8ZTokens> broken = ovak::AdoptRef(TokenizeForTest(*database, "vX:=)5"));
+    ASSERT_TRUE(broken && broken->GetCount() == 1);
+    calcrec** line = nullptr;
+    ASSERT_TRUE(handle3handle(reinterpret_cast<char**>(broken->GetLine(1)), reinterpret_cast<char***>(&line)));
+    ASSERT_TRUE(held->SetLine(2, line));
+    const ReadCode edited = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(edited.fErrors.size(), 1u) << edited;
+    EXPECT_EQ(edited.fErrors[0].substr(0, 6), "Bad:2:");
+    EXPECT_NE(edited.fBytes, saved.fBytes);
+}
+
+// The same for a binary database, whose method code is a resource of its
+// structure: written again, it is read again.
+TEST_F(CompilerLibrary, ABinaryMethodsCodeIsReadAgainOnceWritten)
+{
+    const fs::path file = MakeBinaryStructure(fRoot, [](ovak::V8ZDatabase_application& ioDatabase) {
+        ASSERT_NO_FATAL_FAILURE(AddTextMethod(ioDatabase, "Bad", "$0:=1\nvX:=)2\n"));
+    });
+    InstallOwnLibrary();
+    auto database = ovak::AdoptRef(
+        ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(ovak::VString(file.c_str()))), false));
+    ASSERT_TRUE(database);
+    auto* repository = dynamic_cast<ovak::V8ZRepository_resource*>(database->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    const ReadCode bad = ReadMethodCode(*database, "Bad");
+    ASSERT_EQ(bad.fErrors.size(), 1u) << bad;
+    EXPECT_EQ(ReadMethodCode(*database, "Bad"), bad);
+
+    const int32_t id = database->GetMethodIDFromName(ovak::VString("Bad"));
+    ovak::VRefPtr<V8ZTokens> fixed = ovak::AdoptRef(TokenizeForTest(*database, "$0:=1\nvX:=2\n"));
+    ASSERT_TRUE(fixed);
+    ASSERT_EQ(repository->SaveMethod(id, fixed.Get()), 0);
+    const ReadCode saved = ReadMethodCode(*database, "Bad");
+    EXPECT_EQ(saved.fErrors, std::vector<std::string>());
+    EXPECT_NE(saved.fBytes, bad.fBytes);
+    EXPECT_EQ(ReadMethodCode(*database, "Bad"), saved);
 }
 
 TEST(CompiledCodeResources, RemovingCompiledInformationDeletesTheCompiledKinds)

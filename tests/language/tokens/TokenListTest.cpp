@@ -187,6 +187,39 @@ TEST(TokenList, LineEditsKeepOwnershipRules)
     EXPECT_EQ(Packed(*copy), Packed(*list));
 }
 
+// What is derived from a list is kept by its revision: every change of a
+// line gives a new one, reading keeps it, and no two lists share one.
+TEST(TokenList, EachChangeOfALineGivesANewRevision)
+{
+    ListPtr list(V8ZTokens::Create());
+    ListPtr other(V8ZTokens::Create());
+    EXPECT_NE(list->GetRevision(), other->GetRevision());
+    std::vector<uint64_t> seen{list->GetRevision(), other->GetRevision()};
+    auto changed = [&](const char* inWhat) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), list->GetRevision()), 0) << inWhat;
+        seen.push_back(list->GetRevision());
+    };
+    ASSERT_TRUE(list->AddLine(Line({si})));
+    changed("added");
+    ASSERT_TRUE(list->InsertLine(1, Line({sinon})));
+    changed("inserted");
+    ASSERT_TRUE(list->SetLine(2, Line({finsi})));
+    changed("set");
+    ASSERT_TRUE(list->DeleteLine(1));
+    changed("deleted");
+    // Reading, packing and copying leave it.
+    const uint64_t now = list->GetRevision();
+    (void)list->GetLine(1);
+    (void)Packed(*list);
+    ListPtr copy(list->Clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(list->GetRevision(), now);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), copy->GetRevision()), 0);
+    // Refused edits change nothing.
+    EXPECT_FALSE(list->DeleteLine(5));
+    EXPECT_EQ(list->GetRevision(), now);
+}
+
 TEST(TokenList, CodeLinesMapToTextLinesThroughContinuations)
 {
     V8ZFormulaBuilder b;
