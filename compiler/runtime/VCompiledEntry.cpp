@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/sdk/Z8CCodeBlock.h"
 #include "values/Conversions.h"
 
 namespace ovak {
@@ -97,6 +98,11 @@ bool MajParam(Cell* ioCell, uint8_t inKind, int16_t inExtent, Cell*& outPassed, 
     if (kind == CV_Long || kind == CV_Time) {
         if (inKind == CV_Long || inKind == CV_Time) {
             ioCell->fKind = inKind;
+            return true;
+        }
+        if (inKind == CV_Real && kind == CV_Long && inExtent == z8c_block::kHeldNumberExtent) {
+            // Taken as it is: the code reads a longint where it reads reals.
+            ioCell->fSpare = kSecondByteWithoutHeader;
             return true;
         }
         if (inKind == CV_Real) {

@@ -974,6 +974,42 @@ private:
             mov(dword[rcx + 2], eax);
     }
 
+    // A number parameter that holds what its caller passed as it is
+    // (Method::fHeldParameters), read as a real.
+    bool HeldParameter(const Expr& inExpr) const
+    {
+        return inExpr.fKind == Expr::Kind::kParam && !inExpr.fBoolean && !inExpr.fAnyValue &&
+               inExpr.fType == z8c::Type::kReal && inExpr.fValue >= 1 &&
+               size_t(inExpr.fValue) <= fMethod.fHeldParameters.size() &&
+               fMethod.fHeldParameters[size_t(inExpr.fValue - 1)];
+    }
+
+    // Writes the number of inExpr, read into xmm0 as a real, into the value
+    // cell at rcx: a held parameter whose caller passed a longint goes on
+    // as that longint, as the interpreter hands the parameter on; anything
+    // else as a real. rdx changes.
+    void StoreNumberCell(const Expr& inExpr)
+    {
+        if (!HeldParameter(inExpr)) {
+            StoreCell(z8c::Type::kReal);
+            return;
+        }
+        Xbyak::Label real, stored;
+        cmp(dword[rbp + kCountAt], inExpr.fValue);
+        jl(real, T_NEAR);
+        mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+        test(rdx, rdx);
+        jz(real, T_NEAR);
+        cmp(byte[rdx], kLongintKind);
+        jne(real, T_NEAR);
+        mov(eax, dword[rdx + 2]);
+        StoreCell(z8c::Type::kLong);
+        jmp(stored, T_NEAR);
+        L(real);
+        StoreCell(z8c::Type::kReal);
+        L(stored);
+    }
+
     // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
     void StoreBooleanCell()
     {
@@ -1189,11 +1225,26 @@ private:
         Xbyak::Label& back = NewLabel();
         cmp(byte[rbp + result], kUndefinedKind);
         je(undefined, T_NEAR);
+        // A number result that the callee wrote a longint goes on a
+        // longint, as the interpreter hands it on.
+        const bool number = inExpr.fType == z8c::Type::kReal && !inExpr.fBoolean && !inExpr.fAnyValue;
+        Xbyak::Label& longint = NewLabel();
+        if (number) {
+            cmp(byte[rbp + result], kLongintKind);
+            je(longint, T_NEAR);
+        }
         L(back);
-        Cold([this, &undefined, &back, inCell] {
+        Cold([this, &undefined, &back, &longint, number, inCell, result] {
             L(undefined);
             mov(byte[rbp + inCell], kUndefinedKind);
             jmp(back, T_NEAR);
+            if (number) {
+                L(longint);
+                mov(eax, dword[rbp + result + 2]);
+                mov(word[rbp + inCell], KindWord(kLongintKind));
+                mov(dword[rbp + inCell + 2], eax);
+                jmp(back, T_NEAR);
+            }
         });
     }
 
@@ -1385,7 +1436,9 @@ private:
                     L(none);
                     break;
                 }
+                fLastCallCell = 0;
                 Value(*inStmt.fValue);
+                const int32_t callCell = inStmt.fValue->fKind == Expr::Kind::kCall ? fLastCallCell : 0;
                 Convert(inStmt.fValue->fType, fMethod.fResult);
                 if (kept >= 0 && fResultRead) {
                     if (fMethod.fResult == z8c::Type::kReal)
@@ -1397,10 +1450,28 @@ private:
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
                 jz(none, T_NEAR);
-                if (fMethod.fBooleanResult)
+                if (fMethod.fBooleanResult) {
                     StoreBooleanCell();
-                else
+                } else if (fMethod.fResult == z8c::Type::kReal && inStmt.fValue->fType == z8c::Type::kLong &&
+                           !inStmt.fValue->fBoolean) {
+                    // A longint assigned to a result of no declared kind
+                    // reaches the caller a longint, as interpreted.
+                    cvttsd2si(eax, xmm0);
+                    StoreCell(z8c::Type::kLong);
+                } else if (fMethod.fResult == z8c::Type::kReal) {
+                    StoreNumberCell(*inStmt.fValue);
+                    if (callCell != 0 && !inStmt.fValue->fBoolean && !inStmt.fValue->fAnyValue) {
+                        // A callee's longint result goes on a longint.
+                        Xbyak::Label real;
+                        cmp(byte[rbp + callCell], kLongintKind);
+                        jne(real, T_NEAR);
+                        mov(eax, dword[rbp + callCell + 2]);
+                        StoreCell(z8c::Type::kLong);
+                        L(real);
+                    }
+                } else {
                     StoreCell(fMethod.fResult);
+                }
                 L(none);
                 break;
             }
@@ -2643,6 +2714,9 @@ private:
             StoreBooleanCell();
         } else if (inLongints && inExpr.fType == z8c::Type::kLong) {
             StoreCell(z8c::Type::kLong);
+        } else if (inLongints) {
+            Convert(inExpr.fType, z8c::Type::kReal);
+            StoreNumberCell(inExpr);
         } else {
             Convert(inExpr.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
@@ -3907,14 +3981,34 @@ private:
                 TextIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
+            fLastCallCell = 0;
             Value(*inExpr.fArgs[a]);
             if (inExpr.fArgs[a]->fBoolean) {
                 lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
                 StoreBooleanCell();
                 continue;
             }
-            Convert(inExpr.fArgs[a]->fType, type);
             const int32_t cell = CellAt(result + 1 + int32_t(a));
+            if (type == z8c::Type::kReal && inExpr.fArgs[a]->fType == z8c::Type::kLong) {
+                // A longint goes as a longint, as the interpreter passes
+                // it: the callee reads it as the type it takes.
+                mov(word[rbp + cell], KindWord(kLongintKind));
+                mov(dword[rbp + cell + 2], eax);
+                continue;
+            }
+            Convert(inExpr.fArgs[a]->fType, type);
+            if (type == z8c::Type::kReal && HeldParameter(*inExpr.fArgs[a])) {
+                lea(rcx, qword[rbp + cell]);
+                StoreNumberCell(*inExpr.fArgs[a]);
+                continue;
+            }
+            if (type == z8c::Type::kReal && inExpr.fArgs[a]->fKind == Expr::Kind::kCall && fLastCallCell != 0) {
+                // A number result passed on as the callee wrote it.
+                lea(rcx, qword[rbp + cell]);
+                StoreCell(z8c::Type::kReal);
+                UndefinedResultIntoCell(*inExpr.fArgs[a], cell);
+                continue;
+            }
             mov(word[rbp + cell], KindWord(type == z8c::Type::kReal ? kRealKind : kLongintKind));
             if (type == z8c::Type::kReal)
                 movsd(qword[rbp + cell + 2], xmm0);
@@ -4097,7 +4191,11 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
     for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
         const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];
-        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8));
+        // A held number parameter takes a longint as it is (the extent
+        // byte of a real, unused otherwise).
+        const bool held = !boolean && p < inMethod.fHeldParameters.size() && inMethod.fHeldParameters[p];
+        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8 |
+                                         (held ? z8c_block::kHeldNumberExtent : 0)));
     }
     return true;
 }

@@ -300,6 +300,11 @@ struct Method {
     // By parameter: a Boolean (a longint 1 or 0 here, a Boolean cell
     // between methods), declared so.
     std::vector<bool> fBooleanParameters;
+    // By parameter: a number parameter no declaration types, which holds
+    // what its caller passed as it is: a longint handed on (to a command,
+    // a method, a member, the result) stays a longint, as the interpreter
+    // keeps it, though the code computes with it as a real.
+    std::vector<bool> fHeldParameters;
     std::vector<Type> fLocals;       // by index
     // The local arrays, by index: their element type (longints, reals,
     // texts, Booleans), each held in a value cell of the frame that the runtime's

@@ -3718,6 +3718,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                                                                    : Type::kText;
             }
         }
+        ioMethod.fHeldParameters.assign(ioMethod.fParameters.size(), false);
+        for (size_t p = 0; p < ioMethod.fParameters.size(); ++p)
+            ioMethod.fHeldParameters[p] = ioMethod.fParameters[p] == Type::kReal &&
+                                          !typer.IsDeclaredParameter(int16_t(p + 1)) &&
+                                          (p >= ioMethod.fBooleanParameters.size() || !ioMethod.fBooleanParameters[p]);
         if (outAssignedBoolean != nullptr)
             *outAssignedBoolean = typer.fAssignedBoolean;
         if (outAssignedText != nullptr)

@@ -63,6 +63,7 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         bool fPasses;
         uint8_t fKindAfter;
         double fValueAfter;   // real or longint payload, as the kind after says
+        int16_t fExtent = 0;
     };
     const Case cases[] = {
         {"a real to a longint, half to even", RealCell(2.5), CV_Long, true, CV_Long, 2},
@@ -79,13 +80,17 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         {"null to an object", KindCell(CV_Null), 38, true, 38, 0},
         {"null to a real", KindCell(CV_Null), CV_Real, false, CV_Null, 0},
         {"a real to a Boolean", RealCell(1), CV_Bool, false, CV_Real, 1},
+        // A real parameter that holds what it is given keeps a longint.
+        {"a longint to a held real", LongCell(7), CV_Real, true, CV_Long, 7, 1},
+        {"a real to a held real", RealCell(2.5), CV_Real, true, CV_Real, 2.5, 1},
+        {"a time to a held real", LongCell(9, CV_Time), CV_Real, true, CV_Real, 9, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);
         Cell cell = c.fCell;
         Cell* passed = nullptr;
         bool owned = true;
-        EXPECT_EQ(ovak::MajParam(&cell, c.fDeclared, 0, passed, owned), c.fPasses);
+        EXPECT_EQ(ovak::MajParam(&cell, c.fDeclared, c.fExtent, passed, owned), c.fPasses);
         EXPECT_EQ(passed, &cell);
         EXPECT_FALSE(owned);
         EXPECT_EQ(cell.fKind, c.fKindAfter);

@@ -2498,3 +2498,73 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     EXPECT_EQ(interpreted[12], "0 20/1;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A longint handed on keeps its kind: given to a parameter no declaration
+// types (which hands it on again), assigned to a result of no declared
+// kind, read back from a call, from compiled and interpreted callers; a
+// parameter declared real takes it as a real.
+TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Show", "$0:=Value to text(Value type($1))\n"},
+        {"ShowReal", "Declare real($1)\n$0:=Value to text(Value type($1))\n"},
+        {"ShowLong", "Declare longint($1)\n$0:=Value to text(Value type($1))\n"},
+        {"Relay", "$0:=Show($1)+ShowReal($1)+Show($1*2)\n"},
+        {"Echo", "$0:=$1\n"},
+        {"ToVariable", "vU:=$1\n$0:=$1+1\n"},
+        {"PassLong", "Declare longint($i;$j)\n$i:=3\n$j:=-4\n$0:=Show($i)+ShowReal($i)+ShowLong($i)+Relay($i)+"
+                     "Show($i+$j)+Show(2)+Show($i/$j)+Show(Echo($i))+Show(Echo(2.5))\n"},
+        {"ResultOf", "Declare longint($i)\n$i:=3\n$0:=$i\n"},
+        {"ResultBack", "Declare longint($i)\n$i:=3\n$0:=$i\n$0:=$0+1\n"},
+        {"ResultOfCall", "$0:=ResultOf\n"},
+        {"UsesResult", "Declare longint($i)\n$i:=3\n$0:=Value to text(Value type(ResultOf))+"
+                       "Value to text(Value type(Echo($i)))+Value to text(Value type(ResultBack))+"
+                       "Value to text(Value type(ResultOfCall))+Value to text(ResultOf+Echo($i)+ToVariable($i))\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=vS+\"/\"+Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"PassLong", "UsesResult", "Relay(Length of a text(\"ab\"))", "Relay(1.5)",
+          "Value to text(Value type(ResultOf))", "Value to text(Value type(Echo(Length of a text(\"ab\"))))",
+          "Value to text(ToVariable(Length of a text(\"abc\")))", "Value to text(ToVariable(0.5))"})
+        runs.push_back(caught + "vU:=0\nvS:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 911/0/1;", "0 111/0/1;",
+                                                     "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
