@@ -187,6 +187,11 @@ constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 // With both: a Boolean read as the condition of a loop (an undefined value
 // fails it too).
 constexpr uint8_t kReadLoopCondition = 0x20;
+// With both and no loop mark, a kind other than a Boolean: the value is
+// assigned to a declared local of that kind (a number's, or the older text
+// kind standing for a text).
+constexpr uint8_t kReadDeclared = kReadUndefinedAsEmpty | kReadUndefinedOperand;
+constexpr uint8_t kDeclaredTextMark = 2;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
@@ -1010,6 +1015,23 @@ private:
         L(stored);
     }
 
+    // A value the runtime reads as the interpreter reads it (a variable, a
+    // member, a field, what a pointer points to, a local of any kind taken
+    // as a type), whose reading may fail on an error the method catches.
+    static bool RuntimeRead(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kVariable:
+            case Expr::Kind::kMember:
+            case Expr::Kind::kField:
+            case Expr::Kind::kDereference:
+            case Expr::Kind::kAnyLocal:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
     void StoreBooleanCell()
     {
@@ -1339,6 +1361,12 @@ private:
                         kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
                     break;
                 }
+                // A value read by the runtime that failed on a caught error
+                // ends the statement, the local keeping what it held, as
+                // the interpreter leaves the line.
+                const bool read = RuntimeRead(*inStmt.fValue);
+                if (read)
+                    mov(byte[r13 + z8c_block::kPG_Faulted], 0);
                 if (type == z8c::Type::kText) {
                     const Expr& value = *inStmt.fValue;
                     const int32_t target = LocalAt(inStmt.fLocal);
@@ -1350,12 +1378,16 @@ private:
                         break;
                     }
                     TextValue(value);
+                    if (read)
+                        LeaveIfFaulted();
                     CallRoutine(
                         kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
                     break;
                 }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, type);
+                if (read)
+                    LeaveIfFaulted();
                 if (type == z8c::Type::kReal)
                     movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
                 else
@@ -2095,6 +2127,11 @@ private:
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
         if (kind == kAnyResultMark)
             return kind;
+        if (inExpr.fUndefined == kUndefinedDeclared) {
+            if (kind != kRealKind && kind != kLongintKind && kind != kUnicodeTextKind)
+                throw cg_Refusal{fLine, "a value assigned to a declared local of a kind that takes no conversion"};
+            return uint8_t((kind == kUnicodeTextKind ? kDeclaredTextMark : kind) | kReadDeclared);
+        }
         return uint8_t(kind |
                        (inExpr.fUndefined == kUndefinedAsEmpty     ? kReadUndefinedAsEmpty
                         : inExpr.fUndefined == kUndefinedOperand   ? kReadUndefinedOperand

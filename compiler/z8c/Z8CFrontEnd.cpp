@@ -2608,6 +2608,15 @@ public:
                                        ? fe_Boolean(std::move(s.fValue))
                                        : fe_Number(std::move(s.fValue));
                         fe_Undefined(*s.fValue, kUndefinedAsEmpty);
+                        // Into a declared number or text, a value of another
+                        // kind is converted as the interpreter converts it,
+                        // or is its error of such an assignment.
+                        if (known && fDeclaredLocals.count(knownLocal->second) != 0 &&
+                            fBooleanLocals.count(knownLocal->second) == 0 &&
+                            (to == Type::kReal || to == Type::kLong || to == Type::kText) &&
+                            (s.fValue->fUndefined == kUndefinedAsEmpty ||
+                             (s.fValue->fKind == Expr::Kind::kField && !s.fValue->fAnyValue)))
+                            s.fValue->fUndefined = kUndefinedDeclared;
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;

@@ -2568,3 +2568,77 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
                                                      "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A value of another kind assigned to a declared local: converted where
+// the interpreter converts it, else the interpreter's error of such an
+// assignment at its line, the local keeping its value; a read failing on a
+// caught error ends its statement; an error its callee caught does not end
+// the caller's.
+TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"DeclaredPointed", "Declare real($n)\n$n:=5\n$n:=$1->\n$0:=$n\n"},
+        {"DeclaredLongPointed", "Declare longint($n)\n$n:=5\n$n:=$1->\n$0:=$n\n"},
+        {"DeclaredText", "Declare text($t)\n$t:=\"x\"\n$t:=$1->\n$0:=$t\n"},
+        {"DeclaredVariable", "Declare real($n)\n$n:=5\n$n:=vT\n$0:=$n\n"},
+        {"DeclaredMember", "Declare real($n)\n$n:=5\n$o:=Object new(\"k\";vT)\n$n:=$o.k\n$0:=$n\n"},
+        {"PastTheArray", "$n:=5\n$n:=vA{$1}\n$t:=\"x\"\n$t:=vW{$1}\n$0:=$t+\"/\"+Value to text($n)\n"},
+        {"PastTheEnd", kPastTheEnd},
+        {"CalleeCaught", "$v:=$1->\n$v:=PastTheEnd\n$n:=3\n$n:=PastTheEnd\n$0:=$v+$n\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string values = "vT:=\"r\"\nvR:=2.5\nvB:=True\nvD:=!2021-03-04!\nvO:=Object new(\"a\";1)\n";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m : {"DeclaredPointed", "DeclaredLongPointed", "DeclaredText"})
+        for (const char* v : {"vT", "vR", "vB", "vD", "vO"})
+            runs.push_back(values + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
+    for (const char* m : {"DeclaredVariable", "DeclaredMember"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"PastTheArray(2)", "PastTheArray(9)", "CalleeCaught(->vR)"})
+        runs.push_back("Declare real array(vA;2)\nvA{2}:=7\nDeclare text array(vW;2)\nvW{2}:=\"w\"\nvR:=2\n" + caught +
+                       "vU:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 5/1;54 DeclaredPointed 3;") << "a text into a declared real";
+    EXPECT_EQ(interpreted[6], "0 2/9;") << "a real into a declared longint, rounded";
+    EXPECT_EQ(interpreted[11], "0 x/2;54 DeclaredText 3;") << "a real into a declared text";
+    EXPECT_EQ(interpreted[20], "0 5/1;54 DeclaredMember 4;") << "a Boolean member into a declared real";
+    EXPECT_EQ(interpreted[22], "0 x/5/2;53 PastTheArray 2;53 PastTheArray 4;") << "elements past their arrays";
+    EXPECT_EQ(interpreted[23], "0 2/1;-10713 PastTheEnd 3;-10713 PastTheEnd 3;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
