@@ -122,6 +122,10 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
                   bool inStop, int inRaised)
 {
     const bool stop = inStop || inRaised == 2;
+    // An error the read raised and the method caught ends the code's
+    // statement, as the interpreter leaves the line.
+    if (inRaised != 0)
+        inPg->fFaulted = 1;
     // The bits beside the kind: what an undefined value gives.
     uint8_t undefined = 0;
     bool loop = false, declared = false;

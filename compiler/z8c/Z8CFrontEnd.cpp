@@ -2581,9 +2581,15 @@ public:
                         break;
                     }
                     // A local typed a number only by default that is given
-                    // what a pointer points to holds it as it is (a text
-                    // stays a text), as the interpreter's locals do.
-                    if (HeldAsIs(*s.fValue) && s.fValue->fKind == Expr::Kind::kDereference) {
+                    // what a pointer points to, a variable, an element of a
+                    // variable's array, a field or a member holds it as it
+                    // is (a text stays a text), as the interpreter's locals
+                    // do; a For counter stays a number.
+                    const Expr::Kind held = s.fValue->fKind;
+                    if (HeldAsIs(*s.fValue) &&
+                        (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                         held == Expr::Kind::kField || held == Expr::Kind::kVariable) &&
+                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
                         if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
                             fBooleanLocals.count(knownLocal->second) == 0 &&
                             fDeclaredLocals.count(knownLocal->second) == 0)
@@ -2890,6 +2896,9 @@ public:
     std::set<int32_t> fLooseLocals;
     // The locals a declaration types.
     std::set<int32_t> fDeclaredLocals;
+    // The locals that are For counters (upper case), found before the
+    // typing.
+    std::set<std::string> fCounterLocals;
     // The locals that pointers point to (upper case), found before the
     // typing.
     std::set<std::string> fBoxedLocals;
@@ -3644,6 +3653,9 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_For)
+                    typer.fCounterLocals.insert(fe_Upper(t + 2));
                 // A local array of two dimensions lives among the
                 // interpreter's locals too.
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&

@@ -2642,3 +2642,71 @@ TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledA
     EXPECT_EQ(interpreted[23], "0 2/1;-10713 PastTheEnd 3;-10713 PastTheEnd 3;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A local no declaration types holds what a variable, an element of a
+// variable's array or a member gives it as it is, a text staying a text
+// under the operators after; a For counter given a variable stays a number.
+TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"GivenMember", "$n:=1\n$o:=Object new(\"k\";vT)\n$n:=$o.k\n$0:=$n\n"},
+        {"GivenVariable", "$n:=1\n$n:=vT\n$0:=$n\n"},
+        {"FirstVariable", "$n:=vT\n$0:=$n*2\n"},
+        {"GivenElement", "$n:=0\n$n:=vW{$1}\n$0:=$n+$n\n"},
+        {"DoubledMember", "$o:=Object new(\"k\";vT)\n$n:=$o.k\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
+        {"CounterGiven", "$i:=vT\n$s:=0\nFor ($i;1;3)\n$s:=$s+$i\nEnd for\n$0:=$s+$i\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    const std::string arrays = "Declare text array(vW;2)\nvW{1}:=\"w\"\nDeclare real array(vA;2)\nvA{1}:=4\n";
+    std::vector<std::string> runs;
+    for (const char* m : {"GivenMember", "GivenVariable", "FirstVariable", "DoubledMember"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back("vT:=" + std::string(v) + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"GivenElement(1)", "GivenElement(3)"})
+        runs.push_back(arrays + caught + "vU:=" + m + shown + logged);
+    runs.push_back("vT:=2.5\n" + caught + "vU:=CounterGiven" + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 ab/2;") << "a member's text";
+    EXPECT_EQ(interpreted[5], "0 True/6;") << "a variable's Boolean";
+    EXPECT_EQ(interpreted[6], "0 abab/2;") << "a variable's text times 2";
+    EXPECT_EQ(interpreted[9], "0 abababababababab/2;");
+    EXPECT_EQ(interpreted[12], "0 ww/2;") << "an element's text joined to itself";
+    EXPECT_EQ(interpreted[13], "0 0/1;53 GivenElement 2;") << "an element past the array leaves the local";
+    EXPECT_EQ(interpreted[14], "0 10/1;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
