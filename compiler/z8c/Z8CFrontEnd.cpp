@@ -685,8 +685,8 @@ public:
         fLocals.emplace(name, index);
         // A local whose members the method reads or sets holds an object
         // unless its first value says otherwise; one its uses type.
-        if (inType == Type::kReal && !inBoolean && (inLoose || HintOf(name) == Type::kAny) &&
-            HintOf(name) != Type::kReal)
+        if (inType == Type::kReal && !inBoolean &&
+            (inLoose || HintOf(name) == Type::kAny || HintOf(name) == Type::kLong) && HintOf(name) != Type::kReal)
             inType = HintOf(name);
         else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
             inType = Type::kObject;
@@ -2907,6 +2907,63 @@ public:
     // Those of them that hold times.
     std::set<int32_t> fTimeLocals;
     // The name of local inIndex (upper case), empty when none.
+    // The locals no declaration types that hold numbers and that every
+    // assignment gives a longint, nothing else writing them (no For counts
+    // with them, no command is handed them): typed longints, they hold
+    // longints as the interpreter's locals would (upper-case names).
+    std::set<std::string> LongintLocals() const
+    {
+        std::map<int32_t, bool> assigned;   // by local: only longints so far
+        std::set<int32_t> written;
+        struct Walker {
+            std::map<int32_t, bool>& fAssigned;
+            std::set<int32_t>& fWritten;
+            void Of(const Expr& inExpr)
+            {
+                if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal && inExpr.fLeft &&
+                    inExpr.fLeft->fKind == Expr::Kind::kLocal)
+                    fWritten.insert(inExpr.fLeft->fValue);
+                if (inExpr.fLeft)
+                    Of(*inExpr.fLeft);
+                if (inExpr.fRight)
+                    Of(*inExpr.fRight);
+                for (const auto& arg : inExpr.fArgs)
+                    if (arg)
+                        Of(*arg);
+            }
+            void Of(const std::vector<Stmt>& inBody)
+            {
+                for (const Stmt& s : inBody) {
+                    if (s.fKind == Stmt::Kind::kAssignLocal && s.fValue) {
+                        const Expr& v = *s.fValue;
+                        const bool longint = v.fType == Type::kLong && !v.fBoolean && !v.fAnyValue && !v.fLong8;
+                        const auto [at, fresh] = fAssigned.emplace(s.fLocal, longint);
+                        if (!fresh)
+                            at->second = at->second && longint;
+                    } else if (s.fKind == Stmt::Kind::kFor) {
+                        fWritten.insert(s.fLocal);
+                    }
+                    for (const Expr* e : {s.fValue.get(), s.fBound.get(), s.fStep.get(), s.fIndex2.get()})
+                        if (e != nullptr)
+                            Of(*e);
+                    Of(s.fThen);
+                    Of(s.fElse);
+                }
+            }
+        } walker{assigned, written};
+        walker.Of(fMethod.fBody);
+        std::set<std::string> out;
+        for (const auto& [name, index] : fLocals) {
+            const Type type = fMethod.fLocals[size_t(index)];
+            const auto found = assigned.find(index);
+            if ((type == Type::kReal || type == Type::kLong) && found != assigned.end() && found->second &&
+                written.count(index) == 0 && fBooleanLocals.count(index) == 0 && fDeclaredLocals.count(index) == 0 &&
+                fCounterLocals.count(name) == 0 && index != fMethod.fResultLocal)
+                out.insert(name);
+        }
+        return out;
+    }
+
     std::string LocalName(int32_t inIndex) const
     {
         for (const auto& [name, index] : fLocals)
@@ -3628,6 +3685,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     const std::vector<bool> booleanParameters = ioMethod.fBooleanParameters, booleanArrays = ioMethod.fBooleanArrays;
     const int32_t resultLocal = ioMethod.fResultLocal;
     std::map<std::string, Type> hints;
+    // The locals typed longints since every assignment gives them one
+    // (fe_Typer::LongintLocals), found by typing again until no more come;
+    // dropped all together if typing them so fails.
+    std::set<std::string> longints, notLongints;
+    bool withLongints = true;
     for (size_t attempt = 0;; ++attempt) {
         ioMethod.fParameters = parameters;
         ioMethod.fLocals = locals;
@@ -3638,6 +3700,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         ioMethod.fBody.clear();
         fe_Typer typer(inDirectory, ioMethod);
         typer.fHints = hints;
+        for (const std::string& name : longints)
+            typer.fHints.emplace(name, Type::kLong);
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
             // set or function call.
@@ -3713,6 +3777,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 typed = false;
             }
         } catch (const fe_Refusal& refusal) {
+            if (!longints.empty()) {
+                longints.clear();
+                withLongints = false;
+                continue;
+            }
             if (refusal.fLocal >= 0 &&
                 (typer.fLooseLocals.count(refusal.fLocal) != 0 ||
                  (refusal.fLocalType == Type::kAny && typer.fDeclaredLocals.count(refusal.fLocal) == 0)) &&
@@ -3738,6 +3807,29 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                                         : refusal.fObjectParameter ? Type::kObject
                                                                    : Type::kText;
             }
+        }
+        if (typed && withLongints) {
+            // A local typed a longint that another such local's assignment
+            // now gives a real is a real after all; those newly found are
+            // typed longints.
+            const std::set<std::string> found = typer.LongintLocals();
+            bool changed = false;
+            for (auto name = longints.begin(); name != longints.end();) {
+                if (found.count(*name) != 0) {
+                    ++name;
+                    continue;
+                }
+                notLongints.insert(*name);
+                name = longints.erase(name);
+                changed = true;
+            }
+            for (const std::string& name : found)
+                if (longints.count(name) == 0 && notLongints.count(name) == 0 && hints.count(name) == 0) {
+                    longints.insert(name);
+                    changed = true;
+                }
+            if (changed)
+                continue;
         }
         ioMethod.fHeldParameters.assign(ioMethod.fParameters.size(), false);
         for (size_t p = 0; p < ioMethod.fParameters.size(); ++p)

@@ -2517,6 +2517,9 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
         {"ResultOf", "Declare longint($i)\n$i:=3\n$0:=$i\n"},
         {"ResultBack", "Declare longint($i)\n$i:=3\n$0:=$i\n$0:=$0+1\n"},
         {"ResultOfCall", "$0:=ResultOf\n"},
+        // Locals no declaration types, given longints only, or a real too.
+        {"LocalsGiven", "Declare longint($i)\n$i:=3\n$x:=$i\n$y:=$x*$i\n$z:=$i\n$z:=$z/2\n$0:=Show($x)+Show($y)+"
+                        "Show($z)+Value to text(Value type($x))+Value to text($x+$y+$z)\n"},
         {"UsesResult", "Declare longint($i)\n$i:=3\n$0:=Value to text(Value type(ResultOf))+"
                        "Value to text(Value type(Echo($i)))+Value to text(Value type(ResultBack))+"
                        "Value to text(Value type(ResultOfCall))+Value to text(ResultOf+Echo($i)+ToVariable($i))\n"},
@@ -2536,7 +2539,7 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
     const std::string shown = "\nvS:=vS+\"/\"+Value to text(vU)+\"/\"+Value to text(Value type(vU))";
     std::vector<std::string> runs;
     for (const char* m :
-         {"PassLong", "UsesResult", "Relay(Length of a text(\"ab\"))", "Relay(1.5)",
+         {"PassLong", "UsesResult", "LocalsGiven", "Relay(Length of a text(\"ab\"))", "Relay(1.5)",
           "Value to text(Value type(ResultOf))", "Value to text(Value type(Echo(Length of a text(\"ab\"))))",
           "Value to text(ToVariable(Length of a text(\"abc\")))", "Value to text(ToVariable(0.5))"})
         runs.push_back(caught + "vU:=0\nvS:=" + m + shown + logged);
@@ -2564,8 +2567,9 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
-    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 911/0/1;", "0 111/0/1;",
-                                                     "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
+    EXPECT_EQ(interpreted,
+              (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 991913.5/0/1;", "0 911/0/1;",
+                                        "0 111/0/1;", "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
