@@ -1468,6 +1468,53 @@ private:
                     L(none);
                     break;
                 }
+                const Expr& assigned = *inStmt.fValue;
+                if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
+                    !(kept >= 0 && fResultRead) &&
+                    (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
+                    // $0:=$n of a held parameter: a real the caller passed
+                    // copied straight across; anything else read and
+                    // handed on as it is.
+                    Xbyak::Label& none = NewLabel();
+                    Xbyak::Label& absent = NewLabel();
+                    Xbyak::Label& other = NewLabel();
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    cmp(dword[rbp + kCountAt], assigned.fValue);
+                    jl(absent, T_NEAR);
+                    mov(rdx, qword[rbp + kFirstParameterAt + 8 * (assigned.fValue - 1)]);
+                    test(rdx, rdx);
+                    jz(absent, T_NEAR);
+                    cmp(byte[rdx], kRealKind);
+                    jne(other, T_NEAR);
+                    movsd(xmm0, qword[rdx + 2]);
+                    StoreCell(z8c::Type::kReal);
+                    L(none);
+                    Cold([this, &none, &absent, &other] {
+                        // A longint as it is; another kind converted as a
+                        // number cell is read; not passed, 0.
+                        Xbyak::Label converted;
+                        L(other);
+                        cmp(byte[rdx], kLongintKind);
+                        jne(converted, T_NEAR);
+                        mov(eax, dword[rdx + 2]);
+                        StoreCell(z8c::Type::kLong);
+                        jmp(none, T_NEAR);
+                        L(converted);
+                        mov(r9, rcx);
+                        mov(rcx, rdx);
+                        ConvertCell(z8c::Type::kReal);
+                        mov(rcx, r9);
+                        StoreCell(z8c::Type::kReal);
+                        jmp(none, T_NEAR);
+                        L(absent);
+                        pxor(xmm0, xmm0);
+                        StoreCell(z8c::Type::kReal);
+                        jmp(none, T_NEAR);
+                    });
+                    break;
+                }
                 fLastCallCell = 0;
                 Value(*inStmt.fValue);
                 const int32_t callCell = inStmt.fValue->fKind == Expr::Kind::kCall ? fLastCallCell : 0;
