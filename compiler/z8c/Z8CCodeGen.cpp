@@ -353,6 +353,8 @@ public:
             at -= (fLongestName + 1 + 7) / 8 * 8;
             fNameRoom = at;
         }
+        at -= 8;
+        fFaultSaveAt = at;
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
         // After the frame pointer rsp is on the 16-byte boundary: the saved
@@ -1015,21 +1017,22 @@ private:
         L(stored);
     }
 
-    // A value the runtime reads as the interpreter reads it (a variable, a
-    // member, a field, what a pointer points to, a local of any kind taken
-    // as a type), whose reading may fail on an error the method catches.
-    static bool RuntimeRead(const Expr& inExpr)
+    // Around the runtime's read of a value (a variable, a field, a member,
+    // what a pointer points to, a local of any kind taken as a type): a
+    // read that fails on an error the method catches ends the statement
+    // (the condition) under way, as the interpreter leaves its line; the
+    // flag of faults before it is kept aside meanwhile and comes back.
+    void BeginRead()
     {
-        switch (inExpr.fKind) {
-            case Expr::Kind::kVariable:
-            case Expr::Kind::kMember:
-            case Expr::Kind::kField:
-            case Expr::Kind::kDereference:
-            case Expr::Kind::kAnyLocal:
-                return true;
-            default:
-                return false;
-        }
+        mov(r11b, byte[r13 + z8c_block::kPG_Faulted]);
+        mov(byte[rbp + fFaultSaveAt], r11b);
+        mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+    }
+    void EndRead()
+    {
+        LeaveIfFaulted();
+        mov(r11b, byte[rbp + fFaultSaveAt]);
+        or_(byte[r13 + z8c_block::kPG_Faulted], r11b);
     }
 
     // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
@@ -1361,12 +1364,6 @@ private:
                         kCopyObjectSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + LocalAt(inStmt.fLocal)]); });
                     break;
                 }
-                // A value read by the runtime that failed on a caught error
-                // ends the statement, the local keeping what it held, as
-                // the interpreter leaves the line.
-                const bool read = RuntimeRead(*inStmt.fValue);
-                if (read)
-                    mov(byte[r13 + z8c_block::kPG_Faulted], 0);
                 if (type == z8c::Type::kText) {
                     const Expr& value = *inStmt.fValue;
                     const int32_t target = LocalAt(inStmt.fLocal);
@@ -1378,16 +1375,12 @@ private:
                         break;
                     }
                     TextValue(value);
-                    if (read)
-                        LeaveIfFaulted();
                     CallRoutine(
                         kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
                     break;
                 }
                 Value(*inStmt.fValue);
                 Convert(inStmt.fValue->fType, type);
-                if (read)
-                    LeaveIfFaulted();
                 if (type == z8c::Type::kReal)
                     movsd(qword[rbp + LocalAt(inStmt.fLocal)], xmm0);
                 else
@@ -2147,6 +2140,7 @@ private:
         // value of the last read (of that kind, or a collection read as an
         // object) for the runtime to release.
         mov(byte[rbp + result + 1], kind);
+        BeginRead();
         CallRoutine(
             kGetMemberSlot, [&] { mov(rdx, rbx); },
             [&] {
@@ -2155,6 +2149,7 @@ private:
             });
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2204,8 +2199,10 @@ private:
             ElementIndexes(inExpr, index, second);
         const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
         mov(byte[rbp + result + 1], kind);
+        BeginRead();
         VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
                      inExpr.fMethod == kVariableElement ? index : 0, second);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2502,7 +2499,9 @@ private:
         }
         PointerCell(*inExpr.fLeft);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
+        BeginRead();
         PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0, 0, second);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2519,7 +2518,9 @@ private:
         fReleasedCells.push_back(result);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
         lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        BeginRead();
         PointerCall(kTakeValueSelector, result, 0);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -4228,6 +4229,9 @@ private:
     int32_t fLine = 0;
     bool fNothingToClear = false;
     bool fResultRead = false;   // the local that keeps $0 is read back
+    // Where the fault flag of the statement under way is kept while the
+    // runtime reads a value (BeginRead).
+    int32_t fFaultSaveAt = 0;
     // The result cell of the call last generated (-1: none since the value
     // under way began).
     int32_t fLastCallCell = 0;

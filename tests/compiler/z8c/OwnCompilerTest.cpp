@@ -2714,3 +2714,74 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     EXPECT_EQ(interpreted[14], "0 10/1;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A value the runtime reads failing on a caught error ends the statement
+// it is read in, whatever the statement (an assignment to the result, a
+// variable, a member, an element or a local, a call, a command's
+// parameter, a text joined), and an If's condition is false after it, as
+// the interpreter leaves the line.
+TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ToResult", "$0:=5\n$0:=vA{$1}\n"},
+        {"ToVariable", "vU:=5\nvU:=vA{$1}\n$0:=vU\n"},
+        {"ToMember", "$o:=Object new\n$o.a:=5\n$o.a:=vA{$1}\n$0:=$o.a\n"},
+        {"Mark", "$x:=$1\nvM:=vM+1\n"},
+        {"CallsMark", "vM:=0\nMark(vA{$1})\n$0:=vM\n"},
+        {"ToCommand", "$n:=5\n$n:=Square root(vA{$1})\n$0:=$n\n"},
+        {"ToSum", "$n:=5\n$n:=vA{$1}+1\n$0:=$n\n"},
+        {"ToText", "$t:=\"x\"\n$t:=vW{$1}\n$0:=$t\n"},
+        {"ToTextJoined", "$t:=\"x\"\n$t:=vW{$1}+\"y\"\n$0:=$t\n"},
+        {"ToElement", "Declare real array($r;2)\n$r{1}:=5\n$r{1}:=vA{$1}\n$0:=$r{1}\n"},
+        {"IfRead", "$0:=1\nIf (vA{$1}>0)\n$0:=2\nElse\n$0:=3\nEnd if\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    const std::string arrays = "Declare text array(vW;2)\nvW{1}:=\"w\"\nDeclare real array(vA;2)\nvA{1}:=4\n";
+    std::vector<std::string> runs;
+    for (const char* m : {"ToResult", "ToVariable", "ToMember", "CallsMark", "ToCommand", "ToSum", "ToText",
+                          "ToTextJoined", "ToElement", "IfRead"})
+        for (const char* v : {"(1)", "(3)"})
+            runs.push_back(arrays + caught + "vV:=" + m + v + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[1], "0 5/1;53 ToResult 2;");
+    EXPECT_EQ(interpreted[7], "0 0/1;53 CallsMark 2;") << "the method is not called";
+    EXPECT_EQ(interpreted[9], "0 5/1;53 ToCommand 2;") << "the command is not run";
+    EXPECT_EQ(interpreted[15], "0 x/2;53 ToTextJoined 2;");
+    EXPECT_EQ(interpreted[19], "0 3/1;53 IfRead 2;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
