@@ -1018,10 +1018,11 @@ private:
     }
 
     // Around the runtime's read of a value (a variable, a field, a member,
-    // what a pointer points to, a local of any kind taken as a type): a
-    // read that fails on an error the method catches ends the statement
-    // (the condition) under way, as the interpreter leaves its line; the
-    // flag of faults before it is kept aside meanwhile and comes back.
+    // what a pointer points to, a local of any kind taken as a type) and a
+    // command it runs: one that fails on an error the method catches ends
+    // the statement (the condition) under way, as the interpreter leaves
+    // its line; the flag of faults before it is kept aside meanwhile and
+    // comes back.
     void BeginRead()
     {
         mov(r11b, byte[r13 + z8c_block::kPG_Faulted]);
@@ -3987,6 +3988,9 @@ private:
         }
         lea(rax, qword[rbp + CellAt(result)]);
         push(rax);
+        // A command whose error the method catches ends the statement under
+        // way, as the interpreter leaves the line.
+        BeginRead();
         mov(rdi, r12);
         mov(rsi, r13);
         mov(edx, inExpr.fMethod);
@@ -4001,6 +4005,7 @@ private:
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        EndRead();
         if (textResult) {
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;

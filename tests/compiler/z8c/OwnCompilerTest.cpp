@@ -2785,3 +2785,60 @@ TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpre
     EXPECT_EQ(interpreted[19], "0 3/1;53 IfRead 2;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A command whose error the method catches ends the statement it runs in,
+// the local keeping its value, the commands after it not run, and an If's
+// condition reads false after it, as the interpreter leaves the line.
+TEST_F(OwnCompiler, ACommandFailingOnACaughtErrorEndsItsStatementCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Parses", "$n:=5\n$o:=JSON Parse(\"{\")\n$n:=7\n$0:=$n\n"},
+        {"ParsesText", "$t:=\"x\"\n$t:=JSON Stringify(JSON Parse(\"[\"))\n$0:=$t\n"},
+        {"Counts", "$n:=5\n$n:=Array length(vT)\n$0:=$n\n"},
+        {"IfParses", "$0:=1\nIf (JSON Stringify(JSON Parse(\"[\"))=\"\")\n$0:=2\nElse\n$0:=3\nEnd if\n"},
+
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    std::vector<std::string> runs;
+    for (const char* m : {"Parses", "ParsesText", "Counts", "IfParses"})
+        runs.push_back("vT:=\"t\"\n" + caught + "vV:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 7/1;400 Parses 2;", "0 x/2;400 ParsesText 2;",
+                                                     "0 5/1;52 Counts 2;", "0 3/1;400 IfParses 2;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
