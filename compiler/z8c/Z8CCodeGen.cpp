@@ -289,10 +289,17 @@ class cg_Generator : public Xbyak::CodeGenerator {
 public:
     // inNothingToClear: an earlier generation of the same method found no
     // text slot, value cell or object local to clear at entry.
-    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false)
+    // inFaultSave: the frame keeps room to set the fault flag aside
+    // (BeginRead), which an earlier generation found the code uses.
+    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false,
+                 bool inFaultSave = true)
         : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
-          fNothingToClear(inNothingToClear)
+          fNothingToClear(inNothingToClear), fHasFaultSave(inFaultSave)
     {}
+
+    // Whether the code sets the fault flag aside anywhere (known once
+    // generated).
+    bool UsesFaultSave() const { return fUsesFaultSave; }
 
     // Whether the method has no text slot, value cell or object local to
     // clear at entry (known once generated).
@@ -353,8 +360,10 @@ public:
             at -= (fLongestName + 1 + 7) / 8 * 8;
             fNameRoom = at;
         }
-        at -= 8;
-        fFaultSaveAt = at;
+        if (fHasFaultSave) {
+            at -= 8;
+            fFaultSaveAt = at;
+        }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
         // After the frame pointer rsp is on the 16-byte boundary: the saved
@@ -1025,6 +1034,9 @@ private:
     // comes back.
     void BeginRead()
     {
+        if (!fHasFaultSave)
+            throw cg_Refusal{fLine, "a read without room for the fault flag"};
+        fUsesFaultSave = true;
         mov(r11b, byte[r13 + z8c_block::kPG_Faulted]);
         mov(byte[rbp + fFaultSaveAt], r11b);
         mov(byte[r13 + z8c_block::kPG_Faulted], 0);
@@ -4237,6 +4249,8 @@ private:
     // Where the fault flag of the statement under way is kept while the
     // runtime reads a value (BeginRead).
     int32_t fFaultSaveAt = 0;
+    bool fHasFaultSave = true;
+    bool fUsesFaultSave = false;
     // The result cell of the call last generated (-1: none since the value
     // under way began).
     int32_t fLastCallCell = 0;
@@ -4252,13 +4266,14 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode = MethodCode();
     try {
         // Generated once to learn what the entry clears, then for good.
-        bool nothingToClear = false;
+        bool nothingToClear = false, faultSave = true;
         {
             cg_Generator trial(inMethod, inRoutineSlots);
             trial.Generate();
             nothingToClear = trial.NothingToClear();
+            faultSave = trial.UsesFaultSave();
         }
-        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear);
+        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear, faultSave);
         generator.Generate();
         generator.ready();
         const uint8_t* code = generator.getCode();
