@@ -2601,6 +2601,23 @@ public:
                             break;
                         }
                     }
+                    // Likewise for the number result of a method that may
+                    // leave it unassigned: the local is then undefined, as
+                    // the interpreter's.
+                    if (held == Expr::Kind::kCall && s.fValue->fType == Type::kReal && !s.fValue->fBoolean &&
+                        !s.fValue->fAnyValue && UnsetResult(s.fValue->fMethod) &&
+                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
+                        if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
+                            fBooleanLocals.count(knownLocal->second) == 0 &&
+                            fDeclaredLocals.count(knownLocal->second) == 0)
+                            throw fe_Refusal{"a result that may stay unset assigned to a local that holds a number", 0,
+                                             false, knownLocal->second, Type::kAny};
+                        if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal &&
+                            fMemberLocals.count(fe_Upper(target + 2)) == 0) {
+                            s.fLocal = LocalIndex(target, false, Type::kAny);
+                            break;
+                        }
+                    }
                     if (s.fValue->fAnyValue) {
                         const std::string name = fe_Upper(target + 2);
                         const Type to = known                            ? fMethod.fLocals[size_t(knownLocal->second)]
@@ -3026,6 +3043,11 @@ public:
         return found != fDirectory.fTimeResults.end() && found->second;
     }
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
+    bool UnsetResult(uint32_t inMethod) const
+    {
+        const auto found = fDirectory.fUnsetResults.find(inMethod);
+        return found != fDirectory.fUnsetResults.end() && found->second;
+    }
 
 private:
     std::map<std::string, int32_t> fArrays;
@@ -3654,6 +3676,25 @@ std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParamet
 }
 
 }   // namespace
+
+namespace {
+
+bool fe_AssignsResult(const std::vector<Stmt>& inBody)
+{
+    for (const Stmt& s : inBody) {
+        if (s.fKind == Stmt::Kind::kAssignResult)
+            return true;
+        if (s.fKind == Stmt::Kind::kIf && fe_AssignsResult(s.fThen) && fe_AssignsResult(s.fElse))
+            return true;
+        if (s.fKind == Stmt::Kind::kRepeat && fe_AssignsResult(s.fThen))
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+bool ResultMayStayUnset(const Method& inMethod) { return inMethod.fHasResult && !fe_AssignsResult(inMethod.fBody); }
 
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
 {

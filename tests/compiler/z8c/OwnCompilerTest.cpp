@@ -2649,7 +2649,8 @@ TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledA
 
 // A local no declaration types holds what a variable, an element of a
 // variable's array or a member gives it as it is, a text staying a text
-// under the operators after; a For counter given a variable stays a number.
+// under the operators after, and the result of a method that may leave it
+// unassigned, undefined too; a For counter given a variable stays a number.
 TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -2659,6 +2660,11 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
         {"GivenElement", "$n:=0\n$n:=vW{$1}\n$0:=$n+$n\n"},
         {"DoubledMember", "$o:=Object new(\"k\";vT)\n$n:=$o.k\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
         {"CounterGiven", "$i:=vT\n$s:=0\nFor ($i;1;3)\n$s:=$s+$i\nEnd for\n$0:=$s+$i\n"},
+        // The result of a method that may leave it unassigned, undefined
+        // in the local that takes it.
+        {"Sometimes", "If ($1>0)\n$0:=$1\nEnd if\n"},
+        {"GivenSometimes", "$n:=3\n$n:=Sometimes($1)\n$0:=$n*2\n"},
+        {"SometimesInLoop", "$n:=Sometimes($1)\nFor ($i;1;3)\n$n:=$n+1\nEnd for\n$0:=$n\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -2681,6 +2687,8 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     for (const char* m : {"GivenElement(1)", "GivenElement(3)"})
         runs.push_back(arrays + caught + "vU:=" + m + shown + logged);
     runs.push_back("vT:=2.5\n" + caught + "vU:=CounterGiven" + shown + logged);
+    for (const char* m : {"GivenSometimes(2)", "GivenSometimes(0)", "SometimesInLoop(2)", "SometimesInLoop(0)"})
+        runs.push_back(caught + "vU:=" + m + shown + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -2712,6 +2720,8 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     EXPECT_EQ(interpreted[12], "0 ww/2;") << "an element's text joined to itself";
     EXPECT_EQ(interpreted[13], "0 0/1;53 GivenElement 2;") << "an element past the array leaves the local";
     EXPECT_EQ(interpreted[14], "0 10/1;");
+    EXPECT_EQ(interpreted[16], "0 2/1;") << "undefined times 2";
+    EXPECT_EQ(interpreted[18], "0 /5;15 SometimesInLoop 3;15 SometimesInLoop 3;15 SometimesInLoop 3;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
