@@ -147,11 +147,19 @@ TEST(CompiledEntry, AMethodRunsOnAdaptedValuesOrNotAtAll)
     EXPECT_TRUE(ovak::ExecPCodeWithParams(*process, 1, -1, none));
     EXPECT_TRUE(process->GetFaults().empty());
 
-    // A Boolean cannot be a longint parameter: error 8, the method not run.
+    // A Boolean given to a longint parameter is redefined 0, as the
+    // interpreter's declaration redefines it; the caller's cell stays.
+    Cell flag[2] = {KindCell(CV_Undefined), KindCell(CV_Bool)};
+    EXPECT_TRUE(ovak::ExecPCodeWithParams(*process, 1, 1, flag));
+    EXPECT_EQ(flag[0].fKind, CV_Long);
+    EXPECT_EQ(LongOf(flag[0]), 0);
+    EXPECT_EQ(flag[1].fKind, CV_Bool);
+
+    // An array cannot be a longint parameter: error 8, the method not run.
     auto fresh = Doubler();
     ASSERT_TRUE(fresh);
     auto other = fresh->NewProcess();
-    Cell wrong[2] = {KindCell(CV_Undefined), KindCell(CV_Bool)};
+    Cell wrong[2] = {KindCell(CV_Undefined), KindCell(14)};
     EXPECT_FALSE(ovak::ExecPCodeWithParams(*other, 1, 1, wrong));
     ASSERT_EQ(other->GetFaults().size(), 1u);
     EXPECT_EQ(other->GetFaults()[0].fError, -20008);

@@ -2860,3 +2860,63 @@ TEST_F(OwnCompiler, ACommandFailingOnACaughtErrorEndsItsStatementCompiledAsInter
                                                      "0 5/1;52 Counts 2;", "0 3/1;400 IfParses 2;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A parameter declared a number that an interpreted caller gives a value
+// that is no number (a text, a Boolean, a date, an object, a pointer)
+// holds 0, as the declaration redefines it; a result declared a number
+// keeps what it is assigned.
+TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"LongResultReal", "Declare longint($0)\n$0:=2.5\n"},
+        {"RealResultLong", "Declare real($0;$i)\n$i:=2\nDeclare longint($j)\n$j:=3\n$0:=$j\n"},
+        {"LongParamGivenText", "Declare longint($1)\n$0:=$1\n"},
+        {"UsesLongParam", "$0:=LongParamGivenText(2.5)\n"},
+        {"RealParamGivenText", "Declare real($1)\n$0:=$1\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    std::vector<std::string> runs;
+    for (const char* m : {"LongResultReal", "RealResultLong", "UsesLongParam", "LongParamGivenText(\"7\")",
+                          "RealParamGivenText(\"abc\")", "LongParamGivenText(True)", "RealParamGivenText(!2021-01-02!)",
+                          "RealParamGivenText(Object new)", "LongParamGivenText(->vR)"})
+        runs.push_back("vR:=2.5\n" + caught + "vV:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2.5/1;", "0 3/9;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
+                                                     "0 0/1;", "0 0/1;", "0 0/9;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
