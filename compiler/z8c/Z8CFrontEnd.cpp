@@ -688,6 +688,8 @@ public:
         if (inType == Type::kReal && !inBoolean &&
             (inLoose || HintOf(name) == Type::kAny || HintOf(name) == Type::kLong) && HintOf(name) != Type::kReal)
             inType = HintOf(name);
+        else if (inType == Type::kText && HintOf(name) == Type::kAny && fCharacterLocals.count(name) == 0)
+            inType = Type::kAny;
         else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
             inType = Type::kObject;
         if (inLoose && inType == Type::kReal && !inBoolean)
@@ -2590,12 +2592,19 @@ public:
                         (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
                          held == Expr::Kind::kField || held == Expr::Kind::kVariable) &&
                         fCounterLocals.count(fe_Upper(target + 2)) == 0) {
-                        if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
+                        // A text local too, unless a character of it is
+                        // read or assigned.
+                        if (known &&
+                            (fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal ||
+                             (fMethod.fLocals[size_t(knownLocal->second)] == Type::kText &&
+                              fCharacterLocals.count(fe_Upper(target + 2)) == 0)) &&
                             fBooleanLocals.count(knownLocal->second) == 0 &&
                             fDeclaredLocals.count(knownLocal->second) == 0)
-                            throw fe_Refusal{"a value of any kind assigned to a local that holds a number", 0, false,
-                                             knownLocal->second, Type::kAny};
-                        if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal &&
+                            throw fe_Refusal{"a value of any kind assigned to a local that holds a number or a text", 0,
+                                             false, knownLocal->second, Type::kAny};
+                        if (!known &&
+                            (HintOf(fe_Upper(target + 2)) == Type::kReal ||
+                             HintOf(fe_Upper(target + 2)) == Type::kAny) &&
                             fMemberLocals.count(fe_Upper(target + 2)) == 0) {
                             s.fLocal = LocalIndex(target, false, Type::kAny);
                             break;
@@ -2650,6 +2659,10 @@ public:
                                           : pointer ? Type::kPointer
                                                     : Type::kReal,
                                           anyValue);
+                    // A local a later assignment types of any kind takes its
+                    // first value as it is.
+                    if (!known && fMethod.fLocals[size_t(s.fLocal)] == Type::kAny && !pointer && !object)
+                        break;
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kPointer) != pointer)
                         throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
                                                  : "a value assigned to a local that holds a pointer"};
@@ -2916,6 +2929,9 @@ public:
     // The locals that are For counters (upper case), found before the
     // typing.
     std::set<std::string> fCounterLocals;
+    // The locals whose characters are read or assigned ($t[[i]]), found
+    // before the typing: they stay texts.
+    std::set<std::string> fCharacterLocals;
     // The locals that pointers point to (upper case), found before the
     // typing.
     std::set<std::string> fBoxedLocals;
@@ -3761,6 +3777,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
                     beforePrevious != nullptr && beforePrevious[0] == tk_For)
                     typer.fCounterLocals.insert(fe_Upper(t + 2));
+                if (t[0] == tk_LeftString && previous != nullptr && previous[0] == tk_Local)
+                    typer.fCharacterLocals.insert(fe_Upper(previous + 2));
                 // A local array of two dimensions lives among the
                 // interpreter's locals too.
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&

@@ -2647,10 +2647,11 @@ TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledA
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
-// A local no declaration types holds what a variable, an element of a
-// variable's array or a member gives it as it is, a text staying a text
-// under the operators after, and the result of a method that may leave it
-// unassigned, undefined too; a For counter given a variable stays a number.
+// A local no declaration types (a number's or a text's) holds what a
+// variable, an element of a variable's array or a member gives it as it
+// is, a text staying a text under the operators after, and the result of a
+// method that may leave it unassigned, undefined too; a For counter given a
+// variable stays a number, a text whose characters are read a text.
 TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -2665,6 +2666,12 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
         {"Sometimes", "If ($1>0)\n$0:=$1\nEnd if\n"},
         {"GivenSometimes", "$n:=3\n$n:=Sometimes($1)\n$0:=$n*2\n"},
         {"SometimesInLoop", "$n:=Sometimes($1)\nFor ($i;1;3)\n$n:=$n+1\nEnd for\n$0:=$n\n"},
+        // A text local given a variable or a member of another kind; one
+        // whose characters are read stays a text.
+        {"TextGiven", "$t:=\"x\"\n$t:=vT\n$0:=$t+$t\n"},
+        {"TextGivenMember", "$t:=\"x\"\n$o:=Object new(\"k\";vT)\n$t:=$o.k\n$0:=$t\n"},
+        {"FirstGivenLater", "$n:=$1->\n$n:=vT\n$0:=$n\n"},
+        {"CharactersGiven", "$t:=\"x\"\n$t:=vT\n$0:=$t[[1]]\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -2689,6 +2696,11 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     runs.push_back("vT:=2.5\n" + caught + "vU:=CounterGiven" + shown + logged);
     for (const char* m : {"GivenSometimes(2)", "GivenSometimes(0)", "SometimesInLoop(2)", "SometimesInLoop(0)"})
         runs.push_back(caught + "vU:=" + m + shown + logged);
+    const size_t texts = runs.size();
+    for (const char* m : {"TextGiven", "TextGivenMember", "FirstGivenLater(->vR)"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back("vR:=\"r\"\nvT:=" + std::string(v) + "\n" + caught + "vU:=" + m + shown + logged);
+    runs.push_back("vT:=\"ab\"\n" + caught + "vU:=CharactersGiven" + shown + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -2722,6 +2734,9 @@ TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInt
     EXPECT_EQ(interpreted[14], "0 10/1;");
     EXPECT_EQ(interpreted[16], "0 2/1;") << "undefined times 2";
     EXPECT_EQ(interpreted[18], "0 /5;15 SometimesInLoop 3;15 SometimesInLoop 3;15 SometimesInLoop 3;");
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + long(texts), interpreted.end()),
+              (std::vector<std::string>{"0 abab/2;", "0 5/1;", "0 /5;11 TextGiven 3;", "0 ab/2;", "0 2.5/1;",
+                                        "0 True/6;", "0 ab/2;", "0 2.5/1;", "0 True/6;", "0 a/2;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
