@@ -120,7 +120,8 @@ std::unique_ptr<ovak::VCompiledRuntime> bc_Compile(interp_test::Harness& ioHarne
     return ovak::VCompiledRuntime::Create(std::move(image), {}, outError);
 }
 
-// Runs compiled method 1 with one real parameter; its real result.
+// Runs compiled method 1 with one real parameter; its number result (a
+// real, or a longint as the interpreter would give it).
 double bc_RunCompiled(ovak::VCompiledProcess& ioProcess, double inParameter)
 {
     std::array<uint8_t, 260> result{}, parameter{};
@@ -130,6 +131,11 @@ double bc_RunCompiled(ovak::VCompiledProcess& ioProcess, double inParameter)
     std::memcpy(parameter.data() + 2, &inParameter, 8);
     (void)ioProcess.ExecMethodWithCells(
         1, {reinterpret_cast<uint64_t>(result.data()), reinterpret_cast<uint64_t>(parameter.data())});
+    if (result[0] == 9) {
+        int32_t longint = 0;
+        std::memcpy(&longint, result.data() + 2, 4);
+        return longint;
+    }
     double value = 0;
     std::memcpy(&value, result.data() + 2, 8);
     return value;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "compiler/runtime/VCompiledRuntime.h"
+#include "compiler/sdk/Z8CCodeBlock.h"
 #include "values/Conversions.h"
 
 namespace ovak {
@@ -97,6 +98,11 @@ bool MajParam(Cell* ioCell, uint8_t inKind, int16_t inExtent, Cell*& outPassed, 
     if (kind == CV_Long || kind == CV_Time) {
         if (inKind == CV_Long || inKind == CV_Time) {
             ioCell->fKind = inKind;
+            return true;
+        }
+        if (inKind == CV_Real && kind == CV_Long && inExtent == z8c_block::kHeldNumberExtent) {
+            // Taken as it is: the code reads a longint where it reads reals.
+            ioCell->fSpare = kSecondByteWithoutHeader;
             return true;
         }
         if (inKind == CV_Real) {
@@ -194,7 +200,26 @@ bool ExecPCodeWithParams(VCompiledProcess& ioProcess, uint32_t inNumber, int32_t
         cells.push_back(reinterpret_cast<uint64_t>(result));
         for (int32_t p = 1; p <= inCount && !failed; ++p) {
             const uint16_t word = parameterWord(p);
-            failed = !MajParam(&ioValues[p], kindOf(word), int16_t(word & 0xFF), passed, copy);
+            const uint8_t kind = kindOf(word);
+            failed = !MajParam(&ioValues[p], kind, int16_t(word & 0xFF), passed, copy);
+            if (failed && (kind == CV_Real || kind == CV_Long) && !ent_IsArray(ioValues[p].fKind) &&
+                uint8_t(word & 0xFF) != z8c_block::kHeldNumberExtent) {
+                // A value that is no number (a text, a Boolean, a date)
+                // given to a parameter declared a number: the declaration
+                // redefines it an empty number, as the interpreter's does
+                // (the caller's value stays its own).
+                failed = false;
+                auto* empty = static_cast<Cell*>(std::calloc(1, sizeof(Cell)));
+                if (empty == nullptr) {
+                    failed = true;
+                    break;
+                }
+                BuildEmptyCV(kind, 0, empty);
+                empty->fSpare = kSecondByteWithoutHeader;
+                owned.push_back(empty);
+                cells.push_back(reinterpret_cast<uint64_t>(empty));
+                continue;
+            }
             cells.push_back(reinterpret_cast<uint64_t>(passed));
             if (copy)
                 owned.push_back(passed);

@@ -176,7 +176,11 @@ private:
         link.fParameters = reinterpret_cast<Cell**>(const_cast<void**>(inCells + 1));
         link.fParameterCount = inCount;
         link.fCommandNumber = inCommand < 0 ? -inCommand : inCommand;
+        // The fault flag tells the code whether this command failed: faults
+        // of code the command ran do not count.
+        const uint8_t faulted = ioProcess.GetGlobals()->fFaulted;
         const int32_t err = fOwner.ExecuteCommand(link);
+        ioProcess.GetGlobals()->fFaulted = faulted;
         Cell* result = link.fResult;
         if (anyResult) {
             if (err != 0) {
@@ -185,6 +189,9 @@ private:
                 ioProcess.GetCurrentPosition(method, line);
                 if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
                     return false;
+                // Caught: the code's statement ends, as the interpreter's
+                // line does.
+                ioProcess.GetGlobals()->fFaulted = 1;
             }
             if (inCommand > 0)
                 fOwner.CheckTaskThingsToDo();
@@ -234,6 +241,7 @@ private:
             ioProcess.GetCurrentPosition(method, line);
             if (!fOwner.HandleCompiledError(fRoot.GetCompiledMethodName(method), line))
                 return false;
+            ioProcess.GetGlobals()->fFaulted = 1;
         }
         // Between two commands other processes get their turn, as between
         // two lines of interpreted code.

@@ -103,6 +103,13 @@ constexpr int32_t kUndefinedOperandError = 15;
 // While or an Until.
 constexpr uint8_t kReadCondition = kReadUndefinedAsEmpty | kReadUndefinedOperand, kReadLoopCondition = 0x20;
 constexpr int32_t kNoBooleanConditionError = 55;
+// Both marks without the loop one, on a kind other than a Boolean: the
+// value goes into a declared local of that kind (the older text kind
+// standing for a text), converted as the interpreter converts a value
+// assigned to a declared variable, or the interpreter's error of such an
+// assignment.
+constexpr uint8_t kDeclaredTextMark = CV_Text;
+constexpr int32_t kDeclaredAssignmentError = 54;
 
 // A value read for the code (a member, a variable) into its result cell,
 // whose second byte named the kind the code reads: a longint read as a real
@@ -115,15 +122,24 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
                   bool inStop, int inRaised)
 {
     const bool stop = inStop || inRaised == 2;
+    // An error the read raised and the method caught ends the code's
+    // statement, as the interpreter leaves the line.
+    if (inRaised != 0)
+        inPg->fFaulted = 1;
     // The bits beside the kind: what an undefined value gives.
     uint8_t undefined = 0;
-    bool loop = false;
+    bool loop = false, declared = false;
     if (inExpected != kAnyKindMark) {
         undefined = inExpected & (kReadUndefinedAsEmpty | kReadUndefinedOperand);
         inExpected &= uint8_t(~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
         if (undefined == kReadCondition && (inExpected & kReadLoopCondition) != 0) {
             loop = true;
             inExpected &= uint8_t(~kReadLoopCondition);
+        } else if (undefined == kReadCondition && inExpected != CV_Bool) {
+            declared = true;
+            undefined = kReadUndefinedAsEmpty;
+            if (inExpected == kDeclaredTextMark)
+                inExpected = CV_StrUnicode;
         }
     }
     if (inExpected == CV_Real && ioRead.fKind == CV_Long) {
@@ -139,6 +155,23 @@ void rtr_TakeRead(tRtGlobals* inRt, tProcessGlobals* inPg, Cell& ioRead, Cell* o
         return;
     }
     const bool wasUndefined = ioRead.fKind == CV_Undefined;
+    if (declared && !stop && inRaised == 0 && !wasUndefined) {
+        Cell converted;
+        std::memset(&converted, 0, sizeof converted);
+        const bool done =
+            copycv_adjustetype_uninitialized(&ioRead, &converted, inExpected, 0, 0) && converted.fKind == inExpected;
+        DisposeCV(&ioRead);
+        if (done) {
+            std::memcpy(outResult, &converted, sizeof converted);
+        } else {
+            DisposeCV(&converted);
+            BuildEmptyCV(inExpected, 0, outResult);
+        }
+        outResult->fSpare = 3;
+        if (!done)
+            rtr_Fault(inRt, inPg, kDeclaredAssignmentError);
+        return;
+    }
     DisposeCV(&ioRead);
     BuildEmptyCV(inExpected == kAnyKindMark ? uint8_t(CV_Undefined) : inExpected, 0, outResult);
     outResult->fSpare = 3;

@@ -143,6 +143,10 @@ constexpr uint32_t kInfoLinkSize = 2;
 // Method information words: declared parameter count, result word, kind
 // of further parameters, then one kind word per declared parameter.
 constexpr uint32_t kMethodInfoFixedWords = 3;
+// A kind word holds the kind in its high byte and an extent in its low one
+// (a text's length). A real parameter whose extent byte is this one takes
+// a longint as it is, without converting it: the code reads either.
+constexpr uint8_t kHeldNumberExtent = 1;
 // A relocation at offset e adds the address of code + e - 1 to the 64-bit
 // value at code + e + 1.
 constexpr uint32_t kRelocationValueOffset = 1;

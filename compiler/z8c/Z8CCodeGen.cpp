@@ -187,6 +187,11 @@ constexpr uint8_t kReadUndefinedAsEmpty = 0x40, kReadUndefinedOperand = 0x80;
 // With both: a Boolean read as the condition of a loop (an undefined value
 // fails it too).
 constexpr uint8_t kReadLoopCondition = 0x20;
+// With both and no loop mark, a kind other than a Boolean: the value is
+// assigned to a declared local of that kind (a number's, or the older text
+// kind standing for a text).
+constexpr uint8_t kReadDeclared = kReadUndefinedAsEmpty | kReadUndefinedOperand;
+constexpr uint8_t kDeclaredTextMark = 2;
 // The language's error of the number in the second word raised at the
 // code's line; those of array elements.
 constexpr uint32_t kRaiseErrorSelector = 2061;
@@ -284,10 +289,17 @@ class cg_Generator : public Xbyak::CodeGenerator {
 public:
     // inNothingToClear: an earlier generation of the same method found no
     // text slot, value cell or object local to clear at entry.
-    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false)
+    // inFaultSave: the frame keeps room to set the fault flag aside
+    // (BeginRead), which an earlier generation found the code uses.
+    cg_Generator(const Method& inMethod, uint32_t inRoutineSlots, bool inNothingToClear = false,
+                 bool inFaultSave = true)
         : Xbyak::CodeGenerator(1 << 20, Xbyak::DontSetProtectRWE), fMethod(inMethod), fSlots(inRoutineSlots),
-          fNothingToClear(inNothingToClear)
+          fNothingToClear(inNothingToClear), fHasFaultSave(inFaultSave)
     {}
+
+    // Whether the code sets the fault flag aside anywhere (known once
+    // generated).
+    bool UsesFaultSave() const { return fUsesFaultSave; }
 
     // Whether the method has no text slot, value cell or object local to
     // clear at entry (known once generated).
@@ -347,6 +359,10 @@ public:
         if (fLongestName > 0) {
             at -= (fLongestName + 1 + 7) / 8 * 8;
             fNameRoom = at;
+        }
+        if (fHasFaultSave) {
+            at -= 8;
+            fFaultSaveAt = at;
         }
         fCellsBase = at - kCellSize * fCallSites;
         int32_t frame = -fCellsBase - kSavedBytes;
@@ -974,6 +990,64 @@ private:
             mov(dword[rcx + 2], eax);
     }
 
+    // A number parameter that holds what its caller passed as it is
+    // (Method::fHeldParameters), read as a real.
+    bool HeldParameter(const Expr& inExpr) const
+    {
+        return inExpr.fKind == Expr::Kind::kParam && !inExpr.fBoolean && !inExpr.fAnyValue &&
+               inExpr.fType == z8c::Type::kReal && inExpr.fValue >= 1 &&
+               size_t(inExpr.fValue) <= fMethod.fHeldParameters.size() &&
+               fMethod.fHeldParameters[size_t(inExpr.fValue - 1)];
+    }
+
+    // Writes the number of inExpr, read into xmm0 as a real, into the value
+    // cell at rcx: a held parameter whose caller passed a longint goes on
+    // as that longint, as the interpreter hands the parameter on; anything
+    // else as a real. rdx changes.
+    void StoreNumberCell(const Expr& inExpr)
+    {
+        if (!HeldParameter(inExpr)) {
+            StoreCell(z8c::Type::kReal);
+            return;
+        }
+        Xbyak::Label real, stored;
+        cmp(dword[rbp + kCountAt], inExpr.fValue);
+        jl(real, T_NEAR);
+        mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
+        test(rdx, rdx);
+        jz(real, T_NEAR);
+        cmp(byte[rdx], kLongintKind);
+        jne(real, T_NEAR);
+        mov(eax, dword[rdx + 2]);
+        StoreCell(z8c::Type::kLong);
+        jmp(stored, T_NEAR);
+        L(real);
+        StoreCell(z8c::Type::kReal);
+        L(stored);
+    }
+
+    // Around the runtime's read of a value (a variable, a field, a member,
+    // what a pointer points to, a local of any kind taken as a type) and a
+    // command it runs: one that fails on an error the method catches ends
+    // the statement (the condition) under way, as the interpreter leaves
+    // its line; the flag of faults before it is kept aside meanwhile and
+    // comes back.
+    void BeginRead()
+    {
+        if (!fHasFaultSave)
+            throw cg_Refusal{fLine, "a read without room for the fault flag"};
+        fUsesFaultSave = true;
+        mov(r11b, byte[r13 + z8c_block::kPG_Faulted]);
+        mov(byte[rbp + fFaultSaveAt], r11b);
+        mov(byte[r13 + z8c_block::kPG_Faulted], 0);
+    }
+    void EndRead()
+    {
+        LeaveIfFaulted();
+        mov(r11b, byte[rbp + fFaultSaveAt]);
+        or_(byte[r13 + z8c_block::kPG_Faulted], r11b);
+    }
+
     // Writes the Boolean in eax (1 or 0) into the value cell at rcx.
     void StoreBooleanCell()
     {
@@ -1189,11 +1263,26 @@ private:
         Xbyak::Label& back = NewLabel();
         cmp(byte[rbp + result], kUndefinedKind);
         je(undefined, T_NEAR);
+        // A number result that the callee wrote a longint goes on a
+        // longint, as the interpreter hands it on.
+        const bool number = inExpr.fType == z8c::Type::kReal && !inExpr.fBoolean && !inExpr.fAnyValue;
+        Xbyak::Label& longint = NewLabel();
+        if (number) {
+            cmp(byte[rbp + result], kLongintKind);
+            je(longint, T_NEAR);
+        }
         L(back);
-        Cold([this, &undefined, &back, inCell] {
+        Cold([this, &undefined, &back, &longint, number, inCell, result] {
             L(undefined);
             mov(byte[rbp + inCell], kUndefinedKind);
             jmp(back, T_NEAR);
+            if (number) {
+                L(longint);
+                mov(eax, dword[rbp + result + 2]);
+                mov(word[rbp + inCell], KindWord(kLongintKind));
+                mov(dword[rbp + inCell + 2], eax);
+                jmp(back, T_NEAR);
+            }
         });
     }
 
@@ -1385,7 +1474,56 @@ private:
                     L(none);
                     break;
                 }
+                const Expr& assigned = *inStmt.fValue;
+                if (fMethod.fResult == z8c::Type::kReal && !fMethod.fBooleanResult && HeldParameter(assigned) &&
+                    !(kept >= 0 && fResultRead) &&
+                    (assigned.fUndefined == 0 || assigned.fUndefined == kUndefinedAsEmpty)) {
+                    // $0:=$n of a held parameter: a real the caller passed
+                    // copied straight across; anything else read and
+                    // handed on as it is.
+                    Xbyak::Label& none = NewLabel();
+                    Xbyak::Label& absent = NewLabel();
+                    Xbyak::Label& other = NewLabel();
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    cmp(dword[rbp + kCountAt], assigned.fValue);
+                    jl(absent, T_NEAR);
+                    mov(rdx, qword[rbp + kFirstParameterAt + 8 * (assigned.fValue - 1)]);
+                    test(rdx, rdx);
+                    jz(absent, T_NEAR);
+                    cmp(byte[rdx], kRealKind);
+                    jne(other, T_NEAR);
+                    movsd(xmm0, qword[rdx + 2]);
+                    StoreCell(z8c::Type::kReal);
+                    L(none);
+                    Cold([this, &none, &absent, &other] {
+                        // A longint as it is; another kind converted as a
+                        // number cell is read; not passed, 0.
+                        Xbyak::Label converted;
+                        L(other);
+                        cmp(byte[rdx], kLongintKind);
+                        jne(converted, T_NEAR);
+                        mov(eax, dword[rdx + 2]);
+                        StoreCell(z8c::Type::kLong);
+                        jmp(none, T_NEAR);
+                        L(converted);
+                        mov(r9, rcx);
+                        mov(rcx, rdx);
+                        ConvertCell(z8c::Type::kReal);
+                        mov(rcx, r9);
+                        StoreCell(z8c::Type::kReal);
+                        jmp(none, T_NEAR);
+                        L(absent);
+                        pxor(xmm0, xmm0);
+                        StoreCell(z8c::Type::kReal);
+                        jmp(none, T_NEAR);
+                    });
+                    break;
+                }
+                fLastCallCell = 0;
                 Value(*inStmt.fValue);
+                const int32_t callCell = inStmt.fValue->fKind == Expr::Kind::kCall ? fLastCallCell : 0;
                 Convert(inStmt.fValue->fType, fMethod.fResult);
                 if (kept >= 0 && fResultRead) {
                     if (fMethod.fResult == z8c::Type::kReal)
@@ -1397,10 +1535,28 @@ private:
                 mov(rcx, qword[rbp + kResultAt]);
                 test(rcx, rcx);
                 jz(none, T_NEAR);
-                if (fMethod.fBooleanResult)
+                if (fMethod.fBooleanResult) {
                     StoreBooleanCell();
-                else
+                } else if (fMethod.fResult == z8c::Type::kReal && inStmt.fValue->fType == z8c::Type::kLong &&
+                           !inStmt.fValue->fBoolean) {
+                    // A longint assigned to a result of no declared kind
+                    // reaches the caller a longint, as interpreted.
+                    cvttsd2si(eax, xmm0);
+                    StoreCell(z8c::Type::kLong);
+                } else if (fMethod.fResult == z8c::Type::kReal) {
+                    StoreNumberCell(*inStmt.fValue);
+                    if (callCell != 0 && !inStmt.fValue->fBoolean && !inStmt.fValue->fAnyValue) {
+                        // A callee's longint result goes on a longint.
+                        Xbyak::Label real;
+                        cmp(byte[rbp + callCell], kLongintKind);
+                        jne(real, T_NEAR);
+                        mov(eax, dword[rbp + callCell + 2]);
+                        StoreCell(z8c::Type::kLong);
+                        L(real);
+                    }
+                } else {
                     StoreCell(fMethod.fResult);
+                }
                 L(none);
                 break;
             }
@@ -1997,6 +2153,7 @@ private:
         // value of the last read (of that kind, or a collection read as an
         // object) for the runtime to release.
         mov(byte[rbp + result + 1], kind);
+        BeginRead();
         CallRoutine(
             kGetMemberSlot, [&] { mov(rdx, rbx); },
             [&] {
@@ -2005,6 +2162,7 @@ private:
             });
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2024,6 +2182,11 @@ private:
             throw cg_Refusal{fLine, "a member or a variable read as a value of no known kind"};
         if (kind == kAnyResultMark)
             return kind;
+        if (inExpr.fUndefined == kUndefinedDeclared) {
+            if (kind != kRealKind && kind != kLongintKind && kind != kUnicodeTextKind)
+                throw cg_Refusal{fLine, "a value assigned to a declared local of a kind that takes no conversion"};
+            return uint8_t((kind == kUnicodeTextKind ? kDeclaredTextMark : kind) | kReadDeclared);
+        }
         return uint8_t(kind |
                        (inExpr.fUndefined == kUndefinedAsEmpty     ? kReadUndefinedAsEmpty
                         : inExpr.fUndefined == kUndefinedOperand   ? kReadUndefinedOperand
@@ -2049,8 +2212,10 @@ private:
             ElementIndexes(inExpr, index, second);
         const uint8_t kind = inExpr.fMethod == kVariableCount ? kLongintKind : ReadKind(inExpr);
         mov(byte[rbp + result + 1], kind);
+        BeginRead();
         VariableCall(inExpr.fKind == Expr::Kind::kField ? kReadFieldSelector : kReadVariableSelector, inExpr, result,
                      inExpr.fMethod == kVariableElement ? index : 0, second);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2347,7 +2512,9 @@ private:
         }
         PointerCell(*inExpr.fLeft);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
+        BeginRead();
         PointerCall(kReadThroughSelector, result, inExpr.fRight ? index : 0, 0, second);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2364,7 +2531,9 @@ private:
         fReleasedCells.push_back(result);
         mov(byte[rbp + result + 1], ReadKind(inExpr));
         lea(rax, qword[rbp + LocalAt(inExpr.fValue)]);
+        BeginRead();
         PointerCall(kTakeValueSelector, result, 0);
+        EndRead();
         lea(rax, qword[rbp + result]);
     }
 
@@ -2643,6 +2812,9 @@ private:
             StoreBooleanCell();
         } else if (inLongints && inExpr.fType == z8c::Type::kLong) {
             StoreCell(z8c::Type::kLong);
+        } else if (inLongints) {
+            Convert(inExpr.fType, z8c::Type::kReal);
+            StoreNumberCell(inExpr);
         } else {
             Convert(inExpr.fType, z8c::Type::kReal);
             StoreCell(z8c::Type::kReal);
@@ -3828,6 +4000,9 @@ private:
         }
         lea(rax, qword[rbp + CellAt(result)]);
         push(rax);
+        // A command whose error the method catches ends the statement under
+        // way, as the interpreter leaves the line.
+        BeginRead();
         mov(rdi, r12);
         mov(rsi, r13);
         mov(edx, inExpr.fMethod);
@@ -3842,6 +4017,7 @@ private:
         // process.
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
+        EndRead();
         if (textResult) {
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;
@@ -3907,14 +4083,34 @@ private:
                 TextIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
+            fLastCallCell = 0;
             Value(*inExpr.fArgs[a]);
             if (inExpr.fArgs[a]->fBoolean) {
                 lea(rcx, qword[rbp + CellAt(result + 1 + int32_t(a))]);
                 StoreBooleanCell();
                 continue;
             }
-            Convert(inExpr.fArgs[a]->fType, type);
             const int32_t cell = CellAt(result + 1 + int32_t(a));
+            if (type == z8c::Type::kReal && inExpr.fArgs[a]->fType == z8c::Type::kLong) {
+                // A longint goes as a longint, as the interpreter passes
+                // it: the callee reads it as the type it takes.
+                mov(word[rbp + cell], KindWord(kLongintKind));
+                mov(dword[rbp + cell + 2], eax);
+                continue;
+            }
+            Convert(inExpr.fArgs[a]->fType, type);
+            if (type == z8c::Type::kReal && HeldParameter(*inExpr.fArgs[a])) {
+                lea(rcx, qword[rbp + cell]);
+                StoreNumberCell(*inExpr.fArgs[a]);
+                continue;
+            }
+            if (type == z8c::Type::kReal && inExpr.fArgs[a]->fKind == Expr::Kind::kCall && fLastCallCell != 0) {
+                // A number result passed on as the callee wrote it.
+                lea(rcx, qword[rbp + cell]);
+                StoreCell(z8c::Type::kReal);
+                UndefinedResultIntoCell(*inExpr.fArgs[a], cell);
+                continue;
+            }
             mov(word[rbp + cell], KindWord(type == z8c::Type::kReal ? kRealKind : kLongintKind));
             if (type == z8c::Type::kReal)
                 movsd(qword[rbp + cell + 2], xmm0);
@@ -4050,6 +4246,11 @@ private:
     int32_t fLine = 0;
     bool fNothingToClear = false;
     bool fResultRead = false;   // the local that keeps $0 is read back
+    // Where the fault flag of the statement under way is kept while the
+    // runtime reads a value (BeginRead).
+    int32_t fFaultSaveAt = 0;
+    bool fHasFaultSave = true;
+    bool fUsesFaultSave = false;
     // The result cell of the call last generated (-1: none since the value
     // under way began).
     int32_t fLastCallCell = 0;
@@ -4065,13 +4266,14 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode = MethodCode();
     try {
         // Generated once to learn what the entry clears, then for good.
-        bool nothingToClear = false;
+        bool nothingToClear = false, faultSave = true;
         {
             cg_Generator trial(inMethod, inRoutineSlots);
             trial.Generate();
             nothingToClear = trial.NothingToClear();
+            faultSave = trial.UsesFaultSave();
         }
-        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear);
+        cg_Generator generator(inMethod, inRoutineSlots, nothingToClear, faultSave);
         generator.Generate();
         generator.ready();
         const uint8_t* code = generator.getCode();
@@ -4097,7 +4299,11 @@ bool GenerateMethod(const Method& inMethod, uint32_t inRoutineSlots, MethodCode&
     outCode.fInfo.push_back(uint16_t(kNoneKind << 8));
     for (size_t p = 0; p < inMethod.fParameters.size(); ++p) {
         const bool boolean = p < inMethod.fBooleanParameters.size() && inMethod.fBooleanParameters[p];
-        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8));
+        // A held number parameter takes a longint as it is (the extent
+        // byte of a real, unused otherwise).
+        const bool held = !boolean && p < inMethod.fHeldParameters.size() && inMethod.fHeldParameters[p];
+        outCode.fInfo.push_back(uint16_t((boolean ? kBooleanKind : kindOf(inMethod.fParameters[p])) << 8 |
+                                         (held ? z8c_block::kHeldNumberExtent : 0)));
     }
     return true;
 }

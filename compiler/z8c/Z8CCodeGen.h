@@ -201,8 +201,13 @@ constexpr int16_t kUnlessDate = 1, kUnlessTime = 2;
 // than a Boolean fails with the interpreter's error of such a condition;
 // kUndefinedLoopCondition: that of a While or an Until, which an undefined
 // value fails too.
+// kUndefinedDeclared: the value assigned to a local a declaration types (a
+// number or a text): a value of another kind is converted to it as the
+// interpreter converts into a declared variable, or raises the
+// interpreter's error of such an assignment; undefined gives the empty
+// value.
 constexpr uint8_t kUndefinedAsEmpty = 1, kUndefinedOperand = 2, kUndefinedFactor = 3, kUndefinedCondition = 4,
-                  kUndefinedLoopCondition = 5;
+                  kUndefinedLoopCondition = 5, kUndefinedDeclared = 6;
 
 // The locals a kReference hands to a command (its fValue): a local by its
 // value, a local array as its cell, a local a pointer points to (the
@@ -300,6 +305,11 @@ struct Method {
     // By parameter: a Boolean (a longint 1 or 0 here, a Boolean cell
     // between methods), declared so.
     std::vector<bool> fBooleanParameters;
+    // By parameter: a number parameter no declaration types, which holds
+    // what its caller passed as it is: a longint handed on (to a command,
+    // a method, a member, the result) stays a longint, as the interpreter
+    // keeps it, though the code computes with it as a real.
+    std::vector<bool> fHeldParameters;
     std::vector<Type> fLocals;       // by index
     // The local arrays, by index: their element type (longints, reals,
     // texts, Booleans), each held in a value cell of the frame that the runtime's

@@ -685,9 +685,11 @@ public:
         fLocals.emplace(name, index);
         // A local whose members the method reads or sets holds an object
         // unless its first value says otherwise; one its uses type.
-        if (inType == Type::kReal && !inBoolean && (inLoose || HintOf(name) == Type::kAny) &&
-            HintOf(name) != Type::kReal)
+        if (inType == Type::kReal && !inBoolean &&
+            (inLoose || HintOf(name) == Type::kAny || HintOf(name) == Type::kLong) && HintOf(name) != Type::kReal)
             inType = HintOf(name);
+        else if (inType == Type::kText && HintOf(name) == Type::kAny && fCharacterLocals.count(name) == 0)
+            inType = Type::kAny;
         else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
             inType = Type::kObject;
         if (inLoose && inType == Type::kReal && !inBoolean)
@@ -2605,14 +2607,44 @@ public:
                         break;
                     }
                     // A local typed a number only by default that is given
-                    // what a pointer points to holds it as it is (a text
-                    // stays a text), as the interpreter's locals do.
-                    if (HeldAsIs(*s.fValue) && s.fValue->fKind == Expr::Kind::kDereference) {
+                    // what a pointer points to, a variable, an element of a
+                    // variable's array, a field or a member holds it as it
+                    // is (a text stays a text), as the interpreter's locals
+                    // do; a For counter stays a number.
+                    const Expr::Kind held = s.fValue->fKind;
+                    if (HeldAsIs(*s.fValue) &&
+                        (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                         held == Expr::Kind::kField || held == Expr::Kind::kVariable) &&
+                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
+                        // A text local too, unless a character of it is
+                        // read or assigned.
+                        if (known &&
+                            (fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal ||
+                             (fMethod.fLocals[size_t(knownLocal->second)] == Type::kText &&
+                              fCharacterLocals.count(fe_Upper(target + 2)) == 0)) &&
+                            fBooleanLocals.count(knownLocal->second) == 0 &&
+                            fDeclaredLocals.count(knownLocal->second) == 0)
+                            throw fe_Refusal{"a value of any kind assigned to a local that holds a number or a text", 0,
+                                             false, knownLocal->second, Type::kAny};
+                        if (!known &&
+                            (HintOf(fe_Upper(target + 2)) == Type::kReal ||
+                             HintOf(fe_Upper(target + 2)) == Type::kAny) &&
+                            fMemberLocals.count(fe_Upper(target + 2)) == 0) {
+                            s.fLocal = LocalIndex(target, false, Type::kAny);
+                            break;
+                        }
+                    }
+                    // Likewise for the number result of a method that may
+                    // leave it unassigned: the local is then undefined, as
+                    // the interpreter's.
+                    if (held == Expr::Kind::kCall && s.fValue->fType == Type::kReal && !s.fValue->fBoolean &&
+                        !s.fValue->fAnyValue && UnsetResult(s.fValue->fMethod) &&
+                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
                         if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
                             fBooleanLocals.count(knownLocal->second) == 0 &&
                             fDeclaredLocals.count(knownLocal->second) == 0)
-                            throw fe_Refusal{"a value of any kind assigned to a local that holds a number", 0, false,
-                                             knownLocal->second, Type::kAny};
+                            throw fe_Refusal{"a result that may stay unset assigned to a local that holds a number", 0,
+                                             false, knownLocal->second, Type::kAny};
                         if (!known && HintOf(fe_Upper(target + 2)) == Type::kReal &&
                             fMemberLocals.count(fe_Upper(target + 2)) == 0) {
                             s.fLocal = LocalIndex(target, false, Type::kAny);
@@ -2632,6 +2664,15 @@ public:
                                        ? fe_Boolean(std::move(s.fValue))
                                        : fe_Number(std::move(s.fValue));
                         fe_Undefined(*s.fValue, kUndefinedAsEmpty);
+                        // Into a declared number or text, a value of another
+                        // kind is converted as the interpreter converts it,
+                        // or is its error of such an assignment.
+                        if (known && fDeclaredLocals.count(knownLocal->second) != 0 &&
+                            fBooleanLocals.count(knownLocal->second) == 0 &&
+                            (to == Type::kReal || to == Type::kLong || to == Type::kText) &&
+                            (s.fValue->fUndefined == kUndefinedAsEmpty ||
+                             (s.fValue->fKind == Expr::Kind::kField && !s.fValue->fAnyValue)))
+                            s.fValue->fUndefined = kUndefinedDeclared;
                     }
                     const bool text = s.fValue->fType == Type::kText;
                     const bool object = s.fValue->fType == Type::kObject;
@@ -2642,6 +2683,10 @@ public:
                                           : pointer ? Type::kPointer
                                                     : Type::kReal,
                                           anyValue);
+                    // A local a later assignment types of any kind takes its
+                    // first value as it is.
+                    if (!known && fMethod.fLocals[size_t(s.fLocal)] == Type::kAny && !pointer && !object)
+                        break;
                     if ((fMethod.fLocals[size_t(s.fLocal)] == Type::kPointer) != pointer)
                         throw fe_Refusal{pointer ? "a pointer assigned to a local that holds no pointer"
                                                  : "a value assigned to a local that holds a pointer"};
@@ -2905,6 +2950,12 @@ public:
     std::set<int32_t> fLooseLocals;
     // The locals a declaration types.
     std::set<int32_t> fDeclaredLocals;
+    // The locals that are For counters (upper case), found before the
+    // typing.
+    std::set<std::string> fCounterLocals;
+    // The locals whose characters are read or assigned ($t[[i]]), found
+    // before the typing: they stay texts.
+    std::set<std::string> fCharacterLocals;
     // The locals that pointers point to (upper case), found before the
     // typing.
     std::set<std::string> fBoxedLocals;
@@ -2913,6 +2964,63 @@ public:
     // Those of them that hold times.
     std::set<int32_t> fTimeLocals;
     // The name of local inIndex (upper case), empty when none.
+    // The locals no declaration types that hold numbers and that every
+    // assignment gives a longint, nothing else writing them (no For counts
+    // with them, no command is handed them): typed longints, they hold
+    // longints as the interpreter's locals would (upper-case names).
+    std::set<std::string> LongintLocals() const
+    {
+        std::map<int32_t, bool> assigned;   // by local: only longints so far
+        std::set<int32_t> written;
+        struct Walker {
+            std::map<int32_t, bool>& fAssigned;
+            std::set<int32_t>& fWritten;
+            void Of(const Expr& inExpr)
+            {
+                if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal && inExpr.fLeft &&
+                    inExpr.fLeft->fKind == Expr::Kind::kLocal)
+                    fWritten.insert(inExpr.fLeft->fValue);
+                if (inExpr.fLeft)
+                    Of(*inExpr.fLeft);
+                if (inExpr.fRight)
+                    Of(*inExpr.fRight);
+                for (const auto& arg : inExpr.fArgs)
+                    if (arg)
+                        Of(*arg);
+            }
+            void Of(const std::vector<Stmt>& inBody)
+            {
+                for (const Stmt& s : inBody) {
+                    if (s.fKind == Stmt::Kind::kAssignLocal && s.fValue) {
+                        const Expr& v = *s.fValue;
+                        const bool longint = v.fType == Type::kLong && !v.fBoolean && !v.fAnyValue && !v.fLong8;
+                        const auto [at, fresh] = fAssigned.emplace(s.fLocal, longint);
+                        if (!fresh)
+                            at->second = at->second && longint;
+                    } else if (s.fKind == Stmt::Kind::kFor) {
+                        fWritten.insert(s.fLocal);
+                    }
+                    for (const Expr* e : {s.fValue.get(), s.fBound.get(), s.fStep.get(), s.fIndex2.get()})
+                        if (e != nullptr)
+                            Of(*e);
+                    Of(s.fThen);
+                    Of(s.fElse);
+                }
+            }
+        } walker{assigned, written};
+        walker.Of(fMethod.fBody);
+        std::set<std::string> out;
+        for (const auto& [name, index] : fLocals) {
+            const Type type = fMethod.fLocals[size_t(index)];
+            const auto found = assigned.find(index);
+            if ((type == Type::kReal || type == Type::kLong) && found != assigned.end() && found->second &&
+                written.count(index) == 0 && fBooleanLocals.count(index) == 0 && fDeclaredLocals.count(index) == 0 &&
+                fCounterLocals.count(name) == 0 && index != fMethod.fResultLocal)
+                out.insert(name);
+        }
+        return out;
+    }
+
     std::string LocalName(int32_t inIndex) const
     {
         for (const auto& [name, index] : fLocals)
@@ -2975,6 +3083,11 @@ public:
         return found != fDirectory.fTimeResults.end() && found->second;
     }
     bool IsDeclaredParameter(int16_t inNumber) const { return fDeclaredParameters.count(inNumber) != 0; }
+    bool UnsetResult(uint32_t inMethod) const
+    {
+        const auto found = fDirectory.fUnsetResults.find(inMethod);
+        return found != fDirectory.fUnsetResults.end() && found->second;
+    }
 
 private:
     std::map<std::string, int32_t> fArrays;
@@ -3604,6 +3717,25 @@ std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParamet
 
 }   // namespace
 
+namespace {
+
+bool fe_AssignsResult(const std::vector<Stmt>& inBody)
+{
+    for (const Stmt& s : inBody) {
+        if (s.fKind == Stmt::Kind::kAssignResult)
+            return true;
+        if (s.fKind == Stmt::Kind::kIf && fe_AssignsResult(s.fThen) && fe_AssignsResult(s.fElse))
+            return true;
+        if (s.fKind == Stmt::Kind::kRepeat && fe_AssignsResult(s.fThen))
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+bool ResultMayStayUnset(const Method& inMethod) { return inMethod.fHasResult && !fe_AssignsResult(inMethod.fBody); }
+
 std::vector<bool> ScanDeclaredBooleans(const MethodLines& inLines, uint16_t inParameters)
 {
     return fe_ScanDeclared(inLines, inParameters, kDeclaredBoolean);
@@ -3634,6 +3766,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     const std::vector<bool> booleanParameters = ioMethod.fBooleanParameters, booleanArrays = ioMethod.fBooleanArrays;
     const int32_t resultLocal = ioMethod.fResultLocal;
     std::map<std::string, Type> hints;
+    // The locals typed longints since every assignment gives them one
+    // (fe_Typer::LongintLocals), found by typing again until no more come;
+    // dropped all together if typing them so fails.
+    std::set<std::string> longints, notLongints;
+    bool withLongints = true;
     for (size_t attempt = 0;; ++attempt) {
         ioMethod.fParameters = parameters;
         ioMethod.fLocals = locals;
@@ -3644,6 +3781,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         ioMethod.fBody.clear();
         fe_Typer typer(inDirectory, ioMethod);
         typer.fHints = hints;
+        for (const std::string& name : longints)
+            typer.fHints.emplace(name, Type::kLong);
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
             // set or function call.
@@ -3659,6 +3798,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                     typer.fMemberLocals.insert(fe_Upper(previous + 2));
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_Pointer)
                     typer.fBoxedLocals.insert(fe_Upper(t + 2));
+                if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
+                    beforePrevious != nullptr && beforePrevious[0] == tk_For)
+                    typer.fCounterLocals.insert(fe_Upper(t + 2));
+                if (t[0] == tk_LeftString && previous != nullptr && previous[0] == tk_Local)
+                    typer.fCharacterLocals.insert(fe_Upper(previous + 2));
                 // A local array of two dimensions lives among the
                 // interpreter's locals too.
                 if (t[0] == tk_Local && previous != nullptr && previous[0] == tk_OpenParen &&
@@ -3716,6 +3860,11 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 typed = false;
             }
         } catch (const fe_Refusal& refusal) {
+            if (!longints.empty()) {
+                longints.clear();
+                withLongints = false;
+                continue;
+            }
             if (refusal.fLocal >= 0 &&
                 (typer.fLooseLocals.count(refusal.fLocal) != 0 ||
                  (refusal.fLocalType == Type::kAny && typer.fDeclaredLocals.count(refusal.fLocal) == 0)) &&
@@ -3742,6 +3891,34 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                                                                    : Type::kText;
             }
         }
+        if (typed && withLongints) {
+            // A local typed a longint that another such local's assignment
+            // now gives a real is a real after all; those newly found are
+            // typed longints.
+            const std::set<std::string> found = typer.LongintLocals();
+            bool changed = false;
+            for (auto name = longints.begin(); name != longints.end();) {
+                if (found.count(*name) != 0) {
+                    ++name;
+                    continue;
+                }
+                notLongints.insert(*name);
+                name = longints.erase(name);
+                changed = true;
+            }
+            for (const std::string& name : found)
+                if (longints.count(name) == 0 && notLongints.count(name) == 0 && hints.count(name) == 0) {
+                    longints.insert(name);
+                    changed = true;
+                }
+            if (changed)
+                continue;
+        }
+        ioMethod.fHeldParameters.assign(ioMethod.fParameters.size(), false);
+        for (size_t p = 0; p < ioMethod.fParameters.size(); ++p)
+            ioMethod.fHeldParameters[p] = ioMethod.fParameters[p] == Type::kReal &&
+                                          !typer.IsDeclaredParameter(int16_t(p + 1)) &&
+                                          (p >= ioMethod.fBooleanParameters.size() || !ioMethod.fBooleanParameters[p]);
         if (outAssignedBoolean != nullptr)
             *outAssignedBoolean = typer.fAssignedBoolean;
         if (outAssignedText != nullptr)

@@ -118,6 +118,10 @@ struct MethodDirectory {
     // Those of them whose result is of any kind rather than a date
     // (outAssignedAny): their callers take it as the type of its use.
     std::map<uint32_t, bool> fAnyResults;
+    // The methods with a number result that some way through them leaves
+    // unassigned (ResultMayStayUnset): a local no declaration types that
+    // takes such a result holds it as it is, undefined too.
+    std::map<uint32_t, bool> fUnsetResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -147,6 +151,10 @@ struct MethodLines {
     std::vector<std::vector<uint8_t>> fLines;
     std::vector<int32_t> fNumbers;
 };
+
+// Whether some way through a typed method's statements assigns no result
+// (a Then or an Else, a loop that may not run).
+[[nodiscard]] bool ResultMayStayUnset(const Method& inMethod);
 
 // Splits a packed token stream into its lines; false when it is malformed.
 [[nodiscard]] bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError);

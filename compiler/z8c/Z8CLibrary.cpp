@@ -302,6 +302,11 @@ public:
                     found = true;
                 } else if (!typedNow) {
                     found = keepNumber(m) || found;
+                } else if (ResultMayStayUnset(method) != directory.fUnsetResults[number]) {
+                    // Its callers' locals that take its number result hold
+                    // it as it is.
+                    directory.fUnsetResults[number] = ResultMayStayUnset(method);
+                    found = true;
                 }
             }
             if (!found)

@@ -63,6 +63,7 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         bool fPasses;
         uint8_t fKindAfter;
         double fValueAfter;   // real or longint payload, as the kind after says
+        int16_t fExtent = 0;
     };
     const Case cases[] = {
         {"a real to a longint, half to even", RealCell(2.5), CV_Long, true, CV_Long, 2},
@@ -79,13 +80,17 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         {"null to an object", KindCell(CV_Null), 38, true, 38, 0},
         {"null to a real", KindCell(CV_Null), CV_Real, false, CV_Null, 0},
         {"a real to a Boolean", RealCell(1), CV_Bool, false, CV_Real, 1},
+        // A real parameter that holds what it is given keeps a longint.
+        {"a longint to a held real", LongCell(7), CV_Real, true, CV_Long, 7, 1},
+        {"a real to a held real", RealCell(2.5), CV_Real, true, CV_Real, 2.5, 1},
+        {"a time to a held real", LongCell(9, CV_Time), CV_Real, true, CV_Real, 9, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);
         Cell cell = c.fCell;
         Cell* passed = nullptr;
         bool owned = true;
-        EXPECT_EQ(ovak::MajParam(&cell, c.fDeclared, 0, passed, owned), c.fPasses);
+        EXPECT_EQ(ovak::MajParam(&cell, c.fDeclared, c.fExtent, passed, owned), c.fPasses);
         EXPECT_EQ(passed, &cell);
         EXPECT_FALSE(owned);
         EXPECT_EQ(cell.fKind, c.fKindAfter);
@@ -142,11 +147,19 @@ TEST(CompiledEntry, AMethodRunsOnAdaptedValuesOrNotAtAll)
     EXPECT_TRUE(ovak::ExecPCodeWithParams(*process, 1, -1, none));
     EXPECT_TRUE(process->GetFaults().empty());
 
-    // A Boolean cannot be a longint parameter: error 8, the method not run.
+    // A Boolean given to a longint parameter is redefined 0, as the
+    // interpreter's declaration redefines it; the caller's cell stays.
+    Cell flag[2] = {KindCell(CV_Undefined), KindCell(CV_Bool)};
+    EXPECT_TRUE(ovak::ExecPCodeWithParams(*process, 1, 1, flag));
+    EXPECT_EQ(flag[0].fKind, CV_Long);
+    EXPECT_EQ(LongOf(flag[0]), 0);
+    EXPECT_EQ(flag[1].fKind, CV_Bool);
+
+    // An array cannot be a longint parameter: error 8, the method not run.
     auto fresh = Doubler();
     ASSERT_TRUE(fresh);
     auto other = fresh->NewProcess();
-    Cell wrong[2] = {KindCell(CV_Undefined), KindCell(CV_Bool)};
+    Cell wrong[2] = {KindCell(CV_Undefined), KindCell(14)};
     EXPECT_FALSE(ovak::ExecPCodeWithParams(*other, 1, 1, wrong));
     ASSERT_EQ(other->GetFaults().size(), 1u);
     EXPECT_EQ(other->GetFaults()[0].fError, -20008);

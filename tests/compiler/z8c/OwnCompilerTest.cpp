@@ -2498,3 +2498,440 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     EXPECT_EQ(interpreted[12], "0 20/1;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A longint handed on keeps its kind: given to a parameter no declaration
+// types (which hands it on again), assigned to a result of no declared
+// kind, read back from a call, from compiled and interpreted callers; a
+// parameter declared real takes it as a real.
+TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Show", "$0:=Value to text(Value type($1))\n"},
+        {"ShowReal", "Declare real($1)\n$0:=Value to text(Value type($1))\n"},
+        {"ShowLong", "Declare longint($1)\n$0:=Value to text(Value type($1))\n"},
+        {"Relay", "$0:=Show($1)+ShowReal($1)+Show($1*2)\n"},
+        {"Echo", "$0:=$1\n"},
+        {"ToVariable", "vU:=$1\n$0:=$1+1\n"},
+        {"PassLong", "Declare longint($i;$j)\n$i:=3\n$j:=-4\n$0:=Show($i)+ShowReal($i)+ShowLong($i)+Relay($i)+"
+                     "Show($i+$j)+Show(2)+Show($i/$j)+Show(Echo($i))+Show(Echo(2.5))\n"},
+        {"ResultOf", "Declare longint($i)\n$i:=3\n$0:=$i\n"},
+        {"ResultBack", "Declare longint($i)\n$i:=3\n$0:=$i\n$0:=$0+1\n"},
+        {"ResultOfCall", "$0:=ResultOf\n"},
+        // Locals no declaration types, given longints only, or a real too.
+        {"LocalsGiven", "Declare longint($i)\n$i:=3\n$x:=$i\n$y:=$x*$i\n$z:=$i\n$z:=$z/2\n$0:=Show($x)+Show($y)+"
+                        "Show($z)+Value to text(Value type($x))+Value to text($x+$y+$z)\n"},
+        {"UsesResult", "Declare longint($i)\n$i:=3\n$0:=Value to text(Value type(ResultOf))+"
+                       "Value to text(Value type(Echo($i)))+Value to text(Value type(ResultBack))+"
+                       "Value to text(Value type(ResultOfCall))+Value to text(ResultOf+Echo($i)+ToVariable($i))\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=vS+\"/\"+Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"PassLong", "UsesResult", "LocalsGiven", "Relay(Length of a text(\"ab\"))", "Relay(1.5)",
+          "Value to text(Value type(ResultOf))", "Value to text(Value type(Echo(Length of a text(\"ab\"))))",
+          "Value to text(ToVariable(Length of a text(\"abc\")))", "Value to text(ToVariable(0.5))"})
+        runs.push_back(caught + "vU:=0\nvS:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted,
+              (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 991913.5/0/1;", "0 911/0/1;",
+                                        "0 111/0/1;", "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A value of another kind assigned to a declared local: converted where
+// the interpreter converts it, else the interpreter's error of such an
+// assignment at its line, the local keeping its value; a read failing on a
+// caught error ends its statement; an error its callee caught does not end
+// the caller's.
+TEST_F(OwnCompiler, ValuesAssignedToDeclaredLocalsAreConvertedOrRefusedCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"DeclaredPointed", "Declare real($n)\n$n:=5\n$n:=$1->\n$0:=$n\n"},
+        {"DeclaredLongPointed", "Declare longint($n)\n$n:=5\n$n:=$1->\n$0:=$n\n"},
+        {"DeclaredText", "Declare text($t)\n$t:=\"x\"\n$t:=$1->\n$0:=$t\n"},
+        {"DeclaredVariable", "Declare real($n)\n$n:=5\n$n:=vT\n$0:=$n\n"},
+        {"DeclaredMember", "Declare real($n)\n$n:=5\n$o:=Object new(\"k\";vT)\n$n:=$o.k\n$0:=$n\n"},
+        {"PastTheArray", "$n:=5\n$n:=vA{$1}\n$t:=\"x\"\n$t:=vW{$1}\n$0:=$t+\"/\"+Value to text($n)\n"},
+        {"PastTheEnd", kPastTheEnd},
+        {"CalleeCaught", "$v:=$1->\n$v:=PastTheEnd\n$n:=3\n$n:=PastTheEnd\n$0:=$v+$n\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string values = "vT:=\"r\"\nvR:=2.5\nvB:=True\nvD:=!2021-03-04!\nvO:=Object new(\"a\";1)\n";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m : {"DeclaredPointed", "DeclaredLongPointed", "DeclaredText"})
+        for (const char* v : {"vT", "vR", "vB", "vD", "vO"})
+            runs.push_back(values + caught + "vU:=" + m + "(->" + v + ")" + shown + logged);
+    for (const char* m : {"DeclaredVariable", "DeclaredMember"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back(values + "vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"PastTheArray(2)", "PastTheArray(9)", "CalleeCaught(->vR)"})
+        runs.push_back("Declare real array(vA;2)\nvA{2}:=7\nDeclare text array(vW;2)\nvW{2}:=\"w\"\nvR:=2\n" + caught +
+                       "vU:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 5/1;54 DeclaredPointed 3;") << "a text into a declared real";
+    EXPECT_EQ(interpreted[6], "0 2/9;") << "a real into a declared longint, rounded";
+    EXPECT_EQ(interpreted[11], "0 x/2;54 DeclaredText 3;") << "a real into a declared text";
+    EXPECT_EQ(interpreted[20], "0 5/1;54 DeclaredMember 4;") << "a Boolean member into a declared real";
+    EXPECT_EQ(interpreted[22], "0 x/5/2;53 PastTheArray 2;53 PastTheArray 4;") << "elements past their arrays";
+    EXPECT_EQ(interpreted[23], "0 2/1;-10713 PastTheEnd 3;-10713 PastTheEnd 3;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A local no declaration types (a number's or a text's) holds what a
+// variable, an element of a variable's array or a member gives it as it
+// is, a text staying a text under the operators after, and the result of a
+// method that may leave it unassigned, undefined too; a For counter given a
+// variable stays a number, a text whose characters are read a text.
+TEST_F(OwnCompiler, LocalsGivenVariablesAndMembersHoldThemAsTheyAreCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"GivenMember", "$n:=1\n$o:=Object new(\"k\";vT)\n$n:=$o.k\n$0:=$n\n"},
+        {"GivenVariable", "$n:=1\n$n:=vT\n$0:=$n\n"},
+        {"FirstVariable", "$n:=vT\n$0:=$n*2\n"},
+        {"GivenElement", "$n:=0\n$n:=vW{$1}\n$0:=$n+$n\n"},
+        {"DoubledMember", "$o:=Object new(\"k\";vT)\n$n:=$o.k\nFor ($i;1;3)\n$n:=$n+$n\nEnd for\n$0:=$n\n"},
+        {"CounterGiven", "$i:=vT\n$s:=0\nFor ($i;1;3)\n$s:=$s+$i\nEnd for\n$0:=$s+$i\n"},
+        // The result of a method that may leave it unassigned, undefined
+        // in the local that takes it.
+        {"Sometimes", "If ($1>0)\n$0:=$1\nEnd if\n"},
+        {"GivenSometimes", "$n:=3\n$n:=Sometimes($1)\n$0:=$n*2\n"},
+        {"SometimesInLoop", "$n:=Sometimes($1)\nFor ($i;1;3)\n$n:=$n+1\nEnd for\n$0:=$n\n"},
+        // A text local given a variable or a member of another kind; one
+        // whose characters are read stays a text.
+        {"TextGiven", "$t:=\"x\"\n$t:=vT\n$0:=$t+$t\n"},
+        {"TextGivenMember", "$t:=\"x\"\n$o:=Object new(\"k\";vT)\n$t:=$o.k\n$0:=$t\n"},
+        {"FirstGivenLater", "$n:=$1->\n$n:=vT\n$0:=$n\n"},
+        {"CharactersGiven", "$t:=\"x\"\n$t:=vT\n$0:=$t[[1]]\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    const std::string arrays = "Declare text array(vW;2)\nvW{1}:=\"w\"\nDeclare real array(vA;2)\nvA{1}:=4\n";
+    std::vector<std::string> runs;
+    for (const char* m : {"GivenMember", "GivenVariable", "FirstVariable", "DoubledMember"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back("vT:=" + std::string(v) + "\n" + caught + "vU:=" + m + shown + logged);
+    for (const char* m : {"GivenElement(1)", "GivenElement(3)"})
+        runs.push_back(arrays + caught + "vU:=" + m + shown + logged);
+    runs.push_back("vT:=2.5\n" + caught + "vU:=CounterGiven" + shown + logged);
+    for (const char* m : {"GivenSometimes(2)", "GivenSometimes(0)", "SometimesInLoop(2)", "SometimesInLoop(0)"})
+        runs.push_back(caught + "vU:=" + m + shown + logged);
+    const size_t texts = runs.size();
+    for (const char* m : {"TextGiven", "TextGivenMember", "FirstGivenLater(->vR)"})
+        for (const char* v : {"\"ab\"", "2.5", "True"})
+            runs.push_back("vR:=\"r\"\nvT:=" + std::string(v) + "\n" + caught + "vU:=" + m + shown + logged);
+    runs.push_back("vT:=\"ab\"\n" + caught + "vU:=CharactersGiven" + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 ab/2;") << "a member's text";
+    EXPECT_EQ(interpreted[5], "0 True/6;") << "a variable's Boolean";
+    EXPECT_EQ(interpreted[6], "0 abab/2;") << "a variable's text times 2";
+    EXPECT_EQ(interpreted[9], "0 abababababababab/2;");
+    EXPECT_EQ(interpreted[12], "0 ww/2;") << "an element's text joined to itself";
+    EXPECT_EQ(interpreted[13], "0 0/1;53 GivenElement 2;") << "an element past the array leaves the local";
+    EXPECT_EQ(interpreted[14], "0 10/1;");
+    EXPECT_EQ(interpreted[16], "0 2/1;") << "undefined times 2";
+    EXPECT_EQ(interpreted[18], "0 /5;15 SometimesInLoop 3;15 SometimesInLoop 3;15 SometimesInLoop 3;");
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + long(texts), interpreted.end()),
+              (std::vector<std::string>{"0 abab/2;", "0 5/1;", "0 /5;11 TextGiven 3;", "0 ab/2;", "0 2.5/1;",
+                                        "0 True/6;", "0 ab/2;", "0 2.5/1;", "0 True/6;", "0 a/2;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A value the runtime reads failing on a caught error ends the statement
+// it is read in, whatever the statement (an assignment to the result, a
+// variable, a member, an element or a local, a call, a command's
+// parameter, a text joined), and an If's condition is false after it, as
+// the interpreter leaves the line.
+TEST_F(OwnCompiler, AReadFailingOnACaughtErrorEndsItsStatementCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"ToResult", "$0:=5\n$0:=vA{$1}\n"},
+        {"ToVariable", "vU:=5\nvU:=vA{$1}\n$0:=vU\n"},
+        {"ToMember", "$o:=Object new\n$o.a:=5\n$o.a:=vA{$1}\n$0:=$o.a\n"},
+        {"Mark", "$x:=$1\nvM:=vM+1\n"},
+        {"CallsMark", "vM:=0\nMark(vA{$1})\n$0:=vM\n"},
+        {"ToCommand", "$n:=5\n$n:=Square root(vA{$1})\n$0:=$n\n"},
+        {"ToSum", "$n:=5\n$n:=vA{$1}+1\n$0:=$n\n"},
+        {"ToText", "$t:=\"x\"\n$t:=vW{$1}\n$0:=$t\n"},
+        {"ToTextJoined", "$t:=\"x\"\n$t:=vW{$1}+\"y\"\n$0:=$t\n"},
+        {"ToElement", "Declare real array($r;2)\n$r{1}:=5\n$r{1}:=vA{$1}\n$0:=$r{1}\n"},
+        {"IfRead", "$0:=1\nIf (vA{$1}>0)\n$0:=2\nElse\n$0:=3\nEnd if\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    const std::string arrays = "Declare text array(vW;2)\nvW{1}:=\"w\"\nDeclare real array(vA;2)\nvA{1}:=4\n";
+    std::vector<std::string> runs;
+    for (const char* m : {"ToResult", "ToVariable", "ToMember", "CallsMark", "ToCommand", "ToSum", "ToText",
+                          "ToTextJoined", "ToElement", "IfRead"})
+        for (const char* v : {"(1)", "(3)"})
+            runs.push_back(arrays + caught + "vV:=" + m + v + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[1], "0 5/1;53 ToResult 2;");
+    EXPECT_EQ(interpreted[7], "0 0/1;53 CallsMark 2;") << "the method is not called";
+    EXPECT_EQ(interpreted[9], "0 5/1;53 ToCommand 2;") << "the command is not run";
+    EXPECT_EQ(interpreted[15], "0 x/2;53 ToTextJoined 2;");
+    EXPECT_EQ(interpreted[19], "0 3/1;53 IfRead 2;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A command whose error the method catches ends the statement it runs in,
+// the local keeping its value, the commands after it not run, and an If's
+// condition reads false after it, as the interpreter leaves the line.
+TEST_F(OwnCompiler, ACommandFailingOnACaughtErrorEndsItsStatementCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Parses", "$n:=5\n$o:=JSON Parse(\"{\")\n$n:=7\n$0:=$n\n"},
+        {"ParsesText", "$t:=\"x\"\n$t:=JSON Stringify(JSON Parse(\"[\"))\n$0:=$t\n"},
+        {"Counts", "$n:=5\n$n:=Array length(vT)\n$0:=$n\n"},
+        {"IfParses", "$0:=1\nIf (JSON Stringify(JSON Parse(\"[\"))=\"\")\n$0:=2\nElse\n$0:=3\nEnd if\n"},
+
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    std::vector<std::string> runs;
+    for (const char* m : {"Parses", "ParsesText", "Counts", "IfParses"})
+        runs.push_back("vT:=\"t\"\n" + caught + "vV:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 7/1;400 Parses 2;", "0 x/2;400 ParsesText 2;",
+                                                     "0 5/1;52 Counts 2;", "0 3/1;400 IfParses 2;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A parameter declared a number that an interpreted caller gives a value
+// that is no number (a text, a Boolean, a date, an object, a pointer)
+// holds 0, as the declaration redefines it; a result declared a number
+// keeps what it is assigned.
+TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"LongResultReal", "Declare longint($0)\n$0:=2.5\n"},
+        {"RealResultLong", "Declare real($0;$i)\n$i:=2\nDeclare longint($j)\n$j:=3\n$0:=$j\n"},
+        {"LongParamGivenText", "Declare longint($1)\n$0:=$1\n"},
+        {"UsesLongParam", "$0:=LongParamGivenText(2.5)\n"},
+        {"RealParamGivenText", "Declare real($1)\n$0:=$1\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)+\"/\"+Value to text(Value type(vV))";
+    std::vector<std::string> runs;
+    for (const char* m : {"LongResultReal", "RealResultLong", "UsesLongParam", "LongParamGivenText(\"7\")",
+                          "RealParamGivenText(\"abc\")", "LongParamGivenText(True)", "RealParamGivenText(!2021-01-02!)",
+                          "RealParamGivenText(Object new)", "LongParamGivenText(->vR)"})
+        runs.push_back("vR:=2.5\n" + caught + "vV:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2.5/1;", "0 3/9;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
+                                                     "0 0/1;", "0 0/1;", "0 0/9;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
