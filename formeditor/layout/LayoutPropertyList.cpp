@@ -13,6 +13,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "formeditor/shared/vlayout_command_ovak.h"
 #include "platform/graphics/VFont.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
@@ -62,11 +63,13 @@ std::vector<VString> KindChoices(const VPropListState& inState, const std::vecto
 
 // The rows whose choices are names of the form's database: the display
 // formats, the style sheet, the field's table and field, the help tip, the
-// entry filter and the choice, required and excluded lists.
+// entry filter, the choice, required and excluded lists and a list box's
+// source table.
 constexpr ::LayoutObject::ObjectProperty kTextFormatProperty = 170, kNumberFormatProperty = 171,
                                          kStyleSheetProperty = 230, kTableProperty = 240, kTipProperty = 246,
                                          kFieldProperty = 251, kFilterProperty = 273, kChoiceListProperty = 277,
-                                         kRequiredListProperty = 278, kExcludedListProperty = 279;
+                                         kRequiredListProperty = 278, kExcludedListProperty = 279,
+                                         kSourceTableProperty = 526;
 
 // The groups of the application's strings with the predefined entry
 // filters, text formats and number formats.
@@ -297,12 +300,25 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
     nameRow.name = VString("Object Name");
     if (inDocument.GetProperty(201, &nameRow.value, &nameRow.mixed))
         fRows.push_back(std::move(nameRow));
+    // A list box whose columns are edited shows the rows of its columns,
+    // headers and footers selected.
+    std::vector<::LayoutObject*> parts;
+    for (::LayoutObject* o : selected) {
+        const auto* grid = dynamic_cast<const VLayoutGrid*>(o);
+        if (grid == nullptr || !grid->IsBeingBuilt()) {
+            parts.push_back(o);
+            continue;
+        }
+        for (VGridSubObject* part : grid->SelectedSubObjects())
+            parts.push_back(part);
+    }
     for (const OrderedRow& ordered : fOrder) {
         const ::LayoutObject::ObjectProperty id = ordered.id;
         // A row shows when every selected object's kind lists it and the
         // object has it as it stands.
-        const bool listed = std::all_of(selected.begin(), selected.end(), [&](const ::LayoutObject* inObject) {
-            return fState->IsValidProperty(inObject->GetObjectKind(), inObject->IsSubObject(), id);
+        const bool listed = std::all_of(parts.begin(), parts.end(), [&](const ::LayoutObject* inObject) {
+            return inObject->IsSubObject() ? fState->IsValidProperty(inObject->GetSubObjectKind(), true, id)
+                                           : fState->IsValidProperty(inObject->GetObjectKind(), false, id);
         });
         if (!listed)
             continue;
@@ -346,6 +362,7 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
                 row.choices = FieldNames(inDocument, selected);
                 break;
             case kTableProperty:
+            case kSourceTableProperty:
                 row.choices = TableNames(database);
                 break;
             case kChoiceListProperty:

@@ -293,8 +293,10 @@ public:
     // the style sheet of its font by name (a sheet of the database, an
     // automatic sheet, empty for none), 246 its help tip's name, 277 to
     // 279 its choice, required and excluded lists by name, 240 the table
-    // of a field object by name. False for other ids and objects (list
-    // boxes name their own style sheets).
+    // of a field object by name; of a list box's parts, 277 to 279 of a
+    // column and 246 of a header or footer, kept in the grid element of
+    // their position. False for other ids and objects (list boxes and
+    // their parts name their own style sheets).
     bool GetDatabaseProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
                              ovak::VJSONLayoutCommand* ioCommand) const;
     // Gives one such value to the object. outHandled is false for the ids

@@ -13,6 +13,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
+#include "listbox/VGridHeaderFooter.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/VLocalizedStrings.h"
 
@@ -87,6 +88,88 @@ int16_t lprop_ListNumber(const EditableObject& inObject, LayoutObject::ObjectPro
     }
 }
 
+// The name of a help tip as the property list shows it: the raw name of
+// a tip of the database, else the tip's own name; empty without a tip.
+ovak::VString lprop_TipName(ovak::V8ZDatabase* inDatabase, const ovak::VTipRef* inTip)
+{
+    ovak::VString name;
+    if (inTip == nullptr)
+        return name;
+    ovak::VRefPtr<ovak::VTipsManager> tips;
+    if (inDatabase != nullptr)
+        tips = ovak::AdoptRef(ovak::VTipsManager::RetainManager(inDatabase));
+    if (!tips || !tips->GetRawName(*inTip, name))
+        name = inTip->GetName();
+    return name;
+}
+
+// The help tip a chosen name gives: none for the none entry, a tip of the
+// database by that name by its number, any other text a named tip.
+ovak::VRefPtr<ovak::VTipRef> lprop_TipOfName(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText)
+{
+    if (lprop_IsNone(inText))
+        return ovak::VRefPtr<ovak::VTipRef>();
+    ovak::VRefPtr<ovak::VTipsManager> tips;
+    if (inDatabase != nullptr)
+        tips = ovak::AdoptRef(ovak::VTipsManager::RetainManager(inDatabase));
+    int32_t number = 0;
+    if (tips) {
+        std::vector<ovak::VString> names;
+        std::vector<int32_t> numbers;
+        tips->DoGetOldTipsList(names, numbers);
+        for (size_t i = 0; number == 0 && i < names.size() && i < numbers.size(); ++i)
+            if (names[i].EqualToStringRaw(inText))
+                number = numbers[i];
+    }
+    ovak::VTipRef* tip = number > 0 ? ovak::VTipRef::CreateOldTipRef(number) : ovak::VTipRef::CreateNamedTipRef(inText);
+    return ovak::VRefPtr<ovak::VTipRef>(tip, false);
+}
+
+// The name of a choice list of the database by its number; empty for none
+// or a number the database does not have.
+ovak::VString lprop_ListName(ovak::V8ZDatabase* inDatabase, int16_t inNumber)
+{
+    ovak::VString name;
+    if (inNumber > 0 && inDatabase != nullptr)
+        if (ovak::VRefPtr<ovak::VEnumManager> lists = ovak::AdoptRef(ovak::VEnumManager::RetainManager(inDatabase)))
+            (void)lists->FindByID(inNumber, name);
+    return name;
+}
+
+// The number of the choice list a chosen name gives (-1 for the none
+// entry); false for a name the database has no list of.
+bool lprop_ListOfName(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText, int16_t& outNumber)
+{
+    outNumber = -1;
+    if (lprop_IsNone(inText))
+        return true;
+    ovak::VRefPtr<ovak::VEnumManager> lists;
+    if (inDatabase != nullptr)
+        lists = ovak::AdoptRef(ovak::VEnumManager::RetainManager(inDatabase));
+    int number = -1;
+    if (!lists || !lists->FindByName(inText, &number) || number <= 0 || number > INT16_MAX)
+        return false;
+    outNumber = int16_t(number);
+    return true;
+}
+
+bool lprop_IsListProperty(LayoutObject::ObjectProperty inID) { return inID >= 277 && inID <= 279; }
+
+// The database's table of that name; null for none.
+ovak::VDB8ZTableProxy* lprop_TableOfName(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText)
+{
+    for (short n = inDatabase != nullptr ? inDatabase->GetNextTableNo(0) : 0; n > 0;
+         n = inDatabase->GetNextTableNo(n)) {
+        ovak::VDB8ZTableProxy* table = inDatabase->GetCritHandle(n);
+        ovak::VString name;
+        if (table != nullptr)
+            ovak::VDB8ZTableProxy::GetName(table, name);
+        if (table != nullptr && name.EqualToString(inText))
+            return table;
+    }
+    return nullptr;
+}
+
 }   // namespace
 
 bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
@@ -95,6 +178,27 @@ bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, Layout
     const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
     if (editable == nullptr || ioCommand == nullptr)
         return false;
+    // While a list box's columns are edited, its first part selected
+    // answers.
+    if (const auto* grid = dynamic_cast<const VLayoutGrid*>(&inObject); grid != nullptr && grid->IsBeingBuilt()) {
+        const std::vector<VGridSubObject*> parts = grid->SelectedSubObjects();
+        return !parts.empty() && GetDatabaseProperty(*parts.front(), inID, ioCommand);
+    }
+    // A list box's column names its lists, a header or footer its help
+    // tip, in the grid element of its position; its other properties, the
+    // style sheet among them, are the sub-object's own.
+    if (const auto* part = dynamic_cast<const VGridSubObject*>(&inObject)) {
+        const auto* column = dynamic_cast<const VGridSubObjectColumn*>(part);
+        if (column != nullptr && lprop_IsListProperty(inID)) {
+            ioCommand->SetString(lprop_ListName(fDatabase, column->GetListNumber(inID)), false);
+            return true;
+        }
+        if (column == nullptr && inID == 246 && part->GetHeaderFooter() != nullptr) {
+            ioCommand->SetString(lprop_TipName(fDatabase, part->GetHeaderFooter()->GetHelpTip()), false);
+            return true;
+        }
+        return false;
+    }
     switch (inID) {
         case 230: {
             if (dynamic_cast<const VLayoutGrid*>(&inObject) != nullptr)
@@ -113,29 +217,25 @@ bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, Layout
             ioCommand->SetString(name, false);
             return true;
         }
-        case 246: {
-            ovak::VString name;
-            if (const ovak::VTipRef* tip = editable->fHelpTip.Get()) {
-                ovak::VRefPtr<ovak::VTipsManager> tips;
-                if (fDatabase != nullptr)
-                    tips = ovak::AdoptRef(ovak::VTipsManager::RetainManager(fDatabase));
-                if (!tips || !tips->GetRawName(*tip, name))
-                    name = tip->GetName();
-            }
-            ioCommand->SetString(name, false);
+        case 246:
+            ioCommand->SetString(lprop_TipName(fDatabase, editable->fHelpTip.Get()), false);
             return true;
-        }
         case 277:
         case 278:
-        case 279: {
+        case 279:
             // The list's name in the database's choice lists; a number it
             // does not have shows as none.
+            ioCommand->SetString(lprop_ListName(fDatabase, lprop_ListNumber(*editable, inID)), false);
+            return true;
+        case 526: {
+            const auto* grid = dynamic_cast<const VLayoutGrid*>(&inObject);
+            if (grid == nullptr)
+                return false;
             ovak::VString name;
-            const int16_t number = lprop_ListNumber(*editable, inID);
-            if (number > 0 && fDatabase != nullptr)
-                if (ovak::VRefPtr<ovak::VEnumManager> lists =
-                        ovak::AdoptRef(ovak::VEnumManager::RetainManager(fDatabase)))
-                    (void)lists->FindByID(number, name);
+            if (ovak::VDB8ZTableProxy* table = fDatabase != nullptr && grid->GetSourceTable() > 0
+                                                   ? fDatabase->GetCritHandle(int16_t(grid->GetSourceTable()))
+                                                   : nullptr)
+                ovak::VDB8ZTableProxy::GetName(table, name);
             ioCommand->SetString(name, false);
             return true;
         }
@@ -166,6 +266,35 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
     if (editable == nullptr || ioCommand == nullptr)
         return false;
     const ovak::VString text = ioCommand->GetString();
+    // While a list box's columns are edited, the value goes to its parts
+    // selected that take it.
+    if (auto* grid = dynamic_cast<VLayoutGrid*>(&ioObject); grid != nullptr && grid->IsBeingBuilt()) {
+        bool taken = false;
+        for (VGridSubObject* part : grid->SelectedSubObjects()) {
+            bool handled = false;
+            const bool set = SetDatabaseProperty(*part, inID, ioCommand, handled);
+            outHandled = outHandled || handled;
+            taken = (handled && set) || taken;
+        }
+        return taken;
+    }
+    if (auto* part = dynamic_cast<VGridSubObject*>(&ioObject)) {
+        auto* column = dynamic_cast<VGridSubObjectColumn*>(part);
+        if (column != nullptr && lprop_IsListProperty(inID)) {
+            outHandled = true;
+            int16_t number = -1;
+            if (!lprop_ListOfName(fDatabase, text, number))
+                return false;
+            column->SetListNumber(inID, number);
+            return true;
+        }
+        if (column == nullptr && inID == 246 && part->GetHeaderFooter() != nullptr) {
+            outHandled = true;
+            part->GetHeaderFooter()->SetHelpTip(lprop_TipOfName(fDatabase, text).Get());
+            return true;
+        }
+        return false;
+    }
     switch (inID) {
         case 230: {
             if (dynamic_cast<VLayoutGrid*>(&ioObject) != nullptr)
@@ -193,43 +322,17 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
             editable->SetAutomaticStyleSheet(int16_t(automatic));
             return true;
         }
-        case 246: {
+        case 246:
             outHandled = true;
-            if (lprop_IsNone(text)) {
-                editable->fHelpTip = ovak::VRefPtr<ovak::VTipRef>();
-                return true;
-            }
-            // A tip of the database by that name is referred to by its
-            // number; any other text names a tip.
-            ovak::VRefPtr<ovak::VTipsManager> tips;
-            if (fDatabase != nullptr)
-                tips = ovak::AdoptRef(ovak::VTipsManager::RetainManager(fDatabase));
-            int32_t number = 0;
-            if (tips) {
-                std::vector<ovak::VString> names;
-                std::vector<int32_t> numbers;
-                tips->DoGetOldTipsList(names, numbers);
-                for (size_t i = 0; number == 0 && i < names.size() && i < numbers.size(); ++i)
-                    if (names[i].EqualToStringRaw(text))
-                        number = numbers[i];
-            }
-            ovak::VTipRef* tip =
-                number > 0 ? ovak::VTipRef::CreateOldTipRef(number) : ovak::VTipRef::CreateNamedTipRef(text);
-            editable->fHelpTip = ovak::VRefPtr<ovak::VTipRef>(tip, false);
+            editable->fHelpTip = lprop_TipOfName(fDatabase, text);
             return true;
-        }
         case 277:
         case 278:
         case 279: {
             outHandled = true;
-            int number = -1;
-            if (!lprop_IsNone(text)) {
-                ovak::VRefPtr<ovak::VEnumManager> lists;
-                if (fDatabase != nullptr)
-                    lists = ovak::AdoptRef(ovak::VEnumManager::RetainManager(fDatabase));
-                if (!lists || !lists->FindByName(text, &number) || number <= 0 || number > INT16_MAX)
-                    return false;
-            }
+            int16_t number = -1;
+            if (!lprop_ListOfName(fDatabase, text, number))
+                return false;
             saisieatt** attributes = editable->fDescriptions.GetAttributes();
             if (attributes == nullptr || *attributes == nullptr) {
                 if (number == -1)
@@ -241,12 +344,28 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
             }
             saisieatt& a = **attributes;
             if (inID == 277) {
-                a.choiceList = int16_t(number);
+                a.choiceList = number;
                 a.hasChoiceList = number > 0 ? 1 : 0;
             } else if (inID == 278) {
-                a.requiredList = int16_t(number);
+                a.requiredList = number;
             } else {
-                a.excludedList = int16_t(number);
+                a.excludedList = number;
+            }
+            return true;
+        }
+        case 526: {
+            // A list box's source table: a table with a field it can show;
+            // another table empties the detail form.
+            auto* grid = dynamic_cast<VLayoutGrid*>(&ioObject);
+            if (grid == nullptr)
+                return false;
+            outHandled = true;
+            ovak::VDB8ZTableProxy* chosen = lprop_TableOfName(fDatabase, text);
+            if (chosen == nullptr || !lprop_HasUsableField(chosen))
+                return false;
+            if (chosen->GetTableNumber() != grid->GetSourceTable()) {
+                grid->SetSourceTable(chosen->GetTableNumber());
+                grid->fDetailForm.Clear();
             }
             return true;
         }
@@ -255,16 +374,7 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
             if (field == nullptr)
                 return false;
             outHandled = true;
-            ovak::VDB8ZTableProxy* chosen = nullptr;
-            for (short n = fDatabase != nullptr ? fDatabase->GetNextTableNo(0) : 0; chosen == nullptr && n > 0;
-                 n = fDatabase->GetNextTableNo(n)) {
-                ovak::VDB8ZTableProxy* table = fDatabase->GetCritHandle(n);
-                ovak::VString name;
-                if (table != nullptr)
-                    ovak::VDB8ZTableProxy::GetName(table, name);
-                if (table != nullptr && name.EqualToString(text))
-                    chosen = table;
-            }
+            ovak::VDB8ZTableProxy* chosen = lprop_TableOfName(fDatabase, text);
             // The form's own table is always offered; another must have a
             // field the object can show.
             if (chosen == nullptr || (chosen->GetTableNumber() != fFormTable && !lprop_HasUsableField(chosen)))
@@ -354,7 +464,20 @@ bool VIFFLayoutContent::GetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     if (outMixed != nullptr)
         *outMixed = false;
     bool found = false;
+    // The lists and help tips of a list box's parts selected are told
+    // apart part by part.
+    std::vector<LayoutObject*> answering;
     for (LayoutObject* o : GetSelection()) {
+        auto* grid = dynamic_cast<VLayoutGrid*>(o);
+        if (grid == nullptr || !grid->IsBeingBuilt() || (inID != 246 && !lprop_IsListProperty(inID))) {
+            answering.push_back(o);
+            continue;
+        }
+        grid->SetDatabase(fDatabase);
+        for (VGridSubObject* part : grid->SelectedSubObjects())
+            answering.push_back(part);
+    }
+    for (LayoutObject* o : answering) {
         // A list box's fonts name the style sheets of the form's database.
         if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
             grid->SetDatabase(fDatabase);

@@ -20,6 +20,7 @@
 #include "forms/binary/VIFFOlderListBox.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "listbox/GridFormulaBag.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
@@ -160,6 +161,34 @@ VGridColumn* VGridSubObjectColumn::GetGridColumn() const
     return view != nullptr && view->IsValidColumn(GetPos()) ? view->GetColumn(GetPos()) : nullptr;
 }
 
+int16_t VGridSubObjectColumn::GetListNumber(ObjectProperty inID) const
+{
+    const VGridColumn* column = GetGridColumn();
+    const VGridCellDisplayer* cells = column != nullptr ? column->GetMainCellDisplayer() : nullptr;
+    if (cells == nullptr)
+        return -1;
+    const int16_t number = inID == 277   ? cells->GetChoiceListID()
+                           : inID == 278 ? cells->GetRequiredListID()
+                                         : column->GetExcludedListID();
+    return number > 0 ? number : int16_t(-1);
+}
+
+void VGridSubObjectColumn::SetListNumber(ObjectProperty inID, int16_t inNumber)
+{
+    VGridColumn* column = GetGridColumn();
+    VGridCellDisplayer* cells = column != nullptr ? column->GetMainCellDisplayer() : nullptr;
+    if (cells == nullptr)
+        return;
+    VGridView* view = GetGrid()->GetGridView();
+    const int16_t number = inNumber > 0 ? inNumber : int16_t(-1);
+    if (inID == 277)
+        cells->SetChoiceListID(view, number);
+    else if (inID == 278)
+        cells->SetRequiredListID(view, number);
+    else
+        column->SetExcludedListID(view, number);
+}
+
 void VGridSubObjectColumn::NameElement(const VString& inName)
 {
     if (VGridColumn* column = GetGridColumn())
@@ -173,6 +202,8 @@ VGridHeader* VGridSubObjectHeader::GetGridHeader() const
     return column != nullptr ? column->GetHeader() : nullptr;
 }
 
+VGridHeaderFooter* VGridSubObjectHeader::GetHeaderFooter() const { return GetGridHeader(); }
+
 void VGridSubObjectHeader::NameElement(const VString& inName)
 {
     if (VGridHeader* header = GetGridHeader())
@@ -185,6 +216,8 @@ VGridFooter* VGridSubObjectFooter::GetGridFooter() const
     VGridColumn* column = view != nullptr && view->IsValidColumn(GetPos()) ? view->GetColumn(GetPos()) : nullptr;
     return column != nullptr ? column->GetFooter() : nullptr;
 }
+
+VGridHeaderFooter* VGridSubObjectFooter::GetHeaderFooter() const { return GetGridFooter(); }
 
 void VGridSubObjectFooter::NameElement(const VString& inName)
 {

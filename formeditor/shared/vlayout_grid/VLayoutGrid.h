@@ -32,6 +32,7 @@ class VGridData;
 class VGridFont;
 class VGridFooter;
 class VGridHeader;
+class VGridHeaderFooter;
 class VGridView;
 class VLayoutGrid;
 struct obj;
@@ -60,6 +61,9 @@ public:
     // for another kind; the kind of a tag, 0 for another tag.
     static int32_t TagOfKind(int inKind);
     static int KindOfTag(int32_t inTag);
+    // The grid header or footer of a header or footer sub-object (its
+    // title, variable and help tip); null for a column and without one.
+    virtual VGridHeaderFooter* GetHeaderFooter() const { return nullptr; }
 
 protected:
     // Names the grid element of the position, when there is one.
@@ -84,6 +88,10 @@ public:
     // The values an entry in the column offers, lines joined by carriage
     // returns (an empty text: none).
     void SetDefaultValues(const ovak::VString& inValues);
+    // The number of the column's choice list (277), required list (278) or
+    // excluded list (279) of the database; -1 for none or without a column.
+    int16_t GetListNumber(ObjectProperty inID) const;
+    void SetListNumber(ObjectProperty inID, int16_t inNumber);
 
 protected:
     void NameElement(const ovak::VString& inName) override;
@@ -99,6 +107,7 @@ public:
                      bool& outRelayout) override;
     int GetSubObjectKind() const override { return 2; }
     VGridHeader* GetGridHeader() const;
+    VGridHeaderFooter* GetHeaderFooter() const override;
 
 protected:
     void NameElement(const ovak::VString& inName) override;
@@ -115,6 +124,7 @@ public:
                      bool& outRelayout) override;
     int GetSubObjectKind() const override { return 3; }
     VGridFooter* GetGridFooter() const;
+    VGridHeaderFooter* GetHeaderFooter() const override;
 
 protected:
     void NameElement(const ovak::VString& inName) override;

@@ -349,6 +349,10 @@ int VGridSubObjectColumn::CanHandleProperty(ObjectProperty inID) const
             if (column->GetDataSource() == nullptr)
                 return 1;
             return text && format.IsMultiStyle() ? 1 : -1;
+        case 277:
+        case 278:
+        case 279:
+            return type != 13 ? 1 : 0;
         case 585:
             return type != 13 && lgsp_HasRequiredList(*column) ? 1 : 0;
         case 587:

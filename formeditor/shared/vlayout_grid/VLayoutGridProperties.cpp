@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
@@ -376,6 +377,11 @@ int VLayoutGrid::CanHandleProperty(ObjectProperty inID) const
         const std::vector<VGridSubObject*> selected = SelectedSubObjects();
         return selected.empty() ? 0 : selected.front()->CanHandleProperty(inID);
     }
+    // The source table, named through the form's database: a current
+    // selection shows records of one of its tables.
+    if (inID == 526)
+        return fDataKind == kGrid_CurrentSelection && (fDatabase == nullptr || fDatabase->GetNextTableNo(0) > 0) ? 1
+                                                                                                                 : -1;
     if (!lgrp_IsOwn(inID))
         return EditableObject::CanHandleProperty(inID);
     const bool array = fDataKind == kGrid_Array;

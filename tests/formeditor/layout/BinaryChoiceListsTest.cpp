@@ -20,7 +20,13 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "values/EntryAttributes8Z.h"
 #include "tests/support/ApplicationStrings.h"
@@ -154,6 +160,60 @@ protected:
     bool Choose(::LayoutObject::ObjectProperty inID, const VString& inChoice)
     {
         return fList.SetString(fDoc, inID, inChoice, false);
+    }
+    // A list box of two columns.
+    VLayoutGrid* MakeListBox()
+    {
+        auto* grid = dynamic_cast<VLayoutGrid*>(fDoc.CreateNewObject(37, Point{20, 120}, true, true));
+        EXPECT_NE(grid, nullptr);
+        if (grid != nullptr)
+            grid->InsertColumns(2, 1);
+        return grid;
+    }
+    // Its columns edited with the parts given (kind 1 column, 2 header, 3
+    // footer; position) selected, the first by a click, the others by
+    // command-clicks.
+    void SelectParts(VLayoutGrid& ioGrid, std::initializer_list<std::pair<int, int32_t>> inParts)
+    {
+        fDoc.DeselectAll();
+        ioGrid.SelectObject();
+        ioGrid.BeginLayoutBuilding(nullptr, nullptr);
+        bool first = true;
+        for (const auto& [kind, position] : inParts) {
+            (void)ioGrid.ClickPart(kind, position, first ? 0u : 1u, 1);
+            first = false;
+        }
+        fList.Update(fDoc);
+    }
+    // The form packed and read back, and its list box.
+    VLayoutGrid* ReadBack(VIFFLayoutContent& outRead)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_EQ(fDoc.PackFormat(bytes), kIFFOkay);
+        EXPECT_EQ(outRead.ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+        return FirstGrid(outRead);
+    }
+    static VLayoutGrid* FirstGrid(const VIFFLayoutContent& inDoc)
+    {
+        for (::LayoutObject* o = inDoc.GetFirstObject(inDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+            if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+                return grid;
+        return nullptr;
+    }
+    // The choice, required and excluded list numbers of a column.
+    static std::string Lists(const VLayoutGrid& inGrid, int32_t inPosition)
+    {
+        const VGridColumn* column = inGrid.GetGridView()->GetColumn(inPosition);
+        const VGridCellDisplayer* cells = column->GetMainCellDisplayer();
+        return std::to_string(cells->GetChoiceListID()) + ' ' + std::to_string(cells->GetRequiredListID()) + ' ' +
+               std::to_string(column->GetExcludedListID());
+    }
+    static std::string Tip(const VGridHeaderFooter* inElement)
+    {
+        const VTipRef* tip = inElement != nullptr ? inElement->GetHelpTip() : nullptr;
+        if (tip == nullptr)
+            return "none";
+        return tip->GetNumber() > 0 ? "#" + std::to_string(tip->GetNumber()) : tip->GetName().ToStdString();
     }
     static std::string None()
     {
@@ -390,6 +450,212 @@ TEST_F(BinaryChoiceLists, FormatsAndFiltersAreTheTextsChosen)
     fName = dynamic_cast<FieldObject*>(fDoc.GetFirstObject(fDoc.GetCurrentPage()));
     ASSERT_NE(fName, nullptr);
     EXPECT_EQ(fName->fEntryFilter.ToStdString(), "|zip");
+}
+
+TEST_F(BinaryChoiceLists, AListBoxColumnTakesTheDatabasesListsByName)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{1, 2}});
+    for (::LayoutObject::ObjectProperty id : {277, 278, 279}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(Choices(id), None() + ";Colours;towns");
+        EXPECT_EQ(Shown(id), None());
+    }
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(Choose(277, VString("towns")));
+    ASSERT_TRUE(Choose(278, VString("Colours")));
+    ASSERT_TRUE(Choose(279, VString("towns")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 3) << "one step each";
+    EXPECT_EQ(Lists(*grid, 2), "1 2 1");
+    EXPECT_EQ(Lists(*grid, 1), "-1 -1 -1") << "the column not selected keeps none";
+    EXPECT_EQ(Shown(277), "towns");
+    EXPECT_EQ(Shown(278), "Colours");
+    EXPECT_FALSE(grid->fDescriptions.GetAttributes() != nullptr &&
+                 (**grid->fDescriptions.GetAttributes()).choiceList == 1)
+        << "the list box itself takes nothing";
+
+    // A list the database does not have is refused with no step.
+    EXPECT_FALSE(Choose(277, VString("Planets")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 3);
+    EXPECT_EQ(Lists(*grid, 2), "1 2 1");
+
+    // The lists are the column's in the stored form.
+    {
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Lists(*again, 2), "1 2 1");
+        EXPECT_EQ(Lists(*again, 1), "-1 -1 -1");
+    }
+
+    // None takes the required list away; undo brings it back.
+    ASSERT_TRUE(Choose(278, VString(None().c_str())));
+    EXPECT_EQ(Lists(*grid, 2), "1 -1 1");
+    EXPECT_EQ(Shown(278), None());
+    ASSERT_TRUE(fDoc.Undo());
+    grid = FirstGrid(fDoc);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Lists(*grid, 2), "1 2 1");
+}
+
+TEST_F(BinaryChoiceLists, AListBoxHeaderAndFooterTakeHelpTipsOfTheirOwn)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{2, 1}});
+    EXPECT_EQ(Choices(246), None() + ";Amount;zoom");
+    EXPECT_EQ(Shown(246), None());
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(Choose(246, VString("Amount")));
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(1)->GetHeader()), "#2") << "a tip of the database by its number";
+    EXPECT_EQ(Shown(246), "Amount");
+
+    SelectParts(*grid, {{3, 2}});
+    EXPECT_EQ(Shown(246), None());
+    ASSERT_TRUE(Choose(246, VString("Later")));
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetFooter()), "Later") << "any other text names a tip";
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 2);
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetHeader()), "none");
+    EXPECT_FALSE(grid->fHelpTip) << "the list box's own tip stays none";
+
+    {
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(Tip(again->GetGridView()->GetColumn(1)->GetHeader()), "#2");
+        EXPECT_EQ(Tip(again->GetGridView()->GetColumn(2)->GetFooter()), "Later");
+    }
+
+    // Two headers selected together show their tips mixed and take one;
+    // none removes it from both.
+    SelectParts(*grid, {{2, 1}, {2, 2}});
+    ASSERT_NE(fList.FindRow(246), nullptr);
+    EXPECT_TRUE(fList.FindRow(246)->mixed);
+    ASSERT_TRUE(Choose(246, VString("zoom")));
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(1)->GetHeader()), "#1");
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetHeader()), "#1");
+    ASSERT_TRUE(Choose(246, VString(None().c_str())));
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(1)->GetHeader()), "none");
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetHeader()), "none");
+    ASSERT_TRUE(fDoc.Undo());
+    grid = FirstGrid(fDoc);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetHeader()), "#1");
+}
+
+TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoStep)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    struct Offered {
+        int kind;
+        std::vector<::LayoutObject::ObjectProperty> shown, hidden;
+    } offered[] = {
+        {1,
+         {442, 443, 445, 446, 447, 451, 452, 453, 454, 455, 457, 458, 459, 580, 184, 270, 273, 593, 599},
+         {565, 246}},
+        {2, {242, 246, 580}, {451, 565, 442, 277}},
+        {3, {246, 442, 565, 580, 593, 599}, {451, 443, 277}},
+    };
+    for (const Offered& o : offered) {
+        SCOPED_TRACE(o.kind);
+        SelectParts(*grid, {{o.kind, 1}});
+        for (::LayoutObject::ObjectProperty id : o.shown)
+            EXPECT_NE(fList.FindRow(id), nullptr) << id;
+        for (::LayoutObject::ObjectProperty id : o.hidden)
+            EXPECT_EQ(fList.FindRow(id), nullptr) << id;
+    }
+    // An array list box shows its columns' expressions disabled.
+    SelectParts(*grid, {{1, 1}});
+    ASSERT_NE(fList.FindRow(455), nullptr);
+    EXPECT_EQ(fList.FindRow(455)->state, -1);
+    // The list box alone keeps its own rows.
+    fDoc.DeselectAll();
+    grid->FinishLayoutBuilding(nullptr);
+    Select({grid});
+    EXPECT_EQ(fList.FindRow(451), nullptr);
+    EXPECT_NE(fList.FindRow(227), nullptr);
+
+    struct Change {
+        int kind;
+        int32_t position;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        std::string expected;
+    } changes[] = {
+        {1, 2, 451, 150, "150"}, {1, 1, 453, 300, "300"}, {1, 2, 454, 0, "0"},
+        {1, 1, 593, 1, "1"},     {1, 2, 580, 3, "3"},     {2, 1, 580, 4, "4"},
+        {3, 2, 565, 4, "4"},     {3, 1, 599, 1, "1"},     {1, 1, 443, 0x00FF00, std::to_string(0x00FF00)},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::to_string(c.kind) + "@" + std::to_string(c.position) + " " + std::to_string(c.id));
+        grid = FirstGrid(fDoc);
+        ASSERT_NE(grid, nullptr);
+        SelectParts(*grid, {{c.kind, c.position}});
+        const size_t steps = fDoc.GetUndo().CountUndoSteps();
+        ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+        ASSERT_NE(fList.FindRow(c.id), nullptr);
+        EXPECT_EQ(std::to_string(fList.FindRow(c.id)->value.GetLong()), c.expected);
+        // The part shows it again once read back.
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        ovak::VJSONLayoutCommand command;
+        ASSERT_TRUE(again->_GetSubObject(c.position, c.kind)->GetProperty(c.id, &command));
+        EXPECT_EQ(std::to_string(command.GetLong()), c.expected);
+    }
+    // A width out of range is refused with no step.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 1}});
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(fList.SetLong(fDoc, 451, -5, false));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+}
+
+TEST_F(BinaryChoiceLists, ACurrentSelectionListBoxTakesItsSourceTableByName)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    // An array list box shows no table to choose.
+    Select({grid});
+    ASSERT_NE(fList.FindRow(526), nullptr);
+    EXPECT_EQ(fList.FindRow(526)->state, -1);
+
+    grid->SetDataKind(kGrid_CurrentSelection);
+    grid->fDetailForm = VString("Entry");
+    Select({grid});
+    ASSERT_NE(fList.FindRow(526), nullptr);
+    EXPECT_EQ(fList.FindRow(526)->state, 1);
+    EXPECT_EQ(Choices(526), "Clients;Invoices;Lines");
+    EXPECT_EQ(Shown(526), "Clients");
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+
+    // The table chosen again changes nothing: the detail form stays.
+    EXPECT_TRUE(Choose(526, VString("Clients")));
+    EXPECT_EQ(grid->fDetailForm.ToStdString(), "Entry");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+
+    ASSERT_TRUE(Choose(526, VString("Invoices")));
+    EXPECT_EQ(grid->GetSourceTable(), 2);
+    EXPECT_EQ(grid->fDetailForm.ToStdString(), "") << "a form of another table is no detail form of this one";
+    EXPECT_EQ(Shown(526), "Invoices");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_FALSE(Choose(526, VString("Suppliers")));
+    EXPECT_EQ(grid->GetSourceTable(), 2);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    {
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetSourceTable(), 2);
+    }
+    ASSERT_TRUE(fDoc.Undo());
+    grid = FirstGrid(fDoc);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetSourceTable(), 1);
+    EXPECT_EQ(grid->fDetailForm.ToStdString(), "Entry");
 }
 
 }   // namespace
