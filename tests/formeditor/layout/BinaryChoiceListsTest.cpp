@@ -553,10 +553,10 @@ TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoSte
         std::vector<::LayoutObject::ObjectProperty> shown, hidden;
     } offered[] = {
         {1,
-         {442, 443, 445, 446, 447, 451, 452, 453, 454, 455, 457, 458, 459, 580, 184, 270, 273, 593, 599},
-         {565, 246}},
+         {178, 442, 443, 445, 446, 447, 451, 452, 453, 454, 455, 457, 458, 459, 580, 184, 270, 273, 593, 599},
+         {565, 246, 585}},
         {2, {242, 246, 580}, {451, 565, 442, 277}},
-        {3, {246, 442, 565, 580, 593, 599}, {451, 443, 277}},
+        {3, {178, 246, 442, 565, 580, 593, 599}, {451, 443, 277}},
     };
     for (const Offered& o : offered) {
         SCOPED_TRACE(o.kind);
@@ -606,6 +606,15 @@ TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoSte
         ASSERT_TRUE(again->_GetSubObject(c.position, c.kind)->GetProperty(c.id, &command));
         EXPECT_EQ(std::to_string(command.GetLong()), c.expected);
     }
+    // A column with a required list offers how a choice is saved.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 1}});
+    ASSERT_TRUE(Choose(278, VString("towns")));
+    ASSERT_NE(fList.FindRow(585), nullptr);
+    ASSERT_TRUE(fList.SetLong(fDoc, 585, 2, false));
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetMainCellDisplayer()->GetChoiceListSaveMode(),
+              kChoiceList_SaveReference);
+
     // A width out of range is refused with no step.
     grid = FirstGrid(fDoc);
     SelectParts(*grid, {{1, 1}});
