@@ -1015,16 +1015,22 @@ private:
             StoreCell(z8c::Type::kReal);
             return;
         }
-        Xbyak::Label real, stored;
+        Xbyak::Label real, stored, whole;
         cmp(dword[rbp + kCountAt], inExpr.fValue);
         jl(real, T_NEAR);
         mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
         test(rdx, rdx);
         jz(real, T_NEAR);
         cmp(byte[rdx], kLongintKind);
+        je(whole, T_NEAR);
+        cmp(byte[rdx], kTimeKind);
         jne(real, T_NEAR);
+        L(whole);
+        // A longint or a time, of its own kind.
         mov(eax, dword[rdx + 2]);
         StoreCell(z8c::Type::kLong);
+        mov(dl, byte[rdx]);
+        mov(byte[rcx], dl);
         jmp(stored, T_NEAR);
         L(real);
         StoreCell(z8c::Type::kReal);
@@ -1297,9 +1303,14 @@ private:
         Xbyak::Label real, done;
         cmp(byte[rcx], kRealKind);
         je(real, T_NEAR);
+        Xbyak::Label whole;
         xor_(eax, eax);
         cmp(byte[rcx], kLongintKind);
+        je(whole, T_NEAR);
+        // A time (a held parameter's) is its seconds.
+        cmp(byte[rcx], kTimeKind);
         jne(done, T_NEAR);
+        L(whole);
         mov(eax, dword[rcx + 2]);
         Convert(z8c::Type::kLong, inType);
         jmp(done, T_NEAR);
@@ -1313,6 +1324,8 @@ private:
             cmp(byte[rcx], kRealKind);
             je(number, T_NEAR);
             cmp(byte[rcx], kLongintKind);
+            je(number, T_NEAR);
+            cmp(byte[rcx], kTimeKind);
             je(number, T_NEAR);
             pxor(xmm0, xmm0);
             L(number);
@@ -1503,14 +1516,19 @@ private:
                     StoreCell(z8c::Type::kReal);
                     L(none);
                     Cold([this, &none, &absent, &other] {
-                        // A longint as it is; another kind converted as a
-                        // number cell is read; not passed, 0.
-                        Xbyak::Label converted;
+                        // A longint or a time as it is; another kind
+                        // converted as a number cell is read; not passed, 0.
+                        Xbyak::Label converted, whole;
                         L(other);
                         cmp(byte[rdx], kLongintKind);
+                        je(whole, T_NEAR);
+                        cmp(byte[rdx], kTimeKind);
                         jne(converted, T_NEAR);
+                        L(whole);
                         mov(eax, dword[rdx + 2]);
                         StoreCell(z8c::Type::kLong);
+                        mov(dl, byte[rdx]);
+                        mov(byte[rcx], dl);
                         jmp(none, T_NEAR);
                         L(converted);
                         mov(r9, rcx);

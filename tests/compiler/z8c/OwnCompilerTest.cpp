@@ -3052,3 +3052,56 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
               (std::vector<std::string>{"0 9/3/9;", "0 1/3.5/1;", "0 9/0;", "0 1/2;", "0 91/6;", "0 11/5;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A time an interpreted caller hands to a parameter no declaration types
+// stays a time there, handed on and returned, and reads as its seconds.
+TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {{"Show", "$0:=Value to text(Value type($1))\n"},
+                                                                      {"Relay", "$0:=Show($1)\n"},
+                                                                      {"Echo", "$0:=$1\n"},
+                                                                      {"Seconds", "$0:=$1+0\n"},
+                                                                      {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
+                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
