@@ -100,8 +100,9 @@ bool MajParam(Cell* ioCell, uint8_t inKind, int16_t inExtent, Cell*& outPassed, 
             ioCell->fKind = inKind;
             return true;
         }
-        if (inKind == CV_Real && kind == CV_Long && inExtent == z8c_block::kHeldNumberExtent) {
-            // Taken as it is: the code reads a longint where it reads reals.
+        if (inKind == CV_Real && inExtent == z8c_block::kHeldNumberExtent) {
+            // Taken as it is: the code reads a longint or a time where it
+            // reads reals.
             ioCell->fSpare = kSecondByteWithoutHeader;
             return true;
         }

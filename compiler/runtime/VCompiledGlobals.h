@@ -43,7 +43,8 @@ struct tProcessGlobals {
     uint64_t fContext;
     uint64_t fCallChain;
     int32_t fCurrentLine;
-    uint8_t fReserved20[12];
+    uint8_t fReserved20[4];
+    uint64_t fConditionChain;
     uint8_t fAbort;
     uint8_t fRangeChecking;
     uint8_t fAssertions;
@@ -80,6 +81,7 @@ static_assert(sizeof(tProcessGlobals) == z8c_block::kProcessGlobalsSize);
 static_assert(offsetof(tProcessGlobals, fContext) == z8c_block::kPG_Context);
 static_assert(offsetof(tProcessGlobals, fCallChain) == z8c_block::kPG_CallChain);
 static_assert(offsetof(tProcessGlobals, fCurrentLine) == z8c_block::kPG_CurrentLine);
+static_assert(offsetof(tProcessGlobals, fConditionChain) == z8c_block::kPG_ConditionChain);
 static_assert(offsetof(tProcessGlobals, fAbort) == z8c_block::kPG_Abort);
 static_assert(offsetof(tProcessGlobals, fFaulted) == z8c_block::kPG_Faulted);
 static_assert(offsetof(tProcessGlobals, fRangeChecking) == z8c_block::kPG_RangeChecking);

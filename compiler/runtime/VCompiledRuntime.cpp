@@ -19,6 +19,9 @@ using namespace z8c_block;
 // that a routine finds it from the pointer compiled code hands it.
 constexpr size_t kOwnerWord = 16;
 
+// The language's error of a condition that gives no Boolean.
+constexpr int32_t kNoBooleanConditionError = 55;
+
 std::mutex& crt_LoadLock()
 {
     static std::mutex lock;
@@ -127,8 +130,16 @@ void VCompiledProcess::SetDebugLog(bool inOn)
 
 void VCompiledProcess::RaiseFault(int32_t inError)
 {
-    if (fGlobals != nullptr)
+    if (fGlobals != nullptr) {
         fGlobals->fFaulted = 1;
+        // A While's or an Until's condition that fails gives no Boolean:
+        // the loop reports that error, as the interpreter's does.
+        uint64_t frame = 0;
+        if (fGlobals->fConditionChain != 0 && fGlobals->fCallChain != 0)
+            std::memcpy(&frame, reinterpret_cast<const void*>(fGlobals->fCallChain), sizeof frame);
+        if (frame != 0 && frame == fGlobals->fConditionChain)
+            inError = kNoBooleanConditionError;
+    }
     VCompiledFault fault;
     fault.fError = inError;
     GetCurrentPosition(fault.fMethodNumber, fault.fLine);
@@ -139,15 +150,19 @@ void VCompiledProcess::RaiseFault(int32_t inError)
 
 // A run of compiled code starts a call chain of its own, so that its first
 // method knows it has no compiled caller (a run inside another, through
-// interpreted code, included); the chain of the run around it comes back
-// after.
+// interpreted code, included), and runs in no loop's condition; the chain
+// and the condition of the run around it come back after (an aborted run
+// leaves neither behind).
 int64_t VCompiledProcess::ExecMethod(uint32_t inNumber)
 {
     if (inNumber == 0 || inNumber > fRuntime.GetImage().GetHeader().fMethodCount)
         return 0;
     const uint64_t around = fCallChainSlot;
     fCallChainSlot = 0;
+    const uint64_t condition = fGlobals->fConditionChain;
+    fGlobals->fConditionChain = 0;
     const int64_t result = CallAsmPart(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber));
+    fGlobals->fConditionChain = condition;
     fCallChainSlot = around;
     return result;
 }
@@ -158,8 +173,11 @@ int64_t VCompiledProcess::ExecMethodWithCells(uint32_t inNumber, const std::vect
         return 0;
     const uint64_t around = fCallChainSlot;
     fCallChainSlot = 0;
+    const uint64_t condition = fGlobals->fConditionChain;
+    fGlobals->fConditionChain = 0;
     const int64_t result = CallAsmPart2(fRuntime.GetGlobals(), fGlobals, fRuntime.GetMethodEntry(inNumber),
                                         inCells.size() - 1, &inCells.back());
+    fGlobals->fConditionChain = condition;
     fCallChainSlot = around;
     return result;
 }

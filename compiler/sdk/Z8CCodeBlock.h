@@ -77,6 +77,10 @@ constexpr uint32_t kProcessGlobalsSize = 68;
 constexpr uint32_t kPG_Context = 0;                 // 64 bits: the owning compiled context
 constexpr uint32_t kPG_CallChain = 8;               // 64 bits: the call-chain anchor
 constexpr uint32_t kPG_CurrentLine = 16;            // 32 bits (version 40 and below)
+// The call-chain record of the frame whose While or Until condition runs,
+// else 0 (8 of the reserved bytes): an error the runtime raises for that
+// frame then is the error of a condition that gives no Boolean.
+constexpr uint32_t kPG_ConditionChain = 24;         // 64 bits
 constexpr uint32_t kPG_Abort = 32;                  // 8 bits
 constexpr uint32_t kPG_RangeChecking = 33;          // 8 bits
 constexpr uint32_t kPG_Assertions = 34;             // 8 bits

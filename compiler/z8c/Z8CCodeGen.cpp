@@ -856,6 +856,11 @@ private:
         if (inStmt.fKind == Stmt::Kind::kAssignThrough && inStmt.fIndex2)
             ++fCallSites;
         CountCalls(inStmt.fIndex2.get());
+        // A loop condition the runtime may fail: the cell that keeps the
+        // condition around it (EnterLoopCondition).
+        if ((inStmt.fKind == Stmt::Kind::kWhile || inStmt.fKind == Stmt::Kind::kRepeat) && inStmt.fValue &&
+            ConditionMayFail(*inStmt.fValue))
+            ++fCallSites;
         // A value of any kind or an object put in a cell of its own.
         if ((inStmt.fKind == Stmt::Kind::kAssignVariable || inStmt.fKind == Stmt::Kind::kAssignMember ||
              inStmt.fKind == Stmt::Kind::kAssignField || inStmt.fKind == Stmt::Kind::kAssignThrough ||
@@ -1010,16 +1015,22 @@ private:
             StoreCell(z8c::Type::kReal);
             return;
         }
-        Xbyak::Label real, stored;
+        Xbyak::Label real, stored, whole;
         cmp(dword[rbp + kCountAt], inExpr.fValue);
         jl(real, T_NEAR);
         mov(rdx, qword[rbp + kFirstParameterAt + 8 * (inExpr.fValue - 1)]);
         test(rdx, rdx);
         jz(real, T_NEAR);
         cmp(byte[rdx], kLongintKind);
+        je(whole, T_NEAR);
+        cmp(byte[rdx], kTimeKind);
         jne(real, T_NEAR);
+        L(whole);
+        // A longint or a time, of its own kind.
         mov(eax, dword[rdx + 2]);
         StoreCell(z8c::Type::kLong);
+        mov(dl, byte[rdx]);
+        mov(byte[rcx], dl);
         jmp(stored, T_NEAR);
         L(real);
         StoreCell(z8c::Type::kReal);
@@ -1292,9 +1303,14 @@ private:
         Xbyak::Label real, done;
         cmp(byte[rcx], kRealKind);
         je(real, T_NEAR);
+        Xbyak::Label whole;
         xor_(eax, eax);
         cmp(byte[rcx], kLongintKind);
+        je(whole, T_NEAR);
+        // A time (a held parameter's) is its seconds.
+        cmp(byte[rcx], kTimeKind);
         jne(done, T_NEAR);
+        L(whole);
         mov(eax, dword[rcx + 2]);
         Convert(z8c::Type::kLong, inType);
         jmp(done, T_NEAR);
@@ -1308,6 +1324,8 @@ private:
             cmp(byte[rcx], kRealKind);
             je(number, T_NEAR);
             cmp(byte[rcx], kLongintKind);
+            je(number, T_NEAR);
+            cmp(byte[rcx], kTimeKind);
             je(number, T_NEAR);
             pxor(xmm0, xmm0);
             L(number);
@@ -1498,14 +1516,19 @@ private:
                     StoreCell(z8c::Type::kReal);
                     L(none);
                     Cold([this, &none, &absent, &other] {
-                        // A longint as it is; another kind converted as a
-                        // number cell is read; not passed, 0.
-                        Xbyak::Label converted;
+                        // A longint or a time as it is; another kind
+                        // converted as a number cell is read; not passed, 0.
+                        Xbyak::Label converted, whole;
                         L(other);
                         cmp(byte[rdx], kLongintKind);
+                        je(whole, T_NEAR);
+                        cmp(byte[rdx], kTimeKind);
                         jne(converted, T_NEAR);
+                        L(whole);
                         mov(eax, dword[rdx + 2]);
                         StoreCell(z8c::Type::kLong);
+                        mov(dl, byte[rdx]);
+                        mov(byte[rcx], dl);
                         jmp(none, T_NEAR);
                         L(converted);
                         mov(r9, rcx);
@@ -1748,7 +1771,9 @@ private:
                 mov(byte[r13 + z8c_block::kPG_Faulted], 0);
                 if (inStmt.fValue->fType != z8c::Type::kLong)
                     throw cg_Refusal{fLine, "a condition that is not a Boolean or a longint"};
+                const int32_t saved = EnterLoopCondition(*inStmt.fValue);
                 Value(*inStmt.fValue);
+                LeaveLoopCondition(saved);
                 fFailed = outer;
                 fFailedDepth = outerDepth;
                 fFailedError = outerError;
@@ -1768,14 +1793,61 @@ private:
                 jne(fLeave, T_NEAR);
                 fLine = inStmt.fLine;
                 mov(dword[rbp + kRecordLine], inStmt.fLine);
+                const int32_t saved = EnterLoopCondition(*inStmt.fValue);
                 JumpUnless(*inStmt.fValue, done, true);
+                LeaveLoopCondition(saved);
                 for (const Stmt& s : inStmt.fThen)
                     Statement(s);
                 jmp(top, T_NEAR);
                 L(done);
+                LeaveLoopCondition(saved);
                 break;
             }
         }
+    }
+
+    // Around a While's or an Until's condition: the runtime raises an
+    // error of this frame (its record in the call chain) there as the error of a condition that gives no
+    // Boolean, as the interpreter's loops report it (the anchor of an
+    // enclosing condition is kept in a cell of the frame, and back after).
+    // Only rcx changes.
+    // Whether a condition holds more than numbers of constants, locals and
+    // parameters under operators that raise nothing (those raise through
+    // the condition's own error already).
+    static bool ConditionMayFail(const Expr& inExpr)
+    {
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+            case Expr::Kind::kLocal:
+            case Expr::Kind::kParam:
+            case Expr::Kind::kParamCount:
+                return false;
+            case Expr::Kind::kBinary:
+                return inExpr.fOp == Expr::Op::kDiv || inExpr.fOp == Expr::Op::kMod ||
+                       inExpr.fOp == Expr::Op::kIntDiv || !inExpr.fLeft || !inExpr.fRight ||
+                       ConditionMayFail(*inExpr.fLeft) || ConditionMayFail(*inExpr.fRight);
+            default:
+                return true;
+        }
+    }
+    // inCondition: the loop's condition; -1 when it needs nothing.
+    int32_t EnterLoopCondition(const Expr& inCondition)
+    {
+        if (!ConditionMayFail(inCondition))
+            return -1;
+        const int32_t saved = CellAt(fNextCell++);
+        mov(rcx, qword[r13 + z8c_block::kPG_ConditionChain]);
+        mov(qword[rbp + saved], rcx);
+        lea(rcx, qword[rbp + kRecord]);
+        mov(qword[r13 + z8c_block::kPG_ConditionChain], rcx);
+        return saved;
+    }
+    void LeaveLoopCondition(int32_t inSaved)
+    {
+        if (inSaved == -1)
+            return;
+        mov(rcx, qword[rbp + inSaved]);
+        mov(qword[r13 + z8c_block::kPG_ConditionChain], rcx);
     }
 
     // A condition that jumps to inFalse when it is false (a label that
@@ -4096,6 +4168,22 @@ private:
                 // it: the callee reads it as the type it takes.
                 mov(word[rbp + cell], KindWord(kLongintKind));
                 mov(dword[rbp + cell + 2], eax);
+                continue;
+            }
+            if (type == z8c::Type::kReal && inExpr.fArgs[a]->fKind == Expr::Kind::kAnyLocal &&
+                inExpr.fArgs[a]->fType == z8c::Type::kReal && !inExpr.fArgs[a]->fDate &&
+                LocalType(inExpr.fArgs[a]->fValue) == z8c::Type::kAny) {
+                // A local of any kind that holds a longint passes it as
+                // that longint, as the interpreter does; else its number.
+                Xbyak::Label real;
+                lea(rcx, qword[rbp + cell]);
+                StoreCell(z8c::Type::kReal);
+                const int32_t held = LocalAt(inExpr.fArgs[a]->fValue);
+                cmp(byte[rbp + held], kLongintKind);
+                jne(real, T_NEAR);
+                mov(eax, dword[rbp + held + 2]);
+                StoreCell(z8c::Type::kLong);
+                L(real);
                 continue;
             }
             Convert(inExpr.fArgs[a]->fType, type);

@@ -664,6 +664,14 @@ private:
     size_t fAt = 0;
 };
 
+// What a typing made of a method's locals (by upper-case name) and of
+// its result, to compare two typings.
+struct fe_Shape {
+    std::map<std::string, Type> fLocals;
+    std::vector<bool> fResult;
+    bool operator==(const fe_Shape&) const = default;
+};
+
 class fe_Typer {
 public:
     fe_Typer(const MethodDirectory& inDirectory, Method& ioMethod) : fDirectory(inDirectory), fMethod(ioMethod) {}
@@ -2968,13 +2976,17 @@ public:
     // assignment gives a longint, nothing else writing them (no For counts
     // with them, no command is handed them): typed longints, they hold
     // longints as the interpreter's locals would (upper-case names).
-    std::set<std::string> LongintLocals() const
+    // *outMixed (when given): those of them typed reals that some
+    // assignments give longints and others not: the kind they hold depends
+    // on the way the code takes, as the interpreter's locals do.
+    std::set<std::string> LongintLocals(std::set<std::string>* outMixed = nullptr) const
     {
         std::map<int32_t, bool> assigned;   // by local: only longints so far
-        std::set<int32_t> written;
+        std::set<int32_t> written, someLongint;
         struct Walker {
             std::map<int32_t, bool>& fAssigned;
             std::set<int32_t>& fWritten;
+            std::set<int32_t>& fSomeLongint;
             void Of(const Expr& inExpr)
             {
                 if (inExpr.fKind == Expr::Kind::kReference && inExpr.fValue == kHandedLocal && inExpr.fLeft &&
@@ -2997,6 +3009,8 @@ public:
                         const auto [at, fresh] = fAssigned.emplace(s.fLocal, longint);
                         if (!fresh)
                             at->second = at->second && longint;
+                        if (longint)
+                            fSomeLongint.insert(s.fLocal);
                     } else if (s.fKind == Stmt::Kind::kFor) {
                         fWritten.insert(s.fLocal);
                     }
@@ -3007,17 +3021,33 @@ public:
                     Of(s.fElse);
                 }
             }
-        } walker{assigned, written};
+        } walker{assigned, written, someLongint};
         walker.Of(fMethod.fBody);
         std::set<std::string> out;
         for (const auto& [name, index] : fLocals) {
             const Type type = fMethod.fLocals[size_t(index)];
             const auto found = assigned.find(index);
-            if ((type == Type::kReal || type == Type::kLong) && found != assigned.end() && found->second &&
-                written.count(index) == 0 && fBooleanLocals.count(index) == 0 && fDeclaredLocals.count(index) == 0 &&
-                fCounterLocals.count(name) == 0 && index != fMethod.fResultLocal)
+            const bool free = written.count(index) == 0 && fBooleanLocals.count(index) == 0 &&
+                              fDeclaredLocals.count(index) == 0 && fCounterLocals.count(name) == 0 &&
+                              index != fMethod.fResultLocal;
+            if ((type == Type::kReal || type == Type::kLong) && found != assigned.end() && found->second && free)
                 out.insert(name);
+            else if (outMixed != nullptr && type == Type::kReal && found != assigned.end() && !found->second &&
+                     someLongint.count(index) != 0 && free && fLooseLocals.count(index) == 0)
+                outMixed->insert(name);
         }
+        return out;
+    }
+
+    // The shape of this typing, less the locals inLeftOut; with inOnly,
+    // only of the locals inOnly holds.
+    fe_Shape Shape(const std::set<std::string>& inLeftOut, const fe_Shape* inOnly = nullptr) const
+    {
+        fe_Shape out;
+        for (const auto& [name, index] : fLocals)
+            if (inLeftOut.count(name) == 0 && (inOnly == nullptr || inOnly->fLocals.count(name) != 0))
+                out.fLocals.emplace(name, fMethod.fLocals[size_t(index)]);
+        out.fResult = {fAssignedBoolean, fAssignedText, fAssignedObject, fAssignedDate, fAssignedTime, fAssignedAny};
         return out;
     }
 
@@ -3771,6 +3801,12 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     // dropped all together if typing them so fails.
     std::set<std::string> longints, notLongints;
     bool withLongints = true;
+    // The locals whose kind depends on the way taken (LongintLocals'
+    // outMixed), held as values of any kind; dropped all together if
+    // typing them so fails.
+    std::set<std::string> mixed;
+    bool withMixed = true;
+    fe_Shape plainShape;
     for (size_t attempt = 0;; ++attempt) {
         ioMethod.fParameters = parameters;
         ioMethod.fLocals = locals;
@@ -3783,6 +3819,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
         typer.fHints = hints;
         for (const std::string& name : longints)
             typer.fHints.emplace(name, Type::kLong);
+        for (const std::string& name : mixed)
+            typer.fHints.emplace(name, Type::kAny);
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
             // set or function call.
@@ -3860,6 +3898,14 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 typed = false;
             }
         } catch (const fe_Refusal& refusal) {
+            if (getenv("Z8CDBG"))
+                fprintf(stderr, "attempt %zu refusal %s line %d mixed %zu\n", attempt, refusal.fText.c_str(),
+                        typer.fLine, mixed.size());
+            if (!mixed.empty()) {
+                mixed.clear();
+                withMixed = false;
+                continue;
+            }
             if (!longints.empty()) {
                 longints.clear();
                 withLongints = false;
@@ -3895,7 +3941,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             // A local typed a longint that another such local's assignment
             // now gives a real is a real after all; those newly found are
             // typed longints.
-            const std::set<std::string> found = typer.LongintLocals();
+            std::set<std::string> foundMixed;
+            const std::set<std::string> found = typer.LongintLocals(withMixed ? &foundMixed : nullptr);
             bool changed = false;
             for (auto name = longints.begin(); name != longints.end();) {
                 if (found.count(*name) != 0) {
@@ -3913,6 +3960,38 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
                 }
             if (changed)
                 continue;
+            if (withMixed) {
+                // Locals held as values of any kind must leave the rest of
+                // the method typed as it was (what their operators give
+                // goes on as a number), else they stay reals.
+                if (mixed.empty()) {
+                    plainShape = typer.Shape(mixed);
+                } else {
+                    fe_Shape expected = plainShape;
+                    for (const std::string& name : mixed)
+                        expected.fLocals.erase(name);
+                    if (getenv("Z8CDBG")) {
+                        fprintf(stderr, "mixed attempt %zu:", attempt);
+                        for (auto& n : mixed)
+                            fprintf(stderr, " %s", n.c_str());
+                        fprintf(stderr, " same %d\n", int(typer.Shape(mixed, &plainShape) == expected));
+                        for (auto& [n, t] : typer.Shape(mixed).fLocals)
+                            fprintf(stderr, "  %s %d\n", n.c_str(), int(t));
+                    }
+                    if (!(typer.Shape(mixed, &plainShape) == expected)) {
+                        mixed.clear();
+                        withMixed = false;
+                        continue;
+                    }
+                }
+                for (const std::string& name : foundMixed)
+                    if (mixed.count(name) == 0 && hints.count(name) == 0 && longints.count(name) == 0) {
+                        mixed.insert(name);
+                        changed = true;
+                    }
+                if (changed)
+                    continue;
+            }
         }
         ioMethod.fHeldParameters.assign(ioMethod.fParameters.size(), false);
         for (size_t p = 0; p < ioMethod.fParameters.size(); ++p)

@@ -80,10 +80,11 @@ TEST(CompiledEntry, ValuesAreAdaptedToTheirDeclaredKinds)
         {"null to an object", KindCell(CV_Null), 38, true, 38, 0},
         {"null to a real", KindCell(CV_Null), CV_Real, false, CV_Null, 0},
         {"a real to a Boolean", RealCell(1), CV_Bool, false, CV_Real, 1},
-        // A real parameter that holds what it is given keeps a longint.
+        // A real parameter that holds what it is given keeps a longint or a
+        // time, as the interpreter's parameter no declaration types does.
         {"a longint to a held real", LongCell(7), CV_Real, true, CV_Long, 7, 1},
         {"a real to a held real", RealCell(2.5), CV_Real, true, CV_Real, 2.5, 1},
-        {"a time to a held real", LongCell(9, CV_Time), CV_Real, true, CV_Real, 9, 1},
+        {"a time to a held real", LongCell(9, CV_Time), CV_Real, true, CV_Time, 9, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fWhat);

@@ -2935,3 +2935,173 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
                                                      "0 0/1;", "0 0/1;", "0 0/9;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// A While's or an Until's condition whose read fails on a caught error
+// gives no Boolean: the error of such a condition at its line, the loop
+// ending there (a case keeps the read's error); a condition that reads
+// well still loops.
+TEST_F(OwnCompiler, ALoopConditionWhoseReadFailsGivesNoBooleanCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"WhileRead", "$0:=0\nWhile (vA{$1}>0)\n$0:=$0+1\nvA{$1}:=vA{$1}-1\nEnd while\n$0:=$0+10\n"},
+        {"UntilRead", "$0:=0\nRepeat\n$0:=$0+1\nUntil (vA{$1}>$0)\n$0:=$0+10\n"},
+        {"CaseRead", "Case of\n: (vA{$1}>0)\n$0:=1\nElse\n$0:=2\nEnd case\n$0:=$0+10\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vV)";
+    const std::string arrays = "Declare real array(vA;2)\nvA{1}:=3\n";
+    std::vector<std::string> runs;
+    for (const char* m : {"WhileRead", "UntilRead", "CaseRead"})
+        for (const char* v : {"(1)", "(3)"})
+            runs.push_back(arrays + caught + "vV:=" + m + v + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 13;", "0 10;55 WhileRead 2;", "0 11;", "0 11;55 UntilRead 4;",
+                                                     "0 11;", "0 12;53 CaseRead 2;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A local no declaration types that some ways through the method give a
+// longint and others a real holds the kind the way taken gave it; locals
+// handed on keep it.
+TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Show", "$0:=Value to text(Value type($1))\n"},
+        {"MaybeHalf", "Declare longint($x)\n$x:=3\n$c:=$x\nIf ($1>0)\n$c:=$c+0.5\nEnd if\n"
+                      "$0:=Value to text(Value type($c))+\"/\"+Value to text($c)+\"/\"+Show($c)\n"},
+        {"Decreasing", "$n:=Length of a text($1)\n$k:=0\nWhile ($n>0)\n$n:=$n-1\n$k:=$k+1\nEnd while\n"
+                       "$0:=Value to text(Value type($n))+\"/\"+Value to text($k)\n"},
+        {"EitherWay", "If ($1>0)\n$v:=Length of a text(\"abc\")\nElse\n$v:=2.5\nEnd if\n$w:=$v*2\n"
+                      "$0:=Value to text(Value type($v))+Value to text(Value type($w))+\"/\"+Value to text($w)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"MaybeHalf(0)", "MaybeHalf(1)", "Decreasing(\"\")", "Decreasing(\"ab\")", "EitherWay(1)", "EitherWay(0)"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted,
+              (std::vector<std::string>{"0 9/3/9;", "0 1/3.5/1;", "0 9/0;", "0 1/2;", "0 91/6;", "0 11/5;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A time an interpreted caller hands to a parameter no declaration types
+// stays a time there, handed on and returned, and reads as its seconds.
+TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {{"Show", "$0:=Value to text(Value type($1))\n"},
+                                                                      {"Relay", "$0:=Show($1)\n"},
+                                                                      {"Echo", "$0:=$1\n"},
+                                                                      {"Seconds", "$0:=$1+0\n"},
+                                                                      {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
+                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}

@@ -94,6 +94,35 @@ TEST(StatementLoop, ConditionErrors)
     EXPECT_EQ(h.Run("For (vI{1};1;3)\nEnd for"), 45);
 }
 
+// A condition whose read fails (an element past its array): an If or a
+// case keeps the read's error, a While or an Until gives no Boolean and
+// reports the error of a condition instead; the error method, when set,
+// sees one error and the statement leaves its loop or takes its false way.
+TEST(StatementLoop, AConditionWhoseReadFails)
+{
+    const char* const arrays = "Declare real array(vA;2)\nvA{1}:=1\nvN:=0\n";
+    struct Case {
+        const char* fCode;
+        int fError;
+        double fCount;
+    } cases[] = {
+        {"While (vA{3}>0)\nvN:=vN+1\nEnd while", 55, 0},
+        {"Repeat\nvN:=vN+1\nUntil (vA{3}>0)", 55, 1},
+        {"If (vA{3}>0)\nvN:=1\nElse\nvN:=2\nEnd if", 53, 2},
+        {"Case of\n: (vA{3}>0)\nvN:=1\nElse\nvN:=2\nEnd case", 53, 2},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string(arrays) + c.fCode), c.fError) << c.fCode;
+        Harness caught;
+        caught.AddMethod("onErr", "<>vLog:=<>vLog+Value to text(Error)+\";\"");
+        caught.Context().SetOnErrorMethod(ovak::VString("onErr"));
+        EXPECT_EQ(caught.Run(std::string("<>vLog:=\"\"\n") + arrays + c.fCode + "\nvN:=vN+10"), 0) << c.fCode;
+        EXPECT_EQ(caught.Text("<>vLog"), std::to_string(c.fError) + ";") << c.fCode;
+        EXPECT_EQ(caught.Real("vN"), c.fCount + 10) << c.fCode;
+    }
+}
+
 TEST(StatementLoop, ErrorMethodCatchesAndExecutionGoesOn)
 {
     Harness h;
