@@ -873,8 +873,10 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
             } else {
                 _WriteRowValue(value, index, false);
             }
-            if (value->GetControllerType() == 27 && value->GetValueType() == kValueType_Real &&
-                fCurrentPage == kMonitorDialog_Processes && fMultiGraph != nullptr &&
+            // The page is tested first: most cycles show no multi graph, and
+            // asking the value its kind costs a call on an object out of cache.
+            if (fCurrentPage == kMonitorDialog_Processes && fMultiGraph != nullptr &&
+                value->GetControllerType() == 27 && type == kValueType_Real &&
                 _GetSelectedLineIndex(VString("_Moni_Process_LB"), index) > 0)
                 _FeedGraph(fMultiGraph, value, 0, row->GetID());
             _SetDirtyVariable(value);
