@@ -56,6 +56,7 @@ void VObjectController::_AddValue(VValueController* inValue)
         return;
     inValue->Retain();
     fValues.push_back(inValue);
+    fValueVersions.push_back(inValue->GetLastChangeVersion());
     fValuesByName.emplace(inValue->GetName(), inValue);   // the first of a name wins
     fValuesByID[inValue->GetID()] = inValue;
     inValue->SetParentObjectController(this);
@@ -65,6 +66,7 @@ void VObjectController::_RemoveAllValues()
 {
     std::vector<VValueController*> values;
     values.swap(fValues);
+    fValueVersions.clear();
     fValuesByName.clear();
     fValuesByID.clear();
     for (VValueController* value : values) {
@@ -549,9 +551,14 @@ void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion,
     for (VObjectController* row : fRows) {
         if (row->GetLastValueChangeVersion() <= inVersion)
             continue;   // none of its values changed
-        for (VValueController* value : row->GetValues()) {
-            if (value->GetLastChangeVersion() <= inVersion)
+        // The row's own record of its values' versions: the unchanged values
+        // are not read.
+        const std::vector<VValueController*>& values = row->GetValues();
+        const std::vector<int64_t>& versions = row->GetValueChangeVersions();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (versions[i] <= inVersion)
                 continue;
+            VValueController* value = values[i];
             value->Retain();
             row->Retain();   // the row of each value, as the callers release both
             ioValues.push_back(value);
