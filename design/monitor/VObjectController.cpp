@@ -22,7 +22,7 @@ constexpr int64_t kLeastRecordBytes = 8;
 
 // ================================================================ rows
 
-VObjectController::VObjectController(const VString& inName) : fName(inName), fID(V8ZMonitor::GetNewID()) {}
+VObjectController::VObjectController(const VString& inName) : fID(V8ZMonitor::GetNewID()), fName(inName) {}
 
 VObjectController::~VObjectController()
 {
@@ -548,7 +548,13 @@ void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion,
                                                        std::vector<VValueController*>& ioValues) const
 {
     StLocker lock(&fLock);
-    for (VObjectController* row : fRows) {
+    constexpr size_t kAhead = 8;   // rows fetched ahead of their turn
+    for (size_t at = 0; at < fRows.size(); ++at) {
+        // The rows lie apart in memory: the next ones are fetched while this
+        // one is read.
+        if (at + kAhead < fRows.size())
+            __builtin_prefetch(fRows[at + kAhead]);
+        VObjectController* row = fRows[at];
         if (row->GetLastValueChangeVersion() <= inVersion)
             continue;   // none of its values changed
         // The row's own record of its values' versions: the unchanged values

@@ -109,8 +109,12 @@ protected:
 private:
     void _ReleaseBrother();
 
-    VString fName;
+    // What the refresh reads of every row, kept together at the head of
+    // the object, next to its reference count.
     int32_t fID = 0;
+    int64_t fLastValueChange = 0;
+    VObjectsArrayController* fParentArray = nullptr;   // not retained
+    VString fName;
     mutable VString fVariableName;
     mutable VString fIDVariableName;
     mutable bool fVariableNameStale = true;
@@ -119,14 +123,12 @@ private:
     std::vector<VValueController*> fValues;   // each holds one reference
     std::vector<int64_t> fValueVersions;      // the change version of each of fValues
     bool fNeedsToBeDeleted = false;
-    VObjectsArrayController* fParentArray = nullptr;   // not retained
     VObjectController* fMainBrother = nullptr;         // retained unless this
     int32_t fMainBrotherID = 0;
     bool fSiblingsSettled = false;
     bool fMainBrotherChanged = false;
     bool fReadValuesInMainBrother = true;
     bool fUpdatedOnce = false;
-    int64_t fLastValueChange = 0;
 };
 
 // Versions at which rows were added or deleted: (version, row ID), ordered
