@@ -813,7 +813,13 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
     std::unordered_map<int32_t, int32_t>* lastListIndex = nullptr;
     VJSONValue lastIDs;                     // the list's ID array, held for the cycle
     std::vector<VJSONArray*> lastColumns;   // the list's column arrays, by position in a row
-    for (VValueController* value : inValues) {
+    constexpr size_t kAhead = 8;            // values fetched ahead of their turn
+    for (size_t at = 0; at < inValues.size(); ++at) {
+        VValueController* value = inValues[at];
+        // The values lie apart in memory: the next ones and their rows are
+        // fetched while this one is written.
+        if (at + kAhead < inValues.size() && inValues[at + kAhead] != nullptr)
+            __builtin_prefetch(inValues[at + kAhead]);
         if (value == nullptr)
             continue;
         if (VObjectController* row = value->GetParentObjectController()) {
@@ -873,8 +879,10 @@ void V8ZMonitorDialog::_UpdateUIValues(const std::vector<VValueController*>& inV
             } else {
                 _WriteRowValue(value, index, false);
             }
-            if (value->GetControllerType() == 27 && value->GetValueType() == kValueType_Real &&
-                fCurrentPage == kMonitorDialog_Processes && fMultiGraph != nullptr &&
+            // The page is tested first: most cycles show no multi graph, and
+            // asking the value its kind costs a call on an object out of cache.
+            if (fCurrentPage == kMonitorDialog_Processes && fMultiGraph != nullptr &&
+                value->GetControllerType() == 27 && type == kValueType_Real &&
                 _GetSelectedLineIndex(VString("_Moni_Process_LB"), index) > 0)
                 _FeedGraph(fMultiGraph, value, 0, row->GetID());
             _SetDirtyVariable(value);

@@ -200,6 +200,7 @@ bool V8ZServerDataController::DeInit()
         fValuesByID.clear();
         fArraysByID.clear();
         fChangesByVersion.clear();
+        fStandaloneChangesByVersion.clear();
         fVersionOfChange.clear();
         fLocalTime = nullptr;
         fProgressIndicator = nullptr;
@@ -228,16 +229,26 @@ void V8ZServerDataController::_AddValueController(VValueController* inValue, int
 
 void V8ZServerDataController::_RecordChange(int32_t inID, int64_t inVersion)
 {
-    if (const auto old = fVersionOfChange.find(inID); old != fVersionOfChange.end()) {
-        const auto range = fChangesByVersion.equal_range(old->second);
+    // The stand-alone values' records are also kept on their own, so that
+    // a refresh finds them without walking the records of every row value.
+    const bool standalone = fValuesByID.count(inID) != 0;
+    auto eraseRecord = [inID](std::multimap<int64_t, int32_t>& ioRecords, int64_t inOld) {
+        const auto range = ioRecords.equal_range(inOld);
         for (auto it = range.first; it != range.second; ++it) {
             if (it->second == inID) {
-                fChangesByVersion.erase(it);
+                ioRecords.erase(it);
                 break;
             }
         }
+    };
+    if (const auto old = fVersionOfChange.find(inID); old != fVersionOfChange.end()) {
+        eraseRecord(fChangesByVersion, old->second);
+        if (standalone)
+            eraseRecord(fStandaloneChangesByVersion, old->second);
     }
     fChangesByVersion.emplace(inVersion, inID);
+    if (standalone)
+        fStandaloneChangesByVersion.emplace(inVersion, inID);
     fVersionOfChange[inID] = inVersion;
 }
 
@@ -301,10 +312,11 @@ int64_t V8ZServerDataController::RetainUpdatedVVCsAndTheirVOCsSince(int64_t inVe
     StLocker lock(&fLock);
     if (inVersion >= fVersion)
         return fVersion;
-    // The stand-alone values by their change records, the rows' values in
-    // one walk of the arrays: looking each changed ID up again would walk
+    // The stand-alone values by their own change records, the rows' values
+    // in one walk of the arrays: looking each changed ID up again would walk
     // every row once per change.
-    for (auto it = fChangesByVersion.rbegin(); it != fChangesByVersion.rend() && it->first > inVersion; ++it)
+    for (auto it = fStandaloneChangesByVersion.rbegin();
+         it != fStandaloneChangesByVersion.rend() && it->first > inVersion; ++it)
         if (const auto found = fValuesByID.find(it->second); found != fValuesByID.end()) {
             if (VObjectController* row = found->second->GetParentObjectController())
                 row->Retain();   // released with the value

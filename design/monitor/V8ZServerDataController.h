@@ -142,6 +142,7 @@ private:
     std::map<int32_t, VValueController*> fValuesByID;
     std::map<int32_t, VObjectsArrayController*> fArraysByID;
     std::multimap<int64_t, int32_t> fChangesByVersion;   // one record per changed value
+    std::multimap<int64_t, int32_t> fStandaloneChangesByVersion;   // the records of fValues only
     std::map<int32_t, int64_t> fVersionOfChange;
     uint32_t fStartTime = 0;
     uint32_t fTimeOfLastChange = 0;

@@ -22,7 +22,7 @@ constexpr int64_t kLeastRecordBytes = 8;
 
 // ================================================================ rows
 
-VObjectController::VObjectController(const VString& inName) : fName(inName), fID(V8ZMonitor::GetNewID()) {}
+VObjectController::VObjectController(const VString& inName) : fID(V8ZMonitor::GetNewID()), fName(inName) {}
 
 VObjectController::~VObjectController()
 {
@@ -56,6 +56,7 @@ void VObjectController::_AddValue(VValueController* inValue)
         return;
     inValue->Retain();
     fValues.push_back(inValue);
+    fValueVersions.push_back(inValue->GetLastChangeVersion());
     fValuesByName.emplace(inValue->GetName(), inValue);   // the first of a name wins
     fValuesByID[inValue->GetID()] = inValue;
     inValue->SetParentObjectController(this);
@@ -65,6 +66,7 @@ void VObjectController::_RemoveAllValues()
 {
     std::vector<VValueController*> values;
     values.swap(fValues);
+    fValueVersions.clear();
     fValuesByName.clear();
     fValuesByID.clear();
     for (VValueController* value : values) {
@@ -546,12 +548,23 @@ void VObjectsArrayController::RetainUpdatedValuesSince(int64_t inVersion,
                                                        std::vector<VValueController*>& ioValues) const
 {
     StLocker lock(&fLock);
-    for (VObjectController* row : fRows) {
+    constexpr size_t kAhead = 8;   // rows fetched ahead of their turn
+    for (size_t at = 0; at < fRows.size(); ++at) {
+        // The rows lie apart in memory: the next ones are fetched while this
+        // one is read.
+        if (at + kAhead < fRows.size())
+            __builtin_prefetch(fRows[at + kAhead]);
+        VObjectController* row = fRows[at];
         if (row->GetLastValueChangeVersion() <= inVersion)
             continue;   // none of its values changed
-        for (VValueController* value : row->GetValues()) {
-            if (value->GetLastChangeVersion() <= inVersion)
+        // The row's own record of its values' versions: the unchanged values
+        // are not read.
+        const std::vector<VValueController*>& values = row->GetValues();
+        const std::vector<int64_t>& versions = row->GetValueChangeVersions();
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (versions[i] <= inVersion)
                 continue;
+            VValueController* value = values[i];
             value->Retain();
             row->Retain();   // the row of each value, as the callers release both
             ioValues.push_back(value);

@@ -86,13 +86,19 @@ public:
     bool ShouldBeAlwaysHidden() const;
     void UpdateVVCSiblingsWithIDs(bool inForce);
     bool IsUpdatedOnce() const { return fUpdatedOnce; }
-    // The newest change version of the row's values (told by each value).
-    void NoteValueChange(int64_t inVersion)
+    // The newest change version of the row's values, and of each value by
+    // its place in GetValues() (told by each value as it changes): a refresh
+    // finds the changed values of a row without reading every value.
+    void NoteValueChange(const VValueController* inValue, int64_t inVersion)
     {
         if (inVersion > fLastValueChange)
             fLastValueChange = inVersion;
+        for (size_t i = 0; i < fValues.size(); ++i)
+            if (fValues[i] == inValue)
+                fValueVersions[i] = inVersion;
     }
     int64_t GetLastValueChangeVersion() const { return fLastValueChange; }
+    const std::vector<int64_t>& GetValueChangeVersions() const { return fValueVersions; }
 
 protected:
     // Drops the sibling links of the values before the row loses its main
@@ -103,23 +109,26 @@ protected:
 private:
     void _ReleaseBrother();
 
-    VString fName;
+    // What the refresh reads of every row, kept together at the head of
+    // the object, next to its reference count.
     int32_t fID = 0;
+    int64_t fLastValueChange = 0;
+    VObjectsArrayController* fParentArray = nullptr;   // not retained
+    VString fName;
     mutable VString fVariableName;
     mutable VString fIDVariableName;
     mutable bool fVariableNameStale = true;
     std::unordered_map<VString, VValueController*, hash_VString, hash_VString::equal_to> fValuesByName{10};
     std::map<int32_t, VValueController*> fValuesByID;
     std::vector<VValueController*> fValues;   // each holds one reference
+    std::vector<int64_t> fValueVersions;      // the change version of each of fValues
     bool fNeedsToBeDeleted = false;
-    VObjectsArrayController* fParentArray = nullptr;   // not retained
     VObjectController* fMainBrother = nullptr;         // retained unless this
     int32_t fMainBrotherID = 0;
     bool fSiblingsSettled = false;
     bool fMainBrotherChanged = false;
     bool fReadValuesInMainBrother = true;
     bool fUpdatedOnce = false;
-    int64_t fLastValueChange = 0;
 };
 
 // Versions at which rows were added or deleted: (version, row ID), ordered

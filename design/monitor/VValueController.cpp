@@ -132,7 +132,7 @@ bool VValueController::UpdateIfNeeded(uint32_t inTime, int64_t inVersion)
         return false;
     fLastChangeVersion = inVersion;
     if (fParentObject != nullptr)
-        fParentObject->NoteValueChange(inVersion);
+        fParentObject->NoteValueChange(this, inVersion);
     fUpdatedOnce = true;
     fPendingChange = false;
     return true;

@@ -237,29 +237,32 @@ private:
     void _ReleaseBrother();
 
     V8ZMonitor* fMonitor = nullptr;                 // retained
-    VValueController* fAssociatedDirty = nullptr;   // retained
+    // What the sampling and the refresh cycle read of every value, kept
+    // together at the head of the object so that a walk over many values
+    // touches one cache line of each.
+    int32_t fID = 0;
+    uint32_t fNextUpdateTime = 0;
+    int64_t fLastChangeVersion = 0;
+    VObjectController* fParentObject = nullptr;   // not retained
     int32_t fMinimumIntervalUpdate = -1;
+    bool fUpdatedOnce = false;
+    bool fNeedsDirtyVariable = false;
+    bool fForceChange = false;
+    bool fPendingChange = false;
+    VValueController* fAssociatedDirty = nullptr;   // retained
     bool fHistoryActive = false;
     std::vector<VHistoryUpdateInfos> fAutoUpdateRows;
     int32_t fAutoUpdateRowCount = 0;
     int32_t fCurrentAutoUpdateRow = 0;
-    bool fForceChange = false;
-    bool fPendingChange = false;
     VString fName;
     mutable VString fVariableName;
     VString fDirtyVariableName;
     mutable VString fTimeVariableName;
     mutable VString fDateVariableName;
-    int32_t fID = 0;
-    uint32_t fNextUpdateTime = 0;
-    bool fUpdatedOnce = false;
-    bool fNeedsDirtyVariable = false;
     uint32_t fHistoryDuration = 0;
     uint32_t fFirstHistoryTime = 0;
     VHistoryQueue fHistory;
     VHistoryQueue fMergedHistory;
-    int64_t fLastChangeVersion = 0;
-    VObjectController* fParentObject = nullptr;   // not retained
     VValueController* fMainBrother = nullptr;     // retained unless this
     int32_t fMainBrotherID = 0;
     bool fMainBrotherChanged = false;

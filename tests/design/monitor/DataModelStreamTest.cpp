@@ -229,6 +229,57 @@ TEST(DataModel, OneRecordPerValueAtItsLastChange)
     V8ZServerDataController::ReleaseUpdatedVVCsAndTheirVOCs(retained);
 }
 
+// The refresh gets exactly the values changed after a version, stand-alone
+// ones and row ones, whichever cycle changed them, and a value sampled before
+// it joined its row keeps the version of that change.
+TEST(DataModel, RefreshGetsTheValuesChangedSinceAVersion)
+{
+    ClockedModel model;
+    auto* standalone = new CountingValue("Moni_C_Test");
+    auto* quiet = new CountingValue("Moni_C_Quiet");
+    model->_AddValueController(standalone, 0);
+    model->_AddValueController(quiet, 0);
+    auto* array = new VObjectsArrayController;
+    model->_AddObjectsArrayController(array);
+    auto early = AdoptRef(new CountingValue("Early"));
+    (void)early->UpdateIfNeeded(0, 2);   // sampled on its own at version 2
+    auto row = AdoptRef(new monitortest::TestRow);
+    std::vector<VRefPtr<CountingValue>> cells;
+    for (const char* name : {"A", "B", "C"}) {
+        cells.push_back(AdoptRef(new CountingValue(name)));
+        row->_AddValue(cells.back().Get());
+    }
+    row->_AddValue(early.Get());
+    array->AddObject(row.Get(), 1);
+    model->UpdateValuesIfNeeded();   // version 1: the first samplings
+    // Version 2 changes B and the stand-alone value; version 3 changes C.
+    for (CountingValue* v : {cells[1].Get(), standalone})
+        v->ForceNextUpdate(false);
+    model->UpdateValuesIfNeeded();
+    cells[2]->ForceNextUpdate(false);
+    model->UpdateValuesIfNeeded();
+    ASSERT_EQ(model->GetVersion(), 3);
+
+    auto changedSince = [&](int64_t inVersion) {
+        std::vector<VValueController*> retained;
+        EXPECT_EQ(model->RetainUpdatedVVCsAndTheirVOCsSince(inVersion, retained), 3);
+        std::vector<VString> names;
+        for (VValueController* v : retained)
+            names.push_back(v->GetName());
+        V8ZServerDataController::ReleaseUpdatedVVCsAndTheirVOCs(retained);
+        return names;
+    };
+    using Names = std::vector<VString>;
+    EXPECT_EQ(changedSince(3), Names{});
+    EXPECT_EQ(changedSince(2), Names{VString("C")});
+    EXPECT_EQ(changedSince(1), (Names{VString("Moni_C_Test"), VString("B"), VString("C"), VString("Early")}));
+    EXPECT_EQ(changedSince(0), (Names{VString("Moni_C_Test"), VString("Moni_C_Quiet"), VString("A"), VString("B"),
+                                      VString("C"), VString("Early")}));
+    // The references the refresh took are all given back.
+    EXPECT_EQ(row->GetRefCount(), 2);
+    EXPECT_EQ(cells[0]->GetRefCount(), 2);
+}
+
 TEST(DataModel, CleaningPrunesRowValuesAndKeepsStandaloneOnes)
 {
     ClockedModel model;
