@@ -194,7 +194,13 @@ protected:
 private:
     // Finds the plug-in command of the external name once; true when the
     // area can be called.
-    bool CheckHandler();
+    bool CheckHandler()
+    {
+        if (!fCommandLookedUp)
+            LookUpHandler();
+        return fCommand > 0 && fPrivateData != -2;
+    }
+    void LookUpHandler();
     void _CallPlugin(ovak::Event8ZRecord& ioEvent, const Rect& inRect);
     void _CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex);
     void FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode, int16_t inObjectIndex,
