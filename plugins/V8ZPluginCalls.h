@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "platform/core/VObject.h"
-
 class calcblock;
 class VDBLanguageContext;
 struct parm;
@@ -41,14 +39,14 @@ constexpr int32_t kPluginApplicationVersion = 0x1900;
 // The plug-in call a task is inside of, innermost first: constructing one
 // makes it the task's current context, destroying it restores the one it
 // hides.
-class V8ZPluginContext : public VObject {
+class V8ZPluginContext {
 public:
     V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext)
         : fPluginIndex(inPluginIndex), fLanguageContext(inLanguageContext), fPrevious(tCurrent)
     {
         tCurrent = this;
     }
-    ~V8ZPluginContext() override { tCurrent = fPrevious; }
+    ~V8ZPluginContext() { tCurrent = fPrevious; }
     V8ZPluginContext(const V8ZPluginContext&) = delete;
     V8ZPluginContext& operator=(const V8ZPluginContext&) = delete;
 

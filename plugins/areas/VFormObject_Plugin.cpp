@@ -292,10 +292,8 @@ void VFormObject_Plugin::TakePluginFlags()
     fCapture = fCaptureIdle = plugin->fVersion1610Ex;
 }
 
-Rect VFormObject_Plugin::GetWindowRect() const
+Rect VFormObject_Plugin::ComputeWindowRect() const
 {
-    if (fWindowRectKnown)
-        return fWindowRect;
     const VRect view = GetViewRect(-1);
     Rect rect;
     rect.top = Clamp16(view.y);

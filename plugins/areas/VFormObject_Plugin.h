@@ -223,7 +223,8 @@ private:
     int16_t GetObjectIndex() const;
     // The rectangle of the area in window coordinates (its view
     // rectangle), kept between changes of the view rectangle.
-    Rect GetWindowRect() const;
+    Rect GetWindowRect() const { return fWindowRectKnown ? fWindowRect : ComputeWindowRect(); }
+    Rect ComputeWindowRect() const;
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
     // The stamp of the current record of the form's table (0 without).
