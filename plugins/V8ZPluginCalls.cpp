@@ -46,8 +46,6 @@ constexpr int32_t kErrNotThreadSafe = -10530;
 constexpr int kListProcessErrors = 91;
 constexpr int kMessagePluginNotLoaded = 100;
 
-thread_local V8ZPluginContext* tCurrentContext = nullptr;
-
 // A preemptive process other than the main task.
 bool InPreemptiveThread()
 {
@@ -89,16 +87,18 @@ V8ZPlugin* MutablePlugin(const V8ZLoadedPluginList& inList, int32_t inIndex)
     return const_cast<V8ZPlugin*>(inList.GetNthPlugin(inIndex));
 }
 
-// The current user may call a plug-in of that access group (0: everyone).
-bool UserMayCall(int32_t inGroup)
+// The current user is in a plug-in's access group (not 0).
+[[gnu::noinline]] bool UserInGroup(int32_t inGroup)
 {
-    if (inGroup == 0)
-        return true;
     V8ZCurrentUser user(GetAppSecurity());
     return user.IsCurrentUserInGroup(inGroup, nullptr);
 }
 
-void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
+// The current user may call a plug-in of that access group (0: everyone).
+bool UserMayCall(int32_t inGroup) { return inGroup == 0 || UserInGroup(inGroup); }
+
+// The errors of refused calls stay out of the way of the calls themselves.
+[[gnu::noinline, gnu::cold]] void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
 {
     VString detail;
     inPlugin.GetFailureMessage(gDatabase_application, detail);
@@ -114,8 +114,8 @@ void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
 }
 
 // The call proper, after the checks.
-void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, void** inParameters, int64_t* ioResult,
-                bool inQuiet)
+inline void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, void** inParameters,
+                       int64_t* ioResult, bool inQuiet)
 {
     if (!ioPlugin.IsEnabled() || !UserMayCall(ioPlugin.GetGranterGroup())) {
         if (!inQuiet)
@@ -128,16 +128,6 @@ void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, voi
 }
 
 }   // namespace
-
-V8ZPluginContext::V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext)
-    : fPluginIndex(inPluginIndex), fLanguageContext(inLanguageContext), fPrevious(tCurrentContext)
-{
-    tCurrentContext = this;
-}
-
-V8ZPluginContext::~V8ZPluginContext() { tCurrentContext = fPrevious; }
-
-V8ZPluginContext* V8ZPluginContext::GetCurrent() { return tCurrentContext; }
 
 int32_t CallOnePack(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t inIndex, int64_t inValue)
 {
@@ -213,13 +203,19 @@ int32_t callpacks(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t
 
 namespace {
 
+[[gnu::noinline, gnu::cold]] void RaiseNotThreadSafe(calcblock* inBlock, const V8ZPluginCommand& inRow,
+                                                     const V8ZPlugin& inPlugin)
+{
+    const VString text((inRow.fName.ToStdString() + " (" + inPlugin.GetName().ToStdString() + ")").c_str());
+    (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
+}
+
 // mycallext for the command's row and its plug-in, found by the caller.
-bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
-                    int64_t* ioResult, bool inQuiet)
+inline bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
+                           int64_t* ioResult, bool inQuiet)
 {
     if (!inRow.fThreadSafe && InPreemptiveThread()) {
-        const VString text((inRow.fName.ToStdString() + " (" + ioPlugin.GetName().ToStdString() + ")").c_str());
-        (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
+        RaiseNotThreadSafe(inBlock, inRow, ioPlugin);
         return false;
     }
     if (!ioPlugin.IsEnabled()) {
@@ -287,10 +283,8 @@ bool CallUserFromStruct(const VString& inAreaKind, const int16_t inRect[4], cons
     }
     void* parameters[6] = {ioEvent, rect, textParam, &ioPrivate, &value, nameParam};
     int64_t result = -1;
-    ++PluginCV_GarbageCollector::sLockPurgeCount;
-    const bool called = mycallext(*list, nullptr, command, parameters, 6, &result, true);
-    --PluginCV_GarbageCollector::sLockPurgeCount;
-    return called;
+    const PluginCV_GarbageCollector::PurgeLock purgeLock;
+    return mycallext(*list, nullptr, command, parameters, 6, &result, true);
 }
 
 namespace {

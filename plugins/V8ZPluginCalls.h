@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-#include "platform/core/VObject.h"
-
 class calcblock;
 class VDBLanguageContext;
 struct parm;
@@ -41,21 +39,28 @@ constexpr int32_t kPluginApplicationVersion = 0x1900;
 // The plug-in call a task is inside of, innermost first: constructing one
 // makes it the task's current context, destroying it restores the one it
 // hides.
-class V8ZPluginContext : public VObject {
+class V8ZPluginContext {
 public:
-    V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext);
-    ~V8ZPluginContext() override;
+    V8ZPluginContext(int32_t inPluginIndex, VDBLanguageContext* inLanguageContext)
+        : fPluginIndex(inPluginIndex), fLanguageContext(inLanguageContext), fPrevious(tCurrent)
+    {
+        tCurrent = this;
+    }
+    ~V8ZPluginContext() { tCurrent = fPrevious; }
     V8ZPluginContext(const V8ZPluginContext&) = delete;
     V8ZPluginContext& operator=(const V8ZPluginContext&) = delete;
 
     // The calling task's innermost context, or null outside plug-in calls.
-    static V8ZPluginContext* GetCurrent();
+    static V8ZPluginContext* GetCurrent() { return tCurrent; }
 
     int32_t fPluginIndex;
     VDBLanguageContext* fLanguageContext;
     // The execution block of the command call (null for events and areas).
     calcblock* fBlock = nullptr;
     V8ZPluginContext* fPrevious;
+
+private:
+    static inline thread_local V8ZPluginContext* tCurrent = nullptr;
 };
 
 // Sends a global event to plug-in inIndex (from 1), or to all of them for

@@ -680,20 +680,10 @@ const V8ZPlugin* V8ZLoadedPluginList::FindByID(int16_t inID) const
     return nullptr;
 }
 
-const V8ZPlugin* V8ZLoadedPluginList::GetNthPlugin(int32_t inIndex) const
-{
-    return inIndex >= 1 && size_t(inIndex) <= fPlugins.size() ? fPlugins[size_t(inIndex) - 1].get() : nullptr;
-}
-
 const V8ZPluginInfo* V8ZLoadedPluginList::GetPlugin(int inIndex) const
 {
     const V8ZPlugin* plugin = GetNthPlugin(inIndex + 1);
     return plugin != nullptr ? &plugin->fInfo : nullptr;
-}
-
-const V8ZPluginCommand* V8ZLoadedPluginList::GetCommand(int inCommand) const
-{
-    return inCommand >= 1 && size_t(inCommand) <= fCommands.size() ? &fCommands[size_t(inCommand) - 1] : nullptr;
 }
 
 std::vector<const V8ZPluginCommand*> V8ZLoadedPluginList::GetPluginsWithExternalWindow() const

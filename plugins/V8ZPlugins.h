@@ -271,8 +271,14 @@ public:
     const V8ZPlugin* FindByID(int16_t inID) const;
     // Plug-in of index n (from 1), command of number n (from 1); null out
     // of range.
-    const V8ZPlugin* GetNthPlugin(int32_t inIndex) const;
-    const V8ZPluginCommand* GetCommand(int inCommand) const;
+    const V8ZPlugin* GetNthPlugin(int32_t inIndex) const
+    {
+        return inIndex >= 1 && size_t(inIndex) <= fPlugins.size() ? fPlugins[size_t(inIndex) - 1].get() : nullptr;
+    }
+    const V8ZPluginCommand* GetCommand(int inCommand) const
+    {
+        return inCommand >= 1 && size_t(inCommand) <= fCommands.size() ? &fCommands[size_t(inCommand) - 1] : nullptr;
+    }
 
     // The language's view (V8ZPluginList): names answer 0 until ready; a
     // duplicate name answers the row that sorts first; parameter codes 20,

@@ -224,7 +224,7 @@ ManagerState& Mgr()
     return *sState;
 }
 
-thread_local VTask* tCurrent = nullptr;
+using task_detail::tCurrent;
 thread_local VTask* tExiting = nullptr;
 VTaskMgr sManagerObject;
 
@@ -560,8 +560,6 @@ bool VTask::WaitForDeath(int32_t inTimeoutMs)
     }
     return true;
 }
-
-VTask* VTask::GetCurrent() { return tCurrent; }
 
 VTaskID VTask::GetCurrentID() { return tCurrent == nullptr ? NULL_TASK_ID : tCurrent->fID; }
 

@@ -33,6 +33,11 @@ enum ETaskStyle : int32_t {
 
 class VTask;
 
+namespace task_detail {
+// The calling thread's task, set while the task's thread runs.
+inline thread_local VTask* tCurrent = nullptr;
+}   // namespace task_detail
+
 // The fiber scheduler that the language's process scheduler installs. When
 // one is installed, the yields and flag waits of the main and cooperative
 // tasks go through it; without one the task manager's defaults apply.
@@ -123,7 +128,7 @@ public:
     uint32_t GetMessageStamp() const { return fQueue->GetStamp(); }
 
     // The calling thread's task (null on a thread that is not a task).
-    static VTask* GetCurrent();
+    static VTask* GetCurrent() { return task_detail::tCurrent; }
     static VTaskID GetCurrentID();
     static VTask* GetMain();
     static bool IsCurrentMain();

@@ -268,18 +268,15 @@ int16_t VFormObject_Plugin::GetObjectIndex() const
     return 0;
 }
 
-bool VFormObject_Plugin::CheckHandler()
+void VFormObject_Plugin::LookUpHandler()
 {
-    if (!fCommandLookedUp) {
-        fCommandLookedUp = true;
-        const V8ZLoadedPluginList* list = GetPluginList();
-        fPluginList = list;
-        const int command = list != nullptr ? list->FindPluginCommandByName(GetExternalName()) : 0;
-        const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(command) : nullptr;
-        // Only an area command draws and takes events.
-        fCommand = row != nullptr && row->fIsArea ? int16_t(command) : int16_t(0);
-    }
-    return fCommand > 0 && fPrivateData != -2;
+    fCommandLookedUp = true;
+    const V8ZLoadedPluginList* list = GetPluginList();
+    fPluginList = list;
+    const int command = list != nullptr ? list->FindPluginCommandByName(GetExternalName()) : 0;
+    const V8ZPluginCommand* row = list != nullptr ? list->GetCommand(command) : nullptr;
+    // Only an area command draws and takes events.
+    fCommand = row != nullptr && row->fIsArea ? int16_t(command) : int16_t(0);
 }
 
 void VFormObject_Plugin::TakePluginFlags()
@@ -295,10 +292,8 @@ void VFormObject_Plugin::TakePluginFlags()
     fCapture = fCaptureIdle = plugin->fVersion1610Ex;
 }
 
-Rect VFormObject_Plugin::GetWindowRect() const
+Rect VFormObject_Plugin::ComputeWindowRect() const
 {
-    if (fWindowRectKnown)
-        return fWindowRect;
     const VRect view = GetViewRect(-1);
     Rect rect;
     rect.top = Clamp16(view.y);
@@ -365,19 +360,20 @@ void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
     int64_t result = -1;
     // Values handed to the plug-in survive the call; its callbacks run on a
     // fresh execution block of the form's language context.
-    ++PluginCV_GarbageCollector::sLockPurgeCount;
-    VFormContext* form = GetFormContext();
-    calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
-    block.fFormContext = form;
-    ++fCallDepth;
-    VFormObject_Plugin* const outerArea = tAreaInCall;
-    tAreaInCall = this;
-    // The command is known to exist; a disabled plug-in is simply not called.
-    (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5, &result,
-                    true);
-    tAreaInCall = outerArea;
-    --fCallDepth;
-    --PluginCV_GarbageCollector::sLockPurgeCount;
+    {
+        const PluginCV_GarbageCollector::PurgeLock purgeLock;
+        VFormContext* form = GetFormContext();
+        calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
+        block.fFormContext = form;
+        ++fCallDepth;
+        VFormObject_Plugin* const outerArea = tAreaInCall;
+        tAreaInCall = this;
+        // The command is known to exist; a disabled plug-in is simply not called.
+        (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5,
+                        &result, true);
+        tAreaInCall = outerArea;
+        --fCallDepth;
+    }
     if (fRefreshAfterCall && fCallDepth == 0) {
         fRefreshAfterCall = false;
         if (saisierec* entry = GetZ())

@@ -194,7 +194,13 @@ protected:
 private:
     // Finds the plug-in command of the external name once; true when the
     // area can be called.
-    bool CheckHandler();
+    bool CheckHandler()
+    {
+        if (!fCommandLookedUp)
+            LookUpHandler();
+        return fCommand > 0 && fPrivateData != -2;
+    }
+    void LookUpHandler();
     void _CallPlugin(ovak::Event8ZRecord& ioEvent, const Rect& inRect);
     void _CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex);
     void FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode, int16_t inObjectIndex,
@@ -217,7 +223,8 @@ private:
     int16_t GetObjectIndex() const;
     // The rectangle of the area in window coordinates (its view
     // rectangle), kept between changes of the view rectangle.
-    Rect GetWindowRect() const;
+    Rect GetWindowRect() const { return fWindowRectKnown ? fWindowRect : ComputeWindowRect(); }
+    Rect ComputeWindowRect() const;
     // Runs "onPluginArea" for the area.
     void RaisePluginAreaEvent();
     // The stamp of the current record of the form's table (0 without).

@@ -156,6 +156,7 @@ void PluginCV_GarbageCollector::Collect(const unsigned char* inPascalName, Cell*
 void PluginCV_GarbageCollector::Collect(const VString& inName, Cell* ioCell, bool inUnicodeForm, uint32_t inStamp,
                                         bool inTemporary)
 {
+    HoldPurgesForCall();
     auto found = fEntries.find(inName);
     if (found == fEntries.end()) {
         _PluginCV entry;
@@ -197,6 +198,7 @@ void PluginCV_GarbageCollector::Collect(const VString& inName, Cell* ioCell, boo
 
 bool PluginCV_GarbageCollector::Find(const VString& inName, _PluginCV** outEntry)
 {
+    HoldPurgesForCall();
     auto found = fEntries.find(inName);
     if (found == fEntries.end())
         return false;

@@ -66,7 +66,40 @@ public:
     // While non-zero, Purge does nothing (a plug-in area handles an event).
     static std::atomic<int32_t> sLockPurgeCount;
 
+    // Holds purges off while a plug-in area handles an event on this thread.
+    // A purge can only free what a keeper holds, so the shared count rises
+    // at the first value a keeper hands out during the call (Find by name,
+    // Collect) and falls when the outermost call of the thread ends; a call
+    // that is handed no kept value, such as an idle event, touches only
+    // this thread's depth. Every process is a thread of its own.
+    class PurgeLock {
+    public:
+        PurgeLock() { ++tLockDepth; }
+        ~PurgeLock()
+        {
+            if (--tLockDepth == 0 && tLockRaised) {
+                tLockRaised = false;
+                --sLockPurgeCount;
+            }
+        }
+        PurgeLock(const PurgeLock&) = delete;
+        PurgeLock& operator=(const PurgeLock&) = delete;
+    };
+    // Raises the shared count for this thread's running locked call, if
+    // there is one and it has not yet done so; called before a kept value
+    // is handed out.
+    static void HoldPurgesForCall()
+    {
+        if (tLockDepth > 0 && !tLockRaised) {
+            tLockRaised = true;
+            ++sLockPurgeCount;
+        }
+    }
+
 private:
+    static inline thread_local int32_t tLockDepth = 0;
+    static inline thread_local bool tLockRaised = false;
+
     // Exact names in the order of their UTF-16 units.
     struct NameLess {
         bool operator()(const VString& inA, const VString& inB) const;

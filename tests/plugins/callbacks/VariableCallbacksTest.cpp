@@ -15,6 +15,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "values/context/VApplicationDatabases.h"
@@ -146,6 +147,39 @@ TEST_F(VariableCallbacks, TextReadsShareOrKeepTheirPayload)
     // An unknown variable is undefined.
     ASSERT_EQ(fHarness->Run(kVarOut + "vKind:=CT_GetVar(19;0;\"vNobody\";vOut)\n"), 0);
     EXPECT_EQ(fHarness->Real("vKind"), CV_Undefined);
+}
+
+// Purges held off by a running area call: only from the first kept value
+// handed out in it, through nested calls, until the outermost call ends,
+// also for a purge of the interprocess keeper from another thread.
+TEST_F(VariableCallbacks, AreaCallHoldsPurgesOnceAValueIsHandedOut)
+{
+    PluginCV_GarbageCollector* shared = PluginCV_GarbageCollector::GetGarbageCollector(2);
+    const auto purgeElsewhere = [shared] { std::thread([shared] { shared->Purge(false); }).join(); };
+    {
+        const PluginCV_GarbageCollector::PurgeLock outer;
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 0) << "nothing handed out yet";
+        {
+            const PluginCV_GarbageCollector::PurgeLock inner;
+            ASSERT_EQ(fHarness->Run("<>vHeld:=\"kept\"\n" + kVarOut + "vKind:=CT_GetVar(125;1;\"<>vHeld\";vOut)\n"), 0);
+        }
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 1);
+        const int32_t held = shared->Count();
+        ASSERT_GT(held, 0);
+        purgeElsewhere();
+        plugins_PurgeIdleValues();
+        EXPECT_EQ(shared->Count(), held) << "the value handed out stays while the call lasts";
+        EXPECT_EQ(fHarness->Text("vOut"), "kept........");
+    }
+    EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 0);
+    purgeElsewhere();
+    EXPECT_EQ(shared->Count(), 0);
+    // A call handed nothing leaves purges free.
+    {
+        const PluginCV_GarbageCollector::PurgeLock call;
+        ASSERT_EQ(fHarness->Run("vPlain:=1\n"), 0);
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 0);
+    }
 }
 
 // Reals in the plug-in's form, numbers and legacy texts written back: the
