@@ -11,7 +11,7 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VAlert.h"
-#include "platform/gui/VSystem.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 
@@ -54,7 +54,7 @@ void InstallNotification(const VString& inText, bool inUrgent)
     if (VTask::GetCurrent() != nullptr && VTask::GetCurrent() == VTask::GetMain() &&
         !VWindowServer::Get().IsApplicationActive())
         VAlert::RequestUserAttention(inUrgent);
-    VSystem::DisplayNotification(VString(), inText, inUrgent ? VSystem::kNotification_Urgent : 0);
+    (void)DeliverUserNotification(VString(), inText);
 }
 
 void InstallNotification(int32_t inList, int32_t inIndex, bool inUrgent)

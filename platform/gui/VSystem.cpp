@@ -4,15 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <deque>
-#include <mutex>
 #include <thread>
 
 #include "platform/gui/VTickClock.h"
-#include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
-#include "platform/gui/VWindowServer.h"
-#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -45,52 +40,6 @@ void VSystem::GetHostName(VString& outName)
         outName = VString(name);
     else
         outName.Clear();
-}
-
-namespace {
-
-constexpr size_t kKeptNotifications = 32;
-
-struct Notifications {
-    std::mutex fLock;
-    std::deque<VSystem::VNotificationRecord> fShown;
-};
-
-Notifications& GetNotifications()
-{
-    static Notifications sNotifications;
-    return sNotifications;
-}
-
-}   // namespace
-
-void VSystem::DisplayNotification(const VString& inTitle, const VString& inText, uint32_t inOptions)
-{
-    {
-        Notifications& n = GetNotifications();
-        std::lock_guard<std::mutex> lock(n.fLock);
-        n.fShown.push_back(VNotificationRecord{inTitle, inText, inOptions});
-        while (n.fShown.size() > kKeptNotifications)
-            n.fShown.pop_front();
-    }
-    // The window server and its backend belong to the main task.
-    if (VTask::GetCurrent() != nullptr && VTask::GetCurrent() == VTask::GetMain())
-        (void)VWindowServer::Get().GetBackend().ShowSystemNotification(inTitle, inText,
-                                                                       (inOptions & kNotification_Urgent) != 0);
-}
-
-std::vector<VSystem::VNotificationRecord> VSystem::GetDisplayedNotifications()
-{
-    Notifications& n = GetNotifications();
-    std::lock_guard<std::mutex> lock(n.fLock);
-    return std::vector<VNotificationRecord>(n.fShown.begin(), n.fShown.end());
-}
-
-void VSystem::ResetDisplayedNotifications()
-{
-    Notifications& n = GetNotifications();
-    std::lock_guard<std::mutex> lock(n.fLock);
-    n.fShown.clear();
 }
 
 }   // namespace ovak

@@ -5,10 +5,7 @@
 // machine and of the operating-system user, for the records that say who
 // did something where. And the readings of the machine that the server
 // monitor samples: system and processor texts, memory, processor use and
-// network throughput, from /proc, /etc/os-release and uname. And the
-// system's notifications: a short text shown outside the application's
-// windows (the desktop's notification service on a display), each one kept
-// in a short record that headless runs and tests read.
+// network throughput, from /proc, /etc/os-release and uname.
 // Thread rule: any task; the pause blocks only the caller. The processor
 // and network readings compare with the previous call of any task (under
 // a lock of their own).
@@ -70,21 +67,6 @@ public:
     // since the previous call: two values (0 and 0 at the first call).
     // False when /proc/net/dev cannot be read.
     [[nodiscard]] static bool GetInOutNetworkStats(std::vector<double>& outValues);
-
-    // Shows a notification of the system with its title (may be empty) and
-    // text; kNotification_Urgent asks the desktop to keep it until seen. On
-    // a display it goes to the window server's backend when called on the
-    // main task; it is recorded in every case.
-    static constexpr uint32_t kNotification_Urgent = 512;
-    static void DisplayNotification(const VString& inTitle, const VString& inText, uint32_t inOptions);
-    struct VNotificationRecord {
-        VString fTitle;
-        VString fText;
-        uint32_t fOptions = 0;
-    };
-    // The last notifications shown (at most 32, oldest first), and forgetting them.
-    static std::vector<VNotificationRecord> GetDisplayedNotifications();
-    static void ResetDisplayedNotifications();
 };
 
 }   // namespace ovak

@@ -67,9 +67,6 @@ public:
     // The modifier keys held on the keyboard now (kModifier_ bits); false
     // when the platform cannot tell.
     virtual bool GetPlatformModifiers(uint32_t&) { return false; }
-    // Hands a notification to the desktop's notification service; false
-    // when there is none to hand it to (headless, no session bus).
-    virtual bool ShowSystemNotification(const VString&, const VString&, bool /*inUrgent*/) { return false; }
 };
 
 // Windows as images in memory, one pixel a point.

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
@@ -566,33 +565,6 @@ public:
     {
         if (GdkDisplay* d = gdk_display_get_default())
             gdk_display_beep(d);
-    }
-
-    bool ShowSystemNotification(const VString& inTitle, const VString& inText, bool inUrgent) override
-    {
-        // The desktop's notification service on the session bus, when this
-        // run has one (no bus is started for it); the call is not waited for.
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (address == nullptr || *address == 0)
-            return false;
-        GError* error = nullptr;
-        GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        if (bus == nullptr) {
-            g_clear_error(&error);
-            return false;
-        }
-        GVariantBuilder hints;
-        g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-        g_variant_builder_add(&hints, "{sv}", "urgency", g_variant_new_byte(inUrgent ? 2 : 1));
-        const std::string title = inTitle.ToStdString();
-        const std::string text = inText.ToStdString();
-        const gchar* actions[] = {nullptr};
-        g_dbus_connection_call(
-            bus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
-            "Notify", g_variant_new("(susss^asa{sv}i)", "", 0u, "", title.c_str(), text.c_str(), actions, &hints, -1),
-            nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, 5000, nullptr, nullptr, nullptr);
-        g_object_unref(bus);
-        return true;
     }
 
     bool GetPlatformScreens(std::vector<VScreenInfo>& outScreens) override

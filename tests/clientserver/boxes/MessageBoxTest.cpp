@@ -18,7 +18,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
-#include "platform/gui/VSystem.h"
+#include "platform/gui/VSound.h"
 #include "platform/ipc/VTask.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/InterceptingPresenter.h"
@@ -250,7 +250,7 @@ protected:
         ASSERT_TRUE(fDialogs);
         fPreviousDialogs = gDatabase_dial8z;
         gDatabase_dial8z = fDialogs.Get();
-        VSystem::ResetDisplayedNotifications();
+        ResetDeliveredNotifications();
         fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
         fClient->SetRemote(true);
     }
@@ -348,12 +348,12 @@ TEST_F(ServerMessageKinds, AMethodsErrorOnTheServerBecomesANotification)
         {0, nullptr},
     };
     for (const Row& row : rows) {
-        VSystem::ResetDisplayedNotifications();
+        ResetDeliveredNotifications();
         auto error = Kind("method_execution_error");
         (void)error->SetLong(StPackedDictionaryKey("method_id"), 12);
         (void)error->SetLong(StPackedDictionaryKey("error_code"), row.fNumber);
         Receive({error});
-        const auto shown = VSystem::GetDisplayedNotifications();
+        const auto shown = GetDeliveredNotifications();
         if (row.fText == nullptr) {
             EXPECT_TRUE(shown.empty()) << row.fNumber;
             continue;
@@ -361,7 +361,6 @@ TEST_F(ServerMessageKinds, AMethodsErrorOnTheServerBecomesANotification)
         ASSERT_EQ(shown.size(), 1u) << row.fNumber;
         EXPECT_EQ(shown[0].fText.ToStdString(), row.fText);
         EXPECT_TRUE(shown[0].fTitle.IsEmpty());
-        EXPECT_EQ(shown[0].fOptions, VSystem::kNotification_Urgent);
     }
     EXPECT_EQ(StoredProcErrorText(-20005), VString("-20005"));   // list 159 is not among the strings
 }
