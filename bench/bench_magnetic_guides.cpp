@@ -1,6 +1,6 @@
 // bench-libs: formeditor forms pictures methods opening database language values platform_graphics platform_gui platform_core toolbox
 // One magnetic search of a dragged rectangle over the 2,000 objects of a
-// binary form page (the edges and centres of each, the guide lines' reach),
+// binary form page (the seven anchors of each, the guide lines' reach),
 // against a plain loop computing the seven anchor differences of the same
 // rectangles in the same run (goals: within 3 times the loop, and under
 // 1 ms).

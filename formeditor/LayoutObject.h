@@ -66,6 +66,9 @@ public:
     // comes to the front.
     virtual void UpdatePropertyList(bool inRebuild) {}
     virtual void ShowPropertyList() {}
+    // Whether the objects of a layer show (hidden layers neither draw nor
+    // attract dragged objects).
+    virtual bool LayerVisible(int inLayer) const { return (void)inLayer, true; }
 };
 
 // The knobs drawn around a selected object, by which it is resized. They
@@ -135,6 +138,14 @@ public:
     // ---- Rectangle and name
     const Rect& GetBounds() const { return fBounds; }
     virtual void SetBounds(const Rect& inBounds) { fBounds = inBounds; }
+    // The rectangle the object takes on the form with what it draws around
+    // its bounds (no object draws outside them); the magnetic guides align
+    // on it.
+    const Rect& GetFullBounds() const { return fBounds; }
+    // The vertical form coordinate of the object's text baseline, inside
+    // its rectangle, or kNoBaseLine for an object without text.
+    static constexpr int16_t kNoBaseLine = 32000;
+    virtual int16_t GetBaseLine() const { return kNoBaseLine; }
     int16_t GetWidth() const { return int16_t(fBounds.right - fBounds.left); }
     int16_t GetHeight() const { return int16_t(fBounds.bottom - fBounds.top); }
     const ovak::VString& GetName() const { return fName; }

@@ -174,6 +174,7 @@ public:
     void FormToScreen(Rect& ioRect) const override { LayoutEditorGeometry::FormToScreen(&ioRect); }
     uint32_t ExtraDescription() const override { return fExtraDescription; }
     bool IsMasterVisible() const override { return fShowPage0; }
+    bool LayerVisible(int inLayer) const override;
     using LayoutEditorGeometry::FormToScreen;
 
     // ---- View aids. Each switch is kept in the document's stored view

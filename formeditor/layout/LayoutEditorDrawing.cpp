@@ -53,6 +53,12 @@ VRect lyed_Intersect(const VRect& inA, const VRect& inB)
 
 }   // namespace
 
+bool LayoutEditor::LayerVisible(int inLayer) const
+{
+    const VIFFLayoutHeader& header = fDocument->GetHeader();
+    return inLayer < 0 || size_t(inLayer) >= VIFFLayoutHeader::kLayers || header.layerVisible[size_t(inLayer)] != 0;
+}
+
 void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
 {
     if (ioContext == nullptr || ioContext->IsPrinting() || fDocument == nullptr)
@@ -211,7 +217,6 @@ void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormAre
     if (inFirst == nullptr)
         return;
     const Rect test = lyed_Grow(inFormArea, 5);
-    const VIFFLayoutHeader& header = fDocument->GetHeader();
     ioContext.SaveContext();
     // The objects draw in form coordinates; the context takes them to the
     // view at the zoom.
@@ -219,8 +224,7 @@ void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormAre
     ioContext.Scale(fZoom, fZoom);
     for (LayoutObjectIterator it(inFirst, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
         ::LayoutObject* object = it.GetCurrent();
-        const int layer = object->GetLayer();
-        if (layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && header.layerVisible[size_t(layer)] == 0)
+        if (!LayerVisible(object->GetLayer()))
             continue;
         if (!lyed_Meet(lyed_Ordered(object->GetBounds()), test))
             continue;

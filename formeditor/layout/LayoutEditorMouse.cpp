@@ -801,7 +801,8 @@ void LayoutEditor::TrackMove_DoTrackBegin(VLayoutEditorTracker_Move* ioTracker)
     CalcEnclosingRect(fDocument->GetFirstObject(fDocument->GetCurrentPage()), ioTracker->fEnclosing);
     const std::vector<::LayoutObject*> selection = fDocument->GetSelection();
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, selection.size() == 1 ? selection.front() : nullptr);
-    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
+    fGuides = std::make_unique<CMagneticLines>(
+        this, [this](const Rect& inScreenArea, CMagneticLines::RedrawMode) { Inval(inScreenArea); });
     fFeedback = ioTracker->fEnclosing;
     fFeedbackShown = true;
 }
@@ -1028,7 +1029,8 @@ void LayoutEditor::TrackResize_DoTrackBegin(VLayoutEditorTracker_Resize* ioTrack
     fFeedbackShown = true;
     // The resized object never attracts its own edges.
     ioTracker->fAnchors = std::make_unique<CMagneticAnchors>(this, ioTracker->fObject);
-    fGuides = std::make_unique<CMagneticLines>(this, [this](const Rect& inScreenArea) { Inval(inScreenArea); });
+    fGuides = std::make_unique<CMagneticLines>(
+        this, [this](const Rect& inScreenArea, CMagneticLines::RedrawMode) { Inval(inScreenArea); });
 }
 
 void LayoutEditor::TrackResize_DoMouseMove(VLayoutEditorTracker_Resize* ioTracker, Point inPoint, bool inFromIdle)

@@ -261,20 +261,21 @@ TEST_F(BinaryEditorMouse, MoveBeginsBeyondThreePixelsAndShiftLocksAnAxis)
 
 TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
 {
-    // D's left edge stands at 220; A's right edge, dragged to 218, snaps
-    // onto it with magnetism, and stays at 218 without.
+    // A dragged 68 to the right: its right edge, at 198, snaps 20 points
+    // short of D's left edge (at 220) with magnetism, and its left edge
+    // onto B's; it stays at 198 without.
     struct Row {
         bool magnetic;
         uint32_t mods;
         int16_t right;
     };
     const Row rows[] = {
-        {true, 0, 220}, {true, kModifier_Control, 218}, {false, 0, 218}, {false, kModifier_Control, 220}};
+        {true, 0, 200}, {true, kModifier_Control, 198}, {false, 0, 198}, {false, kModifier_Control, 200}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.magnetic) + " " + std::to_string(row.mods));
         LayoutEditor::g_magneticGrid = row.magnetic;
         fEditor->SelectObject(Nth(0));
-        Drag(Point{100 - 60, 50}, {Point{40, 60}, Point{40, 50 + 88}}, row.mods);
+        Drag(Point{100 - 60, 50}, {Point{40, 60}, Point{40, 50 + 68}}, row.mods);
         EXPECT_EQ(Nth(0)->GetBounds().right, row.right);
         EXPECT_EQ(fEditor->IsMagnetismActive(), false) << "only during the drag";
         ASSERT_TRUE(fDoc.Undo());
@@ -284,20 +285,21 @@ TEST_F(BinaryEditorMouse, MagneticAlignmentSnapsToNeighboursAndControlInvertsIt)
 
 TEST_F(BinaryEditorMouse, AResizedEdgeSnapsToItsNeighboursButNotToItself)
 {
-    // A's right knob dragged to 218: its right edge snaps onto D's left
-    // edge at 220 with magnetism (Control inverts it); a slow drag of one
-    // point at a time is never held back by A's own edges.
+    // A's right knob dragged to 198: its right edge snaps onto B's right
+    // edge at 200 (also 20 points short of D) with magnetism (Control
+    // inverts it); a slow drag of one point at a time is never held back
+    // by A's own edges.
     struct Row {
         bool magnetic;
         uint32_t mods;
         int16_t right;
     };
-    const Row rows[] = {{true, 0, 220}, {true, kModifier_Control, 218}, {false, 0, 218}};
+    const Row rows[] = {{true, 0, 200}, {true, kModifier_Control, 198}, {false, 0, 198}};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.magnetic) + " " + std::to_string(row.mods));
         LayoutEditor::g_magneticGrid = row.magnetic;
         fEditor->SelectObject(Nth(0));
-        Drag(Point{45, 130}, {Point{45, 140}, Point{45, 190}, Point{45, 218}}, row.mods);
+        Drag(Point{45, 130}, {Point{45, 140}, Point{45, 190}, Point{45, 198}}, row.mods);
         EXPECT_EQ(Nth(0)->GetBounds().right, row.right);
         EXPECT_EQ(fEditor->GetGuides(), nullptr) << "the guides go with the release";
         ASSERT_TRUE(fDoc.Undo());
@@ -329,42 +331,48 @@ TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
     };
     EXPECT_EQ(paint().find(guide), std::string::npos);
 
-    // A dragged 88 to the right: its right edge, at 218, snaps onto D's
-    // left edge at 220, and its top is on D's already.
+    // A dragged 68 to the right: its right edge, at 198, snaps 20 points
+    // short of D's left edge and onto B's right edge at 200, its left edge
+    // onto B's at 100; its top, centre and bottom are on D's already.
     fEditor->SelectObject(fA);
     fTicks += 100;
     fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), 0));
     fEditor->DoMouseMove(View(Point{40, 60}));
-    fEditor->DoMouseMove(View(Point{40, 138}));
-    EXPECT_EQ(fA->GetBounds().right, 220);
+    fEditor->DoMouseMove(View(Point{40, 118}));
+    EXPECT_EQ(Show(fA->GetBounds()), "{20,100,70,200}");
     ASSERT_NE(fEditor->GetGuides(), nullptr);
     const std::string lines = linesAfterGuideColour(paint());
     ASSERT_FALSE(lines.empty()) << "the guides are drawn";
-    const Point top = View(Point{20, 0}), right = View(Point{0, 220});
-    // The vertical line down D's left edge, from its top to its bottom,
-    // and the horizontal one along both tops, from A's left to D's right.
-    const Point vFrom = View(Point{20, 220}), vTo = View(Point{70, 220});
-    const Point hFrom = View(Point{20, 120}), hTo = View(Point{20, 270});
+    const Point right = View(Point{0, 200}), left = View(Point{0, 100});
+    // The vertical lines down both edges, from A's top to B's bottom, and
+    // the horizontal ones along the tops, centres and bottoms, from where
+    // A's left edge stood before the snap to D's right.
+    const Point vFrom = View(Point{20, 0}), vTo = View(Point{90, 0});
     auto text = [](double inX, double inY) {
         std::ostringstream out;
         out << inX << "," << inY;
         return out.str();
     };
-    EXPECT_NE(lines.find(text(right.h + 0.5, vFrom.v) + " " + text(right.h + 0.5, vTo.v)), std::string::npos) << lines;
-    EXPECT_NE(lines.find(text(hFrom.h, top.v + 0.5) + " " + text(hTo.h, top.v + 0.5)), std::string::npos) << lines;
+    for (const Point& v : {right, left})
+        EXPECT_NE(lines.find(text(v.h + 0.5, vFrom.v) + " " + text(v.h + 0.5, vTo.v)), std::string::npos) << lines;
+    for (int16_t y : {20, 45, 70}) {
+        const Point hFrom = View(Point{y, 98}), hTo = View(Point{y, 270});
+        EXPECT_NE(lines.find(text(hFrom.h, hFrom.v + 0.5) + " " + text(hTo.h, hFrom.v + 0.5)), std::string::npos)
+            << y << " " << lines;
+    }
 
     // Away from every neighbour the lines go, and their place is redrawn.
     (void)fEditor->TakeInvalidArea();
     fEditor->DoMouseMove(View(Point{300, 100}));
     EXPECT_TRUE(fEditor->HasInvalidArea());
     const Rect redrawn = fEditor->TakeInvalidArea();
-    EXPECT_LE(redrawn.left, right.h);
+    EXPECT_LE(redrawn.left, left.h);
     EXPECT_GE(redrawn.right, right.h);
     EXPECT_EQ(paint().find(guide), std::string::npos);
-    // Back on D's edge, shown again; the release erases them for good.
-    fEditor->DoMouseMove(View(Point{40, 138}));
+    // Back beside D, shown again; the release erases them for good.
+    fEditor->DoMouseMove(View(Point{40, 118}));
     EXPECT_NE(paint().find(guide), std::string::npos);
-    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), 0));
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 118}), 0));
     EXPECT_EQ(fEditor->GetGuides(), nullptr);
     EXPECT_EQ(paint().find(guide), std::string::npos);
 
@@ -374,9 +382,9 @@ TEST_F(BinaryEditorMouse, AMagneticMoveShowsTheGuideLinesItSnapsToAndErasesThem)
     fTicks += 100;
     fEditor->DoMouseDown(Event(kEventSub_MouseDown, View(Point{40, 50}), kModifier_Control));
     fEditor->DoMouseMove(View(Point{40, 60}), kModifier_Control);
-    fEditor->DoMouseMove(View(Point{40, 138}), kModifier_Control);
+    fEditor->DoMouseMove(View(Point{40, 118}), kModifier_Control);
     EXPECT_EQ(paint().find(guide), std::string::npos);
-    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 138}), kModifier_Control));
+    fEditor->DoMouseUp(Event(kEventSub_MouseUp, View(Point{40, 118}), kModifier_Control));
     LayoutEditor::g_magneticGrid = false;
 }
 
