@@ -669,6 +669,8 @@ public:
         std::function<bool(ToolKind, int16_t&, int16_t&)> fToolToButton;
         std::function<void(int16_t, int16_t)> fToolChosen;
         std::function<bool(char, bool)> fToolFromKey;
+        // The window's mark of unsaved changes.
+        std::function<void(bool)> fSetModified;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
     // Only the editor of the Design-mode window sets the application's

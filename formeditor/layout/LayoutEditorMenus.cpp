@@ -127,6 +127,10 @@ void LayoutEditor::UpdateMenusAndTools()
         return;
     ++fMenuStamp;
     fMenuStatus.Recompute(fMenuStamp, fDocument->GetFirstObject(fDocument->GetCurrentPage()), *this);
+    // The window marks the form's unsaved changes, in a user form's editor
+    // too.
+    if (fWindow.fSetModified)
+        fWindow.fSetModified(fDocument->IsDirty());
     // The property list follows the selection and every change.
     UpdatePropertyList(false);
     if (!fDesignMode) {

@@ -461,6 +461,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     hooks.fSave = [this] { return Save(); };
     hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
     hooks.fTitle = [this] { return fWindow.GetTitle(); };
+    hooks.fSetModified = [this](bool inModified) { VWindowServer::Get().SetModified(fWindow, inModified); };
     hooks.fGetPermanentTool = [this] { return GetPermanentTool(); };
     hooks.fToolToButton = [](int16_t inTool, int16_t& outButton, int16_t& outIndex) {
         return ToolToButton(inTool, outButton, outIndex);
@@ -772,12 +773,14 @@ void VFormEditorDialogDelegate_IFF::UpdateZoomFactor(double inFactor)
 
 void VFormEditorDialogDelegate_IFF::UpdateToolBar()
 {
-    // After every event of the window: the property list and the colour
-    // panel follow too.
+    // After every event of the window: the property list, the colour
+    // panel and the title bar's mark of unsaved changes follow too.
     if (fEditor) {
         fEditor->UpdatePropertyList(false);
         fEditor->UpdateSystemPicker();
     }
+    if (fDocument)
+        VWindowServer::Get().SetModified(fWindow, fDocument->IsDirty());
     UpdateFromSelection();
     UpdatePage();
     UpdateLayer();
@@ -856,6 +859,7 @@ bool VFormEditorDialogDelegate_IFF::Save()
     // the saved form's.
     SaveViewSettings();
     fDocument->GetUndo().Save();
+    VWindowServer::Get().SetModified(fWindow, false);
     return true;
 }
 

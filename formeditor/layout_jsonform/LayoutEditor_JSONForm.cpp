@@ -822,6 +822,8 @@ bool LayoutEditor_JSONForm::SaveWindow(bool inSynchronous, bool inCheckFile)
         return false;
     fDocument->GetUndoLayout().Save();
     fDocument->SetDirty(false);
+    if (fHost != nullptr)
+        fHost->UpdateWindowDirtyState(false);
     return true;
 }
 

@@ -104,6 +104,8 @@ public:
     virtual void UpdatePage() {}
     // The title of the window showing the editor (printed on each sheet).
     virtual VString GetWindowTitle() const { return VString(); }
+    // The window's mark of unsaved changes follows the document.
+    virtual void UpdateWindowDirtyState(bool inDirty) { (void)inDirty; }
 };
 
 class LayoutEditor_JSONForm : public ::ILayoutEditor,

@@ -900,6 +900,8 @@ void LayoutEditor_JSONForm::UpdateMenusAndTools()
 {
     if (fDocument == nullptr)
         return;
+    if (fHost != nullptr)
+        fHost->UpdateWindowDirtyState(fDocument->IsDirty());
     const bool locked = IsLocked();
     const int selected = fDocument->CountSelectedObjects();
     int methods = 0;

@@ -273,6 +273,11 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
     return handled;
 }
 
+void VFormEditorDialogDelegate_JSONForm::UpdateWindowDirtyState(bool inDirty)
+{
+    VWindowServer::Get().SetModified(fWindow, inDirty);
+}
+
 void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated()
 {
     fActive = false;

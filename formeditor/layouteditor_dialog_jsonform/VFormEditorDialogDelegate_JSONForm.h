@@ -89,6 +89,7 @@ public:
     void UpdateZoomFactor(double inFactor) override;
     void UpdatePage() override;
     VString GetWindowTitle() const override { return fWindow.GetTitle(); }
+    void UpdateWindowDirtyState(bool inDirty) override;
 
     // ---- IFormEditorWindow
     const VFilePath& GetFormFile() const override { return fFormFile; }

@@ -137,6 +137,7 @@ public:
     int32_t fScreenUpdatesHeld = 0;   // held until the next flush
     VRegion fPlatformInval;           // what the platform was asked to redraw
     VString fDocumentIcon;            // path of the icon shown in the title bar
+    bool fModified = false;           // the title bar marks unsaved changes
     VWindowAttributes fAttributes;    // as the window factory made it
     bool fMiniaturized = false;
     double fBackingScale = 1.0;
@@ -173,6 +174,9 @@ public:
     VRect GetLocalContentRect() const;
     VRect GetFrame() const;   // global, title bar included
     VString GetTitle() const { return fData ? fData->GetTitle() : VString(); }
+    // Whether the window's title bar marks its document as holding unsaved
+    // changes (VWindowServer::SetModified).
+    bool IsModified() const { return fData && fData->fModified; }
     VContentView* GetContentView() const { return fData ? fData->GetContentView() : nullptr; }
     // Between global and local content coordinates (unchanged for the null window).
     VPoint GlobalToLocal(const VPoint& inGlobal) const

@@ -53,6 +53,7 @@ public:
     // The window's attributes (VWindowData::fAttributes), title or order
     // changed; it became the key window.
     virtual void ApplyWindowAttributes(const VWindow&) {}
+    // The window's title or its modified mark changed.
     virtual void SetPlatformWindowTitle(const VWindow&) {}
     virtual void MakePlatformWindowKey(const VWindow&) {}
     virtual void RaisePlatformWindow(const VWindow&) {}

@@ -102,6 +102,14 @@ void VWindowServer::SetTitle(const VWindow& inWindow, const VString& inTitle)
     fBackend->SetPlatformWindowTitle(inWindow);
 }
 
+void VWindowServer::SetModified(const VWindow& inWindow, bool inModified)
+{
+    if (inWindow.IsClosed() || inWindow.GetData()->fModified == inModified)
+        return;
+    inWindow.GetData()->fModified = inModified;
+    fBackend->SetPlatformWindowTitle(inWindow);
+}
+
 void VWindowServer::RequestClose(const VWindow& inWindow)
 {
     if (inWindow.IsClosed())

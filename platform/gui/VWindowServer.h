@@ -56,6 +56,9 @@ public:
                          const VWindowAttributes* inAttributes = nullptr);
     void SetWindowAttributes(const VWindow& inWindow, const VWindowAttributes& inAttributes);
     void SetTitle(const VWindow& inWindow, const VString& inTitle);
+    // Marks the window's document as holding unsaved changes, or not: the
+    // display shows the title after a "*".
+    void SetModified(const VWindow& inWindow, bool inModified);
     void Close(const VWindow& inWindow);
     void Show(const VWindow& inWindow);
     void ShowAsSheet(const VWindow& inWindow, const VWindow& inParent);

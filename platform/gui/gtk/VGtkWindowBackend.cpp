@@ -369,8 +369,12 @@ public:
 
     void SetPlatformWindowTitle(const VWindow& inWindow) override
     {
-        if (Native* n = Find(inWindow))
-            gtk_window_set_title(GTK_WINDOW(n->fWindow), inWindow.GetTitle().ToStdString().c_str());
+        if (Native* n = Find(inWindow)) {
+            // Unsaved changes show as a "*" before the title, as desktop
+            // applications mark them.
+            const std::string title = (inWindow.IsModified() ? "*" : "") + inWindow.GetTitle().ToStdString();
+            gtk_window_set_title(GTK_WINDOW(n->fWindow), title.c_str());
+        }
     }
 
     void MakePlatformWindowKey(const VWindow& inWindow) override

@@ -252,6 +252,7 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
     EXPECT_EQ(doc.GetFirstObject(1)->GetBounds().top, 60);
     EXPECT_EQ(doc.GetUndo().CountUndoSteps(), 1u);
     EXPECT_EQ(editor.GetTracker(), nullptr) << "the release frees the tracker";
+    EXPECT_TRUE(window->GetWindow().IsModified()) << "the title bar marks the unsaved change";
 
     // The right arrow of the keyboard (the window's code 124), one more
     // step.
@@ -359,6 +360,7 @@ TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
     fStore.fRefuseWrites = false;
     EXPECT_TRUE(window->Save());
     EXPECT_FALSE(window->GetDocument()->IsDirty());
+    EXPECT_FALSE(window->GetWindow().IsModified()) << "saved: the mark goes";
     EXPECT_EQ(StoredLines(fStore)[2], 160);
 }
 

@@ -419,6 +419,16 @@ TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
     EXPECT_NE(d.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << d;
     EXPECT_NE(d.find("program specified minimum size: 200 by 100"), std::string::npos) << d;
     EXPECT_NE(d.find("WM_NAME(UTF8_STRING) = \"Level\""), std::string::npos) << d;
+    // A window whose document holds unsaved changes shows them as a "*"
+    // before its title, until they are saved.
+    server.SetModified(document, true);
+    SyncGtkDisplay();
+    d = props(document);
+    EXPECT_NE(d.find("WM_NAME(UTF8_STRING) = \"*Level\""), std::string::npos) << d;
+    server.SetModified(document, false);
+    SyncGtkDisplay();
+    d = props(document);
+    EXPECT_NE(d.find("WM_NAME(UTF8_STRING) = \"Level\""), std::string::npos) << d;
     std::string p = props(palette);
     EXPECT_NE(p.find("_NET_WM_WINDOW_TYPE_UTILITY"), std::string::npos) << p;
     EXPECT_NE(p.find("_NET_WM_STATE_ABOVE"), std::string::npos) << p;
