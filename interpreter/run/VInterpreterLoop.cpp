@@ -71,7 +71,10 @@ struct lp_Sequence {
 // goes, whatever the exit of the method).
 struct ControlRecord {
     int32_t fStartLine = 0;
-    unsigned char fName[256] = {};
+    // A length-prefixed name: only its length byte and characters are
+    // ever set or read, so a new record (one each turn of a While loop)
+    // clears the length alone.
+    unsigned char fName[256];
     uint32_t fNameID = 0;
     uint8_t fScope = 0;
     bool fStarted = false;
@@ -83,7 +86,7 @@ struct ControlRecord {
     bool fWhile = true;
     ovak::VRefPtr<ovak::VJSONSharedLocker> fUsed;
 
-    ControlRecord() = default;
+    ControlRecord() { fName[0] = 0; }
     ControlRecord(const ControlRecord&) = delete;
     ControlRecord& operator=(const ControlRecord&) = delete;
     ControlRecord(ControlRecord&& inOther) noexcept { *this = std::move(inOther); }
@@ -92,7 +95,7 @@ struct ControlRecord {
         if (this != &inOther) {
             Release();
             fStartLine = inOther.fStartLine;
-            std::memcpy(fName, inOther.fName, sizeof fName);
+            std::memcpy(fName, inOther.fName, size_t(inOther.fName[0]) + 1);
             fNameID = inOther.fNameID;
             fScope = inOther.fScope;
             fStarted = inOther.fStarted;
@@ -245,10 +248,8 @@ double lp_BoundAsReal(const Cell& inValue, double inDefault)
 
 void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
 {
-    ControlRecord r;
-    r.fStartLine = inLine + 1;
-    ioStack.push_back(std::move(r));
-    ControlRecord& rec = ioStack.back();
+    ControlRecord& rec = ioStack.emplace_back();
+    rec.fStartLine = inLine + 1;
     const champoper* t = nullptr;
     get2champ(ioLink.fLine, &t, &ioLink.fPosition);
     if (t->kind == pareng) {
@@ -706,9 +707,7 @@ void lp_While(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSta
     const int c = lp_Condition(ioLink, inLine);
     testeditproc(ioLink);
     if (c == 1) {
-        ControlRecord r;
-        r.fStartLine = inLine;
-        ioStack.push_back(std::move(r));
+        ioStack.emplace_back().fStartLine = inLine;
         ++ioLink.fCurrentLine;
         return;
     }
@@ -730,9 +729,7 @@ void lp_EndWhile(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 
 void lp_Repeat(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
 {
-    ControlRecord r;
-    r.fStartLine = inLine;
-    ioStack.push_back(std::move(r));
+    ioStack.emplace_back().fStartLine = inLine;
     ++ioLink.fCurrentLine;
 }
 
