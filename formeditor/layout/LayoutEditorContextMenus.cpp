@@ -435,8 +435,10 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         } else if (!fMenuStatus.cut) {
             menu->AddDisabledItem(VString("layouteditorCut"));
         }
+        // A user editing a user form is not led into the design
+        // environment's picture library.
         const int kind = object->GetObjectKind();
-        if (single && (kind == 6 || kind == 18 || kind == 26 || kind == 29))
+        if (single && !userEdited && (kind == 6 || kind == 18 || kind == 26 || kind == 29))
             menu->AddTag(VString("editPict"));
         if (!single) {
             menu->AddTag(VString("multiSelect"));
@@ -516,7 +518,10 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             fDocument->SetDirty(true);
         }
     } else if (hasSelection && is("layouteditorEditPict")) {
-        (void)EditPicture(*object);
+        if (userEdited)
+            VSound::Beep();
+        else
+            (void)EditPicture(*object);
     } else if (hasSelection && !locked && is("layouteditorDefaultValues")) {
         (void)EditDfltArray();
     } else if (hasSelection && !locked && chosen.BeginsWith(VString(kLycm_ChoicePrefix), true)) {

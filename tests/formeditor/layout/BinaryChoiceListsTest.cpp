@@ -901,6 +901,13 @@ TEST_F(BinaryObjectMenu, EditPictureOpensTheLibraryPictureTheObjectShows)
     LayoutEditor::SetPictureOpener(nullptr);
     (void)MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"});
     EXPECT_EQ(VSound::GetPlayed().size(), 2u);
+    // A user editing a user form is offered no way into the picture
+    // library.
+    LayoutEditor::SetPictureOpener(&RecordPicture);
+    fDoc.SetUserFormMode(true);
+    fEditor->SetUserFormCounter(1);
+    EXPECT_FALSE(Has(MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"}), "Edit Picture..."));
+    EXPECT_TRUE(gOpenedPictures.empty());
 }
 
 }   // namespace
