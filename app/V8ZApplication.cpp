@@ -465,6 +465,8 @@ bool V8ZApplication::Init(unsigned int inMask)
     LayoutEditor::SetTemplateStore(GetPreferences(), [this] { return FlushPreferences(); });
     // Without templates of one's own, the built-in ones of the resources.
     LayoutEditor::SetTemplateResources([this]() -> const VResourceChain* { return GetResourceChain(); });
+    // "Edit Picture" opens a library picture on the toolbox's picture page.
+    LayoutEditor::SetPictureOpener(&toolkit_EditLibraryPicture);
     // The project form editors' property list keeps its interface
     // preferences there too.
     VFormEditorMgr_JSON::SetUIPrefsStore(GetPreferences(), [this] { return FlushPreferences(); });

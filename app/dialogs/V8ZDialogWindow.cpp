@@ -50,6 +50,8 @@ constexpr double kDialogWidth = 400;
 constexpr double kMargin = 16;
 constexpr double kTextLineHeight = 17;
 constexpr double kEntryHeight = 22;
+// About seven lines of text.
+constexpr double kMultilineEntryHeight = 120;
 constexpr double kListHeight = 120;
 constexpr double kButtonWidth = 90;
 constexpr double kButtonHeight = 24;
@@ -237,8 +239,10 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
             // The entry shows a variable of its own; the dialog's value goes
             // in once the form is open and comes back when it is accepted.
             (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
-            // One line: Return accepts the dialog.
-            (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
+            // One line, where Return accepts the dialog, unless the form
+            // asks for several.
+            const bool multiline = o.fMultiline && !o.fType.EqualToString(VString("password"), false);
+            (void)object->SetProperty(VString("multiline"), VJSONValue(VString(multiline ? "yes" : "no")));
             // A password shows bullets and never gives its text out.
             if (o.fType.EqualToString(VString("password"), false))
                 (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
@@ -256,8 +260,9 @@ VRefPtr<VJSONObject> LayOutDialogForm(V8ZDialog& ioDialog, DialogWindow& ioWindo
                     return nullptr;
                 left += labelWidth + kGap;
             }
-            SetBox(*object, left, top, width - (left - kMargin), kEntryHeight);
-            top += kEntryHeight + kGap;
+            const double height = multiline ? kMultilineEntryHeight : kEntryHeight;
+            SetBox(*object, left, top, width - (left - kMargin), height);
+            top += height + kGap;
             ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
         } else if (o.fType.EqualToString(VString("checkbox"), false) && !o.fVariable.IsEmpty() &&
                    !Optional(o, buttons)) {

@@ -180,5 +180,10 @@ private:
 [[nodiscard]] bool toolkit_ProcessCommand(const V8ZCommand& inCommand);
 // Installs the opener of the language's toolbox loop.
 void toolkit_Install();
+// Opens the picture library page on a picture of the host's library (the
+// form editors' "Edit Picture"); false, nothing shown, for another
+// database, a picture the library does not have, or when the page cannot
+// open.
+bool toolkit_EditLibraryPicture(V8ZDatabase* inDatabase, int32_t inPicture);
 
 }   // namespace ovak

@@ -208,6 +208,25 @@ void ToolKitPictureLibrary::BuildList()
         SetCurrent(current, true);
 }
 
+bool toolkit_EditLibraryPicture(V8ZDatabase* inDatabase, int32_t inPicture)
+{
+    V8ZDatabase* host = ToolKit::GetHost();
+    if (inDatabase == nullptr || inDatabase != host || ToolKit::HostIsProject())
+        return false;
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(host));
+    VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+    VPicture picture;
+    if (library == nullptr || !library->GetPicture(inPicture, picture))
+        return false;
+    // A page already shown comes forward without a new dialog.
+    VRefPtr<V8ZDialog> dialog = AdoptRef(ToolKit::Show(kToolKitPage_PictureLibrary, nullptr));
+    ToolKitPictureLibrary* page = PicturePage();
+    if (page == nullptr)
+        return false;
+    page->SetCurrent(inPicture, true);
+    return page->GetCurrent() == inPicture;
+}
+
 void ToolKitPictureLibrary::SetCurrent(int32_t inID, bool inUpdateView)
 {
     if (inID == -1) {

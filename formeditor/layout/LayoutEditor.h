@@ -25,6 +25,7 @@
 
 class CMagneticLines;
 class GroupObject;
+class EditableObject;
 class FieldObject;
 class SubformObject;
 class VIFFLayoutContent;
@@ -33,6 +34,7 @@ struct rform;
 namespace ovak {
 
 class IDBResourceStore;
+class V8ZDatabase;
 class VGraphicContext;
 class VEditInPlace;
 class VKeyEvent;
@@ -698,6 +700,27 @@ public:
     // property (0: its first colour): what the user picks there goes to
     // the selection through the form's window.
     void ShowColorPanel(::LayoutObject::ObjectProperty inID);
+    // The choice list of an object that takes one, by its number in the
+    // form's database (-1: none), one undo step; nothing on a locked form,
+    // for a number the database has no list of, or when it would not
+    // change.
+    bool SetChoiceListOfObject(::EditableObject& ioObject, int16_t inList);
+    // The default values of the first selected variable object (into
+    // groups; no plug-in area), one a line in the "Dflt Strings" dialog;
+    // accepted with other values, one undo step. False when nothing
+    // changed (no such object, a locked form, cancelled).
+    bool EditDfltArray();
+    // The picture an object shows from the picture library of the form's
+    // database: a library picture's number, else the library picture the
+    // third item of its format names; -1 when it shows none.
+    static int32_t LibraryPictureOf(const ::LayoutObject& inObject);
+    // Opens the object's library picture where the design environment
+    // edits it; a beep when there is none or nothing opens it.
+    bool EditPicture(const ::LayoutObject& inObject);
+    // What opens a picture of a database's picture library for editing
+    // (true when it opened); none installed: nothing opens.
+    using PictureOpener = bool (*)(V8ZDatabase* inDatabase, int32_t inPicture);
+    static void SetPictureOpener(PictureOpener inOpener) { sPictureOpener = inOpener; }
 
     // ---- Standard actions: the eight edit actions ("undo", "redo",
     // "copy", "cut", "paste", "duplicate", "clear", "selectAll"), as their
@@ -816,6 +839,7 @@ private:
     bool _TrackText(const VMouseEvent& inEvent);
     static DependencyOffer sDependencyOffer;
     static ProgressMaker sProgressMaker;
+    static PictureOpener sPictureOpener;
     // The packed original the copies of a duplication are read from.
     std::vector<uint8_t> fDupBytes;
     ::LayoutObject* fDupBytesOf = nullptr;

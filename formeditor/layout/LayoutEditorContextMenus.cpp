@@ -8,10 +8,12 @@
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
+#include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -21,6 +23,8 @@
 #include "forms/model/V8ZActionCodes.h"
 #include "platform/core/VComponentManager.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VSound.h"
+#include "pictures/V8ZPictureProxy.h"
 
 namespace ovak {
 
@@ -34,6 +38,10 @@ constexpr VUndoLayout::UndoSTRID kLycm_UndoField = 241, kLycm_UndoAction = 40, k
 constexpr const char* kLycm_ActionItem = "layouteditorAction";
 constexpr const char* kLycm_FieldPrefix = "layoutEditorField";
 constexpr const char* kLycm_ColorPrefix = "layouteditorColorChooser";
+constexpr const char* kLycm_ChoicePrefix = "layoutEditorChoice";
+constexpr VUndoLayout::UndoSTRID kLycm_UndoChoiceList = 273, kLycm_UndoDefaultValues = 276;
+constexpr ::LayoutObject::ObjectProperty kLycm_ChoiceList = 277, kLycm_DefaultValues = 280,
+                                         kLycm_PictureReference = 352;
 
 // What an automatic action can do on a variable object.
 enum class lycm_Capability { kNone, kAction, kActionAndPage };
@@ -53,6 +61,13 @@ VString lycm_FieldItem(int inField)
 {
     VString id(kLycm_FieldPrefix);
     id.AppendLong(inField);
+    return id;
+}
+
+VString lycm_ChoiceItem(int inList)
+{
+    VString id(kLycm_ChoicePrefix);
+    id.AppendLong(inList);
     return id;
 }
 
@@ -204,6 +219,97 @@ void LayoutEditor::SetFieldOfObject(FieldObject& ioField, int16_t inField)
     fDocument->SetDirty(true);
 }
 
+LayoutEditor::PictureOpener LayoutEditor::sPictureOpener = nullptr;
+
+bool LayoutEditor::SetChoiceListOfObject(EditableObject& ioObject, int16_t inList)
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    const int16_t list = inList > 0 ? inList : int16_t(-1);
+    if (list != -1) {
+        VRefPtr<VEnumManager> enums;
+        if (fDocument->GetDatabase() != nullptr)
+            enums = AdoptRef(VEnumManager::RetainManager(fDocument->GetDatabase()));
+        VString name;
+        if (!enums || !enums->FindByID(list, name))
+            return false;
+    }
+    if (VIFFLayoutContent::GetObjectList(ioObject, kLycm_ChoiceList) == list)
+        return false;
+    fDocument->StartUndoCommand(kLycm_UndoChoiceList);
+    if (!VIFFLayoutContent::SetObjectList(ioObject, kLycm_ChoiceList, list)) {
+        (void)fDocument->Undo();
+        return false;
+    }
+    InvalObject(&ioObject, 0);
+    fDocument->SetDirty(true);
+    return true;
+}
+
+bool LayoutEditor::EditDfltArray()
+{
+    if (fDocument == nullptr || !IsUnlocked())
+        return false;
+    VarObject* var = nullptr;
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), true, true, true);
+         var == nullptr && it.GetCurrent() != nullptr; it.Advance()) {
+        auto* candidate = dynamic_cast<VarObject*>(it.GetCurrent());
+        if (candidate != nullptr && candidate->GetObjectKind() != 100)
+            var = candidate;
+    }
+    if (var == nullptr)
+        return false;
+    // The form keeps the values joined by carriage returns.
+    std::vector<VString> lines = DefaultValuesDelegate::SplitLines(var->fDefaultValues);
+    if (!DefaultValuesDelegate::Ask(lines))
+        return false;
+    VString values;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            values.AppendUniChar('\r');
+        values.AppendString(lines[i]);
+    }
+    if (values.EqualToStringRaw(var->fDefaultValues))
+        return false;
+    fDocument->StartUndoCommand(kLycm_UndoDefaultValues);
+    var->fDefaultValues = values;
+    InvalObject(var, 0);
+    fDocument->SetDirty(true);
+    return true;
+}
+
+int32_t LayoutEditor::LibraryPictureOf(const ::LayoutObject& inObject)
+{
+    if (const auto* picture = dynamic_cast<const LibraryImageObject*>(&inObject))
+        return picture->IsURL() || picture->GetPictID() < 0 ? -1 : picture->GetPictID();
+    const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
+    if (editable == nullptr)
+        return -1;
+    // A picture reference of the library ("<tag>12"), or the number alone
+    // older forms keep.
+    VString reference = editable->GetFormatNthString(3);
+    short prefix = 0;
+    const int kind = V8ZPictureProxy::GetProxyKindFromURL(reference, prefix);
+    if (kind == V8ZPictureProxy::kKind_PictureLibrary)
+        (void)V8ZPictureProxy::RemoveURLTag(reference);
+    else if (kind != 0)
+        return -1;
+    const std::string digits = reference.ToStdString();
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return int32_t(std::stol(digits));
+}
+
+bool LayoutEditor::EditPicture(const ::LayoutObject& inObject)
+{
+    const int32_t picture = LibraryPictureOf(inObject);
+    const bool opened = picture >= 0 && fDocument != nullptr && fDocument->GetDatabase() != nullptr &&
+                        sPictureOpener != nullptr && sPictureOpener(fDocument->GetDatabase(), picture);
+    if (!opened)
+        VSound::Beep();
+    return opened;
+}
+
 bool LayoutEditor::EditSubform(const SubformObject& inSubform, bool inDetail)
 {
     const int32_t id = fDocument != nullptr ? lycm_SubformFormID(*fDocument, inSubform, inDetail) : 0;
@@ -329,13 +435,44 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
         } else if (!fMenuStatus.cut) {
             menu->AddDisabledItem(VString("layouteditorCut"));
         }
+        // A user editing a user form is not led into the design
+        // environment's picture library.
+        const int kind = object->GetObjectKind();
+        if (single && !userEdited && (kind == 6 || kind == 18 || kind == 26 || kind == 29))
+            menu->AddTag(VString("editPict"));
         if (!single) {
             menu->AddTag(VString("multiSelect"));
-        } else {
-            if (!userEdited && VIFFMethodOf(object) == nullptr)
-                menu->AddDisabledItem(VString("layouteditorMethod"));
+        } else if (!userEdited && VIFFMethodOf(object) == nullptr) {
+            menu->AddDisabledItem(VString("layouteditorMethod"));
+        }
+        // A user's form and a static picture offer nothing more.
+        if (single && !userEdited && kind != 5) {
+            if (VIFFLayoutContent::ObjectCanHandleProperty(*object, kLycm_PictureReference) == 1 ||
+                (kind == 6 && dynamic_cast<LibraryImageObject*>(object)->GetPictID() >= 0))
+                menu->AddTag(VString("editPict"));
+            // The database's choice lists in their order, the object's
+            // checked.
+            auto* editable = dynamic_cast<EditableObject*>(object);
+            if (editable != nullptr && editable->CanHandleProperty(kLycm_ChoiceList) == 1) {
+                menu->AddTag(VString("choiceList"));
+                VRefPtr<VMenu> lists = AdoptRef(new VMenu(VString("layouteditorSubMenuChoiceList")));
+                lists->Append(VMenuItem(VString("None"))).SetCommandID(VString("layoutEditorChoiceNone"));
+                VRefPtr<VEnumManager> enums;
+                if (fDocument->GetDatabase() != nullptr)
+                    enums = AdoptRef(VEnumManager::RetainManager(fDocument->GetDatabase()));
+                if (enums)
+                    for (const auto& [number, name] : enums->GetLists())
+                        lists->Append(VMenuItem(name)).SetCommandID(lycm_ChoiceItem(number));
+                lists->Append(VMenuItem(VString("-")));
+                lists->Append(VMenuItem(VString("Edit..."))).SetCommandID(VString("layoutEditorChoiceEditor"));
+                menu->AddMenu(VString("layouteditorSubMenuChoiceList"), lists.Get());
+                const int16_t list = VIFFLayoutContent::GetObjectList(*editable, kLycm_ChoiceList);
+                menu->AddCheckedItem(list == -1 ? VString("layoutEditorChoiceNone") : lycm_ChoiceItem(list));
+            }
+            if (editable != nullptr && editable->CanHandleProperty(kLycm_DefaultValues) == 1)
+                menu->AddTag(VString("defaultValues"));
             // The fields of the field's table (the form's for table 0).
-            auto* field = userEdited ? nullptr : dynamic_cast<FieldObject*>(object);
+            auto* field = dynamic_cast<FieldObject*>(object);
             VDB8ZTableProxy* table = field != nullptr ? lycm_TableOf(*fDocument, *field) : nullptr;
             if (table != nullptr && table->GetFieldCount() > 0) {
                 menu->AddTag(VString("attachedField"));
@@ -348,7 +485,7 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
                 menu->AddMenu(VString("layouteditorSubMenuAttachedField"), fields.Get());
                 menu->AddCheckedItem(lycm_FieldItem(field->fFieldNumber));
             }
-            auto* subform = userEdited ? nullptr : dynamic_cast<SubformObject*>(object);
+            auto* subform = dynamic_cast<SubformObject*>(object);
             if (subform != nullptr && lycm_SubformFormID(*fDocument, *subform, false) != 0)
                 menu->AddTag(VString("editSubForm"));
         }
@@ -379,6 +516,22 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
             InvalObject(grid, 0);
             ++fDocument->GetHeader().geometryStamp;
             fDocument->SetDirty(true);
+        }
+    } else if (hasSelection && is("layouteditorEditPict")) {
+        if (userEdited)
+            VSound::Beep();
+        else
+            (void)EditPicture(*object);
+    } else if (hasSelection && !locked && is("layouteditorDefaultValues")) {
+        (void)EditDfltArray();
+    } else if (hasSelection && !locked && chosen.BeginsWith(VString(kLycm_ChoicePrefix), true)) {
+        // The list editor item keeps the list the object has.
+        if (auto* editable = dynamic_cast<EditableObject*>(object);
+            editable != nullptr && !is("layoutEditorChoiceEditor")) {
+            VString number = chosen;
+            number.Remove(1, VString(kLycm_ChoicePrefix).GetLength());
+            (void)SetChoiceListOfObject(*editable,
+                                        is("layoutEditorChoiceNone") ? int16_t(-1) : int16_t(number.GetLong()));
         }
     } else if (hasSelection && is("layouteditorEditForm")) {
         if (auto* subform = dynamic_cast<SubformObject*>(object))

@@ -56,12 +56,11 @@ bool DefaultValuesDelegate::Ask(std::vector<VString>& ioValues)
 
 void DefaultValuesDelegate::DoDialogLoaded(V8ZDialog* inDialog) { inDialog->SetString(kDvText, fText, false); }
 
-void DefaultValuesDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName)
+void DefaultValuesDelegate::DoDialogWillClose(V8ZDialog* inDialog)
 {
-    if (!inActionName.EqualToString(VString("bok"), false))
-        return;
-    (void)inDialog->GetString(kDvText, fText);
-    inDialog->Validate();
+    // Accepted: the text as the user left it.
+    if (inDialog->IsValidated())
+        (void)inDialog->GetString(kDvText, fText);
 }
 
 }   // namespace ovak

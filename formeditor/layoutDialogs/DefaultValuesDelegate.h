@@ -22,7 +22,7 @@ public:
     static std::vector<VString> SplitLines(const VString& inText);
 
     void DoDialogLoaded(V8ZDialog* inDialog) override;
-    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
 
 private:
     VString fText;

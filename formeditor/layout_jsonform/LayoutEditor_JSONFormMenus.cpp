@@ -117,6 +117,7 @@ constexpr MenuItemDef kObjectMenu[] = {
     {"Add Column", "layouteditorAddColumn", "isListBox"},
     {"Choice List", "layouteditorSubMenuChoiceList", "choiceList"},
     {"Default Values...", "layouteditorDefaultValues", "defaultValues"},
+    {"Edit Picture...", "layouteditorEditPict", "editPict"},
     {"Attached Field", "layouteditorSubMenuAttachedField", "attachedField"},
     {"Edit Subform", "layouteditorEditForm", "editSubForm"},
     {"-", "", ""},

@@ -1457,6 +1457,14 @@ VarObject::VarObject() { fAction.SetNull(true); }
 
 int VarObject::GetObjectKind() const { return ovak::binaryform::VariableKind(fSubType); }
 
+bool VarObject::TakesDefaultValues() const
+{
+    for (int32_t subtype : {5, 6, 16, 21, 25, 26})
+        if (fSubType == subtype)
+            return true;
+    return false;
+}
+
 void VarObject::GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const
 {
     ovak::binaryform::StoredAction(fSubType, fAction, fCommand, outAction, outCommand);

@@ -683,6 +683,9 @@ public:
     // boxes, highlight buttons, 3D radio buttons and check boxes), which
     // keep none.
     void GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const;
+    // Whether its values at run time start from its default values (the
+    // lists, tabs and scrollable areas).
+    bool TakesDefaultValues() const;
 
     ovak::VString fVariable;
     int32_t fSubType = 0;

@@ -480,6 +480,18 @@ int EditableObject::CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, b
             if (inType == 3)
                 return ledp_In(GetPictureStdFormat(), {1, 3, 4}) ? 1 : -1;
             return 0;
+        case 277: {
+            // The choice list: the lists and tabs always; other objects
+            // while the user enters their value (a field without entry
+            // attributes does), except for value types 3, 5 and 6.
+            if (ledp_In(kind, {25, 27, 28, 30, 31}))
+                return 1;
+            const int enterable = GetEnterableByte();
+            const bool entered = enterable > 0 || (enterable < 0 && dynamic_cast<const FieldObject*>(this) != nullptr);
+            if (!entered)
+                return -1;
+            return ledp_In(inType, {3, 5, 6}) ? 0 : 1;
+        }
         case 272:
             if (!ledp_In(inType, {0, 2, 33}))
                 return 0;
@@ -612,6 +624,11 @@ int EditableObject::CanHandleProperty(ObjectProperty inID) const
     switch (inID) {
         case 221:
             return 0;
+        case 280: {
+            // Default values: only the variables whose run time reads them.
+            const auto* var = dynamic_cast<const VarObject*>(this);
+            return var != nullptr && var->TakesDefaultValues() ? 1 : 0;
+        }
         case 222:
             answer = fTransparent != 0 ? -1 : 1;
             break;

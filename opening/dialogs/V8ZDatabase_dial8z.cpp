@@ -199,6 +199,8 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
                 object.fVisible = flag;
             if (o->GetPropertyAsBool(VString("enabled"), flag))
                 object.fEnabled = flag;
+            if (o->GetPropertyAsBool(VString("multiline"), flag))
+                object.fMultiline = flag;
             form->fObjects.push_back(object);
         }
     } else if (!objects.IsUndefined()) {

@@ -42,6 +42,9 @@ public:
         int16_t fPage = 0;   // 0: every page
         bool fVisible = true;
         bool fEnabled = true;
+        // An entry of several lines ("multiline": true), where Return
+        // starts a new line.
+        bool fMultiline = false;
     };
 
     // A form from its JSON description; null (error pushed) when the

@@ -307,6 +307,11 @@ public:
     // style sheet, the help tip or the list.
     bool SetDatabaseProperty(LayoutObject& ioObject, LayoutObject::ObjectProperty inID,
                              ovak::VJSONLayoutCommand* ioCommand, bool& outHandled);
+    // The choice (277), required (278) or excluded (279) list of an
+    // editable object by its number, -1 for none (a number below 1 sets
+    // none); false for another id or when memory ran out.
+    static int16_t GetObjectList(const EditableObject& inObject, LayoutObject::ObjectProperty inID);
+    static bool SetObjectList(EditableObject& ioObject, LayoutObject::ObjectProperty inID, int16_t inNumber);
     // Removes the methods of the selected objects (into groups); true when
     // one was removed.
     bool ClearObjectScripts();

@@ -333,25 +333,7 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
             int16_t number = -1;
             if (!lprop_ListOfName(fDatabase, text, number))
                 return false;
-            saisieatt** attributes = editable->fDescriptions.GetAttributes();
-            if (attributes == nullptr || *attributes == nullptr) {
-                if (number == -1)
-                    return true;
-                attributes = newsatt();
-                if (attributes == nullptr)
-                    return false;
-                editable->fDescriptions.SetAttributes(attributes);
-            }
-            saisieatt& a = **attributes;
-            if (inID == 277) {
-                a.choiceList = number;
-                a.hasChoiceList = number > 0 ? 1 : 0;
-            } else if (inID == 278) {
-                a.requiredList = number;
-            } else {
-                a.excludedList = number;
-            }
-            return true;
+            return SetObjectList(*editable, inID, number);
         }
         case 526: {
             // A list box's source table: a table with a field it can show;
@@ -397,6 +379,37 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
         default:
             return false;
     }
+}
+
+int16_t VIFFLayoutContent::GetObjectList(const EditableObject& inObject, LayoutObject::ObjectProperty inID)
+{
+    return lprop_IsListProperty(inID) ? lprop_ListNumber(inObject, inID) : int16_t(-1);
+}
+
+bool VIFFLayoutContent::SetObjectList(EditableObject& ioObject, LayoutObject::ObjectProperty inID, int16_t inNumber)
+{
+    if (!lprop_IsListProperty(inID))
+        return false;
+    const int16_t number = inNumber > 0 ? inNumber : int16_t(-1);
+    saisieatt** attributes = ioObject.fDescriptions.GetAttributes();
+    if (attributes == nullptr || *attributes == nullptr) {
+        if (number == -1)
+            return true;
+        attributes = newsatt();
+        if (attributes == nullptr)
+            return false;
+        ioObject.fDescriptions.SetAttributes(attributes);
+    }
+    saisieatt& a = **attributes;
+    if (inID == 277) {
+        a.choiceList = number;
+        a.hasChoiceList = number > 0 ? 1 : 0;
+    } else if (inID == 278) {
+        a.requiredList = number;
+    } else {
+        a.excludedList = number;
+    }
+    return true;
 }
 
 int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID)

@@ -7,12 +7,14 @@
 // picture and the next one it is given. The same debugger window opens as
 // a real window under a private Xvfb, where a click through XTEST runs
 // the process on; there too an object library's window shows its items in
-// the chooser of its form, which a click selects from, and a binary form's
-// property list floats beside its editor, its values typed in its outline.
+// the chooser of its form, which a click selects from, a binary form's
+// property list floats beside its editor, its values typed in its outline,
+// and the default-values dialog takes lines typed in its entry.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -37,6 +39,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
+#include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
@@ -1306,6 +1309,88 @@ TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyp
     sBinaryEditorOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
     EXPECT_TRUE(DialogWindow("New_Property_List").IsNull());
+}
+
+// The process that asks for default values in their dialog and keeps the
+// answer.
+static std::vector<VString> sDefaultValues;
+static std::atomic<int> sDefaultValuesAnswer{-1};
+static void DefaultValuesProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    std::vector<VString> values = sDefaultValues;
+    const bool accepted = DefaultValuesDelegate::Ask(values);
+    sDefaultValues = values;
+    sDefaultValuesAnswer = accepted ? 1 : 0;
+}
+
+// Under a private Xvfb the default-values dialog is a real window whose
+// entry shows the values one a line; lines typed there through XTEST, a
+// Return between them, come back as values when OK is clicked.
+TEST_F(WindowDialogs, TheDefaultValuesDialogTakesTheLinesTypedInItsWindow)
+{
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    auto serve = [] { ServeDisplay(); };
+    DisplayPresenter presenter;
+    struct Cleanup {
+        ~Cleanup()
+        {
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+        }
+    } cleanup;
+    sDefaultValues = {VString("red"), VString("green")};
+    sDefaultValuesAnswer = -1;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&DefaultValuesProcess, 0, VString("defaults"), 4, nullptr, nullptr, &process));
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("Dflt Strings").IsNull(); }, serve)) << "no window";
+    VWindow window = DialogWindow("Dflt Strings");
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    // The entry's text, the one being typed while it has the focus.
+    auto shown = [&] {
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(entry->FindObjectByName(VString("vTexte")));
+        std::string text = edit != nullptr && entry->GetFocus() == edit ? edit->GetEditedText().ToStdString()
+                                                                        : ObjectText(*entry, "vTexte");
+        std::replace(text.begin(), text.end(), '\r', '\n');
+        return text;
+    };
+    EXPECT_TRUE(RunUntil([&] { return shown() == "red\ngreen"; }, serve)) << shown();
+    auto xdotool = [&](const std::vector<std::string>& inArgs) {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        std::string out;
+        return xvfb::RunServing(
+            args,
+            [&] {
+                scanprocess(true, true);
+                serve();
+                return false;
+            },
+            out);
+    };
+    auto click = [&](const char* inObject) {
+        const VPoint global = window.LocalToGlobal(Center(*entry, inObject));
+        return xdotool(
+            {"mousemove", "--sync", std::to_string(int(global.x)), std::to_string(int(global.y)), "click", "1"});
+    };
+    // At the end of the text, Return starts a line: the dialog stays.
+    ASSERT_TRUE(click("vTexte"));
+    ASSERT_TRUE(xdotool({"key", "--delay", "30", "ctrl+End", "Return"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", "blue"}));
+    EXPECT_TRUE(RunUntil([&] { return shown() == "red\ngreen\nblue"; }, serve)) << shown();
+    EXPECT_EQ(sDefaultValuesAnswer, -1) << "Return did not end the dialog";
+    ASSERT_TRUE(click("bOK"));
+    ASSERT_TRUE(RunUntil([] { return sDefaultValuesAnswer != -1; }, serve)) << "the dialog did not end";
+    EXPECT_EQ(sDefaultValuesAnswer, 1);
+    std::vector<std::string> values;
+    for (const VString& v : sDefaultValues)
+        values.push_back(v.ToStdString());
+    EXPECT_EQ(values, (std::vector<std::string>{"red", "green", "blue"}));
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
+    EXPECT_TRUE(DialogWindow("Dflt Strings").IsNull());
 }
 
 static std::atomic<Dial8ZRec*> sShapedRecord{nullptr};

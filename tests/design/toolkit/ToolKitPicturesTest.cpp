@@ -3,7 +3,8 @@
 // the new picture dialog (its size rules and the used-id alert), a file
 // that does not decode adding nothing, renaming, deleting with the next
 // row made current, copying and dropping (the page's own drop ignored),
-// and the library's change signal rebuilding the list.
+// and the library's change signal rebuilding the list. A form editor's
+// "Edit Picture" opens the page on the picture asked for.
 #include <unistd.h>
 
 #include "InterpreterHarness.h"
@@ -320,4 +321,31 @@ TEST_F(ToolKitPicturesTest, PicturesAreRenamedDeletedCopiedDroppedAndFollowed)
 }
 
 }   // namespace
+// The form editors' "Edit Picture": the page opens on the picture, or the
+// page already open moves to it; a picture the library does not have, or
+// another database, shows nothing.
+TEST_F(ToolKitPicturesTest, APictureIsOpenedForEditingOnItsPage)
+{
+    ASSERT_EQ(Open(kToolKitPage_PictureLibrary), kToolKitPage_PictureLibrary);
+    AddFromFile(fPNG);
+    const int32_t first = Page()->GetCurrent();
+    AddFromFile(fPNG);
+    const int32_t second = Page()->GetCurrent();
+    ASSERT_NE(first, second);
+    CloseToolKit();
+    ASSERT_EQ(ToolKit::sCurrentToolkit, nullptr);
+
+    ASSERT_TRUE(toolkit_EditLibraryPicture(fHost.Get(), first));
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_EQ(Page()->GetCurrent(), first);
+    EXPECT_FALSE(Page()->GetPreview().IsPictEmpty());
+    EXPECT_TRUE(toolkit_EditLibraryPicture(fHost.Get(), second)) << "the open page moves";
+    EXPECT_EQ(Page()->GetCurrent(), second);
+    EXPECT_FALSE(toolkit_EditLibraryPicture(fHost.Get(), second + 100));
+    EXPECT_EQ(Page()->GetCurrent(), second);
+    CloseToolKit();
+    EXPECT_FALSE(toolkit_EditLibraryPicture(nullptr, first));
+    EXPECT_EQ(ToolKit::sCurrentToolkit, nullptr);
+}
+
 }   // namespace ovak

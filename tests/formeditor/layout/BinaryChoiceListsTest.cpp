@@ -3,7 +3,10 @@
 // Lines, a subtable; Lines: Link, Qty): the fields and tables of field
 // objects, style sheets, help tips, display formats, entry filters and
 // choice lists are offered by name, a choice is given back as one undo step, and names the
-// database does not have are refused or kept as the property allows.
+// database does not have are refused or kept as the property allows. The
+// editor's object menu gives an object the database's choice lists by
+// number, edits a list's default values in their dialog and opens a
+// library picture for editing.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +19,8 @@
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutPropertyList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -27,7 +32,12 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VSound.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "values/EntryAttributes8Z.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/values/support/SubtableBase.h"
@@ -665,6 +675,239 @@ TEST_F(BinaryChoiceLists, ACurrentSelectionListBoxTakesItsSourceTableByName)
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetSourceTable(), 1);
     EXPECT_EQ(grid->fDetailForm.ToStdString(), "Entry");
+}
+
+// A contextual click at a form point answered by the menu items given in
+// turn (a submenu's placeholder, then its item); the items of the last
+// menu shown.
+std::vector<std::string> MenuClick(LayoutEditor& ioEditor, Point inForm, std::vector<const char*> inChoices)
+{
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    for (const char* choice : inChoices)
+        if (choice != nullptr)
+            answers.Push(VScriptedAnswer::MenuCommand(VString(choice)));
+    ioEditor.FormToScreen(&inForm);
+    VMouseEvent press(kEventSub_MouseDown, VWindow(), 5000, VPoint{double(inForm.h), double(inForm.v)}, 0, true);
+    press.SetButton(2);
+    EXPECT_TRUE(ioEditor.DoMouseDown(press));
+    ioEditor.DoMouseUp(VMouseEvent(kEventSub_MouseUp, VWindow(), 5001, press.GetPosition(), 0, true));
+    std::vector<std::string> offered;
+    VScriptedQuestion question;
+    if (answers.GetLastQuestion(question))
+        for (const VString& choice : question.fChoices)
+            offered.push_back(choice.ToStdString());
+    answers.Reset();
+    return offered;
+}
+
+bool Has(const std::vector<std::string>& inItems, const char* inTitle)
+{
+    return std::find(inItems.begin(), inItems.end(), std::string(inTitle)) != inItems.end();
+}
+
+// The pictures the editor asked to open, as (database, number).
+std::vector<std::pair<V8ZDatabase*, int32_t>> gOpenedPictures;
+bool RecordPicture(V8ZDatabase* inDatabase, int32_t inPicture)
+{
+    gOpenedPictures.emplace_back(inDatabase, inPicture);
+    return true;
+}
+
+class BinaryObjectMenu : public BinaryChoiceLists {
+protected:
+    void SetUp() override
+    {
+        BinaryChoiceLists::SetUp();
+        fDrop = dynamic_cast<VarObject*>(fDoc.CreateNewObject(28, Point{100, 200}, true, true));
+        ASSERT_NE(fDrop, nullptr);
+        fDrop->SetBounds(Rect{100, 200, 120, 300});
+        fButton = dynamic_cast<VarObject*>(fDoc.CreateNewObject(14, Point{150, 200}, true, true));
+        ASSERT_NE(fButton, nullptr);
+        fButton->SetBounds(Rect{150, 200, 170, 300});
+        fDoc.DeselectAll();
+        fDoc.GetUndo().Reset();
+        fDoc.SetDirty(false);
+        fEditor = std::make_unique<LayoutEditor>(&fDoc, nullptr, 1, 1, fPrefs.Get());
+        fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+        fEditor->SetViewRect(VRect{0, 0, 500, 400});
+        fDoc.SetDirty(false);
+        gOpenedPictures.clear();
+        VSound::ResetRecords();
+    }
+    void TearDown() override
+    {
+        LayoutEditor::SetPictureOpener(nullptr);
+        fEditor.reset();
+        BinaryChoiceLists::TearDown();
+    }
+    // The first object of that kind on the page (undo gives new objects).
+    ::LayoutObject* Kind(int inKind) const
+    {
+        for (::LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+            if (o->GetObjectKind() == inKind)
+                return o;
+        return nullptr;
+    }
+    Point onText() const { return Point{short(fText->GetBounds().top + 2), short(fText->GetBounds().left + 2)}; }
+    int16_t ChoiceListOf(const EditableObject& inObject) const
+    {
+        return VIFFLayoutContent::GetObjectList(inObject, 277);
+    }
+
+    dialogtest::ScriptedUser fUser;
+    VRefPtr<VFormEditorPref> fPrefs = AdoptRef(new VFormEditorPref());
+    std::unique_ptr<LayoutEditor> fEditor;
+    VarObject* fDrop = nullptr;
+    VarObject* fButton = nullptr;
+};
+
+TEST_F(BinaryObjectMenu, AChoiceListIsChosenByNumberAsOneStep)
+{
+    const Point onDrop{110, 250};
+    const std::vector<std::string> lists = MenuClick(*fEditor, onDrop, {"layouteditorSubMenuChoiceList", nullptr});
+    EXPECT_EQ(lists, (std::vector<std::string>{"None", "towns", "Colours", "-", "Edit..."}))
+        << "the database's lists in their order";
+    // Two lists may share a name: the number decides.
+    fLists->_AddToMap(AdoptRef(new VEnumInfo(3, VString("towns"))).Get());
+    (void)MenuClick(*fEditor, onDrop, {"layouteditorSubMenuChoiceList", "layoutEditorChoice3"});
+    EXPECT_EQ(ChoiceListOf(*fDrop), 3);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_TRUE(fDoc.IsDirty());
+    VString title;
+    gs(title, 804, 4);
+    EXPECT_EQ(fEditor->GetUndoTitle(false).ToStdString(), title.ToStdString() + " Choice List");
+    struct Case {
+        const char* fItem;
+        int16_t fList;
+        size_t fSteps;
+    };
+    const Case cases[] = {
+        {"layoutEditorChoice3", 3, 1},        // the same list: no step
+        {"layoutEditorChoiceEditor", 3, 1},   // the editor item keeps the list
+        {"layoutEditorChoice9", 3, 1},        // a list the database does not have
+        {"layoutEditorChoice2", 2, 2},      {"layoutEditorChoiceNone", -1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fItem);
+        (void)MenuClick(*fEditor, onDrop, {"layouteditorSubMenuChoiceList", c.fItem});
+        EXPECT_EQ(ChoiceListOf(*fDrop), c.fList);
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), c.fSteps);
+    }
+    // Undone, the form is the one before (a new copy of its objects).
+    ASSERT_TRUE(fDoc.Undo());
+    const auto* drop = dynamic_cast<const VarObject*>(Kind(28));
+    ASSERT_NE(drop, nullptr);
+    EXPECT_EQ(ChoiceListOf(*drop), 2);
+    {
+        SCOPED_TRACE("a button takes no choice list, a locked form none");
+        EXPECT_FALSE(Has(MenuClick(*fEditor, Point{160, 250}, {nullptr}), "Choice List"));
+        EXPECT_TRUE(Has(MenuClick(*fEditor, onDrop, {nullptr}), "Choice List"));
+        fEditor->SetLockRequest([](bool) { return false; });
+        ASSERT_TRUE(fEditor->Lock(false, false));
+        (void)MenuClick(*fEditor, onDrop, {"layouteditorSubMenuChoiceList", "layoutEditorChoice1"});
+        EXPECT_EQ(ChoiceListOf(*dynamic_cast<const VarObject*>(Kind(28))), 2);
+    }
+}
+
+TEST_F(BinaryObjectMenu, DefaultValuesAreTypedOneALineAsOneStep)
+{
+    const Point onDrop{110, 250};
+    EXPECT_TRUE(Has(MenuClick(*fEditor, onDrop, {nullptr}), "Default Values..."));
+    EXPECT_FALSE(Has(MenuClick(*fEditor, Point{160, 250}, {nullptr}), "Default Values..."))
+        << "a button has no default values";
+    fDrop = dynamic_cast<VarObject*>(Kind(28));
+    fDrop->fDefaultValues = VString("north");
+    // Cancelled: nothing; the text shown is the values one a line.
+    std::string shown;
+    fUser.Then("Dflt Strings", [&](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("vTexte"), text);
+        shown = text.ToStdString();
+        d->DoObjectAction(VString("bCancel"));
+    });
+    (void)MenuClick(*fEditor, onDrop, {"layouteditorDefaultValues"});
+    EXPECT_EQ(shown, "north");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 0u);
+    // Lines of any system, an empty one kept: stored with carriage returns.
+    fUser.Then("Dflt Strings", [](V8ZDialog* d) {
+        d->SetString(VString("vTexte"), VString("north\r\n\nsouth"), false);
+        d->DoObjectAction(VString("bOK"));
+    });
+    (void)MenuClick(*fEditor, onDrop, {"layouteditorDefaultValues"});
+    fDrop = dynamic_cast<VarObject*>(Kind(28));
+    EXPECT_EQ(fDrop->fDefaultValues.ToStdString(), "north\r\rsouth");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    EXPECT_TRUE(fDoc.IsDirty());
+    {
+        VIFFLayoutContent read;
+        std::vector<uint8_t> bytes;
+        ASSERT_EQ(fDoc.PackFormat(bytes), kIFFOkay);
+        ASSERT_EQ(read.ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+        const ::LayoutObject* again = nullptr;
+        for (::LayoutObject* o = read.GetFirstObject(read.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+            if (o->GetObjectKind() == 28)
+                again = o;
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(dynamic_cast<const VarObject*>(again)->fDefaultValues.ToStdString(), "north\r\rsouth");
+    }
+    // The same values again: no step.
+    fUser.Then("Dflt Strings", [](V8ZDialog* d) { d->DoObjectAction(VString("bOK")); });
+    (void)MenuClick(*fEditor, onDrop, {"layouteditorDefaultValues"});
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 1u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(dynamic_cast<VarObject*>(Kind(28))->fDefaultValues.ToStdString(), "north");
+}
+
+TEST_F(BinaryObjectMenu, EditPictureOpensTheLibraryPictureTheObjectShows)
+{
+    LayoutEditor::SetPictureOpener(&RecordPicture);
+    auto* picture = new LibraryImageObject();
+    picture->SetBounds(Rect{250, 320, 290, 380});
+    picture->SetPictID(7);
+    fDoc.InsertObjects(picture, 7);
+    fDoc.DeselectAll();
+    EXPECT_TRUE(Has(MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"}), "Edit Picture..."));
+    ASSERT_EQ(gOpenedPictures.size(), 1u);
+    EXPECT_EQ(gOpenedPictures[0].first, fDatabase);
+    EXPECT_EQ(gOpenedPictures[0].second, 7);
+    EXPECT_FALSE(Has(MenuClick(*fEditor, onText(), {nullptr}), "Edit Picture..."));
+    // A picture button names its picture in the third item of its format.
+    auto* button = dynamic_cast<VarObject*>(fDoc.CreateNewObject(18, Point{250, 150}, true, true));
+    ASSERT_NE(button, nullptr);
+    struct Case {
+        VString fReference;
+        int32_t fPicture;
+    };
+    const Case cases[] = {
+        {VString("12"), 12},
+        {V8ZPictureProxy::MakePictureProxyURL(V8ZPictureProxy::kKind_PictureLibrary, 15, false), 15},
+        {V8ZPictureProxy::MakePictureProxyURL(V8ZPictureProxy::kKind_ResourceFile, VString("logo.png"), false), -1},
+        {VString(""), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fReference.ToStdString());
+        button->SetFormatNthString(c.fReference, 3, 5, VString("0"));
+        EXPECT_EQ(LayoutEditor::LibraryPictureOf(*button), c.fPicture);
+    }
+    // No picture shown, or no opener: a beep, nothing opened.
+    picture = dynamic_cast<LibraryImageObject*>(Kind(6));
+    picture->SetPictID(-1);
+    gOpenedPictures.clear();
+    (void)MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"});
+    EXPECT_TRUE(gOpenedPictures.empty());
+    EXPECT_EQ(VSound::GetPlayed().size(), 1u);
+    picture->SetPictID(7);
+    LayoutEditor::SetPictureOpener(nullptr);
+    (void)MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"});
+    EXPECT_EQ(VSound::GetPlayed().size(), 2u);
+    // A user editing a user form is offered no way into the picture
+    // library.
+    LayoutEditor::SetPictureOpener(&RecordPicture);
+    fDoc.SetUserFormMode(true);
+    fEditor->SetUserFormCounter(1);
+    EXPECT_FALSE(Has(MenuClick(*fEditor, Point{260, 340}, {"layouteditorEditPict"}), "Edit Picture..."));
+    EXPECT_TRUE(gOpenedPictures.empty());
 }
 
 }   // namespace
