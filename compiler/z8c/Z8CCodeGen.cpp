@@ -4137,8 +4137,11 @@ private:
                 ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
-            if (type == z8c::Type::kAny) {
-                // A value of any kind passed on as it is.
+            if (type == z8c::Type::kAny ||
+                ((type == z8c::Type::kReal || type == z8c::Type::kLong) && inExpr.fArgs[a]->fDate &&
+                 inExpr.fArgs[a]->fTime && !inExpr.fArgs[a]->fBoolean)) {
+                // A value of any kind passed on as it is (a time to a
+                // number parameter too, which reads it as its seconds).
                 ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
                 continue;
             }

@@ -1324,6 +1324,11 @@ public:
                         args.push_back(fe_Object(std::move(arg)));
                     else if (text)
                         args.push_back(fe_Text(std::move(arg)));
+                    else if (!boolean && arg->fDate && arg->fTime)
+                        // A time given to a number parameter goes as it is,
+                        // as the interpreter passes it: the callee reads it
+                        // as its seconds, and hands it on as a time.
+                        args.push_back(std::move(arg));
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();

@@ -163,6 +163,8 @@ const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0
 // Reads the element its parameter names, at line 3.
 const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$1}\n";
 // The error-catching method logs the error's number, method and line.
+// A parameter's kind, value and seconds plus one.
+const char* const kTimeShown = "$0:=Value to text(Value type($1))+\"/\"+Value to text($1)+\"/\"+Value to text($1+1)\n";
 const char* const kCatcher =
     "<>vLog:=<>vLog+Value to text(Error)+\" \"+Error method+\" \"+Value to text(Error line)+\";\"";
 const char* const kCaughtPastTheEnd = "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=PastTheEnd\nOn error call(\"\")";
@@ -3053,19 +3055,36 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
-// A time an interpreted caller hands to a parameter no declaration types
-// stays a time there, handed on and returned, and reads as its seconds.
+// A time an interpreted caller, or a compiled one from a time local, hands
+// to a parameter no declaration types stays a time there, handed on and
+// returned, and reads as its seconds; one declared a number takes them.
 TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
 {
-    const std::vector<std::pair<std::string, std::string>> methods = {{"Show", "$0:=Value to text(Value type($1))\n"},
-                                                                      {"Relay", "$0:=Show($1)\n"},
-                                                                      {"Echo", "$0:=$1\n"},
-                                                                      {"Seconds", "$0:=$1+0\n"},
-                                                                      {"catcher", kCatcher}};
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Show", "$0:=Value to text(Value type($1))\n"},
+        {"Relay", "$0:=Show($1)\n"},
+        {"Echo", "$0:=$1\n"},
+        {"Seconds", "$0:=$1+0\n"},
+        // Compiled callers handing on a time local.
+        {"Untyped", kTimeShown},
+        {"DeclaredReal", "Declare real($1)\n" + std::string(kTimeShown)},
+        {"DeclaredLongint", "Declare longint($1)\n" + std::string(kTimeShown)},
+        {"GivesTime", "$h:=?00:01:02?\n$0:=Untyped($h)\n"},
+        {"GivesReal", "$h:=?00:01:02?\n$0:=DeclaredReal($h)\n"},
+        {"GivesLongint", "$h:=?00:01:02?\n$0:=DeclaredLongint($h)+\"/\"+Show($h)\n"},
+        {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
     ovak::compiler_InstallCompiledMode();
     ovak::V8ZDatabase_application* db = OpenHost(2);
     ASSERT_NE(db, nullptr);
@@ -3076,7 +3095,8 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
     for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
-                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))"})
+                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))", "GivesTime",
+                          "GivesReal", "GivesLongint"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3102,6 +3122,7 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
-    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;"}));
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;",
+                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
