@@ -16,12 +16,14 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "interpreter/run/VExpressionEvaluator.h"
+#include "interpreter/run/VInterpreterLoop.h"
 #include "interpreter/run/VOperators.h"
 #include "values/ArrayElements.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/parser/V8ZObjectPrimitives.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
+#include "values/CellBytes.h"
 #include "values/Conversions.h"
 #include "values/JSONMapping.h"
 #include "toolbox/VJSONIter.h"
@@ -852,6 +854,66 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 rtr_Fault(inRt, inPg, err);
             else
                 ++entry->fStamp;
+            break;
+        }
+        case 2081: {
+            // A For's start (the number cell of word 3) into the counter of
+            // any kind of word 0, as the interpreter assigns it: a counter
+            // that holds a value of another kind takes the start converted
+            // to that kind, or the start itself when it does not convert.
+            if (words == nullptr || words[0] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            using Cell = champvar_template<256>;
+            auto* counter = reinterpret_cast<Cell*>(words[0]);
+            auto* start = reinterpret_cast<Cell*>(words[3]);
+            const uint8_t spare = counter->fSpare;
+            int err = kCV_OK;
+            if (counter->fKind != CV_Undefined && counter->fKind != start->fKind && !IsArrayKind(counter->fKind)) {
+                err = DataSourceSetValue(counter, start, true, kCVSetConvert);
+            } else {
+                Cell copy;
+                std::memset(&copy, 0, sizeof copy);
+                copy.fKind = CV_Undefined;
+                if (copycv(start, &copy)) {
+                    DisposeCV(counter);
+                    std::memcpy(counter, &copy, sizeof copy);
+                } else {
+                    err = kCV_NoMemory;
+                }
+            }
+            counter->fSpare = spare;
+            if (err != kCV_OK)
+                rtr_Fault(inRt, inPg, err == kCV_NoMemory ? -108 : 54);
+            break;
+        }
+        case 2082: {
+            // A For's counter of any kind (word 0) at the loop's end: the
+            // step (the real at word 2) added as its kind adds it when word
+            // 1 says so, and its value as a real into the cell of word 3,
+            // as the interpreter steps and compares it.
+            if (words == nullptr || words[0] == 0 || words[2] == 0 || words[3] == 0) {
+                inPg->fAbort = 1;
+                break;
+            }
+            using Cell = champvar_template<256>;
+            auto* counter = reinterpret_cast<Cell*>(words[0]);
+            double step = 0;
+            std::memcpy(&step, reinterpret_cast<const void*>(words[2]), sizeof step);
+            double value = 0;
+            if (counter->fKind == CV_Real) {
+                value = cv_Get<double>(*counter, kCVOffPayload);
+                if (words[1] != 0) {
+                    value += step;
+                    cv_Set(*counter, kCVOffPayload, value);
+                }
+            } else {
+                value = StepForCounter(*counter, step, words[1] != 0);
+            }
+            auto* out = reinterpret_cast<Cell*>(words[3]);
+            out->fKind = CV_Real;
+            cv_Set(*out, kCVOffPayload, value);
             break;
         }
         case 2080: {

@@ -222,6 +222,11 @@ constexpr uint32_t kAssignElementCharacterSelector = 2079;
 // cell of word 2 replaced by the first character of word 3's value, as the
 // interpreter assigns v[[i]]:=value to a cell of any kind.
 constexpr uint32_t kAssignCellCharacterSelector = 2080;
+// A For's counter of any kind: its start assigned from the number cell of
+// word 3 into the cell of word 0, and at each end its step (the real at
+// word 2) added when word 1 says so, its value read as a real into the cell
+// of word 3, as the interpreter does for the kind it holds.
+constexpr uint32_t kForStartSelector = 2081, kForStepSelector = 2082;
 // A field of the current record read into a result cell (as a variable is)
 // and stored from a value cell, by its token.
 constexpr uint32_t kReadFieldSelector = 2049;
@@ -689,14 +694,34 @@ private:
         if (!inExpr.fLeft || !inExpr.fRight)
             throw cg_Refusal{fLine, "a character reference without its text or position"};
         const int32_t temp = NextTemp(), empty = NextTemp();
-        TextValue(*inExpr.fLeft);
-        push(rax);
-        ++fDepth;
-        Value(*inExpr.fRight);
-        Convert(inExpr.fRight->fType, z8c::Type::kLong);
-        pop(r8);
-        --fDepth;
         Xbyak::Label refused, done;
+        if (inExpr.fLeft->fKind == Expr::Kind::kAnyLocal) {
+            // Of a local of any kind: the position, then the local's text,
+            // as the interpreter reads them; a value that is no text is its
+            // error 8, which fails the statement.
+            if (LocalType(inExpr.fLeft->fValue) != z8c::Type::kAny)
+                throw cg_Refusal{fLine, "a local of any kind that holds a value of a type"};
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            const int32_t local = LocalAt(inExpr.fLeft->fValue);
+            Xbyak::Label text;
+            cmp(byte[rbp + local], kUnicodeTextKind);
+            je(text, T_NEAR);
+            RaiseLanguageError(kNotATextError);
+            LeaveFailed(fDepth, fFailed, fFailedDepth);
+            lea(rax, qword[rbp + empty]);
+            jmp(done, T_NEAR);
+            L(text);
+            lea(r8, qword[rbp + local + kCVPayload]);
+        } else {
+            TextValue(*inExpr.fLeft);
+            push(rax);
+            ++fDepth;
+            Value(*inExpr.fRight);
+            Convert(inExpr.fRight->fType, z8c::Type::kLong);
+            pop(r8);
+            --fDepth;
+        }
         test(eax, eax);
         jle(refused, T_NEAR);
         cmp(eax, dword[r8 + kTextLengthAt]);
@@ -838,6 +863,11 @@ private:
             (inStmt.fKind == Stmt::Kind::kAssignElement && inStmt.fStep &&
              (ArrayType(inStmt.fLocal) != z8c::Type::kText || IsBooleanArray(inStmt.fLocal))) ||
             inStmt.fKind == Stmt::Kind::kRaiseAfter || inStmt.fKind == Stmt::Kind::kAssignCellCharacter;
+        // A For counting over a local of any kind: the cells of its start
+        // and of its value.
+        if (inStmt.fKind == Stmt::Kind::kFor && inStmt.fLocal >= 0 && inStmt.fLocal < int32_t(fMethod.fLocals.size()) &&
+            fMethod.fLocals[size_t(inStmt.fLocal)] == z8c::Type::kAny)
+            fCallSites += 2;
         // A character assigned to what a parameter holds: the cell of its
         // position too.
         if (inStmt.fKind == Stmt::Kind::kAssignCellCharacter)
@@ -3103,7 +3133,7 @@ private:
         const bool copy = parameter.fKind == Expr::Kind::kAnyLocal;
         if (copy ? LocalType(parameter.fValue) != z8c::Type::kAny
                  : parameter.fKind != Expr::Kind::kParam || parameter.fValue != inStmt.fLocal)
-            throw cg_Refusal{fLine, "a character of something other than a parameter"};
+            throw cg_Refusal{fLine, "a character of something other than a parameter or a local of any kind"};
         const int32_t position = CellAt(fNextCell++);
         const int32_t value = CellAt(fNextCell++);
         Value(*inStmt.fBound);
@@ -3112,6 +3142,12 @@ private:
         StoreCell(z8c::Type::kLong);
         ValueIntoCell(*inStmt.fValue, value, true);
         const int32_t number = inStmt.fLocal;
+        if (copy && number == 0) {
+            // A local of any kind of the method's own.
+            lea(rax, qword[rbp + LocalAt(parameter.fValue)]);
+            PointerCall(kAssignCellCharacterSelector, 0, value, position);
+            return;
+        }
         if (number < 1 || number > int32_t(fMethod.fParameters.size()))
             throw cg_Refusal{fLine, "parameter $" + std::to_string(number) + " is not declared"};
         Xbyak::Label absent, done;
@@ -3810,6 +3846,10 @@ private:
     // counter of its kind.
     void ForLoop(const Stmt& inStmt)
     {
+        if (LocalType(inStmt.fLocal) == z8c::Type::kAny) {
+            ForLoopOfAnyKind(inStmt);
+            return;
+        }
         const bool longint = LocalType(inStmt.fLocal) == z8c::Type::kLong;
         if ((!longint && LocalType(inStmt.fLocal) != z8c::Type::kReal) ||
             LocalType(inStmt.fBoundSlot) != z8c::Type::kReal || LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
@@ -3870,6 +3910,59 @@ private:
         jae(top, T_NEAR);
         jmp(done, T_NEAR);
         // Upward: go on while counter <= bound + tolerance.
+        L(upward);
+        addsd(xmm1, xmm3);
+        ucomisd(xmm1, xmm0);
+        jae(top, T_NEAR);
+        L(done);
+    }
+
+    // A For whose counter is a local of any kind: the start assigned, the
+    // step added and the value read by the runtime as the interpreter does
+    // for the kind the counter holds (a text or a Boolean given in the loop
+    // stays, reading 0); the value compared with the end inline as a real.
+    void ForLoopOfAnyKind(const Stmt& inStmt)
+    {
+        if (LocalType(inStmt.fBoundSlot) != z8c::Type::kReal || LocalType(inStmt.fStepSlot) != z8c::Type::kReal)
+            throw cg_Refusal{fLine, "a For whose end or step is not kept as a real"};
+        const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
+                      step = LocalAt(inStmt.fStepSlot);
+        const int32_t start = CellAt(fNextCell++), value = CellAt(fNextCell++);
+        ValueIntoCell(*inStmt.fValue, start, true);
+        PointerCall(kForStartSelector, counter, start);
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kReal);
+        movsd(qword[rbp + bound], xmm0);
+        if (inStmt.fStep) {
+            Value(*inStmt.fStep);
+            Convert(inStmt.fStep->fType, z8c::Type::kReal);
+        } else {
+            RealConstantTo(xmm0, 1.0);
+        }
+        movsd(qword[rbp + step], xmm0);
+        Xbyak::Label top, check, upward, done;
+        // The first pass reads the counter without a step.
+        xor_(eax, eax);
+        jmp(check, T_NEAR);
+        L(top);
+        for (const Stmt& s : inStmt.fThen)
+            Statement(s);
+        fLine = inStmt.fEndLine;
+        mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+        mov(eax, 1);
+        L(check);
+        PointerCall(kForStepSelector, counter, value, step);
+        movsd(xmm0, qword[rbp + value + kCVPayload]);
+        movsd(xmm1, qword[rbp + bound]);
+        RealConstantTo(xmm3, kForTolerance);
+        pxor(xmm2, xmm2);
+        movsd(xmm4, qword[rbp + step]);
+        ucomisd(xmm4, xmm2);
+        jae(upward, T_NEAR);
+        subsd(xmm1, xmm3);
+        ucomisd(xmm0, xmm1);
+        jae(top, T_NEAR);
+        jmp(done, T_NEAR);
         L(upward);
         addsd(xmm1, xmm3);
         ucomisd(xmm1, xmm0);
@@ -4137,8 +4230,11 @@ private:
                 ObjectIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)));
                 continue;
             }
-            if (type == z8c::Type::kAny) {
-                // A value of any kind passed on as it is.
+            if (type == z8c::Type::kAny ||
+                ((type == z8c::Type::kReal || type == z8c::Type::kLong) && inExpr.fArgs[a]->fDate &&
+                 inExpr.fArgs[a]->fTime && !inExpr.fArgs[a]->fBoolean)) {
+                // A value of any kind passed on as it is (a time to a
+                // number parameter too, which reads it as its seconds).
                 ValueIntoCell(*inExpr.fArgs[a], CellAt(result + 1 + int32_t(a)), true);
                 continue;
             }

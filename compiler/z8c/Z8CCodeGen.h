@@ -223,7 +223,9 @@ struct Stmt {
     // longint local fLocal from fValue to fBound by fStep (1 when null),
     // both computed once into the real locals fBoundSlot and fStepSlot;
     // the counter is tested before each pass with a tolerance of 1e-6 and
-    // stepped at fEndLine (a longint counter by the step rounded).
+    // stepped at fEndLine (a longint counter by the step rounded; a local
+    // of any kind by the runtime, as the interpreter steps the kind it
+    // holds).
     // kAssignElement: element fBound (the index) of the local array fLocal
     // takes fValue. kDeclareArray: the local array fLocal made or resized
     // to fValue elements by its declaration command fCommand, run by the
@@ -258,7 +260,8 @@ struct Stmt {
     // interpreter replaces it: a
     // parameter the caller did not pass, a value that is no text, a
     // position outside the text or an empty value raise the interpreter's
-    // error, the parameter left as it was.
+    // error, the parameter left as it was. With fLocal 0, the local of any
+    // kind fStep (a kAnyLocal) of the method's own, likewise.
     // kRaiseAfter: the position fBound (a number) and the value fValue (of
     // any kind) read, then the interpreter's error fCommand raised: what
     // the interpreter does for a character assigned to a local that holds

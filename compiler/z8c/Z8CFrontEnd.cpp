@@ -696,7 +696,7 @@ public:
         if (inType == Type::kReal && !inBoolean &&
             (inLoose || HintOf(name) == Type::kAny || HintOf(name) == Type::kLong) && HintOf(name) != Type::kReal)
             inType = HintOf(name);
-        else if (inType == Type::kText && HintOf(name) == Type::kAny && fCharacterLocals.count(name) == 0)
+        else if (inType == Type::kText && HintOf(name) == Type::kAny)
             inType = Type::kAny;
         else if (inType == Type::kReal && !inBoolean && fMemberLocals.count(name) != 0)
             inType = Type::kObject;
@@ -885,7 +885,7 @@ public:
                 const Expr::Kind base = operand->fKind;
                 if (base != Expr::Kind::kLocal && base != Expr::Kind::kParam && base != Expr::Kind::kTextConst &&
                     base != Expr::Kind::kElement && base != Expr::Kind::kVariable && base != Expr::Kind::kCall &&
-                    base != Expr::Kind::kCommand && base != Expr::Kind::kMember)
+                    base != Expr::Kind::kCommand && base != Expr::Kind::kMember && base != Expr::Kind::kAnyLocal)
                     throw fe_Refusal{"a character of something other than a variable, a parameter, an element, a "
                                      "member, a call or a constant, which this compiler does not take"};
                 (void)ioLine.Next();
@@ -1324,6 +1324,11 @@ public:
                         args.push_back(fe_Object(std::move(arg)));
                     else if (text)
                         args.push_back(fe_Text(std::move(arg)));
+                    else if (!boolean && arg->fDate && arg->fTime)
+                        // A time given to a number parameter goes as it is,
+                        // as the interpreter passes it: the callee reads it
+                        // as its seconds, and hands it on as a time.
+                        args.push_back(std::move(arg));
                     else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
@@ -2214,9 +2219,12 @@ public:
                     if (fBooleanLocals.count(s.fLocal) != 0)
                         throw fe_Refusal{"a For counter that holds a Boolean"};
                     // A real counter, or one declared longint (stepped
-                    // as a longint, compared as a real).
+                    // as a longint, compared as a real), or one that holds
+                    // what it is given (stepped and read by the runtime as
+                    // the interpreter steps the kind it holds).
                     if (fMethod.fLocals[size_t(s.fLocal)] != Type::kReal &&
-                        fMethod.fLocals[size_t(s.fLocal)] != Type::kLong)
+                        fMethod.fLocals[size_t(s.fLocal)] != Type::kLong &&
+                        (fMethod.fLocals[size_t(s.fLocal)] != Type::kAny || fDateLocals.count(s.fLocal) != 0))
                         throw fe_Refusal{"a For counter that holds neither a real nor a longint"};
                     if (line.Next()[0] != tk_Comma)
                         throw fe_Refusal{"a For without its start"};
@@ -2507,6 +2515,23 @@ public:
                             CharacterIntoNoText(s, line);
                             break;
                         }
+                        if (held == Type::kAny && known != fLocals.end()) {
+                            // Of a local that holds a value of any kind: the
+                            // runtime replaces the character when it holds a
+                            // text, as the interpreter does, or raises its
+                            // error.
+                            s.fKind = Stmt::Kind::kAssignCellCharacter;
+                            s.fLocal = 0;
+                            s.fStep = fe_AnyLocal(known->second, false, false);
+                            s.fBound = fe_Number(Expression(line));
+                            if (line.Next()[0] != tk_RightString)
+                                throw fe_Refusal{"a character reference that is not closed"};
+                            if (line.Next()[0] != tk_Assign)
+                                throw fe_Refusal{"a statement this compiler does not type yet"};
+                            s.fValue = Expression(line);
+                            ExpectEnd(line);
+                            break;
+                        }
                         if (held != Type::kText)
                             throw fe_Refusal{"a character of a local that holds no text"};
                         s.fKind = Stmt::Kind::kAssignCharacter;
@@ -2618,18 +2643,15 @@ public:
                     // what a pointer points to, a variable, an element of a
                     // variable's array, a field or a member holds it as it
                     // is (a text stays a text), as the interpreter's locals
-                    // do; a For counter stays a number.
+                    // do, a For counter too.
                     const Expr::Kind held = s.fValue->fKind;
-                    if (HeldAsIs(*s.fValue) &&
-                        (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                         held == Expr::Kind::kField || held == Expr::Kind::kVariable) &&
-                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
-                        // A text local too, unless a character of it is
-                        // read or assigned.
+                    if (HeldAsIs(*s.fValue) && (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                                                held == Expr::Kind::kField || held == Expr::Kind::kVariable)) {
+                        // A text local too (its characters then read and
+                        // set by the runtime).
                         if (known &&
                             (fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal ||
-                             (fMethod.fLocals[size_t(knownLocal->second)] == Type::kText &&
-                              fCharacterLocals.count(fe_Upper(target + 2)) == 0)) &&
+                             fMethod.fLocals[size_t(knownLocal->second)] == Type::kText) &&
                             fBooleanLocals.count(knownLocal->second) == 0 &&
                             fDeclaredLocals.count(knownLocal->second) == 0)
                             throw fe_Refusal{"a value of any kind assigned to a local that holds a number or a text", 0,
@@ -2646,8 +2668,7 @@ public:
                     // leave it unassigned: the local is then undefined, as
                     // the interpreter's.
                     if (held == Expr::Kind::kCall && s.fValue->fType == Type::kReal && !s.fValue->fBoolean &&
-                        !s.fValue->fAnyValue && UnsetResult(s.fValue->fMethod) &&
-                        fCounterLocals.count(fe_Upper(target + 2)) == 0) {
+                        !s.fValue->fAnyValue && UnsetResult(s.fValue->fMethod)) {
                         if (known && fMethod.fLocals[size_t(knownLocal->second)] == Type::kReal &&
                             fBooleanLocals.count(knownLocal->second) == 0 &&
                             fDeclaredLocals.count(knownLocal->second) == 0)

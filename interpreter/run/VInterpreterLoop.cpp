@@ -534,25 +534,11 @@ void lp_EndUse(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSt
 // (not at the first pass) as its kind adds it; its value as a real.
 double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
 {
-    Cell& v = ioEntry.fValue;
-    if (ioRecord.fStarted) {
-        switch (v.fKind) {
-            case CV_Long:
-            case CV_Time:
-                cv_Set(v, kCVOffPayload,
-                       int32_t(uint32_t(cv_Get<int32_t>(v, kCVOffPayload)) + uint32_t(Num2Longint(ioRecord.fStep))));
-                break;
-            case CV_Long8:
-                cv_Set(v, kCVOffPayload, cv_Get<int64_t>(v, kCVOffPayload) + int64_t(ioRecord.fStep));
-                break;
-            default:
-                break;
-        }
+    const bool add = ioRecord.fStarted;
+    ioRecord.fStarted = true;   // the first pass does not add the step
+    if (add)
         ++ioEntry.fStamp;
-    } else {
-        ioRecord.fStarted = true;   // the first pass does not add the step
-    }
-    return v.fKind == CV_Long8 ? double(cv_Get<int64_t>(v, kCVOffPayload)) : double(cv2long(&v));
+    return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
 [[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
@@ -1324,4 +1310,32 @@ int32_t cct_interpreted(cctLink& ioLink)
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;
     return ctx->GetError();
+}
+
+double StepForCounter(champvar_template<256>& ioCounter, double inStep, bool inAdd)
+{
+    if (inAdd) {
+        switch (ioCounter.fKind) {
+            case CV_Long:
+            case CV_Time:
+                cv_Set(ioCounter, kCVOffPayload,
+                       int32_t(uint32_t(cv_Get<int32_t>(ioCounter, kCVOffPayload)) + uint32_t(Num2Longint(inStep))));
+                break;
+            case CV_Long8:
+                cv_Set(ioCounter, kCVOffPayload, cv_Get<int64_t>(ioCounter, kCVOffPayload) + int64_t(inStep));
+                break;
+            default:
+                break;
+        }
+    }
+    switch (ioCounter.fKind) {
+        case CV_Long8:
+            return double(cv_Get<int64_t>(ioCounter, kCVOffPayload));
+        case CV_Time:
+            // Its seconds, which the step moves: read as 0 the loop would
+            // never reach its end.
+            return double(cv_Get<int32_t>(ioCounter, kCVOffPayload));
+        default:
+            return double(cv2long(&ioCounter));
+    }
 }

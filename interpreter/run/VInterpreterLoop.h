@@ -29,5 +29,11 @@ int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps);
 void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t inError);
 // Raises syntax error n for the current line and checks the error stack.
 void l_syntax(int16_t inNumber, int32_t inLine, cctLink& ioLink);
+// The counter of a For that holds another kind than a real, at the loop's
+// end: with inAdd, inStep added as the counter's kind adds it (a longint or
+// a time by the step rounded, a 64-bit integer by the step cut; any other
+// kind stays as it is); its value as a real (a time its seconds, any kind
+// but a number 0), which the loop compares with its end.
+double StepForCounter(champvar_template<256>& ioCounter, double inStep, bool inAdd);
 // Evaluates the next parameter of the current line (up to ";" or ")").
 void getprochaineval(champvar_template<256>* outValue, cctLink& ioLink);

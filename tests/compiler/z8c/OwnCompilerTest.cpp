@@ -163,6 +163,8 @@ const char* const kWrongMember = "$o:=Object new(\"k\";\"text\")\n$n:=$o.k+1\n$0
 // Reads the element its parameter names, at line 3.
 const char* const kOutOfRange = "Declare longint array($a;3)\n$a{1}:=5\n$0:=$a{$1}\n";
 // The error-catching method logs the error's number, method and line.
+// A parameter's kind, value and seconds plus one.
+const char* const kTimeShown = "$0:=Value to text(Value type($1))+\"/\"+Value to text($1)+\"/\"+Value to text($1+1)\n";
 const char* const kCatcher =
     "<>vLog:=<>vLog+Value to text(Error)+\" \"+Error method+\" \"+Value to text(Error line)+\";\"";
 const char* const kCaughtPastTheEnd = "<>vLog:=\"\"\nOn error call(\"catcher\")\nvD:=PastTheEnd\nOn error call(\"\")";
@@ -3053,19 +3055,36 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
-// A time an interpreted caller hands to a parameter no declaration types
-// stays a time there, handed on and returned, and reads as its seconds.
+// A time an interpreted caller, or a compiled one from a time local, hands
+// to a parameter no declaration types stays a time there, handed on and
+// returned, and reads as its seconds; one declared a number takes them.
 TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
 {
-    const std::vector<std::pair<std::string, std::string>> methods = {{"Show", "$0:=Value to text(Value type($1))\n"},
-                                                                      {"Relay", "$0:=Show($1)\n"},
-                                                                      {"Echo", "$0:=$1\n"},
-                                                                      {"Seconds", "$0:=$1+0\n"},
-                                                                      {"catcher", kCatcher}};
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Show", "$0:=Value to text(Value type($1))\n"},
+        {"Relay", "$0:=Show($1)\n"},
+        {"Echo", "$0:=$1\n"},
+        {"Seconds", "$0:=$1+0\n"},
+        // Compiled callers handing on a time local.
+        {"Untyped", kTimeShown},
+        {"DeclaredReal", "Declare real($1)\n" + std::string(kTimeShown)},
+        {"DeclaredLongint", "Declare longint($1)\n" + std::string(kTimeShown)},
+        {"GivesTime", "$h:=?00:01:02?\n$0:=Untyped($h)\n"},
+        {"GivesReal", "$h:=?00:01:02?\n$0:=DeclaredReal($h)\n"},
+        {"GivesLongint", "$h:=?00:01:02?\n$0:=DeclaredLongint($h)+\"/\"+Show($h)\n"},
+        {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
     json errors;
     ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
     ovak::compiler_InstallCompiledMode();
     ovak::V8ZDatabase_application* db = OpenHost(2);
     ASSERT_NE(db, nullptr);
@@ -3076,7 +3095,8 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
     for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
-                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))"})
+                          "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))", "GivesTime",
+                          "GivesReal", "GivesLongint"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3102,6 +3122,90 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
-    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;"}));
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;",
+                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A For counter and a local whose characters are read or set hold what a
+// variable gives them, as the interpreter's locals do: the loop counts
+// over the kind the counter holds (a text or a Boolean given in the loop
+// stays, the loop going on; a time steps by seconds), operators on it and
+// its characters are applied as the interpreter applies them, with their
+// errors at their lines.
+TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"CounterGiven", "$i:=vT\n$s:=0\nFor ($i;1;3)\n$s:=$s+$i\nEnd for\n$0:=$s+$i\n"},
+        {"CounterShown",
+         "$i:=vT\n$s:=\"\"\nFor ($i;3;1;-1)\n$s:=$s+Value to text(Value type($i))+\":\"+Value to text($i)+\",\"\n"
+         "End for\n$0:=$s\n"},
+        {"GivenInLoop",
+         "$s:=0\n$n:=0\nFor ($i;1;3)\n$n:=$n+1\n$s:=$s+$i\nIf ($n=2)\n$i:=vT\nEnd if\nIf ($n=4)\n"
+         "$i:=9\nEnd if\nEnd for\n$0:=Value to text($n)+\"/\"+Value to text($s)+\"/\"+Value to text($i)\n"},
+        {"CharacterRead", "$t:=\"x\"\n$t:=vT\n$0:=$t[[1]]\n"},
+        {"CharacterSet", "$t:=\"xy\"\n$t:=vT\n$t[[1]]:=\"z\"\n$0:=$t\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    // (A date given in the loop is left out: the sum it gives, a date, is
+    // read as a number by compiled code.)
+    for (const std::string m : {"CounterGiven", "CounterShown", "GivenInLoop", "CharacterRead", "CharacterSet"})
+        for (const std::string v : {"\"ab\"", "2.5", "True", "?00:00:05?", "!2020-01-02!"})
+            if (m != "GivenInLoop" || v[0] != '!')
+                runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 10/1;") << "the start replaces a text";
+    EXPECT_EQ(interpreted[10], "0 4/3/10/2;15 GivenInLoop 5;15 GivenInLoop 5;") << "a text given in the loop";
+    EXPECT_EQ(interpreted[11], "0 2/3/3.5/2;") << "a real given in the loop";
+    EXPECT_EQ(interpreted[13], "0 2/3/00:00:06/2;") << "a time given in the loop steps by seconds";
+    EXPECT_EQ(interpreted[3], "0 10/1;") << "a counter the start makes a time reaches its end";
+    EXPECT_EQ(interpreted[14], "0 a/2;");
+    EXPECT_EQ(interpreted[15], "0 /5;8 CharacterRead 3;") << "a character of a number";
+    EXPECT_EQ(interpreted[19], "0 zb/2;");
+    EXPECT_EQ(interpreted[20], "0 2.5/1;8 CharacterSet 3;") << "a character set in a number";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }

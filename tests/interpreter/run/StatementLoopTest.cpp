@@ -65,6 +65,21 @@ TEST(StatementLoop, ForBounds)
     }
 }
 
+// A counter that holds a time counts its seconds and ends at the end
+// bound; one that holds a text (given in the loop) stays a text, reads 0
+// and the loop goes on until a number is given back.
+TEST(StatementLoop, ForCountersOfOtherKinds)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vN:=0\nvI:=?00:00:02?\nFor (vI;1;4)\nvN:=vN+1\nEnd for\nvK:=Value type(vI)"), 0);
+    EXPECT_EQ(h.Real("vN"), 4);
+    EXPECT_EQ(h.Real("vK"), 11);
+    EXPECT_EQ(h.Run("vN:=0\nFor (vJ;1;3)\nvN:=vN+1\nIf (vN=1)\nvJ:=\"ab\"\nEnd if\nIf (vN=5)\nvJ:=2\nEnd if\nEnd for"),
+              0);
+    EXPECT_EQ(h.Real("vN"), 6);   // 1, then "ab" at passes 2 to 5, then 2 and 3
+    EXPECT_EQ(h.Real("vJ"), 4);
+}
+
 TEST(StatementLoop, WhileAndRepeat)
 {
     Harness h;
