@@ -28,20 +28,19 @@ using ovak::VValueBag;
 
 void ScriptFlagsToVString(const ovak::VBitField<64>& inFlags, VString& outText)
 {
-    std::u16string text(64, u'0');
+    ovak::UniChar text[64];
     for (size_t i = 0; i < 64; ++i)
-        if (inFlags.IsSet(i))
-            text[i] = u'1';
-    outText = VString(reinterpret_cast<const ovak::UniChar*>(text.data()), ovak::VIndex(text.size()));
+        text[i] = inFlags.IsSet(i) ? u'1' : u'0';
+    outText = VString(text, ovak::VIndex(64));
 }
 
 void VStringToScriptFlags(const VString& inText, ovak::VBitField<64>& outFlags)
 {
     outFlags = ovak::VBitField<64>();
-    const std::u16string text = inText.ToU16String();
-    for (size_t i = 0; i < text.size() && i < 64; ++i)
-        if (text[i] == u'1')
-            outFlags.Set(i);
+    const ovak::VIndex count = std::min<ovak::VIndex>(inText.GetLength(), 64);
+    for (ovak::VIndex i = 0; i < count; ++i)
+        if (inText[i] == u'1')
+            outFlags.Set(size_t(i));
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "forms/binary/VIFFDescriptionBags.h"
 
+#include <memory>
 #include <new>
-#include <vector>
 
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
@@ -23,18 +23,16 @@ int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag,
         return kIFFShortChunk;
     if (count > inMaximum)
         return kIFFBadForm;
-    std::vector<uint8_t> bytes;
-    try {
-        bytes.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
+    // The bytes are all overwritten by the read: no zero fill.
+    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(count)]);
+    if (!bytes)
         return -36;
-    }
-    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
+    if ((err = IFFReadBytes(ioContext, bytes.get(), count)) != kIFFOkay)
         return err;
     VRefPtr<VValueBag> bag = AdoptRef(new (std::nothrow) VValueBag());
     if (!bag)
         return -36;
-    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    VConstPtrStream stream(bytes.get(), VSize(count));
     // The bag's numbers and code units are in the writer's byte order.
     stream.SetNeedSwap(ioContext->swapped);
     const bool read = stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK;

@@ -25,6 +25,8 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 #include <utility>
 
@@ -150,6 +152,12 @@ struct RuntimeReader {
     // The line heights of the form's style sheet and automatic fonts,
     // measured once each (made at the first).
     std::unique_ptr<binaryform::VSheetFontHeights> sheetHeights;
+    // The members of the groups read so far (a group's end claims those
+    // no inner group claimed), and the group number (from 1) of each
+    // direct member of a group that holds scroll areas run as list boxes.
+    std::unordered_set<obj**> grouped;
+    std::unordered_map<obj**, uint32_t> scrollGroupOf;
+    uint32_t scrollGroups = 0;
 
     RuntimeReader() = default;
     RuntimeReader(const RuntimeReader&) = delete;
@@ -1802,6 +1810,29 @@ void NameRadioGroup(obj** inStart, uint32_t inLinkGroup)
     }
 }
 
+bool IsRunAsListBox(obj** inRecord);
+
+// At the end of a group, its direct members: those after its record that
+// no inner group (ended before) claimed. When one is a scroll area that
+// runs as a list box, the group's areas and list boxes scroll together.
+void NoteGroupMembers(RuntimeReader& ioReader, obj** inStart)
+{
+    std::vector<obj**> members;
+    bool areas = false;
+    for (obj** r = (*inStart)->next; r != nullptr; r = (*r)->next) {
+        if (!ioReader.grouped.insert(r).second)
+            continue;
+        members.push_back(r);
+        areas = areas || IsRunAsListBox(r);
+    }
+    if (!areas)
+        return;
+    ++ioReader.scrollGroups;
+    for (obj** r : members)
+        if ((*r)->type == kObjType_Listbox || IsRunAsListBox(r))
+            ioReader.scrollGroupOf[r] = ioReader.scrollGroups;
+}
+
 int32_t GetFormForRuntime(_GroupContext* ioForm)
 {
     RuntimeReader& reader = *ReaderOf(ioForm);
@@ -1828,8 +1859,10 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
     // Every group, even an empty one, takes a link-group number.
     if (err == kIFFOkay && !top) {
         ++reader.linkSerial;
-        if (start != nullptr)
+        if (start != nullptr) {
             NameRadioGroup(start, reader.linkSerial);
+            NoteGroupMembers(reader, start);
+        }
     }
     return err;
 }
@@ -1857,29 +1890,68 @@ bool IsRunAsListBox(obj** inRecord)
            !IsKeptScrollAreaName((*inRecord)->name);
 }
 
-// Replaces the scroll areas of a page's chain (group members included:
-// they follow their group's record) by the list box records made of them.
-void ConvertScrollAreas(VObjPage& ioPage)
+int32_t LinkGroupOf(const VValueBag* inGridBag)
 {
-    obj** previous = nullptr;
-    for (obj** r = ioPage.first; r != nullptr;) {
-        obj** next = (*r)->next;
-        if (IsRunAsListBox(r)) {
-            if (obj** made = gScrollAreaMaker(r); made != nullptr) {
-                (*made)->next = next;
-                if (previous != nullptr)
-                    (*previous)->next = made;
-                else
-                    ioPage.first = made;
-                (*r)->next = nullptr;
-                DisposeObjHandle(r);
-                r = made;
-            }
+    const VValueBag* properties =
+        inGridBag != nullptr ? GridBagKeys::ExactlyOneElement(*inGridBag, GridBagKeys::object_properties) : nullptr;
+    return properties != nullptr ? GridBagKeys::linkID.Get(properties) : -1;
+}
+
+// Replaces the scroll areas of the form's chains (group members included:
+// they follow their group's record) by the list box records made of them.
+// The areas and list boxes of one group that holds areas are linked, under
+// a number above every link group of the form's list boxes; of a group's
+// areas, the one furthest right (the first of equals) draws the scroll bar.
+void ConvertScrollAreas(RuntimeReader& ioReader)
+{
+    debut* header = ObjRecord<debut>(ioReader.form);
+    int32_t base = 0;
+    for (VObjPage& page : header->pages)
+        for (obj** r = page.first; r != nullptr; r = (*r)->next)
+            if ((*r)->type == kObjType_Listbox)
+                base = std::max(base, LinkGroupOf(ObjRecord<listboxobj>(r)->gridBag));
+    std::unordered_map<uint32_t, obj**> drawsBar;
+    for (VObjPage& page : header->pages)
+        for (obj** r = page.first; r != nullptr; r = (*r)->next) {
+            const auto group = ioReader.scrollGroupOf.find(r);
+            if (group == ioReader.scrollGroupOf.end() || !IsRunAsListBox(r))
+                continue;
+            obj**& furthest = drawsBar[group->second];
+            if (furthest == nullptr || (*r)->bounds.right > (*furthest)->bounds.right)
+                furthest = r;
         }
-        previous = r;
-        r = next;
+    for (VObjPage& page : header->pages) {
+        obj** previous = nullptr;
+        for (obj** r = page.first; r != nullptr;) {
+            obj** next = (*r)->next;
+            const auto group = ioReader.scrollGroupOf.find(r);
+            const int32_t link = group != ioReader.scrollGroupOf.end() ? base + int32_t(group->second) : -1;
+            if ((*r)->type == kObjType_Listbox && link != -1) {
+                VValueBag* bag = ObjRecord<listboxobj>(r)->gridBag;
+                VValueBag* properties =
+                    bag != nullptr ? bag->GetUniqueElement(GridBagKeys::object_properties) : nullptr;
+                if (properties == nullptr && bag != nullptr)
+                    properties = GridBagKeys::AddChildElement(*bag, GridBagKeys::object_properties);
+                if (properties != nullptr)
+                    GridBagKeys::linkID.Set(properties, link);
+            } else if (IsRunAsListBox(r)) {
+                const bool draws = link == -1 || drawsBar[group->second] == r;
+                if (obj** made = gScrollAreaMaker(r, link, draws); made != nullptr) {
+                    (*made)->next = next;
+                    if (previous != nullptr)
+                        (*previous)->next = made;
+                    else
+                        page.first = made;
+                    (*r)->next = nullptr;
+                    DisposeObjHandle(r);
+                    r = made;
+                }
+            }
+            previous = r;
+            r = next;
+        }
+        page.last = previous;
     }
-    ioPage.last = previous;
 }
 
 obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, int32_t& outError)
@@ -1909,8 +1981,7 @@ obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, i
     if (outError == kIFFOkay && ioReader.form == nullptr)
         outError = MakeFormRecord(ioReader, 1);
     if (outError == kIFFOkay && gScrollAreaMaker != nullptr)
-        for (VObjPage& page : ObjRecord<debut>(ioReader.form)->pages)
-            ConvertScrollAreas(page);
+        ConvertScrollAreas(ioReader);
     if (outError == kIFFOkay)
         return std::exchange(ioReader.form, nullptr);
     if (ioReader.form != nullptr)

@@ -45,8 +45,10 @@ obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDial
 // builds the list box of a scroll area, installs the maker of their record
 // (null: none, scroll areas stay as read). The maker answers a new record
 // for the area's, or null to keep it; the reader replaces the area's
-// record by it, in pages and groups.
-using ScrollAreaRecordMaker = obj** (*)(obj** inArea);
+// record by it, in pages and groups. The areas of one group scroll
+// together: their list boxes share a link group (inLinkGroup, -1 for an
+// area in no group), and only one of them draws the vertical scroll bar.
+using ScrollAreaRecordMaker = obj** (*)(obj** inArea, int32_t inLinkGroup, bool inDrawsScrollBar);
 void SetScrollAreaRecordMaker(ScrollAreaRecordMaker inMaker);
 // Whether a scroll area of that name stays a scroll area: its name ends
 // with "sa#".

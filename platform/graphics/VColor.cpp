@@ -2,8 +2,7 @@
 // "#RRGGBB" for an opaque colour and "#RRGGBBAA" otherwise.
 #include "platform/graphics/VColor.h"
 
-#include <cstdio>
-#include <string>
+#include <string_view>
 
 #include "platform/core/VHexDigits.h"
 #include "platform/core/VString.h"
@@ -20,18 +19,17 @@ const VValueBag::StKey kColorAttribute("color");
 
 VError VColor::LoadFromBag(const VValueBag& inBag)
 {
-    const VValueSingle* value = inBag.GetAttribute(kColorAttribute);
-    if (value == nullptr || value->GetValueKind() != VK_STRING)
-        return VE_INVALID_PARAMETER;
+    // Read as text without making the attribute a live value: of the kinds
+    // a bag holds, only a text reads as '#' and hexadecimal digits.
     VString text;
     if (!inBag.GetString(kColorAttribute, text))
         return VE_INVALID_PARAMETER;
-    const std::string s = text.ToStdString();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+    const VIndex length = text.GetLength();
+    if ((length != 7 && length != 9) || text[0] != '#')
         return VE_INVALID_PARAMETER;
     uint8_t parts[4] = {0, 0, 0, 255};
-    for (size_t i = 1, n = 0; i < s.size(); i += 2, ++n) {
-        const int high = vHexDigitValue(s[i]), low = vHexDigitValue(s[i + 1]);
+    for (VIndex i = 1, n = 0; i < length; i += 2, ++n) {
+        const int high = vHexDigitValue(uint16_t(text[i])), low = vHexDigitValue(uint16_t(text[i + 1]));
         if (high < 0 || low < 0)
             return VE_INVALID_PARAMETER;
         parts[n] = uint8_t(high * 16 + low);
@@ -42,12 +40,15 @@ VError VColor::LoadFromBag(const VValueBag& inBag)
 
 VError VColor::SaveToBag(VValueBag& ioBag, VString& outKindName) const
 {
-    char buf[16];
-    if (fAlpha == 255)
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", fRed, fGreen, fBlue);
-    else
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", fRed, fGreen, fBlue, fAlpha);
-    if (!ioBag.SetString(kColorAttribute, VString(buf)))
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const uint8_t parts[4] = {fRed, fGreen, fBlue, fAlpha};
+    char buf[10] = {'#'};
+    const size_t count = fAlpha == 255 ? 3 : 4;
+    for (size_t n = 0; n < count; ++n) {
+        buf[1 + 2 * n] = kDigits[parts[n] >> 4];
+        buf[2 + 2 * n] = kDigits[parts[n] & 15];
+    }
+    if (!ioBag.SetString(kColorAttribute, VString(std::string_view(buf, 1 + 2 * count))))
         return VE_MEMORY_FULL;
     outKindName = VString("color");
     return VE_OK;

@@ -515,6 +515,9 @@ LayoutObject* VIFFLayoutContent::GetLayoutObjectsFromScrap(const ovak::VScrap& i
             *method = id;
         tokens->Release();
     }
+    // With their methods, scroll areas become list boxes (the area's
+    // method the list box's), as in a form read.
+    ConvertPastedScrollAreas(first);
     return first;
 }
 

@@ -854,9 +854,9 @@ bool VIFFLayoutContent::ConvertScrollAreas(LayoutObject*& ioHead, std::vector<La
             // Scroll areas of one group scrolled together: their list boxes
             // are linked.
             if (inGroup) {
-                ++fLinkSerial;
+                const int32_t link = NewLinkGroup();
                 for (LayoutObject* m = o->GetFirst(); m != nullptr; m = m->GetNextObject())
-                    m->SetLinkGroup(fLinkSerial);
+                    m->SetLinkGroup(link);
             }
         } else if (VLayoutGrid::IsConvertedScrollArea(*o)) {
             auto* area = static_cast<VarObject*>(o);
@@ -885,17 +885,40 @@ bool VIFFLayoutContent::ConvertScrollAreas(LayoutObject*& ioHead, std::vector<La
     return replaced;
 }
 
+void VIFFLayoutContent::PostInitializeMadeListBoxes(const std::vector<LayoutObject*>& inMade)
+{
+    const VLayoutGrid::NameAcceptor accept = [this](ovak::VString& ioName, LayoutObject* ioObject) {
+        AcceptObjectName(ioName, ioObject);
+    };
+    for (LayoutObject* made : inMade) {
+        auto* grid = static_cast<VLayoutGrid*>(made);
+        grid->PostInitialize(VLayoutGrid::kPostInit_Naming, accept);
+        NameNewSubObjects(grid);
+    }
+}
+
+void VIFFLayoutContent::ConvertPastedScrollAreas(LayoutObject*& ioFirst)
+{
+    // A group of areas gets a link group that none of the pasted objects
+    // has either.
+    for (LayoutObjectIterator it(ioFirst, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+        fLinkSerial = std::max(fLinkSerial, it.GetCurrent()->GetLinkGroup());
+    std::vector<LayoutObject*> made;
+    (void)ConvertScrollAreas(ioFirst, made);
+    if (made.empty())
+        return;
+    // The columns are named against the document and the pasted objects.
+    LayoutObject* const building = std::exchange(fBuilding, ioFirst);
+    PostInitializeMadeListBoxes(made);
+    fBuilding = building;
+}
+
 void VIFFLayoutContent::PostInitializeListBoxes(const std::vector<LayoutObject*>& inMade)
 {
     const VLayoutGrid::NameAcceptor accept = [this](ovak::VString& ioName, LayoutObject* ioObject) {
         AcceptObjectName(ioName, ioObject);
     };
-    auto post = [&](VLayoutGrid* ioGrid) {
-        ioGrid->PostInitialize(VLayoutGrid::kPostInit_Naming, accept);
-        NameNewSubObjects(ioGrid);
-    };
-    for (LayoutObject* made : inMade)
-        post(static_cast<VLayoutGrid*>(made));
+    PostInitializeMadeListBoxes(inMade);
     // Older list boxes name their footers.
     for (LayoutObject* first : fPages)
         for (LayoutObjectIterator it(first, false, true, false); it.GetCurrent() != nullptr; it.Advance())

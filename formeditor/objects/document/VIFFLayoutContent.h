@@ -496,6 +496,14 @@ private:
     // Then every list box read is post-initialised with naming: a list box
     // made from a scroll area lays out its column, named after the area.
     void PostInitializeListBoxes(const std::vector<LayoutObject*>& inMade);
+    void PostInitializeMadeListBoxes(const std::vector<LayoutObject*>& inMade);
+    // Objects taken from the clipboard (or dragged in), not inserted yet:
+    // their scroll areas become list boxes as those of a form read do,
+    // their sub-objects named against the document and the other objects.
+    void ConvertPastedScrollAreas(LayoutObject*& ioFirst);
+    // A link group that no object of the document (nor of the objects
+    // being inserted) belongs to; the serial becomes it.
+    int32_t NewLinkGroup();
     void RestoreSideState(const SideState& inState);
     // Marks the change: dirty, compiler-dirty when asked, redraw raised.
     void Touch(bool inCompiler);

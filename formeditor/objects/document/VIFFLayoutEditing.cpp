@@ -1042,12 +1042,28 @@ void VIFFLayoutContent::UnGroup()
     fDirty = true;
 }
 
+int32_t VIFFLayoutContent::NewLinkGroup()
+{
+    // List boxes keep their link groups in the form: a new group is above
+    // every one there is, so that it never joins an older group.
+    int32_t highest = fLinkSerial;
+    auto look = [&highest](LayoutObject* inFirst) {
+        for (LayoutObjectIterator it(inFirst, false, true, true); it.GetCurrent() != nullptr; it.Advance())
+            highest = std::max(highest, it.GetCurrent()->GetLinkGroup());
+    };
+    for (LayoutObject* first : fPages)
+        look(first);
+    look(fBuilding);
+    fLinkSerial = highest + 1;
+    return fLinkSerial;
+}
+
 void VIFFLayoutContent::Link()
 {
-    ++fLinkSerial;
+    const int32_t link = NewLinkGroup();
     for (LayoutObject* o : GetSelection())
-        o->SetLinkGroup(fLinkSerial);
-    UpdateScrollBarsOnLinkGroup(fLinkSerial);
+        o->SetLinkGroup(link);
+    UpdateScrollBarsOnLinkGroup(link);
     Touch(false);
 }
 

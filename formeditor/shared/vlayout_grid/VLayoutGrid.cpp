@@ -500,10 +500,12 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
 {
     outElementName = VString("listbox");
     // The grid columns carry the column methods into the bag.
-    for (VGridSubObject* sub : SubObjects())
-        if (sub->GetSubObjectKind() == 1)
-            if (VGridColumn* column = static_cast<VGridSubObjectColumn*>(sub)->GetGridColumn())
+    for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
+        if (o->GetSubObjectKind() == 1) {
+            auto* sub = static_cast<VGridSubObjectColumn*>(o);
+            if (VGridColumn* column = sub->GetGridColumn())
                 column->SetScript(sub->fNumProc);
+        }
     auto setLong = [](VValueBag* ioTo, const ovak::StPackedDictionaryKey& inKey, int32_t inValue) {
         return ioTo != nullptr && ioTo->SetLong(inKey, inValue);
     };

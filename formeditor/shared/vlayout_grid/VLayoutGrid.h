@@ -188,9 +188,10 @@ public:
     void SetDrawScrollBarWhenLinked(bool inDraw);
     // The run-time record of a scroll area's run-time record (an active
     // record of control kind 6): the record of the list box made from the
-    // area, with the area's method, no sub-object named; null when memory
+    // area, with the area's method, no sub-object named, in that link group
+    // (-1 none) drawing its vertical scroll bar or not; null when memory
     // ran out. The run-time reader's maker of scroll area records.
-    static obj** RunningScrollAreaRecord(obj** inArea);
+    static obj** RunningScrollAreaRecord(obj** inArea, int32_t inLinkGroup, bool inDrawsScrollBar);
 
     int GetObjectKind() const override { return 37; }
     // The run-time type of list boxes.

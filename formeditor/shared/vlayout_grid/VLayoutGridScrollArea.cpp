@@ -139,11 +139,11 @@ VLayoutGrid::VLayoutGrid(VarObject& inArea) : VLayoutGrid()
     fNumProc = 0;
     fScriptFlags = inArea.fScriptFlags;
 
-    // A shown vertical scroll bar (the area's flag hides it in a linked
-    // group), no grid lines, rows that neither move nor edit, one row
-    // selected at a time.
-    fView->SetVScrollBarsMode(kGridScrollBar_Shown, false, false);
+    // A shown vertical scroll bar, but for an area of a linked group that
+    // left the bar to another (its flag), no grid lines, rows that neither
+    // move nor edit, one row selected at a time.
     fDrawScrollBarWhenLinked = inArea.fNoScrollBars == 0;
+    fView->SetVScrollBarsMode(fDrawScrollBarWhenLinked ? kGridScrollBar_Shown : kGridScrollBar_Hidden, false, false);
     fView->SetHGridVisible(false);
     fView->SetVGridVisible(false);
     fView->SetRowsMovable(false);
@@ -282,7 +282,7 @@ void VGridSubObjectColumn::SetDefaultValues(const VString& inValues)
     }
 }
 
-obj** VLayoutGrid::RunningScrollAreaRecord(obj** inArea)
+obj** VLayoutGrid::RunningScrollAreaRecord(obj** inArea, int32_t inLinkGroup, bool inDrawsScrollBar)
 {
     const lienobj* record = ObjRecord<lienobj>(inArea);
     if (record == nullptr || record->type != kObjType_Active)
@@ -301,6 +301,8 @@ obj** VLayoutGrid::RunningScrollAreaRecord(obj** inArea)
             area.fScriptFlags |= uint64_t(1) << bit;
     std::memcpy(area.fFormat.bytes, record->format, sizeof area.fFormat.bytes);
     area.fDefaultValues = record->defaultValues;
+    area.SetLinkGroup(inLinkGroup);
+    area.fNoScrollBars = inDrawsScrollBar ? 0 : 1;
     area.fAction = record->action;
     area.fTransparent = record->drawing.GetFillMode() == 0 ? 1 : 0;
     const ovak::VLayoutObjectFontSpec& font = record->font;

@@ -4,8 +4,9 @@
 // with the area's array, font, colours, formats, events, method and
 // default values, its sub-objects named in the form, a group of areas
 // linked; the list box made for running names nothing, and the run-time
-// reader runs the areas as those list boxes; linking list boxes leaves one
-// vertical scroll bar.
+// reader runs the areas as those list boxes, a group's linked as in the
+// editor; pasted areas become list boxes too; linking list boxes leaves
+// one vertical scroll bar.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,12 +20,14 @@
 #include "forms/model/VLayoutObjectDrawingSpec.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
+#include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VWindowAlignment.h"
+#include "platform/gui/VScrap.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
@@ -84,6 +87,38 @@ Bytes saForm()
     left->SetNextObject(right);
     right->SetPreviousObject(left);
     group->SetFirst(left);
+    group->ConnectScrollBars();
+    group->UpdateGroupBounds();
+    doc.AppendObject(1, group);
+    Bytes bytes;
+    EXPECT_EQ(doc.PackFormat(bytes), kIFFOkay);
+    return bytes;
+}
+
+// Page 1: the list box "Box", linked alone (link group 1), and a group of
+// the areas A, B and C, whose right edges are 100, 300 and 200, with the
+// list box "Inner": the areas scroll together, B drawing the scroll bar.
+Bytes saLinkedForm()
+{
+    VIFFLayoutContent doc;
+    auto* box = new VLayoutGrid();
+    box->SetBounds(Rect{10, 10, 100, 200});
+    box->SetName(VString("Box"));
+    box->SetLinkGroup(1);
+    doc.AppendObject(1, box);
+    auto* group = new GroupObject();
+    VarObject* a = saArea("A", "aA", Rect{200, 0, 300, 100});
+    VarObject* b = saArea("B", "aB", Rect{200, 200, 300, 300});
+    VarObject* c = saArea("C", "aC", Rect{200, 100, 300, 200});
+    auto* inner = new VLayoutGrid();
+    inner->SetBounds(Rect{320, 0, 400, 300});
+    inner->SetName(VString("Inner"));
+    ::LayoutObject* members[] = {a, b, c, inner};
+    for (size_t i = 1; i < std::size(members); ++i) {
+        members[i - 1]->SetNextObject(members[i]);
+        members[i]->SetPreviousObject(members[i - 1]);
+    }
+    group->SetFirst(a);
     group->ConnectScrollBars();
     group->UpdateGroupBounds();
     doc.AppendObject(1, group);
@@ -222,6 +257,8 @@ TEST(LayoutGridScrollArea, AReadFormTurnsItsScrollAreasIntoListBoxes)
     EXPECT_EQ(left->GetLinkGroup(), right->GetLinkGroup());
     EXPECT_FALSE(left->fDrawScrollBarWhenLinked);
     EXPECT_TRUE(right->fDrawScrollBarWhenLinked);
+    EXPECT_EQ(left->GetGridView()->GetVScrollBarMode(), kGridScrollBar_Hidden);
+    EXPECT_EQ(right->GetGridView()->GetVScrollBarMode(), kGridScrollBar_Shown);
     EXPECT_EQ(saSubObjects(*left), "1@1 Left_Column1 2@1 Header2 3@1 Footer2 ");
     EXPECT_EQ(saArrayOf(*right->GetGridView()->GetColumn(1)), "aRight");
 
@@ -359,6 +396,124 @@ TEST(LayoutGridScrollArea, AScrollAreaOfEitherByteOrderReadsToTheSameListBox)
     ovak::SetScrollAreaRecordMaker(nullptr);
     EXPECT_NE(bigRun.find("<variable name=\"aNames\"/>"), std::string::npos) << bigRun;
     EXPECT_EQ(littleRun, bigRun);
+}
+
+// A list box record's link group and vertical scroll bar mode, as
+// "link mode"; "-" for a record of another type.
+std::string saRunLink(obj** inRecord)
+{
+    namespace G = GridBagKeys;
+    if ((*inRecord)->type != kObjType_Listbox || ObjRecord<listboxobj>(inRecord)->gridBag == nullptr)
+        return "-";
+    const VValueBag& bag = *ObjRecord<listboxobj>(inRecord)->gridBag;
+    const VValueBag* properties = G::ExactlyOneElement(bag, G::object_properties);
+    const VValueBag* view = G::ExactlyOneElement(bag, G::view);
+    const VValueBag* display = view != nullptr ? G::ExactlyOneElement(*view, G::display) : nullptr;
+    int32_t mode = -1;
+    if (display != nullptr)
+        (void)display->GetLong(G::v_scrollbar_mode, mode);
+    return std::to_string(properties != nullptr ? G::linkID.Get(properties) : -1) + ' ' + std::to_string(mode);
+}
+
+// The areas of a group run as list boxes of one link group, above every
+// link group the form's list boxes have, with the group's list boxes; the
+// area furthest right alone shows its vertical scroll bar. The editor
+// makes the same of them.
+TEST(LayoutGridScrollArea, AGroupOfScrollAreasRunsAsLinkedListBoxes)
+{
+    const Bytes stored = saLinkedForm();
+    InstallBinaryFormDocument();
+    std::string running;
+    {
+        binaryformtest::FormHolder holder{binaryformtest::Read(stored)};
+        ASSERT_NE(holder.form, nullptr);
+        for (obj** r : binaryformtest::Chain(holder.form, 1))
+            running += saText((*r)->name) + ':' + saRunLink(r) + ", ";
+    }
+    ovak::SetScrollAreaRecordMaker(nullptr);
+    EXPECT_EQ(running, "Box:1 0, :-, A:2 0, B:2 1, C:2 0, Inner:2 0, ");
+
+    VIFFLayoutContent doc;
+    ASSERT_EQ(doc.ReadLayout(stored.data(), stored.size()), kIFFOkay);
+    const std::vector<::LayoutObject*> page = saChain(doc.GetFirstObject(1));
+    ASSERT_EQ(page.size(), 2u);
+    EXPECT_EQ(page[0]->GetLinkGroup(), 1);
+    std::string edited;
+    for (::LayoutObject* m : saChain(page[1]->GetFirst())) {
+        auto* grid = dynamic_cast<VLayoutGrid*>(m);
+        ASSERT_NE(grid, nullptr);
+        edited += saText(m->GetName()) + ':' + std::to_string(m->GetLinkGroup()) + ' ' +
+                  std::to_string(int(grid->GetGridView()->GetVScrollBarMode())) + ", ";
+    }
+    EXPECT_EQ(edited, "A:2 0, B:2 1, C:2 0, Inner:2 0, ");
+    // A list box linked later joins none of these groups.
+    doc.DeselectAll();
+    page[0]->SelectObject();
+    doc.Link();
+    EXPECT_EQ(page[0]->GetLinkGroup(), 3);
+}
+
+// Scroll areas pasted into a form become list boxes as those of a form
+// read do: the column named after the area, unique in the form, and a
+// pasted group's areas linked under a link group the form does not use.
+TEST(LayoutGridScrollArea, PastedScrollAreasBecomeListBoxes)
+{
+    VIFFLayoutContent source;
+    source.AppendObject(1, saArea("Items", "aNames", Rect{10, 10, 110, 110}));
+    auto* group = new GroupObject();
+    VarObject* left = saArea("Left", "aLeft", Rect{260, 10, 360, 60});
+    VarObject* right = saArea("Right", "aRight", Rect{260, 60, 360, 110});
+    left->SetNextObject(right);
+    right->SetPreviousObject(left);
+    group->SetFirst(left);
+    group->ConnectScrollBars();
+    group->UpdateGroupBounds();
+    source.AppendObject(1, group);
+    for (::LayoutObject* o : saChain(source.GetFirstObject(1)))
+        o->SelectObject();
+    ovak::VScrap scrap;
+    ASSERT_TRUE(source.CopyLayoutObjectToScrap(&scrap, true));
+
+    VIFFLayoutContent target;
+    auto* taken = new RectObject();
+    taken->SetBounds(Rect{120, 10, 140, 40});
+    taken->SetName(VString("Items_Column1"));
+    target.AppendObject(1, taken);
+    auto* linked = new VLayoutGrid();
+    linked->SetBounds(Rect{400, 10, 500, 100});
+    linked->SetName(VString("Linked"));
+    linked->SetLinkGroup(1);
+    target.AppendObject(1, linked);
+    Bytes before;
+    ASSERT_EQ(target.PackFormat(before), kIFFOkay);
+    ASSERT_TRUE(target.PasteLayoutObjectFromScrap(&scrap));
+
+    const std::vector<::LayoutObject*> pasted = target.GetSelection();
+    ASSERT_EQ(pasted.size(), 2u);
+    auto* items = dynamic_cast<VLayoutGrid*>(pasted[0]);
+    ASSERT_NE(items, nullptr);
+    EXPECT_TRUE(items->GetScrollAreaCompatibilityMode());
+    EXPECT_EQ(saSubObjects(*items), "1@1 Items_Column2 2@1 Header1 3@1 Footer1 ");
+    EXPECT_EQ(saArrayOf(*items->GetGridView()->GetColumn(1)), "aNames");
+    EXPECT_EQ(items->GetLinkGroup(), -1);
+    ASSERT_TRUE(pasted[1]->IsGroup());
+    const std::vector<::LayoutObject*> members = saChain(pasted[1]->GetFirst());
+    ASSERT_EQ(members.size(), 2u);
+    auto* leftBox = dynamic_cast<VLayoutGrid*>(members[0]);
+    auto* rightBox = dynamic_cast<VLayoutGrid*>(members[1]);
+    ASSERT_NE(leftBox, nullptr);
+    ASSERT_NE(rightBox, nullptr);
+    EXPECT_EQ(leftBox->GetLinkGroup(), 2);
+    EXPECT_EQ(rightBox->GetLinkGroup(), 2);
+    EXPECT_EQ(leftBox->GetGridView()->GetVScrollBarMode(), kGridScrollBar_Hidden);
+    EXPECT_EQ(rightBox->GetGridView()->GetVScrollBarMode(), kGridScrollBar_Shown);
+    EXPECT_EQ(saSubObjects(*leftBox), "1@1 Left_Column1 2@1 Header2 3@1 Footer2 ");
+
+    // The paste is one step.
+    ASSERT_TRUE(target.Undo());
+    Bytes undone;
+    ASSERT_EQ(target.PackFormat(undone), kIFFOkay);
+    EXPECT_EQ(undone, before);
 }
 
 TEST(LayoutGridScrollArea, LinkedListBoxesShareOneScrollBar)
