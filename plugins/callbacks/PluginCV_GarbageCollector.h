@@ -74,16 +74,20 @@ public:
     // this thread's depth. Every process is a thread of its own.
     class PurgeLock {
     public:
-        PurgeLock() { ++tLockDepth; }
+        PurgeLock() : fOuterDepth(tLockDepth) { tLockDepth = fOuterDepth + 1; }
         ~PurgeLock()
         {
-            if (--tLockDepth == 0 && tLockRaised) {
+            tLockDepth = fOuterDepth;
+            if (fOuterDepth == 0 && tLockRaised) {
                 tLockRaised = false;
                 --sLockPurgeCount;
             }
         }
         PurgeLock(const PurgeLock&) = delete;
         PurgeLock& operator=(const PurgeLock&) = delete;
+
+    private:
+        int32_t fOuterDepth;   // the depth of the locks around this one
     };
     // Raises the shared count for this thread's running locked call, if
     // there is one and it has not yet done so; called before a kept value
@@ -97,8 +101,9 @@ public:
     }
 
 private:
-    static inline thread_local int32_t tLockDepth = 0;
-    static inline thread_local bool tLockRaised = false;
+    // The initial-exec model: every library is linked into the executable.
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local int32_t tLockDepth = 0;
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local bool tLockRaised = false;
 
     // Exact names in the order of their UTF-16 units.
     struct NameLess {
