@@ -58,7 +58,8 @@ public:
     // The execution block of the command call (null for events and areas).
     calcblock* fBlock = nullptr;
     // The plug-in area whose event the call handles (the area object, opaque
-    // here), null for other calls.
+    // here), null for other calls. Values kept for the plug-in during an
+    // area's call are not purged until it ends.
     void* fArea = nullptr;
     V8ZPluginContext* fPrevious;
 

@@ -40,7 +40,8 @@ inline bool InPreemptiveThread()
 inline void CallEntry(V8ZPlugin& ioPlugin, calcblock* inBlock, int32_t inSelector, void** inParameters,
                       int64_t* ioResult, bool inQuiet, void* inArea = nullptr)
 {
-    if (!ioPlugin.IsEnabled() || (ioPlugin.GetGranterGroup() != 0 && !UserInGroup(ioPlugin.GetGranterGroup()))) {
+    if (!ioPlugin.IsEnabled() || (ioPlugin.GetGranterGroup() != 0 && !UserInGroup(ioPlugin.GetGranterGroup())))
+        [[unlikely]] {
         if (!inQuiet)
             RaiseNotLoaded(inBlock, ioPlugin);
         return;
@@ -56,11 +57,11 @@ inline void CallEntry(V8ZPlugin& ioPlugin, calcblock* inBlock, int32_t inSelecto
 inline bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
                            int64_t* ioResult, bool inQuiet, void* inArea = nullptr)
 {
-    if (!inRow.fThreadSafe && InPreemptiveThread()) {
+    if (!inRow.fThreadSafe && InPreemptiveThread()) [[unlikely]] {
         RaiseNotThreadSafe(inBlock, inRow, ioPlugin);
         return false;
     }
-    if (!ioPlugin.IsEnabled()) {
+    if (!ioPlugin.IsEnabled()) [[unlikely]] {
         if (!inQuiet)
             RaiseNotLoaded(inBlock, ioPlugin);
         return false;
@@ -78,7 +79,7 @@ public:
     // such command or its plug-in is missing.
     bool Prepare(const V8ZLoadedPluginList& inList, int32_t inCommand)
     {
-        if (fList == &inList && fCommand == inCommand && fGeneration == inList.GetGeneration())
+        if (fList == &inList && fCommand == inCommand && fGeneration == inList.GetGeneration()) [[likely]]
             return fPlugin != nullptr;
         return Find(inList, inCommand);
     }

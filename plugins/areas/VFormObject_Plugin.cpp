@@ -313,7 +313,7 @@ Rect VFormObject_Plugin::ComputeWindowRect() const
     return rect;
 }
 
-// The call proper with the two names given: the purge lock, a fresh
+// The call proper with the two names given: the hold on purges, a fresh
 // execution block, the call depth and the area in call around the command,
 // then the write-back of the int32 and the private value.
 [[gnu::always_inline]] inline void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, Rect inRect,
@@ -323,10 +323,11 @@ Rect VFormObject_Plugin::ComputeWindowRect() const
     int32_t value = 0;
     void* parameters[6] = {&ioEvent, &inRect, inVariable, &privateData, &value, inName};
     int64_t result = -1;
-    // Values handed to the plug-in survive the call; its callbacks run on a
-    // fresh execution block of the form's language context.
+    // Values handed to the plug-in survive the call (its plug-in context
+    // names the area); its callbacks run on a fresh execution block of the
+    // form's language context.
     {
-        const PluginCV_GarbageCollector::PurgeLock purgeLock;
+        const PluginCV_GarbageCollector::AreaCallHold purgeHold;
         if (!fFormLanguageKnown) [[unlikely]]
             TakeFormLanguage();
         calcblock block{};
