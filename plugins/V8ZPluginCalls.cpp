@@ -24,6 +24,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/V8ZPreparedCommand.h"
 #include "plugins/callbacks/DataCallbacks.h"
 #include "plugins/callbacks/PluginCV_GarbageCollector.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -45,13 +46,6 @@ constexpr int32_t kErrPluginNotLoaded = -9949;
 constexpr int32_t kErrNotThreadSafe = -10530;
 constexpr int kListProcessErrors = 91;
 constexpr int kMessagePluginNotLoaded = 100;
-
-// A preemptive process other than the main task.
-bool InPreemptiveThread()
-{
-    const VTask* task = VTask::GetCurrent();
-    return task != nullptr && task->IsPreemptive() && !task->IsMain();
-}
 
 bool IsInitEvent(int32_t inSelector)
 {
@@ -87,45 +81,9 @@ V8ZPlugin* MutablePlugin(const V8ZLoadedPluginList& inList, int32_t inIndex)
     return const_cast<V8ZPlugin*>(inList.GetNthPlugin(inIndex));
 }
 
-// The current user is in a plug-in's access group (not 0).
-[[gnu::noinline]] bool UserInGroup(int32_t inGroup)
-{
-    V8ZCurrentUser user(GetAppSecurity());
-    return user.IsCurrentUserInGroup(inGroup, nullptr);
-}
-
-// The current user may call a plug-in of that access group (0: everyone).
-bool UserMayCall(int32_t inGroup) { return inGroup == 0 || UserInGroup(inGroup); }
-
-// The errors of refused calls stay out of the way of the calls themselves.
-[[gnu::noinline, gnu::cold]] void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
-{
-    VString detail;
-    inPlugin.GetFailureMessage(gDatabase_application, detail);
-    if (!detail.IsEmpty())
-        detail += VString(": ");
-    detail += inPlugin.GetName();
-    if (!inPlugin.GetVersion().IsEmpty()) {
-        detail += VString(" (");
-        detail += inPlugin.GetVersion();
-        detail += VString(")");
-    }
-    (void)ThrowError8Z(inBlock, kErrPluginNotLoaded, kListProcessErrors, kMessagePluginNotLoaded, &detail);
-}
-
-// The call proper, after the checks.
-inline void CallUnPack(calcblock* inBlock, V8ZPlugin& ioPlugin, int32_t inSelector, void** inParameters,
-                       int64_t* ioResult, bool inQuiet)
-{
-    if (!ioPlugin.IsEnabled() || !UserMayCall(ioPlugin.GetGranterGroup())) {
-        if (!inQuiet)
-            RaiseNotLoaded(inBlock, ioPlugin);
-        return;
-    }
-    V8ZPluginContext context(ioPlugin.GetIndex(), inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr);
-    context.fBlock = inBlock;
-    ioPlugin.GetEntryPoint()(inSelector, inParameters, &ioPlugin.fPluginData, ioResult);
-}
+using plugin_calls::CallCommandRow;
+using plugin_calls::CallEntry;
+using plugin_calls::InPreemptiveThread;
 
 }   // namespace
 
@@ -201,42 +159,14 @@ int32_t callpacks(const V8ZLoadedPluginList& inList, int32_t inSelector, int32_t
     return answer;
 }
 
-namespace {
-
-[[gnu::noinline, gnu::cold]] void RaiseNotThreadSafe(calcblock* inBlock, const V8ZPluginCommand& inRow,
-                                                     const V8ZPlugin& inPlugin)
-{
-    const VString text((inRow.fName.ToStdString() + " (" + inPlugin.GetName().ToStdString() + ")").c_str());
-    (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
-}
-
-// mycallext for the command's row and its plug-in, found by the caller.
-inline bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
-                           int64_t* ioResult, bool inQuiet)
-{
-    if (!inRow.fThreadSafe && InPreemptiveThread()) {
-        RaiseNotThreadSafe(inBlock, inRow, ioPlugin);
-        return false;
-    }
-    if (!ioPlugin.IsEnabled()) {
-        if (!inQuiet)
-            RaiseNotLoaded(inBlock, ioPlugin);
-        return false;
-    }
-    CallUnPack(inBlock, ioPlugin, inRow.fNumber, inParameters, ioResult, inQuiet);
-    return true;
-}
-
-}   // namespace
-
 bool plugins_CallPluginSelector(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inIndex,
                                 int32_t inSelector, void** inParameters, int64_t* ioResult)
 {
     V8ZPlugin* plugin = MutablePlugin(inList, inIndex);
     if (plugin == nullptr || plugin->GetEntryPoint() == nullptr || !plugin->IsEnabled() ||
-        !UserMayCall(plugin->GetGranterGroup()))
+        (plugin->GetGranterGroup() != 0 && !plugin_calls::UserInGroup(plugin->GetGranterGroup())))
         return false;
-    CallUnPack(inBlock, *plugin, inSelector, inParameters, ioResult, true);
+    CallEntry(*plugin, inBlock, inSelector, inParameters, ioResult, true);
     return true;
 }
 
@@ -248,8 +178,49 @@ bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t in
     V8ZPlugin* plugin = row != nullptr ? MutablePlugin(inList, row->fPluginIndex) : nullptr;
     if (plugin == nullptr)
         return false;
-    return CallCommandRow(*row, *plugin, inBlock, inParameters, ioResult, inQuiet);
+    return plugin_calls::CallCommandRow(*row, *plugin, inBlock, inParameters, ioResult, inQuiet);
 }
+
+bool V8ZPreparedCommand::Find(const V8ZLoadedPluginList& inList, int32_t inCommand)
+{
+    fList = &inList;
+    fGeneration = inList.GetGeneration();
+    fCommand = inCommand;
+    fRow = inList.GetCommand(inCommand);
+    fPlugin = fRow != nullptr ? MutablePlugin(inList, fRow->fPluginIndex) : nullptr;
+    return fPlugin != nullptr;
+}
+
+namespace plugin_calls {
+
+bool UserInGroup(int32_t inGroup)
+{
+    V8ZCurrentUser user(GetAppSecurity());
+    return user.IsCurrentUserInGroup(inGroup, nullptr);
+}
+
+void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
+{
+    VString detail;
+    inPlugin.GetFailureMessage(gDatabase_application, detail);
+    if (!detail.IsEmpty())
+        detail += VString(": ");
+    detail += inPlugin.GetName();
+    if (!inPlugin.GetVersion().IsEmpty()) {
+        detail += VString(" (");
+        detail += inPlugin.GetVersion();
+        detail += VString(")");
+    }
+    (void)ThrowError8Z(inBlock, kErrPluginNotLoaded, kListProcessErrors, kMessagePluginNotLoaded, &detail);
+}
+
+void RaiseNotThreadSafe(calcblock* inBlock, const V8ZPluginCommand& inRow, const V8ZPlugin& inPlugin)
+{
+    const VString text((inRow.fName.ToStdString() + " (" + inPlugin.GetName().ToStdString() + ")").c_str());
+    (void)ThrowError8Z(inBlock, kErrNotThreadSafe, text);
+}
+
+}   // namespace plugin_calls
 
 bool CallUserFromStruct(const VString& inAreaKind, const int16_t inRect[4], const VString& inText, int64_t& ioPrivate,
                         void* ioEvent, const VString& inObjectName)

@@ -57,10 +57,25 @@ public:
     VDBLanguageContext* fLanguageContext;
     // The execution block of the command call (null for events and areas).
     calcblock* fBlock = nullptr;
+    // The plug-in area whose event the call handles (the area object, opaque
+    // here), null for other calls. Values kept for the plug-in during an
+    // area's call are not purged until it ends.
+    void* fArea = nullptr;
     V8ZPluginContext* fPrevious;
 
+    // The area of the innermost area call under way on the calling task,
+    // through the calls it made since; null outside area calls.
+    static void* GetAreaInCall()
+    {
+        for (const V8ZPluginContext* context = tCurrent; context != nullptr; context = context->fPrevious)
+            if (context->fArea != nullptr)
+                return context->fArea;
+        return nullptr;
+    }
+
 private:
-    static inline thread_local V8ZPluginContext* tCurrent = nullptr;
+    // The initial-exec model: every library is linked into the executable.
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local V8ZPluginContext* tCurrent = nullptr;
 };
 
 // Sends a global event to plug-in inIndex (from 1), or to all of them for

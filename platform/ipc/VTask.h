@@ -34,8 +34,9 @@ enum ETaskStyle : int32_t {
 class VTask;
 
 namespace task_detail {
-// The calling thread's task, set while the task's thread runs.
-inline thread_local VTask* tCurrent = nullptr;
+// The calling thread's task, set while the task's thread runs. The
+// initial-exec model: every library is linked into the executable.
+[[gnu::tls_model("initial-exec")]] constinit inline thread_local VTask* tCurrent = nullptr;
 }   // namespace task_detail
 
 // The fiber scheduler that the language's process scheduler installs. When

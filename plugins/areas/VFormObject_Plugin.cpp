@@ -95,7 +95,6 @@ int16_t Clamp16(double inValue)
 
 // The area a full-screen run copies, while its form is being made.
 thread_local const VFormObject_Plugin* tNextFullScreenSource = nullptr;
-thread_local VFormObject_Plugin* tAreaInCall = nullptr;
 // The next area made fills an external window.
 thread_local bool tNextExternalWindowArea = false;
 
@@ -167,7 +166,10 @@ VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, in
     return found;
 }
 
-VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall() { return tAreaInCall; }
+VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall()
+{
+    return static_cast<VFormObject_Plugin*>(V8ZPluginContext::GetAreaInCall());
+}
 
 void VFormObject_Plugin::SetNextFullScreenSource(const VFormObject_Plugin* inSource)
 {
@@ -311,6 +313,65 @@ Rect VFormObject_Plugin::ComputeWindowRect() const
     return rect;
 }
 
+// The call proper with the two names given: the hold on purges, a fresh
+// execution block, the call depth and the area in call around the command,
+// then the write-back of the int32 and the private value.
+[[gnu::always_inline]] inline void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, Rect inRect,
+                                                                   void* inVariable, void* inName)
+{
+    int64_t privateData = fPrivateData;
+    int32_t value = 0;
+    void* parameters[6] = {&ioEvent, &inRect, inVariable, &privateData, &value, inName};
+    int64_t result = -1;
+    // Values handed to the plug-in survive the call (its plug-in context
+    // names the area); its callbacks run on a fresh execution block of the
+    // form's language context.
+    {
+        const PluginCV_GarbageCollector::AreaCallHold purgeHold;
+        if (!fFormLanguageKnown) [[unlikely]]
+            TakeFormLanguage();
+        calcblock block{};
+        block.fContext = fFormLanguage;
+        block.fFormContext = GetFormContext();
+        ++fCallDepth;
+        // The command is known to exist; a disabled plug-in is simply not called.
+        (void)fPrepared.Call(block.GetLanguageContext() != nullptr ? &block : nullptr, parameters, &result, true, this);
+        --fCallDepth;
+    }
+    if (fRefreshAfterCall && fCallDepth == 0) [[unlikely]]
+        RefreshFormNow();
+    if (value == 0)
+        value = int32_t(uint32_t(uint64_t(privateData)));
+    if (privateData != fPrivateData) [[unlikely]] {
+        fPrivateData = privateData;
+        (void)SetLongValue(value);
+    }
+}
+
+void VFormObject_Plugin::TakeFormLanguage()
+{
+    const VFormContext* form = GetFormContext();
+    fFormLanguage = form != nullptr ? form->GetLanguageContext() : nullptr;
+    fFormLanguageKnown = true;
+}
+
+void VFormObject_Plugin::RefreshFormNow()
+{
+    fRefreshAfterCall = false;
+    if (saisierec* entry = GetZ())
+        entry->Reaffecte();
+}
+
+// A legacy entry point reads the two names as Pascal strings.
+void VFormObject_Plugin::CallLegacyPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
+{
+    unsigned char variablePascal[256], namePascal[256];
+    variablePascal[0] = namePascal[0] = 0;
+    (void)VStringToMacPString(fVariableName, variablePascal, sizeof variablePascal);
+    (void)VStringToMacPString(GetName(), namePascal, sizeof namePascal);
+    _CallPlugin(ioEvent, inRect, variablePascal, namePascal);
+}
+
 bool VFormObject_Plugin::CallPlugin(Event8ZRecord& ioEvent, bool inRedisplay, const Rect* inRect)
 {
     (void)inRedisplay;
@@ -318,73 +379,29 @@ bool VFormObject_Plugin::CallPlugin(Event8ZRecord& ioEvent, bool inRedisplay, co
         ioEvent.message = areaAnswerNoHandler;
         return false;
     }
+    if (fDrawingMode == 0)
+        return true;
+    // The command's row and plug-in, found again only when the plug-ins
+    // changed.
+    if (fPluginList == nullptr || !fPrepared.Prepare(*fPluginList, fCommand)) [[unlikely]]
+        return true;
     const Rect rect = inRect != nullptr ? *inRect : GetWindowRect();
-    if (fDrawingMode != 0)
-        _CallPlugin(ioEvent, rect);
-    return true;
-}
-
-void VFormObject_Plugin::_CallPlugin(Event8ZRecord& ioEvent, const Rect& inRect)
-{
-    const V8ZLoadedPluginList* list = fPluginList;
-    if (list == nullptr)
-        return;
-    Rect rect = inRect;
+    if (!fExtendedEntry) [[unlikely]] {
+        CallLegacyPlugin(ioEvent, rect);
+        return true;
+    }
+    // The two names as Unicode records over the strings' own buffers.
     const VString& variable = fVariableName;
     const VString& name = GetName();
-    int64_t privateData = fPrivateData;
-    int32_t value = 0;
-    // The two names: Unicode records over the strings' own buffers for the
-    // call, or Pascal strings for a legacy entry point.
-    EightZInlineString variableText{}, nameText{};
-    // Filled only for a legacy entry point: clearing them on every call of
-    // an extended one would cost more than the call.
-    unsigned char variablePascal[256], namePascal[256];
-    void* variableParam = nullptr;
-    void* nameParam = nullptr;
-    if (fExtendedEntry) {
-        variableText.fLength = variableText.fMaxLength = int32_t(variable.GetLength());
-        variableText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(variable.GetCPointer()));
-        nameText.fLength = nameText.fMaxLength = int32_t(name.GetLength());
-        nameText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(name.GetCPointer()));
-        variableParam = &variableText;
-        nameParam = &nameText;
-    } else {
-        variablePascal[0] = namePascal[0] = 0;
-        (void)VStringToMacPString(variable, variablePascal, sizeof variablePascal);
-        (void)VStringToMacPString(name, namePascal, sizeof namePascal);
-        variableParam = variablePascal;
-        nameParam = namePascal;
-    }
-    void* parameters[6] = {&ioEvent, &rect, variableParam, &privateData, &value, nameParam};
-    int64_t result = -1;
-    // Values handed to the plug-in survive the call; its callbacks run on a
-    // fresh execution block of the form's language context.
-    {
-        const PluginCV_GarbageCollector::PurgeLock purgeLock;
-        VFormContext* form = GetFormContext();
-        calcblock block(form != nullptr ? form->GetLanguageContext() : nullptr);
-        block.fFormContext = form;
-        ++fCallDepth;
-        VFormObject_Plugin* const outerArea = tAreaInCall;
-        tAreaInCall = this;
-        // The command is known to exist; a disabled plug-in is simply not called.
-        (void)mycallext(*list, block.GetLanguageContext() != nullptr ? &block : nullptr, fCommand, parameters, 5,
-                        &result, true);
-        tAreaInCall = outerArea;
-        --fCallDepth;
-    }
-    if (fRefreshAfterCall && fCallDepth == 0) {
-        fRefreshAfterCall = false;
-        if (saisierec* entry = GetZ())
-            entry->Reaffecte();
-    }
-    if (value == 0)
-        value = int32_t(uint32_t(uint64_t(privateData)));
-    if (privateData != fPrivateData) {
-        fPrivateData = privateData;
-        (void)SetLongValue(value);
-    }
+    EightZInlineString variableText, nameText;
+    variableText.fLength = variableText.fMaxLength = int32_t(variable.GetLength());
+    variableText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(variable.GetCPointer()));
+    variableText.fTag = 0;
+    nameText.fLength = nameText.fMaxLength = int32_t(name.GetLength());
+    nameText.fString = const_cast<uint16_t*>(reinterpret_cast<const uint16_t*>(name.GetCPointer()));
+    nameText.fTag = 0;
+    _CallPlugin(ioEvent, rect, &variableText, &nameText);
+    return true;
 }
 
 void VFormObject_Plugin::FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode,

@@ -19,9 +19,11 @@
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormPluginArea.h"
 #include "forms/objects/VFormObject_runtime.h"
+#include "plugins/V8ZPreparedCommand.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 
 class calcblock;
+class VDBLanguageContext;
 
 namespace ovak {
 class V8ZLoadedPluginList;
@@ -201,7 +203,12 @@ private:
         return fCommand > 0 && fPrivateData != -2;
     }
     void LookUpHandler();
-    void _CallPlugin(ovak::Event8ZRecord& ioEvent, const Rect& inRect);
+    void _CallPlugin(ovak::Event8ZRecord& ioEvent, Rect inRect, void* inVariable, void* inName);
+    void CallLegacyPlugin(ovak::Event8ZRecord& ioEvent, const Rect& inRect);
+    // The language context of the form, which stays for the form's life.
+    void TakeFormLanguage();
+    // The form shows its values again, as asked during the call.
+    void RefreshFormNow();
     void _CallInit(int32_t inMode, int32_t inSubMode, int16_t inTable, int16_t inObjectIndex);
     void FillExtStruct(InitExternalStruct& outRecord, int32_t inSubMode, int32_t inMode, int16_t inObjectIndex,
                        int16_t inTable) const;
@@ -241,6 +248,9 @@ private:
     std::unique_ptr<ovak::VPlugInNotifierList> fNotifiers;    // the change notifiers of the plug-in
     ovak::VString fVariableName;                              // of the data source, taken at construction
     const ovak::V8ZLoadedPluginList* fPluginList = nullptr;   // found with the command
+    ovak::V8ZPreparedCommand fPrepared;                       // the command's row and plug-in
+    VDBLanguageContext* fFormLanguage = nullptr;              // of the form, once fFormLanguageKnown
+    bool fFormLanguageKnown = false;
     int32_t fMode = kMode_Display;
     bool fInitialised = false;
     bool fRecordChangePending = false;

@@ -225,6 +225,16 @@ void PluginCV_GarbageCollector::Remove(const Cell& inCell)
         }
 }
 
+bool PluginCV_GarbageCollector::IsAreaCallUnderWay() { return V8ZPluginContext::GetAreaInCall() != nullptr; }
+
+void PluginCV_GarbageCollector::EndHold()
+{
+    if (!tLockRaised || tLockDepth > 0 || IsAreaCallUnderWay())
+        return;
+    tLockRaised = false;
+    --sLockPurgeCount;
+}
+
 void PluginCV_GarbageCollector::Purge(bool inAll)
 {
     if (fEntries.empty() || sLockPurgeCount.load() != 0)

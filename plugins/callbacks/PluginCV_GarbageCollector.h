@@ -66,39 +66,63 @@ public:
     // While non-zero, Purge does nothing (a plug-in area handles an event).
     static std::atomic<int32_t> sLockPurgeCount;
 
-    // Holds purges off while a plug-in area handles an event on this thread.
-    // A purge can only free what a keeper holds, so the shared count rises
-    // at the first value a keeper hands out during the call (Find by name,
-    // Collect) and falls when the outermost call of the thread ends; a call
-    // that is handed no kept value, such as an idle event, touches only
-    // this thread's depth. Every process is a thread of its own.
+    // Purges are held off while a plug-in call that may keep values runs on
+    // this thread: a plug-in area's event (its plug-in context names the
+    // area) or a call under a PurgeLock. A purge can only free what a keeper
+    // holds, so the shared count rises at the first value a keeper hands out
+    // during such a call (Find by name, Collect) and falls when the last of
+    // them on the thread ends; a call that is handed no kept value, such as
+    // an idle event, touches only this thread's state. Every process is a
+    // thread of its own.
     class PurgeLock {
     public:
-        PurgeLock() { ++tLockDepth; }
+        PurgeLock() : fOuterDepth(tLockDepth) { tLockDepth = fOuterDepth + 1; }
         ~PurgeLock()
         {
-            if (--tLockDepth == 0 && tLockRaised) {
-                tLockRaised = false;
-                --sLockPurgeCount;
-            }
+            tLockDepth = fOuterDepth;
+            if (fOuterDepth == 0 && tLockRaised) [[unlikely]]
+                EndHold();
         }
         PurgeLock(const PurgeLock&) = delete;
         PurgeLock& operator=(const PurgeLock&) = delete;
+
+    private:
+        int32_t fOuterDepth;   // the depth of the locks around this one
     };
-    // Raises the shared count for this thread's running locked call, if
-    // there is one and it has not yet done so; called before a kept value
-    // is handed out.
+    // Made before an area's call, gone after it: the end of the area call's
+    // hold (its plug-in context is gone by then).
+    class AreaCallHold {
+    public:
+        AreaCallHold() = default;
+        ~AreaCallHold()
+        {
+            if (tLockRaised) [[unlikely]]
+                EndHold();
+        }
+        AreaCallHold(const AreaCallHold&) = delete;
+        AreaCallHold& operator=(const AreaCallHold&) = delete;
+    };
+    // Raises the shared count for this thread's running call that holds
+    // purges, if there is one and it has not yet done so; called before a
+    // kept value is handed out.
     static void HoldPurgesForCall()
     {
-        if (tLockDepth > 0 && !tLockRaised) {
+        if (!tLockRaised && (tLockDepth > 0 || IsAreaCallUnderWay())) {
             tLockRaised = true;
             ++sLockPurgeCount;
         }
     }
 
 private:
-    static inline thread_local int32_t tLockDepth = 0;
-    static inline thread_local bool tLockRaised = false;
+    // An area's call runs on this thread (its plug-in context is alive).
+    static bool IsAreaCallUnderWay();
+    // The shared count falls once no lock and no area call of this thread
+    // holds purges any more.
+    static void EndHold();
+
+    // The initial-exec model: every library is linked into the executable.
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local int32_t tLockDepth = 0;
+    [[gnu::tls_model("initial-exec")]] static constinit inline thread_local bool tLockRaised = false;
 
     // Exact names in the order of their UTF-16 units.
     struct NameLess {

@@ -235,7 +235,8 @@ public:
     }
 
     virtual bool IsPrinting() const { return false; }
-    // The database and language context the form runs with (null when none).
+    // The database and language context the form runs with (null when none),
+    // the same for the life of the form context.
     virtual ovak::V8ZDatabase* GetDatabase() const { return nullptr; }
     virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
     // The form context's identifier, unique in the application's run (0:

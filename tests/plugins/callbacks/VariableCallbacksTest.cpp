@@ -182,6 +182,50 @@ TEST_F(VariableCallbacks, AreaCallHoldsPurgesOnceAValueIsHandedOut)
     }
 }
 
+// An area's event holds purges through its plug-in context, as the area
+// makes it: a value handed out during it stays until the area's call ends,
+// also when a locked call or another area's call nested in it ends first.
+TEST_F(VariableCallbacks, AnAreaEventHoldsPurgesUntilItsCallEnds)
+{
+    PluginCV_GarbageCollector* shared = PluginCV_GarbageCollector::GetGarbageCollector(2);
+    const auto purgeElsewhere = [shared] { std::thread([shared] { shared->Purge(false); }).join(); };
+    int outerArea = 0, innerArea = 0;
+    int32_t held = 0;
+    {
+        const PluginCV_GarbageCollector::AreaCallHold hold;
+        V8ZPluginContext area(1, nullptr);
+        area.fArea = &outerArea;
+        ASSERT_EQ(fHarness->Run("<>vHeld:=\"kept\"\n" + kVarOut + "vKind:=CT_GetVar(125;1;\"<>vHeld\";vOut)\n"), 0);
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 1);
+        {
+            const PluginCV_GarbageCollector::PurgeLock nested;
+            ASSERT_EQ(fHarness->Run("vPlain:=1\n"), 0);
+        }
+        {
+            const PluginCV_GarbageCollector::AreaCallHold innerHold;
+            V8ZPluginContext inner(1, nullptr);
+            inner.fArea = &innerArea;
+        }
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 1);
+        held = shared->Count();
+        ASSERT_GT(held, 0);
+        purgeElsewhere();
+        plugins_PurgeIdleValues();
+        EXPECT_EQ(shared->Count(), held) << "the value handed out stays while the area's call lasts";
+    }
+    EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 0);
+    purgeElsewhere();
+    EXPECT_EQ(shared->Count(), 0);
+    // An area call handed nothing leaves purges free.
+    {
+        const PluginCV_GarbageCollector::AreaCallHold hold;
+        V8ZPluginContext area(1, nullptr);
+        area.fArea = &outerArea;
+        ASSERT_EQ(fHarness->Run("vPlain:=1\n"), 0);
+        EXPECT_EQ(PluginCV_GarbageCollector::sLockPurgeCount.load(), 0);
+    }
+}
+
 // Reals in the plug-in's form, numbers and legacy texts written back: the
 // variable takes a converted text and the plug-in's handle is gone.
 TEST_F(VariableCallbacks, VariablesWrittenAndReadInEachForm)

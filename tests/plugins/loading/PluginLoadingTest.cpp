@@ -28,6 +28,7 @@
 #include "platform/ipc/VTask.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "plugins/V8ZPreparedCommand.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "security/VSecurityManager.h"
 #include "values/LegacyForms.h"
@@ -337,6 +338,50 @@ TEST_F(PluginLoading, APluginThatDidNotLoadRaisesTheNotLoadedError)
         mark.Drop();
     }
     EXPECT_EQ(EventLog("LegacyPlugin", "LG_GetEventLog"), "") << "no command reached it";
+}
+
+// A command found once keeps reaching its plug-in, from the list's row of
+// the moment, when more plug-ins join the list and its rows move; a
+// command without a plug-in is not prepared.
+TEST_F(PluginLoading, APreparedCommandFollowsItsRowWhenPluginsJoin)
+{
+    Install("AreaPlugin");
+    Load();
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    const int command = fList->FindPluginCommandByName(VString("%AP_Area"));
+    ASSERT_GT(command, 0);
+    auto idleCount = Symbol<int (*)()>("AreaPlugin", "AP_GetIdleCount");
+    ASSERT_NE(idleCount, nullptr);
+    const auto idle = [&](V8ZPreparedCommand& ioPrepared) {
+        EightZEventRecord event{};
+        event.what = areaIdle;
+        int16_t rect[4] = {0, 0, 10, 10};
+        int64_t privateData = 0;
+        int32_t value = 0;
+        EightZInlineString name{}, variable{};
+        void* parameters[6] = {&event, rect, &variable, &privateData, &value, &name};
+        int64_t result = -1;
+        return ioPrepared.Call(nullptr, parameters, &result, true);
+    };
+    V8ZPreparedCommand prepared;
+    ASSERT_TRUE(prepared.Prepare(*fList, command));
+    EXPECT_TRUE(idle(prepared));
+    EXPECT_EQ(idleCount(), 1);
+
+    const V8ZPluginCommand* before = fList->GetCommand(command);
+    const fs::path more = fRoot / "More";
+    fs::create_directories(more);
+    fs::copy(fs::path(OVAK_TEST_BUNDLES) / "TestPluginC.bundle", more / "TestPluginC.bundle",
+             fs::copy_options::recursive);
+    ASSERT_TRUE(LoadPluginsFromFolder(*fList, VFilePath(VString(more.string().c_str())), 3));
+    ASSERT_NE(fList->GetCommand(command), before) << "the rows moved";
+    ASSERT_TRUE(prepared.Prepare(*fList, command));
+    EXPECT_EQ(prepared.GetRow(), fList->GetCommand(command));
+    EXPECT_TRUE(idle(prepared));
+    EXPECT_EQ(idleCount(), 2);
+
+    EXPECT_FALSE(prepared.Prepare(*fList, 0));
+    EXPECT_FALSE(prepared.Prepare(*fList, fList->GetPluginCommandCount() + 1));
 }
 
 // The global events reach the plug-ins in order: init first to last with
