@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/core/VValueBag.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
@@ -37,6 +39,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSource.h"
@@ -690,6 +693,8 @@ constexpr double kListAreaHeight = 110;
 constexpr const char* kListViewAreaKind = "com.eightz.listview";
 // The height of a thumbnail chooser: two rows of large cells.
 constexpr double kChooserAreaHeight = 280;
+// The height of a hierarchical list showing the list of a variable.
+constexpr double kTreeListHeight = 150;
 // Window types: a document window, and the floating palette.
 constexpr int32_t kEditorWindowType = 8;
 constexpr int32_t kPaletteWindowType = 1984;
@@ -743,6 +748,13 @@ struct ModelessDialogWindow {
     std::vector<std::pair<VString, VString>> fPopups;
     // The dialog's thumbnail choosers, which its delegate drives.
     std::vector<VString> fChoosers;
+    // Hierarchical lists showing the list a variable of the dialog refers
+    // to: object, variable, and the list reference shown.
+    struct TreeList {
+        VString fObject, fVariable;
+        int32_t fShown = 0;
+    };
+    std::vector<TreeList> fTrees;
     int32_t fPage = 1;
 };
 
@@ -785,6 +797,7 @@ struct OwnLanguageContext {
 };
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
+void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
 
 // The element a text array of the dialog has chosen (empty for none).
 VString ChosenElement(const V8ZDialog& inDialog, const VString& inArray)
@@ -900,6 +913,8 @@ public:
     // delegate first (the debugger's stepping keys).
     bool HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal) override
     {
+        if (auto* mouse = dynamic_cast<VMouseEvent*>(&inEvent))
+            NoteListPress(*mouse, inLocal);
         auto* key = dynamic_cast<VKeyEvent*>(&inEvent);
         if (key == nullptr || fShown == nullptr || fShown->fDialog == nullptr)
             return saisierec_runtime::HandleRowsEvent(inEvent, inLocal);
@@ -912,9 +927,41 @@ public:
         return taken;
     }
 
+    // A drag that starts from an object the dialog made draggable carries
+    // what the dialog's delegate puts on the drag's pasteboard, and only
+    // that: nothing put there, no drag.
+    int32_t RunBeginDragEvent(VFormObject_runtime* inObject, const VPoint& inPressLocal) override
+    {
+        const int32_t result = saisierec_runtime::RunBeginDragEvent(inObject, inPressLocal);
+        if (result != 0 || fShown == nullptr || fShown->fDialog == nullptr || inObject == nullptr ||
+            !fShown->fDialog->IsObjectDraggable(inObject->GetName()))
+            return result;
+        // A press that turned into a drag is no click of the list.
+        fPendingPress.reset();
+        VFormDragContext* drag = GetCurrentFormDragContext();
+        if (drag == nullptr)
+            return 1;
+        drag->GetScrap().ClearAllData();
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        const VMouseEvent* pending = GetPendingMouseEvent();
+        const VMouseEvent press(kEventSub_MouseDown, GetWindow(), VTickClock::GetTicks(),
+                                GetWindow().LocalToGlobal(inPressLocal),
+                                pending != nullptr ? pending->GetModifiers() : 0);
+        ++fDispatching;
+        dialog->DoObjectBeginDrag(inObject->GetName(), inObject, press);
+        --fDispatching;
+        return IsDone() || drag->GetScrap().GetKinds().empty() ? 1 : 0;
+    }
+
     void IdleRows(uint32_t inNow) override
     {
         saisierec_runtime::IdleRows(inNow);
+        // A press on a list that cannot turn into a drag is its click.
+        if (fPendingPress && GetDragCandidate() == nullptr) {
+            PendingPress press = std::move(*fPendingPress);
+            fPendingPress.reset();
+            DeliverListClick(press.fObject, *press.fPress);
+        }
         if (fShown == nullptr || fShown->fDialog == nullptr)
             return;
         VRefPtr<V8ZDialog> dialog(fShown->fDialog);
@@ -926,9 +973,64 @@ public:
             WriteLiveTexts(*fShown, *this);
     }
 
+    // The press on a row of a list that could start a drag is its click
+    // once released without a drag.
+    void DragCandidateReleased(VFormObject_runtime* inPressed) override
+    {
+        std::optional<PendingPress> press = std::move(fPendingPress);
+        fPendingPress.reset();
+        if (press && inPressed != nullptr && inPressed->GetName().EqualToString(press->fObject, true))
+            DeliverListClick(press->fObject, *press->fPress);
+    }
+
 private:
+    // A press on a hierarchical list of the dialog, told to the dialog's
+    // delegate once the list took it (its selection is the clicked item's):
+    // at the next idle pass, or for a press on a row that may start a drag
+    // at its release, unless it turned into a drag.
+    struct PendingPress {
+        VString fObject;
+        VRefPtr<VMouseEvent> fPress;
+    };
+
+    void NoteListPress(const VMouseEvent& inMouse, const VPoint& inLocal)
+    {
+        if (inMouse.GetSubKind() != kEventSub_MouseDown || fShown == nullptr)
+            return;
+        VFormObject_runtime* object = HitTest(inLocal);
+        if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+            return;
+        for (const ModelessDialogWindow::TreeList& tree : fShown->fTrees)
+            if (tree.fObject.EqualToString(object->GetName(), true)) {
+                auto press = AdoptRef(new VMouseEvent(kEventSub_MouseDown, inMouse.GetWindow(), inMouse.GetTicks(),
+                                                      inMouse.GetPosition(), inMouse.GetModifiers(),
+                                                      inMouse.IsContextualClick()));
+                press->SetButton(inMouse.GetButton());
+                press->SetClickCount(inMouse.GetClickCount());
+                fPendingPress = PendingPress{tree.fObject, press};
+                return;
+            }
+    }
+
+    void DeliverListClick(const VString& inObject, VMouseEvent& ioPress)
+    {
+
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        I8ZDialogDelegate* delegate = dialog->GetDelegate();
+        if (delegate == nullptr)
+            return;
+        ++fDispatching;
+        delegate->DoObjectMouseEvent(dialog.Get(), FindObjectByName(inObject), ioPress);
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
     ModelessDialogWindow* fShown;
     int32_t fDispatching = 0;
+    std::optional<PendingPress> fPendingPress;
 };
 
 // The focus the dialog asked for goes to the object of the window that
@@ -950,6 +1052,20 @@ void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog
     if (ioDialog.TakeTextSelectionRequest(start, end))
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(ioEntry.GetFocus()))
             text->Select(start, end);
+}
+
+// The hierarchical lists show the list their variable refers to now.
+void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
+{
+    for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
+        const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
+        if (reference == tree.fShown)
+            continue;
+        if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(tree.fObject))) {
+            list->SetupObjectFinale(reference, true);
+            tree.fShown = reference;
+        }
+    }
 }
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
@@ -977,6 +1093,7 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         picture.fShown = now;
         SetPictureValue(ioEntry, picture.fObject, now);
     }
+    FollowTreeLists(ioWindow, ioEntry);
     const int32_t page = std::max<int32_t>(1, dialog->GetPage());
     if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
         ioWindow.fPage = page;
@@ -1201,6 +1318,17 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 SetBox(*object, kMargin, top, width, kListAreaHeight);
                 top += kListAreaHeight + kGap;
                 ioWindow.fLists.push_back({o.fName, list, options});
+            } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty()) {
+                // The list the dialog's variable refers to, set once the form
+                // is open; its clicks go to the dialog's delegate, and an
+                // object the dialog made draggable drags its rows.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("list")));
+                if (ioDialog.IsObjectDraggable(o.fName))
+                    (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
+                SetBox(*object, kMargin, top, width, kTreeListHeight);
+                top += kTreeListHeight + kGap;
+                ioWindow.fTrees.push_back({o.fName, o.fVariable, 0});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
                 // The text its delegate gives under the area's name, read
@@ -1301,8 +1429,10 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
         }
     }
     dialog->AttachWindow(ioShown.fWindow);
-    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
-                               [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {
+    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(), [&ioShown](saisierec_runtime& ioLoaded) {
+            AttachListViews(ioShown, ioLoaded);
+            FollowTreeLists(ioShown, ioLoaded);
+        })) {
         // The next idle pass closes the entry with its window.
         entry->Detach();
         ioShown.fEntry = nullptr;

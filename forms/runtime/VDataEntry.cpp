@@ -2789,6 +2789,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
     fTextDrag = false;
+    if (pressed != nullptr)
+        DragCandidateReleased(pressed);
     // Selected text pressed and released without a drag: the caret goes
     // there, and the release goes on as after any click.
     if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(pressed); textPress && edit != nullptr) {
@@ -2916,6 +2918,11 @@ bool saisierec_runtime::BeginObjectDrag(VFormObject_runtime* inObject, const VPo
     return true;
 }
 
+int32_t saisierec_runtime::RunBeginDragEvent(VFormObject_runtime* inObject, const VPoint&)
+{
+    return ExecuteCycle(kEvent_BeginDragOver, inObject);
+}
+
 bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
 {
     XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
@@ -2940,7 +2947,7 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         inObject->DoBeforeDrag(scrap, answered);
         {
             StDragContextInstaller installer(inGlobal, &scrap, answered, nullptr);
-            result = ExecuteCycle(kEvent_BeginDragOver, inObject);
+            result = RunBeginDragEvent(inObject, fDragDownLocal);
             answered = installer.GetContext().GetDragAndDropAction();
             // What the method put on the drag's pasteboard goes with the drag,
             // and the picture it gave shows under the mouse.
