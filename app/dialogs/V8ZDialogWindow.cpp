@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
@@ -710,6 +712,160 @@ constexpr const char* kPopupButtonSuffix = ".choose";
 
 class DialogWindowEntry;
 
+// A list box of the dialog's arrays as a list view its window runs: a row
+// for each element of its first column's array, the second column's
+// element as the row's value, the rows selected as the list box's array of
+// booleans says. A selection the user changes goes into that array and
+// fires the list box's object; a row pressed and moved starts the list
+// box's drag when the dialog made it draggable, as the window's other
+// objects do.
+class ArrayListView final : public IListViewDelegate {
+public:
+    ArrayListView(V8ZDialog* inDialog, const VString& inObject, const VString& inSelection,
+                  std::vector<VString> inColumns)
+        : fDialog(inDialog), fObject(inObject), fSelection(inSelection), fColumns(std::move(inColumns))
+    {}
+    ~ArrayListView() = default;
+
+    void DoPageOpened(VFormObject_listView* inView) override
+    {
+        fView = inView;
+        Reload();
+    }
+    void DoPageClosed(VFormObject_listView* inView) override
+    {
+        if (inView == fView)
+            fView = nullptr;
+    }
+    bool DoMouseDown(VFormObject_listView* inView, double inX, double inY) override
+    {
+        fView = inView;
+        fPress = VPoint{inX, inY};
+        return false;
+    }
+    bool DoSynchronize(VFormObject_listView* inView) override
+    {
+        fView = inView;
+        if (Elements(0) != fShown) {
+            Reload();
+            return true;
+        }
+        TakeSelection();
+        return false;
+    }
+    void DoDoubleClic(VFormObject_listView*, double, double) override {}
+    // The rows show the arrays; they are not edited in place.
+    bool DoTVCallBack(VFormObject_listView*, TVMessage inMessage, TVMessageData*) override
+    {
+        return inMessage == kTVMsg_EditLabel || inMessage == kTVMsg_EditValue;
+    }
+    void DoDragCurrentListItem(VFormObject_listView* inView, const VWindow&, const VMouseEvent&) override
+    {
+        fView = inView;
+        TakeSelection();
+        auto* entry = dynamic_cast<saisierec_runtime*>(inView->GetZ());
+        ATreeView_Mac* tree = inView->GetTreeView();
+        if (entry == nullptr || tree == nullptr || !fDialog->IsObjectDraggable(fObject))
+            return;
+        TVItemInfo info;
+        const int32_t item = TVGetNextItem(tree, -1, 0);
+        const int32_t row = item != -1 && TVGetItemInfo(tree, item, &info) ? int32_t(info.refCon) : 0;
+        (void)entry->BeginObjectDrag(inView, fPress, row);
+    }
+
+private:
+    // The elements of a column's array as texts.
+    std::vector<VString> Elements(size_t inColumn) const
+    {
+        std::vector<VString> texts;
+        if (inColumn >= fColumns.size() || fDialog->GetTextArray(fColumns[inColumn], texts))
+            return texts;
+        std::vector<double> numbers;
+        if (fDialog->GetNumberArray(fColumns[inColumn], numbers))
+            for (double number : numbers) {
+                char text[32];
+                (void)std::snprintf(text, sizeof text, "%.15g", number);
+                texts.emplace_back(text);
+            }
+        return texts;
+    }
+    std::vector<double> SelectedRows(ATreeView_Mac* inTree) const
+    {
+        std::vector<double> rows(fShown.size(), 0);
+        for (int32_t item = TVGetNextItem(inTree, -1, 0); item != -1; item = TVGetNextItem(inTree, item, 0)) {
+            TVItemInfo info;
+            if (TVGetItemInfo(inTree, item, &info) && info.refCon >= 1 && size_t(info.refCon) <= rows.size())
+                rows[size_t(info.refCon - 1)] = 1;
+        }
+        return rows;
+    }
+    void Reload()
+    {
+        ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+        fShown = Elements(0);
+        if (tree == nullptr)
+            return;
+        const std::vector<VString> values = Elements(1);
+        std::vector<double> selected;
+        (void)fDialog->GetNumberArray(fSelection, selected);
+        TVSetRedraw(tree, false);
+        for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, -1, 1))
+            TVDeleteItem(tree, row);
+        int32_t last = -1;
+        bool any = false;
+        for (size_t i = 0; i < fShown.size(); ++i) {
+            VString label = fShown[i];
+            VString value = i < values.size() ? values[i] : VString();
+            TVItemInfo info;
+            info.label = &label;
+            info.value = &value;
+            info.refCon = int64_t(i + 1);
+            last = TVInsertItem(tree, -1, last, &info);
+            if (last != -1 && i < selected.size() && selected[i] != 0) {
+                (void)tree->SelectItem(last, any, false);
+                any = true;
+            }
+        }
+        TVSetRedraw(tree, true);
+        fShownSelection = SelectedRows(tree);
+    }
+    void TakeSelection()
+    {
+        ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+        if (tree == nullptr)
+            return;
+        std::vector<double> now = SelectedRows(tree);
+        if (now == fShownSelection)
+            return;
+        fShownSelection = now;
+        VRefPtr<V8ZDialog> keep(fDialog);
+        fDialog->SetNumberArray(fSelection, now);
+        fDialog->DoObjectAction(fObject);
+    }
+
+    V8ZDialog* fDialog;
+    VString fObject, fSelection;
+    std::vector<VString> fColumns;
+    VFormObject_listView* fView = nullptr;
+    std::vector<VString> fShown;
+    std::vector<double> fShownSelection;
+    VPoint fPress;
+};
+
+// The variables of the columns that follow a list box in its form.
+std::vector<VString> ColumnsOf(const VDialogFormInfo& inForm, const VString& inListBox)
+{
+    std::vector<VString> columns;
+    const std::vector<VDialogFormInfo::Object>& objects = inForm.GetObjects();
+    size_t i = 0;
+    while (i < objects.size() && !objects[i].fName.EqualToString(inListBox, true))
+        ++i;
+    for (++i; i < objects.size() && objects[i].fType.EqualToString(VString("column"), false); ++i)
+        if (!objects[i].fVariable.IsEmpty())
+            columns.push_back(objects[i].fVariable);
+    return columns;
+}
+
 // A dialog shown in a window of its own.
 struct ModelessDialogWindow {
     V8ZDialog* fDialog = nullptr;   // held by its own window while shown
@@ -755,6 +911,8 @@ struct ModelessDialogWindow {
         int32_t fShown = 0;
     };
     std::vector<TreeList> fTrees;
+    // The list views the window runs for the dialog's list boxes.
+    std::vector<std::unique_ptr<ArrayListView>> fArrayLists;
     int32_t fPage = 1;
 };
 
@@ -797,6 +955,7 @@ struct OwnLanguageContext {
 };
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
+void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry);
 void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
 
 // The element a text array of the dialog has chosen (empty for none).
@@ -853,6 +1012,8 @@ public:
         // Closed by the user (its close box) or with its process.
         shown->fEntry = nullptr;
         VRefPtr<V8ZDialog> dialog(shown->fDialog);
+        // The list views the window runs go with it, before its objects.
+        DetachListViews(*shown, *this);
         ForgetModelessWindow(shown);
         V8ZTaskConcrete* process = GetCurrent8ZTask();
         const bool dying = process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
@@ -1318,6 +1479,20 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 SetBox(*object, kMargin, top, width, kListAreaHeight);
                 top += kListAreaHeight + kGap;
                 ioWindow.fLists.push_back({o.fName, list, options});
+            } else if (o.fType.EqualToString(VString("listbox"), false) && !o.fVariable.IsEmpty() &&
+                       !ColumnsOf(*info, o.fName).empty()) {
+                // A list box of the dialog's arrays, as a list view the
+                // window runs.
+                endRow();
+                auto view = std::make_unique<ArrayListView>(&ioDialog, o.fName, o.fVariable, ColumnsOf(*info, o.fName));
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
+                SetBox(*object, kMargin, top, width, kTreeListHeight);
+                top += kTreeListHeight + kGap;
+                ioWindow.fLists.push_back(
+                    {o.fName, view.get(),
+                     uint32_t(kTVStyle_Selectable | kTVStyle_MultipleSelection | kTVStyle_TwoColumns)});
+                ioWindow.fArrayLists.push_back(std::move(view));
             } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty()) {
                 // The list the dialog's variable refers to, set once the form
                 // is open; its clicks go to the dialog's delegate, and an

@@ -449,8 +449,11 @@ void ToolKitResourceUpdater::SetDisplayMode(int32_t inMode)
     if (inMode != 1 && inMode != 2)
         return;
     fViewMode = inMode;
-    if (V8ZDialog* dialog = GetDialog())
+    // The thumbnails stand on the form's first page, the list box on its second.
+    if (V8ZDialog* dialog = GetDialog()) {
         dialog->SetLong(VString("bat_RES_View_Mode"), inMode);
+        dialog->GotoPage(inMode == 2 ? 1 : 2);
+    }
     // Both views are built anew, even for the same folder.
     fListFolder = fChooserFolder = nullptr;
     UpdateFileList(nullptr, true);

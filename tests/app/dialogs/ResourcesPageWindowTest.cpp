@@ -4,7 +4,9 @@
 // that folder (its path, the page as sender and the folder's reference on
 // the drag's pasteboard) without counting as a click, and the folder
 // dropped on the thumbnails is copied into the folder they show, unless
-// that is the dragged folder itself.
+// that is the dragged folder itself. In the list view the list box's rows
+// are the files, their selection the page's, and rows dragged out carry
+// the files as the page copies them.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -17,7 +19,9 @@
 
 #include "InterpreterHarness.h"
 #include "app/dialogs/V8ZDialogWindow.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "forms/objects/VAdvancedChooser.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
@@ -27,6 +31,7 @@
 #include "interpreter/processes/V8ZScheduler.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "platform/core/VValueBag.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
@@ -188,6 +193,33 @@ protected:
         ADD_FAILURE() << "no text on row " << inRow;
         return VPoint{rect.x, y};
     }
+    // The point of the row of a list view that shows a label (window
+    // coordinates), scrolled into sight.
+    static VPoint ListRowPoint(ATreeView_Mac* inTree, const char* inLabel)
+    {
+        for (int32_t r = TVGetNextItem(inTree, -1, 1); r != -1; r = TVGetNextItem(inTree, r, 4)) {
+            VString label;
+            inTree->GetItemLabel(r, &label, nullptr, nullptr, false);
+            if (label.ToStdString() != inLabel)
+                continue;
+            TVEnsureVisible(inTree, r, false);
+            VRect rect;
+            EXPECT_TRUE(inTree->GetItemRect(r, rect));
+            return VPoint{rect.x + rect.width * 0.25, rect.y + rect.height / 2};
+        }
+        ADD_FAILURE() << "no row " << inLabel;
+        return VPoint{-100, -100};
+    }
+    static std::vector<std::string> ListLabels(ATreeView_Mac* inTree)
+    {
+        std::vector<std::string> labels;
+        for (int32_t r = TVGetNextItem(inTree, -1, 1); r != -1; r = TVGetNextItem(inTree, r, 4)) {
+            VString label;
+            inTree->GetItemLabel(r, &label, nullptr, nullptr, false);
+            labels.push_back(label.ToStdString());
+        }
+        return labels;
+    }
     static VPoint Center(VFormObject_runtime& inObject)
     {
         const VRect r = inObject.GetViewRect(-1);
@@ -256,6 +288,75 @@ TEST_F(ResourcesPageWindow, AFolderDraggedFromTheFolderListIsCopiedIntoTheShownF
     Pass();
     EXPECT_FALSE(fs::exists(fRes / "Images" / "Images"));
     EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 2) << "b.txt and the copied s.wav";
+}
+
+TEST_F(ResourcesPageWindow, FilesDraggedFromTheListBoxCarryTheSelectedFiles)
+{
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ToolKitResourceUpdater* page = Page();
+    ASSERT_NE(page, nullptr);
+    auto* tree = dynamic_cast<VFormObject_Tree*>(entry->FindObjectByName(VString("File.list.zLock")));
+    ASSERT_NE(tree, nullptr);
+    // The list view, as the form's code asks for it; the window turns to
+    // the list box's page.
+    Dialog()->SetLong(VString("bat_RES_View_Mode"), 1);
+    Dialog()->SetLong(VString("bat_RES_File_Action"), 12);
+    Dialog()->DoObjectAction(VString("bAction_2"));
+    EXPECT_EQ(Dialog()->GetPage(), 2);
+    auto* view = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("fileListbox")));
+    ATreeView_Mac* rows = nullptr;
+    ASSERT_TRUE(RunUntil([&] {
+        view = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("fileListbox")));
+        rows = view != nullptr ? view->GetTreeView() : nullptr;
+        return rows != nullptr && ListLabels(rows).size() == 3;
+    })) << "the list box shows the files";
+    EXPECT_EQ(ListLabels(rows), (std::vector<std::string>{"a.txt", "b.txt", "s.wav"}));
+
+    // A click selects a file: the page's selection follows.
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, ListRowPoint(rows, "b.txt")));
+    ASSERT_TRUE(RunUntil([&] { return Dialog()->GetLong(VString("bat_RES_File_Number")) == 1; }));
+    VString name;
+    (void)Dialog()->GetString(VString("bat_RES_File_Name"), name);
+    EXPECT_EQ(name.ToStdString(), "b.txt");
+
+    // s.wav pressed and dragged onto the folder list (which takes no
+    // drop): the drag carries that file as the page copies files. The
+    // held mouse is followed at the process's idle passes.
+    fDriver.GetClock().Advance(120);
+    const VPoint from = ListRowPoint(rows, "s.wav"), to = RowPoint(*tree, "Images");
+    ASSERT_TRUE(fDriver.MouseDown(fWindow, from));
+    Pass();
+    for (int step = 1; step <= 3; ++step) {
+        fDriver.GetClock().Advance(2);
+        VWindowServer::Get().SetMouse(
+            fWindow.LocalToGlobal(VPoint{from.x + (to.x - from.x) * step / 3, from.y + (to.y - from.y) * step / 3}),
+            true);
+        Pass();
+    }
+    (void)fDriver.MouseUp(fWindow, to);
+    ASSERT_TRUE(RunUntil([] {
+        return !VDragAndDrop::Get().IsDragging() && VDragAndDrop::Get().GetScrap().IsFileAvailable();
+    })) << "no drag ran";
+    const VScrap& dragged = VDragAndDrop::Get().GetScrap();
+    const std::vector<VFilePath> paths = dragged.GetFilePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].GetPath().ToStdString(), (fRes / "Sounds" / "s.wav").string());
+    std::vector<uint8_t> sender;
+    ASSERT_TRUE(dragged.GetData(VString("ulvenstad.private.resourceupdateur_uuid"), sender));
+    VString chooserID;
+    page->GetSenderID().GetString(chooserID);
+    EXPECT_EQ(std::string(sender.begin(), sender.end()), chooserID.ToStdString());
+    VValueBag selection;
+    ASSERT_TRUE(dragged.GetBag(VString("ulvenstad.private.resourceupdateur_file_selection"), selection));
+    const VBagArray* files = selection.GetElements(VValueBag::StKey("file"));
+    ASSERT_TRUE(files != nullptr && files->GetCount() == 1);
+    int32_t parent = 0;
+    EXPECT_TRUE(files->GetNth(1)->GetLong(VValueBag::StKey("parid"), parent));
+    EXPECT_EQ(parent, Folder("Sounds")->fRef);
+    EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_File_Number")), 1) << "the dragged row is the selection";
+    EXPECT_FALSE(fs::exists(fRes / "Images" / "s.wav")) << "nothing dropped";
 }
 
 }   // namespace ovak
