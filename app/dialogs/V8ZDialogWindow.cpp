@@ -1493,7 +1493,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     {o.fName, view.get(),
                      uint32_t(kTVStyle_Selectable | kTVStyle_MultipleSelection | kTVStyle_TwoColumns)});
                 ioWindow.fArrayLists.push_back(std::move(view));
-            } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty()) {
+            } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty() &&
+                       ioDialog.GetArraySize(o.fVariable) < 0) {
                 // The list the dialog's variable refers to, set once the form
                 // is open; its clicks go to the dialog's delegate, and an
                 // object the dialog made draggable drags its rows.
