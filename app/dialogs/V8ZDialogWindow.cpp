@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
@@ -24,6 +27,7 @@
 #include "platform/core/VValueBag.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormWindows.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
@@ -37,6 +41,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
 #include "values/ChampVar.h"
 #include "values/datasources/VDataSource.h"
@@ -695,6 +700,8 @@ constexpr double kListAreaHeight = 110;
 constexpr const char* kListViewAreaKind = "com.eightz.listview";
 // The height of a thumbnail chooser: two rows of large cells.
 constexpr double kChooserAreaHeight = 280;
+// The height of a hierarchical list showing the list of a variable.
+constexpr double kTreeListHeight = 150;
 // Window types: a document window, and the floating palette.
 constexpr int32_t kEditorWindowType = 8;
 constexpr int32_t kPaletteWindowType = 1984;
@@ -709,6 +716,160 @@ constexpr const char* kDialogPopupPrefix = "dialogPopup";
 constexpr const char* kPopupButtonSuffix = ".choose";
 
 class DialogWindowEntry;
+
+// A list box of the dialog's arrays as a list view its window runs: a row
+// for each element of its first column's array, the second column's
+// element as the row's value, the rows selected as the list box's array of
+// booleans says. A selection the user changes goes into that array and
+// fires the list box's object; a row pressed and moved starts the list
+// box's drag when the dialog made it draggable, as the window's other
+// objects do.
+class ArrayListView final : public IListViewDelegate {
+public:
+    ArrayListView(V8ZDialog* inDialog, const VString& inObject, const VString& inSelection,
+                  std::vector<VString> inColumns)
+        : fDialog(inDialog), fObject(inObject), fSelection(inSelection), fColumns(std::move(inColumns))
+    {}
+    ~ArrayListView() = default;
+
+    void DoPageOpened(VFormObject_listView* inView) override
+    {
+        fView = inView;
+        Reload();
+    }
+    void DoPageClosed(VFormObject_listView* inView) override
+    {
+        if (inView == fView)
+            fView = nullptr;
+    }
+    bool DoMouseDown(VFormObject_listView* inView, double inX, double inY) override
+    {
+        fView = inView;
+        fPress = VPoint{inX, inY};
+        return false;
+    }
+    bool DoSynchronize(VFormObject_listView* inView) override
+    {
+        fView = inView;
+        if (Elements(0) != fShown) {
+            Reload();
+            return true;
+        }
+        TakeSelection();
+        return false;
+    }
+    void DoDoubleClic(VFormObject_listView*, double, double) override {}
+    // The rows show the arrays; they are not edited in place.
+    bool DoTVCallBack(VFormObject_listView*, TVMessage inMessage, TVMessageData*) override
+    {
+        return inMessage == kTVMsg_EditLabel || inMessage == kTVMsg_EditValue;
+    }
+    void DoDragCurrentListItem(VFormObject_listView* inView, const VWindow&, const VMouseEvent&) override
+    {
+        fView = inView;
+        TakeSelection();
+        auto* entry = dynamic_cast<saisierec_runtime*>(inView->GetZ());
+        ATreeView_Mac* tree = inView->GetTreeView();
+        if (entry == nullptr || tree == nullptr || !fDialog->IsObjectDraggable(fObject))
+            return;
+        TVItemInfo info;
+        const int32_t item = TVGetNextItem(tree, -1, 0);
+        const int32_t row = item != -1 && TVGetItemInfo(tree, item, &info) ? int32_t(info.refCon) : 0;
+        (void)entry->BeginObjectDrag(inView, fPress, row);
+    }
+
+private:
+    // The elements of a column's array as texts.
+    std::vector<VString> Elements(size_t inColumn) const
+    {
+        std::vector<VString> texts;
+        if (inColumn >= fColumns.size() || fDialog->GetTextArray(fColumns[inColumn], texts))
+            return texts;
+        std::vector<double> numbers;
+        if (fDialog->GetNumberArray(fColumns[inColumn], numbers))
+            for (double number : numbers) {
+                char text[32];
+                (void)std::snprintf(text, sizeof text, "%.15g", number);
+                texts.emplace_back(text);
+            }
+        return texts;
+    }
+    std::vector<double> SelectedRows(ATreeView_Mac* inTree) const
+    {
+        std::vector<double> rows(fShown.size(), 0);
+        for (int32_t item = TVGetNextItem(inTree, -1, 0); item != -1; item = TVGetNextItem(inTree, item, 0)) {
+            TVItemInfo info;
+            if (TVGetItemInfo(inTree, item, &info) && info.refCon >= 1 && size_t(info.refCon) <= rows.size())
+                rows[size_t(info.refCon - 1)] = 1;
+        }
+        return rows;
+    }
+    void Reload()
+    {
+        ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+        fShown = Elements(0);
+        if (tree == nullptr)
+            return;
+        const std::vector<VString> values = Elements(1);
+        std::vector<double> selected;
+        (void)fDialog->GetNumberArray(fSelection, selected);
+        TVSetRedraw(tree, false);
+        for (int32_t row = TVGetNextItem(tree, -1, 1); row != -1; row = TVGetNextItem(tree, -1, 1))
+            TVDeleteItem(tree, row);
+        int32_t last = -1;
+        bool any = false;
+        for (size_t i = 0; i < fShown.size(); ++i) {
+            VString label = fShown[i];
+            VString value = i < values.size() ? values[i] : VString();
+            TVItemInfo info;
+            info.label = &label;
+            info.value = &value;
+            info.refCon = int64_t(i + 1);
+            last = TVInsertItem(tree, -1, last, &info);
+            if (last != -1 && i < selected.size() && selected[i] != 0) {
+                (void)tree->SelectItem(last, any, false);
+                any = true;
+            }
+        }
+        TVSetRedraw(tree, true);
+        fShownSelection = SelectedRows(tree);
+    }
+    void TakeSelection()
+    {
+        ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+        if (tree == nullptr)
+            return;
+        std::vector<double> now = SelectedRows(tree);
+        if (now == fShownSelection)
+            return;
+        fShownSelection = now;
+        VRefPtr<V8ZDialog> keep(fDialog);
+        fDialog->SetNumberArray(fSelection, now);
+        fDialog->DoObjectAction(fObject);
+    }
+
+    V8ZDialog* fDialog;
+    VString fObject, fSelection;
+    std::vector<VString> fColumns;
+    VFormObject_listView* fView = nullptr;
+    std::vector<VString> fShown;
+    std::vector<double> fShownSelection;
+    VPoint fPress;
+};
+
+// The variables of the columns that follow a list box in its form.
+std::vector<VString> ColumnsOf(const VDialogFormInfo& inForm, const VString& inListBox)
+{
+    std::vector<VString> columns;
+    const std::vector<VDialogFormInfo::Object>& objects = inForm.GetObjects();
+    size_t i = 0;
+    while (i < objects.size() && !objects[i].fName.EqualToString(inListBox, true))
+        ++i;
+    for (++i; i < objects.size() && objects[i].fType.EqualToString(VString("column"), false); ++i)
+        if (!objects[i].fVariable.IsEmpty())
+            columns.push_back(objects[i].fVariable);
+    return columns;
+}
 
 // A dialog shown in a window of its own.
 struct ModelessDialogWindow {
@@ -748,6 +909,15 @@ struct ModelessDialogWindow {
     std::vector<std::pair<VString, VString>> fPopups;
     // The dialog's thumbnail choosers, which its delegate drives.
     std::vector<VString> fChoosers;
+    // Hierarchical lists showing the list a variable of the dialog refers
+    // to: object, variable, and the list reference shown.
+    struct TreeList {
+        VString fObject, fVariable;
+        int32_t fShown = 0;
+    };
+    std::vector<TreeList> fTrees;
+    // The list views the window runs for the dialog's list boxes.
+    std::vector<std::unique_ptr<ArrayListView>> fArrayLists;
     int32_t fPage = 1;
 };
 
@@ -790,6 +960,8 @@ struct OwnLanguageContext {
 };
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
+void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& ioEntry);
+void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry);
 
 // The element a text array of the dialog has chosen (empty for none).
 VString ChosenElement(const V8ZDialog& inDialog, const VString& inArray)
@@ -845,6 +1017,8 @@ public:
         // Closed by the user (its close box) or with its process.
         shown->fEntry = nullptr;
         VRefPtr<V8ZDialog> dialog(shown->fDialog);
+        // The list views the window runs go with it, before its objects.
+        DetachListViews(*shown, *this);
         ForgetModelessWindow(shown);
         V8ZTaskConcrete* process = GetCurrent8ZTask();
         const bool dying = process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying();
@@ -905,6 +1079,8 @@ public:
     // delegate first (the debugger's stepping keys).
     bool HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal) override
     {
+        if (auto* mouse = dynamic_cast<VMouseEvent*>(&inEvent))
+            NoteListPress(*mouse, inLocal);
         auto* key = dynamic_cast<VKeyEvent*>(&inEvent);
         if (key == nullptr || fShown == nullptr || fShown->fDialog == nullptr)
             return saisierec_runtime::HandleRowsEvent(inEvent, inLocal);
@@ -917,9 +1093,41 @@ public:
         return taken;
     }
 
+    // A drag that starts from an object the dialog made draggable carries
+    // what the dialog's delegate puts on the drag's pasteboard, and only
+    // that: nothing put there, no drag.
+    int32_t RunBeginDragEvent(VFormObject_runtime* inObject, const VPoint& inPressLocal) override
+    {
+        const int32_t result = saisierec_runtime::RunBeginDragEvent(inObject, inPressLocal);
+        if (result != 0 || fShown == nullptr || fShown->fDialog == nullptr || inObject == nullptr ||
+            !fShown->fDialog->IsObjectDraggable(inObject->GetName()))
+            return result;
+        // A press that turned into a drag is no click of the list.
+        fPendingPress.reset();
+        VFormDragContext* drag = GetCurrentFormDragContext();
+        if (drag == nullptr)
+            return 1;
+        drag->GetScrap().ClearAllData();
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        const VMouseEvent* pending = GetPendingMouseEvent();
+        const VMouseEvent press(kEventSub_MouseDown, GetWindow(), VTickClock::GetTicks(),
+                                GetWindow().LocalToGlobal(inPressLocal),
+                                pending != nullptr ? pending->GetModifiers() : 0);
+        ++fDispatching;
+        dialog->DoObjectBeginDrag(inObject->GetName(), inObject, press);
+        --fDispatching;
+        return IsDone() || drag->GetScrap().GetKinds().empty() ? 1 : 0;
+    }
+
     void IdleRows(uint32_t inNow) override
     {
         saisierec_runtime::IdleRows(inNow);
+        // A press on a list that cannot turn into a drag is its click.
+        if (fPendingPress && GetDragCandidate() == nullptr) {
+            PendingPress press = std::move(*fPendingPress);
+            fPendingPress.reset();
+            DeliverListClick(press.fObject, *press.fPress);
+        }
         if (fShown == nullptr || fShown->fDialog == nullptr)
             return;
         VRefPtr<V8ZDialog> dialog(fShown->fDialog);
@@ -931,9 +1139,64 @@ public:
             WriteLiveTexts(*fShown, *this);
     }
 
+    // The press on a row of a list that could start a drag is its click
+    // once released without a drag.
+    void DragCandidateReleased(VFormObject_runtime* inPressed) override
+    {
+        std::optional<PendingPress> press = std::move(fPendingPress);
+        fPendingPress.reset();
+        if (press && inPressed != nullptr && inPressed->GetName().EqualToString(press->fObject, true))
+            DeliverListClick(press->fObject, *press->fPress);
+    }
+
 private:
+    // A press on a hierarchical list of the dialog, told to the dialog's
+    // delegate once the list took it (its selection is the clicked item's):
+    // at the next idle pass, or for a press on a row that may start a drag
+    // at its release, unless it turned into a drag.
+    struct PendingPress {
+        VString fObject;
+        VRefPtr<VMouseEvent> fPress;
+    };
+
+    void NoteListPress(const VMouseEvent& inMouse, const VPoint& inLocal)
+    {
+        if (inMouse.GetSubKind() != kEventSub_MouseDown || fShown == nullptr)
+            return;
+        VFormObject_runtime* object = HitTest(inLocal);
+        if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+            return;
+        for (const ModelessDialogWindow::TreeList& tree : fShown->fTrees)
+            if (tree.fObject.EqualToString(object->GetName(), true)) {
+                auto press = AdoptRef(new VMouseEvent(kEventSub_MouseDown, inMouse.GetWindow(), inMouse.GetTicks(),
+                                                      inMouse.GetPosition(), inMouse.GetModifiers(),
+                                                      inMouse.IsContextualClick()));
+                press->SetButton(inMouse.GetButton());
+                press->SetClickCount(inMouse.GetClickCount());
+                fPendingPress = PendingPress{tree.fObject, press};
+                return;
+            }
+    }
+
+    void DeliverListClick(const VString& inObject, VMouseEvent& ioPress)
+    {
+
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        I8ZDialogDelegate* delegate = dialog->GetDelegate();
+        if (delegate == nullptr)
+            return;
+        ++fDispatching;
+        delegate->DoObjectMouseEvent(dialog.Get(), FindObjectByName(inObject), ioPress);
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
     ModelessDialogWindow* fShown;
     int32_t fDispatching = 0;
+    std::optional<PendingPress> fPendingPress;
 };
 
 // The focus the dialog asked for goes to the object of the window that
@@ -955,6 +1218,20 @@ void TakeFocusRequests(const ModelessDialogWindow& inWindow, V8ZDialog& ioDialog
     if (ioDialog.TakeTextSelectionRequest(start, end))
         if (auto* text = dynamic_cast<VFormObject_TextEdit*>(ioEntry.GetFocus()))
             text->Select(start, end);
+}
+
+// The hierarchical lists show the list their variable refers to now.
+void FollowTreeLists(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
+{
+    for (ModelessDialogWindow::TreeList& tree : ioWindow.fTrees) {
+        const int32_t reference = ioWindow.fDialog->GetLong(tree.fVariable);
+        if (reference == tree.fShown)
+            continue;
+        if (auto* list = dynamic_cast<VFormObject_Tree*>(ioEntry.FindObjectByName(tree.fObject))) {
+            list->SetupObjectFinale(reference, true);
+            tree.fShown = reference;
+        }
+    }
 }
 
 void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
@@ -982,6 +1259,7 @@ void WriteLiveTexts(ModelessDialogWindow& ioWindow, saisierec_runtime& ioEntry)
         picture.fShown = now;
         SetPictureValue(ioEntry, picture.fObject, now);
     }
+    FollowTreeLists(ioWindow, ioEntry);
     const int32_t page = std::max<int32_t>(1, dialog->GetPage());
     if (page != ioWindow.fPage && page <= std::max<int32_t>(1, ioEntry.GetPageCount())) {
         ioWindow.fPage = page;
@@ -1206,6 +1484,32 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 SetBox(*object, kMargin, top, width, kListAreaHeight);
                 top += kListAreaHeight + kGap;
                 ioWindow.fLists.push_back({o.fName, list, options});
+            } else if (o.fType.EqualToString(VString("listbox"), false) && !o.fVariable.IsEmpty() &&
+                       !ColumnsOf(*info, o.fName).empty()) {
+                // A list box of the dialog's arrays, as a list view the
+                // window runs.
+                endRow();
+                auto view = std::make_unique<ArrayListView>(&ioDialog, o.fName, o.fVariable, ColumnsOf(*info, o.fName));
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
+                (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
+                SetBox(*object, kMargin, top, width, kTreeListHeight);
+                top += kTreeListHeight + kGap;
+                ioWindow.fLists.push_back(
+                    {o.fName, view.get(),
+                     uint32_t(kTVStyle_Selectable | kTVStyle_MultipleSelection | kTVStyle_TwoColumns)});
+                ioWindow.fArrayLists.push_back(std::move(view));
+            } else if (o.fType.EqualToString(VString("list"), false) && !o.fVariable.IsEmpty() &&
+                       ioDialog.GetArraySize(o.fVariable) < 0) {
+                // The list the dialog's variable refers to, set once the form
+                // is open; its clicks go to the dialog's delegate, and an
+                // object the dialog made draggable drags its rows.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("list")));
+                if (ioDialog.IsObjectDraggable(o.fName))
+                    (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
+                SetBox(*object, kMargin, top, width, kTreeListHeight);
+                top += kTreeListHeight + kGap;
+                ioWindow.fTrees.push_back({o.fName, o.fVariable, 0});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
                 // The text its delegate gives under the area's name, read
@@ -1306,8 +1610,10 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
         }
     }
     dialog->AttachWindow(ioShown.fWindow);
-    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(),
-                               [&ioShown](saisierec_runtime& ioLoaded) { AttachListViews(ioShown, ioLoaded); })) {
+    if (!OpenModelessDataEntry(entry, *stack, ioShown.fForm.Get(), [&ioShown](saisierec_runtime& ioLoaded) {
+            AttachListViews(ioShown, ioLoaded);
+            FollowTreeLists(ioShown, ioLoaded);
+        })) {
         // The next idle pass closes the entry with its window.
         entry->Detach();
         ioShown.fEntry = nullptr;

@@ -379,6 +379,10 @@ public:
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& inEvent) override;
     // The window's thumbnail area ("ext_ListFile") takes over the view.
     void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override;
+    // A drag from the folder list carries the selected folder (its path,
+    // the page as sender and the folder's reference); one from the list box
+    // the selected files, as copied.
+    void DoObjectBeginDrag(V8ZDialog* inDialog, VFormObject* inObject, const VMouseEvent& inEvent) override;
 
     // The thumbnails: titles and pictures, the selection on the pasteboard,
     // and files and folders pasted or dropped into the shown folder.
@@ -425,6 +429,8 @@ public:
     static void PutFileSelectionToScrap(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles,
                                         VScrap& ioScrap, const VUUID& inSender);
     const VUUID& GetSenderID() const { return fSenderID; }
+    // The sender of the folders dragged from the folder list.
+    const VUUID& GetPageID() const { return fPageID; }
 
     static void C_NAME_IS_VALID_Patch(runtime8zLink* ioLink);
     static void C_RES_UPDATE_SEL_INFOS_Patch(runtime8zLink* ioLink);
@@ -443,6 +449,7 @@ private:
     int32_t fSelectedRef = 0;
     int32_t fSuspended = 0;
     VUUID fSenderID;
+    VUUID fPageID;
     std::unique_ptr<VAdvancedChooser> fOwnChooser;
     VAdvancedChooser* fChooser = nullptr;
     std::vector<VAdvancedChooserItem*> fChooserItems;

@@ -27,6 +27,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VScrap.h"
+#include "Sources/CoreRuntime/params/VDragContext.h"
 #include "values/VTree.h"
 
 namespace ovak {
@@ -51,6 +52,7 @@ constexpr const char* kResFolderList = "File.list.zLock";
 // The pasteboard kinds of the page's own files.
 constexpr const char* kResSenderKind = "ulvenstad.private.resourceupdateur_uuid";
 constexpr const char* kResSelectionKind = "ulvenstad.private.resourceupdateur_file_selection";
+constexpr const char* kResFolderKind = "ulvenstad.private.resourceupdateur_folder_id";
 
 // Milliseconds from the toolbox's first instant to the Unix epoch.
 constexpr int64_t kResUnixEpochStamp = int64_t(719162) * 86400000;
@@ -101,6 +103,7 @@ constexpr int16_t kResCellWidth = 116, kResCellHeight = 133;
 ToolKitResourceUpdater::ToolKitResourceUpdater() : fOwnChooser(std::make_unique<VAdvancedChooser>())
 {
     fSenderID.Regenerate();
+    fPageID.Regenerate();
     _UseChooser(fOwnChooser.get());
 }
 
@@ -369,6 +372,9 @@ void ToolKitResourceUpdater::DoDialogWillShow(V8ZDialog* inDialog)
     _BuildFolderList();
     inDialog->SetLong(VString("bat_RES_lst_File"), fFolderTree ? fFolderTree->GetTreeRef() : 0);
     inDialog->SetLong(VString("bat_RES_View_Mode"), 2);
+    // The folder list and the list box start drags of their folder and files.
+    inDialog->SetObjectDraggable(VString(kResFolderList), true);
+    inDialog->SetObjectDraggable(VString(kResListBox), true);
     SetDisplayMode(2);
     ExpandRootFolder();
     if (fModel->IsRemote())
@@ -443,8 +449,11 @@ void ToolKitResourceUpdater::SetDisplayMode(int32_t inMode)
     if (inMode != 1 && inMode != 2)
         return;
     fViewMode = inMode;
-    if (V8ZDialog* dialog = GetDialog())
+    // The thumbnails stand on the form's first page, the list box on its second.
+    if (V8ZDialog* dialog = GetDialog()) {
         dialog->SetLong(VString("bat_RES_View_Mode"), inMode);
+        dialog->GotoPage(inMode == 2 ? 1 : 2);
+    }
     // Both views are built anew, even for the same folder.
     fListFolder = fChooserFolder = nullptr;
     UpdateFileList(nullptr, true);
@@ -750,6 +759,35 @@ void ToolKitResourceUpdater::DoObjectMouseEvent(V8ZDialog*, VFormObject* inObjec
         return;
     if (SameResName(object->GetName(), VString(kResFolderList)) && !inEvent.IsContextualClick())
         UpdateFileList(nullptr, false);
+}
+
+void ToolKitResourceUpdater::DoObjectBeginDrag(V8ZDialog*, VFormObject* inObject, const VMouseEvent&)
+{
+    VDragContext* drag = GetApplicationDragContext();
+    auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
+    if (drag == nullptr || object == nullptr || !fModel)
+        return;
+    VScrap& scrap = drag->GetScrap();
+    if (SameResName(object->GetName(), VString(kResFolderList))) {
+        VResourceFolderItem* folder = _SelectedFolder();
+        std::error_code ec;
+        if (folder == nullptr || folder->fPath.empty() || !std::filesystem::is_directory(folder->fPath, ec))
+            return;
+        scrap.ClearAllData();
+        VString sender;
+        fPageID.GetString(sender);
+        const std::string senderText = sender.ToStdString();
+        const int32_t ref = folder->fRef;
+        (void)scrap.PutData(VString(kResSenderKind), senderText.data(), senderText.size());
+        (void)scrap.PutFilePath(VFilePath(VString(folder->fPath.string().c_str())));
+        (void)scrap.PutData(VString(kResFolderKind), &ref, sizeof(ref));
+        return;
+    }
+    if (SameResName(object->GetName(), VString(kResListBox))) {
+        std::vector<std::pair<VResourceFolderItem*, VString>> files;
+        if (_GetFileSelection(files) > 0)
+            PutFileSelectionToScrap(files, scrap, fSenderID);
+    }
 }
 
 void ToolKitResourceUpdater::C_NAME_IS_VALID_Patch(runtime8zLink* ioLink)

@@ -132,6 +132,13 @@ public:
     void HandleMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     void DoMouseMove(const ovak::VPoint& inLocal) override;
     void DoMouseHover(const ovak::VPoint& inLocal) override { DoMouseMove(inLocal); }
+    // The held mouse of the press the list follows, read at an idle pass
+    // (a process gets no events for moves): a move when it moved.
+    void FollowHeldMouse(const ovak::VPoint& inLocal)
+    {
+        if (inLocal != fMousePoint)
+            DoMouseMove(inLocal);
+    }
     // Where the mouse rests (form coordinates), noted before its tip is asked.
     void NoteMousePoint(const ovak::VPoint& inLocal) { fMousePoint = inLocal; }
     // The delegate's tip under the mouse, else the object's own.

@@ -1916,6 +1916,11 @@ void saisierec_runtime::Idle(uint32_t inNow)
             ToFormPoint(captured, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
     if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture()); area != nullptr && !fDone)
         area->DoMouseCaptureIdle(fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition()));
+    // A list view following a press hears where the held mouse went: its
+    // rows are dragged from there.
+    if (auto* view = dynamic_cast<VFormObject_listView*>(GetCapture());
+        view != nullptr && !fDone && VWindowServer::Get().IsMouseButtonDown())
+        view->FollowHeldMouse(ToFormPoint(view, fWindow.GlobalToLocal(VWindowServer::Get().GetMousePosition())));
 }
 
 int32_t saisierec_runtime::GetIdlingPeriod() const
@@ -2423,6 +2428,16 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         }
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
+        // A drag a list view's delegate started from this window drops at
+        // the release as the form's own drags do.
+        if (!fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp && VDragAndDrop::Get().IsDragging() &&
+            VDragAndDrop::Get().GetSource() != nullptr && VDragAndDrop::Get().GetSource() == fWindow.GetContentView() &&
+            dynamic_cast<VFormObject_listView*>(GetCapture()) != nullptr) {
+            auto* view = static_cast<VFormObject_listView*>(GetCapture());
+            view->ReleaseCapture();
+            (void)VDragAndDrop::Get().Drop(mouse->GetPosition());
+            return true;
+        }
         // The release of a drag under way drops it, whoever followed the press.
         if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
             if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
@@ -2789,6 +2804,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     const bool textPress = fTextDrag;
     FollowObjectDrag(true, inMouse.GetPosition());
     fTextDrag = false;
+    if (pressed != nullptr)
+        DragCandidateReleased(pressed);
     // Selected text pressed and released without a drag: the caret goes
     // there, and the release goes on as after any click.
     if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(pressed); textPress && edit != nullptr) {
@@ -2916,6 +2933,11 @@ bool saisierec_runtime::BeginObjectDrag(VFormObject_runtime* inObject, const VPo
     return true;
 }
 
+int32_t saisierec_runtime::RunBeginDragEvent(VFormObject_runtime* inObject, const VPoint&)
+{
+    return ExecuteCycle(kEvent_BeginDragOver, inObject);
+}
+
 bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
 {
     XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
@@ -2940,7 +2962,7 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         inObject->DoBeforeDrag(scrap, answered);
         {
             StDragContextInstaller installer(inGlobal, &scrap, answered, nullptr);
-            result = ExecuteCycle(kEvent_BeginDragOver, inObject);
+            result = RunBeginDragEvent(inObject, fDragDownLocal);
             answered = installer.GetContext().GetDragAndDropAction();
             // What the method put on the drag's pasteboard goes with the drag,
             // and the picture it gave shows under the mouse.

@@ -460,6 +460,20 @@ public:
     // of the source reference; false when a drag is under way already.
     bool BeginObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inLocal, int32_t inElement);
     void DragFinished(bool inDropped) override;
+    // The begin-drag event of an object whose drag starts (the drag's
+    // context installed, its pasteboard what goes with the drag): the
+    // object's and the form's onBeginDragOver. A window that routes its
+    // objects' events elsewhere (a built-in dialog's) answers for them;
+    // non-zero refuses the drag. inPressLocal: where the press was (window
+    // coordinates).
+    virtual int32_t RunBeginDragEvent(VFormObject_runtime* inObject, const ovak::VPoint& inPressLocal);
+    // The object pressed where a drag may start (a row of a draggable
+    // list), until the mouse moves past the threshold or is released; null
+    // otherwise.
+    VFormObject_runtime* GetDragCandidate() const { return fDragCandidate; }
+    // The release of a press that made inPressed the drag candidate, once
+    // the drag it started, if any, dropped.
+    virtual void DragCandidateReleased(VFormObject_runtime* inPressed) { (void)inPressed; }
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
     // What a drag of another process posted here: a drag over, or the drop

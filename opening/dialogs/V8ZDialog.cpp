@@ -511,6 +511,39 @@ void V8ZDialog::DoObjectEdited(const VString& inObjectName)
     (void)DoCycle(kFormEvent_DataChange, fLastObjectName);
 }
 
+namespace {
+// The object attribute that marks the objects that start drags, with the
+// word the forms give it.
+constexpr const char* kDraggingKey = "dragging";
+constexpr const char* kDraggingCustom = "custom";
+}   // namespace
+
+void V8ZDialog::SetObjectDraggable(const VString& inName, bool inDraggable)
+{
+    SetObjectAttribute(inName, false, VString(kDraggingKey),
+                       VJSONValue(VString(inDraggable ? kDraggingCustom : "none")));
+}
+
+bool V8ZDialog::IsObjectDraggable(const VString& inName) const
+{
+    VJSONValue value;
+    return GetObjectAttribute(inName, false, VString(kDraggingKey), value) && value.GetStringPtr() != nullptr &&
+           value.GetStringPtr()->EqualToString(VString(kDraggingCustom), true);
+}
+
+void V8ZDialog::DoObjectBeginDrag(const VString& inObjectName, VFormObject* inObject, const VMouseEvent& inEvent)
+{
+    const ObjectState* object = _FirstMatch(inObjectName, false);
+    if (object == nullptr || !object->fEnabled || !object->fVisible)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    const VString name = object->fName;
+    if (fCycleHook)
+        fCycleHook(kFormEvent_BeginDragOver, name);
+    if (fDelegate != nullptr)
+        fDelegate->DoObjectBeginDrag(this, inObject, inEvent);
+}
+
 void V8ZDialog::DoWindowResized()
 {
     ++fResizeCount;

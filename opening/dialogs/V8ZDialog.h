@@ -240,6 +240,15 @@ public:
     void DoWindowResized();
     // The user clicked the close box.
     void DoCloseBox();
+    // Drags started from the dialog's objects. An object made draggable
+    // starts a drag when the user presses on it (on a row of a list) and
+    // moves the mouse past the drag threshold; the dialog's window then
+    // installs the drag's context and calls DoObjectBeginDrag, whose
+    // delegate puts what is dragged on the context's pasteboard. A drag
+    // whose pasteboard stays empty does not start.
+    void SetObjectDraggable(const ovak::VString& inName, bool inDraggable);
+    bool IsObjectDraggable(const ovak::VString& inName) const;
+    void DoObjectBeginDrag(const ovak::VString& inObjectName, VFormObject* inObject, const ovak::VMouseEvent& inEvent);
 
     // What the user did, for loops that react to each hit: the count of
     // object clicks and edits, the name of the last object hit (31

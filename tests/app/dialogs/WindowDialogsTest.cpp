@@ -58,6 +58,7 @@
 #include "forms/model/V8ZColor.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/areas/VFormObject_Plugin.h"
 #include "plugins/sdk/8ZPluginAPI.h"
@@ -548,6 +549,7 @@ TEST_F(WindowDialogs, TheDebuggerWindowsListsExpandEditCopyAndOfferTheirMenu)
 {
     DisplayPresenter presenter;
     VGuiDriver driver;
+    VWindowServer& server = VWindowServer::Get();
     ASSERT_GT(AddBreak("callee", 1), 0);
     StartWork();
     ASSERT_TRUE(RunUntil([] { return !DialogWindow("8zdebugger").IsNull(); })) << "no debugger window";
@@ -619,6 +621,33 @@ TEST_F(WindowDialogs, TheDebuggerWindowsListsExpandEditCopyAndOfferTheirMenu)
     VString copied;
     ASSERT_TRUE(VScrap::GetPublicScrap().GetText(copied));
     EXPECT_NE(copied.ToStdString().find("$1"), std::string::npos) << "[" << copied.ToStdString() << "]";
+
+    // The row dragged onto the expression list joins it: the list follows
+    // the held mouse at its process's idle passes, and the drag drops at
+    // the release.
+    {
+        const VPoint from = RowPoint(categories, firstParameter());
+        const VPoint to = Center(*entry, "WatchView");
+        driver.GetClock().Advance(120);
+        ASSERT_TRUE(driver.MouseDown(window, from));
+        auto pass = [] {
+            const int64_t until = VTaskMgr::GetMilliseconds() + 100;
+            while (VTaskMgr::GetMilliseconds() < until)
+                scanprocess(true, true);
+        };
+        pass();
+        for (int step = 1; step <= 3; ++step) {
+            driver.GetClock().Advance(2);
+            server.SetMouse(
+                window.LocalToGlobal(VPoint{from.x + (to.x - from.x) * step / 3, from.y + (to.y - from.y) * step / 3}),
+                true);
+            pass();
+        }
+        (void)driver.MouseUp(window, to);
+        ASSERT_TRUE(RunUntil([&] { return FindRow(expressions, -1, "$1") != -1; }))
+            << ::testing::PrintToString(RowLabels(expressions));
+        EXPECT_FALSE(VDragAndDrop::Get().IsDragging());
+    }
 
     // A double click takes the row into the expression list; its context
     // menu's Delete All empties it.
