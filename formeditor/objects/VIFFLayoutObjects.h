@@ -687,6 +687,15 @@ public:
     // boxes, highlight buttons, 3D radio buttons and check boxes), which
     // keep none.
     void GetStoredAction(ovak::VString& outAction, int32_t& outCommand) const;
+    // The settings of a new object, by its kind: the variable takes the
+    // object's name, the text is not turned; buttons, check boxes and radio
+    // buttons take the default titles of list 130 as their format (the 3D
+    // ones with their 3D settings), picture buttons, button grids, picture
+    // pop-up menus, dials and scroll bars their default formats; entries,
+    // scrollable areas and hierarchical lists the screen appearance, tab
+    // controls the go-to-page action, graph and plug-in areas and splitters
+    // their appearances.
+    void DefaultObject();
 
     ovak::VString fVariable;
     int32_t fSubType = 0;
