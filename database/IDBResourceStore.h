@@ -39,6 +39,13 @@ public:
     // Writes a kept handle's bytes to the store.
     [[nodiscard]] virtual int16_t WriteResource(char** inHandle) = 0;
     virtual bool FindID(uint32_t inType, int32_t inID) = 0;
+    // The block's stamp, which changes at each write of it; a store that
+    // keeps none answers an error and 0.
+    [[nodiscard]] virtual int16_t GetResStamp(uint32_t inType, int32_t inID, uint32_t& outStamp)
+    {
+        outStamp = 0;
+        return -1;
+    }
     [[nodiscard]] virtual int16_t RemoveResource(uint32_t inType, int32_t inID) = 0;
     // An identifier no block of the type has yet (0 on failure).
     virtual int32_t UniqueID32(uint32_t inType, int16_t* outError) = 0;

@@ -139,9 +139,9 @@ public:
     const Rect& GetBounds() const { return fBounds; }
     virtual void SetBounds(const Rect& inBounds) { fBounds = inBounds; }
     // The rectangle the object takes on the form with what it draws around
-    // its bounds (no object draws outside them); the magnetic guides align
-    // on it.
-    const Rect& GetFullBounds() const { return fBounds; }
+    // its bounds (its bounds for most objects; a subform's imitation scroll
+    // bars lie outside them); the magnetic guides align on it.
+    virtual Rect GetFullBounds() const { return fBounds; }
     // The vertical form coordinate of the object's text baseline, inside
     // its rectangle, or kNoBaseLine for an object without text.
     static constexpr int16_t kNoBaseLine = 32000;

@@ -696,6 +696,10 @@ public:
     // Opens the form a subform shows (its list form unless inDetail, or
     // when it has none) in a binary form editor; false when it cannot.
     bool EditSubform(const ::SubformObject& inSubform, bool inDetail);
+    // The subforms of page 0 and of the current page load their inner form
+    // again when its stored form changed, and are redrawn (at the window's
+    // activation, and at most once a second while it is idle).
+    void UpdateSubforms();
     // The colour panel, opened on the selected object's colour of that
     // property (0: its first colour): what the user picks there goes to
     // the selection through the form's window.

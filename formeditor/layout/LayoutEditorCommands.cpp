@@ -420,8 +420,14 @@ void LayoutEditor::AutoResizeObject(::LayoutObject* inObject)
     if (fDocument == nullptr || inObject == nullptr || !IsUnlocked())
         return;
     int16_t width = 0, height = 0;
-    if (!VIFFLayoutContent::BestSizeOf(*inObject, width, height))
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject)) {
+        // The size that shows its inner form.
+        width = std::abs(subform->GetWidth());
+        height = std::abs(subform->GetHeight());
+        subform->BestSize(*fDocument, width, height);
+    } else if (!VIFFLayoutContent::BestSizeOf(*inObject, width, height)) {
         return;
+    }
     const Rect b = inObject->GetBounds();
     const Rect r{std::min(b.top, b.bottom), std::min(b.left, b.right), std::max(b.top, b.bottom),
                  std::max(b.left, b.right)};

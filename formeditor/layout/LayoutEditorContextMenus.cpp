@@ -16,6 +16,7 @@
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "forms/records/VFormInfo.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
@@ -77,31 +78,6 @@ VDB8ZTableProxy* lycm_TableOf(const VIFFLayoutContent& inDocument, const FieldOb
     V8ZDatabase* database = inDocument.GetDatabase();
     const int16_t table = inField.fTableNumber != 0 ? inField.fTableNumber : inDocument.GetFormTable();
     return database != nullptr && table > 0 ? database->GetCritHandle(table) : nullptr;
-}
-
-// The number of the form a subform shows: its list form unless inDetail
-// (or when it has none), else its detail form; 0 when the form's database
-// has no form of that very name.
-int32_t lycm_SubformFormID(const VIFFLayoutContent& inDocument, const SubformObject& inSubform, bool inDetail)
-{
-    V8ZDatabase* database = inDocument.GetDatabase();
-    if (database == nullptr)
-        return 0;
-    VDB8ZTableProxy* table = inSubform.fTable > 0 ? database->GetCritHandle(inSubform.fTable) : nullptr;
-    const VFormList* list = database->GetFormListOf(table);
-    if (list == nullptr)
-        return 0;
-    for (const VString* name : {inDetail ? &inSubform.fDetailForm : &inSubform.fListForm, &inSubform.fDetailForm}) {
-        if (name->IsEmpty())
-            continue;
-        // The list's name search takes "@" as a wildcard: the name found
-        // must be the one asked for.
-        const int32_t id = list->GetFormIDFromName(*name);
-        VString found;
-        if (id != 0 && list->GetFormNameFromID(id, found) && found.EqualToString(*name, false))
-            return id;
-    }
-    return 0;
 }
 
 // The form's menu: its titles and item ids ("-" a separator).
@@ -312,9 +288,29 @@ bool LayoutEditor::EditPicture(const ::LayoutObject& inObject)
 
 bool LayoutEditor::EditSubform(const SubformObject& inSubform, bool inDetail)
 {
-    const int32_t id = fDocument != nullptr ? lycm_SubformFormID(*fDocument, inSubform, inDetail) : 0;
+    if (fDocument == nullptr)
+        return false;
+    // Only a form of this form's database opens here.
+    VRefPtr<VFormInfo> info = AdoptRef(inSubform.RetainFormInfo(*fDocument, inDetail));
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
-    return id != 0 && manager != nullptr && manager->EditBinaryForm(fDocument->GetDatabase(), id);
+    return info && info->GetDatabase() == fDocument->GetDatabase() && manager != nullptr &&
+           manager->EditBinaryForm(fDocument->GetDatabase(), info->GetFormID());
+}
+
+void LayoutEditor::UpdateSubforms()
+{
+    if (fDocument == nullptr)
+        return;
+    const int16_t current = fDocument->GetCurrentPage();
+    for (int16_t page : {int16_t(0), current}) {
+        for (LayoutObjectIterator it(fDocument->GetFirstObject(page), false, true, true); it.GetCurrent() != nullptr;
+             it.Advance())
+            if (auto* subform = dynamic_cast<SubformObject*>(it.GetCurrent()))
+                if (subform->ReloadSubformIfNecessary(*fDocument))
+                    InvalObject(subform, 0);
+        if (current == 0)
+            break;
+    }
 }
 
 bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
@@ -486,7 +482,7 @@ bool LayoutEditor::HandleRightClick(const VMouseEvent& inEvent, bool)
                 menu->AddCheckedItem(lycm_FieldItem(field->fFieldNumber));
             }
             auto* subform = dynamic_cast<SubformObject*>(object);
-            if (subform != nullptr && lycm_SubformFormID(*fDocument, *subform, false) != 0)
+            if (subform != nullptr && subform->IsFormEditable(*fDocument, locked))
                 menu->AddTag(VString("editSubForm"));
         }
     }

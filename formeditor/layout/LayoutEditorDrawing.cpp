@@ -229,7 +229,7 @@ void LayoutEditor::DrawObjects(VGraphicContext& ioContext, const Rect& inFormAre
         if (!lyed_Meet(lyed_Ordered(object->GetBounds()), test))
             continue;
         ioContext.SaveContext();
-        VIFFDrawLayoutObject(ioContext, object, 0, 0, fDocument->GetDatabase());
+        VIFFDrawLayoutObject(ioContext, object, 0, 0, fDocument->GetDatabase(), fDocument);
         (void)ioContext.RestoreContext();
     }
     (void)ioContext.RestoreContext();

@@ -125,10 +125,8 @@ bool LayoutEditor::CreateDroppedObjects(Point inViewPoint, const VScrap* inDrag,
         if (widgetscrap::GetDraggedForm(*inDrag, table, name) && table != 0) {
             ::LayoutObject* object = fDocument->CreateNewObject(ObjectKindFromToolKind(60), form, true, false);
             if (auto* subform = dynamic_cast<SubformObject*>(object)) {
-                subform->fTable = int16_t(table);
-                subform->fDetailForm = name;
-                subform->fListForm = name;
                 subform->SetAppearance(4);
+                subform->SetDroppedForm(*fDocument, int16_t(table), name);
                 const Rect r = subform->GetBounds();
                 subform->SetBounds(Rect{r.top, r.left, int16_t(r.top + 100), r.right});
                 fDragged = subform;

@@ -372,6 +372,7 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
     StopTrackingIdle();
+    StopSubformTimer();
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
@@ -495,6 +496,10 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // The window asks for the lock once, without reverting, at its first
     // activation.
     DoDialogActivated();
+    fSubformTimer = VIdleManager::AddTimer(60, true, [this] {
+        if (fEditor)
+            fEditor->UpdateSubforms();
+    });
     return true;
 }
 
@@ -530,6 +535,8 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
     formeditor_AskStandardMenuBar(2);
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
+    // A subform's form may have been saved in another window meanwhile.
+    fEditor->UpdateSubforms();
     // The panels serve the form in front.
     VColorPanel::Get()->SetDelegate(this);
     VFontPanel::Get()->SetDelegate(this);
@@ -804,6 +811,13 @@ void VFormEditorDialogDelegate_IFF::StartTrackingIdle(Point inViewPoint)
     });
 }
 
+void VFormEditorDialogDelegate_IFF::StopSubformTimer()
+{
+    if (fSubformTimer != 0)
+        VIdleManager::RemoveTimer(fSubformTimer);
+    fSubformTimer = 0;
+}
+
 void VFormEditorDialogDelegate_IFF::StopTrackingIdle()
 {
     if (fIdleTimer != 0)
@@ -922,6 +936,7 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
 {
     StopTrackingIdle();
+    StopSubformTimer();
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     fTrashListener = 0;
     if (fEditor) {

@@ -120,6 +120,7 @@ public:
     void StartTrackingIdle(Point inViewPoint);
     void SetTrackingPoint(Point inViewPoint) { fTrackingPoint = inViewPoint; }
     void StopTrackingIdle();
+    void StopSubformTimer();
 
     // ---- Marker dragging (view coordinates)
     // A press: on a drawn marker line of an unlocked form, that marker is
@@ -180,6 +181,8 @@ private:
     int fDraggedMarker = -1;
     bool fLockTaken = false;
     int32_t fIdleTimer = 0;
+    // Once a second while idle the subforms check their inner forms.
+    int32_t fSubformTimer = 0;
     int32_t fTrashListener = 0;
     Point fTrackingPoint{0, 0};
     bool fActive = false;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "design/toolbox/VTipRef.h"
@@ -32,11 +33,14 @@ class VSheetFontHeights;
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFormInfo;
+class VGraphicContext;
 class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
 
 struct VIFFFormProperties;
+class VIFFLayoutContent;
 
 namespace ovak::binaryform {
 struct EditableChunk;
@@ -686,6 +690,15 @@ public:
     // Whether its values at run time start from its default values (the
     // lists, tabs and scrollable areas).
     bool TakesDefaultValues() const;
+    // The settings of a new object, by its kind: the variable takes the
+    // object's name, the text is not turned; buttons, check boxes and radio
+    // buttons take the default titles of list 130 as their format (the 3D
+    // ones with their 3D settings), picture buttons, button grids, picture
+    // pop-up menus, dials and scroll bars their default formats; entries,
+    // scrollable areas and hierarchical lists the screen appearance, tab
+    // controls the go-to-page action, graph and plug-in areas and splitters
+    // their appearances.
+    void DefaultObject();
 
     ovak::VString fVariable;
     int32_t fSubType = 0;
@@ -715,7 +728,11 @@ private:
 // read, so the object packs in the current one.
 class SubformObject : public LayoutObject {
 public:
-    SubformObject() = default;
+    // Flags: only the detail form is shown; the imitation scroll bars.
+    static constexpr uint16_t kFlag_DetailOnly = 0x0080, kFlag_VerticalBar = 0x0200, kFlag_HorizontalBar = 0x0400;
+
+    SubformObject();
+    ~SubformObject() override;
     int16_t GetObjectType() const override { return 11; }
     int GetObjectKind() const override { return 11; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
@@ -742,6 +759,53 @@ public:
     // current size for what is not given (no list form, no inner form).
     void BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFormProperties* inListForm,
                   int16_t inInnerPreviewRight) const;
+
+    // ---- The inner form, shown live in the editor of its host form
+    // The table the subform shows: none for reference 0, the subtable of
+    // that field of the host form's table for a positive reference, the
+    // related table of a negative one.
+    ovak::VDB8ZTableProxy* GetCritRoot(const VIFFLayoutContent& inHost) const;
+    // The form shown (retained), or null: the detail form when only it is
+    // shown, when asked, or when no list form is named; else the list form.
+    // Of the subform's table, or without a table a project form when only
+    // the detail form is shown.
+    ovak::VFormInfo* RetainFormInfo(const VIFFLayoutContent& inHost, bool inForceDetail) const;
+    // Loads the form shown as a document of its own under the host (whose
+    // parent documents are walked: a form that is the host or encloses it
+    // is never loaded), with the stamp of its stored form; true when a
+    // form was loaded now.
+    bool LoadSubform(const VIFFLayoutContent& inHost);
+    void UnloadSubform();
+    const VIFFLayoutContent* GetLoadedForm() const { return fLoaded.get(); }
+    uint32_t GetLoadedStamp() const { return fLoadedStamp; }
+    // Loads the form again when its stored form changed since (its stamp
+    // differs, or is 0); true when the object needs redrawing.
+    bool ReloadSubformIfNecessary(const VIFFLayoutContent& inHost);
+    // As the editor shows it, moved by (inDH, inDV): the inner form's
+    // preview clipped into the rectangle, or the message telling why there
+    // is none, the imitation scroll bars and the frame of its appearance.
+    void DrawObject(ovak::VGraphicContext& ioContext, const VIFFLayoutContent* inHost, int inDH, int inDV);
+    // The size showing the inner form (see above), from the form shown
+    // and its loaded document.
+    void BestSize(const VIFFLayoutContent& inHost, int16_t& outWidth, int16_t& outHeight);
+    // With automatic size, the object takes its best size.
+    void AutoResize(const VIFFLayoutContent& inHost);
+    // A form dropped from the form list: a project form (table 0) becomes
+    // the detail form alone; a table's list form the list form, any other
+    // its detail form. The stamp is reset and the size follows.
+    void SetDroppedForm(const VIFFLayoutContent& inHost, int16_t inTable, const ovak::VString& inName);
+    // Whether the form shown (detail form when asked) is of the host's
+    // database, and the host can be changed.
+    bool IsFormEditable(const VIFFLayoutContent& inHost, bool inHostLocked, bool inForceDetail = false) const;
+    // Forgets the stamp, so that the next reload check loads the form.
+    void ResetLoadedStamp() { fLoadedStamp = 0; }
+
+    // Its imitation scroll bars lie outside its bounds.
+    Rect GetFullBounds() const override;
+
+private:
+    std::unique_ptr<VIFFLayoutContent> fLoaded;
+    uint32_t fLoadedStamp = 0;
 };
 
 // An entry object hosting a view (list boxes, styled-document areas): the

@@ -1066,6 +1066,88 @@ void SubformObject::BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFo
     outHeight = int16_t(std::clamp<int32_t>(height, 0, 32767));
 }
 
+// ---- Variable objects: defaults of a new object
+
+void VarObject::DefaultObject()
+{
+    fVariable = GetName();
+    (void)SetTextAngle(0);
+    auto format = [this](const ovak::VString& inText) { VStringToDisplayFormat(inText, fFormat); };
+    auto title = [](int inItem, bool in3D) {
+        ovak::VString text;
+        gs(text, 130, inItem);
+        if (in3D)
+            text.AppendCString(";;;;1;1;8;;;;;");
+        return text;
+    };
+    auto enterable = [this] {
+        if (saisieatt** attributes = fDescriptions.GetAttributes(); attributes != nullptr && *attributes != nullptr)
+            (**attributes).enterable = 1;
+    };
+    switch (const int kind = GetObjectKind()) {
+        case 13:
+        case 42:
+            SetAppearance(6);
+            enterable();
+            break;
+        case 14:
+        case 15:
+            format(title(3, kind == 15));
+            break;
+        case 18:
+            format(ovak::VString("2;1;:806;66"));
+            break;
+        case 19:
+            format(ovak::VString("2;2"));
+            break;
+        case 20:
+        case 21:
+            format(title(5, kind == 21));
+            break;
+        case 22:
+        case 23:
+            format(title(4, kind == 23));
+            break;
+        case 25:
+            SetAppearance(6);
+            fTransparent = 0;
+            break;
+        case 26:
+            SetAppearance(6);
+            fTransparent = 0;
+            fVerticalScrollBar = 1;
+            fHorizontalScrollBar = 0;
+            break;
+        case 29:
+            format(ovak::VString("1;4;:899;4;4;64"));
+            break;
+        case 31:
+            fTransparent = 1;
+            fAction = ovak::VString("gotoPage");
+            fCommand = 15;
+            break;
+        case 32:
+        case 33:
+        case 34:
+            format(ovak::VString("0;100;10;10;18;### ##0"));
+            enterable();
+            break;
+        case 35:
+        case 100:
+            SetAppearance(4);
+            break;
+        case 36:
+            SetAppearance(5);
+            break;
+        case 40:
+            format(ovak::VString("0;100;1;10;0;0"));
+            enterable();
+            break;
+        default:
+            break;
+    }
+}
+
 // ---- Variable objects: the settings kept in format fields
 
 namespace {

@@ -160,7 +160,7 @@ void CMagneticAnchors::_Walk(LayoutObject* inFirst, int inAnchorMask)
     };
     int limitH = limit(kTop, kBaseline), limitV = limit(kLeft, kRight);
     for (LayoutObject* o = inFirst; o != nullptr; o = o->GetNextObject()) {
-        const Rect& full = o->GetFullBounds();
+        const Rect full = o->GetFullBounds();
         const Rect bounds{std::min(full.top, full.bottom), std::min(full.left, full.right),
                           std::max(full.top, full.bottom), std::max(full.left, full.right)};
         // A baseline lies inside its object, so the spacing targets bound

@@ -34,7 +34,7 @@ constexpr unsigned char kSubformTypeUndefined = 5;
 // The undo label of a form dropped on a subform.
 constexpr ::LayoutObject::ObjectProperty kSubformDropUndoLabel = 41;
 // The message shown for a detail form its table does not have.
-constexpr int kSubformMessages = 8021, kSubformNoFormMessage = 47;
+constexpr int kSubformMessages = 8021, kSubformNoTableMessage = 46, kSubformNoFormMessage = 47;
 // The form kinds of list forms, for the screen and for the printer.
 constexpr int16_t kListFormScreen = 2, kListFormPrinter = 4;
 // The markers of a form's header and body.
@@ -46,6 +46,64 @@ bool IsListForm(const VFormInfo* inInfo)
            (inInfo->GetType() == kListFormScreen || inInfo->GetType() == kListFormPrinter);
 }
 }   // namespace
+
+namespace subformdrawing {
+
+int NoFormMessage(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDB8ZTableProxy* inHostTable, bool inDetailOnly,
+                  const VString& inListForm, const VString& inDetailForm)
+{
+    const VFormList* list = inDatabase != nullptr ? inDatabase->GetFormListOf(inTable) : nullptr;
+    auto exists = [list](const VString& inName) {
+        // The list's name search takes "@" as a wildcard: the form found
+        // must have the very name asked for.
+        const int32_t id = list != nullptr && !inName.IsEmpty() ? list->GetFormIDFromName(inName) : 0;
+        VString found;
+        return id != 0 && list->GetFormNameFromID(id, found) && found.EqualToString(inName, false);
+    };
+    if (inDetailOnly)
+        return exists(inDetailForm) ? 0 : kSubformNoFormMessage;
+    if (inTable == nullptr || inTable == inHostTable)
+        return kSubformNoTableMessage;
+    return exists(!inListForm.IsEmpty() ? inListForm : inDetailForm) ? 0 : kSubformNoFormMessage;
+}
+
+void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline)
+{
+    VString text;
+    if (inMessage != 0)
+        gs(text, kSubformMessages, inMessage);
+    GCVI_Handler::DrawText(ioContext, text, inBox, AL_DEFAULT, AL_DEFAULT, 0x110, 0, nullptr);
+    if (inOutline) {
+        ioContext.SetLineColor(VColor(0, 0, 0));
+        ioContext.FrameRect(inBox);
+    }
+}
+
+Rect DrawFakeScrollBars(VGraphicContext& ioContext, const Rect& inRect, bool inVertical, bool inHorizontal)
+{
+    const short bar = vitheme::GetScrollBarSize();
+    VRect box;
+    MacRectToVRect(inRect, box);
+    GCVI_Handler* handler = VI_Manager::GetScreenHandler();
+    Rect out = inRect;
+    if (inVertical) {
+        if (handler != nullptr) {
+            VRect v{box.GetRight(), box.y, double(bar), box.height};
+            handler->DrawFakeScrollBar(&ioContext, v);
+        }
+        out.right = int16_t(out.right + bar);
+    }
+    if (inHorizontal) {
+        if (handler != nullptr) {
+            VRect h{box.x, box.GetBottom(), box.width, double(bar)};
+            handler->DrawFakeScrollBar(&ioContext, h);
+        }
+        out.bottom = int16_t(out.bottom + bar);
+    }
+    return out;
+}
+
+}   // namespace subformdrawing
 
 VJsonWidgetSubform::VJsonWidgetSubform(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
     : VJsonLayoutObject(inDocument, inJSON)
@@ -538,33 +596,17 @@ void VJsonWidgetSubform::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
     } else if (fLoadedBinary) {
         fLoadedBinary->DrawPreview(ioContext, false, 1, true, nullptr, rect, rect.left, rect.top);
     } else {
-        VString text;
         V8ZDatabase* database = GetDocument() != nullptr ? GetDocument()->GetDatabase() : nullptr;
-        const VFormList* list = database != nullptr ? database->GetFormListOf(GetCritRoot()) : nullptr;
-        if (list == nullptr || list->GetFormIDFromName(fDetailForm.Get()) == 0)
-            gs(text, kSubformMessages, kSubformNoFormMessage);
-        GCVI_Handler::DrawText(ioContext, text, box, AL_DEFAULT, AL_DEFAULT, 0x110, 0, nullptr);
-        if (fBorderStyle == e_border_none) {
-            ioContext.SetLineColor(VColor(0, 0, 0));
-            ioContext.FrameRect(box);
-        }
+        const int message = subformdrawing::NoFormMessage(
+            database, GetCritRoot(), GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr, !HasListForm(),
+            fListForm.Get(), fDetailForm.Get());
+        subformdrawing::DrawNoFormMessage(ioContext, box, message, fBorderStyle == e_border_none);
     }
     (void)ioContext.RestoreContext();
-    const short bar = vitheme::GetScrollBarSize();
-    GCVI_Handler* handler = VI_Manager::GetScreenHandler();
-    if (handler != nullptr && fScrollbarVertical == e_sb_visible) {
-        VRect v{box.GetRight(), box.y, double(bar), box.height};
-        handler->DrawFakeScrollBar(&ioContext, v);
-    }
-    if (handler != nullptr && fScrollbarHorizontal == e_sb_visible) {
-        VRect h{box.x, box.GetBottom(), box.width, double(bar)};
-        handler->DrawFakeScrollBar(&ioContext, h);
-    }
+    const Rect framed = subformdrawing::DrawFakeScrollBars(ioContext, rect, fScrollbarVertical == e_sb_visible,
+                                                           fScrollbarHorizontal == e_sb_visible);
     if (fBorderStyle != e_border_none) {
-        if (fScrollbarVertical == e_sb_visible)
-            rect.right = int16_t(rect.right + bar);
-        if (fScrollbarHorizontal == e_sb_visible)
-            rect.bottom = int16_t(rect.bottom + bar);
+        rect = framed;
         VIObj frame;
         frame.Set8ZObjectType(23, false);
         InitVIParms(frame, kVI_Area, rect, nullptr, nullptr);

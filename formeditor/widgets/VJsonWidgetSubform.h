@@ -23,7 +23,27 @@ class VIFFLayoutContent;
 
 namespace ovak {
 
+class V8ZDatabase;
+class VDB8ZTableProxy;
 class VFormInfo;
+class VGraphicContext;
+
+// What the subforms of both editors draw around and instead of their inner
+// form.
+namespace subformdrawing {
+// The message a subform shows when it has no inner form: a detail-only
+// subform 47 of list 8021 when its detail form does not exist (else none);
+// a list subform without a table, or of the host form's own table, 46; any
+// other 47 when the form it names (the list form, or the detail form when
+// no list form is named) does not exist in its table. 0: no message.
+int NoFormMessage(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDB8ZTableProxy* inHostTable, bool inDetailOnly,
+                  const VString& inListForm, const VString& inDetailForm);
+// The message (none for 0) in the rectangle, outlined when asked.
+void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline);
+// The flat scroll bars just outside the right and bottom edges, one
+// scroll-bar width wide; the rectangle widened to cover them.
+Rect DrawFakeScrollBars(VGraphicContext& ioContext, const Rect& inRect, bool inVertical, bool inHorizontal);
+}   // namespace subformdrawing
 
 // The view of a subform's inner form in the editor. It is not put into the
 // editor's tree of views (the editor paints every object and takes every

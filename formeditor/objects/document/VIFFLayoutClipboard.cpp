@@ -270,7 +270,7 @@ void lclp_DrawPicture(ovak::VGraphicContext& ioContext, const ImageObject& inIma
 // static pictures as the running form draws them; a group's members; and
 // the frame of any other object with its name.
 void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
-                     ovak::V8ZDatabase* inDatabase)
+                     ovak::V8ZDatabase* inDatabase, const VIFFLayoutContent* inHost)
 {
     if (inObject->IsGroup() || inObject->IsInvisible() || dynamic_cast<VIFFKeptChunks*>(inObject) != nullptr)
         return;   // a group draws through its members
@@ -323,6 +323,10 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
         part.rows = matrix->GetRows();
         part.columns = matrix->GetColumns();
         VFormObject_Shape::DrawMatrix(ioContext, lclp_VRect(matrix->GetBounds(), inDH, inDV), part);
+        return;
+    }
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject); subform != nullptr && inHost != nullptr) {
+        subform->DrawObject(ioContext, inHost, inDH, inDV);
         return;
     }
     if (const auto* box = dynamic_cast<const GroupBoxObj*>(inObject)) {
@@ -690,9 +694,9 @@ Rect VIFFLayoutContent::GetPreviewBounds(bool inSelectedOnly, int16_t inPage, bo
 }
 
 void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
-                          ovak::V8ZDatabase* inDatabase)
+                          ovak::V8ZDatabase* inDatabase, const VIFFLayoutContent* inHost)
 {
-    lclp_DrawObject(ioContext, inObject, inDH, inDV, inDatabase);
+    lclp_DrawObject(ioContext, inObject, inDH, inDV, inDatabase, inHost);
 }
 
 void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSelectedOnly, int16_t inPage,
@@ -711,9 +715,9 @@ void VIFFLayoutContent::DrawPreview(ovak::VGraphicContext& ioContext, bool inSel
             if (int layer = o->GetLayer();
                 layer >= 0 && size_t(layer) < VIFFLayoutHeader::kLayers && fHeader.layerVisible[size_t(layer)] == 0)
                 continue;
-            lclp_DrawObject(ioContext, o, inDH, inDV, fDatabase);
+            lclp_DrawObject(ioContext, o, inDH, inDV, fDatabase, this);
             for (LayoutGroupIterator it(o, true, true); it.GetCurrent() != nullptr; it.Advance())
-                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV, fDatabase);
+                lclp_DrawObject(ioContext, it.GetCurrent(), inDH, inDV, fDatabase, this);
         }
     };
     if (inWithMaster && !inSelectedOnly && page != 0)

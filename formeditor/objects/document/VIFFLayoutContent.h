@@ -409,6 +409,11 @@ public:
     // Null: methods are neither carried nor added.
     void SetDatabase(ovak::V8ZDatabase* inDatabase);
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    // The document showing this one as the inner form of one of its
+    // subforms (null: none); a subform never loads a form that is one of
+    // the documents up this chain.
+    void SetParentDocument(const VIFFLayoutContent* inParent) { fParentDocument = inParent; }
+    const VIFFLayoutContent* GetParentDocument() const { return fParentDocument; }
     // The form's own table (0: a project form), which field objects of
     // table 0 show.
     void SetFormTable(int16_t inTable);
@@ -535,6 +540,7 @@ private:
     int32_t fLinkSerial = 0;
     int32_t fFormID = 0;
     ovak::V8ZDatabase* fDatabase = nullptr;
+    const VIFFLayoutContent* fParentDocument = nullptr;
     int16_t fFormTable = 0;
     int fVarDrawingMode = 0;
     int32_t fComputedWidth = 0, fComputedHeight = 0;
@@ -547,12 +553,15 @@ private:
 // through its members, which the caller walks), moved by (inDH, inDV). A
 // library picture shows the picture of inDatabase's library or of its file
 // (without a database, or when it names no picture: its frame and name).
+// A subform shows the inner form it names in inHost's database (without a
+// host: its frame and name).
 void VIFFDrawLayoutObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, int inDH, int inDV,
-                          ovak::V8ZDatabase* inDatabase = nullptr);
+                          ovak::V8ZDatabase* inDatabase = nullptr, const VIFFLayoutContent* inHost = nullptr);
 
 // Makes the database's form seam read forms into documents and save them
-// (the conversion of forms of old versions at opening), and the run-time
-// reader run scroll areas as list boxes; idempotent.
+// (the conversion of forms of old versions at opening), the run-time
+// reader run scroll areas as list boxes, and the form lists hand out the
+// descriptors subforms find their forms by; idempotent.
 void InstallBinaryFormDocument();
 
 // Frees a chain of objects (with their children).

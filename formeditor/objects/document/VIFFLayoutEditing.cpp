@@ -841,6 +841,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
     }
     if (auto* text = dynamic_cast<TextObject*>(object))
         text->DefaultObject();
+    if (auto* var = dynamic_cast<VarObject*>(object))
+        var->DefaultObject();
     // A spreadsheet area's variable takes the name it was just given.
     if (auto* area = dynamic_cast<VLayoutTabulon*>(object))
         area->DefaultObject();

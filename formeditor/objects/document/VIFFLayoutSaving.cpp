@@ -16,6 +16,7 @@
 #include "database/VIFFLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/records/VFormInfo.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "methods/V8ZRepository_resource.h"
@@ -539,4 +540,6 @@ void InstallBinaryFormDocument()
     // Running forms show their scroll areas as the list boxes the editor
     // makes of them.
     ovak::SetScrollAreaRecordMaker(&VLayoutGrid::RunningScrollAreaRecord);
+    // The subforms find the forms they show through the lists' descriptors.
+    ovak::InstallFormInfoProcs();
 }

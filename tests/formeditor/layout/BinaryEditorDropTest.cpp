@@ -197,7 +197,7 @@ TEST_F(BinaryEditorDrop, WhatEachDragIsTakenFor)
         last = last->GetNextObject();
     auto* subform = dynamic_cast<SubformObject*>(last);
     ASSERT_NE(subform, nullptr);
-    EXPECT_EQ(subform->fTable, 2);
+    EXPECT_EQ(subform->fTable, -2) << "a related table's number, negated";
     EXPECT_EQ(subform->fDetailForm, VString("Invoice Entry"));
     EXPECT_EQ(subform->GetBounds().top, 200);
     EXPECT_EQ(subform->GetBounds().left, 40);

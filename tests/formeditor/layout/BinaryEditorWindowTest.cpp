@@ -39,6 +39,8 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VIdleable.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
@@ -499,6 +501,7 @@ TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfI
     ASSERT_NE(subform, nullptr);
     subform->SetBounds(Rect{200, 20, 260, 220});
     subform->fDetailForm = VString("Inner");
+    subform->fSubformFlags = SubformObject::kFlag_DetailOnly;
     ::LayoutObject* button = doc.CreateNewObject(14, Point{300, 20}, true, true);
     ASSERT_NE(button, nullptr);
     button->SetBounds(Rect{300, 20, 320, 100});
@@ -531,6 +534,56 @@ TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfI
     EXPECT_TRUE(std::find(actions.begin(), actions.end(), "Accept") != actions.end());
     EXPECT_TRUE(std::find(actions.begin(), actions.end(), "Design Mode") == actions.end());
     VFormEditorMgr_JSON::CloseAllEditors();
+}
+
+TEST_F(BinaryEditorWindow, ASubformShowsItsFormAgainOnceThatFormWasSavedInAnotherWindow)
+{
+    VManualTickClock clock(1000);
+    VIdleManager::Reset();
+    formtest::BinaryFormDatabase base("binary_editor_subform_reload");
+    ASSERT_TRUE(base.IsOpen());
+    V8ZDatabase* database = base.GetDatabase();
+    const int32_t entry = base.AddForm("Entry", Rect{0, 0, 0, 0});
+    const int32_t inner = base.AddForm("Inner", Rect{10, 10, 30, 90});
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    ASSERT_TRUE(manager.EditBinaryForm(database, entry));
+    auto* host = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+    ASSERT_NE(host, nullptr);
+    VIFFLayoutContent& doc = *host->GetDocument();
+    doc.SetCurrentPage(1);
+    auto* subform = dynamic_cast<SubformObject*>(doc.CreateNewObject(11, Point{100, 20}, true, true));
+    ASSERT_NE(subform, nullptr);
+    subform->fDetailForm = VString("Inner");
+    subform->fSubformFlags = SubformObject::kFlag_DetailOnly;
+    ASSERT_TRUE(subform->LoadSubform(doc));
+    auto innerLeft = [&] { return subform->GetLoadedForm()->GetFirstObject(1)->GetBounds().left; };
+    EXPECT_EQ(innerLeft(), 10);
+
+    // The inner form edited and saved in its own window.
+    ASSERT_TRUE(manager.EditBinaryForm(database, inner));
+    auto* other = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, inner));
+    ASSERT_NE(other, nullptr);
+    other->GetDocument()->GetFirstObject(1)->SetBounds(Rect{10, 60, 30, 140});
+    other->GetDocument()->SetDirty(true);
+    ASSERT_TRUE(other->GetDocument()->Save(base.GetStore(), nullptr));
+
+    // Within a second of idle time the host's subform shows the new form.
+    clock.Advance(30);
+    VIdleManager::RunIdle();
+    EXPECT_EQ(innerLeft(), 10) << "checked at most once a second";
+    clock.Advance(30);
+    VIdleManager::RunIdle();
+    EXPECT_EQ(innerLeft(), 60);
+
+    // Saved again: the host window's activation shows it at once.
+    other->GetDocument()->GetFirstObject(1)->SetBounds(Rect{10, 70, 30, 140});
+    other->GetDocument()->SetDirty(true);
+    ASSERT_TRUE(other->GetDocument()->Save(base.GetStore(), nullptr));
+    host->DoDialogDeactivated();
+    host->DoDialogActivated();
+    EXPECT_EQ(innerLeft(), 70);
+    VFormEditorMgr_JSON::CloseAllEditors();
+    VIdleManager::Reset();
 }
 
 TEST(BinaryEditorLock, AUserFormIsEditedOnlyOnceItsUserUnlocksIt)

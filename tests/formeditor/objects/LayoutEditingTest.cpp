@@ -16,6 +16,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "platform/mac/IFFChunks.h"
+#include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
 
 namespace {
@@ -231,6 +232,54 @@ TEST_F(LayoutEditing, NewObjectsTakeTheirKindsSizeAtThePointGiven)
     noTables.SetDefaultTable(0);
     EXPECT_EQ(noTables.CreateNewObject(12, Point{0, 0}, true, true), nullptr);
     EXPECT_FALSE(noTables.GetUndo().CanUndo());
+}
+
+TEST_F(LayoutEditing, NewVariableObjectsTakeTheDefaultsOfTheirKind)
+{
+    ApplicationStrings strings;
+    ovak::VString button, check, radio;
+    gs(button, 130, 3);
+    gs(radio, 130, 4);
+    gs(check, 130, 5);
+    ASSERT_FALSE(button.IsEmpty());
+    // The 3D settings (fields 5 to 7), the empty fields padded as a stored
+    // 3D button reads back.
+    const std::string threeD = ";0;0;0;1;1;8";
+    struct Case {
+        int kind;
+        std::string format;   // the start of the format's text
+        int16_t appearance;
+    };
+    const Case cases[] = {
+        {14, button.ToStdString(), 0},
+        {15, button.ToStdString() + threeD, 0},
+        {20, check.ToStdString(), 0},
+        {23, radio.ToStdString() + threeD, 0},
+        {18, "2;1;:806;66", 0},
+        {33, "0;100;10;10;18;### ##0", 0},
+        {40, "0;100;1;10;0;0", 0},
+        {13, "", 6},
+        {36, "", 5},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        auto* var = dynamic_cast<VarObject*>(doc.CreateNewObject(c.kind, Point{10, 20}, true, true));
+        ASSERT_NE(var, nullptr) << c.kind;
+        ovak::VString text;
+        DisplayFormatToVString(var->fFormat, text);
+        EXPECT_EQ(text.ToStdString().substr(0, c.format.size()), c.format) << "kind " << c.kind;
+        if (c.format.empty())
+            EXPECT_TRUE(text.IsEmpty()) << "kind " << c.kind;
+        EXPECT_EQ(var->GetAppearance(), c.appearance) << "kind " << c.kind;
+        EXPECT_EQ(var->fVariable, var->GetName()) << "the variable is named after the object";
+    }
+    // A tab control goes to its pages.
+    VIFFLayoutContent doc;
+    auto* tabs = dynamic_cast<VarObject*>(doc.CreateNewObject(31, Point{0, 0}, true, true));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->fCommand, 15);
+    EXPECT_EQ(tabs->fAction, ovak::VString("gotoPage"));
+    EXPECT_EQ(tabs->fTransparent, 1);
 }
 
 TEST_F(LayoutEditing, NamesAreNumberedOnClashesAndCountersMoveOnlyForUnnamedObjects)

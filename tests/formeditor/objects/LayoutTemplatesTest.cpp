@@ -131,8 +131,9 @@ TEST_F(LayoutTemplates, StoredTemplatesDecodeToATemplateFormInTheOrderOfTheirCla
               "  GRID\n"   // matrix
               "  RECT\n"   // rectangle
               "  font\n"
-              "  TEXT\n"    // text
-              "  VAR\n");   // variable objects
+              "  TEXT\n"     // text
+              "  VAR\n"      // variable objects
+              "  Calc\n");   // the button's variable, named after it
 
     // Read back into empty templates: new texts take the stored template.
     VIFFObjectTemplates::Clear();
