@@ -242,10 +242,14 @@ bool PropertiesDelegate_JSONForm::_TypedValue(int32_t inRow, const VString& inTe
     const VJSONArray* list = PLO_List(control, &required);
     const int16_t kind = command->GetJSONValueKind();
     if (required) {
-        // One of the list's entries, by its text.
+        // One of the list's entries, by its text: its place, or the entry
+        // as the row's kind of value.
+        const bool integer = PLO_Text(control, kPLO_ValueType).EqualToString(VString("integer"), false);
         for (size_t i = 0; list != nullptr && i < list->GetCount() && value.IsUndefined(); ++i)
             if (PLO_ElementText(list->GetAt(i)).EqualToStringRaw(inText))
-                value = PLO_ByReference(control) ? VJSONValue(double(i + 1)) : list->GetAt(i);
+                value = PLO_ByReference(control) ? VJSONValue(double(i + 1))
+                        : integer                ? VJSONValue(double(inText.GetLong()))
+                                                 : VJSONValue(inText);
     } else if (kind == 4 || kind == 6) {
         const std::string text = inText.ToStdString();
         char* end = nullptr;

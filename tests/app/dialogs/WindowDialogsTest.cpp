@@ -1618,6 +1618,19 @@ TEST_F(WindowDialogs, TheProjectFormsPropertyListShowsItsThemesWithTheirIconsAnd
     form.fEditor->DoUndo(true);
     EXPECT_EQ(list->GetRowText(list->FindRow(listProperty)).ToStdString(), before);
     EXPECT_FALSE(form.fDocument.CanUndo());
+    // The orientation's list of numbers: the number chosen.
+    auto json = [&](const char* inKey) {
+        VJSONValue value;
+        (void)form.Object("T")->GetJSONProperty(VString(inKey), value, false);
+        VString text;
+        value.GetString(text);
+        return text.ToStdString();
+    };
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_TRUE(driver.DoubleClick(window, RowPoint(outline, OutlineRowOf(outline, list->FindRow(592)), true)));
+    EXPECT_TRUE(RunUntil([&] { return json("textAngle") == "90"; })) << json("textAngle");
+    form.fEditor->DoUndo(true);
+    EXPECT_FALSE(form.fDocument.CanUndo());
 
     // The rectangle's line width row opens its pop-up; item n gives width
     // n - 1.
