@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VString.h"
 
 namespace ovak {
 
@@ -45,6 +46,14 @@ public:
     {
         outStamp = 0;
         return -1;
+    }
+    // The identifier of the block of the type that bears the name (0: none,
+    // or a store that keeps no names).
+    virtual int32_t FindNamedID(uint32_t inType, const VString& inName)
+    {
+        (void)inType;
+        (void)inName;
+        return 0;
     }
     [[nodiscard]] virtual int16_t RemoveResource(uint32_t inType, int32_t inID) = 0;
     // An identifier no block of the type has yet (0 on failure).

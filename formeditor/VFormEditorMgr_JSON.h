@@ -240,7 +240,8 @@ public:
     // for [name, number] with the number as its binary value: "tables"
     // (every table in table number order), "baseFormTables" and
     // "subformTables" (the none entry, then the tables by name). Built
-    // again for another database or after the tables changed; true when
+    // again for another database, after the tables were said to have
+    // changed or when the database's structure stamp moved; true when
     // they were.
     static constexpr const char* kTablesList = "tables";
     static constexpr const char* kBaseFormTables = "baseFormTables";
@@ -302,6 +303,7 @@ private:
     const V8ZDatabase* fSubformDatabase = nullptr;
     bool fTablesHaveChanged = true;
     const V8ZDatabase* fTablesDatabase = nullptr;
+    int32_t fTablesStamp = 0;
     short fBaseFormTable = -1;
     const VJSONLayoutDocument* fBaseFormDocument = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
@@ -261,10 +262,15 @@ VChoiceListEx::Entry ProjectListNoTable()
 
 bool LayoutEditor_Globals_JSONForm::Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase)
 {
-    if (!fTablesHaveChanged && inDatabase == fTablesDatabase)
+    // The tables change with the structure (a table made, renamed or
+    // deleted by any means moves its stamp), as well as when told.
+    const auto* engine = dynamic_cast<const V8ZDatabase_engine*>(inDatabase);
+    const int32_t stamp = engine != nullptr ? engine->GetStructureStamp() : 0;
+    if (!fTablesHaveChanged && inDatabase == fTablesDatabase && stamp == fTablesStamp)
         return false;
     fTablesHaveChanged = false;
     fTablesDatabase = inDatabase;
+    fTablesStamp = stamp;
     // The subform and base-form lists are read again with the tables.
     fSubformTable = -1;
     fBaseFormTable = -1;

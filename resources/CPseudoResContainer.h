@@ -144,6 +144,7 @@ public:
     [[nodiscard]] int16_t AddResHandle(char** inHandle, uint32_t inType, int32_t inID, const VResourceInfo* inInfo,
                                        bool inChanged) override;
     virtual int32_t GetResID(uint32_t inType, const VString& inName);
+    int32_t FindNamedID(uint32_t inType, const VString& inName) override { return GetResID(inType, inName); }
     [[nodiscard]] virtual int16_t GetResName(uint32_t inType, int32_t inID, VString& outName);
     [[nodiscard]] virtual int16_t SetResName(uint32_t inType, int32_t inID, const VString& inName);
     virtual char** GetResNameList(uint32_t inType);

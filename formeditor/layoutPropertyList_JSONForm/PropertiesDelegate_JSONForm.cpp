@@ -398,6 +398,8 @@ void PropertiesDelegate_JSONForm::UpdateFromLayout(VJSONLayoutDocument* inDocume
             if (VJSONObject* control = fRows[i]->GetJSONObject())
                 (void)values->SetAt(i, VJSONValue(control));
     }
+    ++fStamp;
+    _ScheduleOutline();
     fDialog->AskSynchronize();
 }
 
@@ -988,6 +990,7 @@ void PropertiesDelegate_JSONForm::DoDialogDelegateTimer(V8ZDialog* inDialog)
     const int32_t pending = fPendingSubCommand;
     fPendingSubCommand = 0;
     inDialog->StopDelegateTimer();
+    _ScheduleOutline();
     LayoutEditor_JSONForm* editor = _Editor();
     VJSONLayoutCommand* command = pending > 0 ? FindCommand(pending) : nullptr;
     if (editor == nullptr || command == nullptr)

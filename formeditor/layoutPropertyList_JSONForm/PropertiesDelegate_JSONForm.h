@@ -12,6 +12,11 @@
 // "array_fontstyle", "array_textcolor"); the window side keeps the cell it
 // acts on in the grid's attributes "row" and "column" (from 1), the keys
 // held with a click in "modifiers", and "editing" while a cell is edited.
+// On a display the grid is an outline of the window: each theme a row with
+// its icon (a picture of the application's resources) holding its
+// properties, each with its value beside it; a value is typed in place, a
+// double click chooses from the row's list or opens the row's pop-up, as
+// a click in the grid's value cell does.
 // Thread rule: the task of the user interface.
 #pragma once
 
@@ -23,6 +28,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
@@ -44,7 +50,8 @@ class PropertiesDelegate_JSONForm : public VObject,
                                     public IMenuDelegate,
                                     public IFormPropertyList,
                                     public IColorPanelDelegate,
-                                    public IFontPanelDelegate {
+                                    public IFontPanelDelegate,
+                                    public IListViewDelegate {
 public:
     // The value column of the grid (1 the themes, 2 the property names).
     static constexpr int kValueColumn = 3;
@@ -96,6 +103,20 @@ public:
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& ioEvent) override;
     bool DoObjectUndo(V8ZDialog* inDialog, VFormObject* inObject) override;
     bool DoObjectRedo(V8ZDialog* inDialog, VFormObject* inObject) override;
+    IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const VString& inObject, uint32_t& outOptions) override;
+
+    // ---- The outline of the window (IListViewDelegate)
+    void DoPageOpened(VFormObject_listView* inView) override;
+    void DoPageClosed(VFormObject_listView* inView) override;
+    // A double click on a value chooses from the row's list, turns a check
+    // box over, or opens the row's pop-up.
+    void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
+    bool DoSynchronize(VFormObject_listView* inView) override;
+    bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
+    // The value text a row's outline shows (empty when the selected
+    // objects differ).
+    VString GetRowText(int32_t inRow) const;
+
     // A colour of the colour panel, and a foreground colour of the font
     // panel, for the current colour property.
     void DoICPD_ChangeColor(const VColor& inColor);
@@ -155,8 +176,23 @@ private:
     void _UserLockPopup(int32_t inRow);
     void _SetThemeLock(VLayoutPropertyTheme* inTheme, int32_t inState);
     void _SetColor(VJSONLayoutCommand* inCommand, const VColor& inColor);
+    // A check box row's value turned over (the space bar, a double click
+    // in the outline), applied.
+    void _TurnCheckBoxOver(VJSONLayoutCommand* inCommand);
     void _LoadColorMenus();
     int32_t _GridInt(const char* inKey) const;
+    // The grid's cell the window side acts on (from 1), and the point a
+    // pop-up opens at (window coordinates).
+    void _SetGridCell(int32_t inRow, int32_t inColumn, const VPoint& inWhere);
+    // The outline shows the rows now, or at the next timer when it cannot.
+    void _ScheduleOutline();
+    void _ReloadOutline();
+    // Text typed into a row's value: written into its control as the
+    // row's kind of value and applied; false (a beep, nothing changed) for
+    // a text that is none.
+    bool _TypedValue(int32_t inRow, const VString& inText);
+    // The row's list popped up; the choice is applied.
+    bool _ChooseFromList(int32_t inRow);
     // The pop-up's answer: the item chosen (null when cancelled) and its
     // index.
     VMenuItem* _TrackPopUp(VMenu& ioMenu, int32_t inCurrent);
@@ -182,6 +218,11 @@ private:
     const V8ZDatabase* fPaletteDatabase = nullptr;
     int32_t fChosenIndex = -1;
     VMenuItem* fChosenItem = nullptr;
+    // The outline while the window shows it; its rows are read again at
+    // the next synchronization after a change.
+    VFormObject_listView* fView = nullptr;
+    uint32_t fStamp = 0, fOutlineStamp = ~0u;
+    bool fInOutlineCall = false;
 };
 
 }   // namespace ovak

@@ -305,7 +305,11 @@ VMenuItem* PropertiesDelegate_JSONForm::_TrackPopUp(VMenu& ioMenu, int32_t inCur
     VPoint where;
     where.x = double(_GridInt("left"));
     where.y = double(_GridInt("top"));
-    VMenuItem* item = ioMenu.TrackPopUp(where, VWindow(), inCurrent);
+    // On a display the point is in the window the outline shows in.
+    const VWindow window = fView != nullptr && fDialog ? fDialog->GetAttachedWindow() : VWindow();
+    if (!window.IsNull())
+        where = window.LocalToGlobal(where);
+    VMenuItem* item = ioMenu.TrackPopUp(where, window, inCurrent);
     if (item != nullptr && fChosenIndex < 0)
         fChosenItem = item;
     return item;
@@ -573,6 +577,21 @@ void PropertiesDelegate_JSONForm::DoIFPD_ChangeForeColor(const VColor& inColor)
         _SetColor(FindCommand(fCurrentProperty), inColor);
 }
 
+void PropertiesDelegate_JSONForm::_TurnCheckBoxOver(VJSONLayoutCommand* inCommand)
+{
+    // The check box's own integer (2 for a mixed state) is inverted.
+    VJSONObject* control = inCommand->GetJSONObject();
+    const VJSONValue value = control != nullptr ? control->GetProperty(kPLV_Value) : VJSONValue();
+    const int32_t state = value.IsNumber() ? int32_t(value.GetNumber()) : inCommand->GetBool() ? 1 : 0;
+    if (control != nullptr) {
+        (void)control->SetProperty(kPLV_Value, VJSONValue(state == 0 ? 1.0 : 0.0));
+        inCommand->UpdateValueWithJSON(control);
+    } else {
+        inCommand->SetBool(state == 0, true);
+    }
+    _Apply(inCommand, true);
+}
+
 // ---- The dialog's actions
 
 void PropertiesDelegate_JSONForm::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
@@ -632,17 +651,7 @@ bool PropertiesDelegate_JSONForm::DoDialogShortcut(V8ZDialog*, const VKeyEvent& 
         return false;
     const int16_t kind = command->GetJSONValueKind();
     if (space && kind == 1) {
-        // The check box's own integer (2 for a mixed state) is inverted.
-        VJSONObject* control = command->GetJSONObject();
-        const VJSONValue value = control != nullptr ? control->GetProperty(kPLV_Value) : VJSONValue();
-        const int32_t state = value.IsNumber() ? int32_t(value.GetNumber()) : command->GetBool() ? 1 : 0;
-        if (control != nullptr) {
-            (void)control->SetProperty(kPLV_Value, VJSONValue(state == 0 ? 1.0 : 0.0));
-            command->UpdateValueWithJSON(control);
-        } else {
-            command->SetBool(state == 0, true);
-        }
-        _Apply(command, true);
+        _TurnCheckBoxOver(command);
         return true;
     }
     if (space && kind == 0) {

@@ -109,23 +109,38 @@ public:
         if (fDatabase == nullptr)
             return false;
         for (IDBResourceStore* store = fDatabase->GetFirstResourceStore(); store != nullptr;
-             store = store->GetNextStore()) {
-            if (!store->FindID(inKind, inID))
-                continue;
-            VBlobWithPtr blob;
-            bool swap = false;
-            if (store->GetResBlob(inKind, inID, false, blob, &swap) != 0)
-                continue;
-            const auto* bytes = static_cast<const char*>(blob.GetDataPtr());
-            outBytes.assign(bytes, bytes + blob.GetSize());
-            if (swap && !outBytes.empty())
-                PropList_SwapRsrcProc(inKind, outBytes.data(), outBytes.size());
-            return true;
-        }
+             store = store->GetNextStore())
+            if (store->FindID(inKind, inID) && _Read(*store, inKind, inID, outBytes))
+                return true;
+        return false;
+    }
+    bool GetNamedRecord(uint32_t inKind, const VString& inName, std::vector<char>& outBytes) override
+    {
+        outBytes.clear();
+        if (fDatabase == nullptr || inName.IsEmpty())
+            return false;
+        // The first store of the chain that has a record of that name.
+        for (IDBResourceStore* store = fDatabase->GetFirstResourceStore(); store != nullptr;
+             store = store->GetNextStore())
+            if (const int32_t id = store->FindNamedID(inKind, inName); id != 0 && _Read(*store, inKind, id, outBytes))
+                return true;
         return false;
     }
 
 private:
+    static bool _Read(IDBResourceStore& inStore, uint32_t inKind, int32_t inID, std::vector<char>& outBytes)
+    {
+        VBlobWithPtr blob;
+        bool swap = false;
+        if (inStore.GetResBlob(inKind, inID, false, blob, &swap) != 0)
+            return false;
+        const auto* bytes = static_cast<const char*>(blob.GetDataPtr());
+        outBytes.assign(bytes, bytes + blob.GetSize());
+        if (swap && !outBytes.empty())
+            PropList_SwapRsrcProc(inKind, outBytes.data(), outBytes.size());
+        return true;
+    }
+
     V8ZDatabase* fDatabase;
 };
 
@@ -160,6 +175,12 @@ void PropList_SwapRsrcProc(uint32_t inKind, char* ioBytes, size_t inSize)
 {
     if (ioBytes == nullptr)
         return;
+    // A string list: its count; the strings are bytes.
+    if (inKind == FourCC("STR#")) {
+        if (inSize >= 2)
+            SwapBytes(ioBytes, 2);
+        return;
+    }
     for (const LegacyLayout& layout : LegacyLayouts()) {
         if (layout.fKind != inKind)
             continue;
@@ -248,10 +269,10 @@ void _LoadXDRP(const std::vector<char>& inRecord, int32_t inSubcommand, IPropLis
             name = items.front();
         std::vector<char> bytes;
         const int32_t id = name.GetLong();
-        // A list named rather than numbered cannot be found by name in the
-        // resource chain: it stays empty.
+        // A number names the list by its id, any other text by its name.
         std::vector<VString> strings;
-        if (id != 0 && inResources.GetRecord(FourCC("STR#"), id, bytes))
+        if (id != 0 ? inResources.GetRecord(FourCC("STR#"), id, bytes)
+                    : inResources.GetNamedRecord(FourCC("STR#"), name, bytes))
             strings = ReadStringList(bytes);
         if (sorted)
             SortTexts(strings);

@@ -179,6 +179,15 @@ class IPropListLegacyResources {
 public:
     virtual ~IPropListLegacyResources() = default;
     virtual bool GetRecord(uint32_t inKind, int32_t inID, std::vector<char>& outBytes) = 0;
+    // The record of the kind that bears the name (false: none, or a source
+    // that keeps no names).
+    virtual bool GetNamedRecord(uint32_t inKind, const VString& inName, std::vector<char>& outBytes)
+    {
+        (void)inKind;
+        (void)inName;
+        outBytes.clear();
+        return false;
+    }
 };
 // The resources of a database's chain, converted to host order.
 std::unique_ptr<IPropListLegacyResources> PropList_DatabaseResources(V8ZDatabase* inDatabase);

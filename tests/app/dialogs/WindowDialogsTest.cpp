@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +43,15 @@
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJsonWidgetDefaults.h"
+#include "app/project/V8ZProductFolders.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"
@@ -104,11 +115,13 @@ const char* const kWork = "<>vA:=1\n<>vR:=callee(5;7)\n<>vA:=2\n<>vA:=3";
 // dialogs it opened windows for.
 class DisplayPresenter : public VDialogWindowPresenter {
 public:
-    DisplayPresenter() : fPrevious(Current())
+    // inResources: the folder of the application's resources (a path
+    // ending with '/'), the source tree's by default.
+    explicit DisplayPresenter(const std::string& inResources = std::string(OVAK_SOURCE_DIR) + "/app_resources/")
+        : fPrevious(Current())
     {
         Current() = this;
-        VRefPtr<VFolder> resources =
-            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(inResources.c_str()))));
         fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
         fPreviousBase = gDatabase_dial8z;
         gDatabase_dial8z = fBase.Get();
@@ -1336,6 +1349,422 @@ TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyp
         serve));
 
     sBinaryEditorOpen = false;
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
+    EXPECT_TRUE(DialogWindow("New_Property_List").IsNull());
+}
+
+namespace {
+
+// The application's resources in a bundle of the test program's temporary
+// folder, named as the bundle of the running program: the source tree's
+// (the built-in dialogs, the project forms' description and palettes)
+// with the icons the build draws.
+class ResourcesBundle {
+public:
+    ResourcesBundle()
+    {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "dialogresourcesXXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return;
+        fRoot = pattern;
+        std::error_code ec;
+        fs::create_directories(fRoot / "bin", ec);
+        const auto options = fs::copy_options::recursive | fs::copy_options::overwrite_existing;
+        if (!ec)
+            fs::copy(fs::path(OVAK_SOURCE_DIR) / "app_resources", fRoot / "Resources", options, ec);
+        if (!ec)
+            fs::copy(fs::path(OVAK_GENERATED_RESOURCES) / "Images", fRoot / "Resources" / "Images", options, ec);
+        fMade = !ec;
+        SetExecutablePathForTesting(VFilePath(VString((fRoot / "bin" / "test_app_dialogs").c_str())));
+    }
+    ~ResourcesBundle()
+    {
+        SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        if (!fRoot.empty())
+            std::filesystem::remove_all(fRoot, ec);
+    }
+    ResourcesBundle(const ResourcesBundle&) = delete;
+    ResourcesBundle& operator=(const ResourcesBundle&) = delete;
+    bool IsMade() const { return fMade; }
+    std::string GetResources() const { return (fRoot / "Resources").string() + "/"; }
+
+private:
+    std::filesystem::path fRoot;
+    bool fMade = false;
+};
+
+// A project form with two rectangles; the process below edits it.
+constexpr const char* kProjectListForm =
+    R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+    R"("A":{"type":"rectangle","left":20,"top":20,"width":60,"height":40,"fill":"#FF0000"},)"
+    R"("B":{"type":"rectangle","left":120,"top":30,"width":50,"height":30},)"
+    R"("T":{"type":"text","left":20,"top":120,"width":100,"height":20,"text":"Total"}}}]})";
+
+// The process that opens a project form's editor with A selected, opens
+// its property list and runs the events of its window until told to stop;
+// then the list closes and the editor goes.
+static std::atomic<bool> sProjectListOpen{false};
+static std::atomic<editortests::EditorForm*> sProjectForm{nullptr};
+static void ProjectPropertyListProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    editortests::EditorForm form(kProjectListForm);
+    form.fEditor->SelectObject(form.Object("A"));
+    form.fEditor->UpdateProperties(false, true);
+    form.fEditor->ShowProperties(true);
+    sProjectForm = &form;
+    while (sProjectListOpen) {
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(2))
+                (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
+    }
+    sProjectForm = nullptr;
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->ClosePropertyList();
+    IdleModelessDialogs();
+}
+
+// The project form editors with the bundle's description, their property
+// list shown in windows of a dialogs' base of the bundle's resources, and
+// the process above; all of it goes at the end.
+struct ProjectListSession {
+    ResourcesBundle fBundle;
+    ApplicationStrings fStrings;
+    std::unique_ptr<DisplayPresenter> fPresenter;
+    bool Start()
+    {
+        if (!fBundle.IsMade())
+            return false;
+        VJsonWidgetDefaultForm::Init(false);
+        if (!VFormEditorMgr_JSON::Init(false))
+            return false;
+        PropertiesDelegate_JSONForm::Install();
+        fPresenter = std::make_unique<DisplayPresenter>(fBundle.GetResources());
+        sProjectListOpen = true;
+        int32_t process = 0;
+        return New8ZTask(&ProjectPropertyListProcess, 0, VString("project form editor"), 4, nullptr, nullptr, &process);
+    }
+    ~ProjectListSession()
+    {
+        sProjectListOpen = false;
+        (void)interp_test::RunUntilIdle(20000);
+        VFormEditorMgr_JSON::SetPropertyListMaker(nullptr);
+        PropertiesDelegate_JSONForm::DeInit();
+        VFormEditorMgr_JSON::DeInit();
+        fPresenter.reset();
+        VJsonWidgetDefaultForm::DeInit();
+    }
+};
+
+// The outline's row of a row of the property list (-1: none).
+int32_t OutlineRowOf(ATreeView_Mac* inTree, int32_t inListRow)
+{
+    for (int32_t theme = TVGetNextItem(inTree, -1, 1); theme != -1; theme = TVGetNextItem(inTree, theme, 4))
+        for (int32_t r = TVGetNextItem(inTree, theme, 1); r != -1; r = TVGetNextItem(inTree, r, 4)) {
+            TVItemInfo info;
+            if (TVGetItemInfo(inTree, r, &info) && info.refCon == inListRow)
+                return r;
+        }
+    return -1;
+}
+
+// The rectangles of the pictures a drawing drew ("image src=... dst=x,y,w,h").
+std::vector<VRect> DrawnImages(const std::string& inLog)
+{
+    std::vector<VRect> images;
+    for (size_t at = inLog.find("image src="); at != std::string::npos; at = inLog.find("image src=", at + 1)) {
+        const size_t dst = inLog.find(" dst=", at);
+        double x = 0, y = 0, w = 0, h = 0;
+        if (dst != std::string::npos && std::sscanf(inLog.c_str() + dst + 5, "%lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4)
+            images.push_back(VRect{x, y, w, h});
+    }
+    return images;
+}
+
+}   // namespace
+
+// The project forms' property list in its window: each theme is a row of
+// the outline with its icon, a picture of the application's resources
+// drawn into the row's icon square (checked in the drawing's operations and
+// in its pixels); a theme folded by the user stays folded when the rows are
+// read again; the property rows under the themes show their values; a
+// value typed in place, one chosen from a row's list and one from the line
+// width pop-up change the form as one undo step each; a text that is no
+// value of the row changes nothing.
+TEST_F(WindowDialogs, TheProjectFormsPropertyListShowsItsThemesWithTheirIconsAndEditsValuesInPlace)
+{
+    ProjectListSession session;
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("New_Property_List").IsNull() && sProjectForm != nullptr; }))
+        << "no property window";
+    const VWindow window = DialogWindow("New_Property_List");
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* outline = Outline(*entry, "propList");
+    ASSERT_NE(outline, nullptr) << "the list box shows as an outline";
+    auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+    ASSERT_NE(list, nullptr);
+    editortests::EditorForm& form = *sProjectForm;
+    ASSERT_TRUE(RunUntil([&] { return !RowLabels(outline).empty(); }));
+
+    // The themes of the rows, in their order.
+    std::vector<std::string> themes;
+    for (int32_t row = 1; row <= list->GetRowCount(); ++row)
+        if (row == 1 || list->GetRowTheme(row) != list->GetRowTheme(row - 1))
+            themes.push_back(list->GetRowTheme(row)->GetName().ToStdString());
+    ASSERT_GT(themes.size(), 3u);
+    EXPECT_EQ(RowLabels(outline), themes);
+
+    // Folded by the user, every theme stays folded when the rows are read
+    // again.
+    for (int32_t r = TVGetNextItem(outline, -1, 1); r != -1; r = TVGetNextItem(outline, r, 4))
+        outline->CollapseItem(r);
+    form.fEditor->UpdateProperties(true, true);
+    ASSERT_TRUE(RunUntil([&] { return RowLabels(outline) == themes; }));
+    for (int32_t r = TVGetNextItem(outline, -1, 1); r != -1; r = TVGetNextItem(outline, r, 4))
+        EXPECT_EQ(outline->GetItems()[size_t(r)].fState & kTVState_Expanded, 0u) << RowLabel(outline, r);
+
+    // Each theme's row draws its icon, a 16-point picture of the
+    // application's resources, in its icon square.
+    VRecordingGraphicContext recording;
+    outline->DrawInContext(recording);
+    const std::vector<VRect> images = DrawnImages(recording.GetLog());
+    EXPECT_GE(images.size(), 3u) << recording.GetLog().substr(0, 2000);
+    EXPECT_LE(images.size(), themes.size());
+    const VRect view = outline->GetViewRect();
+    VImageGraphicContext drawn(int32_t(view.x + view.width), int32_t(view.y + view.height));
+    outline->DrawInContext(drawn);
+    for (const VRect& image : images) {
+        TVHitCode part = kTVHit_None;
+        const int32_t item = outline->HitTest(VPoint{image.x + image.width / 2, image.y + image.height / 2}, part);
+        TVItemInfo info;
+        ASSERT_TRUE(TVGetItemInfo(outline, item, &info)) << image.x << "," << image.y;
+        EXPECT_EQ(outline->GetItems()[size_t(item)].fParent, -1) << "an icon on a theme's row";
+        const V8ZPictureProxy* icon = outline->GetIconPicture(info.icon);
+        ASSERT_NE(icon, nullptr) << RowLabel(outline, item);
+        EXPECT_EQ(image.width, 16);
+        EXPECT_EQ(image.height, 16);
+        // The row's pixels are the icon's laid over the row's ground (a
+        // pixel of the square the icon leaves clear).
+        VImageGraphicContext alone(16, 16);
+        icon->Draw(alone, VRect{0, 0, 16, 16}, false);
+        VColor ground;
+        bool clear = false;
+        for (int32_t y = 0; y < 16 && !clear; ++y)
+            for (int32_t x = 0; x < 16 && !clear; ++x)
+                if (alone.GetPixel(x, y).GetAlpha() == 0) {
+                    ground = drawn.GetPixel(int32_t(image.x) + x, int32_t(image.y) + y);
+                    clear = true;
+                }
+        ASSERT_TRUE(clear) << RowLabel(outline, item);
+        int inked = 0, same = 0;
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x) {
+                const VColor want = alone.GetPixel(x, y);
+                if (want.GetAlpha() < 128)
+                    continue;
+                ++inked;
+                const double a = want.GetAlpha() / 255.0;
+                const VColor got = drawn.GetPixel(int32_t(image.x) + x, int32_t(image.y) + y);
+                auto near = [a](int inGot, int inIcon, int inGround) {
+                    return std::abs(inGot - (inIcon * a + inGround * (1 - a))) <= 12;
+                };
+                if (near(got.GetRed(), want.GetRed(), ground.GetRed()) &&
+                    near(got.GetGreen(), want.GetGreen(), ground.GetGreen()) &&
+                    near(got.GetBlue(), want.GetBlue(), ground.GetBlue()))
+                    ++same;
+            }
+        EXPECT_GT(inked, 10) << RowLabel(outline, item);
+        EXPECT_EQ(same, inked) << RowLabel(outline, item);
+    }
+    for (int32_t r = TVGetNextItem(outline, -1, 1); r != -1; r = TVGetNextItem(outline, r, 4))
+        outline->ExpandItem(r);
+
+    // The left coordinate typed in its row: one undo step, and the row
+    // shows the new value.
+    const int32_t leftRow = list->FindRow(210);
+    int32_t left = OutlineRowOf(outline, leftRow);
+    ASSERT_NE(left, -1);
+    EXPECT_EQ(RowLabel(outline, left, true), "20");
+    outline->SelectItem(left, false, true);
+    outline->DoEdit(left);
+    ASSERT_EQ(outline->GetEditItem(), left) << "the row's value opens for typing";
+    outline->GetEditView()->SetText(VString("55"));
+    outline->RemoveEdit(false);
+    EXPECT_EQ(editortests::EditorForm::Bounds(form.Object("A")), "55,20,115,60");
+    EXPECT_TRUE(RunUntil([&] {
+        const int32_t r = OutlineRowOf(outline, list->FindRow(210));
+        return r != -1 && RowLabel(outline, r, true) == "55";
+    }));
+    // Not a number: nothing changes.
+    left = OutlineRowOf(outline, list->FindRow(210));
+    outline->SelectItem(left, false, true);
+    outline->DoEdit(left);
+    ASSERT_NE(outline->GetEditView(), nullptr);
+    outline->GetEditView()->SetText(VString("left"));
+    outline->RemoveEdit(false);
+    EXPECT_EQ(editortests::EditorForm::Bounds(form.Object("A")), "55,20,115,60");
+    form.fEditor->DoUndo(true);
+    EXPECT_EQ(editortests::EditorForm::Bounds(form.Object("A")), "20,20,80,60");
+    EXPECT_FALSE(form.fDocument.CanUndo());
+
+    // A row of a list (the text's font family): a double click pops the
+    // list up, the entry chosen is the row's value.
+    VGuiDriver driver;
+    form.fEditor->DeselectObjects(nullptr);
+    form.fEditor->SelectObject(form.Object("T"));
+    form.fEditor->UpdateProperties(false, true);
+    const int32_t listProperty = 231;
+    const int32_t listRow = list->FindRow(listProperty);
+    ASSERT_NE(listRow, 0) << "the text's font family";
+    const std::string before = list->GetRowText(listRow).ToStdString();
+    // The first entry after the first that is not the value shown.
+    const VJSONArray* entries =
+        list->GetRowCommand(listRow)->GetJSONObject()->GetProperty(VString("choiceList")).GetArray();
+    size_t choice = 1;
+    std::string chosen;
+    for (; choice < entries->GetCount(); ++choice) {
+        VString text;
+        entries->GetAt(choice).GetString(text);
+        chosen = text.ToStdString();
+        if (chosen != before && chosen != "-" && !chosen.empty())
+            break;
+    }
+    ASSERT_LT(choice, entries->GetCount());
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(int32_t(choice)));
+    int32_t item = OutlineRowOf(outline, listRow);
+    ASSERT_TRUE(driver.DoubleClick(window, RowPoint(outline, item, true)));
+    // The process takes the clicks from its window.
+    EXPECT_TRUE(RunUntil([&] {
+        const int32_t r = OutlineRowOf(outline, list->FindRow(listProperty));
+        return r != -1 && RowLabel(outline, r, true) == chosen;
+    })) << chosen;
+    VScriptedQuestion question;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fChoices.size(), entries->GetCount());
+    EXPECT_TRUE(form.fDocument.CanUndo());
+    form.fEditor->DoUndo(true);
+    EXPECT_EQ(list->GetRowText(list->FindRow(listProperty)).ToStdString(), before);
+    EXPECT_FALSE(form.fDocument.CanUndo());
+    // The orientation's list of numbers: the number chosen.
+    auto json = [&](const char* inKey) {
+        VJSONValue value;
+        (void)form.Object("T")->GetJSONProperty(VString(inKey), value, false);
+        VString text;
+        value.GetString(text);
+        return text.ToStdString();
+    };
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_TRUE(driver.DoubleClick(window, RowPoint(outline, OutlineRowOf(outline, list->FindRow(592)), true)));
+    EXPECT_TRUE(RunUntil([&] { return json("textAngle") == "90"; })) << json("textAngle");
+    form.fEditor->DoUndo(true);
+    EXPECT_FALSE(form.fDocument.CanUndo());
+
+    // The rectangle's line width row opens its pop-up; item n gives width
+    // n - 1.
+    form.fEditor->DeselectObjects(nullptr);
+    form.fEditor->SelectObject(form.Object("A"));
+    form.fEditor->UpdateProperties(false, true);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(3));
+    ASSERT_TRUE(RunUntil([&] { return OutlineRowOf(outline, list->FindRow(226)) != -1; }));
+    item = OutlineRowOf(outline, list->FindRow(226));
+    ASSERT_TRUE(driver.DoubleClick(window, RowPoint(outline, item, true)));
+    auto strokeWidth = [&] {
+        VJSONValue width;
+        (void)form.Object("A")->GetJSONProperty(VString("strokeWidth"), width, false);
+        return width.IsNumber() ? int(width.GetNumber()) : -1;
+    };
+    EXPECT_TRUE(RunUntil([&] { return strokeWidth() == 3; })) << strokeWidth();
+    form.fEditor->DoUndo(true);
+    EXPECT_FALSE(form.fDocument.CanUndo());
+}
+
+// Under a private Xvfb the project forms' property list is a real floating
+// window: its outline shows the selected rectangle's rows under their
+// themes, a coordinate typed there with the keyboard through XTEST changes
+// the form as one undo step, and the row then shows the new value.
+TEST_F(WindowDialogs, TheProjectFormsPropertyListIsARealWindowWhoseValuesAreTyped)
+{
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    struct Cleanup {
+        ~Cleanup()
+        {
+            sProjectListOpen = false;
+            (void)interp_test::RunUntilIdle(20000);
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+            VWindowServer::Get().Reset();
+        }
+    } cleanup;
+    ProjectListSession session;
+    auto serve = [] { ServeDisplay(); };
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(RunUntil([] { return !DialogWindow("New_Property_List").IsNull() && sProjectForm != nullptr; }, serve))
+        << "no property window";
+    const VWindow window = DialogWindow("New_Property_List");
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, serve));
+    saisierec_runtime* entry = EntryOf(window);
+    ASSERT_NE(entry, nullptr);
+    ATreeView_Mac* outline = Outline(*entry, "propList");
+    ASSERT_NE(outline, nullptr) << "the list box shows as an outline";
+    auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->GetPropertyList());
+    ASSERT_NE(list, nullptr);
+    editortests::EditorForm& form = *sProjectForm;
+    ASSERT_TRUE(RunUntil([&] { return OutlineRowOf(outline, list->FindRow(210)) != -1; }, serve))
+        << ::testing::PrintToString(RowLabels(outline));
+
+    auto xdotool = [&](const std::vector<std::string>& inArgs) {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        std::string out;
+        return xvfb::RunServing(
+            args,
+            [&] {
+                scanprocess(true, true);
+                serve();
+                return false;
+            },
+            out);
+    };
+    auto clickValue = [&] {
+        const int32_t row = OutlineRowOf(outline, list->FindRow(210));
+        const VPoint global = window.LocalToGlobal(RowPoint(outline, row, true));
+        return xdotool(
+            {"mousemove", "--sync", std::to_string(int(global.x)), std::to_string(int(global.y)), "click", "1"});
+    };
+    ASSERT_TRUE(clickValue());
+    if (!RunUntil([&] { return outline->GetEditItem() != -1; }, serve)) {
+        // The first click selected the row: the next one, well after it,
+        // opens the cell.
+        ::usleep(600000);
+        ASSERT_TRUE(clickValue());
+    }
+    ASSERT_TRUE(RunUntil([&] { return outline->GetEditItem() != -1; }, serve)) << "no cell opened";
+    ASSERT_TRUE(xdotool({"key", "--delay", "30", "BackSpace", "BackSpace", "BackSpace"}));
+    ASSERT_TRUE(xdotool({"type", "--delay", "30", "55"}));
+    auto editText = [&] {
+        return outline->GetEditView() != nullptr ? outline->GetEditView()->GetText().ToStdString() : "<closed>";
+    };
+    EXPECT_TRUE(RunUntil([&] { return editText() == "55"; }, serve)) << editText();
+    ASSERT_TRUE(xdotool({"key", "Return"}));
+    EXPECT_TRUE(RunUntil([&] { return form.Object("A")->GetBounds().left == 55; }, serve))
+        << editortests::EditorForm::Bounds(form.Object("A"));
+    EXPECT_EQ(editortests::EditorForm::Bounds(form.Object("A")), "55,20,115,60");
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const int32_t r = OutlineRowOf(outline, list->FindRow(210));
+            return r != -1 && RowLabel(outline, r, true) == "55";
+        },
+        serve));
+    form.fEditor->DoUndo(true);
+    EXPECT_FALSE(form.fDocument.CanUndo()) << "one undo step";
+
+    sProjectListOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
     EXPECT_TRUE(DialogWindow("New_Property_List").IsNull());
 }

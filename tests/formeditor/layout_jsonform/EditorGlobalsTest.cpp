@@ -4,16 +4,19 @@
 // of the definition file's entries, with a missing or damaged file leaving
 // the built-in lists alone.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
+#include "database/V8ZDatabase_engine.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/engine/DB8Z.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "toolbox/tasks/VPreferences.h"
 
@@ -223,4 +226,58 @@ TEST(EditorGlobals, ThePropertyListsInterfacePreferencesAreReadAndWrittenBack)
     EXPECT_TRUE(prefs->GetValue(K::show_props));
     EXPECT_EQ(flushes, 1);
     VFormEditorMgr_JSON::SetUIPrefsStore(nullptr, {});
+}
+
+// The tables lists follow the database's structure: a table made after the
+// lists were built, or renamed, shows at the next synchronization; without
+// a change the lists stay as they are.
+TEST(EditorGlobals, TheTablesListsFollowTheStructureOfTheDatabase)
+{
+    std::string pattern = (fs::temp_directory_path() / "globalstablesXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path folder = pattern;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> base(CDB8ZManager::Get()->CreateBase(VString((folder / "s.8zb").c_str()), nullptr, err), false);
+    ASSERT_TRUE(base) << err;
+    ASSERT_EQ(base->CreateDataFile(VString((folder / "d.8zd").c_str())), VE_OK);
+    auto field = [](const char* inName) {
+        DB8ZFieldDef definition;
+        definition.fName = VString(inName);
+        definition.fType = DB8Z_Long;
+        return definition;
+    };
+    VRefPtr<CDB8ZTable> clients(base->CreateTable(VString("Clients"), {field("Code")}, err), false);
+    ASSERT_TRUE(clients) << err;
+    {
+        VRefPtr<V8ZDatabase_engine> database(new V8ZDatabase_engine(base.Get(), true), false);
+        ASSERT_TRUE(database->_Init_CritHandles());
+        LayoutEditor_Globals_JSONForm globals{VString("Missing.json")};
+        globals.Init(false);
+        auto tables = [&] {
+            std::string names;
+            for (const VChoiceListEx::Entry& e : globals.GetChoiceListEx(VString("tables"))->GetEntries())
+                names += e.fLabel.ToStdString() + "/" + std::to_string(e.fEnum) + ";";
+            return names;
+        };
+        EXPECT_TRUE(globals.Synchronize_TablesAndSubforms(database.Get()));
+        EXPECT_EQ(tables(), "Clients/1;");
+        EXPECT_FALSE(globals.Synchronize_TablesAndSubforms(database.Get())) << "nothing changed";
+
+        VRefPtr<CDB8ZTable> orders(base->CreateTable(VString("Orders"), {field("Number")}, err), false);
+        ASSERT_TRUE(orders) << err;
+        bool changed = false;
+        database->SynchronizeFromDB8ZStructure(false, &changed);
+        ASSERT_TRUE(changed);
+        EXPECT_TRUE(globals.Synchronize_TablesAndSubforms(database.Get()));
+        EXPECT_EQ(tables(), "Clients/1;Orders/2;");
+
+        ASSERT_EQ(clients->SetName(VString("Customers"), nullptr), VE_OK);
+        database->SynchronizeFromDB8ZStructure(false, &changed);
+        EXPECT_TRUE(globals.Synchronize_TablesAndSubforms(database.Get()));
+        EXPECT_EQ(tables(), "Customers/1;Orders/2;");
+        EXPECT_FALSE(globals.Synchronize_TablesAndSubforms(database.Get()));
+    }
+    base->Close();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }

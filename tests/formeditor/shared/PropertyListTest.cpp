@@ -294,7 +294,14 @@ public:
         outBytes = found->second;
         return true;
     }
+    bool GetNamedRecord(uint32_t inKind, const VString& inName, std::vector<char>& outBytes) override
+    {
+        auto found = fNames.find({inKind, inName.ToStdString()});
+        return found != fNames.end() && GetRecord(inKind, found->second, outBytes);
+    }
     std::map<std::pair<uint32_t, int32_t>, std::vector<char>> fRecords;
+    // The records' names, by kind and name.
+    std::map<std::pair<uint32_t, std::string>, int32_t> fNames;
 };
 
 // A record written big-endian: fields at offsets, then converted.
@@ -377,6 +384,9 @@ TEST(PropertyListLegacy, ControlsRebuiltFromLegacyRecords)
         {"ID": 7, "resName": "(g)", "ctrlKind": "XBUT", "ctrlID": 1},
         {"ID": 8, "resName": "(h)", "ctrlKind": "XEDT", "ctrlID": 9},
         {"ID": 107, "resName": "(i)", "ctrlKind": "XEDT", "ctrlID": 3},
+        {"ID": 10, "resName": "(k)", "ctrlKind": "XDRP", "ctrlID": 4},
+        {"ID": 11, "resName": "(l)", "ctrlKind": "XDRP", "ctrlID": 5},
+        {"ID": 12, "resName": "(m)", "ctrlKind": "XDRP", "ctrlID": 6},
         {"ID": 9, "resName": "(j)", "ctrlKind": "XYZW", "ctrlID": 1}]}]})J");
     LegacyRecords records;
     records.fRecords[{FourCC("XEDT"), 1}] = pl_EditRecord(-4);
@@ -408,6 +418,35 @@ TEST(PropertyListLegacy, ControlsRebuiltFromLegacyRecords)
     units.Long(0, 6);
     records.fRecords[{FourCC("XEST"), 1}] = units.Host(FourCC("XEST"));
     records.fRecords[{FourCC("XBUT"), 1}] = std::vector<char>(56, 0);
+    // String lists: one numbered, one named; the named one sorted.
+    auto stringRecord = [](std::initializer_list<const char*> inTexts) {
+        RecordWriter list(2 + 16 * inTexts.size());
+        list.Word(0, int16_t(inTexts.size()));
+        size_t offset = 2;
+        for (const char* text : inTexts) {
+            list.Pascal(offset, text);
+            offset += 1 + std::strlen(text);
+        }
+        list.fBytes.resize(offset);
+        return list.Host(FourCC("STR#"));
+    };
+    records.fRecords[{FourCC("STR#"), 128}] = stringRecord({"Small", "Large"});
+    records.fRecords[{FourCC("STR#"), 300}] = stringRecord({"Zeta", "Alpha", "Mu"});
+    records.fNames[{FourCC("STR#"), "Greek"}] = 300;
+    auto stringList = [](const char* inItem, const char* inName, bool inSorted) {
+        RecordWriter list(66 + (inItem != nullptr ? 66 : 0));
+        list.Pascal(20, inName);
+        list.Long(58, int32_t(FourCC("STR#")));
+        list.fBytes[63] = char(inSorted ? 0x10 : 0);
+        if (inItem != nullptr) {
+            list.Word(64, 1);
+            list.Pascal(66 + 2, inItem);
+        }
+        return list.Host(FourCC("XDRP"));
+    };
+    records.fRecords[{FourCC("XDRP"), 4}] = stringList("128", "", false);
+    records.fRecords[{FourCC("XDRP"), 5}] = stringList(nullptr, "Greek", true);
+    records.fRecords[{FourCC("XDRP"), 6}] = stringList(nullptr, "Latin", false);
 
     std::unique_ptr<PropListControlMap> legacy = PropList_InitControlsDefinition_oldbox(&description, &records);
     auto text = [&](const char* inKind, uint32_t inID) {
@@ -428,6 +467,13 @@ TEST(PropertyListLegacy, ControlsRebuiltFromLegacyRecords)
     EXPECT_EQ(text("XEST", 1), R"J({"ResKind":"XEST","ResID":1,"alternateButton":true,"subcommand":6,)J"
                                R"J("valueType":"integer","unitReference":1,"unitsList":["pixels","lines"]})J");
     EXPECT_EQ(text("XBUT", 1), R"J({"ResKind":"XBUT","ResID":1,"valueType":"event"})J");
+    EXPECT_EQ(text("XDRP", 4),
+              R"J({"ResKind":"XDRP","ResID":4,"requiredList":["Small","Large"],"saveAs":"value","valueType":"text"})J");
+    EXPECT_EQ(text("XDRP", 5), R"J({"ResKind":"XDRP","ResID":5,"requiredList":["Alpha","Mu","Zeta"],)J"
+                               R"J("saveAs":"value","valueType":"text"})J");
+    // A name no list bears: an empty list.
+    EXPECT_EQ(text("XDRP", 6),
+              R"J({"ResKind":"XDRP","ResID":6,"requiredList":[],"saveAs":"value","valueType":"text"})J");
     EXPECT_EQ(text("XYZW", 1), "{}");
 }
 

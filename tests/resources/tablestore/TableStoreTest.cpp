@@ -87,6 +87,10 @@ TEST_F(TableStoreTest, AddReadRewriteRenameRemoveWithStampsAndNotifications)
     ASSERT_EQ(store->GetResName(kT, 10, name), 0);
     EXPECT_EQ(name.ToStdString(), "first");
     EXPECT_EQ(store->GetResID(kT, VString("first")), 10);
+    // A database's chain finds a block by its name through the store.
+    IDBResourceStore* chain = store;
+    EXPECT_EQ(chain->FindNamedID(kT, VString("first")), 10);
+    EXPECT_EQ(chain->FindNamedID(kT, VString("none")), 0);
     EXPECT_TRUE(store->FindID(kT, 11));
     EXPECT_FALSE(store->FindID(kT, 12));
 
