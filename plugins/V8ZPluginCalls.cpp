@@ -166,8 +166,7 @@ bool plugins_CallPluginSelector(const V8ZLoadedPluginList& inList, calcblock* in
     if (plugin == nullptr || plugin->GetEntryPoint() == nullptr || !plugin->IsEnabled() ||
         (plugin->GetGranterGroup() != 0 && !plugin_calls::UserInGroup(plugin->GetGranterGroup())))
         return false;
-    CallEntry(*plugin, inBlock, inSelector, inParameters, ioResult, true);
-    return true;
+    return CallEntry(*plugin, inBlock, inSelector, inParameters, ioResult, true);
 }
 
 bool mycallext(const V8ZLoadedPluginList& inList, calcblock* inBlock, int32_t inCommand, void** inParameters,

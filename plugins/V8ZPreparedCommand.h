@@ -36,24 +36,26 @@ inline bool InPreemptiveThread()
 // The entry point of an enabled plug-in that the user may use, called with
 // the selector in the plug-in context of inBlock (and of area inArea, when
 // the call handles an area's event); a refused call raises the not-loaded
-// error unless quiet.
-inline void CallEntry(V8ZPlugin& ioPlugin, calcblock* inBlock, int32_t inSelector, void** inParameters,
+// error unless quiet and answers false.
+inline bool CallEntry(V8ZPlugin& ioPlugin, calcblock* inBlock, int32_t inSelector, void** inParameters,
                       int64_t* ioResult, bool inQuiet, void* inArea = nullptr)
 {
     if (!ioPlugin.IsEnabled() || (ioPlugin.GetGranterGroup() != 0 && !UserInGroup(ioPlugin.GetGranterGroup())))
         [[unlikely]] {
         if (!inQuiet)
             RaiseNotLoaded(inBlock, ioPlugin);
-        return;
+        return false;
     }
     V8ZPluginContext context(ioPlugin.GetIndex(), inBlock != nullptr ? inBlock->GetLanguageContext() : nullptr);
     context.fBlock = inBlock;
     context.fArea = inArea;
     ioPlugin.GetEntryPoint()(inSelector, inParameters, &ioPlugin.fPluginData, ioResult);
+    return true;
 }
 
 // A command row of plug-in ioPlugin called as mycallext calls it; false
-// when refused for the thread rule or a plug-in that is not enabled.
+// when refused for the thread rule, a plug-in that is not enabled or a user
+// outside the plug-in's access group.
 inline bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, calcblock* inBlock, void** inParameters,
                            int64_t* ioResult, bool inQuiet, void* inArea = nullptr)
 {
@@ -66,8 +68,7 @@ inline bool CallCommandRow(const V8ZPluginCommand& inRow, V8ZPlugin& ioPlugin, c
             RaiseNotLoaded(inBlock, ioPlugin);
         return false;
     }
-    CallEntry(ioPlugin, inBlock, inRow.fNumber, inParameters, ioResult, inQuiet, inArea);
-    return true;
+    return CallEntry(ioPlugin, inBlock, inRow.fNumber, inParameters, ioResult, inQuiet, inArea);
 }
 
 }   // namespace plugin_calls
