@@ -23,6 +23,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
@@ -869,9 +870,15 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             (void)PrintLayout();
             return true;
         case FourCC("PGST"): {
+            // The dialog shows the form's own page setup; what the user
+            // accepts becomes the form's, unless the form is locked.
             V8ZPrintManager_OVAK& printing = V8ZPrintManager_OVAK::Get();
             const bool opened = printing.OpenPrinter();
-            (void)printing.PrintSettingsDialog(nullptr);
+            VRefPtr<VPrintSettings> settings = fDocument->RetainPrintSettings();
+            if (printing.PrintSettingsDialog(settings.Get()) && settings && !locked) {
+                fDocument->UpdatePrintSettings(settings.Get());
+                RedrawContent();
+            }
             if (opened)
                 printing.ClosePrinter();
             return true;

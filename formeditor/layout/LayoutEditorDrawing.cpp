@@ -98,7 +98,7 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
         DrawObjects(gc, f, fDocument->GetFirstObject(current));
 
         if (fPaper) {
-            const Rect& printable = fDocument->GetHeader().printablePage;
+            const Rect printable = fDocument->GetPrintRecordPageRect();
             int16_t pageWidth = int16_t(printable.right - printable.left);
             int16_t pageHeight = int16_t(printable.bottom - printable.top);
             if (pageWidth < 10)

@@ -40,6 +40,7 @@ class V8ZUserLock;
 class VFormList_resource;
 class VColor;
 class VGraphicContext;
+class VPrintSettings;
 class VScrap;
 }   // namespace ovak
 
@@ -399,6 +400,26 @@ public:
     // keeps the name, the method and the trashed bit); false without list
     // or record.
     bool SaveRF(ovak::V8ZUserLock* inLock);
+
+    // ---- Page setup: the form's print settings, stored in "Rfor" as the
+    // legacy print record and its extended information.
+    // New settings of the print manager's printer made from the print
+    // record (when it has a version) and its extension (when its lengths
+    // add up), for one copy of every page; the print manager's current
+    // settings when the form has neither, or when no reader of legacy
+    // records is installed.
+    [[nodiscard]] ovak::VRefPtr<ovak::VPrintSettings> RetainPrintSettings() const;
+    // Stores settings as the form's print record and extension; the
+    // printable page is recomputed from them when next asked. A form that
+    // had no form properties yet takes them, so that "Rfor" keeps the
+    // record. Marks the form changed; null changes nothing.
+    void UpdatePrintSettings(const ovak::VPrintSettings* inSettings);
+    // The printable page at 72 dots per inch: the stored one, or, when it
+    // is empty, that of the form's print settings, stored.
+    Rect GetPrintRecordPageRect();
+    // The print resolutions; a stored 0 is taken and stored as 72.
+    int16_t GetPrintRecordHRes();
+    int16_t GetPrintRecordVRes();
 
     // ---- Clipboard and previews
     // The stored-form number the clipboard names as the copy's source.

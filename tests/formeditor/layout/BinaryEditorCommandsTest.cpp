@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "app/V8ZPrintSettingsLegacy.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "resources/VResourceChain.h"
 #include "tests/resources/support/ClassicResFixture.h"
@@ -28,6 +30,9 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VMenu.h"
@@ -287,6 +292,74 @@ TEST_F(BinaryEditorCommands, EveryCodeIsTakenOrRefusedAsItsTableAndTheLockSay)
         SCOPED_TRACE(code);
         EXPECT_FALSE(Run(code));
     }
+}
+
+// Page setup shows the form's own settings and gives the form what the
+// user accepts: its record, a changed form, and page lines at the new
+// printable width. A cancelled dialog and a locked form keep the form.
+TEST_F(BinaryEditorCommands, PageSetupGivesTheFormItsPaperAndPageLines)
+{
+    InstallLegacyPrintSettings();
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    // The distinct x of the page lines the paint draws across the view.
+    auto pageLines = [&] {
+        fEditor->SetViewRect(VRect{0, 0, 3000, 400});
+        VRecordingGraphicContext gc;
+        fEditor->DoPaint(&gc, VRect{0, 0, 3000, 400});
+        std::vector<double> xs;
+        for (const std::string& line : gc.GetLines()) {
+            double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            if (std::sscanf(line.c_str(), "line %lf,%lf %lf,%lf", &x1, &y1, &x2, &y2) == 4 && x1 == x2 &&
+                y2 - y1 >= 390 && std::find(xs.begin(), xs.end(), x1) == xs.end())
+                xs.push_back(x1);
+        }
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    auto accept = [&] {
+        answers.Reset();
+        answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPageSetup,
+                                             {{"paper", VString("US Legal")}, {"orientation", VString("landscape")}}));
+    };
+    {
+        SCOPED_TRACE("cancelled");
+        answers.Reset();
+        const std::vector<uint8_t> before = Packed();
+        EXPECT_TRUE(Run("PGST"));
+        EXPECT_FALSE(fDoc->IsDirty());
+        EXPECT_EQ(Packed(), before);
+    }
+    {
+        SCOPED_TRACE("locked");
+        Lock();
+        accept();
+        const std::vector<uint8_t> before = Packed();
+        EXPECT_TRUE(Run("PGST"));
+        EXPECT_EQ(answers.GetPendingCount(), 0u) << "the dialog was shown";
+        EXPECT_FALSE(fDoc->IsDirty());
+        EXPECT_EQ(Packed(), before);
+    }
+    SetUp();
+    ASSERT_TRUE(Run("fDPa"));
+    accept();
+    EXPECT_TRUE(Run("PGST"));
+    EXPECT_EQ(answers.GetPendingCount(), 0u);
+    EXPECT_TRUE(fDoc->IsDirty());
+    VRefPtr<VPrintSettings> settings = fDoc->RetainPrintSettings();
+    ASSERT_TRUE(settings);
+    ASSERT_NE(settings->GetPaper(), nullptr);
+    EXPECT_EQ(settings->GetPaper()->GetName().ToStdString(), "US Legal");
+    EXPECT_EQ(settings->GetPageOrientation(), EPrintOrientation::kLandscape);
+    // The lines are drawn before anything asks for the printable page: the
+    // paint computes it from the new settings.
+    const std::vector<double> lines = pageLines();
+    const int width = int(settings->GetAdjustedPageRect(72).width);
+    const Rect page = fDoc->GetPrintRecordPageRect();
+    EXPECT_EQ(page.right - page.left, width);
+    ASSERT_GE(lines.size(), 2u);
+    for (size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i] - lines[i - 1], width) << "a page line every printable width";
+    answers.Reset();
 }
 
 TEST_F(BinaryEditorCommands, EachCommandDoesWhatItsRowSays)

@@ -21,12 +21,14 @@
 #include "database/IDBResourceStore.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "app/V8ZPrintSettingsLegacy.h"
 #include "database/VIFFLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -35,6 +37,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VStream.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/forms/support/BinaryFormChunks.h"
@@ -557,6 +561,81 @@ TEST_F(LayoutSavingInDatabase, ASavedFormUpdatesItsRecordAndOpensForRunTime)
         chain += (*r)->name.ToStdString() + '@' + std::to_string((*r)->bounds.top) + ' ';
     EXPECT_EQ(chain, "vFirst@10 vLast@60 ");
     ovak::VIFFLayoutDocument::DisposeRecords(records);
+}
+
+// A page setup given to a form is kept by its save, in its stored form and
+// in its record of the form list, and comes back from either: in full from
+// the stored form, and from the bare print record of the list alone.
+TEST_F(LayoutSavingInDatabase, APageSetupIsSavedWithTheFormAndReadBack)
+{
+    ovak::InstallLegacyPrintSettings();
+    const int32_t id = AddForm("Invoice", 0);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fDatabase);
+    doc.SetFormID(id);
+    const Bytes empty = Stored(id);
+    ASSERT_EQ(doc.ReadLayout(empty.data(), empty.size()), kIFFOkay);
+    ASSERT_TRUE(doc.TakeFormListRecord());
+
+    doc.UpdatePrintSettings(nullptr);
+    EXPECT_FALSE(doc.IsDirty()) << "no settings change nothing";
+    ovak::VRefPtr<ovak::VPrintSettings> settings = doc.RetainPrintSettings();
+    ASSERT_TRUE(settings);
+    ovak::VRefPtr<ovak::VPaper> legal = ovak::VPaper::RetainPaperByName(ovak::VString("US Legal"));
+    ASSERT_TRUE(legal);
+    settings->SetPaper(legal.Get());
+    settings->SetPageOrientation(ovak::EPrintOrientation::kLandscape);
+    settings->SetPageScale(80);
+    settings->SetCopies(4);
+    doc.UpdatePrintSettings(settings.Get());
+    EXPECT_TRUE(doc.IsDirty());
+    const ovak::VRect expected = settings->GetAdjustedPageRect(72);
+    const Rect page = doc.GetPrintRecordPageRect();
+    EXPECT_EQ(page.right - page.left, int(expected.width));
+    EXPECT_EQ(page.bottom - page.top, int(expected.height));
+    EXPECT_GT(page.right - page.left, page.bottom - page.top) << "landscape";
+    ASSERT_TRUE(doc.Save(fStore, nullptr));
+
+    // The list's record holds the same print record, landscape.
+    const rform record = RecordOf(id);
+    EXPECT_EQ(
+        0, std::memcmp(record.printRecord, doc.GetHeader().properties.printRecord.data(), sizeof record.printRecord));
+    ovak::TPrint8Z listed;
+    std::memcpy(listed.fBytes, record.printRecord, sizeof listed.fBytes);
+    EXPECT_EQ(listed.GetWord(ovak::TPrint8Z::kStyle), ovak::TPrint8Z::kLandscapeStyle);
+
+    // The stored form reopened gives the settings back, one copy of every
+    // page as any loaded page setup, and the printable page it keeps.
+    const Bytes stored = Stored(id);
+    VIFFLayoutContent reopened;
+    ASSERT_EQ(reopened.ReadLayout(stored.data(), stored.size()), kIFFOkay);
+    ovak::VRefPtr<ovak::VPrintSettings> back = reopened.RetainPrintSettings();
+    ASSERT_TRUE(back);
+    ASSERT_NE(back->GetPaper(), nullptr);
+    EXPECT_EQ(back->GetPaper()->GetName().ToStdString(), "US Legal");
+    EXPECT_EQ(back->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(back->GetPageScale(), 80);
+    EXPECT_EQ(back->GetCopies(), 1);
+    const Rect kept = reopened.GetPrintRecordPageRect();
+    EXPECT_EQ(kept.right - kept.left, page.right - page.left);
+    EXPECT_EQ(kept.bottom - kept.top, page.bottom - page.top);
+
+    // From the list's bare print record: the same paper, orientation and
+    // scale.
+    VIFFLayoutContent listedOnly;
+    listedOnly.FromLegacyFormInfo(record);
+    ovak::VRefPtr<ovak::VPrintSettings> fromRecord = listedOnly.RetainPrintSettings();
+    ASSERT_TRUE(fromRecord);
+    EXPECT_EQ(fromRecord->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(fromRecord->GetPageScale(), 80);
+    const ovak::VRect paper = fromRecord->GetAdjustedPaperRect(72), saved = settings->GetAdjustedPaperRect(72);
+    EXPECT_NEAR(paper.width, saved.width, 1);
+    EXPECT_NEAR(paper.height, saved.height, 1);
+
+    // A resolution stored as 0 is taken and kept as 72.
+    reopened.GetHeader().printResolutionV = 0;
+    EXPECT_EQ(reopened.GetPrintRecordVRes(), 72);
+    EXPECT_EQ(reopened.GetHeader().printResolutionV, 72);
 }
 
 TEST_F(LayoutSavingInDatabase, TheOpeningsConversionReadsAListedFormAndSavesItInTheCurrentFormat)
