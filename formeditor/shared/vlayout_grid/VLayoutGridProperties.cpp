@@ -25,6 +25,8 @@
 #include "platform/core/VValues.h"
 #include "platform/gui/VSound.h"
 
+using ovak::VString;
+
 namespace {
 
 // The ids the list box answers itself.
