@@ -1949,6 +1949,20 @@ public:
                (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1);
     }
 
+    // Whether what the runtime gives for a value held as it is may be
+    // other than a number: anything but a local held so only because it is
+    // a longint or a real depending on the way taken, and an operator on
+    // such locals and typed numbers.
+    bool MayGiveOtherThanNumber(const Expr& inExpr) const
+    {
+        if (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1)
+            return (inExpr.fLeft && MayGiveOtherThanNumber(*inExpr.fLeft)) ||
+                   (inExpr.fRight && MayGiveOtherThanNumber(*inExpr.fRight));
+        if (inExpr.fKind == Expr::Kind::kAnyLocal && inExpr.fAnyValue && !inExpr.fDate)
+            return fMixedLocals.count(LocalName(inExpr.fValue)) == 0;
+        return HeldAsIs(inExpr);
+    }
+
     // The operator of code inCode applied by the runtime to two sides
     // passed on as they are: a comparison gives a Boolean, the others a
     // value of any kind (marked so in fMethod).
@@ -2643,10 +2657,16 @@ public:
                     // what a pointer points to, a variable, an element of a
                     // variable's array, a field or a member holds it as it
                     // is (a text stays a text), as the interpreter's locals
-                    // do, a For counter too.
+                    // do, a For counter too. So is one given what an
+                    // operator the runtime applies to such a value gives
+                    // (a number plus a date is a date, a text times a
+                    // number a text): locals only ever given typed values
+                    // stay typed.
                     const Expr::Kind held = s.fValue->fKind;
-                    if (HeldAsIs(*s.fValue) && (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                                                held == Expr::Kind::kField || held == Expr::Kind::kVariable)) {
+                    if (HeldAsIs(*s.fValue) &&
+                        (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                         held == Expr::Kind::kField || held == Expr::Kind::kVariable ||
+                         (held == Expr::Kind::kAnyOperation && MayGiveOtherThanNumber(*s.fValue)))) {
                         // A text local too (its characters then read and
                         // set by the runtime).
                         if (known &&
@@ -2970,6 +2990,9 @@ public:
     // The types that uses of locals typed by default call for (upper
     // case), found by typing the method again.
     std::map<std::string, Type> fHints;
+    // The locals held as values of any kind only because their kind (a
+    // longint or a real) depends on the way taken (upper case).
+    std::set<std::string> fMixedLocals;
     Type HintOf(const std::string& inName) const
     {
         const auto found = fHints.find(inName);
@@ -3842,6 +3865,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             typer.fHints.emplace(name, Type::kLong);
         for (const std::string& name : mixed)
             typer.fHints.emplace(name, Type::kAny);
+        typer.fMixedLocals = mixed;
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
             // set or function call.
