@@ -225,6 +225,10 @@ struct fe_Refusal {
     bool fDateParameter = false;
     // The text parameter is wanted by a character assignment to it.
     bool fCharacterParameter = false;
+    // A date handed to number parameter fCalleeParameter of method
+    // fCallee, which may then hold values of any kind there.
+    uint32_t fCallee = 0;
+    int16_t fCalleeParameter = 0;
 };
 
 // "Parameter count", compiled inline.
@@ -1126,6 +1130,10 @@ public:
             throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
         if (const auto found = fDateParameterLocals.find(inNumber); found != fDateParameterLocals.end()) {
             fParametersRead.insert(inNumber);
+            // One holding what it is given as it is, of a kind only the
+            // running code knows.
+            if (HeldAnyParameter(fMethod.fNumber, inNumber))
+                return fe_AnyLocal(found->second, false, false);
             auto any = fe_AnyLocal(found->second, true, TimeParameter(fMethod.fNumber, inNumber));
             return any;
         }
@@ -1303,7 +1311,12 @@ public:
                     const auto dates = fDirectory.fDateParameters.find(number);
                     const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
                                       dates->second[args.size()];
-                    if (date && TimeParameter(number, int16_t(args.size() + 1))) {
+                    if (HeldAnyParameter(number, int16_t(args.size() + 1))) {
+                        // Of any kind: passed on as it is.
+                        if (arg->fType == Type::kObject || arg->fType == Type::kPointer)
+                            throw fe_Refusal{"an object or a pointer where " + name + " takes a number"};
+                        args.push_back(std::move(arg));
+                    } else if (date && TimeParameter(number, int16_t(args.size() + 1))) {
                         // A time, passed on as it is.
                         if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
                             throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
@@ -1329,7 +1342,14 @@ public:
                         // as the interpreter passes it: the callee reads it
                         // as its seconds, and hands it on as a time.
                         args.push_back(std::move(arg));
-                    else
+                    else if (!boolean && arg->fDate) {
+                        // A date: the callee may take values of any kind
+                        // there.
+                        fe_Refusal refusal{"a date where " + name + " takes a number"};
+                        refusal.fCallee = number;
+                        refusal.fCalleeParameter = int16_t(args.size() + 1);
+                        throw refusal;
+                    } else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
@@ -1374,6 +1394,9 @@ public:
         for (size_t p = 0; dates != fDirectory.fDateParameters.end() && p < dates->second.size() && p < types.size();
              ++p)
             if (dates->second[p])
+                types[p] = Type::kAny;
+        for (size_t p = 0; p < types.size(); ++p)
+            if (HeldAnyParameter(number, int16_t(p + 1)))
                 types[p] = Type::kAny;
         auto call = Expr::Call(number, std::move(args),
                                dateResult      ? Type::kAny
@@ -3145,6 +3168,11 @@ public:
     bool fAssignedAny = false;
     // Whether parameter $n (1 or more) of a method, or its result, holds
     // times rather than dates.
+    bool HeldAnyParameter(uint32_t inMethod, int16_t inNumber) const
+    {
+        const auto found = fDirectory.fHeldAnyParameters.find(inMethod);
+        return found != fDirectory.fHeldAnyParameters.end() && found->second.count(inNumber) != 0;
+    }
     bool TimeParameter(uint32_t inMethod, int16_t inNumber) const
     {
         const auto found = fDirectory.fTimeParameters.find(inMethod);
@@ -3825,13 +3853,26 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
     return fe_ScanDeclared(inLines, inParameters, kDeclaredTime);
 }
 
+std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters)
+{
+    std::vector<bool> declared(inParameters, false);
+    for (uint8_t kind = kDeclaredLongint; kind <= kDeclaredTime; ++kind) {
+        const std::vector<bool> ofKind = fe_ScanDeclared(inLines, inParameters, kind);
+        for (size_t p = 0; p < declared.size(); ++p)
+            declared[p] = declared[p] || ofKind[p];
+    }
+    return declared;
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
                 Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
-                bool* outCharacterParameter, bool* outAssignedAny)
+                bool* outCharacterParameter, bool* outAssignedAny, std::pair<uint32_t, int16_t>* outDateArgument)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
+    if (outDateArgument != nullptr)
+        *outDateArgument = {0, 0};
     if (outCharacterParameter != nullptr)
         *outCharacterParameter = false;
     // A local that a use types otherwise than its default makes the
@@ -3969,6 +4010,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             outLine = typer.fLine;
             outError = refusal.fText;
             typed = false;
+            if (outDateArgument != nullptr && refusal.fCallee != 0)
+                *outDateArgument = {refusal.fCallee, refusal.fCalleeParameter};
             // A parameter declared a number stays one.
             if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {

@@ -3057,7 +3057,10 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
 
 // A time an interpreted caller, or a compiled one from a time local, hands
 // to a parameter no declaration types stays a time there, handed on and
-// returned, and reads as its seconds; one declared a number takes them.
+// returned, and reads as its seconds; one declared a number takes them. A
+// date a compiled caller hands to such a parameter stays a date there,
+// with the interpreter's date operators, and the parameter still takes
+// numbers from any caller.
 TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -3072,6 +3075,9 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
         {"GivesTime", "$h:=?00:01:02?\n$0:=Untyped($h)\n"},
         {"GivesReal", "$h:=?00:01:02?\n$0:=DeclaredReal($h)\n"},
         {"GivesLongint", "$h:=?00:01:02?\n$0:=DeclaredLongint($h)+\"/\"+Show($h)\n"},
+        // A date handed on likewise, and a number to the same parameter.
+        {"DateShown", kTimeShown},
+        {"GivesDate", "$d:=!2020-01-02!\n$0:=DateShown($d)+\"|\"+DateShown(5)+\"|\"+Show($d)\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3096,7 +3102,7 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     std::vector<std::string> runs;
     for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
                           "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))", "GivesTime",
-                          "GivesReal", "GivesLongint"})
+                          "GivesReal", "GivesLongint", "GivesDate", "DateShown(!2020-01-02!)", "DateShown(2)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3123,7 +3129,8 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;",
-                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;"}));
+                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;",
+                                                     "0 4/1/2/20/1/3/20|1/5/6|4;", "0 4/1/2/20/1/3/20;", "0 1/2/3;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
