@@ -225,6 +225,10 @@ struct fe_Refusal {
     bool fDateParameter = false;
     // The text parameter is wanted by a character assignment to it.
     bool fCharacterParameter = false;
+    // A date handed to number parameter fCalleeParameter of method
+    // fCallee, which may then hold values of any kind there.
+    uint32_t fCallee = 0;
+    int16_t fCalleeParameter = 0;
 };
 
 // "Parameter count", compiled inline.
@@ -1126,6 +1130,10 @@ public:
             throw fe_Refusal{"parameter $" + std::to_string(inNumber) + " is not declared"};
         if (const auto found = fDateParameterLocals.find(inNumber); found != fDateParameterLocals.end()) {
             fParametersRead.insert(inNumber);
+            // One holding what it is given as it is, of a kind only the
+            // running code knows.
+            if (HeldAnyParameter(fMethod.fNumber, inNumber))
+                return fe_AnyLocal(found->second, false, false);
             auto any = fe_AnyLocal(found->second, true, TimeParameter(fMethod.fNumber, inNumber));
             return any;
         }
@@ -1303,7 +1311,12 @@ public:
                     const auto dates = fDirectory.fDateParameters.find(number);
                     const bool date = dates != fDirectory.fDateParameters.end() && args.size() < dates->second.size() &&
                                       dates->second[args.size()];
-                    if (date && TimeParameter(number, int16_t(args.size() + 1))) {
+                    if (HeldAnyParameter(number, int16_t(args.size() + 1))) {
+                        // Of any kind: passed on as it is.
+                        if (arg->fType == Type::kObject || arg->fType == Type::kPointer)
+                            throw fe_Refusal{"an object or a pointer where " + name + " takes a number"};
+                        args.push_back(std::move(arg));
+                    } else if (date && TimeParameter(number, int16_t(args.size() + 1))) {
                         // A time, passed on as it is.
                         if (!arg->fAnyValue || (arg->fDate && !arg->fTime))
                             throw fe_Refusal{"a value that is not a time where " + name + " takes a time"};
@@ -1329,7 +1342,14 @@ public:
                         // as the interpreter passes it: the callee reads it
                         // as its seconds, and hands it on as a time.
                         args.push_back(std::move(arg));
-                    else
+                    else if (!boolean && arg->fDate) {
+                        // A date: the callee may take values of any kind
+                        // there.
+                        fe_Refusal refusal{"a date where " + name + " takes a number"};
+                        refusal.fCallee = number;
+                        refusal.fCalleeParameter = int16_t(args.size() + 1);
+                        throw refusal;
+                    } else
                         args.push_back(boolean ? fe_Boolean(std::move(arg)) : fe_Number(std::move(arg)));
                     const uint8_t* t = ioLine.Next();
                     if (t[0] == tk_CloseParen)
@@ -1374,6 +1394,9 @@ public:
         for (size_t p = 0; dates != fDirectory.fDateParameters.end() && p < dates->second.size() && p < types.size();
              ++p)
             if (dates->second[p])
+                types[p] = Type::kAny;
+        for (size_t p = 0; p < types.size(); ++p)
+            if (HeldAnyParameter(number, int16_t(p + 1)))
                 types[p] = Type::kAny;
         auto call = Expr::Call(number, std::move(args),
                                dateResult      ? Type::kAny
@@ -1947,6 +1970,20 @@ public:
                inExpr.fKind == Expr::Kind::kMember || inExpr.fKind == Expr::Kind::kField ||
                (inExpr.fKind == Expr::Kind::kVariable && inExpr.fMethod != kVariableCount) ||
                (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1);
+    }
+
+    // Whether what the runtime gives for a value held as it is may be
+    // other than a number: anything but a local held so only because it is
+    // a longint or a real depending on the way taken, and an operator on
+    // such locals and typed numbers.
+    bool MayGiveOtherThanNumber(const Expr& inExpr) const
+    {
+        if (inExpr.fKind == Expr::Kind::kAnyOperation && inExpr.fMethod == 1)
+            return (inExpr.fLeft && MayGiveOtherThanNumber(*inExpr.fLeft)) ||
+                   (inExpr.fRight && MayGiveOtherThanNumber(*inExpr.fRight));
+        if (inExpr.fKind == Expr::Kind::kAnyLocal && inExpr.fAnyValue && !inExpr.fDate)
+            return fMixedLocals.count(LocalName(inExpr.fValue)) == 0;
+        return HeldAsIs(inExpr);
     }
 
     // The operator of code inCode applied by the runtime to two sides
@@ -2643,10 +2680,16 @@ public:
                     // what a pointer points to, a variable, an element of a
                     // variable's array, a field or a member holds it as it
                     // is (a text stays a text), as the interpreter's locals
-                    // do, a For counter too.
+                    // do, a For counter too. So is one given what an
+                    // operator the runtime applies to such a value gives
+                    // (a number plus a date is a date, a text times a
+                    // number a text): locals only ever given typed values
+                    // stay typed.
                     const Expr::Kind held = s.fValue->fKind;
-                    if (HeldAsIs(*s.fValue) && (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
-                                                held == Expr::Kind::kField || held == Expr::Kind::kVariable)) {
+                    if (HeldAsIs(*s.fValue) &&
+                        (held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
+                         held == Expr::Kind::kField || held == Expr::Kind::kVariable ||
+                         (held == Expr::Kind::kAnyOperation && MayGiveOtherThanNumber(*s.fValue)))) {
                         // A text local too (its characters then read and
                         // set by the runtime).
                         if (known &&
@@ -2970,6 +3013,9 @@ public:
     // The types that uses of locals typed by default call for (upper
     // case), found by typing the method again.
     std::map<std::string, Type> fHints;
+    // The locals held as values of any kind only because their kind (a
+    // longint or a real) depends on the way taken (upper case).
+    std::set<std::string> fMixedLocals;
     Type HintOf(const std::string& inName) const
     {
         const auto found = fHints.find(inName);
@@ -3122,6 +3168,11 @@ public:
     bool fAssignedAny = false;
     // Whether parameter $n (1 or more) of a method, or its result, holds
     // times rather than dates.
+    bool HeldAnyParameter(uint32_t inMethod, int16_t inNumber) const
+    {
+        const auto found = fDirectory.fHeldAnyParameters.find(inMethod);
+        return found != fDirectory.fHeldAnyParameters.end() && found->second.count(inNumber) != 0;
+    }
     bool TimeParameter(uint32_t inMethod, int16_t inNumber) const
     {
         const auto found = fDirectory.fTimeParameters.find(inMethod);
@@ -3802,13 +3853,26 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
     return fe_ScanDeclared(inLines, inParameters, kDeclaredTime);
 }
 
+std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters)
+{
+    std::vector<bool> declared(inParameters, false);
+    for (uint8_t kind = kDeclaredLongint; kind <= kDeclaredTime; ++kind) {
+        const std::vector<bool> ofKind = fe_ScanDeclared(inLines, inParameters, kind);
+        for (size_t p = 0; p < declared.size(); ++p)
+            declared[p] = declared[p] || ofKind[p];
+    }
+    return declared;
+}
+
 bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod, int32_t& outLine,
                 std::string& outError, bool* outAssignedBoolean, bool* outAssignedText, int16_t* outTextParameter,
                 Type* outParameterType, bool* outAssignedObject, bool* outAssignedDate, bool* outAssignedTime,
-                bool* outCharacterParameter, bool* outAssignedAny)
+                bool* outCharacterParameter, bool* outAssignedAny, std::pair<uint32_t, int16_t>* outDateArgument)
 {
     if (outTextParameter != nullptr)
         *outTextParameter = 0;
+    if (outDateArgument != nullptr)
+        *outDateArgument = {0, 0};
     if (outCharacterParameter != nullptr)
         *outCharacterParameter = false;
     // A local that a use types otherwise than its default makes the
@@ -3842,6 +3906,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             typer.fHints.emplace(name, Type::kLong);
         for (const std::string& name : mixed)
             typer.fHints.emplace(name, Type::kAny);
+        typer.fMixedLocals = mixed;
         for (const std::vector<uint8_t>& tokens : inLines.fLines) {
             // The locals followed by a member, or first in a member's read,
             // set or function call.
@@ -3945,6 +4010,8 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
             outLine = typer.fLine;
             outError = refusal.fText;
             typed = false;
+            if (outDateArgument != nullptr && refusal.fCallee != 0)
+                *outDateArgument = {refusal.fCallee, refusal.fCalleeParameter};
             // A parameter declared a number stays one.
             if (refusal.fTextParameter > 0 && outTextParameter != nullptr &&
                 !typer.IsDeclaredParameter(refusal.fTextParameter)) {

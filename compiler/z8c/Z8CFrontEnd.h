@@ -105,6 +105,11 @@ struct MethodDirectory {
     std::map<uint32_t, std::vector<bool>> fDateParameters;
     // Those of them declared times (ScanDeclaredTimes): they take times.
     std::map<uint32_t, std::vector<bool>> fTimeParameters;
+    // The number parameters no declaration types that a compiled caller
+    // hands a date (by number, $1 onward): they hold whatever they are
+    // given as it is (a number, a date, a time), as values of any kind, as
+    // the interpreter's parameters do.
+    std::map<uint32_t, std::set<int16_t>> fHeldAnyParameters;
     // The methods whose result is a text (assigned one, TypeMethod's
     // outAssignedText).
     std::map<uint32_t, bool> fTextResults;
@@ -171,6 +176,8 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 // The parameters a method declares time ("Declare time($n)"); its callers
 // pass them times, as values of any kind.
 std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters);
+// The parameters a method declares, of whatever kind.
+std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a
@@ -187,12 +194,16 @@ std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParam
 // the text parameter was met as the target of a character assignment.
 // *outAssignedAny: a value of any kind that is no date (what a pointer
 // points to) was assigned to $0, and no date: the result holds it as it is
-// (*outAssignedDate is then true too).
+// (*outAssignedDate is then true too). *outDateArgument: a date handed to
+// a number parameter of a method that no declaration types (the method's
+// number and the parameter's; 0 for none): that method may hold values of
+// any kind there.
 [[nodiscard]] bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, Method& ioMethod,
                               int32_t& outLine, std::string& outError, bool* outAssignedBoolean = nullptr,
                               bool* outAssignedText = nullptr, int16_t* outTextParameter = nullptr,
                               Type* outParameterType = nullptr, bool* outAssignedObject = nullptr,
                               bool* outAssignedDate = nullptr, bool* outAssignedTime = nullptr,
-                              bool* outCharacterParameter = nullptr, bool* outAssignedAny = nullptr);
+                              bool* outCharacterParameter = nullptr, bool* outAssignedAny = nullptr,
+                              std::pair<uint32_t, int16_t>* outDateArgument = nullptr);
 
 }   // namespace z8c

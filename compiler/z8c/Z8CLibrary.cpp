@@ -240,6 +240,38 @@ public:
             }
             return false;
         };
+        // A number parameter no declaration types that a caller hands a
+        // date holds values of any kind, as the interpreter's parameter
+        // holds what it is given, when the method still types so.
+        auto takeAnyValue = [&typed, &directory, &lines, &trial](const std::pair<uint32_t, int16_t>& inArgument) {
+            const auto [number, p] = inArgument;
+            if (number == 0 || number > typed.size() || p <= 0)
+                return false;
+            const size_t callee = number - 1;
+            Method& method = typed[callee];
+            if (size_t(p) > method.fParameters.size() || method.fParameters[size_t(p - 1)] != Type::kReal ||
+                (size_t(p) <= method.fBooleanParameters.size() && method.fBooleanParameters[size_t(p - 1)]) ||
+                directory.fHeldAnyParameters[number].count(p) != 0 ||
+                ScanDeclaredParameters(lines[callee], uint16_t(method.fParameters.size()))[size_t(p - 1)])
+                return false;
+            MethodDirectory tried = directory;
+            tried.fHeldAnyParameters[number].insert(p);
+            Method attempt = trial(callee);
+            attempt.fParameters[size_t(p - 1)] = Type::kAny;
+            attempt.fBooleanResult = directory.fBooleanResults[number];
+            attempt.fResult = directory.fBooleanResults[number]  ? Type::kLong
+                              : directory.fObjectResults[number] ? Type::kObject
+                              : directory.fDateResults[number]   ? Type::kAny
+                              : directory.fTextResults[number]   ? Type::kText
+                                                                 : Type::kReal;
+            int32_t line = 0;
+            std::string error;
+            if (!TypeMethod(lines[callee], tried, attempt, line, error))
+                return false;
+            method.fParameters[size_t(p - 1)] = Type::kAny;
+            directory.fHeldAnyParameters[number].insert(p);
+            return true;
+        };
         size_t passes = fMethods.size() + 1;
         for (const Method& method : typed)
             passes += method.fParameters.size();
@@ -262,11 +294,15 @@ public:
                     int16_t parameter = 0;
                     Type parameterType = Type::kText;
                     bool character = false;
-                    const bool typedNow = TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr,
-                                                     &parameter, &parameterType, nullptr, nullptr, nullptr, &character);
+                    std::pair<uint32_t, int16_t> dateArgument;
+                    const bool typedNow =
+                        TypeMethod(lines[m], directory, method, line, error, nullptr, nullptr, &parameter,
+                                   &parameterType, nullptr, nullptr, nullptr, &character, nullptr, &dateArgument);
                     if (takeParameter(m, parameter, parameterType)) {
                         if (character)
                             directory.fCharacterTextParameters[number].insert(parameter);
+                        found = true;
+                    } else if (takeAnyValue(dateArgument)) {
                         found = true;
                     } else if (!typedNow) {
                         found = keepNumber(m) || found;
@@ -280,11 +316,15 @@ public:
                 int16_t parameter = 0;
                 Type parameterType = Type::kText;
                 bool character = false;
-                const bool typedNow = TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter,
-                                                 &parameterType, &object, &date, &time, &character, &any);
+                std::pair<uint32_t, int16_t> dateArgument;
+                const bool typedNow =
+                    TypeMethod(lines[m], directory, method, line, error, &boolean, &text, &parameter, &parameterType,
+                               &object, &date, &time, &character, &any, &dateArgument);
                 if (takeParameter(m, parameter, parameterType)) {
                     if (character)
                         directory.fCharacterTextParameters[number].insert(parameter);
+                    found = true;
+                } else if (takeAnyValue(dateArgument)) {
                     found = true;
                 } else if (date) {
                     directory.fDateResults[number] = true;

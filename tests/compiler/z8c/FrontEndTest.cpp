@@ -225,6 +225,31 @@ TEST(CompilerFrontEnd, WhatItTakesTypes)
     }
 }
 
+// Locals given only typed numbers stay typed, loops included; one given
+// what an operator on a value the runtime holds as it is gives (a process
+// variable, which may hold a date) holds a value of any kind.
+TEST(CompilerFrontEnd, ASumOfAValueHeldAsItIsMakesItsLocalOfAnyKind)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"m", "other"});
+    h.AddMethod("other", "$0:=$1");
+    h.AddMethod("m", "$s:=0\n$k:=0.5\nFor ($i;1;10)\n$s:=$s+$i\n$k:=$k-$s\nEnd for\n$d:=0\n$d:=$d+vT\n"
+                     "$e:=vT-1\n$0:=$s+$k+$d+$e");
+    z8c::Method method;
+    int32_t line = 0;
+    std::string error;
+    ASSERT_TRUE(Type(h, method, line, error)) << line << ": " << error;
+    // $s, $k, $i, then $d and $e in the order of their first use.
+    ASSERT_GE(method.fLocals.size(), 5U);
+    for (size_t typed : {0, 1, 2})
+        EXPECT_NE(method.fLocals[typed], z8c::Type::kAny) << typed;
+    std::vector<z8c::Type> held;
+    for (size_t l = 3; l < method.fLocals.size(); ++l)
+        if (method.fLocals[l] == z8c::Type::kAny)
+            held.push_back(method.fLocals[l]);
+    EXPECT_EQ(held.size(), 2U);
+}
+
 // Runs a typed method "m" compiled, called from interpreted code of the
 // harness (whose root takes the compiled code), without parameters; its
 // real result.

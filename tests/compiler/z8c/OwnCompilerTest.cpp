@@ -3057,7 +3057,10 @@ TEST_F(OwnCompiler, ALocalWhoseKindDependsOnTheWayTakenHoldsItCompiledAsInterpre
 
 // A time an interpreted caller, or a compiled one from a time local, hands
 // to a parameter no declaration types stays a time there, handed on and
-// returned, and reads as its seconds; one declared a number takes them.
+// returned, and reads as its seconds; one declared a number takes them. A
+// date a compiled caller hands to such a parameter stays a date there,
+// with the interpreter's date operators, and the parameter still takes
+// numbers from any caller.
 TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -3072,6 +3075,9 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
         {"GivesTime", "$h:=?00:01:02?\n$0:=Untyped($h)\n"},
         {"GivesReal", "$h:=?00:01:02?\n$0:=DeclaredReal($h)\n"},
         {"GivesLongint", "$h:=?00:01:02?\n$0:=DeclaredLongint($h)+\"/\"+Show($h)\n"},
+        // A date handed on likewise, and a number to the same parameter.
+        {"DateShown", kTimeShown},
+        {"GivesDate", "$d:=!2020-01-02!\n$0:=DateShown($d)+\"|\"+DateShown(5)+\"|\"+Show($d)\n"},
         {"catcher", kCatcher}};
     for (const auto& [name, text] : methods)
         Method(name, text);
@@ -3096,7 +3102,7 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     std::vector<std::string> runs;
     for (const char* m : {"Show(?00:01:02?)", "Relay(?00:01:02?)", "Value to text(Value type(Echo(?00:01:02?)))",
                           "Value to text(Echo(?00:01:02?))", "Value to text(Seconds(?00:01:02?))", "GivesTime",
-                          "GivesReal", "GivesLongint"})
+                          "GivesReal", "GivesLongint", "GivesDate", "DateShown(!2020-01-02!)", "DateShown(2)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3123,7 +3129,8 @@ TEST_F(OwnCompiler, ATimeHandedToAnUntypedParameterStaysATimeCompiledAsInterpret
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
     EXPECT_EQ(interpreted, (std::vector<std::string>{"0 11;", "0 11;", "0 11;", "0 00:01:02;", "0 62;",
-                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;"}));
+                                                     "0 11/00:01:02/63;", "0 1/62/63;", "0 9/62/63/11;",
+                                                     "0 4/1/2/20/1/3/20|1/5/6|4;", "0 4/1/2/20/1/3/20;", "0 1/2/3;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
@@ -3168,12 +3175,9 @@ TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInte
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
     std::vector<std::string> runs;
-    // (A date given in the loop is left out: the sum it gives, a date, is
-    // read as a number by compiled code.)
     for (const std::string m : {"CounterGiven", "CounterShown", "GivenInLoop", "CharacterRead", "CharacterSet"})
         for (const std::string v : {"\"ab\"", "2.5", "True", "?00:00:05?", "!2020-01-02!"})
-            if (m != "GivenInLoop" || v[0] != '!')
-                runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+            runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
         interp_test::Harness h;
@@ -3203,9 +3207,83 @@ TEST_F(OwnCompiler, CountersAndCharacterLocalsHoldWhatTheyAreGivenCompiledAsInte
     EXPECT_EQ(interpreted[11], "0 2/3/3.5/2;") << "a real given in the loop";
     EXPECT_EQ(interpreted[13], "0 2/3/00:00:06/2;") << "a time given in the loop steps by seconds";
     EXPECT_EQ(interpreted[3], "0 10/1;") << "a counter the start makes a time reaches its end";
-    EXPECT_EQ(interpreted[14], "0 a/2;");
-    EXPECT_EQ(interpreted[15], "0 /5;8 CharacterRead 3;") << "a character of a number";
-    EXPECT_EQ(interpreted[19], "0 zb/2;");
-    EXPECT_EQ(interpreted[20], "0 2.5/1;8 CharacterSet 3;") << "a character set in a number";
+    EXPECT_EQ(interpreted[14], "0 4/1/5/20/10/2;14 GivenInLoop 5;") << "a date given in the loop makes the sum a date";
+    EXPECT_EQ(interpreted[15], "0 a/2;");
+    EXPECT_EQ(interpreted[16], "0 /5;8 CharacterRead 3;") << "a character of a number";
+    EXPECT_EQ(interpreted[20], "0 zb/2;");
+    EXPECT_EQ(interpreted[21], "0 2.5/1;8 CharacterSet 3;") << "a character set in a number";
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A number local given what an operator the runtime applies to a value
+// held as it is gives (a number plus a date is a date, a text times a
+// number a text) holds it, whichever assignment gives it first, as
+// interpreted; an error in the operator leaves the local as it was.
+TEST_F(OwnCompiler, ALocalGivenASumOfAValueHeldAsItIsHoldsItCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"SumGiven", "$s:=0\n$i:=vT\n$s:=$s+$i\n$0:=$s\n"},
+        {"SumFirst", "$i:=vT\n$s:=$i+1\n$0:=$s\n"},
+        {"SumVariable", "$s:=1\n$s:=$s+vT\n$0:=$s\n"},
+        {"Difference", "$s:=1\n$s:=vT-$s\n$0:=$s\n"},
+        {"Product", "$s:=1\n$s:=vT*2\n$0:=$s\n"},
+        {"SumMember", "$o:=Object new(\"k\";vT)\n$s:=2\n$s:=$o.k+$s\n$0:=$s\n"},
+        {"SumInLoop", "$s:=0\nFor ($i;1;3)\n$s:=$s+vT\nEnd for\n$0:=$s\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening opening = ovak::CheckCompiledCodeForOpening(*library);
+        ASSERT_TRUE(opening.fImage) << opening.fLogLine;
+        ExpectBlocksDisassemble(*opening.fImage, fProject);
+    }
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const std::string m :
+         {"SumGiven", "SumFirst", "SumVariable", "Difference", "Product", "SumMember", "SumInLoop"})
+        for (const std::string v : {"2.5", "!2020-01-02!", "?00:00:05?", "\"ab\""})
+            runs.push_back("vT:=" + v + "\n" + caught + "vU:=" + m + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[1], "0 1/2/20/4;") << "a number plus a date is a date";
+    EXPECT_EQ(interpreted[7], "0 /5;15 SumFirst 2;") << "a first sum that fails leaves the local undefined";
+    EXPECT_EQ(interpreted[13], "0 1/1/20/4;") << "a date less a number";
+    EXPECT_EQ(interpreted[19], "0 abab/2;") << "a text times a number";
+    EXPECT_EQ(interpreted[25], "0 1/2/20/4;14 SumInLoop 3;14 SumInLoop 3;") << "a date plus a date fails";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
