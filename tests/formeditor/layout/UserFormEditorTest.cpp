@@ -7,6 +7,7 @@
 // with OK telling whether the user saved.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VUserFormHelper.h"
 #include "forms/runtime/VMessageWindow.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
@@ -26,6 +28,7 @@
 #include "platform/gui/VIdleable.h"
 #include "platform/gui/VWindowServer.h"
 #include "values/VLocalizedStrings.h"
+#include "values/calling/VDialogPresenter.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
@@ -58,6 +61,52 @@ public:
         return true;
     }
     bool LocalizeStringWithKey(const VString&, VString&) const override { return false; }
+};
+
+// The yes/no questions the window asks, answered in order (no when none
+// is queued).
+class AnsweredQuestion : public V8ZDialog {
+public:
+    AnsweredQuestion(I8ZDialogDelegate* inDelegate, bool inYes) : fDelegate(inDelegate), fYes(inYes) {}
+    bool IsValidated() const override { return fYes; }
+    bool GetReal(const VString&, double&) override { return false; }
+    bool GetString(const VString&, VString&) override { return false; }
+    bool GetBool(const VString&, bool&) override { return false; }
+    void SetReal(const VString&, double, bool) override {}
+    void SetString(const VString&, const VString&, bool) override {}
+    void SetBool(const VString&, bool, bool) override {}
+    void Show(int, void*, uint32_t) override { fDelegate->DoDialogWillShow(this); }
+    void RunEventLoop() override { fDelegate->DoDialogClosed(this); }
+    void Close() override {}
+    void DetachDelegate() override { fDelegate = nullptr; }
+    void Release() override { delete this; }
+
+private:
+    I8ZDialogDelegate* fDelegate;
+    bool fYes;
+};
+
+class Questions : public I8ZDialogPresenter {
+public:
+    Questions() : fPrevious(Current()) { Current() = this; }
+    ~Questions() override { Current() = fPrevious; }
+    Questions(const Questions&) = delete;
+    Questions& operator=(const Questions&) = delete;
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate* inDelegate, VJSONObject*, bool) override
+    {
+        ++fAsked;
+        const bool yes = !fAnswers.empty() && fAnswers.front();
+        if (!fAnswers.empty())
+            fAnswers.pop_front();
+        return new AnsweredQuestion(inDelegate, yes);
+    }
+    bool InterceptDialog(const VString&) override { return false; }
+
+    std::deque<bool> fAnswers;
+    int fAsked = 0;
+
+private:
+    I8ZDialogPresenter* fPrevious;
 };
 
 class UserFormWindow : public ::testing::Test {
@@ -215,6 +264,34 @@ TEST_F(UserFormWindow, ClosingWithoutSavingKeepsTheCopyAndIsNotModified)
     EXPECT_TRUE(Same(CopyBounds(mine), kRectangle));
 }
 
+TEST_F(UserFormWindow, RevertingTakesTheDevelopersFormBackWhenTheUserAgrees)
+{
+    Questions questions;
+    bool modified = false;
+    WhenOpen([&questions](VFormEditorDialogDelegate_IFF& ioWindow) {
+        MoveRectangle(ioWindow);
+        ioWindow.DoUserAction("U9");
+        VIFFLayoutContent* doc = ioWindow.GetDocument();
+        questions.fAnswers = {false};
+        ioWindow.DoUserAction("U8");
+        EXPECT_EQ(questions.fAsked, 1);
+        EXPECT_TRUE(Same(doc->GetFirstObject(1)->GetBounds(), kMoved)) << "declined: kept";
+        EXPECT_FALSE(doc->IsDirty());
+        questions.fAnswers = {true};
+        ioWindow.DoUserAction("U8");
+        EXPECT_EQ(questions.fAsked, 2);
+        ASSERT_NE(doc->GetFirstObject(1), nullptr);
+        EXPECT_TRUE(Same(doc->GetFirstObject(1)->GetBounds(), kRectangle)) << "the developer's form";
+        EXPECT_TRUE(doc->IsDirty()) << "the stored copy is still the user's";
+        EXPECT_TRUE(doc->IsUserFormMode());
+        ioWindow.DoUserAction("U9");
+    });
+    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(), modified), 0);
+    EXPECT_TRUE(modified);
+    const int32_t copy = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString(), false);
+    EXPECT_TRUE(Same(CopyBounds(copy), kRectangle));
+}
+
 TEST_F(UserFormWindow, RefusedOpeningsOpenNothing)
 {
     VCurrentForm elsewhere = Form();
@@ -285,11 +362,15 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
     const int32_t copy = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString(), false);
     EXPECT_TRUE(Same(CopyBounds(copy), kMoved));
 
+    // The optional path names the object library open while it runs.
     fSawWindow = false;
-    WhenOpen([](VFormEditorDialogDelegate_IFF&) {});
-    ASSERT_EQ(h.Run("Edit form(\"Card\")\nvOK:=OK\n"), 0);
+    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+        EXPECT_EQ(ioWindow.GetLibraryPath().GetPath().ToStdString(), "/libs/Shapes.8ZL");
+    });
+    ASSERT_EQ(h.Run("Edit form(\"Card\";\"/libs/Shapes.8ZL\")\nvOK:=OK\n"), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_EQ(h.Real("vOK"), 0) << "closed without saving";
+    EXPECT_EQ(fLibraries.fCalls.back(), "close /libs/Shapes.8ZL");
 
     // A form whose users may not change it opens nothing and raises.
     fBase.AddForm("Fixed", kRectangle, 0);
