@@ -247,6 +247,28 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
         << "the copy keeps its form's stamp, so it stays listed";
 }
 
+TEST_F(UserFormWindow, SavingANamedCopyLeavesTheMainStoreAlone)
+{
+    ASSERT_EQ(VUserFormHelper::CreateUserForm(Form("Mine")), 0);
+    const int32_t mine = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString("Mine"), false);
+    ASSERT_NE(mine, 0);
+    // A layout cache of the main store under the copy's number belongs to
+    // whatever form of the database has that number.
+    const uint8_t cache[] = {1, 2, 3, 4};
+    constexpr uint32_t kCacheType = FourCC("LAYc");
+    ASSERT_EQ(fBase.GetStore()->AddResData(cache, 4, kCacheType, mine, nullptr, nullptr, true), 0);
+    bool modified = false;
+    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+        MoveRectangle(ioWindow);
+        ioWindow.DoUserAction("U9");
+    });
+    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form("Mine"), VFilePath(), modified), 0);
+    EXPECT_TRUE(modified);
+    EXPECT_TRUE(Same(CopyBounds(mine), kMoved));
+    EXPECT_TRUE(fBase.GetStore()->FindID(kCacheType, mine));
+    EXPECT_TRUE(Same(fBase.StoredFirstBounds(fFormID), kRectangle));
+}
+
 TEST_F(UserFormWindow, ClosingWithoutSavingKeepsTheCopyAndIsNotModified)
 {
     ASSERT_EQ(VUserFormHelper::CreateUserForm(Form("Mine")), 0);
