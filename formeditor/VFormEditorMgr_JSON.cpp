@@ -36,6 +36,7 @@ bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() 
 
 std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
 std::atomic<VFormEditorMgr_JSON::BinaryEditorOpener> sBinaryOpener{nullptr};
+std::atomic<VFormEditorMgr_JSON::UserFormEditor> sUserFormEditor{nullptr};
 std::atomic<VFormEditorMgr_JSON::PropertyListMaker> sPropertyListMaker{nullptr};
 
 bool ReadWholeFile(const VFilePath& inFile, std::string& outBytes)
@@ -786,6 +787,15 @@ void VFormEditorMgr_JSON::RedrawPropertyList()
 }
 
 void VFormEditorMgr_JSON::SetBinaryEditorOpener(BinaryEditorOpener inOpener) { sBinaryOpener.store(inOpener); }
+
+void VFormEditorMgr_JSON::SetUserFormEditor(UserFormEditor inEditor) { sUserFormEditor.store(inEditor); }
+
+int32_t VFormEditorMgr_JSON::EdidUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified)
+{
+    outModified = false;
+    const UserFormEditor editor = sUserFormEditor.load();
+    return editor != nullptr ? editor(inForm, inLibraryPath, outModified) : -9750;
+}
 
 IFormEditorWindow* VFormEditorMgr_JSON::FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const
 {

@@ -21,6 +21,8 @@
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
+class VCurrentForm;
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -402,6 +404,14 @@ public:
     static void SetBinaryEditorOpener(BinaryEditorOpener inOpener);
     IFormEditorWindow* FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const;
     bool EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID);
+    // Edits the user form of a form of the host database in the binary
+    // editor's modal window, with the object library of the path when one
+    // opens there (an empty path: none). 0 or a user form error code, and
+    // whether the user saved the form; without the binary editor's window
+    // library, the no-binary-layout error (-9750).
+    using UserFormEditor = int32_t (*)(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
+    static void SetUserFormEditor(UserFormEditor inEditor);
+    static int32_t EdidUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
 
     // ---- Window positions ("formWindowPositions.json" of the project's
     // user preferences): keys are the forms' POSIX paths relative to the

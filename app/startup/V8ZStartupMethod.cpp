@@ -564,8 +564,14 @@ void MakeLanguage()
     // The shared design-object lists and the Explorer: made with the host
     // database, kept current by the design notices.
     explorer_Install();
-    // The object libraries: started once the host database has opened.
+    // The object libraries: started once the host database has opened; a
+    // user form's window opens and closes the one its caller names.
     VObjectLibManager::InstallOpeningHooks();
+    VFormEditorDialogDelegate_IFF::LibraryHooks libraries;
+    libraries.fCanOpen = &VObjectLibManager::CanOpenLib;
+    libraries.fOpen = &VObjectLibManager::Open;
+    libraries.fClose = &VObjectLibManager::Close;
+    VFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
     VExplorer::SetPreferencesProc([]() -> VPreferences* {
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;

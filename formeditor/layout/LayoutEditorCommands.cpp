@@ -102,8 +102,10 @@ void lyco_MenuCheck(OsType inCode, bool inChecked)
         set(inCode, inChecked);
 }
 
+}   // namespace
+
 // The text of a localization key of the application's resources (the key
-// itself when none has it).
+// itself when none has it). The binary form windows ask with it too.
 VString lyco_KeyText(V8ZDatabase* inDatabase, const char* inKey)
 {
     VString text;
@@ -115,6 +117,8 @@ VString lyco_KeyText(V8ZDatabase* inDatabase, const char* inKey)
             return text;
     return VString(inKey + 7);   // past ":xliff:"
 }
+
+namespace {
 
 // The key of an object for one axis and mode: its low edge, its centre
 // rounded down, its high edge; mode 4 (equal gaps) its low edge.

@@ -11,14 +11,24 @@
 #include <optional>
 #include <vector>
 
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VCurrentForm.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/binary/VUserFormHelper.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VMessageWindow.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
@@ -28,8 +38,13 @@
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VTask.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
+
+// The text of a localization key (the editor's commands).
+VString lyco_KeyText(V8ZDatabase* inDatabase, const char* inKey);
 
 namespace {
 
@@ -237,7 +252,9 @@ public:
     void WindowWillResize(const VWindow&, double& ioWidth, double& ioHeight) override
     {
         ioWidth = std::max(ioWidth, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
-        ioHeight = std::max(ioHeight, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+        ioHeight = std::max(ioHeight, fOwner != nullptr && fOwner->IsUserForm()
+                                          ? VFormEditorDialogDelegate_IFF::kMinUserDialogHeight
+                                          : VFormEditorDialogDelegate_IFF::kMinDialogHeight);
     }
     void WindowDidResize(const VWindow&) override
     {
@@ -270,6 +287,14 @@ VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
 // The binary form window whose editor takes the application's commands:
 // the last one brought forward, until it closes.
 VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
+
+// The user form windows open (modal, one per nested run), and the object
+// libraries' operations.
+std::vector<VFormEditorDialogDelegate_IFF*> sUserFormWindows;
+VFormEditorDialogDelegate_IFF::LibraryHooks sLibraryHooks;
+
+// The tools of the user form window's buttons "U1" to "U7".
+constexpr int16_t kUserFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
 
 // "P7" -> 7; -1 for a name that is no letter and a number of one or two
 // digits.
@@ -322,7 +347,11 @@ bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue
 {
     if (!fEditor)
         return false;
+    const bool wasDirty = fDocument->IsDirty();
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
+    // A user form saved by a command: the user validated it.
+    if (fUserForm && wasDirty && fDocument && !fDocument->IsDirty())
+        fModified = true;
     if (handled && fEditor) {
         fEditor->UpdateMenusAndTools();
         UpdateToolBar();
@@ -331,7 +360,111 @@ bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue
     return handled;
 }
 
-void VFormEditorDialogDelegate_IFF::Install() { VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm); }
+void VFormEditorDialogDelegate_IFF::Install()
+{
+    VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm);
+    VFormEditorMgr_JSON::SetUserFormEditor(&EditUserForm);
+    SetUserFormEditor(&VFormEditorMgr_JSON::EdidUserForm);
+}
+
+void VFormEditorDialogDelegate_IFF::SetLibraryHooks(const LibraryHooks& inHooks) { sLibraryHooks = inHooks; }
+
+const std::vector<VFormEditorDialogDelegate_IFF*>& VFormEditorDialogDelegate_IFF::GetUserFormWindows()
+{
+    return sUserFormWindows;
+}
+
+int32_t VFormEditorDialogDelegate_IFF::EditUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath,
+                                                    bool& outModified)
+{
+    outModified = false;
+    V8ZDatabase* database = inForm.GetDatabase();
+    if (database == nullptr || database != db_GetHostDatabase())
+        return kUserForm_NotHostDatabase;
+    // The modal window opens over the process's own window only, and only
+    // when that one is no dialog of its own (levels above 3).
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask()) {
+        const VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
+        if (const int32_t error = CheckWindowsInTheWay(stack.Get()); error != 0)
+            return error;
+    }
+    // A user form name names its copy; without one the user's unnamed copy
+    // is taken, made from the form when missing.
+    IDBResourceStore* main = database->GetFirstResourceStore();
+    IDBResourceStore* users = main != nullptr ? main->GetUserStore() : nullptr;
+    const VString& name = inForm.GetUserFormName();
+    const bool named = !name.IsEmpty();
+    const int32_t userID = VUserFormHelper::GetUserFormID(main, inForm.GetResourceID(), name, !named);
+    if (named && userID == 0)
+        return kUserForm_Unknown;
+    if (users == nullptr)
+        return kUserForm_NoUserStore;
+    if (userID == 0 || !users->FindID(kFormResourceType, userID))
+        return kUserForm_CopyFailed;
+    // The copy is written back before it is edited: a store that cannot
+    // take it would lose the user's work, so nothing opens then.
+    int16_t error = 0;
+    char** copy = users->GetRes(kFormResourceType, userID, &error);
+    if (copy == nullptr)
+        return kUserForm_CopyFailed;
+    if (const int16_t written = users->WriteResource(copy); written != 0)
+        return written;
+    VFilePath library;
+    if (!inLibraryPath.IsEmpty() && sLibraryHooks.fCanOpen != nullptr &&
+        sLibraryHooks.fCanOpen(inLibraryPath.GetPath())) {
+        if (sLibraryHooks.fOpen == nullptr || !sLibraryHooks.fOpen(inLibraryPath.GetPath(), true))
+            return kErr_LibraryNotOpened;
+        library = inLibraryPath;
+    }
+    auto closeLibrary = [&library] {
+        if (!library.IsEmpty() && sLibraryHooks.fClose != nullptr)
+            sLibraryHooks.fClose(library.GetPath());
+    };
+    auto* delegate = new VFormEditorDialogDelegate_IFF(database, users, userID, 0);
+    delegate->fUserForm = true;
+    delegate->fBaseFormID = inForm.GetResourceID();
+    delegate->fFormName = inForm.GetFormName();
+    delegate->fLibraryPath = library;
+    ModalRun run;
+    delegate->fModalRun = &run;
+    if (!delegate->_Open()) {
+        delete delegate;
+        closeLibrary();
+        return kUserForm_CopyFailed;
+    }
+    RunModalLoop(run);
+    closeLibrary();
+    outModified = run.fModified;
+    return 0;
+}
+
+int32_t VFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(const VWindowStack* inStack)
+{
+    if (inStack == nullptr || inStack->GetTopWindow().IsNull())
+        return 0;
+    return GetWindowLevel(inStack->GetTopWindow()) > 3 || inStack->GetEntries().size() != 1 ? kErr_WindowsInTheWay : 0;
+}
+
+void VFormEditorDialogDelegate_IFF::RunModalLoop(const ModalRun& inRun)
+{
+    while (!inRun.fClosed) {
+        // On the main task nobody else serves the window server: its
+        // events, timers and drawing are served here as the application's
+        // loop serves them. A process leaves them to that loop while it
+        // waits.
+        const VTask* task = VTask::GetCurrent();
+        if (task == nullptr || task->IsMain()) {
+            VWindowServer& server = VWindowServer::Get();
+            if (server.IsOnDisplay())
+                (void)server.ServePlatformEvents();
+            VIdleManager::RunIdle();
+            if (inRun.fClosed)
+                break;
+            server.UpdateAll();
+        }
+        ServeNextProcessEvent();
+    }
+}
 
 bool VFormEditorDialogDelegate_IFF::EditForm(V8ZDatabase* inDatabase, int32_t inFormID)
 {
@@ -382,6 +515,7 @@ VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
         VFontPanel::Get()->SetDelegate(nullptr);
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
+    std::erase(sUserFormWindows, this);
     fEditor.reset();
     fDocument.reset();
     VFormEditorMgr_JSON::DeInit();
@@ -397,7 +531,8 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
     if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
         return false;
     // A form stored without its properties takes them from its list.
-    if (fDocument->GetHeader().properties.infoVersion == 0)
+    // (A user form's number is no form of the list.)
+    if (fDocument->GetHeader().properties.infoVersion == 0 && !fUserForm)
         (void)fDocument->TakeFormListRecord();
     fDocument->SetDirty(false);
     return true;
@@ -414,6 +549,9 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         fDocument->SetDatabase(fDatabase);
     if (!ReadStoredForm())
         return false;
+    // A user form's end user changes what its form lets users change, and
+    // the form is written back as the copy it is.
+    fDocument->SetUserFormMode(fUserForm);
     fDocument->SetCurrentPage(1);
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
@@ -421,7 +559,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
 
     // The window comes back where the user left it.
-    VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
+    VRect place{100, 100, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
     if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
         if (record->window.right > record->window.left && record->window.bottom > record->window.top)
             place = VRect{double(record->window.left), double(record->window.top),
@@ -429,10 +567,19 @@ bool VFormEditorDialogDelegate_IFF::_Open()
                           double(record->window.bottom - record->window.top)};
     // The window shows the form's name from the database's list.
     VString title("Form");
-    if (fDatabase != nullptr)
+    if (fUserForm) {
+        // "... %s ...": the form's name in the title of its user form.
+        gs(title, 374, 145);
+        std::string text = title.ToStdString();
+        if (const size_t at = text.find("%s"); at != std::string::npos)
+            text.replace(at, 2, fFormName.ToStdString());
+        // Without its string the window shows the form's name.
+        title = text.empty() ? fFormName : VString(text.c_str());
+    } else if (fDatabase != nullptr) {
         for (VFormListIterator it(fDatabase, nullptr, 0); it.IsValid(); ++it)
             if (it->fID == fFormID)
                 title = it->fName;
+    }
     fWindow = VWindowMgr::Get().CreateWindow(place, title, 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
     if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
         return false;
@@ -444,7 +591,11 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     fEditor->SetHostView(view);
     fEditor->SetScrollBarsShown(true);
     fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
-    if (manager != nullptr)
+    // The manager lists the design windows by form number; a user form's
+    // number is no form of the database.
+    if (fUserForm)
+        sUserFormWindows.push_back(this);
+    else if (manager != nullptr)
         manager->RegisterEditor(this);
     // A lock newly obtained shows the form as it is stored now.
     fEditor->SetRevertToSaved([this] {
@@ -477,7 +628,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         return true;   // a key without a tool was answered by a beep
     };
     fEditor->SetWindowHooks(std::move(hooks));
-    LoadKeyLayoutData(10000);
+    LoadKeyLayoutData(fUserForm ? 10001 : 10000);
     SetLong("fe_visu_item", 0);
     for (int item = 0; item < 11; ++item)
         if (sShowOrder[item] == fEditor->ExtraDescription())
@@ -487,10 +638,11 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // An open layer palette shows the form in front.
     LayerPalette::SetCurrentLayout(fEditor.get());
     // Trashing the form closes its window without a question.
-    fTrashListener =
-        GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
-            DoFormTrashed(inDatabase, inTable, inFormID);
-        });
+    if (!fUserForm)
+        fTrashListener =
+            GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+                DoFormTrashed(inDatabase, inTable, inFormID);
+            });
     VWindowServer::Get().Show(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
     // The window asks for the lock once, without reverting, at its first
@@ -532,7 +684,8 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
         fLockTaken = true;
         (void)fEditor->Lock(true, false);
     }
-    formeditor_AskStandardMenuBar(2);
+    if (!fUserForm)
+        formeditor_AskStandardMenuBar(2);
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
     // A subform's form may have been saved in another window meanwhile.
@@ -623,6 +776,17 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
 {
     if (!fEditor || inName.empty())
         return;
+    // A user form saved by the action: the user validated it.
+    const bool wasDirty = fDocument->IsDirty();
+    struct SavedCheck {
+        VFormEditorDialogDelegate_IFF* fOwner;
+        bool fWasDirty;
+        ~SavedCheck()
+        {
+            if (fOwner->fUserForm && fWasDirty && fOwner->fDocument && !fOwner->fDocument->IsDirty())
+                fOwner->fModified = true;
+        }
+    } savedCheck{this, wasDirty};
     fEditor->UpdateMenusAndTools();
     const int32_t value = GetLong(inName);
     if (inName == "fe_visu_item") {
@@ -658,6 +822,13 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
     if (number < 0)
         return;
     const char kind = char(std::toupper(static_cast<unsigned char>(inName[0])));
+    if (kind == 'U') {
+        if (fUserForm && DoUserFormAction(kind, number)) {
+            UpdateToolBar();
+            RedrawEditor();
+        }
+        return;
+    }
     const int16_t fixedTools[4] = {LayoutEditor::kTool_Arrow, LayoutEditor::kTool_EntryOrder, LayoutEditor::kTool_Hand,
                                    LayoutEditor::kTool_Zoom};
     if (kind == 'P' && number >= 1 && number <= 11) {
@@ -711,12 +882,69 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
     } else if (kind == 'T' && number >= 30 && number <= 34) {
         zoom(sZoomItems[number - 30]);
     } else if (kind == 'T' && (number == 40 || number == 41)) {
-        fEditor->ChangePage(number == 40 ? -1 : 1);
+        // A user form gets no new page.
+        if (!fUserForm || number == 40 || fDocument->GetCurrentPage() < fDocument->GetLastPage())
+            fEditor->ChangePage(number == 40 ? -1 : 1);
     } else if (kind == 'T' && number == 50) {
         LockClicked();
     }
     UpdateToolBar();
     RedrawEditor();
+}
+
+bool VFormEditorDialogDelegate_IFF::DoUserFormAction(char inKind, int inNumber)
+{
+    if (inKind != 'U')
+        return false;
+    if (inNumber >= 1 && inNumber <= 7) {
+        fEditor->SetCurrentTool(kUserFormTools[inNumber - 1]);
+    } else if (inNumber == 8) {
+        // Back to the developer's form, when the user agrees.
+        if (!fEditor->IsUnlocked() ||
+            !daccord(nullptr, lyco_KeyText(fDatabase, ":xliff:RevertFormSavedVersion"), VString()))
+            return true;
+        IDBResourceStore* main = fDatabase != nullptr ? fDatabase->GetFirstResourceStore() : nullptr;
+        VBlobWithPtr bytes;
+        bool swap = false;
+        if (main == nullptr || main->GetResBlob(kFormResourceType, fBaseFormID, false, bytes, &swap) != 0 ||
+            bytes.GetSize() == 0)
+            return true;
+        // The form read in a scratch document first: one that does not
+        // read leaves the user's form as it is.
+        VIFFLayoutContent factory;
+        if (factory.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
+            return true;
+        fEditor->CloseEdit(false);
+        if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
+            return true;
+        fDocument->SetUserFormMode(true);
+        fDocument->GetUndo().Reset();
+        fDocument->SetCurrentPage(1);
+        // Changed from the copy stored: a save keeps it.
+        fDocument->SetDirty(true);
+    } else if (inNumber == 9) {
+        (void)fEditor->Handle8ZCommand(FourCC("SAVE"), 0, 0);
+    } else if (inNumber == 12) {
+        fEditor->HandleViewMenu(GetLong("fe_display"));
+    } else if (inNumber == 13) {
+        if (!fLibraryPath.IsEmpty() && sLibraryHooks.fOpen != nullptr)
+            (void)sLibraryHooks.fOpen(fLibraryPath.GetPath(), true);
+        fEditor->SetCurrentTool(LayoutEditor::kTool_Arrow);
+    } else if (inNumber >= 14 && inNumber <= 17) {
+        const int16_t tools[4] = {LayoutEditor::kTool_Arrow, LayoutEditor::kTool_EntryOrder, LayoutEditor::kTool_Hand,
+                                  LayoutEditor::kTool_Zoom};
+        fEditor->SetCurrentTool(tools[inNumber - 14]);
+    } else if (inNumber == 21) {
+        if (fDocument->GetCurrentPage() > 0)
+            fEditor->ChangePage(-1);
+    } else if (inNumber == 22) {
+        // A user form gets no new page.
+        if (fDocument->GetCurrentPage() < fDocument->GetLastPage())
+            fEditor->ChangePage(1);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void VFormEditorDialogDelegate_IFF::UpdateFromSelection()
@@ -745,13 +973,15 @@ void VFormEditorDialogDelegate_IFF::UpdatePage()
     std::snprintf(text, sizeof text, "%i/%i", int(fDocument->GetCurrentPage()), int(fDocument->GetLastPage()));
     fTexts["vCurrentPage"] = text;
     fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
-    // A new page can always follow the last one.
-    fEnabled["T41"] = true;
-    for (int item = 0; item < 11; ++item)
-        if (sShowOrder[item] == fEditor->ExtraDescription()) {
-            SetLong("fe_visu_item", item);
-            break;
-        }
+    // A new page can always follow the last one of a design form; a user
+    // form keeps its pages.
+    fEnabled["T41"] = !fUserForm || fDocument->GetCurrentPage() < fDocument->GetLastPage();
+    if (!fUserForm)
+        for (int item = 0; item < 11; ++item)
+            if (sShowOrder[item] == fEditor->ExtraDescription()) {
+                SetLong("fe_visu_item", item);
+                break;
+            }
 }
 
 void VFormEditorDialogDelegate_IFF::UpdateLayer()
@@ -869,9 +1099,10 @@ bool VFormEditorDialogDelegate_IFF::Save()
         return false;
     // A form whose stored form had gone is stored under a new number.
     fFormID = fDocument->GetFormID();
-    // The user's view goes with the form, and the steps up to here are
-    // the saved form's.
-    SaveViewSettings();
+    // The user's view goes with the form (the developer's only), and the
+    // steps up to here are the saved form's.
+    if (!fUserForm)
+        SaveViewSettings();
     fDocument->GetUndo().Save();
     VWindowServer::Get().SetModified(fWindow, false);
     return true;
@@ -939,12 +1170,19 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
     StopSubformTimer();
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     fTrashListener = 0;
-    if (fEditor) {
+    if (fEditor && !fUserForm) {
         // A text still typed in place is the object's before the form is
         // written.
         fEditor->CloseEdit(false);
         (void)Save();   // a failed write keeps the store's form as it was
         SaveViewSettings();
+    }
+    // A user form is written by its save only: closing without it leaves
+    // the copy as stored.
+    if (fModalRun != nullptr) {
+        fModalRun->fModified = fModified;
+        fModalRun->fClosed = true;
+        fModalRun = nullptr;
     }
     if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
         view->Detach();

@@ -9,6 +9,9 @@
 // the lock indicator "P50", the view options): clicks and tool keys become
 // editor calls, and after each event the tool bar follows the editor. The
 // editor manager lists the open windows beside the project forms' ones.
+// A user form (an end user's copy of a form, kept in the user store) opens
+// in the same window run modally, with fewer tools ("U1" to "U22"), the
+// user forms' tool keys, and the object library the caller names.
 // Thread rule: the task of the user interface.
 #pragma once
 
@@ -25,6 +28,7 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VWindow.h"
 
+class VCurrentForm;
 class VIFFLayoutContent;
 
 namespace ovak {
@@ -32,6 +36,7 @@ namespace ovak {
 class IDBResourceStore;
 class LayoutEditor;
 class V8ZDatabase;
+class VWindowStack;
 
 class VFormEditorDialogDelegate_IFF : public IFormEditorWindow,
                                       public VEditorToolBarValues,
@@ -60,8 +65,46 @@ public:
     // read.
     static VFormEditorDialogDelegate_IFF* OpenForm(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
                                                    uint32_t inUserID);
-    // Makes the manager open binary forms through these windows.
+    // Makes the manager open binary forms through these windows, and the
+    // language's Edit form open user forms through them.
     static void Install();
+
+    // ---- User forms
+    // The errors of a user form's opening besides those of the user form
+    // operations: other windows in the way, the object library not opened.
+    static constexpr int32_t kErr_WindowsInTheWay = -9754;
+    static constexpr int32_t kErr_LibraryNotOpened = -9759;
+    static constexpr double kMinUserDialogHeight = 366;
+    // The object libraries, opened and closed by the library manager that
+    // stands above this window (none installed: no library opens).
+    struct LibraryHooks {
+        bool (*fCanOpen)(const VString& inPath) = nullptr;
+        bool (*fOpen)(const VString& inPath, bool inReadOnly) = nullptr;
+        void (*fClose)(const VString& inPath) = nullptr;
+    };
+    static void SetLibraryHooks(const LibraryHooks& inHooks);
+    // Edits the user form of a form of the host database (the one its
+    // user form name names, else the user's unnamed copy, made from the
+    // form when missing) in a modal window, with the object library of
+    // inLibraryPath open while it runs when one opens there. Returns once
+    // the window closed: 0, with outModified telling whether an action
+    // saved the form, or an error with nothing opened (-9750 not of the
+    // host database, -9754 a window of the process in the way, -9757 no
+    // such user form, -9756 no user store, -9752 the copy missing, the
+    // store's error when the copy cannot be written back, -9759 the
+    // library would not open).
+    static int32_t EditUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
+    // The window check of that opening over the calling process's window
+    // stack: kErr_WindowsInTheWay when its front window (the top of the
+    // stack) is a dialog (a level above 3) or not its only window, else 0.
+    static int32_t CheckWindowsInTheWay(const VWindowStack* inStack);
+    // The windows of user forms being edited, newest last (they are not in
+    // the manager's list of design windows).
+    static const std::vector<VFormEditorDialogDelegate_IFF*>& GetUserFormWindows();
+    bool IsUserForm() const { return fUserForm; }
+    // A user form window: an action saved the form.
+    bool IsModified() const { return fModified; }
+    const VFilePath& GetLibraryPath() const { return fLibraryPath; }
 
     ~VFormEditorDialogDelegate_IFF() override;
 
@@ -87,8 +130,9 @@ public:
     // The button and index of a tool, searched from the last button and
     // the last tool down; false when no button has it.
     static bool ToolToButton(int16_t inTool, int16_t& outButton, int16_t& outIndex);
-    // The pinned tool button ("fe_tool_perm"), 0 for none.
-    int16_t GetPermanentTool() const { return int16_t(GetLong("fe_tool_perm")); }
+    // The pinned tool button ("fe_tool_perm"), 0 for none; user form
+    // windows pin none.
+    int16_t GetPermanentTool() const { return fUserForm ? 0 : int16_t(GetLong("fe_tool_perm")); }
     void SetPermanentTool(int16_t inButton) { SetLong("fe_tool_perm", inButton); }
     // A click on an item of a tool button's pop-up: the button becomes the
     // selected one, unpinned, and its tool the editor's.
@@ -161,6 +205,10 @@ private:
     VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
                                   uint32_t inUserID);
     bool _Open();
+    // The user form window's own actions ("U1" to "U22"); false for the
+    // names that are the design window's.
+    bool DoUserFormAction(char inKind, int inNumber);
+
     void DoDialogWillShow();
     // Reads the stored form into the document; false, the document as it
     // was, when it is missing or does not read.
@@ -186,6 +234,23 @@ private:
     int32_t fTrashListener = 0;
     Point fTrackingPoint{0, 0};
     bool fActive = false;
+    // User form windows: the number of the form the copy is of, its name
+    // for the title, the library path given and whether an action saved.
+    bool fUserForm = false;
+    int32_t fBaseFormID = 0;
+    VString fFormName;
+    VFilePath fLibraryPath;
+    bool fModified = false;
+    // A modal run: the closing tells it the window is gone and whether an
+    // action saved the form (the delegate is deleted by then).
+    struct ModalRun {
+        bool fClosed = false;
+        bool fModified = false;
+    };
+    ModalRun* fModalRun = nullptr;
+    // Serves the window server's events and the process's until the
+    // window of the run closed.
+    static void RunModalLoop(const ModalRun& inRun);
 };
 
 }   // namespace ovak

@@ -3478,6 +3478,16 @@ bool CloseAutoCloseModelessDialogs(bool inForce)
     }
 }
 
+void ServeNextProcessEvent()
+{
+    {
+        V8ZEventScope scope;
+        if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+            (void)drivesaisie(nullptr, event);
+    }
+    IdleModelessDialogs();
+}
+
 void WaitForModelessDialogs()
 {
     for (;;) {
@@ -3486,12 +3496,7 @@ void WaitForModelessDialogs()
             waiting = waiting || !entry->WithAutoClose();
         if (!waiting)
             break;
-        {
-            V8ZEventScope scope;
-            if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
-                (void)drivesaisie(nullptr, event);
-        }
-        IdleModelessDialogs();
+        ServeNextProcessEvent();
         // A process asked to end closes its dialogs, whatever their windows.
         V8ZTaskConcrete* process = GetCurrent8ZTask();
         if (process != nullptr && process->GetTask() != nullptr && process->GetTask()->IsDying()) {

@@ -782,6 +782,11 @@ bool drivesaisie(saisierec* inEntry, ovak::V8ZEvent* inEvent);
 // its idle time, and one whose close was asked for and that runs no
 // method is closed with its window.
 void IdleModelessDialogs();
+// One turn of a modal wait of the calling process: the next event that
+// needs handling, waited for at most the forms' idling period, goes to the
+// data entry of its window, then the modeless dialogs get their idle time.
+// Windows of their own (an editor's) run their modal loops on it.
+void ServeNextProcessEvent();
 // Closes the modeless dialogs of the calling process whose windows have a
 // close box: by force, or when their close box handling agrees. True when
 // none was left open.

@@ -5,6 +5,7 @@
 #include "forms/objects/VFormEventCodes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 
@@ -12,6 +13,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
@@ -19,6 +21,7 @@
 #include "database/VFormList.h"
 #include "forms/binary/VUserFormHelper.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VFilePath.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -57,6 +60,8 @@ constexpr const char* kMessageForm =
 // The user form errors: the form is not defined, or has no binary layout.
 constexpr int32_t kErr_FormNotDefined = -9753;
 constexpr int32_t kErr_NoBinaryLayout = -9750;
+
+std::atomic<UserFormEditor> sUserFormEditor{nullptr};
 
 // The message windows made for the purpose, by window (the entry is owned
 // here; a window closed by other means frees its entry at the next fetch).
@@ -273,7 +278,8 @@ int32_t CheckEditableForm(const VCurrentForm& inForm)
 }
 
 // 807, 808, 809 and 810: Edit form, Create and Delete user form, List user
-// forms. The user-form editor (807) is not offered: its check answers.
+// forms. Edit form opens the user-form editor on the form, with the object
+// library of its optional path; OK tells whether the user saved the form.
 void do_UserForms(runtime8zLink* inLink)
 {
     SetCallOK(inLink, false);
@@ -282,10 +288,24 @@ void do_UserForms(runtime8zLink* inLink)
         return;
     VCurrentForm form(tableparams::Database(inLink));
     const bool named = command == 808 || command == 810;
-    (void)ParseFirstFormParam(inLink, command == 809, named, form, false);
+    const int next = ParseFirstFormParam(inLink, command == 809, named, form, false);
+    VFilePath library;
+    if (command == 807 && next >= 1 && next <= inLink->fParameterCount) {
+        VString text;
+        if (!GetStringParam(inLink, next, text))
+            return;
+        GetVFilePathFromLanguagePath(nullptr, text, library, false);
+    }
     int32_t error = CheckEditableForm(form);
-    if (error == 0 && command == 807)
-        error = kErr_NoBinaryLayout;
+    if (error == 0 && command == 807) {
+        const UserFormEditor editor = sUserFormEditor.load();
+        bool modified = false;
+        error = editor != nullptr ? editor(form, library, modified) : kErr_NoBinaryLayout;
+        if (error == 0) {
+            SetCallOK(inLink, modified);
+            return;
+        }
+    }
     if (error == 0 && named)
         error = command == 808 ? VUserFormHelper::CreateUserForm(form) : VUserFormHelper::DeleteUserForm(form);
     if (error == 0 && command == 809) {
@@ -307,6 +327,8 @@ void do_UserForms(runtime8zLink* inLink)
 }
 
 }   // namespace
+
+void SetUserFormEditor(UserFormEditor inEditor) { sUserFormEditor.store(inEditor); }
 
 VMessageDialogInfo::VMessageDialogInfo() : fFont(VFontMgr::RetainStdFont(0), false)
 {

@@ -18,9 +18,11 @@
 #include "toolbox/VRefPtr.h"
 
 class saisierec_runtime;
+class VCurrentForm;
 
 namespace ovak {
 
+class VFilePath;
 class VGraphicContext;
 struct runtime8zLink;
 
@@ -75,5 +77,13 @@ void CloseMessageWindow(saisierec_runtime* inEntry);
 // The message window, record display, progress message and user form
 // commands.
 void InstallMessageWindowCommands();
+
+// The editor of user forms that Edit form opens: it edits the user form of
+// the designated form in a modal window, with the object library of the
+// path when one opens there (an empty path: none), and answers 0 or an
+// error code, with whether the user saved the form. The form editor
+// installs it; without one, Edit form raises the no-binary-layout error.
+using UserFormEditor = int32_t (*)(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
+void SetUserFormEditor(UserFormEditor inEditor);
 
 }   // namespace ovak

@@ -426,7 +426,10 @@ bool VIFFLayoutContent::Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock*
     int32_t error = 0;
     int32_t id = fFormID;
     ovak::IDBResourceStore* target = inStore;
-    if (id == 0 || !inStore->FindID(kSave_FormType, id)) {
+    // A user form is its own resource of the user store: its number is not
+    // a form of the main store, whose caches and form list stay as they are.
+    const bool userForm = fUserFormMode && id != 0;
+    if (!userForm && (id == 0 || !inStore->FindID(kSave_FormType, id))) {
         // A form without a stored form (never saved, or its resource gone)
         // takes a new number of the main store, as form and stored form.
         int16_t unique = 0;
@@ -438,8 +441,10 @@ bool VIFFLayoutContent::Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock*
     bool written = false;
     if (error == 0) {
         // The caches built from the stored form describe the old one.
-        (void)main->RemoveResource(kSave_LayoutCacheType, id);
-        (void)main->RemoveResource(kSave_PositionCacheType, id);
+        if (!userForm) {
+            (void)main->RemoveResource(kSave_LayoutCacheType, id);
+            (void)main->RemoveResource(kSave_PositionCacheType, id);
+        }
         (void)TriZone(false);
         std::vector<uint8_t> packed;
         const bool unicode = fDatabase == nullptr || fDatabase->WithUnicodeTokens();
@@ -452,7 +457,8 @@ bool VIFFLayoutContent::Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock*
     }
     if (written) {
         fFormID = id;
-        (void)SaveRF(inLock);
+        if (!userForm)
+            (void)SaveRF(inLock);
     } else {
         (void)procerr3(nullptr, kSave_ErrorMessage, error, fFormID);
     }

@@ -76,12 +76,14 @@ public:
     ovak::IDBResourceStore* GetStore() const { return fStore; }
 
     // A project form of that name holding one rectangle of the given
-    // bounds on page 1 (none when empty); its number.
-    int32_t AddForm(const char* inName, const Rect& inRectangle)
+    // bounds on page 1 (none when empty), with that user-edit stamp (users
+    // may change a form whose stamp is not 0); its number.
+    int32_t AddForm(const char* inName, const Rect& inRectangle, int32_t inEditStamp = 0)
     {
         VIFFLayoutContent doc;
         std::vector<uint8_t> bytes = ovak::MakeEmptyBinaryForm();
         EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+        doc.GetHeader().editStamp = inEditStamp;
         doc.SetCurrentPage(1);
         if (inRectangle.right > inRectangle.left) {
             ::LayoutObject* rect = doc.CreateNewObject(1, Point{inRectangle.top, inRectangle.left}, true, true);
