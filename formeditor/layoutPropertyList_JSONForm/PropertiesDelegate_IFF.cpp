@@ -482,31 +482,6 @@ IListViewDelegate* PropertiesDelegate_IFF::GetListViewDelegate(V8ZDialog*, const
 
 // ---- The outline
 
-void PropertiesDelegate_IFF::DoPageOpened(VFormObject_listView* inView)
-{
-    fView = inView;
-    fOutlineStamp = ~0u;
-    _ReloadOutline();
-}
-
-void PropertiesDelegate_IFF::DoPageClosed(VFormObject_listView* inView)
-{
-    if (inView == nullptr || inView == fView)
-        fView = nullptr;
-}
-
-bool PropertiesDelegate_IFF::DoSynchronize(VFormObject_listView* inView)
-{
-    if (inView != nullptr)
-        fView = inView;
-    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
-    // A value being typed is left alone until its cell closes.
-    if (tree == nullptr || fOutlineStamp == fStamp || tree->GetEditItem() != -1)
-        return false;
-    _ReloadOutline();
-    return true;
-}
-
 void PropertiesDelegate_IFF::_ReloadOutline()
 {
     ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
@@ -29,7 +30,7 @@ namespace ovak {
 class LayoutEditor;
 class VJSONLayoutCommand;
 
-class PropertiesDelegate_IFF : public VObject, public I8ZDialogDelegate, public IListViewDelegate {
+class PropertiesDelegate_IFF : public VObject, public I8ZDialogDelegate, public PropertyOutlineHost {
 public:
     // Makes the binary editors show their lists in this window.
     static void Install();
@@ -80,11 +81,8 @@ public:
     IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const VString& inObject, uint32_t& outOptions) override;
 
     // ---- The outline of the window (IListViewDelegate)
-    void DoPageOpened(VFormObject_listView* inView) override;
-    void DoPageClosed(VFormObject_listView* inView) override;
     // A double click on a row that offers choices pops them up.
     void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
-    bool DoSynchronize(VFormObject_listView* inView) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
 
     // ---- What the editors tell (through the installed window)
@@ -97,7 +95,7 @@ private:
     void _FillArrays();
     void _RebuildPopup();
     void _PopupChosen();
-    void _ReloadOutline();
+    void _ReloadOutline() override;
     // The outline shows the rows now, or at the next timer when it cannot.
     void _ScheduleOutline();
 
@@ -112,8 +110,6 @@ private:
     std::vector<::LayoutObject*> fPopupObjects;
     // The outline while the window shows it; its rows are read again at
     // the next synchronization after a change.
-    VFormObject_listView* fView = nullptr;
-    uint32_t fStamp = 0, fOutlineStamp = ~0u;
     bool fInOutlineCall = false;
 };
 

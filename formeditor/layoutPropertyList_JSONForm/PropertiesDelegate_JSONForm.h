@@ -28,6 +28,7 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
 #include "forms/objects/VFormObject_listView.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
@@ -51,7 +52,7 @@ class PropertiesDelegate_JSONForm : public VObject,
                                     public IFormPropertyList,
                                     public IColorPanelDelegate,
                                     public IFontPanelDelegate,
-                                    public IListViewDelegate {
+                                    public PropertyOutlineHost {
 public:
     // The value column of the grid (1 the themes, 2 the property names).
     static constexpr int kValueColumn = 3;
@@ -106,12 +107,9 @@ public:
     IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const VString& inObject, uint32_t& outOptions) override;
 
     // ---- The outline of the window (IListViewDelegate)
-    void DoPageOpened(VFormObject_listView* inView) override;
-    void DoPageClosed(VFormObject_listView* inView) override;
     // A double click on a value chooses from the row's list, turns a check
     // box over, or opens the row's pop-up.
     void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
-    bool DoSynchronize(VFormObject_listView* inView) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
     // The value text a row's outline shows (empty when the selected
     // objects differ).
@@ -186,7 +184,7 @@ private:
     void _SetGridCell(int32_t inRow, int32_t inColumn, const VPoint& inWhere);
     // The outline shows the rows now, or at the next timer when it cannot.
     void _ScheduleOutline();
-    void _ReloadOutline();
+    void _ReloadOutline() override;
     // Text typed into a row's value: written into its control as the
     // row's kind of value and applied; false (a beep, nothing changed) for
     // a text that is none.
@@ -220,8 +218,6 @@ private:
     VMenuItem* fChosenItem = nullptr;
     // The outline while the window shows it; its rows are read again at
     // the next synchronization after a change.
-    VFormObject_listView* fView = nullptr;
-    uint32_t fStamp = 0, fOutlineStamp = ~0u;
     bool fInOutlineCall = false;
 };
 

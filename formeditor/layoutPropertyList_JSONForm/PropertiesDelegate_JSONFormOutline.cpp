@@ -139,31 +139,6 @@ void PropertiesDelegate_JSONForm::_SetGridCell(int32_t inRow, int32_t inColumn, 
 
 // ---- The outline's rows
 
-void PropertiesDelegate_JSONForm::DoPageOpened(VFormObject_listView* inView)
-{
-    fView = inView;
-    fOutlineStamp = ~0u;
-    _ReloadOutline();
-}
-
-void PropertiesDelegate_JSONForm::DoPageClosed(VFormObject_listView* inView)
-{
-    if (inView == nullptr || inView == fView)
-        fView = nullptr;
-}
-
-bool PropertiesDelegate_JSONForm::DoSynchronize(VFormObject_listView* inView)
-{
-    if (inView != nullptr)
-        fView = inView;
-    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
-    // A value being typed is left alone until its cell closes.
-    if (tree == nullptr || fOutlineStamp == fStamp || tree->GetEditItem() != -1)
-        return false;
-    _ReloadOutline();
-    return true;
-}
-
 void PropertiesDelegate_JSONForm::_ScheduleOutline()
 {
     ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
