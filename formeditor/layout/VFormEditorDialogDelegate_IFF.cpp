@@ -27,6 +27,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
@@ -885,6 +886,10 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
         // A user form gets no new page.
         if (!fUserForm || number == 40 || fDocument->GetCurrentPage() < fDocument->GetLastPage())
             fEditor->ChangePage(number == 40 ? -1 : 1);
+    } else if (kind == 'T' && number == 35) {
+        // The object library button: the application's process opens the
+        // library the form editors use.
+        (void)Post8ZCommandTargetingProcess(1, FourCC("OPOL"), 1, 0, VString());
     } else if (kind == 'T' && number == 50) {
         LockClicked();
     }
