@@ -415,6 +415,18 @@ void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
     for (const char* name : {"button::style", "checkbox::style", "radio::style"})
         if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
             (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_buttonstyle, &VJsonWidgetButton_Base::Prop2Enum>(*list);
+    // So are those of visibility, horizontal alignment and dragging and
+    // dropping: their rows carry the object's number and choosing an entry
+    // writes its word, through the object's own table of words.
+    for (const char* name : {"visibility", "visibility_ex"})
+        if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
+            (void)GlobalsFillEnum<VJsonLayoutObject::e_visibility, &VJsonLayoutObject::Prop2Enum>(*list);
+    for (const char* name : {"OP_TextAlignment", "OP_TextAlignment_Just"})
+        if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
+            (void)GlobalsFillEnum<VJsonLayoutObject::e_textalign_h, &VJsonLayoutObject::Prop2Enum>(*list);
+    for (const char* name : {"OP_DragDrop", "OP_DragDrop::button", "OP_DragDrop::listbox", "OP_DragDrop::plugin"})
+        if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
+            (void)GlobalsFillEnum<VJsonLayoutObject::e_dragdropmode, &VJsonLayoutObject::Prop2Enum>(*list);
 }
 
 void LayoutEditor_Globals_JSONForm::_InitFontListEx()

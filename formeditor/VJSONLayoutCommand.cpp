@@ -59,6 +59,12 @@ VString JCDisplay(const VChoiceListEx& inList, int inIndex)
     return entry != nullptr ? entry->fLabel : VString();
 }
 
+// A check box over a list of two words: off is the first, on the second.
+bool JCOnOff(const VChoiceListEx* inList, int inMode)
+{
+    return inList != nullptr && inMode == 2 && inList->GetCount() == 2;
+}
+
 }   // namespace
 
 VJSONLayoutCommand::~VJSONLayoutCommand() { _DropLists(); }
@@ -128,6 +134,24 @@ VString VJSONLayoutCommand::GetString() const { return JCValueText(fValue); }
 
 void VJSONLayoutCommand::SetValue(const VJSONLayoutProp& inSlot)
 {
+    // A row choosing among an object's words carries the number of the
+    // entry whose word the object stores; a key neither the object nor its
+    // type gives is the object's initial value, no fault.
+    if (fChoiceList != nullptr && fChoiceMode == eChoiceList_Positions) {
+        VJSONValue word;
+        inSlot.GetKeyValue(word);
+        const int index = word.IsString() ? fChoiceList->IndexFromJSONProp(word) : 0;
+        if (index >= 1 || inSlot.IsUndefined()) {
+            VJSONValue number;
+            if (index >= 1)
+                number = VJSONValue(double(fChoiceList->GetEntries()[size_t(index) - 1].fEnum));
+            else
+                inSlot.Get(number);
+            SetValue(number, false);
+            fDefault = inSlot.IsDefault();
+            return;
+        }
+    }
     // A slot in error shows what the file holds, not its converted value.
     VJSONValue value;
     if (inSlot.GetError() != 0)
@@ -231,7 +255,13 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRawText)
     if (!control->HasProperty(kJCChoiceList)) {
         switch (fJSONValueKind) {
             case 1:
-                if (inValue.IsBool())
+                if (JCOnOff(fChoiceList, fChoiceMode) && inValue.IsNumber())
+                    (void)control->SetPropertyAsNumber(
+                        kJCValue,
+                        ((fChoiceList->IndexFromBinaryProp(formeditor::ToLong(inValue.GetNumber())) == 2) != fInverted)
+                            ? 1
+                            : 0);
+                else if (inValue.IsBool())
                     (void)control->SetPropertyAsNumber(kJCValue, (inValue.IsTrue() != fInverted) ? 1 : 0);
                 else if (inValue.IsNumber())
                     (void)control->SetPropertyAsNumber(kJCValue, ((inValue.GetNumber() != 0) != fInverted) ? 1 : 0);
@@ -800,7 +830,10 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             fValue = VJSONValue(JSON_null);
             break;
         case 1:
-            if (value.IsNumber())
+            if (value.IsNumber() && JCOnOff(fChoiceList, fChoiceMode))
+                fValue =
+                    VJSONValue(double(fChoiceList->GetEntries()[(value.GetNumber() == 1) != fInverted ? 1 : 0].fEnum));
+            else if (value.IsNumber())
                 fValue = VJSONValue::Bool((value.GetNumber() == 1) != fInverted);
             break;
         case 4:

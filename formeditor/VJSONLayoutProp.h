@@ -283,7 +283,11 @@ public:
         }
         const VString* word = this->fJSONValue.GetStringPtr();
         if (word == nullptr) {
-            this->fError = 1;   // the previous value stays
+            // Nothing given stands for the initial value; a value of
+            // another kind leaves the previous one.
+            if (this->fJSONValue.IsUndefined())
+                this->fValue = this->fInitValue;
+            this->fError = 1;
             return;
         }
         int error = 0;

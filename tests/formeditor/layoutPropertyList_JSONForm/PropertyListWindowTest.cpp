@@ -1184,3 +1184,60 @@ TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyI
     std::error_code ec;
     fs::remove_all(root, ec);
 }
+
+// The rows of visibility, horizontal alignment and dragging and dropping
+// show the entry of the word the object stores (or of its initial value
+// when it stores none), without an error mark; the entry chosen writes its
+// word as one undo step.
+TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("V":{"type":"checkbox","left":10,"top":10,"width":60,"height":20,"text":"V"},)"
+        R"("H":{"type":"checkbox","left":10,"top":40,"width":60,"height":20,"text":"H","visibility":"hidden"},)"
+        R"("L":{"type":"text","left":10,"top":70,"width":60,"height":20,"text":"L","textAlign":"left"},)"
+        R"("N":{"type":"text","left":10,"top":100,"width":60,"height":20,"text":"N"},)"
+        R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20,"dragging":"custom"},)"
+        R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    // The visibility row shows the object's number, the alignment row the
+    // entry, the dragging and dropping rows a check box (on: custom).
+    struct Case {
+        const char* object;
+        int32_t property;
+        const char* key;
+        const char* shown;
+        double cell;   // what the cell takes: a number, a place, a state
+        const char* written;
+    };
+    const Case cases[] = {
+        {"V", 180, "visibility", "1", 0, "hidden"},     {"H", 180, "visibility", "0", 1, "visible"},
+        {"L", 237, "textAlign", "PL_left", 4, "right"}, {"N", 237, "textAlign", "PL_automatic", 3, "center"},
+        {"I", 249, "dragging", "true", 0, "none"},      {"J", 249, "dragging", "false", 1, "custom"},
+        {"J", 250, "dropping", "false", 1, "custom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
+        Select(c.object);
+        const int32_t row = list->FindRow(c.property);
+        ASSERT_GT(row, 0);
+        const std::string before = Json(c.object, c.key);
+        EXPECT_EQ(list->GetRowText(row).ToStdString(), c.shown);
+        EXPECT_EQ(list->GetRowCommand(row)->GetError(), 0);
+        ASSERT_FALSE(fForm->fDocument.CanUndo());
+
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(c.cell));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        EXPECT_EQ(Json(c.object, c.key), c.written);
+        EXPECT_EQ(list->GetRowCommand(list->FindRow(c.property))->GetError(), 0);
+
+        ASSERT_TRUE(fForm->fDocument.CanUndo());
+        fForm->fEditor->DoUndo(true);
+        EXPECT_EQ(Json(c.object, c.key), before);
+        EXPECT_FALSE(fForm->fDocument.CanUndo());
+    }
+}
