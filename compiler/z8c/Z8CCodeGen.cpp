@@ -3839,6 +3839,46 @@ private:
         movq(inRegister, rax);
     }
 
+    // The end and the step of a For, as reals in their slots (a step of 1
+    // without one).
+    void ForBoundAndStep(const Stmt& inStmt, int32_t inBound, int32_t inStep)
+    {
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kReal);
+        movsd(qword[rbp + inBound], xmm0);
+        if (inStmt.fStep) {
+            Value(*inStmt.fStep);
+            Convert(inStmt.fStep->fType, z8c::Type::kReal);
+        } else {
+            RealConstantTo(xmm0, 1.0);
+        }
+        movsd(qword[rbp + inStep], xmm0);
+    }
+
+    // Back to inTop while the counter's value (xmm0, a real) has not passed
+    // the end: a step of 0 or more counts upward (an unordered step
+    // downward), going on while counter <= end + tolerance; downward while
+    // counter >= end - tolerance.
+    void ForGoesOn(int32_t inBound, int32_t inStep, Xbyak::Label& inTop)
+    {
+        Xbyak::Label upward, done;
+        movsd(xmm1, qword[rbp + inBound]);
+        RealConstantTo(xmm3, kForTolerance);
+        pxor(xmm2, xmm2);
+        movsd(xmm4, qword[rbp + inStep]);
+        ucomisd(xmm4, xmm2);
+        jae(upward, T_NEAR);
+        subsd(xmm1, xmm3);
+        ucomisd(xmm0, xmm1);
+        jae(inTop, T_NEAR);
+        jmp(done, T_NEAR);
+        L(upward);
+        addsd(xmm1, xmm3);
+        ucomisd(xmm1, xmm0);
+        jae(inTop, T_NEAR);
+        L(done);
+    }
+
     // A For over a real counter, or a longint one: the longint counter
     // takes its start rounded as an assignment rounds it, is stepped by
     // the step rounded so at each pass (wrapping as longints do) and is
@@ -3864,17 +3904,8 @@ private:
             Convert(inStmt.fValue->fType, z8c::Type::kReal);
             movsd(qword[rbp + counter], xmm0);
         }
-        Value(*inStmt.fBound);
-        Convert(inStmt.fBound->fType, z8c::Type::kReal);
-        movsd(qword[rbp + bound], xmm0);
-        if (inStmt.fStep) {
-            Value(*inStmt.fStep);
-            Convert(inStmt.fStep->fType, z8c::Type::kReal);
-        } else {
-            RealConstantTo(xmm0, 1.0);
-        }
-        movsd(qword[rbp + step], xmm0);
-        Xbyak::Label top, check, upward, done;
+        ForBoundAndStep(inStmt, bound, step);
+        Xbyak::Label top, check;
         jmp(check, T_NEAR);
         L(top);
         for (const Stmt& s : inStmt.fThen)
@@ -3897,24 +3928,7 @@ private:
             cvtsi2sd(xmm0, dword[rbp + counter]);
         else
             movsd(xmm0, qword[rbp + counter]);
-        movsd(xmm1, qword[rbp + bound]);
-        RealConstantTo(xmm3, kForTolerance);
-        // A step of 0 or more counts upward (an unordered step downward).
-        pxor(xmm2, xmm2);
-        movsd(xmm4, qword[rbp + step]);
-        ucomisd(xmm4, xmm2);
-        jae(upward, T_NEAR);
-        // Downward: go on while counter >= bound - tolerance.
-        subsd(xmm1, xmm3);
-        ucomisd(xmm0, xmm1);
-        jae(top, T_NEAR);
-        jmp(done, T_NEAR);
-        // Upward: go on while counter <= bound + tolerance.
-        L(upward);
-        addsd(xmm1, xmm3);
-        ucomisd(xmm1, xmm0);
-        jae(top, T_NEAR);
-        L(done);
+        ForGoesOn(bound, step, top);
     }
 
     // A For whose counter is a local of any kind: the start assigned, the
@@ -3930,17 +3944,8 @@ private:
         const int32_t start = CellAt(fNextCell++), value = CellAt(fNextCell++);
         ValueIntoCell(*inStmt.fValue, start, true);
         PointerCall(kForStartSelector, counter, start);
-        Value(*inStmt.fBound);
-        Convert(inStmt.fBound->fType, z8c::Type::kReal);
-        movsd(qword[rbp + bound], xmm0);
-        if (inStmt.fStep) {
-            Value(*inStmt.fStep);
-            Convert(inStmt.fStep->fType, z8c::Type::kReal);
-        } else {
-            RealConstantTo(xmm0, 1.0);
-        }
-        movsd(qword[rbp + step], xmm0);
-        Xbyak::Label top, check, upward, done;
+        ForBoundAndStep(inStmt, bound, step);
+        Xbyak::Label top, check;
         // The first pass reads the counter without a step.
         xor_(eax, eax);
         jmp(check, T_NEAR);
@@ -3953,21 +3958,7 @@ private:
         L(check);
         PointerCall(kForStepSelector, counter, value, step);
         movsd(xmm0, qword[rbp + value + kCVPayload]);
-        movsd(xmm1, qword[rbp + bound]);
-        RealConstantTo(xmm3, kForTolerance);
-        pxor(xmm2, xmm2);
-        movsd(xmm4, qword[rbp + step]);
-        ucomisd(xmm4, xmm2);
-        jae(upward, T_NEAR);
-        subsd(xmm1, xmm3);
-        ucomisd(xmm0, xmm1);
-        jae(top, T_NEAR);
-        jmp(done, T_NEAR);
-        L(upward);
-        addsd(xmm1, xmm3);
-        ucomisd(xmm1, xmm0);
-        jae(top, T_NEAR);
-        L(done);
+        ForGoesOn(bound, step, top);
     }
 
     // eax = 1 or 0 from the flags of a signed comparison.
