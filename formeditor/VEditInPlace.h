@@ -6,6 +6,8 @@
 #pragma once
 
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "toolbox/VRefPtr.h"
 
@@ -32,6 +34,42 @@ public:
             SetFontName(inFont->GetName());
     }
     VFont* GetFont() const { return fFont.Get(); }
+
+    // A click the editor gives it (the view takes no clicks itself: the
+    // editor decides first) puts the caret at the character boundary
+    // nearest to it; with Shift the selection grows to there (a click
+    // before it moves its start, any other its end).
+    void ClickAt(const VPoint& inLocal, uint32_t inModifiers)
+    {
+        const int32_t at = CaretIndexAt(inLocal);
+        int32_t start = 0, end = 0;
+        GetSelection(start, end);
+        if ((inModifiers & kModifier_Shift) == 0)
+            Select(at, at, false);
+        else if (at < start)
+            Select(at, end, false);
+        else
+            Select(start, at, false);
+    }
+
+    // The caret position (0 to the text's length) nearest to a point of
+    // the view, the text laid out as the view paints it in its bounds.
+    int32_t CaretIndexAt(const VPoint& inLocal) const
+    {
+        const VRect box = GetLocalBounds().Inset(GetHorizontalMargin(), GetVerticalMargin());
+        if (GetText().IsEmpty() || box.IsEmpty())
+            return 0;
+        VTextLayout layout(GetText(), GetDrawingFont());
+        layout.SetAlignment(GetTextAlignment());
+        layout.SetMaxWidth(box.width, (GetFlags() & kSTEV_Wrap) != 0);
+        double top = box.y;
+        if (GetVerticalPlacement() == 1)
+            top += (box.height - layout.GetHeight()) / 2;
+        else if (GetVerticalPlacement() == 2)
+            top += box.height - layout.GetHeight();
+        const VPoint& scroll = GetScrollPosition();
+        return int32_t(layout.GetCaretIndexAt(VPoint{inLocal.x - box.x + scroll.x, inLocal.y - top + scroll.y}));
+    }
 
 private:
     short fMaxWidth = 0, fMaxHeight = 0;

@@ -142,13 +142,11 @@ bool LayoutEditor::HandleMouseDown_InEditInplace(const VMouseEvent& inEvent)
             (void)fEditView->TypeText(reference);
         }
     } else {
-        // The caret goes where the text view puts a click.
+        // The caret goes where the click falls in the text as it is laid
+        // out.
         const VRect frame = fEditView->GetBounds();
-        VMouseInfo info;
-        info.fModifiers = inEvent.GetModifiers();
-        info.fClickCount = inEvent.GetClickCount();
-        (void)fEditView->DoMouseDown(VPoint{inEvent.GetPosition().x - frame.x, inEvent.GetPosition().y - frame.y},
-                                     info);
+        fEditView->ClickAt(VPoint{inEvent.GetPosition().x - frame.x, inEvent.GetPosition().y - frame.y},
+                           inEvent.GetModifiers());
     }
     fMouseOwner = fEditObject;
     return true;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -22,6 +23,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
@@ -1030,6 +1032,60 @@ TEST_F(BinaryEditorMouse, EntryOrderToolDragsAnObjectAfterAnotherAndAMarqueeRead
     EXPECT_EQ(order(), (std::vector<std::string>{s1, s3, s2}));
 }
 
+// A click in the text being typed in place puts the caret between the
+// characters it falls between, as the text is laid out; Shift grows the
+// selection there.
+TEST_F(BinaryEditorMouse, AClickInATextTypedInPlacePutsTheCaretWhereItFalls)
+{
+    auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{150, 20}, true, true));
+    ASSERT_NE(text, nullptr);
+    text->SetBounds(Rect{150, 20, 170, 320});
+    const VString words("Hello world");
+    text->_SetText(words);
+    fDoc.GetUndo().Reset();
+    fEditor->SelectObject(text);
+    VKeyEvent enter(kEventSub_KeyDown, VWindow(), fTicks, VString(), 43, 0);
+    ASSERT_TRUE(fEditor->DoKey(enter));
+    VEditInPlace* view = fEditor->GetEditView();
+    ASSERT_NE(view, nullptr);
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    ASSERT_EQ(end - start, int32_t(words.GetLength())) << "opened with all of it selected";
+
+    // Where the text's characters stand, measured in the text's own font.
+    const VTextLayout layout(words, view->GetDrawingFont());
+    const VRect frame = view->GetBounds();
+    const double margin = view->GetHorizontalMargin();
+    auto click = [&](double inX, uint32_t inMods) {
+        const Point at{int16_t(frame.y + frame.height / 2), int16_t(frame.x + margin + inX)};
+        EXPECT_TRUE(fEditor->HandleMouseDown_InEditInplace(Event(kEventSub_MouseDown, at, inMods)));
+        view->GetSelection(start, end);
+    };
+    const double sixth = layout.GetCaretRect(6).x;   // before "w"
+    ASSERT_GT(sixth, 10);
+    struct Row {
+        const char* what;
+        double x;
+        uint32_t mods;
+        int32_t start, end;
+    };
+    const Row rows[] = {
+        {"before the first character", 0, 0, 0, 0},
+        {"just past the space", sixth + 1, 0, 6, 6},
+        {"beyond the end of the text", 280, 0, 11, 11},
+        {"Shift before the caret moves the start", sixth + 1, kModifier_Shift, 6, 11},
+        {"a plain click again", 0, 0, 0, 0},
+        {"Shift after the caret moves the end", sixth + 1, kModifier_Shift, 0, 6},
+    };
+    for (const Row& row : rows) {
+        click(row.x, row.mods);
+        EXPECT_EQ(start, row.start) << row.what;
+        EXPECT_EQ(end, row.end) << row.what;
+    }
+    EXPECT_EQ(fEditor->GetEditObject(), text) << "the clicks stay in the edit";
+    EXPECT_EQ(view->GetText(), words);
+}
+
 TEST_F(BinaryEditorMouse, TextIsTypedInPlaceAndGivenToTheObjectAsOneStep)
 {
     auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{150, 20}, true, true));
@@ -1160,6 +1216,56 @@ TEST_F(BinaryEditorMouse, LockedFormBeepsAtEveryChangeAndNothingChanges)
     for (const VSoundRecord& r : VSound::GetPlayed())
         beeps += r.fKind == VSoundRecord::EKind::kBeep ? 1 : 0;
     EXPECT_EQ(beeps, 6u);
+}
+
+// The binary form editor opens no method editor for an object: an Option
+// click on it only beeps, and only on a locked form, when the object has
+// no method or is not selected; nothing else changes.
+TEST_F(BinaryEditorMouse, AnOptionClickOnAnObjectOpensNoMethodAndBeepsOnlyWhenLocked)
+{
+    ::LayoutObject* entry = fDoc.CreateNewObject(14, Point{300, 20}, true, true);
+    ASSERT_NE(entry, nullptr);
+    entry->SetBounds(Rect{300, 20, 320, 120});
+    int32_t* method = VIFFMethodOf(entry);
+    ASSERT_NE(method, nullptr);
+    fDoc.DeselectAll();
+    fDoc.GetUndo().Reset();
+    const std::vector<std::string> before = Bounds();
+    auto beeps = [] {
+        size_t n = 0;
+        for (const VSoundRecord& r : VSound::GetPlayed())
+            n += r.fKind == VSoundRecord::EKind::kBeep ? 1 : 0;
+        return n;
+    };
+    struct Row {
+        const char* what;
+        bool locked;
+        int32_t method;
+        bool selected;
+        size_t beeps;
+    };
+    // Unlocked rows first: the lock, once taken away, stays away.
+    const Row rows[] = {
+        {"unlocked, no method", false, 0, true, 0},        {"unlocked, a method, not selected", false, 12, false, 0},
+        {"locked, no method", true, 0, true, 1},           {"locked, a method, not selected", true, 12, false, 1},
+        {"locked, a method, selected", true, 12, true, 0},
+    };
+    for (const Row& row : rows) {
+        if (row.locked && fEditor->IsUnlocked()) {
+            fEditor->SetLockRequest([](bool) { return false; });
+            ASSERT_TRUE(fEditor->Lock(false, false));
+        }
+        *method = row.method;
+        fDoc.DeselectAll();
+        if (row.selected)
+            fEditor->SelectObject(entry);
+        VSound::ResetRecords();
+        Click(Point{310, 50}, kOpt);
+        EXPECT_EQ(beeps(), row.beeps) << row.what;
+        EXPECT_EQ(entry->IsSelected(), row.selected) << row.what;
+    }
+    EXPECT_EQ(Bounds(), before);
+    EXPECT_EQ(Steps(), 0u);
 }
 
 TEST_F(BinaryEditorMouse, AUserFormMovesAndResizesOnlyWhatItsUserMayEdit)
