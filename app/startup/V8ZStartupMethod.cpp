@@ -572,6 +572,8 @@ void MakeLanguage()
     libraries.fOpen = &VObjectLibManager::Open;
     libraries.fClose = &VObjectLibManager::Close;
     VFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
+    // A binary form's run button runs it only in the User environment.
+    VFormEditorDialogDelegate_IFF::SetUserModeQuery([] { return inusermode.load(); });
     VExplorer::SetPreferencesProc([]() -> VPreferences* {
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;

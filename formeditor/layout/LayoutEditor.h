@@ -199,6 +199,10 @@ public:
     void ShowHideTaquets();
     // Showing the titles shows the markers.
     void ShowHideLabels();
+    // The layer palette (the views of the form's layers) opens over this
+    // editor or closes; every editor's menu check follows. True when it is
+    // open after.
+    bool ShowHideViews();
     // The ruler unit (points, centimetres, inches) stored with the form.
     uint8_t GetRulerUnit() const;
     void DefineRuler(uint8_t inUnit);

@@ -781,6 +781,14 @@ void LayoutEditor::EditScript(::LayoutObject* inObject)
         VSound::Beep();
 }
 
+bool LayoutEditor::ShowHideViews()
+{
+    gShowTools = LayerPalette::ShowHide(this);
+    LayerPalette::SetCurrentLayout(gShowTools ? this : nullptr);
+    lyco_MenuCheck(FourCC("foVL"), gShowTools);
+    return gShowTools;
+}
+
 void LayoutEditor::ClearScripts(bool inAsk)
 {
     if (fDocument == nullptr)
@@ -957,9 +965,7 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             (void)DoScale();
             return true;
         case FourCC("foVL"):
-            gShowTools = LayerPalette::ShowHide(this);
-            LayerPalette::SetCurrentLayout(gShowTools ? this : nullptr);
-            lyco_MenuCheck(inCode, gShowTools);
+            (void)ShowHideViews();
             return true;
         case FourCC("foRD"):
             DefineRuler();

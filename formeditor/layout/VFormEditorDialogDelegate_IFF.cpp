@@ -293,6 +293,7 @@ VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
 // libraries' operations.
 std::vector<VFormEditorDialogDelegate_IFF*> sUserFormWindows;
 VFormEditorDialogDelegate_IFF::LibraryHooks sLibraryHooks;
+bool (*sUserModeQuery)() = nullptr;
 
 // The tools of the user form window's buttons "U1" to "U7".
 constexpr int16_t kUserFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
@@ -369,6 +370,8 @@ void VFormEditorDialogDelegate_IFF::Install()
 }
 
 void VFormEditorDialogDelegate_IFF::SetLibraryHooks(const LibraryHooks& inHooks) { sLibraryHooks = inHooks; }
+
+void VFormEditorDialogDelegate_IFF::SetUserModeQuery(bool (*inQuery)()) { sUserModeQuery = inQuery; }
 
 const std::vector<VFormEditorDialogDelegate_IFF*>& VFormEditorDialogDelegate_IFF::GetUserFormWindows()
 {
@@ -878,8 +881,20 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
     } else if (kind == 'T' && number >= 16 && number <= 19) {
         // The arrangement buttons repeat their pop-up's shown choice.
         DoUserAction("P" + std::to_string(number));
+    } else if (kind == 'T' && number == 20) {
+        (void)fEditor->ShowHideViews();
     } else if (kind == 'T' && number == 21) {
         DoUserAction("fe_visu_item");
+    } else if (kind == 'T' && number == 22) {
+        // In the User environment the application's process runs the form
+        // as its users see it.
+        if (sUserModeQuery != nullptr && sUserModeQuery()) {
+            VString name;
+            if (const VFormList_resource* list = fDocument->GetFormList())
+                (void)list->GetFormNameFromID(fFormID, name);
+            if (!name.IsEmpty())
+                (void)Post8ZCommandTargetingProcess(1, FourCC("RUNF"), fDocument->GetFormTable(), 0, name);
+        }
     } else if (kind == 'T' && number >= 30 && number <= 34) {
         zoom(sZoomItems[number - 30]);
     } else if (kind == 'T' && (number == 40 || number == 41)) {
