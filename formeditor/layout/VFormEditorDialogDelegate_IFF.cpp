@@ -16,6 +16,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VCurrentForm.h"
+#include "database/VDBVirtualNames.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
@@ -28,6 +29,7 @@
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
@@ -562,13 +564,18 @@ bool VFormEditorDialogDelegate_IFF::_Open()
                                              manager != nullptr ? manager->GetPreferences() : nullptr);
     fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
 
-    // The window comes back where the user left it.
-    VRect place{100, 100, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
+    // The window comes back where the user left it (a size the user gave,
+    // which its least size bounded); a form never placed opens at the least
+    // size, centred across the screen a third of the way down.
+    VRect place{0, 0, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
+    bool stored = false;
     if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
-        if (record->window.right > record->window.left && record->window.bottom > record->window.top)
+        if (record->window.right > record->window.left && record->window.bottom > record->window.top) {
             place = VRect{double(record->window.left), double(record->window.top),
                           double(record->window.right - record->window.left),
                           double(record->window.bottom - record->window.top)};
+            stored = true;
+        }
     // The window shows the form's name from the database's list.
     VString title("Form");
     if (fUserForm) {
@@ -587,6 +594,15 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     fWindow = VWindowMgr::Get().CreateWindow(place, title, 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
     if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
         return false;
+    if (!stored)
+        SetWindowPlacement(fWindow, AL_DEFAULT, AL_DEFAULT, 0, 0);
+    // The application's windows know it as a form's window (its menus and
+    // its window list go by that kind): a user form's belongs to the
+    // process that edits it, a design form's to the Design process.
+    const V8ZTaskConcrete* process = GetCurrent8ZTask();
+    addstatewindow(fWindow, fUserForm && process != nullptr ? process->GetNumber() : db_GetDesignProcessNumber(),
+                   kWindowLevel_Document, VWindow(), true);
+    Set8ZWindowKind(fWindow, kWindowKind);
     fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
     auto* view = fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
     // The editor's view takes the keys from the start; texts typed in
@@ -1206,6 +1222,7 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
     }
     if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
         view->Detach();
+    delstatewindow(fWindow);
     delete this;
 }
 

@@ -53,7 +53,10 @@ public:
 
     // The resource type of a stored binary form.
     static constexpr uint32_t kFormResourceType = 0x464F385A;   // "FO8Z"
-    static constexpr double kMinDialogWidth = 640, kMinDialogHeight = 420;
+    // The least (and first) size of the window.
+    static constexpr double kMinDialogWidth = 666, kMinDialogHeight = 400;
+    // The kind the application's windows know it by.
+    static constexpr uint32_t kWindowKind = 0x464F524D;   // "FORM"
     // How near (pixels) a press must fall to a marker line to drag it.
     static constexpr int kMarkerSlop = 3;
 

@@ -22,6 +22,9 @@
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/V8ZWindowPlacement.h"
+#include "opening/windows/V8ZWindowManager.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -164,6 +167,32 @@ TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
     VFormEditorMgr_JSON::CloseAllEditors();
     EXPECT_TRUE(manager.GetEditors().empty());
     EXPECT_EQ((fStore.fBlocks[{kFormType, kWindowFormID}]), before);
+}
+
+// A form the user never placed opens at the window's least size, centred
+// across the main screen a third of the way down; the application's
+// windows know it as a form's window until it closes.
+TEST_F(BinaryEditorWindow, AWindowNeverPlacedOpensAtItsLeastSizeAndGoesByTheFormKind)
+{
+    fStore.fBlocks.erase({LayoutEditor::ViewRecordType(kWindowUser), kWindowFormID});
+    V8ZWindowManager windows;
+    V8ZWindowManager::SetApplicationManager(&windows);
+    VFormEditorDialogDelegate_IFF* window =
+        VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+    ASSERT_NE(window, nullptr);
+    const VWindow shown = window->GetWindow();
+    EXPECT_EQ(shown.GetContentRect().width, 666);
+    EXPECT_EQ(shown.GetContentRect().height, 400);
+    VRect screen;
+    ASSERT_TRUE(GetScreenWorkingRect(VWindowServer::Get().GetMainScreenIndex(), screen));
+    const VRect frame = shown.GetFrame();
+    EXPECT_DOUBLE_EQ(frame.x, screen.x + (screen.width - frame.width) / 2);
+    EXPECT_DOUBLE_EQ(frame.y, screen.y + (screen.height - frame.height) / 3);
+    EXPECT_EQ(Get8ZWindowKind(shown), FourCC("FORM"));
+    EXPECT_EQ(GetWindowLevel(shown), kWindowLevel_Document);
+    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_EQ(windows.FindState(shown), nullptr) << "forgotten once closed";
+    V8ZWindowManager::SetApplicationManager(nullptr);
 }
 
 TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)

@@ -22,6 +22,7 @@
 #include "forms/runtime/VMessageWindow.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFilePath.h"
@@ -245,6 +246,24 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
     ASSERT_EQ(Users()->GetResBlob(kFormType, copy, false, blob, &swap), 0);
     EXPECT_EQ(VUserFormHelper::GetLayoutVersion(static_cast<const uint8_t*>(blob.GetDataPtr()), blob.GetSize()), 0x1234)
         << "the copy keeps its form's stamp, so it stays listed";
+}
+
+TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
+{
+    V8ZWindowManager windows;
+    V8ZWindowManager::SetApplicationManager(&windows);
+    VWindow shown;
+    WhenOpen([&shown](VFormEditorDialogDelegate_IFF& ioWindow) {
+        shown = ioWindow.GetWindow();
+        EXPECT_EQ(shown.GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+        EXPECT_EQ(shown.GetContentRect().height, 366);
+        EXPECT_EQ(Get8ZWindowKind(shown), FourCC("FORM"));
+    });
+    bool modified = false;
+    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(), modified), 0);
+    ASSERT_TRUE(fSawWindow);
+    EXPECT_EQ(windows.FindState(shown), nullptr) << "forgotten once closed";
+    V8ZWindowManager::SetApplicationManager(nullptr);
 }
 
 TEST_F(UserFormWindow, SavingANamedCopyLeavesTheMainStoreAlone)
