@@ -223,6 +223,15 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
             ioWindow.DoUserAction(name);
             EXPECT_EQ(ioWindow.GetLayoutEditor()->GetCurrentTool(), tool) << name;
         }
+        // The view options the user ticks: rulers and markers only.
+        ioWindow.SetLong("fe_display", 2 | 32);
+        ioWindow.DoUserAction("U12");
+        const LayoutEditor& editor = *ioWindow.GetLayoutEditor();
+        EXPECT_TRUE(editor.AreRulersShown());
+        EXPECT_TRUE(editor.AreMarkersShown());
+        EXPECT_FALSE(editor.AreLimitsShown());
+        EXPECT_FALSE(editor.IsPaperShown());
+        EXPECT_EQ(ioWindow.GetLong("fe_display"), 2 | 32) << "the tool bar shows them back";
         // Its only page is the last: no next page, none made.
         EXPECT_FALSE(ioWindow.IsEnabled("T41"));
         ioWindow.DoUserAction("U22");
