@@ -389,6 +389,7 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
     }
     (void)MakeLimits();
     TouchGeometryStamp();
+    ++fRedrawCount;
     fDirty = true;
     return true;
 }
@@ -529,6 +530,7 @@ bool VJSONLayoutDocument::ClearObjectScripts()
     fUndo.StartCmd(kClearScriptsUndoID);
     for (std::unique_ptr<VUndoCmd>& record : records)
         fUndo.AddCmd(record.release());
+    ++fRedrawCount;
     fDirty = true;
     return true;
 }
