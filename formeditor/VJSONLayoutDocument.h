@@ -278,6 +278,17 @@ public:
     bool BuildPreview(bool inSelectedOnly, int inPage, bool inWithBaseForm, bool inEraseBackground,
                       const VColor* inColor, short inInset, VPicture& outPicture, double* outPointWidth = nullptr,
                       double* outPointHeight = nullptr);
+    // The picture of a whole form (its first page over page 0 and its
+    // inherited forms) that no editor shows: the form of that identifier
+    // of the table (null: a project form) of the database, read with its
+    // style sheets; or a form file (extension "json") as the database
+    // would read it, without style sheets. False, the picture empty, for
+    // the identifier 0, another extension, a form that does not read or
+    // has nothing to draw.
+    static bool BuildFormPreview(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                 bool inEraseBackground, VPicture& outPicture);
+    static bool BuildFormPreview(V8ZDatabase* inDatabase, const VFilePath& inFile, bool inEraseBackground,
+                                 VPicture& outPicture);
 
     // ---- Form-level properties through the property protocol
     // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
