@@ -1196,4 +1196,21 @@ void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
 
+bool VJSONLayoutDocument::Undo()
+{
+    fDupCopy = nullptr;
+    const bool done = fUndo.Undo(true);
+    if (done)
+        fDirty = true;
+    return done;
+}
+
+bool VJSONLayoutDocument::Redo()
+{
+    const bool done = fUndo.Redo();
+    if (done)
+        fDirty = true;
+    return done;
+}
+
 }   // namespace ovak

@@ -692,9 +692,10 @@ public:
     void StartUndoCommand(::LayoutObject::ObjectProperty inID);
     void AddUndoCommand(VUndoCmd* inCommand);
     // Undoes the last step (its records from the last to the first); the
-    // records it gives back can redo it.
-    bool Undo() { return fUndo.Undo(true); }
-    bool Redo() { return fUndo.Redo(); }
+    // records it gives back can redo it. Either way the form changed, and
+    // a later duplication no longer repeats the last one's move.
+    bool Undo();
+    bool Redo();
     bool CanUndo() const { return fUndo.CanUndo(); }
     bool CanRedo() const { return fUndo.CanRedo(); }
     size_t CountUndoSteps() const { return fUndo.CountUndoSteps(); }

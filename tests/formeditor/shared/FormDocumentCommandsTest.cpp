@@ -1198,6 +1198,14 @@ TEST_F(FormDocumentCommands, DuplicatingAMovedCopyRepeatsTheMoveAndCopiesStayInV
     for (int step = 0; step < 4; ++step)
         ASSERT_TRUE(document.Undo());
     EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    // An undo in between forgets the move: the plain offset again.
+    SelectOnly(document, {"T1"});
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    document.FindObject(VString("T2"))->Move(50, 0);
+    ASSERT_TRUE(document.MoveToBack());
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T3"), "100,110");
 }
 
 TEST_F(FormDocumentCommands, NewObjectsOfEachKindTakeTheirDefaultOrBestSize)
