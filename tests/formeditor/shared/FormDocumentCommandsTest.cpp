@@ -918,7 +918,10 @@ TEST_F(FormDocumentCommands, PastedMethodsFilesAndGroupsFollowTheirRules)
     VScrap scrap;
     PutClipboard(scrap, clip, "PNG!", VString("another database"));
     std::vector<VJsonLayoutObject*> pasted;
+    (void)document.NeedsRedraw(true);
     ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+    EXPECT_TRUE(document.NeedsRedraw(true)) << "the whole form is drawn again";
+    EXPECT_FALSE(document.NeedsRedraw(true)) << "once";
     ASSERT_EQ(pasted.size(), 3u);
     EXPECT_EQ(PageNames(document), "B1,B2,T1,X1,X2,B3");
     EXPECT_EQ(MethodOf(pasted[0]), "ObjectMethods/X1.8zm");
