@@ -828,7 +828,11 @@ void VJSONLayoutDocument::AppendToEntryOrder(VJsonLayoutObject* inObject)
 {
     if (inObject == nullptr || !inObject->CanBeInEntryOrder())
         return;
-    if (_Pages().GetEntryOrder(fCurrentPage).AppendObject(inObject))
+    // A page without a list has every object that takes part in its order
+    // already (the z-order's); a list of the added ones alone would be
+    // saved as the page's whole order.
+    VJSONLayoutEntryOrder& order = _Pages().GetEntryOrder(fCurrentPage);
+    if (order.IsExplicit() && order.AppendObject(inObject))
         fDirty = true;
 }
 

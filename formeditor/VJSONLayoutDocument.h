@@ -525,6 +525,8 @@ public:
     void SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo);
 
     // ---- Entry order of the current page
+    // Puts the object at the end of the page's list; a page without one
+    // follows the z-order, which holds the object already.
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
     // The number shown for the object: its place in the page's list, or
     // while the page has none (the z-order serves) its place among the
