@@ -195,6 +195,7 @@ int VJSONLayoutDocument::LoadFromJSON(VJSONObject* inRoot, bool inForDisplay)
     fUndo.KillDeferred(true);
     fUndo.Reset();
     _DisposePages();
+    fReadForDisplay = inForDisplay;
     // Each read numbers its default names from 1 again.
     std::fill(std::begin(fNameCounters), std::end(fNameCounters), 0u);
     fForm = VRefPtr<VJSONObject>(inRoot);
@@ -442,14 +443,25 @@ bool VJSONLayoutDocument::RevertToSaved()
 {
     fDirty = false;
     (void)fUndo.RevertToSaved();
+    return RevertToFactory();
+}
+
+bool VJSONLayoutDocument::RevertToFactory()
+{
     fUndo.Reset();
+    fDupCopy = nullptr;
     _DisposePages();
     fForm = nullptr;
     fProps = std::make_unique<VLayoutDocumentProps>();
     // The file may name another inherited form and page format now.
     fBaseForm.reset();
     fPrintSettingsStale = true;
-    return ReadLayout(unsigned(-1), false);
+    const bool read = ReadLayout(unsigned(-1), false);
+    if (fShowPage0 && fCurrentPage != 0)
+        AttachLayoutObject(0);
+    AttachLayoutObject(-1);
+    ++fRedrawCount;
+    return read;
 }
 
 // ---- Objects
@@ -816,15 +828,72 @@ void VJSONLayoutDocument::AppendToEntryOrder(VJsonLayoutObject* inObject)
 {
     if (inObject == nullptr || !inObject->CanBeInEntryOrder())
         return;
-    if (_Pages().GetEntryOrder(fCurrentPage).AppendObject(inObject))
+    // A page without a list has every object that takes part in its order
+    // already (the z-order's); a list of the added ones alone would be
+    // saved as the page's whole order.
+    VJSONLayoutEntryOrder& order = _Pages().GetEntryOrder(fCurrentPage);
+    if (order.IsExplicit() && order.AppendObject(inObject))
         fDirty = true;
 }
 
-int VJSONLayoutDocument::GetEntryOrderIndex(const ::LayoutObject* inObject, bool, bool) const
+bool VJSONLayoutDocument::_IsEntryOrderListed(int inPage) const
 {
-    if (!fPages || fCurrentPage > fPages->GetCount())
+    // An order read from the page, made explicit, or that objects joined
+    // is the list the page saves; otherwise the z-order serves.
+    const VJSONLayoutEntryOrder& order = fPages->GetEntryOrder(inPage);
+    return order.IsExplicit() || order.GetCount() > 0;
+}
+
+int VJSONLayoutDocument::_GetEntryOrderIndexFromZorder(const ::LayoutObject* inObject, int inPage) const
+{
+    // The walk of an order made from the z-order, so that the numbers shown
+    // for an implicit order are those the page gets once made explicit.
+    int position = 0;
+    VJsonLayoutObjectIterator it(fPages->GetFirst(inPage), false, false, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance()) {
+        auto* json = static_cast<VJsonLayoutObject*>(object);
+        if (json->CanBeInEntryOrder())
+            ++position;
+        if (object == inObject)
+            return json->CanBeInEntryOrder() ? position : 0;
+    }
+    return -1;
+}
+
+int VJSONLayoutDocument::_CountEntryOrder(int inPage) const
+{
+    if (_IsEntryOrderListed(inPage))
+        return fPages->GetEntryOrder(inPage).GetCount();
+    int count = 0;
+    VJsonLayoutObjectIterator it(fPages->GetFirst(inPage), false, false, false);
+    for (::LayoutObject* object = it.GetCurrent(); object != nullptr; object = it.Advance())
+        if (static_cast<VJsonLayoutObject*>(object)->CanBeInEntryOrder())
+            ++count;
+    return count;
+}
+
+int VJSONLayoutDocument::GetEntryOrderIndex(const ::LayoutObject* inObject, bool inCountPage0, bool inOnPage0) const
+{
+    // A form read only to be shown skipped its pages' orders.
+    if (!fPages || fReadForDisplay || inObject == nullptr || fCurrentPage > fPages->GetCount())
         return 0;
-    return fPages->GetEntryOrder(fCurrentPage).IndexOf(inObject);
+    const int page = inOnPage0 ? 0 : fCurrentPage;
+    const int number = _IsEntryOrderListed(page) ? fPages->GetEntryOrder(page).IndexOf(inObject)
+                                                 : _GetEntryOrderIndexFromZorder(inObject, page);
+    // Page 0's fields come first when it is shown beneath the page.
+    if (inCountPage0 && !inOnPage0 && fCurrentPage != 0 && number >= 1)
+        return number + _CountEntryOrder(0);
+    return number;
+}
+
+void VJSONLayoutDocument::BeginEditEntryOrder()
+{
+    VJSONLayoutEntryOrder* order = fPages ? GetEntryOrder(-1) : nullptr;
+    if (order == nullptr || _IsEntryOrderListed(fCurrentPage))
+        return;
+    // The tool edits a list: the z-order's, given back at the end of the
+    // session when nothing changed it (EndEditEntryOrder).
+    order->CreateFromZOrder(dynamic_cast<VJsonLayoutObject*>(GetFirstObject()));
 }
 
 bool VJSONLayoutDocument::SetObjectPosInEntryOrder(VJsonLayoutObject* inObject, VJsonLayoutObject* inAfter)
@@ -1130,5 +1199,22 @@ void VJSONLayoutDocument::StartUndoCommand(::LayoutObject::ObjectProperty inID)
 }
 
 void VJSONLayoutDocument::AddUndoCommand(VUndoCmd* inCommand) { fUndo.AddCmd(inCommand); }
+
+bool VJSONLayoutDocument::Undo()
+{
+    fDupCopy = nullptr;
+    const bool done = fUndo.Undo(true);
+    if (done)
+        fDirty = true;
+    return done;
+}
+
+bool VJSONLayoutDocument::Redo()
+{
+    const bool done = fUndo.Redo();
+    if (done)
+        fDirty = true;
+    return done;
+}
 
 }   // namespace ovak

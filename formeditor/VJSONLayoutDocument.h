@@ -173,8 +173,15 @@ public:
     // Where to save a form without a file: the save-file dialog's answer
     // (a JSON file; scripted when headless), empty when cancelled.
     VFilePath ChooseDestFile();
-    // Throws the changes away and reads the file again.
+    // Throws the changes away: the undo steps are walked back to the last
+    // save (the files they wrote or deleted are as they were then), then
+    // RevertToFactory.
     [[nodiscard]] bool RevertToSaved();
+    // Forgets the undo steps and the pages and reads the form file again
+    // (without style sheets), its pages opened as the editor shows them:
+    // page 0 when shown beneath, and the current page. False when the file
+    // does not read.
+    [[nodiscard]] bool RevertToFactory();
     VJSONObject* GetFormJSON() const { return fForm.Get(); }
     // Read-only: a dynamic form, a file the system does not let us write,
     // or a lock another user holds.
@@ -271,6 +278,17 @@ public:
     bool BuildPreview(bool inSelectedOnly, int inPage, bool inWithBaseForm, bool inEraseBackground,
                       const VColor* inColor, short inInset, VPicture& outPicture, double* outPointWidth = nullptr,
                       double* outPointHeight = nullptr);
+    // The picture of a whole form (its first page over page 0 and its
+    // inherited forms) that no editor shows: the form of that identifier
+    // of the table (null: a project form) of the database, read with its
+    // style sheets; or a form file (extension "json") as the database
+    // would read it, without style sheets. False, the picture empty, for
+    // the identifier 0, another extension, a form that does not read or
+    // has nothing to draw.
+    static bool BuildFormPreview(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                 bool inEraseBackground, VPicture& outPicture);
+    static bool BuildFormPreview(V8ZDatabase* inDatabase, const VFilePath& inFile, bool inEraseBackground,
+                                 VPicture& outPicture);
 
     // ---- Form-level properties through the property protocol
     // 1 handled and enabled, -1 handled but disabled, 0 not handled (the
@@ -295,6 +313,12 @@ public:
     // of the form as anchor) and of the destination (106, of a table form
     // or a project form).
     void UpdateChoiceList(::LayoutObject::ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    // Gives a form-level property (or form event) its default back: the
+    // form size (150) with its anchor and margins; the form method (105)
+    // takes its standard method file along, its text kept in the open
+    // undo step; the inherited form (110, 111) is drawn again. False for a
+    // property that is not one of the form's.
+    bool ResetProperty(::LayoutObject::ObjectProperty inID);
     // A record (owned by the caller) of the property's current state, or
     // null.
     VJSONUndo_JSONProp* CreateUndoCommand(::LayoutObject::ObjectProperty inID);
@@ -501,9 +525,16 @@ public:
     void SetDefaultButton(VJsonLayoutObject* inButton, bool inWithUndo);
 
     // ---- Entry order of the current page
+    // Puts the object at the end of the page's list; a page without one
+    // follows the z-order, which holds the object already.
     void AppendToEntryOrder(VJsonLayoutObject* inObject);
-    // 1-based position, 0 when the object is not in it.
-    int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inMasterVisible, bool inUnused) const;
+    // The number shown for the object: its place in the page's list, or
+    // while the page has none (the z-order serves) its place among the
+    // page's objects that take part; 0 for an object that takes no part or
+    // is not listed, -1 for one not on the page. inOnPage0: the object is
+    // one of page 0 (page 0's order counts). inCountPage0: on another page,
+    // page 0's entries come first. A form read for display has no numbers.
+    int GetEntryOrderIndex(const ::LayoutObject* inObject, bool inCountPage0, bool inOnPage0) const;
     // Editing the current page's order, each change one undo step that
     // gives the order back. The order is made explicit from the z-order
     // first when the page had none. Moving puts inObject right after
@@ -514,6 +545,9 @@ public:
     bool RemoveSelectedObjectFromEntryOrder();
     // Orders the page's objects (the selected ones only) by their place.
     bool AutoReOrder(int inPage, bool inSelectedOnly);
+    // At the start of a session of the entry-order tool: a page without a
+    // list gets one made from the z-order.
+    void BeginEditEntryOrder();
     // At the end of a session of the entry-order tool: an order made
     // explicit from the z-order and changed no further goes back to
     // implicit; otherwise the order is written to the page.
@@ -530,6 +564,16 @@ public:
     void Activate() { ++fActivationStamp; }
     bool IsDirty() const { return fDirty; }
     void SetDirty(bool inDirty) { fDirty = inDirty; }
+    // Whether a change since the last reset wants the whole form drawn
+    // again (deleting, pasting, clearing methods, another inherited form,
+    // a revert); inReset forgets it.
+    bool NeedsRedraw(bool inReset)
+    {
+        const bool needed = fRedrawCount > 0;
+        if (inReset)
+            fRedrawCount = 0;
+        return needed;
+    }
 
     // ---- Methods
     // Where the method of the object (of the form for null) is: the kind,
@@ -650,9 +694,10 @@ public:
     void StartUndoCommand(::LayoutObject::ObjectProperty inID);
     void AddUndoCommand(VUndoCmd* inCommand);
     // Undoes the last step (its records from the last to the first); the
-    // records it gives back can redo it.
-    bool Undo() { return fUndo.Undo(true); }
-    bool Redo() { return fUndo.Redo(); }
+    // records it gives back can redo it. Either way the form changed, and
+    // a later duplication no longer repeats the last one's move.
+    bool Undo();
+    bool Redo();
     bool CanUndo() const { return fUndo.CanUndo(); }
     bool CanRedo() const { return fUndo.CanRedo(); }
     size_t CountUndoSteps() const { return fUndo.CountUndoSteps(); }
@@ -665,6 +710,9 @@ private:
     void _DeleteMethodFilesOfDeleted(::LayoutObject* inObject, int inPage, UserActionRequestCtx& ioContext,
                                      bool inTopLevel);
     bool _RemoveFromEntryOrder(const std::vector<VJsonLayoutObject*>& inObjects);
+    bool _IsEntryOrderListed(int inPage) const;
+    int _GetEntryOrderIndexFromZorder(const ::LayoutObject* inObject, int inPage) const;
+    int _CountEntryOrder(int inPage) const;
     bool _IsObjectNameTaken(const VString& inName, const ::LayoutObject* inExcept,
                             const std::vector<VString>* inOtherNames) const;
     // The method rule of a pasted object: its name made free, its method
@@ -699,6 +747,7 @@ private:
     int fCurrentPage = 1;
     std::vector<VJsonLayoutObject*> fPostInit;
     bool fDynamic = false;
+    bool fReadForDisplay = false;
     // The lock is ours (or the database uses none), the system lets us
     // write the file, and both together: the document may change.
     bool fLockHeld = true;
@@ -708,6 +757,7 @@ private:
     struct timespec fFileStamp {};
     uint32_t fGeometryStamp = 0;
     uint32_t fActivationStamp = 1;
+    int32_t fRedrawCount = 0;
     bool fDirty = false;
     VUndoLayout fUndo;
     UseOrDuplicateDialog fUseOrDuplicate;

@@ -737,6 +737,7 @@ bool VJSONLayoutDocument::DoPaste(VScrap* inScrap, std::vector<VJsonLayoutObject
             outPasted->push_back(object);
     }
     TouchGeometryStamp();
+    ++fRedrawCount;
     fDirty = true;
     return true;
 }
@@ -820,6 +821,7 @@ void VJSONLayoutDocument::PasteLayoutObjects(::LayoutObject* inFirst, bool)
         clip_AppendToExplicitOrder(*this, object);
     }
     TouchGeometryStamp();
+    ++fRedrawCount;
     fDirty = true;
 }
 

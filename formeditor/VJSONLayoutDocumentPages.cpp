@@ -337,6 +337,8 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
                 doomed.push_back(json);
     if (doomed.empty())
         return false;
+    // A deleted copy is never compared with again.
+    fDupCopy = nullptr;
     // The order records first: they run last on undo, once the objects are
     // back at the end of the page.
     fUndo.StartCmd(inID);
@@ -389,6 +391,7 @@ bool VJSONLayoutDocument::DelObjects(VUndoLayout::UndoSTRID inID)
     }
     (void)MakeLimits();
     TouchGeometryStamp();
+    ++fRedrawCount;
     fDirty = true;
     return true;
 }
@@ -529,6 +532,7 @@ bool VJSONLayoutDocument::ClearObjectScripts()
     fUndo.StartCmd(kClearScriptsUndoID);
     for (std::unique_ptr<VUndoCmd>& record : records)
         fUndo.AddCmd(record.release());
+    ++fRedrawCount;
     fDirty = true;
     return true;
 }

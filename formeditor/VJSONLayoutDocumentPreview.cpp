@@ -166,4 +166,34 @@ bool VJSONLayoutDocument::BuildPreview(bool inSelectedOnly, int inPage, bool inW
     return true;
 }
 
+bool VJSONLayoutDocument::BuildFormPreview(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                           bool inEraseBackground, VPicture& outPicture)
+{
+    outPicture.Clear();
+    if (inFormID == 0 || inDatabase == nullptr)
+        return false;
+    // The form as it shows: its style sheets applied, its inherited forms
+    // beneath its first page.
+    VJSONLayoutDocument document(inTable, inFormID, inDatabase);
+    document.SetShowAlertOnParsingError(false);
+    if (!document.ReadLayout(0, true))
+        return false;
+    return document.BuildPreview(false, 1, true, inEraseBackground, nullptr, 0, outPicture);
+}
+
+bool VJSONLayoutDocument::BuildFormPreview(V8ZDatabase* inDatabase, const VFilePath& inFile, bool inEraseBackground,
+                                           VPicture& outPicture)
+{
+    outPicture.Clear();
+    VString extension;
+    inFile.GetExtension(extension);
+    if (!inFile.IsFile() || !extension.EqualToString(VString("json"), false))
+        return false;
+    VJSONLayoutDocument document(inDatabase, inFile);
+    document.SetShowAlertOnParsingError(false);
+    if (!document.ReadLayout(0, false))
+        return false;
+    return document.BuildPreview(false, 1, true, inEraseBackground, nullptr, 0, outPicture);
+}
+
 }   // namespace ovak

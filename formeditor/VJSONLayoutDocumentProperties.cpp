@@ -367,6 +367,74 @@ bool VJSONLayoutDocument::SetProperty(::LayoutObject::ObjectProperty inID, VJSON
     return true;
 }
 
+bool VJSONLayoutDocument::ResetProperty(::LayoutObject::ObjectProperty inID)
+{
+    VLayoutDocumentProps& props = *fProps;
+    VJSONFormPropsAccessor& accessor = props.GetAccessor();
+    if (FormPropIsEvent(inID)) {
+        props.fEvents.ResetFlag(accessor, inID - kFormFirstEvent);
+    } else if (inID == kFormSizing) {
+        for (VJSONLayoutProp* slot : std::initializer_list<VJSONLayoutProp*>{
+                 &props.fFormSizeAnchor, &props.fWidth, &props.fHeight, &props.fRightMargin, &props.fBottomMargin})
+            slot->Default(accessor);
+        TouchGeometryStamp();
+        (void)MakeLimits();
+    } else {
+        VJSONLayoutProp* slot = FormPropSlot(props, inID);
+        if (slot == nullptr)
+            return false;
+        if (inID == 105) {
+            // The standard method file goes with the reference, its text
+            // kept in the open undo step.
+            VLayoutMethodInfo info;
+            if (GetObjectMethodInfo(&info, nullptr) == 1 && (info.fBits & VLayoutMethodInfo::kFileExists) != 0) {
+                auto file = std::make_unique<VJSONUndo_File>(this, info.fText);
+                if (!file->IsRefused()) {
+                    AddUndoCommand(file.release());
+                    if (const VError error = DeleteFormMethodFile(); error != VE_OK)
+                        (void)vThrowError(error);
+                }
+            }
+        }
+        slot->Default(accessor);
+        switch (inID) {
+            case 110:
+            case 111:
+                // Drawn again from the form that remains inherited, if any.
+                fBaseForm.reset();
+                ++fRedrawCount;
+                TouchGeometryStamp();
+                break;
+            case 106:
+                fDestination = props.Get_Destination();
+                break;
+            case 114:
+                fPrintSettingsStale = true;
+                break;
+            case 151:
+            case 152:
+            case 153:
+            case 154:
+                TouchGeometryStamp();
+                (void)MakeLimits();
+                break;
+            case 155:
+            case 156:
+            case 157:
+            case 158:
+            case 159:
+            case 160:
+            case 168:
+                TouchGeometryStamp();
+                break;
+            default:
+                break;
+        }
+    }
+    fDirty = true;
+    return true;
+}
+
 VJSONUndo_JSONProp* VJSONLayoutDocument::CreateUndoCommand(::LayoutObject::ObjectProperty inID)
 {
     VLayoutDocumentProps& props = *fProps;

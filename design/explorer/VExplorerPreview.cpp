@@ -12,6 +12,7 @@
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
 #include "design/explorer/VObjectsLists.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "forms/runtime/VDial8Z.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "language/definition/VLegacyLanguage.h"
@@ -205,12 +206,21 @@ void SetupExplorerPreviewFromObject8Z(VExplorer* inExplorer, Object8Z* inObject)
     SetupExplorerPreviewFromText(inExplorer, text, style.Get(), bold);
 }
 
-void SetupExplorerPreviewFromForm(VExplorer* inExplorer, VDB8ZTableProxy*, int)
+void SetupExplorerPreviewFromForm(VExplorer* inExplorer, VDB8ZTableProxy* inTable, int inFormID)
 {
-    // The form editors build a form's miniature; until they do, the form
-    // has no preview picture and the area is cleared.
-    if (inExplorer != nullptr)
+    if (inExplorer == nullptr)
+        return;
+    // A project form's picture as its editor draws it; a form that does not
+    // read (or a database without project forms) clears the area.
+    VPicture picture;
+    V8ZDatabase* host = inExplorer->GetHost();
+    if (host == nullptr || host->GetProject() == nullptr ||
+        !VJSONLayoutDocument::BuildFormPreview(host, inTable, inFormID, true, picture)) {
         inExplorer->ClearPreviewPicture();
+        return;
+    }
+    inExplorer->ClearPreviewPicture();
+    inExplorer->SetPreviewPicture(picture);
 }
 
 void SetupExplorerPreviewFromMethod(VExplorer* inExplorer, V8ZDatabase*, VDB8ZTableProxy*, int, bool)

@@ -9,6 +9,8 @@
 #include <iterator>
 
 #include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "design/toolkit/VToolKitPages.h"
 #include "design/toolkit/detail/ToolKitParams.h"
 #include "forms/objects/VFormObject_runtime.h"
@@ -158,14 +160,19 @@ VPictureData* xResUpdateurChooserItem::DoGetThumbnail(int32_t inWidth, int32_t i
                 picture = thumbnail;
         }
     } else {
-        // Any other file: its document icon with its extension.
+        // A form file shows the form; any other file its document icon with
+        // its extension.
         VPicture icon;
         VRefPtr<VPictureData> data;
-        if (DrawDocumentIcon(EDocumentIconKind::kDocument, VString(extension.c_str()), 128, icon) == VE_OK &&
+        const VFilePath file{VString(path.string().c_str())};
+        const bool form = extension == "json" && VFormEditorMgr_JSON::IsJSONForm(file) &&
+                          VJSONLayoutDocument::BuildFormPreview(ToolKit::GetHost(), file, true, icon);
+        if ((form || DrawDocumentIcon(EDocumentIconKind::kDocument, VString(extension.c_str()), 128, icon) == VE_OK) &&
             VPictureData::CreateFromPicture(icon, data) == VE_OK && data) {
             VRefPtr<VPictureData> thumbnail;
-            if ((inWidth < 128 || inHeight < 128) &&
-                BuildThumbnail(*data, inWidth, inHeight, 4, white, thumbnail) == VE_OK && thumbnail)
+            const bool larger =
+                form ? data->GetWidth() > inWidth || data->GetHeight() > inHeight : inWidth < 128 || inHeight < 128;
+            if (larger && BuildThumbnail(*data, inWidth, inHeight, 4, white, thumbnail) == VE_OK && thumbnail)
                 picture = thumbnail;
             else
                 picture = data;

@@ -231,6 +231,9 @@ void LayoutEditor_JSONForm::InvalObject(::LayoutObject* inObject, int inMargin)
 
 void LayoutEditor_JSONForm::RedrawContent(bool)
 {
+    // The whole form is drawn again: what the document asked for is done.
+    if (fDocument != nullptr)
+        (void)fDocument->NeedsRedraw(true);
     _Invalidate(
         Rect{int16_t(fContent.y), int16_t(fContent.x), int16_t(fContent.GetBottom()), int16_t(fContent.GetRight())});
 }
@@ -452,6 +455,8 @@ void LayoutEditor_JSONForm::SetCurrentTool(int inTool, bool inPermanent)
     // The order the session of the entry-order tool leaves goes to the page.
     if (fDocument != nullptr && fTool == kTool_EntryOrder)
         fDocument->EndEditEntryOrder();
+    if (fDocument != nullptr && inTool == kTool_EntryOrder)
+        fDocument->BeginEditEntryOrder();
     fTool = inTool;
     if (inPermanent)
         fPermanentTool = inTool;
@@ -846,11 +851,13 @@ bool LayoutEditor_JSONForm::RevertToSaved()
     CancelTracking();
     _DisposeEditInPlace();   // its object goes with the edits
     const bool read = fDocument->RevertToSaved();
-    if (fHost != nullptr) {
-        fHost->UpdateFromSelection();
-        fHost->UpdatePage();
+    if (fDocument->NeedsRedraw(false)) {
+        if (fHost != nullptr) {
+            fHost->UpdateFromSelection();
+            fHost->UpdatePage();
+        }
+        RedrawContent(false);
     }
-    RedrawContent(false);
     return read;
 }
 

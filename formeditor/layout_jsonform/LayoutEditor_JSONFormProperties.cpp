@@ -176,7 +176,27 @@ bool LayoutEditor_JSONForm::GetModKeys()
 
 bool LayoutEditor_JSONForm::ResetProperty(Prop inID)
 {
-    if (fDocument == nullptr || IsLocked() || fDocument->CountSelectedObjects() == 0 || inID < kPropFirstObject)
+    if (fDocument == nullptr || IsLocked())
+        return false;
+    if (fDocument->CountSelectedObjects() == 0) {
+        // The form's own property, in one step with its record.
+        if (!lep_IsFormLevel(*fDocument, inID) || fDocument->CanHandleProperty(inID) != 1)
+            return false;
+        VUndoLayout& undo = fDocument->GetUndoLayout();
+        const size_t steps = undo.CountUndoSteps();
+        fDocument->BuildUndoSetProp(inID);
+        const bool opened = undo.CountUndoSteps() > steps;
+        const bool reset = fDocument->ResetProperty(inID);
+        if (!reset && opened)
+            (void)undo.Undo(false);
+        if (reset) {
+            ComputeScrollSizes();
+            DocumentChanged();
+        }
+        UpdateMenusAndTools();
+        return reset;
+    }
+    if (inID < kPropFirstObject)
         return false;
     const bool reset = ResetObjectProperty(inID);
     if (reset)

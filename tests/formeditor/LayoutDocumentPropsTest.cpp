@@ -279,6 +279,55 @@ TEST(LayoutDocumentProtocol, EveryChangeUndoesAndRedoesToTheSameJSON)
     }
 }
 
+// A reset from the property list with nothing selected: the form's key (the
+// form size with its anchor and margins) leaves the form, and the undo step
+// opened for it gives it back; another inherited form is drawn again.
+TEST(LayoutDocumentProtocol, AResetTakesAFormPropertyBackToItsDefault)
+{
+    constexpr const char* kForm =
+        R"({"windowTitle":"T","menuBar":"Main","inheritedForm":"Base","width":300,"height":200,"rightMargin":5,)"
+        R"("formSizeAnchor":"A","windowSizingX":"fixed","windowMinWidth":100,"memorizeGeometry":true})";
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        std::vector<const char*> gone;
+    };
+    const Case cases[] = {
+        {101, {"windowTitle"}},      {108, {"menuBar"}},
+        {111, {"inheritedForm"}},    {152, {"height"}},
+        {155, {"windowSizingX"}},    {157, {"windowMinWidth"}},
+        {168, {"memorizeGeometry"}}, {150, {"width", "height", "rightMargin", "formSizeAnchor"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        FormDocument form(kForm);
+        const std::string before = form.JSON();
+        (void)form.fDocument.NeedsRedraw(true);
+        form.fDocument.BuildUndoSetProp(c.id);
+        ASSERT_TRUE(form.fDocument.ResetProperty(c.id));
+        VRefPtr<VJSONObject> expected(Parse(kForm));
+        for (const char* key : c.gone)
+            (void)expected->RemoveProperty(VString(key));
+        EXPECT_EQ(form.JSON(), Text(expected.Get()));
+        EXPECT_TRUE(form.fDocument.IsDirty());
+        EXPECT_EQ(form.fDocument.NeedsRedraw(true), c.id == 111);
+        EXPECT_FALSE(form.fDocument.NeedsRedraw(false)) << "forgotten once asked with reset";
+        ASSERT_TRUE(form.fDocument.Undo());
+        EXPECT_EQ(form.JSON(), before);
+    }
+
+    FormDocument other(kForm);
+    EXPECT_FALSE(other.fDocument.ResetProperty(162)) << "no property of the form";
+    EXPECT_FALSE(other.fDocument.IsDirty());
+
+    // One form event back to what the form's defaults say.
+    FormDocument events(R"({"events":[]})");
+    ASSERT_TRUE(events.Set(355 + 4, VJSONValue::Bool(true)));
+    ASSERT_TRUE(events.fDocument.GetProps().fEvents.TestFlag(4));
+    ASSERT_TRUE(events.fDocument.ResetProperty(355 + 4));
+    EXPECT_FALSE(events.fDocument.GetProps().fEvents.TestFlag(4));
+    EXPECT_TRUE(events.fDocument.GetProps().fEvents.IsDefaultFlag(4));
+}
+
 TEST(LayoutDocumentProtocol, PrintSettingsReadFromAndWrittenIntoThePageFormat)
 {
     // No page format: no settings.

@@ -152,9 +152,10 @@ TEST(LayoutDrawing, BadgesResizingIconsAndTheEntryOrderNumber)
         TestButton* button = MakeButton(R"({"type":"button","left":100,"top":50,"method":"Go","sizingX":"grow"})",
                                         &document, ("B" + std::to_string(i)).c_str());
         document.AddObject(button);
-        document.AppendToEntryOrder(button);
         target = button;
     }
+    // The page's list, as the entry-order tool makes it.
+    document.BeginEditEntryOrder();
     // Without an editor only the method badge is drawn.
     VRecordingGraphicContext plain;
     Point origin{60, 100};

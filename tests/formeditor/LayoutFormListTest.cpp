@@ -495,3 +495,46 @@ TEST_F(FormListDocuments, PreviewsAreCutInsetScaledAndDrawInheritedForms)
     ASSERT_NE(loop->GetBaseFormDocument()->GetBaseFormDocument(), nullptr);
     EXPECT_EQ(loop->GetBaseFormDocument()->GetBaseFormDocument()->GetBaseFormDocument(), nullptr);
 }
+
+// A form's picture without an editor: by its identifier in the form list
+// (the inherited form beneath it), or from a form file of extension "json"
+// such as one of the Resources folder; the same pixels as the document's
+// own preview.
+TEST_F(FormListDocuments, FormPreviewsByIdentifierOrByFile)
+{
+    VPicture picture, opened;
+    ASSERT_TRUE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), nullptr, fList->GetFormIDFromName(VString("F")),
+                                                      true, picture));
+    EXPECT_EQ(PNGSize(picture), "60x30@0");
+    ASSERT_TRUE(Open("F")->BuildPreview(false, 1, true, true, nullptr, 0, opened));
+    ASSERT_EQ(picture.GetDataSize(), opened.GetDataSize());
+    EXPECT_EQ(std::memcmp(picture.GetDataPtr(), opened.GetDataPtr(), picture.GetDataSize()), 0);
+    ASSERT_TRUE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), nullptr,
+                                                      fList->GetFormIDFromName(VString("Child")), true, picture));
+    EXPECT_EQ(PNGSize(picture), "300x200@0") << "its inherited form beneath";
+
+    // A file of the Resources folder.
+    fs::create_directories(fRoot / "Project" / "Resources");
+    std::ofstream(fRoot / "Project" / "Resources" / "card.json")
+        << R"({"pages":[null,{"objects":{"A":{"type":"button","left":10,"top":10,"width":50,"height":20}}}]})";
+    std::ofstream(fRoot / "Project" / "Resources" / "broken.json") << "{\"pages\":[null,";
+    const auto file = [&](const char* inName) {
+        return VFilePath(VString((fRoot / "Project" / "Resources" / inName).c_str()));
+    };
+    ASSERT_TRUE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), file("card.json"), true, picture));
+    EXPECT_EQ(picture.GetDataSize(), opened.GetDataSize());
+    EXPECT_EQ(std::memcmp(picture.GetDataPtr(), opened.GetDataPtr(), picture.GetDataSize()), 0);
+
+    // Nothing to show: no identifier, another extension, a file that does
+    // not read, or is not there.
+    EXPECT_FALSE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), nullptr, 0, true, picture));
+    EXPECT_TRUE(picture.IsPictEmpty());
+    const VFilePath kNone[] = {VFilePath(VString((FormFolder("F") / "form.8ZForm").c_str())), file("broken.json"),
+                               file("missing.json")};
+    for (const VFilePath& none : kNone) {
+        SCOPED_TRACE(none.GetPath().ToStdString());
+        ASSERT_TRUE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), file("card.json"), true, picture));
+        EXPECT_FALSE(VJSONLayoutDocument::BuildFormPreview(fDatabase.Get(), none, true, picture));
+        EXPECT_TRUE(picture.IsPictEmpty());
+    }
+}

@@ -13,6 +13,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONLayoutPageList.h"
 #include "formeditor/VJSONUndo.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
@@ -159,6 +160,10 @@ TEST(LayoutProtocol, RegisteredSlotsNamesAndIdsNobodyHandles)
     button->AddOrRemoveFromEntryOrder();
     button->AddOrRemoveFromEntryOrder();
     EXPECT_EQ(document.GetEntryOrderIndex(button, false, false), 1);
+    // A page without a list keeps following the z-order: nothing to save.
+    ASSERT_NE(document.GetEntryOrder(-1), nullptr);
+    EXPECT_FALSE(document.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_EQ(document.GetEntryOrder(-1)->GetCount(), 0);
 }
 
 TEST(LayoutProtocol, EventFlagsOneByOneOrAllWithTheCommandKey)

@@ -15,11 +15,13 @@
 #include <cstring>
 #include <iterator>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
+#include "app/project/V8ZProject.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
@@ -43,6 +45,7 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/engine/DB8Z.h"
@@ -387,6 +390,39 @@ TEST_F(ExplorerWindowTest, FieldPreviewIsDrawnAndCommentsLoadLockedAndSave)
     // Back to the preview: the comment is saved and released.
     explorer->ChoosePreviewMode(VExplorer::kMode_Preview);
     EXPECT_EQ(explorer->GetCurrentComment(), nullptr);
+}
+
+// On a project the forms page shows the picked form as its editor draws
+// it; a form whose file does not read shows nothing.
+TEST_F(ExplorerWindowTest, AProjectFormShowsItsPicture)
+{
+    std::filesystem::create_directories(fDir + "/Project");
+    std::ofstream(fDir + "/Project/Shop.8ZProject") << "{}";
+    VFile projectFile(VFilePath(V((fDir + "/Project/Shop.8ZProject").c_str())));
+    ASSERT_TRUE(fHost->_Init_Project(&projectFile));
+    VRefPtr<VFile> form = AdoptRef(fHost->GetProject()->RetainFormFile(1, V("Other"), eCheckNone, false));
+    ASSERT_TRUE(form);
+    const std::filesystem::path path(form->GetPath().GetPath().ToStdString());
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << R"({"pages":[null,{"objects":{"R":{"type":"rectangle","left":10,"top":10,)"
+                           R"("width":140,"height":60,"fill":"#000000"}}}]})";
+
+    VExplorer* explorer = Open(kExplorerPage_Forms);
+    Pick("Other");
+    const VPicture& picture = explorer->GetPreviewPicture();
+    ASSERT_FALSE(picture.IsPictEmpty());
+    ASSERT_GE(picture.GetDataSize(), 24u);
+    const uint8_t* png = picture.GetDataPtr();
+    const auto be32 = [&](size_t inAt) {
+        return (uint32_t(png[inAt]) << 24) | (uint32_t(png[inAt + 1]) << 16) | (uint32_t(png[inAt + 2]) << 8) |
+               uint32_t(png[inAt + 3]);
+    };
+    EXPECT_EQ(be32(16), 150u);
+    EXPECT_EQ(be32(20), 70u);
+    EXPECT_GT(DarkPixels(picture), 130 * 50) << "the black rectangle";
+
+    Pick("Zeta");
+    EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty());
 }
 
 TEST_F(ExplorerWindowTest, ClosingKeepsThePageAndTheExpandedState)

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "InterpreterHarness.h"
 #include "ToolKitFixture.h"
@@ -264,6 +265,37 @@ TEST_F(ToolKitResourcesTest, FilesAreSelectedRenamedShownAndDeleted)
 // its document icon, each made once; the chooser's selection goes to the
 // pasteboard; files from elsewhere pasted into the shown folder are
 // copied there, the page's own files are not dropped back.
+// A form file of the folder shows the form itself, reduced only when it
+// is larger than the cell; other JSON files show their document icon.
+TEST_F(ToolKitResourcesTest, AFormFileShowsTheForm)
+{
+    const auto form = [](int inWidth, int inHeight) {
+        return R"({"$8z":{"kind":"form"},"pages":[null,{"objects":{"R":{"type":"rectangle","left":0,"top":0,)"
+               R"("width":)" +
+               std::to_string(inWidth) + R"(,"height":)" + std::to_string(inHeight) + "}}}]}";
+    };
+    std::ofstream(fRes / "small.json") << form(40, 30);
+    std::ofstream(fRes / "large.json") << form(300, 100);
+    std::ofstream(fRes / "data.json") << R"({"pages":[null,{"objects":{}}]})";
+    ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);
+    VAdvancedChooser* chooser = Page()->GetChooser();
+    ASSERT_NE(chooser, nullptr);
+    std::map<std::string, VRefPtr<VPictureData>> thumbnails;
+    for (size_t i = 0; i < size_t(chooser->GetCount()); ++i) {
+        auto* item = dynamic_cast<xResUpdateurChooserItem*>((*chooser->GetList())[i]);
+        ASSERT_NE(item, nullptr);
+        bool cacheable = false;
+        thumbnails[item->DoGetTitle().ToStdString()] = AdoptRef(item->DoGetThumbnail(116, 133, cacheable));
+    }
+    ASSERT_TRUE(thumbnails["small.json"] && thumbnails["large.json"] && thumbnails["data.json"]);
+    EXPECT_EQ(thumbnails["small.json"]->GetWidth(), 40);
+    EXPECT_EQ(thumbnails["small.json"]->GetHeight(), 30);
+    EXPECT_LE(thumbnails["large.json"]->GetWidth(), 116);
+    EXPECT_LE(thumbnails["large.json"]->GetHeight(), 133);
+    ASSERT_TRUE(thumbnails["b.txt"]);
+    EXPECT_EQ(thumbnails["data.json"]->GetWidth(), thumbnails["b.txt"]->GetWidth()) << "not a form: its icon";
+}
+
 TEST_F(ToolKitResourcesTest, ThumbnailsShowTheFilesAndTakePastedFiles)
 {
     ASSERT_EQ(Open(kToolKitPage_Resources), kToolKitPage_Resources);

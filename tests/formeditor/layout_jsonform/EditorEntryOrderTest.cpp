@@ -26,6 +26,33 @@ constexpr const char* kButtonsForm =
     R"("Q":{"type":"button","text":"Q","left":130,"top":20,"width":80,"height":24,"focusable":true},)"
     R"("S":{"type":"rectangle","left":20,"top":100,"width":80,"height":40}}}]})";
 
+// The same page with a field M on page 0.
+constexpr const char* kWithPage0Form =
+    R"({"width":400,"height":200,"pages":[{"objects":{)"
+    R"("M":{"type":"input","left":20,"top":150,"width":80,"height":24}}},{"objects":{)"
+    R"("R":{"type":"button","text":"R","left":250,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("P":{"type":"button","text":"P","left":20,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("Q":{"type":"button","text":"Q","left":130,"top":20,"width":80,"height":24,"focusable":true},)"
+    R"("S":{"type":"rectangle","left":20,"top":100,"width":80,"height":40}}}]})";
+
+// The numbers the entry-order badges of the objects show, in z-order.
+std::string Badges(EditorForm& ioForm)
+{
+    // The editor shows the badges of the selected objects.
+    ioForm.fEditor->SetExtraDescription(ILayoutEditor::kExtra_EntryOrder);
+    ioForm.fDocument.SelectAll();
+    VRecordingGraphicContext recording;
+    ioForm.fEditor->DoPaint(recording, Rect{0, 0, 300, 400});
+    ioForm.fDocument.DeselectAll();
+    std::string numbers;
+    for (const std::string& line : recording.GetLines())
+        if (line.rfind("text-box", 0) == 0 && line.find("color=#FFFFFFFF") != std::string::npos) {
+            const size_t open = line.find('"', line.find("color=#FFFFFFFF"));
+            numbers += line.substr(open, line.find('"', open + 1) - open + 1);
+        }
+    return numbers;
+}
+
 std::string Order(VJSONLayoutDocument& inDocument)
 {
     std::string names;
@@ -38,12 +65,15 @@ std::string Order(VJSONLayoutDocument& inDocument)
 // The manager holds the definitions the objects ask whether they take
 // part in the entry order.
 struct EntryOrderForm : EditorForm {
-    EntryOrderForm() : EditorForm(Held()) { fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false); }
+    explicit EntryOrderForm(const char* inJSON = kButtonsForm) : EditorForm(Held(inJSON))
+    {
+        fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    }
     ~EntryOrderForm() { VFormEditorMgr_JSON::DeInit(); }
-    static const char* Held()
+    static const char* Held(const char* inJSON)
     {
         (void)VFormEditorMgr_JSON::Init(true);
-        return kButtonsForm;
+        return inJSON;
     }
 };
 
@@ -126,9 +156,9 @@ TEST(EditorEntryOrder, ArrowsFollowTheExplicitOrderAndTheDrag)
 {
     EntryOrderForm form;
     VRecordingGraphicContext recording;
-    // No explicit order yet: no arrow.
+    // The tool starts from the z-order: R, P, Q.
     form.fEditor->DessAllFleche(recording, nullptr);
-    EXPECT_TRUE(ArrowLines(recording, "line ").empty());
+    EXPECT_EQ(ArrowLines(recording, "line "), (std::vector<std::string>{"line 290,32 60,32", "line 60,32 170,32"}));
 
     // P, R, Q: one arrow from each to the next, the last gets none; the
     // head half way, pointing on; a dot ending at the start.
@@ -194,6 +224,7 @@ TEST(EditorEntryOrder, AnUntouchedOrderStaysImplicitAfterTheTool)
 TEST(EditorEntryOrder, TheDocumentMovesAndRemovesEntriesWithUndo)
 {
     EntryOrderForm form;
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);   // the document alone
     VJSONLayoutDocument& document = form.fDocument;
     ASSERT_FALSE(document.GetEntryOrder(-1)->IsExplicit());
     EXPECT_FALSE(document.SetObjectPosInEntryOrder(form.Object("S"), form.Object("P"))) << "a rectangle";
@@ -216,4 +247,44 @@ TEST(EditorEntryOrder, TheDocumentMovesAndRemovesEntriesWithUndo)
     EXPECT_FALSE(document.GetEntryOrder(-1)->IsExplicit()) << "implicit again";
     ASSERT_TRUE(document.Redo());
     EXPECT_EQ(Order(document), "PQR");
+}
+
+// Without a list the page's fields follow the z-order, and the numbers say
+// so (page 0's fields first when it is shown beneath); the tool starts
+// from the same numbers and a page it leaves untouched has no list again.
+TEST(EditorEntryOrder, NumbersFollowTheZOrderUntilThePageHasAList)
+{
+    EntryOrderForm form(kWithPage0Form);
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    VJSONLayoutDocument& document = form.fDocument;
+    ASSERT_FALSE(document.GetEntryOrder(-1)->IsExplicit());
+    const struct {
+        const char* fName;
+        int fAlone, fAfterPage0;
+    } cases[] = {{"R", 1, 2}, {"P", 2, 3}, {"Q", 3, 4}, {"S", 0, 0}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(document.GetEntryOrderIndex(form.Object(c.fName), false, false), c.fAlone) << c.fName;
+        EXPECT_EQ(document.GetEntryOrderIndex(form.Object(c.fName), true, false), c.fAfterPage0) << c.fName;
+    }
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("M"), true, true), 1) << "page 0's own";
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("M"), false, false), -1) << "not on the page";
+    EXPECT_EQ(Badges(form), "\"1\"\"2\"\"3\"");
+
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    ASSERT_TRUE(document.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_EQ(Order(document), "RPQ");
+    EXPECT_EQ(Badges(form), "\"1\"\"2\"\"3\"") << "the same numbers in the tool";
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    EXPECT_FALSE(document.GetEntryOrder(-1)->IsExplicit());
+    EXPECT_EQ(document.GetEntryOrder(-1)->GetStoredArray(), nullptr);
+
+    // Changed, the list gives the numbers, and page 0's list its count.
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
+    form.Drag(170, 32, 290, 32);   // R right after Q
+    form.fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+    ASSERT_EQ(Order(document), "PQR");
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("R"), false, false), 3);
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("R"), true, false), 4);
+    EXPECT_EQ(document.GetEntryOrderIndex(form.Object("S"), true, false), 0);
+    EXPECT_EQ(Badges(form), "\"3\"\"1\"\"2\"");
 }

@@ -19,6 +19,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/layoutDialogs/DuplicateManyDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
@@ -389,6 +390,68 @@ TEST_F(EditorMethodFiles, ResetDeletesTheStandardFileUnaskedAndUndoWritesItBack)
     ASSERT_TRUE(editor.GetDocument()->Undo());
     EXPECT_EQ(ReadMethodTest(FormFolder("Source") / "ObjectMethods" / "Save.8zm"), "// the standard one\n");
     EXPECT_EQ(MethodOf(save), "ObjectMethods/Save.8zm");
+}
+
+// With nothing selected the property list resets the form's own method:
+// its standard file goes, unasked, and one undo writes it back.
+TEST_F(EditorMethodFiles, ResettingTheFormMethodDeletesItsStandardFileAndUndoWritesItBack)
+{
+    WriteMethodTest(FormFolder("Methods") / "form.8ZForm",
+                    R"({"method":"method.8zm","windowTitle":"T","pages":[null,{"objects":{}}]})");
+    WriteMethodTest(FormFolder("Methods") / "method.8zm", "// the form's\n");
+    LayoutEditor_JSONForm& editor = Open("Methods");
+    VJSONLayoutDocument& document = *editor.GetDocument();
+    ScriptedQuestions questions;
+    ASSERT_TRUE(editor.ResetProperty(105));
+    EXPECT_TRUE(questions.fMains.empty());
+    EXPECT_FALSE(fs::exists(FormFolder("Methods") / "method.8zm"));
+    EXPECT_EQ(document.GetProps().Get_Method().ToStdString(), "");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+
+    ASSERT_TRUE(document.Undo());
+    EXPECT_EQ(ReadMethodTest(FormFolder("Methods") / "method.8zm"), "// the form's\n");
+    EXPECT_EQ(document.GetProps().Get_Method().ToStdString(), "method.8zm");
+
+    // A title reset with nothing selected is the form's too.
+    ASSERT_TRUE(editor.ResetProperty(101));
+    EXPECT_FALSE(document.GetFormJSON()->HasProperty(VString("windowTitle")));
+    ASSERT_TRUE(document.Undo());
+    EXPECT_TRUE(document.GetFormJSON()->HasProperty(VString("windowTitle")));
+}
+
+// Reverting walks the undo steps back to the saved form first, so that the
+// method file a deletion took is there again, then reads the file: no undo
+// step left, the page's objects new, and the editor asked to draw it all.
+TEST_F(EditorMethodFiles, RevertBringsBackTheFilesOfTheStepsItDrops)
+{
+    WriteMethodTest(FormFolder("Source") / "ObjectMethods" / "Save.8zm", "// the standard one\n");
+    WriteMethodTest(FormFolder("Revert") / "form.8ZForm",
+                    R"({"pages":[null,{"objects":{"Save":{"type":"button","text":"Save","left":40,"top":30,)"
+                    R"("width":80,"height":24,"method":"ObjectMethods/Save.8zm"}}}]})");
+    WriteMethodTest(FormFolder("Revert") / "ObjectMethods" / "Save.8zm", "// the standard one\n");
+    LayoutEditor_JSONForm& editor = Open("Revert");
+    VJSONLayoutDocument& document = *editor.GetDocument();
+    Object(editor, "Save")->SelectObject(&editor, true);
+    ASSERT_TRUE(editor.DoClear());
+    ASSERT_FALSE(fs::exists(FormFolder("Revert") / "ObjectMethods" / "Save.8zm"));
+    EXPECT_FALSE(document.NeedsRedraw(false)) << "the editor drew the deletion";
+
+    ASSERT_TRUE(document.RevertToSaved());
+    EXPECT_EQ(ReadMethodTest(FormFolder("Revert") / "ObjectMethods" / "Save.8zm"), "// the standard one\n");
+    ASSERT_NE(Object(editor, "Save"), nullptr);
+    EXPECT_EQ(MethodOf(Object(editor, "Save")), "ObjectMethods/Save.8zm");
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_FALSE(document.IsDirty());
+    EXPECT_TRUE(document.NeedsRedraw(true));
+
+    // Reading the file again alone forgets the steps and what they did.
+    Object(editor, "Save")->SelectObject(&editor, true);
+    ASSERT_TRUE(editor.DoClear());
+    ASSERT_TRUE(document.RevertToFactory());
+    EXPECT_FALSE(fs::exists(FormFolder("Revert") / "ObjectMethods" / "Save.8zm"));
+    EXPECT_NE(Object(editor, "Save"), nullptr);
+    EXPECT_FALSE(document.CanUndo());
+    EXPECT_TRUE(document.NeedsRedraw(false));
 }
 
 TEST_F(EditorMethodFiles, ResetOfCustomFilesAsksOnceForAllAndKeepsOrDeletesAsAnswered)

@@ -918,7 +918,10 @@ TEST_F(FormDocumentCommands, PastedMethodsFilesAndGroupsFollowTheirRules)
     VScrap scrap;
     PutClipboard(scrap, clip, "PNG!", VString("another database"));
     std::vector<VJsonLayoutObject*> pasted;
+    (void)document.NeedsRedraw(true);
     ASSERT_TRUE(document.DoPaste(&scrap, &pasted));
+    EXPECT_TRUE(document.NeedsRedraw(true)) << "the whole form is drawn again";
+    EXPECT_FALSE(document.NeedsRedraw(true)) << "once";
     ASSERT_EQ(pasted.size(), 3u);
     EXPECT_EQ(PageNames(document), "B1,B2,T1,X1,X2,B3");
     EXPECT_EQ(MethodOf(pasted[0]), "ObjectMethods/X1.8zm");
@@ -1198,6 +1201,14 @@ TEST_F(FormDocumentCommands, DuplicatingAMovedCopyRepeatsTheMoveAndCopiesStayInV
     for (int step = 0; step < 4; ++step)
         ASSERT_TRUE(document.Undo());
     EXPECT_EQ(PageNames(document), "B1,B2,T1");
+    // An undo in between forgets the move: the plain offset again.
+    SelectOnly(document, {"T1"});
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    document.FindObject(VString("T2"))->Move(50, 0);
+    ASSERT_TRUE(document.MoveToBack());
+    ASSERT_TRUE(document.Undo());
+    ASSERT_TRUE(document.DuplicateObjects(20));
+    EXPECT_EQ(where("T3"), "100,110");
 }
 
 TEST_F(FormDocumentCommands, NewObjectsOfEachKindTakeTheirDefaultOrBestSize)
