@@ -28,19 +28,15 @@
 // OVAK_SOURCE_DIR (the source folder, for the resources the harness reads)
 // comes from bench/CMakeLists.txt.
 #include "../tests/interpreter/support/InterpreterHarness.h"
+#include "BenchCompiled.h"
 #include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "compiler/runtime/VCompiledRuntime.h"
-#include "compiler/z8c/Z8CBlocks.h"
-#include "compiler/z8c/Z8CFrontEnd.h"
-#include "language/tokens/V8ZTokens.h"
-#include "toolbox/VMemoryBuffer.h"
 
 extern char** environ;
 
 namespace {
 
 constexpr const char* kLua = "/usr/bin/lua5.4";
-constexpr uint32_t kSlots = 72;
 
 using Clock = std::chrono::steady_clock;
 
@@ -60,61 +56,11 @@ double bc_RunLua(const std::string& inScript)
     return bc_Seconds(start);
 }
 
-// The methods of a harness, compiled in the order given (compiled method n
-// is inNames[n - 1]) and checked; null when any does not compile.
-std::unique_ptr<ovak::VCompiledCodeImage> bc_Image(interp_test::Harness& ioHarness,
-                                                   const std::vector<std::string>& inNames, std::string& outError)
-{
-    z8c::MethodDirectory directory;
-    std::vector<z8c::MethodLines> lines(inNames.size());
-    std::vector<z8c::Method> methods(inNames.size());
-    for (size_t m = 0; m < inNames.size(); ++m) {
-        ovak::VRefPtr<V8ZTokens> tokens =
-            ovak::AdoptRef(ioHarness.Root().RetainMethod(ovak::VString(inNames[m].c_str())));
-        ovak::VMemoryBuffer<> packed;
-        if (!tokens || !tokens->Pack(packed, true, false) ||
-            !z8c::ReadPackedMethod(static_cast<const uint8_t*>(packed.GetDataPtr()), packed.GetDataSize(), lines[m],
-                                   outError))
-            return nullptr;
-        const auto number = uint32_t(m + 1);
-        std::string upper = inNames[m];
-        for (char& c : upper)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        directory.fNumbers[upper] = number;
-        uint16_t parameters = 0;
-        methods[m].fNumber = number;
-        z8c::ScanSignature(lines[m], parameters, methods[m].fHasResult);
-        methods[m].fParameters.assign(parameters, z8c::Type::kReal);
-        methods[m].fResult = z8c::Type::kReal;
-        directory.fParameters[number] = parameters;
-        directory.fResults[number] = methods[m].fHasResult;
-    }
-    std::vector<z8c::CompiledMethod> compiled(inNames.size());
-    for (size_t m = 0; m < inNames.size(); ++m) {
-        int32_t line = 0;
-        if (!z8c::TypeMethod(lines[m], directory, methods[m], line, outError) ||
-            !z8c::GenerateMethod(methods[m], kSlots, compiled[m].fCode, outError))
-            return nullptr;
-        compiled[m].fID = int32_t(m + 1);
-    }
-    const z8c::DatabaseBlocks blocks = z8c::DatabaseBlocksOf(compiled, kSlots, true);
-    ovak::VCompiledBlockSource_memory source;
-    for (const auto& [number, bytes] : blocks.fTables)
-        source.SetBlock(z8c_block::kTablesKind, number, bytes);
-    for (const auto& [id, bytes] : blocks.fMethods)
-        source.SetBlock(z8c_block::kMethodKind, id, bytes);
-    ovak::VCompiledCodeRefusal refusal;
-    auto image = ovak::VCompiledCodeImage::Load(source, refusal);
-    if (!image)
-        outError = refusal.BlockName() + ": " + refusal.fReason;
-    return image;
-}
-
 // The same, loaded into a runtime.
 std::unique_ptr<ovak::VCompiledRuntime> bc_Compile(interp_test::Harness& ioHarness,
                                                    const std::vector<std::string>& inNames, std::string& outError)
 {
-    auto image = bc_Image(ioHarness, inNames, outError);
+    auto image = benchcompiled::Image(ioHarness, inNames, outError);
     if (!image)
         return nullptr;
     return ovak::VCompiledRuntime::Create(std::move(image), {}, outError);
@@ -211,7 +157,7 @@ void bc_CompareInContext(benchmark::State& state, const std::vector<std::pair<st
             h->AddMethod(name, text);
     }
     std::string error;
-    auto image = bc_Image(interpreted, names, error);
+    auto image = benchcompiled::Image(interpreted, names, error);
     std::vector<ovak::VString> rootNames;
     for (const std::string& name : names)
         rootNames.emplace_back(name.c_str());

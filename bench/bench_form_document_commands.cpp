@@ -1,4 +1,4 @@
-// bench-libs: formeditor coreruntime forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox GTest::gtest
+// bench-libs: compiler z8c_codegen formeditor coreruntime forms listbox pictures design_toolbox methods opening database app_settings interpreter language values platform_graphics platform_gui platform_mac platform_core platform_ipc toolbox GTest::gtest
 // A method changes one property of the objects of a 500-object project
 // form 10,000 times through the form document command, then undoes every
 // change and redoes every change; against the anchor: the same key writes
@@ -6,7 +6,9 @@
 // values kept for the undo and redo passes, measured in the same run. The
 // goal is at most 5 times the anchor. The counters give the heap growth of
 // the edits against the bytes of the keys and values their undo records
-// keep (goal: at most twice).
+// keep (goal: at most twice). A third row runs the same edits, undo and
+// redo as a compiled method, which shows the commands' own cost without
+// the interpreter's loop.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <stdlib.h>
@@ -19,6 +21,8 @@
 #include <vector>
 
 #include "../tests/interpreter/support/InterpreterHarness.h"
+#include "BenchCompiled.h"
+#include "compiler/runtime/VCompiledLanguageRoot.h"
 #include "app/project/V8ZProductFolders.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -174,6 +178,73 @@ void BM_FormDocument_SetPropertyUndoRedo(benchmark::State& state)
     state.counters["growth_ratio"] = double(growth) / double(recorded);
 }
 
+// The same work as a compiled method of local variables: the edits, then
+// every change undone and redone, in one call.
+void BM_FormDocument_SetPropertyUndoRedoCompiled(benchmark::State& state)
+{
+    FormDocBenchProject& project = Project();
+    constexpr const char* kMethod = "$i:=0\n"
+                                    "While ($i<10000)\n"
+                                    "$name:=vNameList{$i%500+1}\n"
+                                    "$left:=$i%600\n"
+                                    "$ok:=_8Z Form Set Object Property(vRef;$name;210;$left)\n"
+                                    "$i:=$i+1\n"
+                                    "End while\n"
+                                    "$undone:=0\n"
+                                    "While (_8Z FORM UNDO(vRef))\n"
+                                    "$undone:=$undone+1\n"
+                                    "End while\n"
+                                    "$redone:=0\n"
+                                    "While (_8Z FORM REDO(vRef))\n"
+                                    "$redone:=$redone+1\n"
+                                    "End while\n"
+                                    "$0:=$undone+$redone\n";
+    interp_test::Harness compiled;
+    compiled.DeclareMethods({"formEdits"});
+    compiled.AddMethod("formEdits", kMethod);
+    // The names in a text array, which compiled code reads by element.
+    std::string names = "[";
+    for (int i = 0; i < kObjects; ++i)
+        names += (i == 0 ? "\"O" : ",\"O") + std::to_string(i) + "\"";
+    if (!compiled.SetJSON("vNames", names + "]")) {
+        state.SkipWithError("the object names were not made");
+        return;
+    }
+    if (const int err =
+            compiled.Run("Declare text array(vNameList;500)\nFor (vK;1;500)\nvNameList{vK}:=vNames[vK-1]\nEnd for\n");
+        err != 0) {
+        state.SkipWithError(("the object names were not made: error " + std::to_string(err)).c_str());
+        return;
+    }
+    std::string error;
+    auto image = benchcompiled::Image(compiled, {"formEdits"}, error);
+    std::shared_ptr<VCompiledLanguageRoot> root =
+        image ? VCompiledLanguageRoot::Create(std::move(image), {VString("formEdits")}, error) : nullptr;
+    if (!root) {
+        state.SkipWithError(("the method does not compile: " + error).c_str());
+        return;
+    }
+    compiled.Root().SetRoot_compiled(root);
+    (void)project;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (compiled.Run("_8Z FORM CLOSE(-1)\nvRef:=_8Z Form Open(\"Bench\")\n") != 0 || compiled.Real("vRef") < 1) {
+            state.SkipWithError("the form did not open");
+            return;
+        }
+        state.ResumeTiming();
+        if (compiled.Run("vR:=formEdits\n") != 0 || compiled.Real("vR") != 2 * kChanges) {
+            state.SkipWithError("the compiled edits did not undo and redo every change");
+            return;
+        }
+        if (root->GetRuntime().CountLoadedSegments() != 1) {
+            state.SkipWithError("the method did not run compiled");
+            return;
+        }
+    }
+    (void)compiled.Run("_8Z FORM CLOSE(-1)\n");
+}
+
 // The floor under the commands: the same loop of the method with the
 // property change left out (the variables read and assigned as above).
 void BM_FormDocument_LoopWithoutCommands(benchmark::State& state)
@@ -229,5 +300,6 @@ void BM_Nlohmann_SetPropertyUndoRedo(benchmark::State& state)
 }   // namespace
 
 BENCHMARK(BM_FormDocument_SetPropertyUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FormDocument_SetPropertyUndoRedoCompiled)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FormDocument_LoopWithoutCommands)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_SetPropertyUndoRedo)->Unit(benchmark::kMillisecond);

@@ -71,8 +71,12 @@ int VObjectResizeKnob_Base::HitTest(const Rect& inRect, Point inPoint) const
     return 0;
 }
 
+std::atomic<uint64_t> LayoutObject::sStructureGeneration{0};
+
 LayoutObject::~LayoutObject()
 {
+    // A cache may still hold this object: it is built again.
+    BumpStructureGeneration();
     // Children left linked are disposed of with their parent.
     LayoutObject* child = fFirstChild;
     while (child != nullptr) {
@@ -119,6 +123,7 @@ void LayoutObject::SetFirst(LayoutObject* inFirst)
             delete child;
         child = next;
     }
+    BumpStructureGeneration();
     fFirstChild = inFirst;
     fLastChild = nullptr;
     for (LayoutObject* o = inFirst; o != nullptr; o = o->fNext) {
@@ -129,6 +134,7 @@ void LayoutObject::SetFirst(LayoutObject* inFirst)
 
 LayoutObject* LayoutObject::TakeChildren()
 {
+    BumpStructureGeneration();
     LayoutObject* first = fFirstChild;
     for (LayoutObject* o = first; o != nullptr; o = o->fNext)
         o->fParent = nullptr;

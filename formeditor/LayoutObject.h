@@ -9,6 +9,7 @@
 // Thread rule: objects and editors belong to the task of the form editor.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -150,7 +151,18 @@ public:
     int16_t GetHeight() const { return int16_t(fBounds.bottom - fBounds.top); }
     const ovak::VString& GetName() const { return fName; }
     void GetName(ovak::VString& outName) const { outName = fName; }
-    virtual void SetName(const ovak::VString& inName) { fName = inName; }
+    virtual void SetName(const ovak::VString& inName)
+    {
+        fName = inName;
+        BumpStructureGeneration();
+    }
+
+    // ---- Structure generation: a count, shared by every layout object of
+    // the program, that every change of an object's name or links (and of a
+    // document's page chains) moves on. A look-up cache built at one count
+    // stays exact while the count is the same.
+    static uint64_t GetStructureGeneration() { return sStructureGeneration.load(std::memory_order_acquire); }
+    static void BumpStructureGeneration() { sStructureGeneration.fetch_add(1, std::memory_order_acq_rel); }
 
     // ---- Size
     // Offers a size for the object's content (a context that measures
@@ -180,8 +192,16 @@ public:
     LayoutObject* GetFirst() const { return fFirstChild; }
     LayoutObject* GetLast() const { return fLastChild; }
     LayoutObject* GetParent() const { return fParent; }
-    void SetNextObject(LayoutObject* inNext) { fNext = inNext; }
-    void SetPreviousObject(LayoutObject* inPrevious) { fPrevious = inPrevious; }
+    void SetNextObject(LayoutObject* inNext)
+    {
+        fNext = inNext;
+        BumpStructureGeneration();
+    }
+    void SetPreviousObject(LayoutObject* inPrevious)
+    {
+        fPrevious = inPrevious;
+        BumpStructureGeneration();
+    }
 
     // ---- Selection and layers
     bool IsSelected() const { return fSelected; }
@@ -313,6 +333,8 @@ public:
     [[nodiscard]] int32_t ReadObjectNameFromIFF(_GroupContext* ioContext, ovak::VString& outName) const;
 
 protected:
+    static std::atomic<uint64_t> sStructureGeneration;
+
     Rect fBounds{0, 0, 0, 0};
     ovak::VString fName;
     LayoutObject* fNext = nullptr;

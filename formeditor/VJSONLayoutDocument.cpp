@@ -499,6 +499,41 @@ bool VJSONLayoutDocument::RemoveObject(VJsonLayoutObject* inObject)
     return false;
 }
 
+namespace {
+
+// Indexes the first object of each name in a chain and the containers it
+// holds (not groups), depth first; a name already indexed keeps its object.
+void IndexChain(::LayoutObject* inFirst,
+                std::unordered_map<VString, VJsonLayoutObject*, hash_VString, hash_VString::equal_to>& ioIndex)
+{
+    for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+            ioIndex.try_emplace(object->GetName(), json);
+        if (object->CanContainSubObject() && !object->IsGroup())
+            IndexChain(object->GetFirst(), ioIndex);
+    }
+}
+
+}   // namespace
+
+VJsonLayoutObject* VJSONLayoutDocument::FindFirstNamed(const VString& inName) const
+{
+    if (inName.IsEmpty())
+        return nullptr;
+    // Read before the walk: a change made meanwhile leaves the index stale
+    // by its generation.
+    const uint64_t generation = ::LayoutObject::GetStructureGeneration();
+    if (!fNameIndexBuilt || fNameIndexGeneration != generation) {
+        fNameIndex.clear();
+        for (int page = 0; page <= GetPageCount(); ++page)
+            IndexChain(GetFirstOfPage(page), fNameIndex);
+        fNameIndexGeneration = generation;
+        fNameIndexBuilt = true;
+    }
+    auto it = fNameIndex.find(inName);
+    return it != fNameIndex.end() ? it->second : nullptr;
+}
+
 VJsonLayoutObject* VJSONLayoutDocument::FindObject(const VString& inName) const
 {
     // Names are unique in the whole form: every page is searched.

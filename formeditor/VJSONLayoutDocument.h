@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -405,6 +406,12 @@ public:
     // The current page's first object.
     ::LayoutObject* GetFirstObject() const { return GetFirstOfPage(fCurrentPage); }
     VJsonLayoutObject* FindObject(const VString& inName) const;
+    // The first object of that exact name with the language commands'
+    // rule: every page in order, each chain depth first, entering
+    // containers but not groups (a layout object of no JSON kind is passed
+    // over). Answered from an index of the names, built again after any
+    // change of a layout object's name or links.
+    VJsonLayoutObject* FindFirstNamed(const VString& inName) const;
     // Puts an object back at the end of a page's chain (an undo of its
     // deletion).
     void AddObjectToPage(VJsonLayoutObject* inObject, int inPage);
@@ -744,6 +751,10 @@ private:
     short fFormWidth = 0;
     short fFormHeight = 0;
     std::unique_ptr<VJSONLayoutPageList> fPages;
+    // FindFirstNamed's index and the structure generation it was built at.
+    mutable std::unordered_map<VString, VJsonLayoutObject*, hash_VString, hash_VString::equal_to> fNameIndex;
+    mutable uint64_t fNameIndexGeneration = 0;
+    mutable bool fNameIndexBuilt = false;
     int fCurrentPage = 1;
     std::vector<VJsonLayoutObject*> fPostInit;
     bool fDynamic = false;

@@ -244,6 +244,7 @@ void VJSONLayoutPageList::AddPage() { Resize(GetCount() + 1); }
 
 void VJSONLayoutPageList::InsertPage(int inPage)
 {
+    ::LayoutObject::BumpStructureGeneration();
     fPages.insert(fPages.begin() + inPage, Page());
     fEntryOrders.insert(fEntryOrders.begin() + inPage, VJSONLayoutEntryOrder());
     fGroups.insert(fGroups.begin() + inPage, VLayoutNamedSelectionMgr());
@@ -251,6 +252,7 @@ void VJSONLayoutPageList::InsertPage(int inPage)
 
 void VJSONLayoutPageList::DeletePage(int inPage)
 {
+    ::LayoutObject::BumpStructureGeneration();
     fPages.erase(fPages.begin() + inPage);
     fEntryOrders.erase(fEntryOrders.begin() + inPage);
     fGroups.erase(fGroups.begin() + inPage);
@@ -258,6 +260,7 @@ void VJSONLayoutPageList::DeletePage(int inPage)
 
 void VJSONLayoutPageList::Resize(int inCount)
 {
+    ::LayoutObject::BumpStructureGeneration();
     const size_t n = size_t(std::max(inCount, 0)) + 1;
     fPages.resize(n);
     fEntryOrders.resize(n);
@@ -267,6 +270,7 @@ void VJSONLayoutPageList::Resize(int inCount)
 void VJSONLayoutPageList::InitPage(int inPage, VJsonLayoutObject* inFirst, VJsonLayoutObject* inLast,
                                    const VJSONArray* inEntryOrder)
 {
+    ::LayoutObject::BumpStructureGeneration();
     fPages[size_t(inPage)] = Page{inFirst, inLast};
     fEntryOrders[size_t(inPage)] = VJSONLayoutEntryOrder(inFirst, inLast, inEntryOrder);
 }

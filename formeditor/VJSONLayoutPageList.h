@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "formeditor/LayoutObject.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "toolbox/VRefPtr.h"
 
@@ -81,13 +82,25 @@ public:
 
     // Pages 0 to inCount, empty.
     explicit VJSONLayoutPageList(int inCount);
+    VJSONLayoutPageList(const VJSONLayoutPageList&) = delete;
+    VJSONLayoutPageList& operator=(const VJSONLayoutPageList&) = delete;
+    ~VJSONLayoutPageList() { ::LayoutObject::BumpStructureGeneration(); }
 
     // The highest page number.
     int GetCount() const { return int(fPages.size()) - 1; }
-    Page& GetPage(int inPage) { return fPages[size_t(inPage)]; }
+    // The page to change: its chain may change, so caches are built again.
+    Page& GetPage(int inPage)
+    {
+        ::LayoutObject::BumpStructureGeneration();
+        return fPages[size_t(inPage)];
+    }
     ::LayoutObject* GetFirst(int inPage) const { return fPages[size_t(inPage)].fFirst; }
     ::LayoutObject* GetLast(int inPage) const { return fPages[size_t(inPage)].fLast; }
-    void SetFirst(int inPage, ::LayoutObject* inObject) { fPages[size_t(inPage)].fFirst = inObject; }
+    void SetFirst(int inPage, ::LayoutObject* inObject)
+    {
+        fPages[size_t(inPage)].fFirst = inObject;
+        ::LayoutObject::BumpStructureGeneration();
+    }
     void SetLast(int inPage, ::LayoutObject* inObject) { fPages[size_t(inPage)].fLast = inObject; }
     VJSONLayoutEntryOrder& GetEntryOrder(int inPage) { return fEntryOrders[size_t(inPage)]; }
     VLayoutNamedSelectionMgr& GetNamedSelections(int inPage) { return fGroups[size_t(inPage)]; }

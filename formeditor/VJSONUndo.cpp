@@ -56,9 +56,25 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     for (const Entry& entry : fEntries)
         if (entry.fKey.EqualToStringRaw(*inSlot.GetKey()))
             return;
+    const VString& key = *inSlot.GetKey();
     VJSONValue value;
-    if (VJSONFormPropsAccessor* accessor = Accessor())
-        (void)accessor->GetValue(*inSlot.GetKey(), value, false);
+    int32_t position = -1;
+    const VJSONFormPropsAccessor* accessor = Accessor();
+    const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr;
+    if (json != nullptr && json->IsPlain()) {
+        // One search gives both the place and the value where it lies.
+        const VIndex found = json->IndexOfProperty(key);
+        if (found >= 0) {
+            position = int32_t(found);
+            if (const VJSONValue* own = json->GetNthValue(found); own != nullptr && !own->IsUndefined())
+                value = *own;
+        }
+    } else {
+        if (accessor != nullptr)
+            (void)accessor->GetValue(key, value, false);
+        if (json != nullptr)
+            position = int32_t(json->IndexOfProperty(key));
+    }
     // Arrays and objects are shared by count: the record keeps a copy, so
     // that later changes made in place cannot reach it. Other values are
     // copies already.
@@ -68,13 +84,7 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
         if (cloner.CloneValue(value, copy) == VE_OK)
             value = std::move(copy);
     }
-    int32_t position = -1;
-    const VJSONFormPropsAccessor* accessor = Accessor();
-    if (const VJSONObject* json = accessor != nullptr ? accessor->GetJSONObject() : nullptr)
-        for (VIndex i = 0; i < json->GetCount() && position < 0; ++i)
-            if (const VString* name = json->GetNthName(i); name != nullptr && name->EqualToStringRaw(*inSlot.GetKey()))
-                position = int32_t(i);
-    fEntries.push_back(Entry{*inSlot.GetKey(), std::move(value), position});
+    fEntries.push_back(Entry{key, std::move(value), position});
 }
 
 namespace {
@@ -114,9 +124,11 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
         std::vector<std::pair<int32_t, size_t>> returned;
         for (size_t i = 0; i < fEntries.size(); ++i) {
             const Entry& entry = fEntries[i];
-            const bool wasThere = json != nullptr && json->HasProperty(entry.fKey);
+            // Only a key that had a place may need to take it again.
+            const bool placed = json != nullptr && entry.fPosition >= 0;
+            const bool wasThere = placed && json->HasProperty(entry.fKey);
             accessor->SetValue(entry.fKey, entry.fValue, nullptr);
-            if (json != nullptr && !wasThere && entry.fPosition >= 0 && json->HasProperty(entry.fKey))
+            if (placed && !wasThere && json->HasProperty(entry.fKey))
                 returned.emplace_back(entry.fPosition, i);
         }
         // Each takes its place again, the first places first: the keys

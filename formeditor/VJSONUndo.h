@@ -62,6 +62,8 @@ public:
     // holds under it now (undefined when absent); a key already recorded
     // keeps its first value.
     void AddProperty(const VJSONLayoutProp& inSlot);
+    // Room for inCount keys, for a record that knows how many it takes.
+    void Reserve(size_t inCount) { fEntries.reserve(inCount); }
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
     VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }

@@ -655,6 +655,7 @@ void VJsonLayoutObject::AddSubObject(::LayoutObject* inChild)
 {
     if (inChild == nullptr)
         return;
+    BumpStructureGeneration();
     auto* child = static_cast<VJsonLayoutObject*>(inChild);
     child->fParent = this;
     child->fNext = nullptr;
@@ -673,6 +674,7 @@ void VJsonLayoutObject::RemoveSubObject(::LayoutObject* inChild, bool inDispose)
         found = found->GetNextObject();
     if (found == nullptr)
         return;
+    BumpStructureGeneration();
     auto* child = static_cast<VJsonLayoutObject*>(found);
     if (child->fPrevious != nullptr)
         static_cast<VJsonLayoutObject*>(child->fPrevious)->fNext = child->fNext;

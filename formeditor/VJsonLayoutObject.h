@@ -352,7 +352,11 @@ public:
     bool _SetDateHourFormat(ObjectProperty inID, VJSONLayoutCommand* ioCommand, VJSONLayoutProp_VString& ioSlot);
 
     // ---- Names
-    void SetName(const VString& inName) override { fName = inName; }
+    void SetName(const VString& inName) override
+    {
+        fName = inName;
+        BumpStructureGeneration();
+    }
     // Gives a new object without a name its default name, made unique.
     void NameObject();
     // The data source as shown: the source, or the object's name between

@@ -627,9 +627,11 @@ bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
 {
     if (VJSONLayoutProp* own = GetOwnSlot(inID)) {
-        auto* record = new VJSONUndo_JSONProp(this, inID, own, true);
         std::vector<ObjectProperty> companions;
         GetUndoCompanions(inID, companions);
+        auto* record = new VJSONUndo_JSONProp(this, inID, true);
+        record->Reserve(1 + companions.size());
+        record->AddProperty(*own);
         for (ObjectProperty companion : companions)
             if (VJSONLayoutProp* slot = GetOwnSlot(companion))
                 record->AddProperty(*slot);
@@ -653,6 +655,7 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
         case kProp_AllProperties: {
             Bounds2Props();
             auto* record = new VJSONUndo_JSONProp(this, inID, true);
+            record->Reserve(fSlots.size());
             for (const VJSONLayoutProp* slot : fSlots)
                 record->AddProperty(*slot);
             return record;
@@ -663,6 +666,7 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
     if (IsGeometryID(inID)) {
         Bounds2Props();
         auto* record = new VJSONUndo_JSONProp(this, inID, true);
+        record->Reserve(6);
         for (const VJSONLayoutProp* slot :
              {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
               (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
@@ -678,11 +682,13 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
         if (!IsSubObject())
             Bounds2Props();
         VJSONUndo_JSONProp* record = spec->CreateUndoCommand(*this, inID);
-        if (record != nullptr && !IsSubObject())
+        if (record != nullptr && !IsSubObject()) {
+            record->Reserve(record->CountProperties() + 6);
             for (const VJSONLayoutProp* slot :
                  {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
                   (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
                 record->AddProperty(*slot);
+        }
         return record;
     }
     if (IsEventID(inID)) {

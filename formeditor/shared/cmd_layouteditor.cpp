@@ -88,32 +88,11 @@ VString _GetObjectName(runtime8zLink* ioLink)
     return name;
 }
 
-// The first object of that exact name in a chain and the containers it
-// holds (not groups), depth first.
-VJsonLayoutObject* le_FindInChain(::LayoutObject* inFirst, const VString& inName)
-{
-    for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
-        // Names compare exactly, unit for unit.
-        if (object->GetName().EqualToStringRaw(inName))
-            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
-                return json;
-        if (object->CanContainSubObject() && !object->IsGroup())
-            if (VJsonLayoutObject* found = le_FindInChain(object->GetFirst(), inName))
-                return found;
-    }
-    return nullptr;
-}
-
 // The first object of that exact name, walking every page in order and
 // entering containers, not groups.
 VJsonLayoutObject* _GetObject(VJSONLayoutDocument* inDocument, const VString& inName)
 {
-    if (inDocument == nullptr || inName.IsEmpty())
-        return nullptr;
-    for (int page = 0; page <= inDocument->GetPageCount(); ++page)
-        if (VJsonLayoutObject* found = le_FindInChain(inDocument->GetFirstOfPage(page), inName))
-            return found;
-    return nullptr;
+    return inDocument != nullptr ? inDocument->FindFirstNamed(inName) : nullptr;
 }
 
 bool le_IsFormLevel(int32_t inProperty, const VString& inName)

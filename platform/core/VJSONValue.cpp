@@ -411,6 +411,12 @@ bool VJSONObject::GetProperty(const VString& inName, VJSONValue& outValue) const
     return true;
 }
 
+VIndex VJSONObject::IndexOfProperty(const VString& inName) const
+{
+    StStorageLockerUse use(fStorage);
+    return _Find(inName);
+}
+
 int VJSONObject::ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const
 {
     if (fImpl != nullptr) {

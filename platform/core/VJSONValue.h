@@ -227,6 +227,9 @@ public:
     // result of inRead.
     int ReadProperty(const VString& inName, int (*inRead)(const VJSONValue&, void*), void* inData) const;
     bool HasProperty(const VString& inName) const;
+    // The property's place in the object's order (0-based), -1 when
+    // missing.
+    VIndex IndexOfProperty(const VString& inName) const;
     // An object of properties alone: no implementation answers for it and no
     // locker guards it, so its values can be read where they lie.
     bool IsPlain() const { return fImpl == nullptr && fStorage == nullptr; }

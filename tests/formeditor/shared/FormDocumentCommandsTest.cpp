@@ -26,6 +26,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
+#include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VLayoutDocumentProps.h"
 #include "formeditor/VLayoutClipboard.h"
 #include "formeditor/VLayoutNamedSelection.h"
@@ -1431,4 +1432,115 @@ TEST_F(FormDocumentCommands, CommandListsMatchTheirGoldensAndAListOfNumbersTakes
         EXPECT_TRUE((id >= 60 && id <= 168) || (id >= 355 && id <= 415)) << id;
         EXPECT_EQ(entry->GetProperty(VString("commandStatus")).GetStringPtr()->ToStdString(), "PropCanBeHandled");
     }
+}
+
+namespace {
+
+// The commands' rule, walked: every page in order, each chain depth first,
+// entering containers but not groups.
+VJsonLayoutObject* WalkFirstNamed(::LayoutObject* inFirst, const VString& inName)
+{
+    for (::LayoutObject* object = inFirst; object != nullptr; object = object->GetNextObject()) {
+        if (object->GetName().EqualToStringRaw(inName))
+            if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+                return json;
+        if (object->CanContainSubObject() && !object->IsGroup())
+            if (VJsonLayoutObject* found = WalkFirstNamed(object->GetFirst(), inName))
+                return found;
+    }
+    return nullptr;
+}
+
+VJsonLayoutObject* WalkFirstNamed(const VJSONLayoutDocument& inDocument, const VString& inName)
+{
+    for (int page = 0; page <= inDocument.GetPageCount(); ++page)
+        if (VJsonLayoutObject* found = WalkFirstNamed(inDocument.GetFirstOfPage(page), inName))
+            return found;
+    return nullptr;
+}
+
+// A list box whose column bears the name of a button after it, on a page
+// between two others.
+constexpr const char* kNamesForm = R"({
+  "destination": "detailScreen",
+  "pages": [
+    {"objects": {"P0": {"type": "text", "left": 0, "top": 0, "width": 50, "height": 16, "text": "Head"}}},
+    {
+      "objects": {
+        "LB": {"type": "listbox", "left": 10, "top": 10, "width": 200, "height": 100, "listboxType": "array",
+               "columns": [{"name": "Dup", "dataSource": "arr1", "width": 90,
+                            "header": {"name": "Head1", "text": "First"}, "footer": {"name": "Foot1"}}]},
+        "Dup": {"type": "button", "left": 10, "top": 120, "width": 80, "height": 22},
+        "A": {"type": "button", "left": 10, "top": 150, "width": 80, "height": 22},
+        "B": {"type": "button", "left": 10, "top": 180, "width": 80, "height": 22}
+      }
+    },
+    {"objects": {"C": {"type": "button", "left": 10, "top": 10, "width": 80, "height": 22}}}
+  ]
+})";
+
+}   // namespace
+
+TEST_F(FormDocumentCommands, ObjectsFoundByNameFollowRenamesMovesDeletionsAndUndo)
+{
+    WriteBytes(FormFile(), kNamesForm);
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\nvX:=\"X\"\n"), 0);
+    VJSONLayoutDocument* document = Document();
+    ASSERT_NE(document, nullptr);
+    auto found = [&](const char* inName) { return document->FindFirstNamed(VString(inName)); };
+    // After each step every name gives what the walk gives.
+    auto same = [&](const char* inStep) {
+        for (const char* name : {"P0", "LB", "Dup", "Head1", "Foot1", "A", "B", "C", "X", "Nobody", ""})
+            EXPECT_EQ(found(name), WalkFirstNamed(*document, VString(name))) << inStep << ": " << name;
+    };
+    same("opened");
+    // The list box is entered: its column comes before the button.
+    VJsonLayoutObject* column = found("Dup");
+    ASSERT_NE(column, nullptr);
+    EXPECT_TRUE(column->IsSubObject());
+
+    // Renamed by the command, and back.
+    VJsonLayoutObject* a = found("A");
+    ASSERT_EQ(fHarness->Run("vOK:=_8Z Form Set Object Property(vRef;\"A\";201;vX)\n"), 0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    same("A renamed X");
+    EXPECT_EQ(found("A"), nullptr);
+    EXPECT_EQ(found("X"), a);
+    ASSERT_EQ(fHarness->Run("vA:=\"A\"\nvOK:=_8Z Form Set Object Property(vRef;\"X\";201;vA)\n"), 0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    same("X renamed A");
+    EXPECT_EQ(found("A"), a);
+
+    // Two objects of one name: the first in the chain is found; once it is
+    // taken out the other, and put back at the end of its page it comes
+    // second.
+    VJsonLayoutObject* b = found("B");
+    ASSERT_NE(b, nullptr);
+    b->SetName(VString("A"));
+    same("B renamed A");
+    EXPECT_EQ(found("A"), a);
+    ASSERT_TRUE(document->RemoveObject(a));
+    same("first A taken out");
+    EXPECT_EQ(found("A"), b);
+    document->AddObjectToPage(a, 1);
+    same("first A put back last");
+    EXPECT_EQ(found("A"), b);
+    // A page before wins over the pages after it.
+    VJsonLayoutObject* head = found("P0");
+    ASSERT_NE(head, nullptr);
+    head->SetName(VString("A"));
+    same("page 0 renamed A");
+    EXPECT_EQ(found("A"), head);
+
+    // The list box deleted by the command: the button of the column's name
+    // is found; the deletion undone, the column again.
+    ASSERT_EQ(fHarness->Run("vDoomed:=JSON Parse(\"[\\\"LB\\\"]\")\n_8Z FORM DELETE OBJECTS(vRef;vDoomed)\n"), 0);
+    same("list box deleted");
+    ASSERT_NE(found("Dup"), nullptr);
+    EXPECT_FALSE(found("Dup")->IsSubObject());
+    EXPECT_EQ(found("Head1"), nullptr);
+    ASSERT_EQ(fHarness->Run("vOK:=_8Z FORM UNDO(vRef)\n"), 0);
+    ASSERT_TRUE(fHarness->Bool("vOK"));
+    same("deletion undone");
+    EXPECT_EQ(found("Dup"), column);
 }
