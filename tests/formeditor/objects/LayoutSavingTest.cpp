@@ -29,6 +29,7 @@
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VLegacyPrintRecord.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -392,6 +393,23 @@ TEST(LayoutSaving, SaveWritesAChangedFormOnlyAndAFailedWriteKeepsTheChange)
 
 // The form's size the editor's limits show, from its size fields, its
 // objects or its anchor object.
+TEST(LayoutSaving, AFormReceivesTheEventsOfItsKind)
+{
+    struct Case {
+        int event;
+        bool table, project;
+    };
+    // Records are loaded, validated and printed in table forms only.
+    const Case cases[] = {{1, true, true},   {4, true, true},    {5, true, false},  {8, true, false},
+                          {9, true, true},   {23, true, false},  {24, true, true},  {25, true, false},
+                          {26, true, false}, {40, true, false},  {41, true, true},  {60, true, true},
+                          {0, true, true},   {-1, false, false}, {61, false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VIFFLayoutContent::CanHandleFormEvent(c.event, false), c.table) << c.event;
+        EXPECT_EQ(VIFFLayoutContent::CanHandleFormEvent(c.event, true), c.project) << c.event;
+    }
+}
+
 TEST(LayoutSaving, MakeLimitsComputesTheFormsSize)
 {
     auto rect = [](const char* inName, int inTop, int inLeft, int inBottom, int inRight) {
@@ -636,6 +654,84 @@ TEST_F(LayoutSavingInDatabase, APageSetupIsSavedWithTheFormAndReadBack)
     reopened.GetHeader().printResolutionV = 0;
     EXPECT_EQ(reopened.GetPrintRecordVRes(), 72);
     EXPECT_EQ(reopened.GetHeader().printResolutionV, 72);
+
+    // The extended information also went to the "PS8Z" resource of the
+    // form's number, where the list's record finds it.
+    ovak::VBlobWithPtr extension;
+    bool swap = false;
+    ASSERT_EQ(fStore->GetResBlob(ovak::kPrintSettingsResType, id, false, extension, &swap), 0);
+    const auto* e = static_cast<const uint8_t*>(extension.GetDataPtr());
+    bool given = false;
+    ovak::VRefPtr<ovak::VPrintSettings> fromResource =
+        ovak::LoadLegacyPrintSettings(ovak::TPrint8Z(), Bytes(e, e + extension.GetSize()), &given);
+    EXPECT_TRUE(given);
+    EXPECT_EQ(fromResource->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(fromResource->GetPageScale(), 80);
+
+    // The running form prints on the same page setup, one copy.
+    ovak::VRefPtr<ovak::VIFFForm> running =
+        ovak::AdoptRef(ovak::VIFFForm::Create(fDatabase, nullptr, ovak::VString("Invoice")));
+    ASSERT_TRUE(running);
+    ovak::VRefPtr<ovak::VPrintSettings> printed(running->CreatePrintSettings(), false);
+    ASSERT_TRUE(printed);
+    ASSERT_NE(printed->GetPaper(), nullptr);
+    EXPECT_EQ(printed->GetPaper()->GetName().ToStdString(), "US Legal");
+    EXPECT_EQ(printed->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(printed->GetPageScale(), 80);
+    EXPECT_EQ(printed->GetCopies(), 1);
+
+    // Saving again without a new page setup leaves the resource alone.
+    ASSERT_EQ(fStore->RemoveResource(ovak::kPrintSettingsResType, id), 0);
+    reopened.SetDatabase(fDatabase);
+    reopened.SetFormID(id);
+    reopened.SetDirty(true);
+    ASSERT_TRUE(reopened.Save(fStore, nullptr));
+    EXPECT_FALSE(fStore->FindID(ovak::kPrintSettingsResType, id));
+}
+
+// A running binary form whose stored form keeps no page setup prints on
+// the print record of its list's record, completed by the "PS8Z" resource
+// of its number; with neither, it gives no settings (the current ones
+// stay).
+TEST_F(LayoutSavingInDatabase, AFormWithoutStoredPageSetupPrintsOnItsListRecord)
+{
+    ovak::InstallLegacyPrintSettings();
+    const int32_t id = AddForm("Plain", 0);
+    auto running = [&] {
+        ovak::VRefPtr<ovak::VIFFForm> form =
+            ovak::AdoptRef(ovak::VIFFForm::Create(fDatabase, nullptr, ovak::VString("Plain")));
+        EXPECT_TRUE(form);
+        return form ? ovak::VRefPtr<ovak::VPrintSettings>(form->CreatePrintSettings(), false)
+                    : ovak::VRefPtr<ovak::VPrintSettings>();
+    };
+    EXPECT_FALSE(running()) << "no page setup anywhere";
+
+    ovak::VRefPtr<ovak::VPrintSettings> landscape = ovak::V8ZPrintManager_OVAK::Get().CopyPrintSettings();
+    landscape->SetPageOrientation(ovak::EPrintOrientation::kLandscape);
+    landscape->SetPageScale(90);
+    std::vector<uint8_t> legacy;
+    ovak::TPrintFromVPrintSettings(landscape.Get(), legacy);
+    ASSERT_EQ(legacy.size(), ovak::TPrint8Z::kSize);
+    rform record = RecordOf(id);
+    std::memcpy(record.printRecord, legacy.data(), legacy.size());
+    ASSERT_TRUE(fList->SetFormLegacyInfo(id, record, nullptr));
+    ovak::VRefPtr<ovak::VPrintSettings> fromRecord = running();
+    ASSERT_TRUE(fromRecord);
+    EXPECT_EQ(fromRecord->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(fromRecord->GetPageScale(), 90);
+
+    // The resource of the form's number completes the record.
+    ovak::VRefPtr<ovak::VPrintSettings> scaled = landscape->Clone();
+    scaled->SetPageScale(70);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(ovak::FlattenPrintSettingsToLegacyExtendedInfo(scaled.Get(), block));
+    ASSERT_EQ(fStore->AddResData(block.data(), int32_t(block.size()), ovak::kPrintSettingsResType, id, nullptr, nullptr,
+                                 true),
+              0);
+    ovak::VRefPtr<ovak::VPrintSettings> completed = running();
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(completed->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(completed->GetPageScale(), 70);
 }
 
 TEST_F(LayoutSavingInDatabase, TheOpeningsConversionReadsAListedFormAndSavesItInTheCurrentFormat)
