@@ -468,8 +468,7 @@ protected:
         ovak::InstallBinaryFormModel();
         InstallBinaryFormDocument();
         ovak::SetHostDatabase(nullptr);
-        std::ofstream(fRoot / "Forms.xml")
-            << "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
+        std::ofstream(fRoot / "Forms.xml") << Definition();
         auto file = [&](const char* inName) {
             return ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / inName).c_str()))));
         };
@@ -491,6 +490,11 @@ protected:
         ovak::SetHostDatabase(nullptr);
         ovak::VErrorContext::Current().Clear();
         fs::remove_all(fRoot);
+    }
+    // The structure of the database.
+    virtual std::string Definition() const
+    {
+        return "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
     }
     // A project form of that name: an empty stored form and its record.
     int32_t AddForm(const char* inName, int32_t inMethod)
@@ -1090,4 +1094,65 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
         ASSERT_EQ(reread.PackFormat(again), kIFFOkay);
         EXPECT_EQ(again, saved);
     }
+}
+
+namespace {
+
+// Two tables: a picture, an alphanumeric and an integer field, and a long
+// integer field.
+class DefaultFieldInDatabase : public LayoutSavingInDatabase {
+protected:
+    std::string Definition() const override
+    {
+        return "<base name=\"Forms\"><table name=\"Sheet\"><field name=\"Photo\" type=\"12\"/>"
+               "<field name=\"Title\" type=\"10\" limiting_length=\"20\"/><field name=\"Count\" type=\"3\"/></table>"
+               "<table name=\"Other\"><field name=\"Code\" type=\"4\"/></table></base>";
+    }
+};
+
+}   // namespace
+
+// A new field object takes the first field its form's table can show, of
+// the type asked for, from the tables after it, then of a near type from
+// the form's own (table 0) and the others; a new field object of a table
+// form is one of that table's fields.
+TEST_F(DefaultFieldInDatabase, ANewFieldObjectTakesTheFirstFieldItsFormCanShow)
+{
+    ovak::VDB8ZTableProxy* sheet = ovak::GetCritHandle(fDatabase, 1);
+    ovak::VDB8ZTableProxy* other = ovak::GetCritHandle(fDatabase, 2);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto kind = [](ovak::VDB8ZTableProxy* inTable, short inField) {
+        return int(ovak::VDB8ZTableProxy::GetFieldKind(inTable, inField, nullptr, false));
+    };
+    ASSERT_EQ((std::vector<int>{kind(sheet, 1), kind(sheet, 2), kind(sheet, 3), kind(other, 1)}),
+              (std::vector<int>{3, 0, 8, 9}));
+    struct Case {
+        const char* label;
+        int formTable, type;
+        int table, field;
+    } cases[] = {
+        {"any type: the first field but the picture", 1, 5, 1, 2},
+        {"a long integer: from the table after the form's", 1, 9, 2, 1},
+        {"an integer for a long integer form: a number of the form's own", 2, 8, 0, 1},
+        {"a text in a project form: the alphanumeric field", 0, 2, 1, 2},
+        {"no field near a boolean: the first one that may be shown", 1, 6, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FieldObject field;
+        field.SetDfltFileField(
+            fDatabase, c.formTable > 0 ? ovak::GetCritHandle(fDatabase, int16_t(c.formTable)) : nullptr, c.type);
+        EXPECT_EQ(field.fTableNumber, c.table);
+        EXPECT_EQ(field.fFieldNumber, c.field);
+    }
+
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fDatabase);
+    doc.SetFormTable(2);
+    auto* made = dynamic_cast<FieldObject*>(doc.CreateNewObject(12, Point{10, 10}, true, true));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fTableNumber, 2);
+    EXPECT_EQ(made->fFieldNumber, 1);
+    EXPECT_EQ(made->GetDataType(), 9) << "the field's kind comes from its table";
 }
