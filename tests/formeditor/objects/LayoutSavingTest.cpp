@@ -30,6 +30,9 @@
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "InterpreterHarness.h"
+#include "tests/forms/printing/PdfTools.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -683,6 +686,33 @@ TEST_F(LayoutSavingInDatabase, APageSetupIsSavedWithTheFormAndReadBack)
     EXPECT_EQ(printed->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
     EXPECT_EQ(printed->GetPageScale(), 80);
     EXPECT_EQ(printed->GetCopies(), 1);
+
+    // The page setup command of the language makes it the current one, and
+    // the next job prints on it: one landscape US Legal sheet.
+    ovak::InstallPrintSettingsCommands();
+    ovak::V8ZPrintManager_OVAK& printing = ovak::V8ZPrintManager_OVAK::Get();
+    const ovak::VRefPtr<ovak::VPrintSettings> before = printing.CopyPrintSettings();
+    const std::string pdf = (fRoot / "page-setup.pdf").string();
+    printing.GetPrintSettings().SetOutputPath(pdf);
+    {
+        ovak::SetHostDatabase(fDatabase);
+        interp_test::Harness h;
+        h.SetTables(fDatabase);
+        ASSERT_EQ(h.Run("Use print settings(\"Invoice\")"), 0);
+    }
+    EXPECT_EQ(printing.GetPrintSettings().GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    ASSERT_NE(printing.GetPrintSettings().GetPaper(), nullptr);
+    EXPECT_EQ(printing.GetPrintSettings().GetPaper()->GetName().ToStdString(), "US Legal");
+    ASSERT_TRUE(printing.OpenPrinter());
+    ASSERT_TRUE(printing.OpenDocPage());
+    printing.CloseDocPage();
+    printing.ClosePrinterDoc();
+    printing.ClosePrinter();
+    printing.SetPrintSettings(*before);
+    if (fs::exists("/usr/bin/pdfinfo")) {
+        const std::string info = pdftest::Info(pdf);
+        EXPECT_NE(info.find("Page size:       1008 x 612 pts"), std::string::npos) << info;
+    }
 
     // Saving again without a new page setup leaves the resource alone.
     ASSERT_EQ(fStore->RemoveResource(ovak::kPrintSettingsResType, id), 0);
