@@ -70,6 +70,22 @@ public:
         sRead.store(inReadLayout);
         sSave.store(inSave);
     }
+    // The reader of the page setup a stored form carries (the form
+    // editor's document installs it): fills the 120-byte print record and
+    // the extended information; false when the form has none.
+    using EmbeddedPrintSettingsProc = bool (*)(const uint8_t* inData, size_t inSize, uint8_t* outRecord,
+                                               std::vector<uint8_t>& outExtension);
+    static void SetEmbeddedPrintSettingsProc(EmbeddedPrintSettingsProc inProc) { sEmbeddedPrint.store(inProc); }
+    // The page setup of the bytes of a "FO8Z" resource: its 120-byte legacy
+    // print record into outRecord and its extended information; false when
+    // the form stores none, or no reader is installed.
+    static bool GetEmbeddedLegacyPrintSettings(const uint8_t* inData, size_t inSize, uint8_t* outRecord,
+                                               std::vector<uint8_t>& outExtension)
+    {
+        outExtension.clear();
+        auto read = sEmbeddedPrint.load();
+        return read != nullptr && outRecord != nullptr && read(inData, inSize, outRecord, outExtension);
+    }
     // The walk of a read layout's objects for the compiler (the form
     // editor's document installs it).
     static void SetCompilerInfoProc(bool (*inSendCompilerInfo)(VIFFLayoutDocument&, VCompilerFormObjectVisitor&))
@@ -145,6 +161,7 @@ private:
     static inline std::atomic<std::vector<uint8_t> (*)()> sMakeEmpty{nullptr};
     static inline std::atomic<void (*)(obj**)> sDispose{nullptr};
     static inline std::atomic<bool (*)(VIFFLayoutDocument&, VCompilerFormObjectVisitor&)> sCompilerInfo{nullptr};
+    static inline std::atomic<EmbeddedPrintSettingsProc> sEmbeddedPrint{nullptr};
 };
 
 }  // namespace ovak

@@ -365,7 +365,13 @@ bool V8ZDatabaseToProjectConverter::_ConvertOneForm(const VFormInfo* inForm, VRe
         SetFormNumber(*form, "markerBreak", inForm->GetMarker(kMarker_FirstBreak));
     }
     SetFormNumber(*form, "markerFooter", inForm->GetMarker(kMarker_Footer));
-    _ConvertEvents(header.events, *form);
+    // The events a form of its kind never receives are not carried over
+    // (a project form has none of its records').
+    uint64_t events = header.events;
+    for (int n = 1; n <= 60; ++n)
+        if (!VIFFLayoutContent::CanHandleFormEvent(n, inForm->GetTable() == nullptr))
+            events &= ~(uint64_t(1) << n);
+    _ConvertEvents(events, *form);
     TrimDefaultValues(form.Get(), "form");
     if (ShouldConvert(K::pageFormat))
         _ConvertPageFormat(header.properties, *form);

@@ -67,24 +67,6 @@ bool lfp_Has(const ::LayoutObject& inObject, ::LayoutObject::ObjectProperty inID
 
 bool lfp_HasFont(const ::LayoutObject& inObject) { return lfp_Has(inObject, 231); }
 
-// Events a project form does not have.
-bool lfp_TableOnlyEvent(int32_t inID)
-{
-    switch (inID) {
-        case 360:
-        case 361:
-        case 362:
-        case 363:
-        case 378:
-        case 380:
-        case 381:
-        case 395:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The slot of a marker row, -1 for none.
 int lfp_MarkerSlot(int32_t inID)
 {
@@ -179,7 +161,7 @@ int LayoutEditor::CanHandleFormProperty(::LayoutObject::ObjectProperty inID) con
     const bool listForm = props.formKind == 2 || props.formKind == 4;
     const int windowSizing = h.flagB ? 1 : -1;
     if (inID >= kLfp_FirstEvent && inID <= kLfp_LastEvent)
-        return lfp_TableOnlyEvent(inID) && !fHasTable ? 0 : 1;
+        return VIFFLayoutContent::CanHandleFormEvent(inID - kLfp_FirstEvent, !fHasTable) ? 1 : 0;
     switch (inID) {
         case kLfp_Body:
         case kLfp_Header:

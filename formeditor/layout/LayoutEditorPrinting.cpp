@@ -1,10 +1,10 @@
-// The binary form editor prints its form's layout: after the print dialog,
-// the printable page is tiled over the form's extent (page 0 and the
-// current page), row by row and left to right in each row, each sheet
-// headed by the window's title, its number and the date, with the markers
-// when they are shown. The editor's view state is set for printing and put
-// back afterwards; a print job's error is reported once (error 46) and
-// stops the sheets to come.
+// The binary form editor prints its form's layout on the form's page
+// setup: after the print dialog, the printable page is tiled over the
+// form's extent (page 0 and the current page), row by row and left to
+// right in each row, each sheet headed by the window's title, its number
+// and the date, with the markers when they are shown. The editor's view
+// state is set for printing and put back afterwards; a print job's error
+// is reported once (error 46) and stops the sheets to come.
 #include <algorithm>
 #include <string>
 
@@ -49,6 +49,15 @@ int LayoutEditor::PrintLayout()
     if (!printing.OpenPrinter())
         return 0;
     CloseEdit(true);
+    // The job prints on the form's own page setup (its paper, orientation,
+    // scale and printable page), into the file the current settings name;
+    // the current settings come back when the job is done.
+    const VRefPtr<VPrintSettings> current = printing.CopyPrintSettings();
+    if (VRefPtr<VPrintSettings> form = fDocument->RetainPrintSettings()) {
+        form->SetOutputPath(current->GetOutputPath());
+        form->SetOutputOptions(current->GetOutputOptions());
+        printing.SetPrintSettings(*form);
+    }
     printing.SetDocumentName(fWindow.fTitle ? fWindow.fTitle() : VString());
     printing.ResetPageRange();
     int sheets = 0;
@@ -102,6 +111,8 @@ int LayoutEditor::PrintLayout()
         _UpdateLayoutRect();
     }
     printing.ClosePrinter();
+    if (current)
+        printing.SetPrintSettings(*current);
     RedrawContent();
     return sheets;
 }

@@ -594,6 +594,16 @@ public:
     // its later fields): the structure's fix-ups after the read use it.
     bool fReadCurrent = true;
 
+    // Chooses the field of a new field object among those it may show
+    // (any kind but pictures, subtables and BLOBs): the first of type
+    // inType (5: any) of the form's table (null for a project form) or of
+    // a table numbered above it; else the first of that type or of a near
+    // one (numbers 1, 8, 9; texts 0, 2) of the form's table, as table 0
+    // (the form's own), then of the tables from 1 on; else the first field
+    // met that it may show, else field 1 of table 1. Tables in the trash or
+    // without fields are passed over.
+    void SetDfltFileField(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, int inType);
+
     // The table of the database the field belongs to (not owned; null: no
     // structure known), which the document gives its field objects.
     void SetStructure(ovak::VDB8ZTableProxy* inTable) { fStructure = inTable; }

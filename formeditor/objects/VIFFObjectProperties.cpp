@@ -1436,6 +1436,51 @@ void FieldObject::DefaultObject()
     }
 }
 
+void FieldObject::SetDfltFileField(ovak::V8ZDatabase* inDatabase, ovak::VDB8ZTableProxy* inTable, int inType)
+{
+    int16_t table = 1, field = 1;
+    bool found = false, fallback = false;
+    auto numbers = [](int inKind) { return inKind == 1 || inKind == 8 || inKind == 9; };
+    auto texts = [](int inKind) { return inKind == 0 || inKind == 2; };
+    // The first field of the table that the pass accepts, under inNumber.
+    auto search = [&](ovak::VDB8ZTableProxy* inProxy, int16_t inNumber, bool inSecond) {
+        if (found || inProxy == nullptr || inProxy->IsTrashed() || inProxy->GetFieldCount() == 0)
+            return;
+        std::vector<short> fields;
+        inProxy->GetValidFields(fields);
+        for (short f : fields) {
+            const int kind = ovak::VDB8ZTableProxy::GetFieldKind(inProxy, f, nullptr, false);
+            if (kind == 3 || kind == 7 || kind == 30)
+                continue;
+            if (!fallback) {
+                // The first field that may be shown stands in when no
+                // field is accepted.
+                table = inProxy->GetTableNo();
+                field = f;
+                fallback = true;
+            }
+            const bool accepted = inType == 5 || kind == inType ||
+                                  (inSecond && ((numbers(inType) && numbers(kind)) || (texts(inType) && texts(kind))));
+            if (accepted) {
+                table = inNumber;
+                field = f;
+                found = true;
+                return;
+            }
+        }
+    };
+    const int16_t last = inDatabase != nullptr ? ovak::GetLastTableNo(inDatabase) : 0;
+    const int16_t own = inTable != nullptr ? inTable->GetTableNo() : 0;
+    search(inTable, own, false);
+    for (int16_t t = int16_t(own + 1); t <= last && !found; ++t)
+        search(ovak::GetCritHandle(inDatabase, t), t, false);
+    search(inTable, 0, true);
+    for (int16_t t = 1; t <= last && !found; ++t)
+        search(ovak::GetCritHandle(inDatabase, t), t, true);
+    fTableNumber = table;
+    fFieldNumber = field;
+}
+
 uint8_t FieldObject::GetDataType() const
 {
     return fStructure != nullptr ? ovak::VDB8ZTableProxy::GetFieldKind(fStructure, fFieldNumber, nullptr, false) : 0;

@@ -33,10 +33,12 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "database/IDBResourceStore.h"
 #include "database/VIFFLayoutDocument.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VLegacyPatterns.h"
+#include "forms/model/VLegacyPrintRecord.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
@@ -45,6 +47,7 @@
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
@@ -2121,5 +2124,37 @@ obj** VIFFForm::CreateObjectList() const
 }
 
 VFormInfo* VIFFForm::CreateBinaryFormInfo() const { return new VFormInfo(fList, GetTable(), fRecord, this); }
+
+VPrintSettings* VIFFForm::CreatePrintSettings() const
+{
+    V8ZDatabase* database = GetDatabase();
+    IDBResourceStore* store = database != nullptr ? database->GetFirstResourceStore() : nullptr;
+    if (store == nullptr || fRecord.formID == 0)
+        return nullptr;
+    TPrint8Z record;
+    std::vector<uint8_t> extension;
+    VBlobWithPtr bytes;
+    bool swap = false;
+    const bool embedded =
+        store->GetResBlob(FourCC("FO8Z"), fRecord.formID, false, bytes, &swap) == 0 &&
+        VIFFLayoutDocument::GetEmbeddedLegacyPrintSettings(static_cast<const uint8_t*>(bytes.GetDataPtr()),
+                                                           size_t(bytes.GetSize()), record.fBytes, extension);
+    if (!embedded) {
+        std::memcpy(record.fBytes, fRecord.printRecord, TPrint8Z::kSize);
+        extension.clear();
+        VBlobWithPtr stored;
+        swap = false;
+        if (store->GetResBlob(kPrintSettingsResType, fRecord.formID, false, stored, &swap) == 0 &&
+            stored.GetSize() > 0) {
+            const auto* p = static_cast<const uint8_t*>(stored.GetDataPtr());
+            extension.assign(p, p + stored.GetSize());
+            if (swap)
+                store->SwapToMachineOrder(kPrintSettingsResType, extension.data(), int32_t(extension.size()));
+        }
+    }
+    bool given = false;
+    VRefPtr<VPrintSettings> settings = LoadLegacyPrintSettings(record, extension, &given);
+    return given ? settings.Forget() : nullptr;
+}
 
 }   // namespace ovak

@@ -115,6 +115,11 @@ public:
     obj** CreateObjectList() const override;
     // A descriptor carrying the form's record of its list.
     VFormInfo* CreateBinaryFormInfo() const;
+    // The form's page setup: the print record and extended information of
+    // its stored form, or, for a form that stores none, the print record of
+    // its list's record with the "PS8Z" resource of its number as extended
+    // information. Null when neither gives a page setup.
+    VPrintSettings* CreatePrintSettings() const override;
 
     int32_t GetFormID() const { return fRecord.formID; }
     // The number of the form method, 0 for none.

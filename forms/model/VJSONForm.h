@@ -68,8 +68,9 @@ public:
     IFolder* GetFolder() const { return fFolder.Get(); }
 
     // The page format ("pageFormat") the form prints with: new print
-    // settings owned by the caller, or null when the form gives none.
-    VPrintSettings* CreatePrintSettings() const;
+    // settings owned by the caller, or null when the form gives none. A
+    // binary form gives the page setup of its stored form instead.
+    virtual VPrintSettings* CreatePrintSettings() const;
     // Reads a "pageFormat" object into the settings (nothing unless it is
     // an object and the settings are given).
     static void GetPrintPageFormatFromJSON(const VJSONValue& inPageFormat, VPrintSettings* ioSettings);

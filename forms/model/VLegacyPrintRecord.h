@@ -16,6 +16,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/graphics/VPrintSettingsStream.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -130,5 +131,16 @@ constexpr uint32_t kPrintSettingsResType = FourCC("PS8Z");
 void CheckRawTPrintData(TPrint8Z& ioRecord);
 // One copy, every page.
 void ResetPrintSettingsAfterLoading(VPrintSettings* ioSettings);
+
+// The print settings a form stores as a legacy print record and the
+// extended information kept with it (empty: none), made with the printer
+// opened: the print manager's current settings, replaced by those of the
+// record when it has a version, then updated from the extended
+// information, and reset after loading (one copy, every page). outGiven
+// (may be null) tells whether the record or the extended information gave
+// anything; when neither did, the current settings come back as they are.
+// None without the installed reader of extended information.
+VRefPtr<VPrintSettings> LoadLegacyPrintSettings(const TPrint8Z& inRecord, const std::vector<uint8_t>& inExtension,
+                                                bool* outGiven = nullptr);
 
 }   // namespace ovak

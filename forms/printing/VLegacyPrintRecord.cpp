@@ -341,4 +341,41 @@ void ResetPrintSettingsAfterLoading(VPrintSettings* ioSettings)
     ioSettings->SetPageRange(1, VPrintSettings::kLastPage);
 }
 
+VRefPtr<VPrintSettings> LoadLegacyPrintSettings(const TPrint8Z& inRecord, const std::vector<uint8_t>& inExtension,
+                                                bool* outGiven)
+{
+    if (outGiven != nullptr)
+        *outGiven = false;
+    StOpenPrinter printer;
+    VRefPtr<VPrintSettings> settings = V8ZPrintManager_OVAK::Get().GetPrintSettings().Clone();
+    const VLegacyPrintSettingsUpdater update = sUpdater.load();
+    if (!settings || update == nullptr)
+        return settings;
+    bool given = false;
+    if (inRecord.GetWord(TPrint8Z::kVersion) != 0) {
+        // The record alone goes to the reader as an extended-information
+        // block of content kind 0, whose settings replace the current ones.
+        std::vector<uint8_t> block(myres::kLegacyOffset + TPrint8Z::kSize, 0);
+        const uint32_t offset = uint32_t(myres::kLegacyOffset);
+        const uint16_t version = myres::kVersion1, kind = 0;
+        std::memcpy(block.data() + myres::kRecordOffset, &offset, sizeof offset);
+        std::memcpy(block.data() + myres::kVersion, &version, sizeof version);
+        std::memcpy(block.data() + myres::kContentKind, &kind, sizeof kind);
+        std::memcpy(block.data() + myres::kLegacyOffset, inRecord.fBytes, TPrint8Z::kSize);
+        (void)update(settings.Get(), block.data(), block.size());
+        given = true;
+    }
+    if (!inExtension.empty()) {
+        // The reader works on its own copy: an extension it refuses changes
+        // nothing.
+        std::vector<uint8_t> extension = inExtension;
+        (void)update(settings.Get(), extension.data(), extension.size());
+        given = true;
+    }
+    ResetPrintSettingsAfterLoading(settings.Get());
+    if (outGiven != nullptr)
+        *outGiven = given;
+    return settings;
+}
+
 }   // namespace ovak

@@ -711,6 +711,7 @@ void VIFFLayoutContent::swap(VIFFLayoutContent& ioOther) noexcept
     fPages.swap(ioOther.fPages);
     fKeptChunks.swap(ioOther.fKeptChunks);
     std::swap(fForeignKept, ioOther.fForeignKept);
+    std::swap(fPrintSettingsChanged, ioOther.fPrintSettingsChanged);
 }
 
 void VIFFLayoutContent::SetLastPage(int16_t inLastPage)
@@ -840,6 +841,57 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize, bool
         FollowSheetFontHeights();
     PostInitializeListBoxes(converted);
     return kIFFOkay;
+}
+
+bool VIFFLayoutContent::GetEmbeddedLegacyPrintSettings(
+    const uint8_t* inData, size_t inSize, std::array<uint8_t, VIFFFormProperties::kPrintRecordSize>& outRecord,
+    std::vector<uint8_t>& outExtension)
+{
+    outRecord.fill(0);
+    outExtension.clear();
+    if (inData == nullptr || inSize < 12 || inSize > size_t(INT32_MAX) ||
+        (std::memcmp(inData, "FORM", 4) != 0 && std::memcmp(inData, "MROF", 4) != 0))
+        return false;
+    char** handle = nouvhandle(int32_t(inSize));
+    if (handle == nullptr)
+        return false;
+    std::memcpy(*handle, inData, inSize);
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return false;
+    }
+    VIFFLayoutContent read;
+    VIFFLayoutReading reading;
+    reading.doc = &read;
+    _GroupContext whole, form;
+    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
+    if (err == kIFFOkay) {
+        const int32_t id = GetChunkHdr(&whole);
+        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != kLcnt_LAYO ? kIFFBadForm : kIFFOkay;
+    }
+    if (err == kIFFOkay)
+        err = OpenRGroup(&whole, &form);
+    // The form properties come before the page table; the reading stops at
+    // them, or at the page table of a form without them.
+    bool found = false;
+    while (err == kIFFOkay && !found) {
+        const int32_t id = GetChunkHdr(&form);
+        if (id < 0 || id == kLcnt_PAGn || id == kLcnt_PAGE)
+            break;
+        if (id == kLcnt_Rfor) {
+            err = reading.ReadRForm(&form);
+            found = err == kIFFOkay;
+        }
+    }
+    FClose(file);
+    effhandle(handle);
+    const VIFFFormProperties& p = read.fHeader.properties;
+    if (!found || p.infoVersion <= 0)
+        return false;
+    outRecord = p.printRecord;
+    outExtension = p.printExtension;
+    return true;
 }
 
 bool VIFFLayoutContent::ConvertScrollAreas(LayoutObject*& ioHead, std::vector<LayoutObject*>& ioMade)

@@ -121,6 +121,14 @@ public:
     // VLayoutGrid::IsConvertedScrollArea); undo reads its own states
     // without.
     [[nodiscard]] int32_t ReadLayout(const uint8_t* inData, size_t inSize, bool inConvertScrollAreas = true);
+    // The page setup a stored chunk form carries in its "Rfor" chunk: the
+    // form-level chunks are read up to it, nothing else. True, with the
+    // print record and a copy of the extended information (in this
+    // machine's byte order), when the form has form properties; false for
+    // none or a form that does not read.
+    static bool GetEmbeddedLegacyPrintSettings(const uint8_t* inData, size_t inSize,
+                                               std::array<uint8_t, VIFFFormProperties::kPrintRecordSize>& outRecord,
+                                               std::vector<uint8_t>& outExtension);
     // The stored form of the document in the current format; a chunk-layer
     // result code, outBytes empty on failure. inUnicodeTokens gives string
     // flags 15 (every text in UTF-8), else 8 (object names and the strings
@@ -339,6 +347,13 @@ public:
     // declare itself to the visitor; false at the first that stops.
     bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor& ioVisitor) const;
 
+    // ---- Form events
+    // Whether a form receives the form event: the events of the form's own
+    // rows (0 to 60) do, except, for a project form, which has no records
+    // of its own to load, print or validate, events 5 to 8, 23, 25, 26
+    // and 40.
+    static bool CanHandleFormEvent(int inEvent, bool inProjectForm);
+
     // ---- Entry order and saving
     // Whether an object takes part in the sort into reading order: list
     // boxes, subforms, web and spreadsheet areas; a group through one of
@@ -398,7 +413,10 @@ public:
     [[nodiscard]] bool Save(ovak::IDBResourceStore* inStore, ovak::V8ZUserLock* inLock);
     // Replaces the form's record in its list with the header's (the list
     // keeps the name, the method and the trashed bit); false without list
-    // or record.
+    // or record. A page setup changed since the form was read also goes,
+    // as its extended information, to the "PS8Z" resource of the form's
+    // number in the database's first store, where readers of the list's
+    // print record find it.
     bool SaveRF(ovak::V8ZUserLock* inLock);
 
     // ---- Page setup: the form's print settings, stored in "Rfor" as the
@@ -551,6 +569,9 @@ private:
     std::vector<LayoutObject*> fPages;
     std::vector<VIFFKeptChunk> fKeptChunks;
     bool fForeignKept = false;
+    // Set by UpdatePrintSettings until SaveRF writes the settings: a read,
+    // a revert or an undo brings the stored settings back, unchanged.
+    bool fPrintSettingsChanged = false;
 
     // Editing state (not swapped by reading).
     ovak::VUndoLayout fUndo;

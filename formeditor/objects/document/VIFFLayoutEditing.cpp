@@ -819,14 +819,32 @@ int32_t VIFFLayoutContent::DuplicateMethod(int32_t inMethod)
 LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert)
 {
     int16_t width = 0, height = 0;
-    if (inKind == 12 && fDefaultTable <= 0)
-        return nullptr;   // a field object needs a table
+    // A field object needs a table: the form's, or for a project form one
+    // of the database that is not in the trash.
+    ovak::VDB8ZTableProxy* formTable =
+        fDatabase != nullptr && fFormTable > 0 ? ovak::GetCritHandle(fDatabase, fFormTable) : nullptr;
+    if (inKind == 12) {
+        bool anyTable = fDatabase == nullptr ? fDefaultTable > 0 : formTable != nullptr;
+        for (int16_t t = fDatabase != nullptr && !anyTable ? ovak::GetLastTableNo(fDatabase) : 0; t >= 1 && !anyTable;
+             --t) {
+            ovak::VDB8ZTableProxy* table = ovak::GetCritHandle(fDatabase, t);
+            anyTable = table != nullptr && !table->IsTrashed();
+        }
+        if (!anyTable)
+            return nullptr;
+    }
     LayoutObject* object = ledt_NewObjectOfKind(inKind, width, height);
     if (object == nullptr)
         return nullptr;
     if (auto* field = dynamic_cast<FieldObject*>(object)) {
-        field->fTableNumber = fDefaultTable;
-        field->fFieldNumber = 1;
+        // The first field of the form's table that a field object shows;
+        // without a database, field 1 of the default table.
+        if (fDatabase != nullptr) {
+            field->SetDfltFileField(fDatabase, formTable, 5);
+        } else {
+            field->fTableNumber = fDefaultTable;
+            field->fFieldNumber = 1;
+        }
     }
     // A localized name of its kind, made unique.
     ovak::VString name = ledt_NamePrefix(object->GetObjectType());
@@ -873,7 +891,9 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
     if (auto* var = dynamic_cast<VarObject*>(object); var != nullptr && var->fSubType >= 18 && var->fSubType <= 20)
         ovak::binaryform::Pad3DButtonFormat(var->fFormat);
     if (auto* field = dynamic_cast<FieldObject*>(object); field != nullptr && fDatabase != nullptr) {
-        field->SetStructure(ovak::GetCritHandle(fDatabase, field->fTableNumber));
+        // Table 0 is the form's own.
+        field->SetStructure(
+            ovak::GetCritHandle(fDatabase, field->fTableNumber != 0 ? field->fTableNumber : fFormTable));
         if (!fUserFormMode && VIFFObjectTemplates::GetTemplate(*field) == nullptr)
             field->DefaultObject();
     }

@@ -15,47 +15,16 @@ using ovak::TPrint8Z;
 
 namespace {
 
-// An extended-information block of content kind 0 around a bare print
-// record, which the installed reader turns into settings.
-std::vector<uint8_t> lyps_RecordBlock(const uint8_t* inRecord)
-{
-    namespace myres = ovak::myres;
-    std::vector<uint8_t> block(myres::kLegacyOffset + TPrint8Z::kSize, 0);
-    const uint32_t offset = uint32_t(myres::kLegacyOffset);
-    const uint16_t version = myres::kVersion1, kind = 0;
-    std::memcpy(block.data() + myres::kRecordOffset, &offset, sizeof offset);
-    std::memcpy(block.data() + myres::kVersion, &version, sizeof version);
-    std::memcpy(block.data() + myres::kContentKind, &kind, sizeof kind);
-    std::memcpy(block.data() + myres::kLegacyOffset, inRecord, TPrint8Z::kSize);
-    return block;
-}
-
 bool lyps_IsEmpty(const Rect& inRect) { return inRect.bottom <= inRect.top || inRect.right <= inRect.left; }
 
 }   // namespace
 
 ovak::VRefPtr<ovak::VPrintSettings> VIFFLayoutContent::RetainPrintSettings() const
 {
-    ovak::StOpenPrinter printer;
-    ovak::VRefPtr<ovak::VPrintSettings> settings = ovak::V8ZPrintManager_OVAK::Get().GetPrintSettings().Clone();
     const VIFFFormProperties& p = fHeader.properties;
-    ovak::VLegacyPrintSettingsUpdater update = ovak::GetLegacyPrintSettingsUpdater();
-    if (!settings || update == nullptr)
-        return settings;
     TPrint8Z record;
     std::memcpy(record.fBytes, p.printRecord.data(), TPrint8Z::kSize);
-    if (record.GetWord(TPrint8Z::kVersion) != 0) {
-        const std::vector<uint8_t> block = lyps_RecordBlock(record.fBytes);
-        (void)update(settings.Get(), block.data(), block.size());
-    }
-    if (!p.printExtension.empty()) {
-        // The reader takes its own copy: an extension it refuses changes
-        // nothing.
-        const std::vector<uint8_t> extension = p.printExtension;
-        (void)update(settings.Get(), extension.data(), extension.size());
-    }
-    ovak::ResetPrintSettingsAfterLoading(settings.Get());
-    return settings;
+    return ovak::LoadLegacyPrintSettings(record, p.printExtension);
 }
 
 void VIFFLayoutContent::UpdatePrintSettings(const ovak::VPrintSettings* inSettings)
@@ -78,6 +47,7 @@ void VIFFLayoutContent::UpdatePrintSettings(const ovak::VPrintSettings* inSettin
     if (p.infoVersion == 0)
         p.infoVersion = 2;
     fHeader.printablePage = Rect{0, -1, 0, -1};
+    fPrintSettingsChanged = true;
     Touch(false);
 }
 

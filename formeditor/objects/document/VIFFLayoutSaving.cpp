@@ -4,7 +4,9 @@
 // database's form seam calls (reading a form's layout and saving it in the
 // current format, as the opening converts forms of old versions).
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "forms/records/VFormInfo.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFormReader.h"
+#include "forms/model/VLegacyPrintRecord.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "methods/V8ZRepository_resource.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VTypes.h"
@@ -126,6 +130,22 @@ bool VIFFLayoutContent::TakeFormListRecord()
 
 bool VIFFLayoutContent::SaveRF(ovak::V8ZUserLock* inLock)
 {
+    // A changed page setup: its extended information under the form's
+    // number. The number is the resource's own only when it fits in 16
+    // bits, as a stored extension's number does; a larger one would name
+    // another form's, and such a form keeps its setup in "Rfor" alone.
+    ovak::IDBResourceStore* main = fDatabase != nullptr ? fDatabase->GetFirstResourceStore() : nullptr;
+    if (fPrintSettingsChanged && main != nullptr && fFormID > 0 && fFormID <= INT16_MAX) {
+        if (ovak::VRefPtr<ovak::VPrintSettings> settings = RetainPrintSettings()) {
+            ovak::StOpenPrinter printer;
+            std::vector<uint8_t> block;
+            if (ovak::FlattenPrintSettingsToLegacyExtendedInfo(settings.Get(), block) && !block.empty() &&
+                block.size() <= size_t(INT32_MAX))
+                (void)main->AddResData(block.data(), int32_t(block.size()), ovak::kPrintSettingsResType, fFormID,
+                                       nullptr, nullptr, true);
+        }
+    }
+    fPrintSettingsChanged = false;
     rform record;
     ToLegacyFormInfo(record);
     record.hautenbas = fHeader.entryOrderByHand ? 0 : 1;
@@ -212,6 +232,28 @@ bool VIFFLayoutContent::MakeLimits()
 
 // ---------------------------------------------------------------------------
 // Reading order
+
+bool VIFFLayoutContent::CanHandleFormEvent(int inEvent, bool inProjectForm)
+{
+    // The form's event rows are properties 355 to 415.
+    if (inEvent < 0 || inEvent > 60)
+        return false;
+    if (!inProjectForm)
+        return true;
+    switch (inEvent) {
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 23:
+        case 25:
+        case 26:
+        case 40:
+            return false;
+        default:
+            return true;
+    }
+}
 
 bool VIFFLayoutContent::ObjValid2Reorder(const LayoutObject& inObject)
 {
@@ -542,6 +584,15 @@ bool save_SendCompilerInfo(ovak::VIFFLayoutDocument& ioDocument, ovak::VCompiler
 void InstallBinaryFormDocument()
 {
     ovak::VIFFLayoutDocument::SetConversionProcs(&save_ReadLayout, &save_Save);
+    // Running forms print with the page setup their stored form carries.
+    ovak::VIFFLayoutDocument::SetEmbeddedPrintSettingsProc(
+        [](const uint8_t* inData, size_t inSize, uint8_t* outRecord, std::vector<uint8_t>& outExtension) {
+            std::array<uint8_t, VIFFFormProperties::kPrintRecordSize> record{};
+            if (!VIFFLayoutContent::GetEmbeddedLegacyPrintSettings(inData, inSize, record, outExtension))
+                return false;
+            std::memcpy(outRecord, record.data(), record.size());
+            return true;
+        });
     ovak::VIFFLayoutDocument::SetCompilerInfoProc(&save_SendCompilerInfo);
     // Running forms show their scroll areas as the list boxes the editor
     // makes of them.

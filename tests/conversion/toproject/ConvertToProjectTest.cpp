@@ -726,7 +726,9 @@ std::vector<uint8_t> FixtureForm(int32_t inButtonMethod, int32_t inTip, int16_t 
     header.windowTitle = VString("Entry window");
     header.sizeX = -10;
     header.sizeY = 300;
-    header.events = uint64_t(1) << 1;   // on load
+    // On load, and the printing of a detail, which only a table form
+    // receives.
+    header.events = (uint64_t(1) << 1) | (uint64_t(1) << 23);
     header.constraintsOff = true;
     // A print record of its own paper size.
     header.properties.infoVersion = 1;
@@ -1024,6 +1026,17 @@ TEST_F(BinaryForms, FormsBecomeFormFilesWithTheirMethodsPagesGroupsAndUniqueName
         VE_OK);
     ASSERT_NE(blankForm.GetObject(), nullptr);
     EXPECT_FALSE(blankForm.GetObject()->HasProperty(VString("method")));
+    // The project form leaves the printing event out (its golden file
+    // lists on load alone); the table form keeps it.
+    const VJSONArray* events = blankForm.GetObject()->GetProperty(VString("events")).GetArray();
+    ASSERT_NE(events, nullptr);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < events->GetCount(); ++i) {
+        VString name;
+        events->GetAt(i).GetString(name);
+        names.push_back(name.ToStdString());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"onLoad", "onPrintingDetail"}));
 }
 
 // One form for the language command: the method is a reference to the

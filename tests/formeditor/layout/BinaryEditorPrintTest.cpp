@@ -12,9 +12,13 @@
 
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "app/V8ZPrintSettingsLegacy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VTime.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -91,6 +95,58 @@ TEST(BinaryEditorPrint, ATwoPageWideFormPrintsTwoSheetsLeftPartFirst)
     EXPECT_EQ(editor.PrintLayout(), 0);
     EXPECT_FALSE(std::filesystem::exists(pdf));
     answers.Reset();
+}
+
+// The layout prints on the form's own page setup: US Legal landscape
+// sheets, wide enough for objects that a portrait sheet would cut over two;
+// the current settings are as they were afterwards.
+TEST(BinaryEditorPrint, TheLayoutPrintsOnTheFormsPageSetup)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftotext") || !std::filesystem::exists("/usr/bin/pdfinfo"))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    InstallLegacyPrintSettings();
+    VIFFLayoutContent doc;
+    doc.SetCurrentPage(1);
+    PrintedText(doc, Rect{60, 20, 80, 140}, "Leftside");
+    PrintedText(doc, Rect{60, 700, 80, 820}, "Farside");
+    doc.DeselectAll();
+    VRefPtr<VPrintSettings> setup = doc.RetainPrintSettings();
+    ASSERT_TRUE(setup);
+    VRefPtr<VPaper> legal = VPaper::RetainPaperByName(VString("US Legal"));
+    ASSERT_TRUE(legal);
+    setup->SetPaper(legal.Get());
+    setup->SetPageOrientation(EPrintOrientation::kLandscape);
+    doc.UpdatePrintSettings(setup.Get());
+    VRefPtr<VFormEditorPref> prefs = AdoptRef(new VFormEditorPref());
+    LayoutEditor editor(&doc, nullptr, 1, 1, prefs.Get());
+    editor.SetViewRect(VRect{0, 0, 500, 400});
+
+    V8ZPrintManager_OVAK& printing = V8ZPrintManager_OVAK::Get();
+    const EPrintOrientation orientation = printing.GetPrintSettings().GetPageOrientation();
+    const VString paper = printing.GetPrintSettings().GetPaper() != nullptr
+                              ? printing.GetPrintSettings().GetPaper()->GetName()
+                              : VString();
+    ASSERT_EQ(orientation, EPrintOrientation::kPortrait) << "the test starts from portrait settings";
+    const std::string pdf = (std::filesystem::temp_directory_path() / "binary-layout-legal.pdf").string();
+    std::error_code ec;
+    std::filesystem::remove(pdf, ec);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    answers.Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {{"file", VString(pdf.c_str())}}));
+    EXPECT_EQ(editor.PrintLayout(), 1);
+    answers.Reset();
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(pdftest::PageCount(pdf), 1);
+    const std::string info = pdftest::Info(pdf);
+    EXPECT_NE(info.find("Page size:       1008 x 612 pts"), std::string::npos) << info;
+    const std::string text = pdftest::Text(pdf);
+    EXPECT_NE(text.find("Leftside"), std::string::npos) << text;
+    EXPECT_NE(text.find("Farside"), std::string::npos) << text;
+    // What the application prints next is what it printed before.
+    EXPECT_EQ(printing.GetPrintSettings().GetPageOrientation(), orientation);
+    ASSERT_NE(printing.GetPrintSettings().GetPaper(), nullptr);
+    EXPECT_EQ(printing.GetPrintSettings().GetPaper()->GetName().ToStdString(), paper.ToStdString());
+    std::filesystem::remove(pdf, ec);
 }
 
 // The log lines of a kind, without their colour and clipping.

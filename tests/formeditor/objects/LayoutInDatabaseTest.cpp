@@ -524,12 +524,21 @@ TEST_F(LayoutInDatabase, ANewFieldObjectTakesTheDefaultsOfItsFieldsKind)
     ASSERT_NE(database, nullptr);
     VIFFLayoutContent doc;
     doc.SetDatabase(database);
-    auto* photo = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{0, 0}, true, true));
-    ASSERT_NE(photo, nullptr);
-    EXPECT_EQ(photo->GetDataType(), 3);
-    EXPECT_TRUE(photo->fDraggable && photo->fDroppable);
-    EXPECT_EQ(photo->fVerticalScrollBar, 1);
-    EXPECT_EQ(photo->GetPictureStdFormat(), 4);
+    // A new field object is never a picture field: it takes the next field.
+    auto* made = static_cast<FieldObject*>(doc.CreateNewObject(12, Point{0, 0}, true, true));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fFieldNumber, 2);
+    EXPECT_FALSE(made->fDraggable || made->fDroppable);
+    // Given the picture field, it takes a picture's defaults.
+    FieldObject photo;
+    photo.fTableNumber = 1;
+    photo.fFieldNumber = 1;
+    photo.SetStructure(ovak::GetCritHandle(database, 1));
+    photo.DefaultObject();
+    EXPECT_EQ(photo.GetDataType(), 3);
+    EXPECT_TRUE(photo.fDraggable && photo.fDroppable);
+    EXPECT_EQ(photo.fVerticalScrollBar, 1);
+    EXPECT_EQ(photo.GetPictureStdFormat(), 4);
 }
 
 }   // namespace

@@ -29,6 +29,10 @@
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VLegacyPrintRecord.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "InterpreterHarness.h"
+#include "tests/forms/printing/PdfTools.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -392,6 +396,23 @@ TEST(LayoutSaving, SaveWritesAChangedFormOnlyAndAFailedWriteKeepsTheChange)
 
 // The form's size the editor's limits show, from its size fields, its
 // objects or its anchor object.
+TEST(LayoutSaving, AFormReceivesTheEventsOfItsKind)
+{
+    struct Case {
+        int event;
+        bool table, project;
+    };
+    // Records are loaded, validated and printed in table forms only.
+    const Case cases[] = {{1, true, true},   {4, true, true},    {5, true, false},  {8, true, false},
+                          {9, true, true},   {23, true, false},  {24, true, true},  {25, true, false},
+                          {26, true, false}, {40, true, false},  {41, true, true},  {60, true, true},
+                          {0, true, true},   {-1, false, false}, {61, false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VIFFLayoutContent::CanHandleFormEvent(c.event, false), c.table) << c.event;
+        EXPECT_EQ(VIFFLayoutContent::CanHandleFormEvent(c.event, true), c.project) << c.event;
+    }
+}
+
 TEST(LayoutSaving, MakeLimitsComputesTheFormsSize)
 {
     auto rect = [](const char* inName, int inTop, int inLeft, int inBottom, int inRight) {
@@ -450,8 +471,7 @@ protected:
         ovak::InstallBinaryFormModel();
         InstallBinaryFormDocument();
         ovak::SetHostDatabase(nullptr);
-        std::ofstream(fRoot / "Forms.xml")
-            << "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
+        std::ofstream(fRoot / "Forms.xml") << Definition();
         auto file = [&](const char* inName) {
             return ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / inName).c_str()))));
         };
@@ -473,6 +493,11 @@ protected:
         ovak::SetHostDatabase(nullptr);
         ovak::VErrorContext::Current().Clear();
         fs::remove_all(fRoot);
+    }
+    // The structure of the database.
+    virtual std::string Definition() const
+    {
+        return "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
     }
     // A project form of that name: an empty stored form and its record.
     int32_t AddForm(const char* inName, int32_t inMethod)
@@ -636,6 +661,111 @@ TEST_F(LayoutSavingInDatabase, APageSetupIsSavedWithTheFormAndReadBack)
     reopened.GetHeader().printResolutionV = 0;
     EXPECT_EQ(reopened.GetPrintRecordVRes(), 72);
     EXPECT_EQ(reopened.GetHeader().printResolutionV, 72);
+
+    // The extended information also went to the "PS8Z" resource of the
+    // form's number, where the list's record finds it.
+    ovak::VBlobWithPtr extension;
+    bool swap = false;
+    ASSERT_EQ(fStore->GetResBlob(ovak::kPrintSettingsResType, id, false, extension, &swap), 0);
+    const auto* e = static_cast<const uint8_t*>(extension.GetDataPtr());
+    bool given = false;
+    ovak::VRefPtr<ovak::VPrintSettings> fromResource =
+        ovak::LoadLegacyPrintSettings(ovak::TPrint8Z(), Bytes(e, e + extension.GetSize()), &given);
+    EXPECT_TRUE(given);
+    EXPECT_EQ(fromResource->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(fromResource->GetPageScale(), 80);
+
+    // The running form prints on the same page setup, one copy.
+    ovak::VRefPtr<ovak::VIFFForm> running =
+        ovak::AdoptRef(ovak::VIFFForm::Create(fDatabase, nullptr, ovak::VString("Invoice")));
+    ASSERT_TRUE(running);
+    ovak::VRefPtr<ovak::VPrintSettings> printed(running->CreatePrintSettings(), false);
+    ASSERT_TRUE(printed);
+    ASSERT_NE(printed->GetPaper(), nullptr);
+    EXPECT_EQ(printed->GetPaper()->GetName().ToStdString(), "US Legal");
+    EXPECT_EQ(printed->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(printed->GetPageScale(), 80);
+    EXPECT_EQ(printed->GetCopies(), 1);
+
+    // The page setup command of the language makes it the current one, and
+    // the next job prints on it: one landscape US Legal sheet.
+    ovak::InstallPrintSettingsCommands();
+    ovak::V8ZPrintManager_OVAK& printing = ovak::V8ZPrintManager_OVAK::Get();
+    const ovak::VRefPtr<ovak::VPrintSettings> before = printing.CopyPrintSettings();
+    const std::string pdf = (fRoot / "page-setup.pdf").string();
+    printing.GetPrintSettings().SetOutputPath(pdf);
+    {
+        ovak::SetHostDatabase(fDatabase);
+        interp_test::Harness h;
+        h.SetTables(fDatabase);
+        ASSERT_EQ(h.Run("Use print settings(\"Invoice\")"), 0);
+    }
+    EXPECT_EQ(printing.GetPrintSettings().GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    ASSERT_NE(printing.GetPrintSettings().GetPaper(), nullptr);
+    EXPECT_EQ(printing.GetPrintSettings().GetPaper()->GetName().ToStdString(), "US Legal");
+    ASSERT_TRUE(printing.OpenPrinter());
+    ASSERT_TRUE(printing.OpenDocPage());
+    printing.CloseDocPage();
+    printing.ClosePrinterDoc();
+    printing.ClosePrinter();
+    printing.SetPrintSettings(*before);
+    if (fs::exists("/usr/bin/pdfinfo")) {
+        const std::string info = pdftest::Info(pdf);
+        EXPECT_NE(info.find("Page size:       1008 x 612 pts"), std::string::npos) << info;
+    }
+
+    // Saving again without a new page setup leaves the resource alone.
+    ASSERT_EQ(fStore->RemoveResource(ovak::kPrintSettingsResType, id), 0);
+    reopened.SetDatabase(fDatabase);
+    reopened.SetFormID(id);
+    reopened.SetDirty(true);
+    ASSERT_TRUE(reopened.Save(fStore, nullptr));
+    EXPECT_FALSE(fStore->FindID(ovak::kPrintSettingsResType, id));
+}
+
+// A running binary form whose stored form keeps no page setup prints on
+// the print record of its list's record, completed by the "PS8Z" resource
+// of its number; with neither, it gives no settings (the current ones
+// stay).
+TEST_F(LayoutSavingInDatabase, AFormWithoutStoredPageSetupPrintsOnItsListRecord)
+{
+    ovak::InstallLegacyPrintSettings();
+    const int32_t id = AddForm("Plain", 0);
+    auto running = [&] {
+        ovak::VRefPtr<ovak::VIFFForm> form =
+            ovak::AdoptRef(ovak::VIFFForm::Create(fDatabase, nullptr, ovak::VString("Plain")));
+        EXPECT_TRUE(form);
+        return form ? ovak::VRefPtr<ovak::VPrintSettings>(form->CreatePrintSettings(), false)
+                    : ovak::VRefPtr<ovak::VPrintSettings>();
+    };
+    EXPECT_FALSE(running()) << "no page setup anywhere";
+
+    ovak::VRefPtr<ovak::VPrintSettings> landscape = ovak::V8ZPrintManager_OVAK::Get().CopyPrintSettings();
+    landscape->SetPageOrientation(ovak::EPrintOrientation::kLandscape);
+    landscape->SetPageScale(90);
+    std::vector<uint8_t> legacy;
+    ovak::TPrintFromVPrintSettings(landscape.Get(), legacy);
+    ASSERT_EQ(legacy.size(), ovak::TPrint8Z::kSize);
+    rform record = RecordOf(id);
+    std::memcpy(record.printRecord, legacy.data(), legacy.size());
+    ASSERT_TRUE(fList->SetFormLegacyInfo(id, record, nullptr));
+    ovak::VRefPtr<ovak::VPrintSettings> fromRecord = running();
+    ASSERT_TRUE(fromRecord);
+    EXPECT_EQ(fromRecord->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(fromRecord->GetPageScale(), 90);
+
+    // The resource of the form's number completes the record.
+    ovak::VRefPtr<ovak::VPrintSettings> scaled = landscape->Clone();
+    scaled->SetPageScale(70);
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(ovak::FlattenPrintSettingsToLegacyExtendedInfo(scaled.Get(), block));
+    ASSERT_EQ(fStore->AddResData(block.data(), int32_t(block.size()), ovak::kPrintSettingsResType, id, nullptr, nullptr,
+                                 true),
+              0);
+    ovak::VRefPtr<ovak::VPrintSettings> completed = running();
+    ASSERT_TRUE(completed);
+    EXPECT_EQ(completed->GetPageOrientation(), ovak::EPrintOrientation::kLandscape);
+    EXPECT_EQ(completed->GetPageScale(), 70);
 }
 
 TEST_F(LayoutSavingInDatabase, TheOpeningsConversionReadsAListedFormAndSavesItInTheCurrentFormat)
@@ -994,4 +1124,65 @@ TEST(LayoutSaving, ObjectsFollowTheMeasuredHeightOfTheirAutomaticFonts)
         ASSERT_EQ(reread.PackFormat(again), kIFFOkay);
         EXPECT_EQ(again, saved);
     }
+}
+
+namespace {
+
+// Two tables: a picture, an alphanumeric and an integer field, and a long
+// integer field.
+class DefaultFieldInDatabase : public LayoutSavingInDatabase {
+protected:
+    std::string Definition() const override
+    {
+        return "<base name=\"Forms\"><table name=\"Sheet\"><field name=\"Photo\" type=\"12\"/>"
+               "<field name=\"Title\" type=\"10\" limiting_length=\"20\"/><field name=\"Count\" type=\"3\"/></table>"
+               "<table name=\"Other\"><field name=\"Code\" type=\"4\"/></table></base>";
+    }
+};
+
+}   // namespace
+
+// A new field object takes the first field its form's table can show, of
+// the type asked for, from the tables after it, then of a near type from
+// the form's own (table 0) and the others; a new field object of a table
+// form is one of that table's fields.
+TEST_F(DefaultFieldInDatabase, ANewFieldObjectTakesTheFirstFieldItsFormCanShow)
+{
+    ovak::VDB8ZTableProxy* sheet = ovak::GetCritHandle(fDatabase, 1);
+    ovak::VDB8ZTableProxy* other = ovak::GetCritHandle(fDatabase, 2);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto kind = [](ovak::VDB8ZTableProxy* inTable, short inField) {
+        return int(ovak::VDB8ZTableProxy::GetFieldKind(inTable, inField, nullptr, false));
+    };
+    ASSERT_EQ((std::vector<int>{kind(sheet, 1), kind(sheet, 2), kind(sheet, 3), kind(other, 1)}),
+              (std::vector<int>{3, 0, 8, 9}));
+    struct Case {
+        const char* label;
+        int formTable, type;
+        int table, field;
+    } cases[] = {
+        {"any type: the first field but the picture", 1, 5, 1, 2},
+        {"a long integer: from the table after the form's", 1, 9, 2, 1},
+        {"an integer for a long integer form: a number of the form's own", 2, 8, 0, 1},
+        {"a text in a project form: the alphanumeric field", 0, 2, 1, 2},
+        {"no field near a boolean: the first one that may be shown", 1, 6, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        FieldObject field;
+        field.SetDfltFileField(
+            fDatabase, c.formTable > 0 ? ovak::GetCritHandle(fDatabase, int16_t(c.formTable)) : nullptr, c.type);
+        EXPECT_EQ(field.fTableNumber, c.table);
+        EXPECT_EQ(field.fFieldNumber, c.field);
+    }
+
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fDatabase);
+    doc.SetFormTable(2);
+    auto* made = dynamic_cast<FieldObject*>(doc.CreateNewObject(12, Point{10, 10}, true, true));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->fTableNumber, 2);
+    EXPECT_EQ(made->fFieldNumber, 1);
+    EXPECT_EQ(made->GetDataType(), 9) << "the field's kind comes from its table";
 }
