@@ -508,7 +508,10 @@ void VJSONLayoutCommand::SynchronizeChoiceList()
         fSyncCount = -1;
         return;
     }
-    const bool numeric = fJSONValueKind == 4 || fJSONValueKind == 6;
+    // A list of numbers shows them as numbers; a row that keeps the place
+    // of its choice shows the entries' labels.
+    const bool numeric =
+        (fJSONValueKind == 4 || fJSONValueKind == 6) && !JCIs(JCText(fControl.Get(), kJCSaveAs), "reference");
     for (const VChoiceListEx::Entry& entry : fChoiceList->GetEntries())
         (void)array->Push(numeric ? VJSONValue(double(entry.fLabel.GetLong())) : VJSONValue(entry.fLabel));
     fSyncCount = int32_t(fChoiceList->GetEntries().size());
@@ -766,16 +769,21 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             if (!value.IsNumber())
                 return;
             const int index = formeditor::ToLong(value.GetNumber());
+            // A place that names no entry leaves the value as it is.
             if (fPlainList != nullptr) {
+                if (index < 1 || index > fPlainList->GetCount())
+                    return;
                 VString item;
                 fPlainList->GetString(item, index);
                 fValue = VJSONValue(item);
             } else if (fChoiceList != nullptr) {
                 const VChoiceListEx::Entry* entry = JCEntry(*fChoiceList, index);
+                if (entry == nullptr)
+                    return;
                 if (fChoiceMode == eChoiceList_Positions)
-                    fValue = VJSONValue(double(entry != nullptr ? entry->fEnum : 0));
+                    fValue = VJSONValue(double(entry->fEnum));
                 else if (fChoiceMode == eChoiceList_Values)
-                    fValue = entry != nullptr ? entry->fValue : VJSONValue();
+                    fValue = entry->fValue;
                 else
                     fValue = VJSONValue(JCDisplay(*fChoiceList, index));
             }

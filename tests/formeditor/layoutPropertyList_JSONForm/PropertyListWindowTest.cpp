@@ -1201,8 +1201,8 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20}}}]})");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
-    // The visibility row shows the object's number, the alignment row the
-    // entry, the dragging and dropping rows a check box (on: custom).
+    // The visibility and alignment rows show the entry, the dragging and
+    // dropping rows a check box (on: custom).
     struct Case {
         const char* object;
         int32_t property;
@@ -1212,9 +1212,9 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         const char* written;
     };
     const Case cases[] = {
-        {"V", 180, "visibility", "1", 0, "hidden"},     {"H", 180, "visibility", "0", 1, "visible"},
-        {"L", 237, "textAlign", "PL_left", 4, "right"}, {"N", 237, "textAlign", "PL_automatic", 3, "center"},
-        {"I", 249, "dragging", "true", 0, "none"},      {"J", 249, "dragging", "false", 1, "custom"},
+        {"V", 180, "visibility", "Visible", 2, "hidden"}, {"H", 180, "visibility", "Hidden", 1, "visible"},
+        {"L", 237, "textAlign", "Left", 4, "right"},      {"N", 237, "textAlign", "Automatic", 3, "center"},
+        {"I", 249, "dragging", "true", 0, "none"},        {"J", 249, "dragging", "false", 1, "custom"},
         {"J", 250, "dropping", "false", 1, "custom"},
     };
     for (const Case& c : cases) {
@@ -1240,4 +1240,99 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         EXPECT_EQ(Json(c.object, c.key), before);
         EXPECT_FALSE(fForm->fDocument.CanUndo());
     }
+}
+
+// Rows whose property takes one of a few words choose among their entries:
+// the sizing rows (fixed, grow, move), scroll bars, border styles,
+// multiline and the title's place on a button. Each shows the entry of the
+// word stored (or of the initial value), and the place chosen in its cell
+// writes that entry's word as one undo step. A place the list does not
+// have changes nothing.
+TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("R":{"type":"rectangle","left":10,"top":10,"width":60,"height":20},)"
+        R"("M":{"type":"rectangle","left":10,"top":40,"width":60,"height":20,"sizingX":"grow","sizingY":"move"},)"
+        R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20,"borderStyle":"dotted"},)"
+        R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20,"scrollbarHorizontal":"visible"},)"
+        R"("B":{"type":"button","left":200,"top":10,"width":60,"height":20,"text":"B"},)"
+        R"("S":{"type":"subform","left":200,"top":40,"width":60,"height":60}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char* object;
+        int32_t property;
+        const char* key;
+        const char* shown;
+        std::vector<std::string> entries;
+        double place;
+        const char* written;
+    };
+    const std::vector<std::string> sizing{"None", "Grow", "Move"}, bars{"Automatic", "Yes", "No"},
+        borders{"none", "solid", "dotted", "raised", "sunken", "double", "system"}, lines{"Automatic", "Yes", "No"};
+    const Case cases[] = {
+        {"R", 216, "sizingX", "None", sizing, 2, "grow"},
+        {"R", 217, "sizingY", "None", sizing, 3, "move"},
+        {"M", 216, "sizingX", "Grow", sizing, 1, "fixed"},
+        {"M", 217, "sizingY", "Move", sizing, 2, "grow"},
+        {"J", 537, "scrollbarHorizontal", "Yes", bars, 1, "automatic"},
+        {"I", 537, "scrollbarHorizontal", "No", bars, 2, "visible"},
+        {"I", 517, "borderStyle", "dotted", borders, 5, "sunken"},
+        {"I", 543, "multiline", "Automatic", lines, 2, "yes"},
+        {"B", 499, "textPlacement", "Bottom", {"Left", "Top", "Right", "Bottom", "Center"}, 2, "top"},
+        {"S", 238, "scrollbarVertical", "No", bars, 2, "visible"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
+        Select(c.object);
+        const int32_t row = list->FindRow(c.property);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(list->GetRowText(row).ToStdString(), c.shown);
+        EXPECT_EQ(list->GetRowCommand(row)->GetError(), 0);
+        // The cell offers the entries by their labels.
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        ASSERT_NE(cell.GetObject(), nullptr);
+        const VJSONArray* offered = cell.GetObject()->GetProperty(VString("requiredList")).GetArray();
+        ASSERT_NE(offered, nullptr);
+        std::vector<std::string> labels;
+        for (size_t i = 0; i < offered->GetCount(); ++i)
+            labels.push_back(offered->GetAt(i).IsString() ? offered->GetAt(i).GetStringPtr()->ToStdString() : "?");
+        EXPECT_EQ(labels, c.entries);
+        const std::string before = Json(c.object, c.key);
+        ASSERT_FALSE(fForm->fDocument.CanUndo());
+
+        // A place past the entries: nothing changes, nothing to undo.
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(double(c.entries.size() + 1)));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        EXPECT_EQ(Json(c.object, c.key), before);
+        EXPECT_FALSE(fForm->fDocument.CanUndo());
+
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), list->FindRow(c.property), cell));
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(c.place));
+        AtCell(*list, list->FindRow(c.property), PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        EXPECT_EQ(Json(c.object, c.key), c.written);
+        EXPECT_EQ(list->GetRowText(list->FindRow(c.property)).ToStdString(), c.entries[size_t(c.place) - 1]);
+
+        ASSERT_TRUE(fForm->fDocument.CanUndo());
+        fForm->fEditor->DoUndo(true);
+        EXPECT_EQ(Json(c.object, c.key), before);
+        EXPECT_FALSE(fForm->fDocument.CanUndo());
+    }
+}
+
+// The text colour row is a colour: its pop-up writes the colour chosen.
+TEST_F(PropertyListWindow, TheFontColourRowTakesItsColourFromThePopUp)
+{
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Blue")));
+    ClickValue(*list, 236);
+    EXPECT_EQ(Json("D", "stroke"), "#0000FF");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "stroke"), "undefined");
 }
