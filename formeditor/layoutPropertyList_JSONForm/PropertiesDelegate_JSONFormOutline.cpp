@@ -331,14 +331,12 @@ bool PropertiesDelegate_JSONForm::DoTVCallBack(VFormObject_listView* inView, TVM
             VJSONLayoutCommand* command = ref > 0 ? GetRowCommand(int32_t(ref)) : nullptr;
             const VJSONObject* control = command != nullptr ? command->GetJSONObject() : nullptr;
             const int16_t kind = command != nullptr ? command->GetJSONValueKind() : -1;
-            // Numbers and texts are typed, also where a list only suggests
-            // (an entry filter); required lists, check boxes, colours, line
-            // widths and dashes, shortcuts and events are chosen with a
+            // Numbers and texts are typed; lists, check boxes, colours,
+            // line widths and dashes, shortcuts and events are chosen with a
             // double click.
-            bool required = false;
-            const bool listed = PLO_List(control, &required) != nullptr && required;
-            const bool typed = control != nullptr && command->IsEnabled() && !_IsLocked() && !listed &&
-                               !PLO_IsPopUpRow(*command) && (kind == 4 || kind == 6 || kind == 10);
+            const bool typed = control != nullptr && command->IsEnabled() && !_IsLocked() &&
+                               PLO_List(control) == nullptr && !PLO_IsPopUpRow(*command) &&
+                               (kind == 4 || kind == 6 || kind == 10);
             if (typed)
                 _SetGridCell(int32_t(ref), kValueColumn, VPoint());
             return !typed;

@@ -901,10 +901,15 @@ TEST_F(PropertyListWindow, TheMenuBarRowOffersTheProjectsMenuBars)
         for (const VChoiceListEx::Entry& entry : command->GetChoiceListEx(nullptr)->GetEntries())
             labels += entry.fLabel.ToStdString() + ",";
         EXPECT_EQ(labels, "None,-,Shop,Admin,");
-        // The bar typed or chosen goes into the form.
+        // The bar chosen goes into the form: the row offers the entries by
+        // name and its cell takes the place of the one chosen.
         VJSONValue cell;
         ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
-        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(VString("Admin")));
+        const VJSONArray* offered = cell.GetObject()->GetProperty(VString("requiredList")).GetArray();
+        ASSERT_NE(offered, nullptr);
+        ASSERT_EQ(offered->GetCount(), 4u);
+        EXPECT_EQ(offered->GetAt(3).GetStringPtr()->ToStdString(), "Admin");
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(4.0));
         AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
         list->GetDialog()->DoObjectEdited(VString("propList"));
         const VJSONValue bar = document.GetFormJSON()->GetProperty(VString("menuBar"));
@@ -1201,21 +1206,21 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20}}}]})");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
-    // The visibility and alignment rows show the entry, the dragging and
-    // dropping rows a check box (on: custom).
+    // Each row shows the entry of the word stored; its cell takes the place
+    // of the entry chosen.
     struct Case {
         const char* object;
         int32_t property;
         const char* key;
         const char* shown;
-        double cell;   // what the cell takes: a number, a place, a state
+        double cell;   // the place of the entry chosen
         const char* written;
     };
     const Case cases[] = {
         {"V", 180, "visibility", "Visible", 2, "hidden"}, {"H", 180, "visibility", "Hidden", 1, "visible"},
         {"L", 237, "textAlign", "Left", 4, "right"},      {"N", 237, "textAlign", "Automatic", 3, "center"},
-        {"I", 249, "dragging", "true", 0, "none"},        {"J", 249, "dragging", "false", 1, "custom"},
-        {"J", 250, "dropping", "false", 1, "custom"},
+        {"I", 249, "dragging", "Custom", 1, "none"},      {"J", 249, "dragging", "None", 2, "custom"},
+        {"J", 250, "dropping", "None", 2, "custom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
@@ -1335,4 +1340,55 @@ TEST_F(PropertyListWindow, TheFontColourRowTakesItsColourFromThePopUp)
     EXPECT_EQ(Json("D", "stroke"), "#0000FF");
     fForm->fEditor->DoUndo(true);
     EXPECT_EQ(Json("D", "stroke"), "undefined");
+}
+
+// Every row the window shows for an object of each kind, or for the form,
+// can carry the value its object gives: a row with entries to choose from
+// offers them, a check box holds only an on, off or mixed state, and a
+// text is never shown in a check box.
+TEST_F(PropertyListWindow, EveryRowShownCanCarryItsObjectsValue)
+{
+    const char* types[] = {"button",   "checkbox", "radio", "text",    "groupBox",      "rectangle",    "oval",
+                           "line",     "progress", "ruler", "stepper", "spinner",       "buttonGrid",   "tab",
+                           "combo",    "webArea",  "view",  "listbox", "pictureButton", "picturePopup", "splitter",
+                           "dropdown", "picture",  "list",  "input",   "subform",       "write"};
+    std::string form = R"({"width":600,"height":900,"pages":[null,{"objects":{)";
+    for (size_t i = 0; i < std::size(types); ++i)
+        form += std::string(i > 0 ? "," : "") + "\"O" + std::to_string(i) + "\":{\"type\":\"" + types[i] +
+                "\",\"left\":10,\"top\":" + std::to_string(10 + 30 * i) + ",\"width\":60,\"height\":20}";
+    form += "}}]}";
+    fForm = std::make_unique<editortests::EditorForm>(form.c_str());
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    for (int i = -1; i < int(std::size(types)); ++i) {
+        const std::string name = i < 0 ? "" : "O" + std::to_string(i);
+        SCOPED_TRACE(i < 0 ? "the form" : types[i]);
+        if (i < 0) {
+            fForm->fEditor->DeselectObjects(nullptr);
+            fForm->fEditor->UpdateProperties(false, true);
+        } else {
+            Select(name.c_str());
+        }
+        ASSERT_GT(list->GetRowCount(), 0);
+        for (int32_t row = 1; row <= list->GetRowCount(); ++row) {
+            VJSONLayoutCommand* command = list->GetRowCommand(row);
+            const VJSONObject* control = command->GetJSONObject();
+            ASSERT_NE(control, nullptr) << command->GetCommand();
+            VChoiceListEx* entries = command->GetChoiceListEx(nullptr);
+            const bool offers =
+                control->HasProperty(VString("requiredList")) || control->HasProperty(VString("choiceList"));
+            // The kind of a data source has a list for the kinds that name
+            // their kinds and is typed for the others: one control cannot
+            // be both, and the description gives the number field.
+            if (entries != nullptr && !entries->GetEntries().empty() && command->GetCommand() != 204)
+                EXPECT_TRUE(offers) << command->GetCommand() << " " << command->GetName().ToStdString();
+            if (command->GetJSONValueKind() != 1)
+                continue;
+            const VJSONValue& value = command->GetJSONValue();
+            EXPECT_FALSE(value.IsString()) << command->GetCommand() << " " << command->GetName().ToStdString();
+            if (value.IsNumber())
+                EXPECT_TRUE(value.GetNumber() >= 0 && value.GetNumber() <= 2)
+                    << command->GetCommand() << " " << command->GetName().ToStdString();
+        }
+    }
 }
