@@ -288,7 +288,14 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRawText)
                       : fChoiceMode == eChoiceList_Values ? fChoiceList->IndexFromJSONProp(inValue)
                                                           : 0;
     if (fChoiceMode == eChoiceList_Suggest || fChoiceList == nullptr) {
-        (void)control->SetProperty(kJCValue, inValue);
+        // A value one of the suggestions stands for shows as that
+        // suggestion; any other as it is.
+        const int shown =
+            fChoiceList != nullptr && !inValue.IsUndefined() ? fChoiceList->IndexFromJSONProp(inValue) : 0;
+        if (shown >= 1 && fJSONValueKind == 10)
+            (void)control->SetPropertyAsString(kJCValue, JCDisplay(*fChoiceList, shown));
+        else
+            (void)control->SetProperty(kJCValue, inValue);
         return;
     }
     if (index >= 1) {
@@ -822,10 +829,15 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             fValue = value;
         } else if (JCIs(type, "text") && value.IsString()) {
             const VChoiceListEx::Entry* entry =
-                fChoiceList != nullptr && fChoiceMode != eChoiceList_Suggest
+                fChoiceList != nullptr
                     ? JCEntry(*fChoiceList, fChoiceList->IndexFromDisplayValue(*value.GetStringPtr(), true))
                     : nullptr;
-            if (entry != nullptr)
+            // A suggestion chosen stands for its value (a standard
+            // action's name, "|" and a filter's name), not for the label
+            // the user read; a text typed is kept as it is.
+            if (entry != nullptr && fChoiceMode == eChoiceList_Suggest)
+                fValue = entry->fValue.IsString() ? entry->fValue : value;
+            else if (entry != nullptr)
                 fValue = fChoiceMode == eChoiceList_Values ? entry->fValue : VJSONValue(double(entry->fEnum));
             else
                 fValue = value;

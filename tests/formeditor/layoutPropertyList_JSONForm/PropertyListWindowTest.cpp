@@ -1392,3 +1392,43 @@ TEST_F(PropertyListWindow, EveryRowShownCanCarryItsObjectsValue)
         }
     }
 }
+
+// Rows whose list only suggests take one of its entries, stored as the
+// entry's value, or a text typed: a list box's standard action and an
+// input's entry filter.
+TEST_F(PropertyListWindow, SuggestionRowsTakeAnEntryOrATypedText)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("L":{"type":"listbox","left":10,"top":10,"width":80,"height":60},)"
+        R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    auto edit = [&](int32_t inProperty, const VString& inText) {
+        const int32_t row = list->FindRow(inProperty);
+        ASSERT_GT(row, 0) << inProperty;
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        ASSERT_TRUE(cell.GetObject()->HasProperty(VString("choiceList"))) << inProperty;
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(inText));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+    };
+    Select("L");
+    VChoiceListEx* actions = list->GetRowCommand(list->FindRow(614))->GetChoiceListEx(nullptr);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_GE(actions->GetEntries().size(), 2u);
+    const VChoiceListEx::Entry& second = actions->GetEntries()[1];
+    ASSERT_TRUE(second.fValue.IsString());
+    edit(614, second.fLabel);
+    EXPECT_EQ(Json("L", "action"), second.fValue.GetStringPtr()->ToStdString());
+    EXPECT_EQ(list->GetRowText(list->FindRow(614)).ToStdString(), second.fLabel.ToStdString());
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("L", "action"), "undefined");
+
+    Select("I");
+    edit(273, VString("&9"));
+    EXPECT_EQ(Json("I", "entryFilter"), "&9");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
+}
