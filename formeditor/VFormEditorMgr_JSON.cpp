@@ -19,6 +19,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "app/project/V8ZProductFolders.h"
 #include "platform/graphics/VFont.h"
@@ -430,6 +431,8 @@ void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
     for (const char* name : {"button::style", "checkbox::style", "radio::style"})
         if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
             (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_buttonstyle, &VJsonWidgetButton_Base::Prop2Enum>(*list);
+    if (VChoiceListEx* list = GetChoiceListEx(VString("listboxType")))
+        (void)GlobalsFillEnum<EGridKind, &VJsonWidgetListBox::Prop2Enum>(*list);
     if (VChoiceListEx* list = GetChoiceListEx(VString("button::textPlacement")))
         (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_textplacement, &VJsonWidgetButton_Base::Prop2Enum>(*list);
     if (VChoiceListEx* list = GetChoiceListEx(VString("button::popupPlacement")))

@@ -1249,8 +1249,8 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
 
 // Rows whose property takes one of a few words choose among their entries:
 // the sizing rows (fixed, grow, move), scroll bars, border styles,
-// multiline and the title's place on a button. Each shows the entry of the
-// word stored (or of the initial value), and the place chosen in its cell
+// multiline, the title's place on a button and a list box's type. Each
+// shows the entry of the word stored (or of the initial value), and the place chosen in its cell
 // writes that entry's word as one undo step. A place the list does not
 // have changes nothing.
 TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
@@ -1262,7 +1262,8 @@ TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
         R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20,"borderStyle":"dotted"},)"
         R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20,"scrollbarHorizontal":"visible"},)"
         R"("B":{"type":"button","left":200,"top":10,"width":60,"height":20,"text":"B"},)"
-        R"("S":{"type":"subform","left":200,"top":40,"width":60,"height":60}}}]})");
+        R"("S":{"type":"subform","left":200,"top":40,"width":60,"height":60},)"
+        R"("K":{"type":"listbox","left":10,"top":100,"width":80,"height":60}}}]})");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
     struct Case {
@@ -1287,6 +1288,13 @@ TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
         {"I", 543, "multiline", "Automatic", lines, 2, "yes"},
         {"B", 499, "textPlacement", "Bottom", {"Left", "Top", "Right", "Bottom", "Center"}, 2, "top"},
         {"S", 238, "scrollbarVertical", "No", bars, 2, "visible"},
+        {"K",
+         441,
+         "listboxType",
+         "Array",
+         {"Array", "Current selection", "Named selection", "Collection"},
+         4,
+         "collection"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
