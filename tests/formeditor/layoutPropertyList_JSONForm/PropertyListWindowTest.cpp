@@ -1249,10 +1249,10 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
 
 // Rows whose property takes one of a few words choose among their entries:
 // the sizing rows (fixed, grow, move), scroll bars, border styles,
-// multiline, the title's place on a button and a list box's type. Each
-// shows the entry of the word stored (or of the initial value), and the place chosen in its cell
-// writes that entry's word as one undo step. A place the list does not
-// have changes nothing.
+// multiline, the title's place on a button, a list box's type and a date
+// format. Each shows the entry of the word stored (or of the initial
+// value), and the place chosen in its cell writes that entry's word as one
+// undo step. A place the list does not have changes nothing.
 TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
 {
     fForm = std::make_unique<editortests::EditorForm>(
@@ -1263,7 +1263,9 @@ TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
         R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20,"scrollbarHorizontal":"visible"},)"
         R"("B":{"type":"button","left":200,"top":10,"width":60,"height":20,"text":"B"},)"
         R"("S":{"type":"subform","left":200,"top":40,"width":60,"height":60},)"
-        R"("K":{"type":"listbox","left":10,"top":100,"width":80,"height":60}}}]})");
+        R"("K":{"type":"listbox","left":10,"top":100,"width":80,"height":60},)"
+        R"("T":{"type":"input","left":100,"top":100,"width":60,"height":20,"dataSourceTypeHint":"date",)"
+        R"("dateFormat":"systemLong"}}}]})");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
     struct Case {
@@ -1276,7 +1278,10 @@ TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
         const char* written;
     };
     const std::vector<std::string> sizing{"None", "Grow", "Move"}, bars{"Automatic", "Yes", "No"},
-        borders{"none", "solid", "dotted", "raised", "sunken", "double", "system"}, lines{"Automatic", "Yes", "No"};
+        borders{"none", "solid", "dotted", "raised", "sunken", "double", "system"}, lines{"Automatic", "Yes", "No"},
+        dates{
+            "System date short",  "System date abbreviated", "System date long",          "ISO date and time", "rfc822",
+            "Internal date long", "Internal date short",     "Internal date abbreviated", "short century"};
     const Case cases[] = {
         {"R", 216, "sizingX", "None", sizing, 2, "grow"},
         {"R", 217, "sizingY", "None", sizing, 3, "move"},
@@ -1295,6 +1300,7 @@ TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
          {"Array", "Current selection", "Named selection", "Collection"},
          4,
          "collection"},
+        {"T", 172, "dateFormat", "System date long", dates, 1, "systemShort"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
