@@ -19,6 +19,7 @@
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
+#include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "app/project/V8ZProductFolders.h"
 #include "platform/graphics/VFont.h"
@@ -118,6 +119,18 @@ std::atomic<VFormEditorMgr_JSON*> sManager{nullptr};
 
 }   // namespace
 
+namespace {
+
+// A list entry's label as the user reads it: a key of the application's
+// strings gives its text, any other label stays as written.
+VString GlobalsLabel(const VString& inLabel)
+{
+    VString text;
+    return PropList_LocalizeKey(inLabel, text) && !text.IsEmpty() ? text : inLabel;
+}
+
+}   // namespace
+
 LayoutEditor_Globals_JSONForm::LayoutEditor_Globals_JSONForm(const VString& inDefinitionFile)
     : fDefinitionFile(inDefinitionFile), fLists(&LessRaw)
 {}
@@ -185,7 +198,7 @@ void LayoutEditor_Globals_JSONForm::_LoadChoiceListEx()
             if (!element->GetPropertyAsString(VString("display"), display) || display.IsEmpty())
                 continue;
             VChoiceListEx::Entry entry;
-            entry.fLabel = display;
+            entry.fLabel = GlobalsLabel(display);
             entry.fValue = element->GetProperty(VString("value"));
             // Null elements of an array value stand for undefined ones.
             if (const VJSONArray* array = entry.fValue.GetArray()) {
@@ -328,8 +341,11 @@ VString LayoutEditor_Globals_JSONForm::GetKindName(int inKind) const
 
 void LayoutEditor_Globals_JSONForm::_DefaultList(const char* inName, std::vector<VChoiceListEx::Entry> inEntries)
 {
-    if (GetChoiceListEx(VString(inName)) == nullptr)
-        SetChoiceListEx(VString(inName), std::move(inEntries));
+    if (GetChoiceListEx(VString(inName)) != nullptr)
+        return;
+    for (VChoiceListEx::Entry& entry : inEntries)
+        entry.fLabel = GlobalsLabel(entry.fLabel);
+    SetChoiceListEx(VString(inName), std::move(inEntries));
 }
 
 namespace {
@@ -415,6 +431,12 @@ void LayoutEditor_Globals_JSONForm::_InitChoiceListEx()
     for (const char* name : {"button::style", "checkbox::style", "radio::style"})
         if (VChoiceListEx* list = GetChoiceListEx(VString(name)))
             (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_buttonstyle, &VJsonWidgetButton_Base::Prop2Enum>(*list);
+    if (VChoiceListEx* list = GetChoiceListEx(VString("listboxType")))
+        (void)GlobalsFillEnum<EGridKind, &VJsonWidgetListBox::Prop2Enum>(*list);
+    if (VChoiceListEx* list = GetChoiceListEx(VString("button::textPlacement")))
+        (void)GlobalsFillEnum<VJsonWidgetButton_Base::e_textplacement, &VJsonWidgetButton_Base::Prop2Enum>(*list);
+    if (VChoiceListEx* list = GetChoiceListEx(VString("button::popupPlacement")))
+        (void)GlobalsFillEnum<VJsonWidgetPushButton::e_popupplacement, &VJsonWidgetPushButton::Prop2Enum>(*list);
     // So are those of visibility, horizontal alignment and dragging and
     // dropping: their rows carry the object's number and choosing an entry
     // writes its word, through the object's own table of words.

@@ -288,7 +288,14 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRawText)
                       : fChoiceMode == eChoiceList_Values ? fChoiceList->IndexFromJSONProp(inValue)
                                                           : 0;
     if (fChoiceMode == eChoiceList_Suggest || fChoiceList == nullptr) {
-        (void)control->SetProperty(kJCValue, inValue);
+        // A value one of the suggestions stands for shows as that
+        // suggestion; any other as it is.
+        const int shown =
+            fChoiceList != nullptr && !inValue.IsUndefined() ? fChoiceList->IndexFromJSONProp(inValue) : 0;
+        if (shown >= 1 && fJSONValueKind == 10)
+            (void)control->SetPropertyAsString(kJCValue, JCDisplay(*fChoiceList, shown));
+        else
+            (void)control->SetProperty(kJCValue, inValue);
         return;
     }
     if (index >= 1) {
@@ -508,7 +515,10 @@ void VJSONLayoutCommand::SynchronizeChoiceList()
         fSyncCount = -1;
         return;
     }
-    const bool numeric = fJSONValueKind == 4 || fJSONValueKind == 6;
+    // A list of numbers shows them as numbers; a row that keeps the place
+    // of its choice shows the entries' labels.
+    const bool numeric =
+        (fJSONValueKind == 4 || fJSONValueKind == 6) && !JCIs(JCText(fControl.Get(), kJCSaveAs), "reference");
     for (const VChoiceListEx::Entry& entry : fChoiceList->GetEntries())
         (void)array->Push(numeric ? VJSONValue(double(entry.fLabel.GetLong())) : VJSONValue(entry.fLabel));
     fSyncCount = int32_t(fChoiceList->GetEntries().size());
@@ -766,16 +776,21 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             if (!value.IsNumber())
                 return;
             const int index = formeditor::ToLong(value.GetNumber());
+            // A place that names no entry leaves the value as it is.
             if (fPlainList != nullptr) {
+                if (index < 1 || index > fPlainList->GetCount())
+                    return;
                 VString item;
                 fPlainList->GetString(item, index);
                 fValue = VJSONValue(item);
             } else if (fChoiceList != nullptr) {
                 const VChoiceListEx::Entry* entry = JCEntry(*fChoiceList, index);
+                if (entry == nullptr)
+                    return;
                 if (fChoiceMode == eChoiceList_Positions)
-                    fValue = VJSONValue(double(entry != nullptr ? entry->fEnum : 0));
+                    fValue = VJSONValue(double(entry->fEnum));
                 else if (fChoiceMode == eChoiceList_Values)
-                    fValue = entry != nullptr ? entry->fValue : VJSONValue();
+                    fValue = entry->fValue;
                 else
                     fValue = VJSONValue(JCDisplay(*fChoiceList, index));
             }
@@ -814,10 +829,15 @@ void VJSONLayoutCommand::UpdateValueWithJSON(VJSONObject* inSource)
             fValue = value;
         } else if (JCIs(type, "text") && value.IsString()) {
             const VChoiceListEx::Entry* entry =
-                fChoiceList != nullptr && fChoiceMode != eChoiceList_Suggest
+                fChoiceList != nullptr
                     ? JCEntry(*fChoiceList, fChoiceList->IndexFromDisplayValue(*value.GetStringPtr(), true))
                     : nullptr;
-            if (entry != nullptr)
+            // A suggestion chosen stands for its value (a standard
+            // action's name, "|" and a filter's name), not for the label
+            // the user read; a text typed is kept as it is.
+            if (entry != nullptr && fChoiceMode == eChoiceList_Suggest)
+                fValue = entry->fValue.IsString() ? entry->fValue : value;
+            else if (entry != nullptr)
                 fValue = fChoiceMode == eChoiceList_Values ? entry->fValue : VJSONValue(double(entry->fEnum));
             else
                 fValue = value;

@@ -28,6 +28,7 @@
 #include "platform/core/VFolder.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPanels.h"
@@ -159,6 +160,15 @@ VRefPtr<VPictureData> PLV_ResourcePicture(const std::string& inPath)
     VRefPtr<VPictureData> picture(proxy->GetPictureData());
     proxy->Release();
     return picture;
+}
+
+// Two values of a command written alike.
+bool PLV_SameValue(const VJSONValue& inOne, const VJSONValue& inOther)
+{
+    VString one, other;
+    VJSONWriter writer;
+    return writer.StringifyValue(inOne, one) == VE_OK && writer.StringifyValue(inOther, other) == VE_OK &&
+           one.EqualToStringRaw(other);
 }
 
 bool PLV_ReadJSON(const VFilePath& inFile, VJSONValue& outValue)
@@ -364,7 +374,16 @@ void PropertiesDelegate_JSONForm::_CellEdited(int32_t inRow)
         if (command->GetLong() == before && sub->GetLong() != subBefore)
             applied = sub;
     } else {
+        const VJSONValue was = command->GetJSONValue();
+        const bool wasNull = command->IsNull();
         command->UpdateValueWithJSON(control);
+        // What the cell holds gives no other value (a place past the
+        // row's entries, the value the objects have): no change, no undo
+        // step; the row shows the value again.
+        if (!wasNull && PLV_SameValue(was, command->GetJSONValue())) {
+            UpdateFromLayout(fDocument, false, true);
+            return;
+        }
     }
     LayoutEditor_JSONForm* editor = _Editor();
     if (editor == nullptr)

@@ -901,10 +901,15 @@ TEST_F(PropertyListWindow, TheMenuBarRowOffersTheProjectsMenuBars)
         for (const VChoiceListEx::Entry& entry : command->GetChoiceListEx(nullptr)->GetEntries())
             labels += entry.fLabel.ToStdString() + ",";
         EXPECT_EQ(labels, "None,-,Shop,Admin,");
-        // The bar typed or chosen goes into the form.
+        // The bar chosen goes into the form: the row offers the entries by
+        // name and its cell takes the place of the one chosen.
         VJSONValue cell;
         ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
-        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(VString("Admin")));
+        const VJSONArray* offered = cell.GetObject()->GetProperty(VString("requiredList")).GetArray();
+        ASSERT_NE(offered, nullptr);
+        ASSERT_EQ(offered->GetCount(), 4u);
+        EXPECT_EQ(offered->GetAt(3).GetStringPtr()->ToStdString(), "Admin");
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(4.0));
         AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
         list->GetDialog()->DoObjectEdited(VString("propList"));
         const VJSONValue bar = document.GetFormJSON()->GetProperty(VString("menuBar"));
@@ -1201,21 +1206,21 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20}}}]})");
     PropertiesDelegate_JSONForm* list = Open();
     ASSERT_NE(list, nullptr);
-    // The visibility row shows the object's number, the alignment row the
-    // entry, the dragging and dropping rows a check box (on: custom).
+    // Each row shows the entry of the word stored; its cell takes the place
+    // of the entry chosen.
     struct Case {
         const char* object;
         int32_t property;
         const char* key;
         const char* shown;
-        double cell;   // what the cell takes: a number, a place, a state
+        double cell;   // the place of the entry chosen
         const char* written;
     };
     const Case cases[] = {
-        {"V", 180, "visibility", "1", 0, "hidden"},     {"H", 180, "visibility", "0", 1, "visible"},
-        {"L", 237, "textAlign", "PL_left", 4, "right"}, {"N", 237, "textAlign", "PL_automatic", 3, "center"},
-        {"I", 249, "dragging", "true", 0, "none"},      {"J", 249, "dragging", "false", 1, "custom"},
-        {"J", 250, "dropping", "false", 1, "custom"},
+        {"V", 180, "visibility", "Visible", 2, "hidden"}, {"H", 180, "visibility", "Hidden", 1, "visible"},
+        {"L", 237, "textAlign", "Left", 4, "right"},      {"N", 237, "textAlign", "Automatic", 3, "center"},
+        {"I", 249, "dragging", "Custom", 1, "none"},      {"J", 249, "dragging", "None", 2, "custom"},
+        {"J", 250, "dropping", "None", 2, "custom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
@@ -1240,4 +1245,204 @@ TEST_F(PropertyListWindow, WordRowsShowTheObjectsEntryAndWriteTheEntryChosen)
         EXPECT_EQ(Json(c.object, c.key), before);
         EXPECT_FALSE(fForm->fDocument.CanUndo());
     }
+}
+
+// Rows whose property takes one of a few words choose among their entries:
+// the sizing rows (fixed, grow, move), scroll bars, border styles,
+// multiline, the title's place on a button, a list box's type and a date
+// format. Each shows the entry of the word stored (or of the initial
+// value), and the place chosen in its cell writes that entry's word as one
+// undo step. A place the list does not have changes nothing.
+TEST_F(PropertyListWindow, ListRowsShowTheEntryStoredAndWriteTheEntryChosen)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("R":{"type":"rectangle","left":10,"top":10,"width":60,"height":20},)"
+        R"("M":{"type":"rectangle","left":10,"top":40,"width":60,"height":20,"sizingX":"grow","sizingY":"move"},)"
+        R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20,"borderStyle":"dotted"},)"
+        R"("J":{"type":"input","left":100,"top":40,"width":60,"height":20,"scrollbarHorizontal":"visible"},)"
+        R"("B":{"type":"button","left":200,"top":10,"width":60,"height":20,"text":"B"},)"
+        R"("S":{"type":"subform","left":200,"top":40,"width":60,"height":60},)"
+        R"("K":{"type":"listbox","left":10,"top":100,"width":80,"height":60},)"
+        R"("T":{"type":"input","left":100,"top":100,"width":60,"height":20,"dataSourceTypeHint":"date",)"
+        R"("dateFormat":"systemLong"}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char* object;
+        int32_t property;
+        const char* key;
+        const char* shown;
+        std::vector<std::string> entries;
+        double place;
+        const char* written;
+    };
+    const std::vector<std::string> sizing{"None", "Grow", "Move"}, bars{"Automatic", "Yes", "No"},
+        borders{"none", "solid", "dotted", "raised", "sunken", "double", "system"}, lines{"Automatic", "Yes", "No"},
+        dates{
+            "System date short",  "System date abbreviated", "System date long",          "ISO date and time", "rfc822",
+            "Internal date long", "Internal date short",     "Internal date abbreviated", "short century"};
+    const Case cases[] = {
+        {"R", 216, "sizingX", "None", sizing, 2, "grow"},
+        {"R", 217, "sizingY", "None", sizing, 3, "move"},
+        {"M", 216, "sizingX", "Grow", sizing, 1, "fixed"},
+        {"M", 217, "sizingY", "Move", sizing, 2, "grow"},
+        {"J", 537, "scrollbarHorizontal", "Yes", bars, 1, "automatic"},
+        {"I", 537, "scrollbarHorizontal", "No", bars, 2, "visible"},
+        {"I", 517, "borderStyle", "dotted", borders, 5, "sunken"},
+        {"I", 543, "multiline", "Automatic", lines, 2, "yes"},
+        {"B", 499, "textPlacement", "Bottom", {"Left", "Top", "Right", "Bottom", "Center"}, 2, "top"},
+        {"S", 238, "scrollbarVertical", "No", bars, 2, "visible"},
+        {"K",
+         441,
+         "listboxType",
+         "Array",
+         {"Array", "Current selection", "Named selection", "Collection"},
+         4,
+         "collection"},
+        {"T", 172, "dateFormat", "System date long", dates, 1, "systemShort"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.object) + " " + std::to_string(c.property));
+        Select(c.object);
+        const int32_t row = list->FindRow(c.property);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(list->GetRowText(row).ToStdString(), c.shown);
+        EXPECT_EQ(list->GetRowCommand(row)->GetError(), 0);
+        // The cell offers the entries by their labels.
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        ASSERT_NE(cell.GetObject(), nullptr);
+        const VJSONArray* offered = cell.GetObject()->GetProperty(VString("requiredList")).GetArray();
+        ASSERT_NE(offered, nullptr);
+        std::vector<std::string> labels;
+        for (size_t i = 0; i < offered->GetCount(); ++i)
+            labels.push_back(offered->GetAt(i).IsString() ? offered->GetAt(i).GetStringPtr()->ToStdString() : "?");
+        EXPECT_EQ(labels, c.entries);
+        const std::string before = Json(c.object, c.key);
+        ASSERT_FALSE(fForm->fDocument.CanUndo());
+
+        // A place past the entries: nothing changes, nothing to undo.
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(double(c.entries.size() + 1)));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        EXPECT_EQ(Json(c.object, c.key), before);
+        EXPECT_FALSE(fForm->fDocument.CanUndo());
+
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), list->FindRow(c.property), cell));
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(c.place));
+        AtCell(*list, list->FindRow(c.property), PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+        EXPECT_EQ(Json(c.object, c.key), c.written);
+        EXPECT_EQ(list->GetRowText(list->FindRow(c.property)).ToStdString(), c.entries[size_t(c.place) - 1]);
+
+        ASSERT_TRUE(fForm->fDocument.CanUndo());
+        fForm->fEditor->DoUndo(true);
+        EXPECT_EQ(Json(c.object, c.key), before);
+        EXPECT_FALSE(fForm->fDocument.CanUndo());
+    }
+}
+
+// The text colour row is a colour: its pop-up writes the colour chosen.
+TEST_F(PropertyListWindow, TheFontColourRowTakesItsColourFromThePopUp)
+{
+    Select("D");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Blue")));
+    ClickValue(*list, 236);
+    EXPECT_EQ(Json("D", "stroke"), "#0000FF");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("D", "stroke"), "undefined");
+}
+
+// Every row the window shows for an object of each kind, or for the form,
+// can carry the value its object gives: a row with entries to choose from
+// offers them, a check box holds only an on, off or mixed state, and a
+// text is never shown in a check box.
+TEST_F(PropertyListWindow, EveryRowShownCanCarryItsObjectsValue)
+{
+    const char* types[] = {"button",   "checkbox", "radio", "text",    "groupBox",      "rectangle",    "oval",
+                           "line",     "progress", "ruler", "stepper", "spinner",       "buttonGrid",   "tab",
+                           "combo",    "webArea",  "view",  "listbox", "pictureButton", "picturePopup", "splitter",
+                           "dropdown", "picture",  "list",  "input",   "subform",       "write"};
+    std::string form = R"({"width":600,"height":900,"pages":[null,{"objects":{)";
+    for (size_t i = 0; i < std::size(types); ++i)
+        form += std::string(i > 0 ? "," : "") + "\"O" + std::to_string(i) + "\":{\"type\":\"" + types[i] +
+                "\",\"left\":10,\"top\":" + std::to_string(10 + 30 * i) + ",\"width\":60,\"height\":20}";
+    form += "}}]}";
+    fForm = std::make_unique<editortests::EditorForm>(form.c_str());
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    for (int i = -1; i < int(std::size(types)); ++i) {
+        const std::string name = i < 0 ? "" : "O" + std::to_string(i);
+        SCOPED_TRACE(i < 0 ? "the form" : types[i]);
+        if (i < 0) {
+            fForm->fEditor->DeselectObjects(nullptr);
+            fForm->fEditor->UpdateProperties(false, true);
+        } else {
+            Select(name.c_str());
+        }
+        ASSERT_GT(list->GetRowCount(), 0);
+        for (int32_t row = 1; row <= list->GetRowCount(); ++row) {
+            VJSONLayoutCommand* command = list->GetRowCommand(row);
+            const VJSONObject* control = command->GetJSONObject();
+            ASSERT_NE(control, nullptr) << command->GetCommand();
+            VChoiceListEx* entries = command->GetChoiceListEx(nullptr);
+            const bool offers =
+                control->HasProperty(VString("requiredList")) || control->HasProperty(VString("choiceList"));
+            // The kind of a data source has a list for the kinds that name
+            // their kinds and is typed for the others: one control cannot
+            // be both, and the description gives the number field.
+            if (entries != nullptr && !entries->GetEntries().empty() && command->GetCommand() != 204)
+                EXPECT_TRUE(offers) << command->GetCommand() << " " << command->GetName().ToStdString();
+            if (command->GetJSONValueKind() != 1)
+                continue;
+            const VJSONValue& value = command->GetJSONValue();
+            EXPECT_FALSE(value.IsString()) << command->GetCommand() << " " << command->GetName().ToStdString();
+            if (value.IsNumber())
+                EXPECT_TRUE(value.GetNumber() >= 0 && value.GetNumber() <= 2)
+                    << command->GetCommand() << " " << command->GetName().ToStdString();
+        }
+    }
+}
+
+// Rows whose list only suggests take one of its entries, stored as the
+// entry's value, or a text typed: a list box's standard action and an
+// input's entry filter.
+TEST_F(PropertyListWindow, SuggestionRowsTakeAnEntryOrATypedText)
+{
+    fForm = std::make_unique<editortests::EditorForm>(
+        R"({"width":300,"height":200,"pages":[null,{"objects":{)"
+        R"("L":{"type":"listbox","left":10,"top":10,"width":80,"height":60},)"
+        R"("I":{"type":"input","left":100,"top":10,"width":60,"height":20}}}]})");
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    auto edit = [&](int32_t inProperty, const VString& inText) {
+        const int32_t row = list->FindRow(inProperty);
+        ASSERT_GT(row, 0) << inProperty;
+        VJSONValue cell;
+        ASSERT_TRUE(list->GetDialog()->GetArrayElement(VString("array_value"), row, cell));
+        ASSERT_TRUE(cell.GetObject()->HasProperty(VString("choiceList"))) << inProperty;
+        (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(inText));
+        AtCell(*list, row, PropertiesDelegate_JSONForm::kValueColumn);
+        list->GetDialog()->DoObjectEdited(VString("propList"));
+    };
+    Select("L");
+    VChoiceListEx* actions = list->GetRowCommand(list->FindRow(614))->GetChoiceListEx(nullptr);
+    ASSERT_NE(actions, nullptr);
+    ASSERT_GE(actions->GetEntries().size(), 2u);
+    const VChoiceListEx::Entry& second = actions->GetEntries()[1];
+    ASSERT_TRUE(second.fValue.IsString());
+    edit(614, second.fLabel);
+    EXPECT_EQ(Json("L", "action"), second.fValue.GetStringPtr()->ToStdString());
+    EXPECT_EQ(list->GetRowText(list->FindRow(614)).ToStdString(), second.fLabel.ToStdString());
+    fForm->fEditor->DoUndo(true);
+    EXPECT_EQ(Json("L", "action"), "undefined");
+
+    Select("I");
+    edit(273, VString("&9"));
+    EXPECT_EQ(Json("I", "entryFilter"), "&9");
+    fForm->fEditor->DoUndo(true);
+    EXPECT_FALSE(fForm->fDocument.CanUndo());
 }

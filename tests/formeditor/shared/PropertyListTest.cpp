@@ -979,6 +979,11 @@ TEST(PropertyListCommands, EveryShippedProjectRowKeepsItsValueThroughItsControl)
     VJSONValue description = pl_ParseFile("PropertyListJson.json");
     std::unique_ptr<VJSONLayoutCommandMgr> manager(VJSONLayoutCommandMgr::Create(nullptr, &description, nullptr));
     ASSERT_GT(manager->GetCommandCount(), 100);
+    // What an object gives a row that chooses by place when it shows:
+    // entries by their numbers.
+    VChoiceListEx words({{VJSONValue(VString("fixed")), VString("Fixed"), 1},
+                         {VJSONValue(VString("grow")), VString("Grow"), 2},
+                         {VJSONValue(VString("move")), VString("Move"), 3}});
     for (int32_t i = 0; i < manager->GetCommandCount(); ++i) {
         auto* command = static_cast<VJSONLayoutCommand*>(manager->GetNthCommand(i));
         VJSONObject* control = command->GetJSONObject();
@@ -987,7 +992,20 @@ TEST(PropertyListCommands, EveryShippedProjectRowKeepsItsValueThroughItsControl)
         int32_t id = 0;
         command->GetControlInfo(kind, id);
         VArrayValue* list = command->GetChoiceList();
-        if (kind == FourCC("XCCH")) {
+        VString saveAs;
+        (void)control->GetPropertyAsString(VString("saveAs"), saveAs);
+        if (control->HasProperty(VString("requiredList")) && saveAs.EqualToStringRaw(VString("reference")) &&
+            (list == nullptr || list->GetCount() < 2)) {
+            if (command->GetChoiceListEx(nullptr) == nullptr)
+                command->SetChoiceListEx(&words, VJSONLayoutCommand::eChoiceList_Positions, true, false);
+            VChoiceListEx* choices = command->GetChoiceListEx(nullptr);
+            ASSERT_GE(choices->GetEntries().size(), 2u) << command->GetCommand();
+            const VChoiceListEx::Entry& second = choices->GetEntries()[1];
+            command->SetValue(command->GetChoiceListMode() == VJSONLayoutCommand::eChoiceList_Positions
+                                  ? VJSONValue(double(second.fEnum))
+                                  : second.fValue,
+                              false);
+        } else if (kind == FourCC("XCCH")) {
             command->SetString(VString("#204080"), true);
         } else if (command->GetJSONValueKind() == 1) {
             command->SetBool(true, true);
