@@ -29,9 +29,12 @@ class ProcessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
+        // Another environment of the same executable may have set the
+        // processes up already.
+        if (V8ZTaskManager::Get() != nullptr)
+            return;
         ASSERT_TRUE(VTaskMgr::Init());
-        if (V8ZTaskManager::Get() == nullptr)
-            new V8ZTaskManager;
+        new V8ZTaskManager;
         initprocesses();
     }
 };
