@@ -8,6 +8,7 @@
 // are the files, their selection the page's, and rows dragged out carry
 // the files as the page copies them.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <atomic>
 #include <cstring>
@@ -606,6 +607,76 @@ TEST_F(ResourcesPageWindow, OnADisplayFoldersAndThumbnailsAreDraggedWithTheMouse
         ++count;
     }
     EXPECT_EQ(count, 3u) << "b.txt, Deep and the copied Sounds only";
+}
+
+// The page on a private Xvfb: a thumbnail dragged with the mouse out of the
+// application's windows goes on as a drag of the display, and a window
+// that is no window of the application (a plain GTK window standing for a
+// file manager) dropped on receives the file's address as text/uri-list.
+TEST_F(ResourcesPageWindow, OnADisplayAThumbnailDraggedOutOfTheWindowsGivesItsFileToAnotherWindow)
+{
+    if (!UseSharedDisplay())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(fWindow) != 0 && GetGtkPaintCount() > 0; }));
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_NE(thumbnails, nullptr);
+    ASSERT_EQ(thumbnails->GetChooser()->GetCount(), 3);
+
+    // The other window, right of the page's, takes file addresses.
+    struct Receiver {
+        GtkWidget* fWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        std::vector<std::string> fUris;
+        ~Receiver() { gtk_widget_destroy(fWindow); }
+    } receiver;
+    const VRect page = fWindow.GetContentRect();
+    const int left = int(page.GetRight()) + 60, top = int(page.y) + 40;
+    gtk_window_set_default_size(GTK_WINDOW(receiver.fWindow), 200, 200);
+    gtk_window_move(GTK_WINDOW(receiver.fWindow), left, top);
+    gtk_drag_dest_set(receiver.fWindow, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(receiver.fWindow);
+    g_signal_connect(receiver.fWindow, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* inData, guint, guint,
+                                    gpointer inReceiver) {
+                         gchar** uris = gtk_selection_data_get_uris(inData);
+                         for (gchar** u = uris; u != nullptr && *u != nullptr; ++u)
+                             static_cast<Receiver*>(inReceiver)->fUris.emplace_back(*u);
+                         g_strfreev(uris);
+                     }),
+                     &receiver);
+    gtk_widget_show_all(receiver.fWindow);
+    ASSERT_TRUE(RunUntil([&] {
+        GdkWindow* shown = gtk_widget_get_window(receiver.fWindow);
+        gint x = 0, y = 0;
+        if (shown != nullptr)
+            gdk_window_get_origin(shown, &x, &y);
+        return shown != nullptr && gdk_window_is_viewable(shown) && x >= left - 5;
+    }));
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(receiver.fWindow), &x, &y);
+    const VPoint target{double(x + 100), double(y + 100)};
+
+    // a.txt pressed, moved past the threshold inside the page's window,
+    // then out of it onto the other window, and released there.
+    const VPoint file = fWindow.LocalToGlobal(CellPoint(*thumbnails, 0));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x), Coordinate(file.y)}));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 3; ++step)
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x + 8 * step), Coordinate(file.y)}));
+    ASSERT_TRUE(RunUntil([] { return VDragAndDrop::Get().IsDragging(); })) << "no drag started";
+    for (int step = 1; step <= 6; ++step) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x + (target.x - file.x) * step / 6),
+                             Coordinate(file.y + (target.y - file.y) * step / 6)}));
+        Pass();
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(RunUntil([&] { return !receiver.fUris.empty(); })) << "the other window received nothing";
+    gchar* uri = g_filename_to_uri((fRes / "a.txt").c_str(), nullptr, nullptr);
+    EXPECT_EQ(receiver.fUris, std::vector<std::string>{uri});
+    g_free(uri);
+    EXPECT_FALSE(VDragAndDrop::Get().IsDragging()) << "the application's own drag ended";
+    EXPECT_FALSE(fs::exists(fRes / "Images" / "a.txt"));
 }
 
 }   // namespace ovak
