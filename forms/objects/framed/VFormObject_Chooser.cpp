@@ -222,6 +222,8 @@ bool VFormObject_Chooser::IAH_InvokeAction(const VString& inAction)
     return true;
 }
 
+I8ZActionHandler* VFormObject_Chooser::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
 bool VFormObject_Chooser::HasDropDelegate() const
 {
     const VAdvancedChooser* chooser = GetChooser();

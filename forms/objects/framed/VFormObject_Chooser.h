@@ -68,6 +68,9 @@ public:
 
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the focused chooser does not serve go on to its form
+    // (its window's buttons and menus among them).
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
     // Drag and drop go to the chooser's scrap delegate when it has one;
     // without one the object behaves as any form object.

@@ -515,8 +515,9 @@ TEST_F(ResourcesPageWindow, ThumbnailsDragTheSelectedFilesWithTheirPictureAndAre
     EXPECT_TRUE(chooser->GetList()->at(1)->IsSelected());
 }
 
-// The form's view buttons, shown on both of its pages, turn the window to
-// the list box's page or back to the thumbnails'.
+// The form's view buttons, shown on both of its pages, clicked turn the
+// window to the list box's page or back to the thumbnails', also while the
+// thumbnails hold the focus.
 TEST_F(ResourcesPageWindow, TheViewButtonsShowTheFilesAsAListOrAsThumbnails)
 {
     saisierec_runtime* entry = OpenPage();
@@ -526,9 +527,17 @@ TEST_F(ResourcesPageWindow, TheViewButtonsShowTheFilesAsAListOrAsThumbnails)
     ASSERT_NE(entry->FindObjectByName(VString("bat_RES_bList")), nullptr) << "the form shows the list button";
     ASSERT_NE(entry->FindObjectByName(VString("bat_RES_bThumbnails")), nullptr);
     EXPECT_EQ(Dialog()->GetPage(), 1);
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_NE(thumbnails, nullptr);
 
-    Dialog()->DoObjectAction(VString("bat_RES_bList"));
-    EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_View_Mode")), 1);
+    // The thumbnails hold the focus: the buttons' clicks reach the dialog
+    // all the same.
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, CellPoint(*thumbnails, 0)));
+    ASSERT_TRUE(RunUntil([&] { return entry->GetFocusedObject() == thumbnails; }));
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, Center(*entry->FindObjectByName(VString("bat_RES_bList")))));
+    ASSERT_TRUE(RunUntil([&] { return Dialog()->GetLong(VString("bat_RES_View_Mode")) == 1; }));
     EXPECT_EQ(Dialog()->GetPage(), 2);
     ASSERT_TRUE(RunUntil([&] {
         auto* view = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("fileListbox")));
@@ -537,12 +546,13 @@ TEST_F(ResourcesPageWindow, TheViewButtonsShowTheFilesAsAListOrAsThumbnails)
     })) << "the list box shows the files";
     EXPECT_NE(entry->FindObjectByName(VString("bat_RES_bThumbnails")), nullptr) << "on the second page too";
 
-    Dialog()->DoObjectAction(VString("bat_RES_bThumbnails"));
-    EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_View_Mode")), 2);
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, Center(*entry->FindObjectByName(VString("bat_RES_bThumbnails")))));
+    ASSERT_TRUE(RunUntil([&] { return Dialog()->GetLong(VString("bat_RES_View_Mode")) == 2; }));
     EXPECT_EQ(Dialog()->GetPage(), 1);
     ASSERT_TRUE(RunUntil([&] {
-        auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
-        return thumbnails != nullptr && thumbnails->GetChooser() == page->GetChooser();
+        auto* shown = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+        return shown != nullptr && shown->GetChooser() == page->GetChooser();
     }));
     EXPECT_EQ(page->GetChooser()->GetCount(), 3);
 }
