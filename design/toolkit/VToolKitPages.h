@@ -393,6 +393,10 @@ public:
     void IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser* inChooser,
                                               const std::vector<VAdvancedChooserItem*>& inSelection,
                                               VScrap* ioScrap) override;
+    // A drag of thumbnails shows the first of their thumbnails made so far.
+    void IAdvancedChooser_BuildDragImage(VAdvancedChooser* inChooser,
+                                         const std::vector<VAdvancedChooserItem*>& inSelection,
+                                         VRefPtr<VPictureData>& outPicture) override;
     void IAdvancedChooser_DoPaste(VAdvancedChooser* inChooser, VScrap* inScrap) override;
     void IAdvancedChooser_DoClear(VAdvancedChooser*, const std::vector<VAdvancedChooserItem*>&) override {}
     bool IAdvancedChooser_AcceptDrop(VAdvancedChooser* inChooser, const VScrap& inScrap) override;
@@ -428,6 +432,9 @@ public:
     // paths, and a bag of "file" elements with "path" and "parid".
     static void PutFileSelectionToScrap(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles,
                                         VScrap& ioScrap, const VUUID& inSender);
+    // The picture of a drag of files: the first thumbnail the files have.
+    static void BuildDragImage(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles,
+                               VRefPtr<VPictureData>& outPicture);
     const VUUID& GetSenderID() const { return fSenderID; }
     // The sender of the folders dragged from the folder list.
     const VUUID& GetPageID() const { return fPageID; }

@@ -50,6 +50,9 @@ constexpr const char* kResModif = "BAT_RES_MODIF";
 // The list box's row selection (a boolean array of its name).
 constexpr const char* kResListBox = "fileListbox";
 constexpr const char* kResFolderList = "File.list.zLock";
+// The buttons of the form that show the files as thumbnails or as a list.
+constexpr const char* kResThumbnailsButton = "bat_RES_bThumbnails";
+constexpr const char* kResListButton = "bat_RES_bList";
 
 // The pasteboard kinds of the page's own files.
 constexpr const char* kResSenderKind = "ulvenstad.private.resourceupdateur_uuid";
@@ -294,6 +297,32 @@ void ToolKitResourceUpdater::IAdvancedChooser_PutSelectionToScrap(VAdvancedChoos
         if (auto* file = dynamic_cast<xResUpdateurChooserItem*>(item))
             files.emplace_back(file->GetFolder(), file->GetName());
     PutFileSelectionToScrap(files, ioScrap != nullptr ? *ioScrap : VScrap::GetPublicScrap(), fSenderID);
+}
+
+void ToolKitResourceUpdater::BuildDragImage(const std::vector<std::pair<VResourceFolderItem*, VString>>& inFiles,
+                                            VRefPtr<VPictureData>& outPicture)
+{
+    outPicture = nullptr;
+    for (const auto& [folder, name] : inFiles) {
+        if (folder == nullptr)
+            continue;
+        for (const VResourceFileItem& file : folder->fFiles)
+            if (file.fName.EqualToString(name, true) && file.fThumbnail) {
+                outPicture = file.fThumbnail;
+                return;
+            }
+    }
+}
+
+void ToolKitResourceUpdater::IAdvancedChooser_BuildDragImage(VAdvancedChooser*,
+                                                             const std::vector<VAdvancedChooserItem*>& inSelection,
+                                                             VRefPtr<VPictureData>& outPicture)
+{
+    std::vector<std::pair<VResourceFolderItem*, VString>> files;
+    for (VAdvancedChooserItem* item : inSelection)
+        if (auto* file = dynamic_cast<xResUpdateurChooserItem*>(item))
+            files.emplace_back(file->GetFolder(), file->GetName());
+    BuildDragImage(files, outPicture);
 }
 
 bool ToolKitResourceUpdater::IAdvancedChooser_AcceptDrop(VAdvancedChooser*, const VScrap& inScrap)
@@ -754,6 +783,13 @@ void ToolKitResourceUpdater::DoUserAction(V8ZDialog* inDialog, VFormObject* inOb
     if (is(object, "0.delete.button") || is(object, "0.new.button")) {
         if (FolderAction(inDialog->GetLong(VString("bat_RES_Folder_Action"))))
             UpdateFileList(nullptr, false);
+        return;
+    }
+    // The form's view buttons set the view mode they name and switch the
+    // view as file action 12 does.
+    if (is(object, kResThumbnailsButton) || is(object, kResListButton)) {
+        inDialog->SetLong(VString("bat_RES_View_Mode"), is(object, kResThumbnailsButton) ? 2 : 1);
+        FileAction(12);
         return;
     }
     ToolKit::DoUserAction(inDialog, inObject, inActionName);

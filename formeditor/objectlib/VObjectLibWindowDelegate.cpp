@@ -452,15 +452,16 @@ void VObjectLibWindowDelegate::IAdvancedChooser_PutSelectionToScrap(
             (void)item->CopyToScrap(scrap);
 }
 
-bool VObjectLibWindowDelegate::IAdvancedChooser_BuildDragImage(const std::vector<VAdvancedChooserItem*>& inSelection,
-                                                               VRefPtr<VPictureData>& ioPicture) const
+void VObjectLibWindowDelegate::IAdvancedChooser_BuildDragImage(VAdvancedChooser*,
+                                                               const std::vector<VAdvancedChooserItem*>& inSelection,
+                                                               VRefPtr<VPictureData>& outPicture)
 {
+    outPicture = nullptr;
     for (VAdvancedChooserItem* chosen : inSelection)
         if (const VObjectLibItem* item = objwin_ItemOf(chosen); item != nullptr && item->GetCachedThumbnail()) {
-            ioPicture = item->GetCachedThumbnail();
-            return true;
+            outPicture = item->GetCachedThumbnail();
+            return;
         }
-    return false;
 }
 
 bool VObjectLibWindowDelegate::IAdvancedChooser_AcceptDrop(VAdvancedChooser*, const VScrap& inScrap)

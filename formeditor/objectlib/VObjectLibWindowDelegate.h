@@ -87,8 +87,9 @@ public:
     void IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser* inChooser,
                                               const std::vector<VAdvancedChooserItem*>& inSelection,
                                               VScrap* ioScrap) override;
-    bool IAdvancedChooser_BuildDragImage(const std::vector<VAdvancedChooserItem*>& inSelection,
-                                         VRefPtr<VPictureData>& ioPicture) const;
+    void IAdvancedChooser_BuildDragImage(VAdvancedChooser* inChooser,
+                                         const std::vector<VAdvancedChooserItem*>& inSelection,
+                                         VRefPtr<VPictureData>& outPicture) override;
     bool IAdvancedChooser_AcceptDrop(VAdvancedChooser* inChooser, const VScrap& inScrap) override;
     uint32_t IAdvancedChooser_GetEditCommandsStatus(VAdvancedChooser* inChooser,
                                                     const std::vector<VAdvancedChooserItem*>& inSelection) override;

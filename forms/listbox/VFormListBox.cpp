@@ -1253,3 +1253,5 @@ int32_t VFormListBox::_GetCurrentPos() const
 {
     return fSelection && fSelection->GetDataSource(0) != nullptr ? fSelection->GetCurrentPos() : -1;
 }
+
+I8ZActionHandler* VFormListBox::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

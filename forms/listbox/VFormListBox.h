@@ -944,6 +944,8 @@ public:
     // run their double-click action.
     virtual void DoDoubleClic() {}
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The actions the focused object does not serve go on to its form.
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
     // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override
     {

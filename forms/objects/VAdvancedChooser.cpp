@@ -5,6 +5,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 
 using namespace ovak;
 
@@ -288,6 +289,7 @@ bool VAdvancedChooser::CheckSelectionIsChanged()
 
 void VAdvancedChooser::DoLeftMouse(const VPoint& inPoint, uint32_t inModifiers)
 {
+    fPressedSelected = -1;
     const int32_t index = ItemIndexFromPoint(inPoint);
     const bool shift = (inModifiers & kModifier_Shift) != 0;
     const bool command = (inModifiers & kModifier_Command) != 0;
@@ -304,6 +306,10 @@ void VAdvancedChooser::DoLeftMouse(const VPoint& inPoint, uint32_t inModifiers)
             if (item != nullptr)
                 item->SetSelected(!item->IsSelected());
             RecountSelection();
+            fAnchor = index;
+        } else if (fScrap != nullptr && fMultiple && item != nullptr && item->IsSelected() && fSelectedCount > 1) {
+            // The selection may be dragged as it is.
+            fPressedSelected = index;
             fAnchor = index;
         } else {
             SelectOnly(index);
@@ -431,6 +437,37 @@ bool VAdvancedChooser::DoSelectAll()
 bool VAdvancedChooser::DoAcceptDrop(const VScrap& inScrap) const
 {
     return fScrap != nullptr && fScrap->IAdvancedChooser_AcceptDrop(const_cast<VAdvancedChooser*>(this), inScrap);
+}
+
+bool VAdvancedChooser::DoLeftMouseUp()
+{
+    const int32_t pressed = fPressedSelected;
+    fPressedSelected = -1;
+    if (pressed < 0 || pressed >= GetCount())
+        return false;
+    SelectOnly(pressed);
+    Invalidate();
+    return true;
+}
+
+bool VAdvancedChooser::CanStartDrag(const VPoint& inPoint) const
+{
+    return fScrap != nullptr && ItemIndexFromPoint(inPoint) >= 0;
+}
+
+bool VAdvancedChooser::BuildDrag(VScrap& ioScrap, VRefPtr<VPictureData>& outImage)
+{
+    // The press became a drag: the selection stays as it was.
+    fPressedSelected = -1;
+    outImage = nullptr;
+    std::vector<VAdvancedChooserItem*> selection;
+    if (fScrap == nullptr || BuildSelection(selection) == 0)
+        return false;
+    fScrap->IAdvancedChooser_PutSelectionToScrap(this, selection, &ioScrap);
+    if (ioScrap.GetKinds().empty())
+        return false;
+    fScrap->IAdvancedChooser_BuildDragImage(this, selection, outImage);
+    return true;
 }
 
 VPictureData* VAdvancedChooser::GetThumbnail(VAdvancedChooserItem* inItem)

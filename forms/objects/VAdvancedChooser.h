@@ -83,6 +83,16 @@ public:
     virtual void IAdvancedChooser_DoClear(VAdvancedChooser* inChooser,
                                           const std::vector<VAdvancedChooserItem*>& inSelection) = 0;
     virtual bool IAdvancedChooser_AcceptDrop(VAdvancedChooser* inChooser, const ovak::VScrap& inScrap) = 0;
+    // The picture a drag of these items shows under the mouse (left null:
+    // none, the drag shows no picture).
+    virtual void IAdvancedChooser_BuildDragImage(VAdvancedChooser* inChooser,
+                                                 const std::vector<VAdvancedChooserItem*>& inSelection,
+                                                 ovak::VRefPtr<ovak::VPictureData>& outPicture)
+    {
+        (void)inChooser;
+        (void)inSelection;
+        outPicture = nullptr;
+    }
 };
 
 // What the owner decides of the user's edit commands and keys: the edit
@@ -232,6 +242,19 @@ public:
     bool DoSelectAll();
     bool DoAcceptDrop(const ovak::VScrap& inScrap) const;
 
+    // Drags of the selection. A press on an item that is already selected,
+    // without modifiers, keeps a multiple selection so that it can be
+    // dragged as a whole; the release of that press without a drag leaves
+    // the pressed item alone selected (true when the selection changed).
+    bool DoLeftMouseUp();
+    // Whether a press at that point may start a drag: it falls on an item
+    // and the owner takes the chooser's pasteboard and drag work.
+    bool CanStartDrag(const ovak::VPoint& inPoint) const;
+    // A drag of the selection starts: the owner puts the selected items on
+    // the drag's pasteboard and gives the picture it shows. False when there
+    // is nothing to drag (no selection, no owner, or nothing put there).
+    bool BuildDrag(ovak::VScrap& ioScrap, ovak::VRefPtr<ovak::VPictureData>& outImage);
+
     // The thumbnail of an item: its cache, else (drawn once and not live
     // scrolling) the provider's or the item's, kept when cacheable.
     ovak::VPictureData* GetThumbnail(VAdvancedChooserItem* inItem);
@@ -256,6 +279,7 @@ private:
     std::function<void()> fOnSelectionChange;
     int32_t fFirst = -1, fLast = -1, fAnchor = -1, fSelectedCount = 0;
     int32_t fSavedFirst = -1, fSavedLast = -1, fSavedCount = 0;
+    int32_t fPressedSelected = -1;   // a press kept the selection: the item alone selected at its release
     bool fVisible = true;
     bool fDrawnOnce = false;
     bool fLive = false;

@@ -39,6 +39,7 @@ class V8ZColor;
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VGraphicContext;
+class VPicture;
 class VScrap;
 class VIMEManager;
 class VTipRef;
@@ -574,6 +575,15 @@ public:
     {
         (void)ioScrap;
         (void)ioAction;
+    }
+    // The picture a drag of the object shows under the mouse, and where the
+    // mouse holds it, before its begin-drag-over cycle (whose method may
+    // give another); false for none, as for the base object.
+    virtual bool DoGetDragImage(ovak::VPicture& outPicture, ovak::VPoint& outOffset) const
+    {
+        (void)outPicture;
+        (void)outOffset;
+        return false;
     }
     // Whether a drag carrying this pasteboard may pass over the object:
     // droppable, and, in a database that takes no drops from elsewhere

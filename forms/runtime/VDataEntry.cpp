@@ -2774,6 +2774,17 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             }
             return false;
         }
+        // A press on an item of a thumbnail chooser whose owner drags its
+        // items may turn into a drag of the selection; the chooser takes
+        // the press as well (it selects the item).
+        if (auto* chooser = dynamic_cast<VFormObject_Chooser*>(inObject)) {
+            if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) && chooser->IsVisible() &&
+                chooser->CanStartDrag(ToFormPoint(chooser, inLocal))) {
+                fDragCandidate = chooser;
+                fDragDownLocal = inLocal;
+            }
+            return false;
+        }
         // A press on the icon or text of a row of a draggable hierarchical
         // list may turn into a drag of that item; the list takes the press
         // as well (it selects the item).
@@ -2813,11 +2824,16 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             edit->ClickAt(inLocal, false);
         return false;
     }
+    // A chooser pressed on its selection and released without a drag
+    // selects the pressed item alone.
+    if (auto* chooser = dynamic_cast<VFormObject_Chooser*>(pressed);
+        chooser != nullptr && !wasDragging && !fDraggingObject && fDragCandidate == nullptr)
+        chooser->DoPressReleased();
     // A list pressed without a drag takes its release, so does an object
     // that asked for the drag.
     if (!wasDragging && !fDraggingObject &&
         (asked || dynamic_cast<IEntryListBox*>(pressed) != nullptr ||
-         dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
+         dynamic_cast<VFormObject_Tree*>(pressed) != nullptr || dynamic_cast<VFormObject_Chooser*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -2962,6 +2978,11 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         inObject->DoBeforeDrag(scrap, answered);
         {
             StDragContextInstaller installer(inGlobal, &scrap, answered, nullptr);
+            // The object's own picture, unless the method gives another.
+            VPicture objectImage;
+            VPoint objectOffset;
+            if (inObject->DoGetDragImage(objectImage, objectOffset))
+                installer.GetContext().GetDragImage().SetDragImage(objectImage, objectOffset, true);
             result = RunBeginDragEvent(inObject, fDragDownLocal);
             answered = installer.GetContext().GetDragAndDropAction();
             // What the method put on the drag's pasteboard goes with the drag,

@@ -370,3 +370,5 @@ VFormObject_runtime* VFormObject_CPlugin::DoDuplicate(VDuplicateFromObjectParam&
         copy->SetDataSource(ioParams.fDataSource.Get());
     return copy;
 }
+
+I8ZActionHandler* VFormObject_CPlugin::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

@@ -55,6 +55,8 @@ public:
     // states, for the focused area, from the viewer's seven answers.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the focused object does not serve go on to its form.
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
     // The mouse pressed on the area goes to the frame and the area holds
     // the mouse until its release (form-local points).

@@ -7,6 +7,7 @@
 #include "forms/objects/VAdvancedChooser.h"
 #include "forms/records/VFormRecords.h"
 #include "opening/menus/V8ZActionUIState.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
@@ -221,6 +222,8 @@ bool VFormObject_Chooser::IAH_InvokeAction(const VString& inAction)
     return true;
 }
 
+I8ZActionHandler* VFormObject_Chooser::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
 bool VFormObject_Chooser::HasDropDelegate() const
 {
     const VAdvancedChooser* chooser = GetChooser();
@@ -260,6 +263,41 @@ void VFormObject_Chooser::DoFrameIdle()
     VAdvancedChooser* chooser = GetChooser();
     if (IAdvancedChooserScrapDragInterface* delegate = chooser != nullptr ? chooser->GetScrapDragInterface() : nullptr)
         delegate->IAdvancedChooser_DoPaste(chooser, drop.get());
+}
+
+bool VFormObject_Chooser::CanStartDrag(const VPoint& inLocal) const
+{
+    const VAdvancedChooser* chooser = GetChooser();
+    if (chooser == nullptr)
+        return false;
+    const VRect rect = GetViewRect(-1);
+    return chooser->CanStartDrag(VPoint{inLocal.x - rect.x, inLocal.y - rect.y});
+}
+
+void VFormObject_Chooser::DoBeforeDrag(VScrap& ioScrap, uint32_t& ioAction)
+{
+    fDragImage = nullptr;
+    VAdvancedChooser* chooser = GetChooser();
+    if (chooser == nullptr || !chooser->BuildDrag(ioScrap, fDragImage))
+        ioAction = 0;
+}
+
+bool VFormObject_Chooser::DoGetDragImage(VPicture& outPicture, VPoint& outOffset) const
+{
+    if (!fDragImage || fDragImage->ToPicture(outPicture) != VE_OK || outPicture.IsPictEmpty())
+        return false;
+    outOffset = VPoint{double(fDragImage->GetWidth()) / 2, double(fDragImage->GetHeight()) / 2};
+    return true;
+}
+
+void VFormObject_Chooser::DoPressReleased()
+{
+    VAdvancedChooser* chooser = GetChooser();
+    if (chooser == nullptr || !chooser->DoLeftMouseUp())
+        return;
+    Inval(false, true);
+    if (GetChooser() != nullptr && GetChooser()->CheckSelectionIsChanged())
+        (void)CallCycle(kEvent_SelectionChange);
 }
 
 void VFormObject_Chooser::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)

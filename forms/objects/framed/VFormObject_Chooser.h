@@ -16,6 +16,8 @@
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
+#include "platform/graphics/VPictureData.h"
+#include "toolbox/VRefPtr.h"
 
 class VAdvancedChooser;
 
@@ -66,6 +68,9 @@ public:
 
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the focused chooser does not serve go on to its form
+    // (its window's buttons and menus among them).
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
     // Drag and drop go to the chooser's scrap delegate when it has one;
     // without one the object behaves as any form object.
@@ -83,6 +88,18 @@ public:
     bool DoReceiveDrag(const ovak::VScrap& inScrap, uint32_t& ioAction);
     // Delivers a drop taken earlier, when the chooser still has its delegate.
     void DoFrameIdle() override;
+
+    // Drags of the selection, started by the data entry when a press on an
+    // item moves past the drag threshold. inLocal: in the form's coordinates.
+    bool CanStartDrag(const ovak::VPoint& inLocal) const;
+    // The chooser's owner puts the selected items on the drag's pasteboard;
+    // nothing put there refuses the drag (the action becomes 0).
+    void DoBeforeDrag(ovak::VScrap& ioScrap, uint32_t& ioAction) override;
+    // The picture the owner gave for the drag, held at its centre.
+    bool DoGetDragImage(ovak::VPicture& outPicture, ovak::VPoint& outOffset) const override;
+    // A press on the selection released without a drag: the pressed item
+    // alone stays selected, and onSelectionChange runs.
+    void DoPressReleased();
 
 protected:
     void DoPageOpened(int32_t inPage) override;
@@ -102,4 +119,6 @@ private:
     int32_t fLastDownCell = -2;
     // What a drop brought, until the delegate pastes it.
     std::unique_ptr<ovak::VPasteboard> fPendingDrop;
+    // The picture of the drag being started.
+    ovak::VRefPtr<ovak::VPictureData> fDragImage;
 };

@@ -887,3 +887,5 @@ void VFormObject_Picture::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioAct
             it->second.State().SetEnabled(enabled == 1);
     }
 }
+
+I8ZActionHandler* VFormObject_Picture::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

@@ -100,6 +100,8 @@ public:
     // I8ZActionHandler: cut, copy, paste, clear, selectAll, undo, redo.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the focused object does not serve go on to its form.
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;

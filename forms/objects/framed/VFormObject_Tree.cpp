@@ -525,3 +525,5 @@ void VFormObject_Tree::TreeViewTouched()
     ObjectTouched();
     Inval(false, true);
 }
+
+I8ZActionHandler* VFormObject_Tree::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }

@@ -75,6 +75,8 @@ public:
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     // Only while the object has the focus.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The actions the focused object does not serve go on to its form.
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
     // The selection of the edit in progress, 1-based (end after the last
     // character); -1 and -2 without an edit.
     void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;

@@ -268,6 +268,8 @@ public:
         g_signal_connect(n.fArea, "drag-leave", G_CALLBACK(&OnDragLeave), self);
         g_signal_connect(n.fArea, "drag-drop", G_CALLBACK(&OnDragDrop), self);
         g_signal_connect(n.fArea, "drag-data-received", G_CALLBACK(&OnDragDataReceived), self);
+        g_signal_connect(n.fArea, "drag-data-get", G_CALLBACK(&OnDragDataGet), self);
+        g_signal_connect(n.fArea, "drag-end", G_CALLBACK(&OnDragEnd), self);
         g_signal_connect(n.fWindow, "focus-out-event", G_CALLBACK(&OnFocusOut), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
@@ -403,6 +405,7 @@ public:
             FollowInputMethods();
             CheckOutsideDragLeft();
             CheckDragEnded();
+            HandDragToDisplay();
             PushPasteboard();
             fMenuBar.Follow();
             FollowToolTip();
@@ -701,19 +704,25 @@ private:
                 gtk_selection_data_set(ioData, gdk_atom_intern_static_string("image/png"), 8, png.data(),
                                        int(png.size()));
         } else if (inTarget == kTarget_Uris) {
-            std::vector<std::string> uris;
-            for (const VFilePath& path : offered.GetFilePaths()) {
-                gchar* uri = g_filename_to_uri(path.GetPath().ToStdString().c_str(), nullptr, nullptr);
-                if (uri != nullptr)
-                    uris.emplace_back(uri);
-                g_free(uri);
-            }
-            std::vector<gchar*> list;
-            for (std::string& u : uris)
-                list.push_back(u.data());
-            list.push_back(nullptr);
-            gtk_selection_data_set_uris(ioData, list.data());
+            SetUris(offered, ioData);
         }
+    }
+
+    // The file paths of a scrap as file addresses.
+    static void SetUris(const VScrap& inScrap, GtkSelectionData* ioData)
+    {
+        std::vector<std::string> uris;
+        for (const VFilePath& path : inScrap.GetFilePaths()) {
+            gchar* uri = g_filename_to_uri(path.GetPath().ToStdString().c_str(), nullptr, nullptr);
+            if (uri != nullptr)
+                uris.emplace_back(uri);
+            g_free(uri);
+        }
+        std::vector<gchar*> list;
+        for (std::string& u : uris)
+            list.push_back(u.data());
+        list.push_back(nullptr);
+        gtk_selection_data_set_uris(ioData, list.data());
     }
 
     // Another program took the clipboard: its text, picture or files
@@ -812,6 +821,11 @@ private:
             return FALSE;
         self->fDragLeft = false;
         VDragAndDrop& drag = VDragAndDrop::Get();
+        // A drag this application handed to the display comes back over one
+        // of its windows: it goes on with all that it carried (the private
+        // kinds among them), not only the file addresses.
+        if (!drag.IsDragging() && self->fHandingOut && gtk_drag_get_source_widget(inDrag) != nullptr)
+            (void)drag.StartFromOutside(self->fHandedOut, GlobalPoint(w, inX, inY));
         if (!drag.IsDragging()) {
             if (!self->fDragAsked) {
                 GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
@@ -847,6 +861,8 @@ private:
             gtk_drag_finish(inDrag, FALSE, FALSE, inTime);
             return TRUE;
         }
+        if (!drag.IsDragging() && self->fHandingOut && gtk_drag_get_source_widget(inDrag) != nullptr)
+            (void)drag.StartFromOutside(self->fHandedOut, GlobalPoint(w, inX, inY));
         if (!drag.IsDragging()) {
             // The data has not come yet: the drop happens when it does.
             GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
@@ -900,6 +916,71 @@ private:
         } else if (started) {
             gdk_drag_status(inDrag, drag.GetTarget() != nullptr ? GDK_ACTION_COPY : GdkDragAction(0), inTime);
         }
+    }
+
+    // A drag of files started in the application whose mouse, still held,
+    // left every window of the application goes on as a drag of the
+    // display, offering the files' addresses (text/uri-list) to the program
+    // under the mouse (a file manager, the desktop); the application's own
+    // drag ends there without a drop.
+    void HandDragToDisplay()
+    {
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        if (fHandingOut || !drag.IsDragging() || drag.IsFromOutside() || !drag.GetScrap().IsFileAvailable())
+            return;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+        GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+        GdkWindow* root = gdk_get_default_root_window();
+        if (pointer == nullptr || root == nullptr)
+            return;
+        gint x = 0, y = 0;
+        GdkModifierType state{};
+        gdk_window_get_device_position(root, pointer, &x, &y, &state);
+        if ((state & GDK_BUTTON1_MASK) == 0)
+            return;
+        const VPoint at{double(x), double(y)};
+        Native* source = nullptr;
+        for (const VWindow& w : VWindowServer::Get().GetWindows()) {
+            if (!w.IsVisible() || w.GetData() == drag.GetImageWindow().GetData())
+                continue;
+            if (w.GetContentRect().Contains(at))
+                return;   // still over one of the application's windows
+            if (Native* n = Find(w); n != nullptr && gtk_widget_get_realized(n->fArea) &&
+                                     (source == nullptr || w == VWindowServer::Get().GetKeyWindow()))
+                source = n;
+        }
+        if (source == nullptr)
+            return;
+        GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+        gtk_target_list_add_uri_targets(targets, kTarget_Uris);
+        fHandedOut.CopyFrom(drag.GetScrap());
+        GdkDragContext* context =
+            gtk_drag_begin_with_coordinates(source->fArea, targets, GDK_ACTION_COPY, 1, nullptr, x, y);
+        gtk_target_list_unref(targets);
+        if (context == nullptr)
+            return;
+        fHandingOut = true;
+        drag.Cancel();
+    }
+
+    static void OnDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* ioData, guint inInfo, guint,
+                              gpointer inLink)
+    {
+        VGtkWindowBackend* self = static_cast<Link*>(inLink)->fBackend;
+        if (self->fHandingOut && inInfo == kTarget_Uris)
+            SetUris(self->fHandedOut, ioData);
+    }
+
+    // The display's drag ended (dropped or not): the button is up.
+    static void OnDragEnd(GtkWidget*, GdkDragContext*, gpointer inLink)
+    {
+        VGtkWindowBackend* self = static_cast<Link*>(inLink)->fBackend;
+        if (!self->fHandingOut)
+            return;
+        self->fHandingOut = false;
+        self->fHandedOut.ClearAllData();
+        VWindowServer::Get().SetMouse(VWindowServer::Get().GetMousePosition(), false);
     }
 
     // A drag of another program that left the windows without a drop.
@@ -1343,6 +1424,8 @@ private:
     GObject* fClipboardOwner = MakeOwner(this);
     int32_t fPushed = 0;   // the pasteboard's change count last offered or taken
     VScrap fOffered;
+    bool fHandingOut = false;   // a drag of the application goes on as the display's
+    VScrap fHandedOut;          // ... carrying this
 
     static GObject* MakeOwner(VGtkWindowBackend* inSelf)
     {

@@ -8,6 +8,7 @@
 // are the files, their selection the page's, and rows dragged out carry
 // the files as the page copies them.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <atomic>
 #include <cstring>
@@ -32,10 +33,14 @@
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "platform/ipc/VTask.h"
 #include "tests/design/toolkit/ToolKitFixture.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
 
 namespace ovak {
 namespace {
@@ -95,6 +100,7 @@ protected:
     }
     void SetUp() override
     {
+        sServeDisplay = false;
         ToolKitWindowTest::SetUp();
         fRes = fs::path(fDir) / "Resources";
         fs::create_directories(fRes / "Images" / "Deep");
@@ -115,6 +121,8 @@ protected:
     {
         sQuitPage = true;
         (void)RunUntil([] { return sPageDone.load() && !HasActive8ZTasks(); });
+        if (fOnDisplay)
+            SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
         fWindowPresenter.reset();
         fHarness.reset();
         VDragAndDrop::Get().Reset();
@@ -125,7 +133,54 @@ protected:
         ToolKitWindowTest::TearDown();
     }
 
-    // Runs the processes until inCondition holds; false after 10 s.
+    // The windows go to the program's private Xvfb through GTK; false
+    // (the test skipped) without Xvfb or xdotool.
+    bool UseSharedDisplay()
+    {
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+            !xvfb::SharedProgramDisplay().IsStarted())
+            return false;
+        // The program's one display, which other tests of the program use too.
+        ::setenv("DISPLAY", xvfb::SharedProgramDisplay().GetDisplay().c_str(), 1);
+        ::setenv("GDK_BACKEND", "x11", 1);
+        SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+        VWindowServer& server = VWindowServer::Get();
+        server.Reset();
+        fOnDisplay = sServeDisplay = server.IsOnDisplay();
+        V8ZWindowManager::SetApplicationManager(fManager.get());
+        server.SetEventDispatcher(&fDispatcher);
+        return fOnDisplay;
+    }
+    // One round of the display: its events, the windows' drawing, and a
+    // round trip so that what was drawn has reached it.
+    static void ServeDisplay()
+    {
+        if (!sServeDisplay)
+            return;
+        VWindowServer& server = VWindowServer::Get();
+        (void)server.ServePlatformEvents();
+        server.UpdateAll();
+        SyncGtkDisplay();
+    }
+    // xdotool run while the processes and the display go on.
+    static bool Xdotool(const std::vector<std::string>& inArgs)
+    {
+        std::vector<std::string> args{"xdotool"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        std::string out;
+        return xvfb::RunServing(
+            args,
+            [] {
+                scanprocess(true, true);
+                ServeDisplay();
+                return false;
+            },
+            out);
+    }
+    static std::string Coordinate(double inValue) { return std::to_string(int(inValue)); }
+
+    // Runs the processes (and the display, on one) until inCondition
+    // holds; false after 10 s.
     static bool RunUntil(const std::function<bool()>& inCondition)
     {
         const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
@@ -133,6 +188,7 @@ protected:
             if (VTaskMgr::GetMilliseconds() > deadline)
                 return false;
             scanprocess(true, true);
+            ServeDisplay();
         }
         return true;
     }
@@ -140,8 +196,10 @@ protected:
     static void Pass()
     {
         const int64_t deadline = VTaskMgr::GetMilliseconds() + 100;
-        while (VTaskMgr::GetMilliseconds() < deadline)
+        while (VTaskMgr::GetMilliseconds() < deadline) {
             scanprocess(true, true);
+            ServeDisplay();
+        }
     }
 
     // Opens the page in its process; the window's data entry once it runs.
@@ -220,6 +278,28 @@ protected:
         }
         return labels;
     }
+    // The middle of the cell of the chooser's item at inIndex (window
+    // coordinates).
+    static VPoint CellPoint(VFormObject_Chooser& inObject, int32_t inIndex)
+    {
+        const VRect area = inObject.GetViewRect(-1);
+        const VRect cell = inObject.GetChooser()->GetCellRect(inIndex);
+        return VPoint{area.x + cell.x + cell.width / 2, area.y + cell.y + cell.height / 2};
+    }
+    // Presses at inFrom and moves the held mouse to inTo in three steps,
+    // followed at the process's idle passes; the button stays down.
+    void PressAndMove(const VPoint& inFrom, const VPoint& inTo)
+    {
+        ASSERT_TRUE(fDriver.MouseDown(fWindow, inFrom));
+        Pass();
+        for (int step = 1; step <= 3; ++step) {
+            fDriver.GetClock().Advance(2);
+            VWindowServer::Get().SetMouse(fWindow.LocalToGlobal(VPoint{inFrom.x + (inTo.x - inFrom.x) * step / 3,
+                                                                       inFrom.y + (inTo.y - inFrom.y) * step / 3}),
+                                          true);
+            Pass();
+        }
+    }
     static VPoint Center(VFormObject_runtime& inObject)
     {
         const VRect r = inObject.GetViewRect(-1);
@@ -232,6 +312,8 @@ protected:
     std::unique_ptr<interp_test::Harness> fHarness;
     std::unique_ptr<ResourcesWindowPresenter> fWindowPresenter;
     VWindow fWindow;
+    bool fOnDisplay = false;
+    static inline bool sServeDisplay = false;
 };
 
 }   // namespace
@@ -357,6 +439,254 @@ TEST_F(ResourcesPageWindow, FilesDraggedFromTheListBoxCarryTheSelectedFiles)
     EXPECT_EQ(parent, Folder("Sounds")->fRef);
     EXPECT_EQ(Dialog()->GetLong(VString("bat_RES_File_Number")), 1) << "the dragged row is the selection";
     EXPECT_FALSE(fs::exists(fRes / "Images" / "s.wav")) << "nothing dropped";
+}
+
+TEST_F(ResourcesPageWindow, ThumbnailsDragTheSelectedFilesWithTheirPictureAndAreNotDroppedBackOnThemselves)
+{
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ToolKitResourceUpdater* page = Page();
+    ASSERT_NE(page, nullptr);
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_NE(thumbnails, nullptr);
+    VAdvancedChooser* chooser = thumbnails->GetChooser();
+    ASSERT_EQ(page->GetChooser(), chooser);
+    ASSERT_EQ(chooser->GetCount(), 3) << "a.txt, Images/b.txt and Sounds/s.wav";
+    // The area drawn twice, as the window draws it: the thumbnails are made.
+    VRecordingGraphicContext first, second;
+    chooser->Draw(first);
+    chooser->Draw(second);
+    ASSERT_GE(chooser->GetThumbnailFetches(), 3) << "the thumbnails were drawn";
+
+    // a.txt, then b.txt with Shift: both selected.
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, CellPoint(*thumbnails, 0)));
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, CellPoint(*thumbnails, 1), kModifier_Shift));
+    ASSERT_TRUE(RunUntil([&] { return chooser->GetSelectedCount() == 2; }));
+
+    // b.txt pressed and moved past the threshold: the selection is dragged,
+    // the first file's thumbnail under the mouse.
+    fDriver.GetClock().Advance(120);
+    const VPoint from = CellPoint(*thumbnails, 1), over = CellPoint(*thumbnails, 2);
+    PressAndMove(from, over);
+    ASSERT_TRUE(RunUntil([] { return VDragAndDrop::Get().IsDragging(); })) << "no drag started";
+    EXPECT_EQ(chooser->GetSelectedCount(), 2) << "the press kept the selection";
+    EXPECT_FALSE(VDragAndDrop::Get().GetImageWindow().IsNull()) << "the drag shows the thumbnail";
+    const VScrap& dragged = VDragAndDrop::Get().GetScrap();
+    const std::vector<VFilePath> paths = dragged.GetFilePaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0].GetPath().ToStdString(), (fRes / "a.txt").string());
+    EXPECT_EQ(paths[1].GetPath().ToStdString(), (fRes / "Images" / "b.txt").string());
+    std::vector<uint8_t> sender;
+    ASSERT_TRUE(dragged.GetData(VString("ulvenstad.private.resourceupdateur_uuid"), sender));
+    VString chooserID;
+    page->GetSenderID().GetString(chooserID);
+    EXPECT_EQ(std::string(sender.begin(), sender.end()), chooserID.ToStdString());
+    VValueBag selection;
+    ASSERT_TRUE(dragged.GetBag(VString("ulvenstad.private.resourceupdateur_file_selection"), selection));
+    const VBagArray* files = selection.GetElements(VValueBag::StKey("file"));
+    ASSERT_TRUE(files != nullptr && files->GetCount() == 2);
+    int32_t parent = 0;
+    EXPECT_TRUE(files->GetNth(2)->GetLong(VValueBag::StKey("parid"), parent));
+    EXPECT_EQ(parent, Folder("Images")->fRef);
+    EXPECT_FALSE(page->IAdvancedChooser_AcceptDrop(chooser, dragged)) << "the thumbnails refuse their own files";
+
+    // Released over the thumbnails themselves: nothing is copied into the
+    // shown folder, and the selection stays.
+    (void)fDriver.MouseUp(fWindow, over);
+    ASSERT_TRUE(RunUntil([] { return !VDragAndDrop::Get().IsDragging(); }));
+    Pass();
+    Pass();
+    size_t count = 0;
+    for (const auto& each : fs::recursive_directory_iterator(fRes)) {
+        (void)each;
+        ++count;
+    }
+    EXPECT_EQ(count, 6u) << "three files and three folders, as before";
+    EXPECT_EQ(Dialog()->GetLong(VString("BAT_RES_Nb_Files")), 3);
+    EXPECT_EQ(chooser->GetSelectedCount(), 2);
+
+    // A press on the selection released without a drag selects that file
+    // alone.
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, CellPoint(*thumbnails, 1)));
+    ASSERT_TRUE(RunUntil([&] { return chooser->GetSelectedCount() == 1; }));
+    EXPECT_TRUE(chooser->GetList()->at(1)->IsSelected());
+}
+
+// The form's view buttons, shown on both of its pages, clicked turn the
+// window to the list box's page or back to the thumbnails', also while the
+// thumbnails hold the focus.
+TEST_F(ResourcesPageWindow, TheViewButtonsShowTheFilesAsAListOrAsThumbnails)
+{
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ToolKitResourceUpdater* page = Page();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(entry->FindObjectByName(VString("bat_RES_bList")), nullptr) << "the form shows the list button";
+    ASSERT_NE(entry->FindObjectByName(VString("bat_RES_bThumbnails")), nullptr);
+    EXPECT_EQ(Dialog()->GetPage(), 1);
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_NE(thumbnails, nullptr);
+
+    // The thumbnails hold the focus: the buttons' clicks reach the dialog
+    // all the same.
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, CellPoint(*thumbnails, 0)));
+    ASSERT_TRUE(RunUntil([&] { return entry->GetFocusedObject() == thumbnails; }));
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, Center(*entry->FindObjectByName(VString("bat_RES_bList")))));
+    ASSERT_TRUE(RunUntil([&] { return Dialog()->GetLong(VString("bat_RES_View_Mode")) == 1; }));
+    EXPECT_EQ(Dialog()->GetPage(), 2);
+    ASSERT_TRUE(RunUntil([&] {
+        auto* view = dynamic_cast<VFormObject_listView*>(entry->FindObjectByName(VString("fileListbox")));
+        ATreeView_Mac* rows = view != nullptr ? view->GetTreeView() : nullptr;
+        return rows != nullptr && ListLabels(rows).size() == 3;
+    })) << "the list box shows the files";
+    EXPECT_NE(entry->FindObjectByName(VString("bat_RES_bThumbnails")), nullptr) << "on the second page too";
+
+    fDriver.GetClock().Advance(120);
+    ASSERT_TRUE(fDriver.Click(fWindow, Center(*entry->FindObjectByName(VString("bat_RES_bThumbnails")))));
+    ASSERT_TRUE(RunUntil([&] { return Dialog()->GetLong(VString("bat_RES_View_Mode")) == 2; }));
+    EXPECT_EQ(Dialog()->GetPage(), 1);
+    ASSERT_TRUE(RunUntil([&] {
+        auto* shown = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+        return shown != nullptr && shown->GetChooser() == page->GetChooser();
+    }));
+    EXPECT_EQ(page->GetChooser()->GetCount(), 3);
+}
+
+// The page in a real GTK window on a private Xvfb, the mouse moved through
+// XTEST (xdotool): a folder dragged from the folder list onto the
+// thumbnails is copied into the folder they show; a thumbnail dragged
+// carries its file and, released on the thumbnails, is not copied there.
+TEST_F(ResourcesPageWindow, OnADisplayFoldersAndThumbnailsAreDraggedWithTheMouse)
+{
+    if (!UseSharedDisplay())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(fWindow) != 0 && GetGtkPaintCount() > 0; }));
+    ToolKitResourceUpdater* page = Page();
+    ASSERT_NE(page, nullptr);
+    auto* tree = dynamic_cast<VFormObject_Tree*>(entry->FindObjectByName(VString("File.list.zLock")));
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_TRUE(tree != nullptr && thumbnails != nullptr);
+    ASSERT_TRUE(RunUntil([&] { return RowOf(*tree, "Sounds") > 0; }));
+    VAdvancedChooser* chooser = thumbnails->GetChooser();
+    ASSERT_EQ(page->GetChooser(), chooser);
+
+    // A click on Images shows its files; Sounds dragged onto them.
+    const VPoint images = fWindow.LocalToGlobal(RowPoint(*tree, "Images"));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(images.x), Coordinate(images.y), "click", "1"}));
+    ASSERT_TRUE(RunUntil([&] { return page->GetChooserFolder() == Folder("Images"); }));
+    const VPoint sounds = fWindow.LocalToGlobal(RowPoint(*tree, "Sounds"));
+    const VPoint area = fWindow.LocalToGlobal(Center(*thumbnails));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(sounds.x), Coordinate(sounds.y)}));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(sounds.x + (area.x - sounds.x) * step / 4),
+                             Coordinate(sounds.y + (area.y - sounds.y) * step / 4)}));
+    Pass();
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(RunUntil([&] { return fs::exists(fRes / "Images" / "Sounds" / "s.wav"); }))
+        << "the folder was not copied";
+    EXPECT_TRUE(RunUntil([&] { return chooser->GetCount() == 2; })) << "the copy shows among the thumbnails";
+
+    // b.txt pressed and dragged over the thumbnails: the drag carries it;
+    // released there, it is not copied.
+    ASSERT_TRUE(RunUntil([] { return !VDragAndDrop::Get().IsDragging(); }));
+    const VPoint file = fWindow.LocalToGlobal(CellPoint(*thumbnails, 0));
+    const VPoint over = fWindow.LocalToGlobal(CellPoint(*thumbnails, 1));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x), Coordinate(file.y)}));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 4; ++step)
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x + (over.x - file.x) * step / 4),
+                             Coordinate(file.y + (over.y - file.y) * step / 4)}));
+    EXPECT_TRUE(RunUntil([] { return VDragAndDrop::Get().IsDragging(); })) << "no drag started";
+    const std::vector<VFilePath> paths = VDragAndDrop::Get().GetScrap().GetFilePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0].GetPath().ToStdString(), (fRes / "Images" / "b.txt").string());
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(RunUntil([] { return !VDragAndDrop::Get().IsDragging(); }));
+    Pass();
+    size_t count = 0;
+    for (const auto& each : fs::directory_iterator(fRes / "Images")) {
+        (void)each;
+        ++count;
+    }
+    EXPECT_EQ(count, 3u) << "b.txt, Deep and the copied Sounds only";
+}
+
+// The page on a private Xvfb: a thumbnail dragged with the mouse out of the
+// application's windows goes on as a drag of the display, and a window
+// that is no window of the application (a plain GTK window standing for a
+// file manager) dropped on receives the file's address as text/uri-list.
+TEST_F(ResourcesPageWindow, OnADisplayAThumbnailDraggedOutOfTheWindowsGivesItsFileToAnotherWindow)
+{
+    if (!UseSharedDisplay())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    saisierec_runtime* entry = OpenPage();
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(fWindow) != 0 && GetGtkPaintCount() > 0; }));
+    auto* thumbnails = dynamic_cast<VFormObject_Chooser*>(entry->FindObjectByName(VString("ext_ListFile")));
+    ASSERT_NE(thumbnails, nullptr);
+    ASSERT_EQ(thumbnails->GetChooser()->GetCount(), 3);
+
+    // The other window, right of the page's, takes file addresses.
+    struct Receiver {
+        GtkWidget* fWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        std::vector<std::string> fUris;
+        ~Receiver() { gtk_widget_destroy(fWindow); }
+    } receiver;
+    const VRect page = fWindow.GetContentRect();
+    const int left = int(page.GetRight()) + 60, top = int(page.y) + 40;
+    gtk_window_set_default_size(GTK_WINDOW(receiver.fWindow), 200, 200);
+    gtk_window_move(GTK_WINDOW(receiver.fWindow), left, top);
+    gtk_drag_dest_set(receiver.fWindow, GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_dest_add_uri_targets(receiver.fWindow);
+    g_signal_connect(receiver.fWindow, "drag-data-received",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* inData, guint, guint,
+                                    gpointer inReceiver) {
+                         gchar** uris = gtk_selection_data_get_uris(inData);
+                         for (gchar** u = uris; u != nullptr && *u != nullptr; ++u)
+                             static_cast<Receiver*>(inReceiver)->fUris.emplace_back(*u);
+                         g_strfreev(uris);
+                     }),
+                     &receiver);
+    gtk_widget_show_all(receiver.fWindow);
+    ASSERT_TRUE(RunUntil([&] {
+        GdkWindow* shown = gtk_widget_get_window(receiver.fWindow);
+        gint x = 0, y = 0;
+        if (shown != nullptr)
+            gdk_window_get_origin(shown, &x, &y);
+        return shown != nullptr && gdk_window_is_viewable(shown) && x >= left - 5;
+    }));
+    gint x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(receiver.fWindow), &x, &y);
+    const VPoint target{double(x + 100), double(y + 100)};
+
+    // a.txt pressed, moved past the threshold inside the page's window,
+    // then out of it onto the other window, and released there.
+    const VPoint file = fWindow.LocalToGlobal(CellPoint(*thumbnails, 0));
+    ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x), Coordinate(file.y)}));
+    ASSERT_TRUE(Xdotool({"mousedown", "1"}));
+    for (int step = 1; step <= 3; ++step)
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x + 8 * step), Coordinate(file.y)}));
+    ASSERT_TRUE(RunUntil([] { return VDragAndDrop::Get().IsDragging(); })) << "no drag started";
+    for (int step = 1; step <= 6; ++step) {
+        ASSERT_TRUE(Xdotool({"mousemove", "--sync", Coordinate(file.x + (target.x - file.x) * step / 6),
+                             Coordinate(file.y + (target.y - file.y) * step / 6)}));
+        Pass();
+    }
+    ASSERT_TRUE(Xdotool({"mouseup", "1"}));
+    ASSERT_TRUE(RunUntil([&] { return !receiver.fUris.empty(); })) << "the other window received nothing";
+    gchar* uri = g_filename_to_uri((fRes / "a.txt").c_str(), nullptr, nullptr);
+    EXPECT_EQ(receiver.fUris, std::vector<std::string>{uri});
+    g_free(uri);
+    EXPECT_FALSE(VDragAndDrop::Get().IsDragging()) << "the application's own drag ended";
+    EXPECT_FALSE(fs::exists(fRes / "Images" / "a.txt"));
 }
 
 }   // namespace ovak

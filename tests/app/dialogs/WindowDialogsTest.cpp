@@ -255,17 +255,7 @@ std::string PointerLine(const std::string& inCode)
 
 // The private display of the tests that need one: one for the program,
 // since the toolkit stays connected to the first display it opened.
-struct SharedXvfb {
-    xvfb::Server fServer;
-    bool fStarted = fServer.Start();
-    bool IsStarted() const { return fStarted; }
-    std::string GetDisplay() const { return fServer.GetDisplay(); }
-};
-SharedXvfb& SharedDisplay()
-{
-    static SharedXvfb sDisplay;
-    return sDisplay;
-}
+xvfb::ProgramDisplay& SharedDisplay() { return xvfb::SharedProgramDisplay(); }
 
 class WindowDialogs : public ::testing::Test {
 protected:

@@ -62,9 +62,21 @@ public:
         return ReadFixture(pos % 2 == 0 ? "form-fixture.png" : "two-frames.gif");
     }
     void IAdvancedChooser_PutSelectionToScrap(VAdvancedChooser*, const std::vector<VAdvancedChooserItem*>& inSelection,
-                                              VScrap*) override
+                                              VScrap* ioScrap) override
     {
         fLog += "scrap" + std::to_string(inSelection.size()) + ";";
+        std::string titles;
+        for (VAdvancedChooserItem* item : inSelection)
+            titles += static_cast<Item*>(item)->fTitle + " ";
+        if (ioScrap != nullptr && fPutsText)
+            (void)ioScrap->PutText(VString(titles.c_str()), eCRM_NONE);
+    }
+    // The drag shows the first selected item's cached thumbnail.
+    void IAdvancedChooser_BuildDragImage(VAdvancedChooser*, const std::vector<VAdvancedChooserItem*>& inSelection,
+                                         VRefPtr<VPictureData>& outPicture) override
+    {
+        fLog += "image" + std::to_string(inSelection.size()) + ";";
+        outPicture = inSelection.empty() ? nullptr : inSelection.front()->GetCachedThumbnail();
     }
     void IAdvancedChooser_DoPaste(VAdvancedChooser*, VScrap* inScrap) override
     {
@@ -83,6 +95,7 @@ public:
 
     int fRequests = 0;
     std::string fLog;
+    bool fPutsText = false;
 };
 
 class Chooser : public ::testing::Test {
@@ -191,6 +204,56 @@ TEST_F(Chooser, ClicksSelectOneARangeOrToggleAndKeysMoveTheCurrentItem)
     // scroll back.
     EXPECT_EQ(fChooser.GetVirtualPos().y, 72);
     EXPECT_FALSE(fChooser.DoChooserKey(65, 0));   // other keys are not the chooser's
+}
+
+TEST_F(Chooser, DragsCarryTheSelectionTheOwnerPutsOnTheDragsPasteboard)
+{
+    fOwner.fPutsText = true;
+    fChooser.DoLeftMouse(VPoint{70, 10}, 0);                            // item 1
+    fChooser.DoLeftMouse(VPoint{10, 70}, _VChooser::kModifier_Shift);   // items 1..3
+    ASSERT_EQ(Selected(), "0111000");
+    EXPECT_TRUE(fChooser.CanStartDrag(VPoint{10, 70}));
+    EXPECT_FALSE(fChooser.CanStartDrag(VPoint{150, 140})) << "below the last item";
+
+    // A press on a selected item keeps the selection, which is dragged.
+    fChooser.DoLeftMouse(VPoint{140, 10}, 0);   // item 2
+    EXPECT_EQ(Selected(), "0111000");
+    VRefPtr<VPictureData> cached = AdoptRef(ReadFixture("form-fixture.png"));
+    ASSERT_TRUE(cached);
+    fList[2]->SetCachedThumbnail(cached.Get());
+    VScrap scrap;
+    VRefPtr<VPictureData> image;
+    ASSERT_TRUE(fChooser.BuildDrag(scrap, image));
+    VString text;
+    ASSERT_TRUE(scrap.GetText(text));
+    EXPECT_EQ(text.ToStdString(), "i1 i2 i3 ");
+    EXPECT_EQ(image.Get(), nullptr) << "item 1 has no thumbnail yet";
+    fList[1]->SetCachedThumbnail(cached.Get());
+    ASSERT_TRUE(fChooser.BuildDrag(scrap, image));
+    EXPECT_EQ(image.Get(), cached.Get());
+    EXPECT_EQ(fOwner.fLog, "scrap3;image3;scrap3;image3;");
+    // The release after the drag leaves the selection; a release without
+    // a drag selects the pressed item alone.
+    EXPECT_FALSE(fChooser.DoLeftMouseUp());
+    EXPECT_EQ(Selected(), "0111000");
+    fChooser.DoLeftMouse(VPoint{140, 10}, 0);
+    EXPECT_TRUE(fChooser.DoLeftMouseUp());
+    EXPECT_EQ(Selected(), "0010000");
+    // A press on an item not selected selects it at once.
+    fChooser.DoLeftMouse(VPoint{10, 10}, 0);
+    EXPECT_EQ(Selected(), "1000000");
+    EXPECT_FALSE(fChooser.DoLeftMouseUp());
+
+    // Nothing to drag: no selection, an owner that puts nothing, no owner.
+    fChooser.DeselectAll();
+    EXPECT_FALSE(fChooser.BuildDrag(scrap, image));
+    fChooser.DoLeftMouse(VPoint{10, 10}, 0);
+    fOwner.fPutsText = false;
+    VScrap empty;
+    EXPECT_FALSE(fChooser.BuildDrag(empty, image));
+    fChooser.SetScrapDragInterface(nullptr);
+    EXPECT_FALSE(fChooser.CanStartDrag(VPoint{10, 10}));
+    EXPECT_FALSE(fChooser.BuildDrag(scrap, image));
 }
 
 TEST_F(Chooser, ThumbnailsComeFromTheSecondDrawOnAndAreCachedWhenAllowed)

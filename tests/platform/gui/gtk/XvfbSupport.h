@@ -211,6 +211,22 @@ private:
     std::string fDisplay;
 };
 
+// The private server of a test program, started at its first use and
+// stopped when the program ends: every test of the program that needs a
+// display uses this one, since the toolkit stays connected to the first
+// display it opened.
+struct ProgramDisplay {
+    Server fServer;
+    bool fStarted = fServer.Start();
+    bool IsStarted() const { return fStarted; }
+    std::string GetDisplay() const { return fServer.GetDisplay(); }
+};
+inline ProgramDisplay& SharedProgramDisplay()
+{
+    static ProgramDisplay sDisplay;
+    return sDisplay;
+}
+
 // A private server started for the whole test program, this process's GTK
 // pointed at it (X11, no Wayland); null when it cannot start.
 inline Server* StartForProcess()
