@@ -74,7 +74,20 @@ VTreeMenuItem* VTreeMenuItem::Clone() const
     VTreeMenuItem* copy = new VTreeMenuItem(fTitle);
     copy->fSubMenu = fSubMenu;
     copy->fData = fData;
+    copy->SetFont(fFontName, fFontSize, fFontStyle);
     return copy;
+}
+
+VString VTreeMenuItem::GetMenuItemKey() const
+{
+    const VString key = GetText(kMenuItem_Key);
+    if (!key.IsEmpty())
+        return key;
+    const int64_t code = GetLong(kMenuItem_LegacyKey);
+    if (code <= 0 || code > 0xFFFF)
+        return VString();
+    const UniChar c = UniChar(code);
+    return VString(&c, 1);
 }
 
 VTreeMenuItem* VTreeMenuItem::NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu)
@@ -156,7 +169,7 @@ void VTreeMenuItem::SetMark(int32_t inState, const VString& inMark)
         return;
     SetNamed(kMenuItem_Checked, int64_t(inState));
     if (inState != 0)
-        SetNamed(kMenuItem_Checkable, true);
+        SetMenuItemCheckable(true);
     if (inState == 1)
         SetNamed(kMenuItem_CheckedStr, inMark.IsEmpty() ? VString(&kDefaultMark, 1) : VString(inMark.GetCPointer(), 1));
     else
@@ -194,13 +207,13 @@ void VTreeMenuItem::SetMenuItemTitleWithMarks(const VString& inText)
     }
     fTitle = VString(reinterpret_cast<const UniChar*>(title.data()), int32_t(title.size()));
     const bool separator = fTitle.GetLength() == 1 && fTitle[0] == u'-';
-    SetNamed(kMenuItem_Separator, separator);
-    SetNamed(kMenuItem_Enable, !disabled && !separator);
+    SetMenuItemSeparatorFlag(separator);
+    SetMenuItemEnable(!disabled && !separator);
     if (style != 0)
         SetNamed(kMenuItem_Style, style);
     if (!key.IsEmpty()) {
-        SetNamed(kMenuItem_Key, key);
-        SetNamed(kMenuItem_Modifiers, int64_t(4));
+        SetMenuItemKey(key);
+        SetMenuItemModifier(4);
     }
     if (checked && !separator)
         SetMark(1, mark);
@@ -486,7 +499,7 @@ bool VTreeMenuManager::FindMenuBarItemForCommand(int32_t inProcess, const VStrin
             for (int32_t i = 1; menu != nullptr && i <= menu->GetMenuItemCount(); ++i) {
                 const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
                 const bool found = byReference ? item.GetText(kMenuItem_ItemRef).EqualToStringRaw(inCommandID)
-                                               : item.GetText(kMenuItem_Key).EqualToString(inShortcut, false) &&
+                                               : item.GetMenuItemKey().EqualToString(inShortcut, false) &&
                                                      (item.GetLong(kMenuItem_Modifiers) & ~int64_t(4)) == 0;
                 if (found) {
                     outMenu = m;
@@ -841,7 +854,7 @@ bool SetVisibleItem(VTreeMenuItem& ioItem, bool inVisible)
 {
     if (IsVisibleItem(ioItem) == inVisible)
         return false;
-    ioItem.SetNamed(kMenuItem_Visible, int64_t(inVisible ? 1 : 0));
+    ioItem.SetMenuItemVisible(inVisible);
     return true;
 }
 
@@ -963,7 +976,7 @@ bool VTreeMenuManager::_UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionU
             const V8ZActionUIState& entry = found->second;
             const V8ZUIState& state = entry.State();
             if (item->IsEnabled() != state.IsEnabled() && !entry.IsActionDeactivable()) {
-                item->SetNamed(kMenuItem_Enable, state.IsEnabled());
+                item->SetMenuItemEnable(state.IsEnabled());
                 changed = true;
             }
             if ((item->GetCheckState() == 1) != state.IsChecked()) {

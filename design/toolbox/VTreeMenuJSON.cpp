@@ -166,17 +166,19 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
     const bool underline = keys.TextIs(kItem_TextDecoration, "underline");
     if (underline)
         style |= 4;
-    if (style != 0 || underline)
+    if (style != 0 || underline) {
         SetNamed(kMenuItem_Style, style);
+        fFontStyle = int32_t(style);
+    }
 
     if (const VString* text = keys.Text(kItem_Icon); text != nullptr && !text->IsEmpty())
         SetNamed(kMenuItem_Icon, *text);
     if (keys.Flag(kItem_IsSeparator, flag))
-        SetNamed(kMenuItem_Separator, flag);
+        SetMenuItemSeparatorFlag(flag);
     if (keys.Flag(kItem_Enabled, flag))
-        SetNamed(kMenuItem_Enable, flag);
+        SetMenuItemEnable(flag);
     if (keys.Flag(kItem_Visible, flag))
-        SetNamed(kMenuItem_Visible, int64_t(flag ? 1 : 0));
+        SetMenuItemVisible(flag);
     if (const VString* text = keys.Text(kItem_State)) {
         const int64_t state = text->EqualToUSASCIICString("checked") ? 1 : text->EqualToUSASCIICString("mixed") ? 2 : 0;
         SetNamed(kMenuItem_Checked, state);
@@ -197,8 +199,8 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
         for (const auto& [key, bit] : modifierKeys)
             if (keys.Flag(key, flag) && flag)
                 modifiers |= bit;
-        SetNamed(kMenuItem_Key, *text);
-        SetNamed(kMenuItem_Modifiers, modifiers);
+        SetMenuItemKey(*text);
+        SetMenuItemModifier(int32_t(modifiers));
     }
     if (const VString* text = keys.Text(kItem_Parameter))
         SetNamed(kMenuItem_ItemRef, *text);
@@ -290,7 +292,7 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) cons
         PutTrue(*object, "isSeparator");
     if (!IsEnabled())
         (void)object->SetPropertyAsBool(VString("enabled"), false);
-    if (GetLong(kMenuItem_Visible, 1) == 0)
+    if (!GetMenuItemVisible())
         (void)object->SetPropertyAsBool(VString("visible"), false);
     const int32_t state = GetCheckState();
     if (state == 1 || state == 2)
@@ -301,7 +303,7 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) cons
     const VString method = GetText(kMenuItem_ProcName);
     if (!method.IsEmpty())
         PutText(*object, "method", method);
-    const VString key = GetText(kMenuItem_Key);
+    const VString key = GetMenuItemKey();
     if (!key.IsEmpty()) {
         const int64_t modifiers = GetLong(kMenuItem_Modifiers);
         if ((modifiers & 1) != 0)

@@ -502,7 +502,7 @@ void cmd_menu_SetMenuItemMark(runtime8zLink* inLink)
 void EnableItem(runtime8zLink* inLink, bool inOn)
 {
     if (VTreeMenuItem* item = ItemParam(inLink, 3)) {
-        item->SetNamed(kMenuItem_Enable, inOn);
+        item->SetMenuItemEnable(inOn);
         Changed();
     }
 }
@@ -557,7 +557,7 @@ void cmd_menu_SetMenuItemTitle(runtime8zLink* inLink)
 void cmd_menu_GetMenuItemKey(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 3);
-    const VString key = item != nullptr ? item->GetText(kMenuItem_Key) : VString();
+    const VString key = item != nullptr ? item->GetMenuItemKey() : VString();
     // A named key (a navigation key) has no character code.
     returnLong(inLink, key.GetLength() == 1 ? int32_t(key[0]) : 0);
 }
@@ -580,10 +580,11 @@ void cmd_menu_SetMenuItemKey(runtime8zLink* inLink)
     }
     if (key.IsEmpty()) {
         item->RemoveNamed(kMenuItem_Key);
+        item->RemoveNamed(kMenuItem_LegacyKey);
         item->RemoveNamed(kMenuItem_Modifiers);
     } else {
-        item->SetNamed(kMenuItem_Key, key);
-        item->SetNamed(kMenuItem_Modifiers, modifiers);
+        item->SetMenuItemKey(key);
+        item->SetMenuItemModifier(int32_t(modifiers));
     }
     Changed();
 }
@@ -599,7 +600,7 @@ int32_t LanguageModifiersOf(const VTreeMenuItem& inItem)
         modifiers |= 0x200;
     if (stored & 2)
         modifiers |= 0x800;
-    if ((stored & 4) && IsNavigationKey(inItem.GetText(kMenuItem_Key)))
+    if ((stored & 4) && IsNavigationKey(inItem.GetMenuItemKey()))
         modifiers |= 0x100;
     return modifiers;
 }
@@ -964,7 +965,7 @@ bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth, VTreeMe
             ioItem.SetMenuItemTitle(name);
     }
     ioItem.SetNamed(kMenuItem_StandardActionName, VString());
-    ioItem.SetNamed(kMenuItem_Enable, true);
+    ioItem.SetMenuItemEnable(true);
     VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu());
     for (const VTEActionItem& choice : items) {
         VRefPtr<VTreeMenuItem> entry = AdoptRef(new VTreeMenuItem(choice.fDisplayName));
