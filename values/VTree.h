@@ -179,6 +179,14 @@ public:
     {
         return inNumber >= 1 && inNumber <= fLinks.size() ? fLinks[inNumber - 1] : nullptr;
     }
+    // The display of the list that a command naming an object means: the
+    // first hierarchical list view, pop-up menu or tab control whose form
+    // object has that name (compared without regard to case), in
+    // inContext (any form when null). None when no display has the name.
+    IDisplayLink* GetDisplayLinkByObjectName(const VString& inName, VFormContext* inContext) const;
+    // The same among the hierarchical list views only, by the name of the
+    // variable their form object is bound to.
+    IDisplayLink* GetDisplayLinkByVariableName(const VString& inName, VFormContext* inContext) const;
     // Tells each link of a change of the list; a link that leaves during
     // the round is skipped. The operations of the list announce their own
     // changes; whoever changes items through GetItems announces them.

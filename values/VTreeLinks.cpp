@@ -67,6 +67,45 @@ void VTree::RemoveDisplayLink(IDisplayLink* inLink)
         fLinks.erase(found);
 }
 
+namespace {
+
+// The first link the test accepts; the count taken once and the vector read
+// again at each step, as the announcements do, since a lookup may run while
+// links come and go.
+template <class Accept>
+IDisplayLink* FirstLink(const std::vector<IDisplayLink*>& inLinks, VFormContext* inContext, Accept&& inAccept)
+{
+    const size_t count = inLinks.size();
+    for (size_t i = 0; i < count && i < inLinks.size(); ++i) {
+        IDisplayLink* link = inLinks[i];
+        if (inContext != nullptr && link->GetDisplayLinkFormContext() != inContext)
+            continue;
+        if (inAccept(*link))
+            return link;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+IDisplayLink* VTree::GetDisplayLinkByObjectName(const VString& inName, VFormContext* inContext) const
+{
+    return FirstLink(fLinks, inContext, [&](const IDisplayLink& inLink) {
+        const DisplayLinkKind kind = inLink.GetDisplayLinkKind();
+        return (kind == kDisplayLink_TreeView || kind == kDisplayLink_PopUpMenu || kind == kDisplayLink_TabControl) &&
+               inLink.GetDisplayLinkObjectName().EqualToString(inName, false);
+    });
+}
+
+IDisplayLink* VTree::GetDisplayLinkByVariableName(const VString& inName, VFormContext* inContext) const
+{
+    return FirstLink(fLinks, inContext, [&](const IDisplayLink& inLink) {
+        VString variable;
+        return inLink.GetDisplayLinkKind() == kDisplayLink_TreeView && inLink.GetDisplayLinkVariableName(variable) &&
+               variable.EqualToString(inName, false);
+    });
+}
+
 void VTree::SourceModified(const void* inItem, TreeModificationKind inKind, bool inFlag)
 {
     // The count taken once, the vector read again at each step.
