@@ -8,6 +8,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
 
@@ -68,12 +69,17 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int
     VString title, icon, fontName;
     (void)inBag.GetString(VValueBag::StKey("String"), title);
     (void)inBag.GetString(VValueBag::StKey("ItemIcon"), icon);
-    (void)inBag.GetString(VValueBag::StKey("FontName"), fontName);
+    const bool hasFontName = inBag.GetString(VValueBag::StKey("FontName"), fontName);
     int32_t iconID = LongOf(inBag, "ToolbarIconID");
     if (iconID == 0)
         iconID = LongOf(inBag, "IconID");
     fTitle = title;
-    SetFont(fontName, LongOf(inBag, "FontSize"), LongOf(inBag, "FontStyle"));
+    const int32_t fontSize = LongOf(inBag, "FontSize");
+    const int32_t fontStyle = LongOf(inBag, "FontStyle");
+    // Older items name their font by its legacy number.
+    if (const int32_t legacyFont = LongOf(inBag, "Font"); !hasFontName && legacyFont != 0)
+        VOldFontUtils::GetQuickDrawFontName(int16_t(legacyFont), int16_t(fontSize), int16_t(fontStyle), fontName);
+    SetFont(fontName, fontSize, fontStyle);
     fData.clear();
     if (const VValueBag* data = FirstElement(inBag, "CustomData")) {
         for (VIndex i = 1; i <= data->GetAttributesCount(); ++i) {
@@ -184,6 +190,8 @@ void VTreeMenuItem::SaveToBag(VValueBag& ioBag) const
 void VTreeMenuItem::SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const
 {
     (void)ioBag.SetString(VValueBag::StKey("String"), fTitle);
+    if (const int16_t legacyFont = VOldFontUtils::GetQuickDrawFontNum(fFontName); legacyFont != 0)
+        (void)ioBag.SetLong(VValueBag::StKey("Font"), legacyFont);
     (void)ioBag.SetString(VValueBag::StKey("FontName"), fFontName);
     (void)ioBag.SetLong(VValueBag::StKey("FontSize"), fFontSize);
     (void)ioBag.SetLong(VValueBag::StKey("FontStyle"), fFontStyle);

@@ -13,6 +13,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 using namespace ovak;
 
@@ -308,6 +309,21 @@ TEST_F(TreeMenuPropertiesTest, ABagItemWithoutCustomDataHasTheDefaults)
     EXPECT_EQ(item->GetCheckState(), 0);
     EXPECT_EQ(item->GetLong(kMenuItem_Style), 0);
     EXPECT_EQ(item->GetMenuItemKey().ToStdString(), "");
+
+    // A legacy font number names the font when no name is stored; a stored
+    // name, even empty, wins.
+    VOldFontUtils::Init();
+    VString geneva;
+    VOldFontUtils::GetQuickDrawFontName(3, 12, 0, geneva);
+    ASSERT_FALSE(geneva.IsEmpty());
+    (void)bag->SetLong(VValueBag::StKey("Font"), 3);
+    (void)bag->SetLong(VValueBag::StKey("FontSize"), 12);
+    item->LoadFromBag(*bag, true);
+    EXPECT_EQ(item->GetFontName().ToStdString(), geneva.ToStdString());
+    EXPECT_EQ(item->GetFontSize(), 12);
+    (void)bag->SetString(VValueBag::StKey("FontName"), VString());
+    item->LoadFromBag(*bag, true);
+    EXPECT_EQ(item->GetFontName().ToStdString(), "");
 }
 
 }   // namespace
