@@ -95,7 +95,13 @@ public:
     static VTreeMenuItem* NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu, VTreeMenuPath& ioPath);
 
     const VString& GetMenuItemTitle() const { return fTitle; }
-    void SetMenuItemTitle(const VString& inTitle) { fTitle = inTitle; }
+    // A new title stamps the item when it differs from the old one.
+    void SetMenuItemTitle(const VString& inTitle)
+    {
+        if (!fTitle.EqualToStringRaw(inTitle))
+            Stamp();
+        fTitle = inTitle;
+    }
     // Sets the title from a text with the item marks: a leading "(" disables
     // the item, "-" alone (or "(-") makes a separator; "!c" checks the item
     // with the mark c, "/K" gives the shortcut K (Command), "<B", "<I",
@@ -104,12 +110,38 @@ public:
     void SetMenuItemTitleWithMarks(const VString& inText);
 
     VTreeMenu* GetSubMenu() const { return fSubMenu.Get(); }
-    void SetSubMenu(VTreeMenu* inMenu) { fSubMenu = inMenu; }
+    void SetSubMenu(VTreeMenu* inMenu)
+    {
+        if (inMenu != fSubMenu.Get())
+            Stamp();
+        fSubMenu = inMenu;
+    }
     bool HasSubMenu() const { return fSubMenu.Get() != nullptr; }
 
-    void SetNamed(std::string_view inName, Value inValue) { fData[inName] = std::move(inValue); }
+    // A property that shows in a platform menu stamps the item when it is
+    // set (some whenever they are set, the others when their value
+    // changes); other named values take no stamp.
+    void SetNamed(std::string_view inName, Value inValue)
+    {
+        StampFor(inName, &inValue);
+        fData[inName] = std::move(inValue);
+    }
     const Value* FindNamed(std::string_view inName) const { return fData.find(inName); }
-    void RemoveNamed(std::string_view inName) { fData.erase(inName); }
+    void RemoveNamed(std::string_view inName)
+    {
+        StampFor(inName, nullptr);
+        fData.erase(inName);
+    }
+
+    // Change stamps: a change that shows sets the need-rebuild flag and
+    // takes the next number of the run. The item's last modification is
+    // the larger of its own stamp and its submenu's (a submenu on ioPath,
+    // one that holds the item, is not entered).
+    bool GetNeedRebuild() const { return fNeedRebuild; }
+    void SetNeedRebuild(bool inOn) { fNeedRebuild = inOn; }
+    int32_t GetLastModificationCount() const;
+    int32_t GetLastModificationCount(VTreeMenuPath& ioPath) const;
+    void Stamp();
     int64_t GetLong(std::string_view inName, int64_t inDefault = 0) const;
     double GetReal(std::string_view inName, double inDefault = 0) const;
     bool GetBool(std::string_view inName, bool inDefault = false) const;
@@ -200,7 +232,11 @@ public:
     void SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) const;
 
 private:
+    void StampFor(std::string_view inName, const Value* inNewValue);
+
     VString fTitle;
+    bool fNeedRebuild = true;
+    int32_t fStamp = 0;
     VString fFontName;
     int32_t fFontSize = 0;
     int32_t fFontStyle = 0;
@@ -273,7 +309,14 @@ public:
     void SetReference(const VString& inReference) { fReference = inReference; }
     // The menu's shared name, its title.
     const VString& GetName() const { return fName; }
-    void SetName(const VString& inName) { fName = inName; }
+    // A new name stamps the menu (it titles the menu where its item has
+    // no title).
+    void SetName(const VString& inName)
+    {
+        if (!fName.EqualToStringRaw(inName))
+            Stamp();
+        fName = inName;
+    }
     // A number the program gives the menu (what its items' numbers mean).
     void SetMenuCustomData(int64_t inData) { fCustomData = inData; }
     int64_t GetMenuCustomData() const { return fCustomData; }
@@ -331,6 +374,16 @@ public:
     // Inserts after the item at inAfter (0: first; past the end: last); the
     // new item becomes the one added last. Its position.
     int32_t InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem);
+    // Change stamps of the menu: adding, removing and replacing items stamp
+    // it. Its last modification is the largest of its own stamp and its
+    // items' (submenus included, each entered once on a path). Setting the
+    // need-rebuild flag sets it on the menu, its items and their submenus.
+    static int32_t GetAndIncrementModificationCount();
+    int32_t GetLastModificationCount() const;
+    int32_t GetLastModificationCount(VTreeMenuPath& ioPath) const;
+    bool GetNeedRebuild() const { return fNeedRebuild; }
+    void SetNeedRebuild(bool inOn);
+    void SetNeedRebuild(bool inOn, VTreeMenuPath& ioPath);
     void RemoveMenuItemAt(int32_t inPosition);
     // Puts the item in place of the one at a position (nothing out of range).
     void ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem);
@@ -342,7 +395,15 @@ public:
     VTreeMenu* CloneSharingItems() const;
 
 private:
+    void Stamp()
+    {
+        fNeedRebuild = true;
+        fStamp = GetAndIncrementModificationCount();
+    }
+
     int fID;
+    bool fNeedRebuild = true;
+    int32_t fStamp = 0;
     VString fReference;
     VString fName;
     std::vector<VRefPtr<VTreeMenuItem>> fItems;

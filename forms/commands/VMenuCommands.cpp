@@ -257,6 +257,19 @@ void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
     }
 }
 
+// The bars a process's view was last built from and the latest change
+// stamp they held then.
+struct BuiltBars {
+    std::vector<VString> fReferences;   // the menu bar's, the extra bar's
+    int32_t fStamp = 0;
+    bool fValid = false;
+};
+BuiltBars& BuiltBarsOf(int32_t inProcess)
+{
+    static std::map<int32_t, BuiltBars> sBuilt;
+    return sBuilt[inProcess];
+}
+
 // The view of a process's bars as the models are now: the menus of its
 // menu bar, then those of its extra menu bar. Items of action families
 // get their choices first.
@@ -272,7 +285,40 @@ VMenuBar* BuildProcessBarView(VTaskMenuBarController& inController)
     if (auto* extra = dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel()))
         AppendBarMenus(*view, *extra, builder);
     VBarChoices::Get().Adopt(inController.GetProcess(), *view, std::move(builder), mainCount);
+    // What the view was built from: the models are up to date in it.
+    BuiltBars& built = BuiltBarsOf(inController.GetProcess());
+    built = BuiltBars();
+    for (auto* model : {dynamic_cast<VTreeMenu*>(inController.GetMenuBarModel()),
+                        dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel())}) {
+        built.fReferences.push_back(model != nullptr ? model->GetReference() : VString());
+        if (model != nullptr) {
+            built.fStamp = std::max(built.fStamp, model->GetLastModificationCount());
+            model->SetNeedRebuild(false);
+        }
+    }
+    built.fValid = true;
     return view.Forget();
+}
+
+// Whether the view of the process's bars shows their models as they are
+// now: the same bars (by reference, never reused in a run) and no change
+// stamped in them since the view was built.
+bool IsBarViewCurrent(int32_t inProcess)
+{
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    const BuiltBars& built = BuiltBarsOf(inProcess);
+    if (controller == nullptr || !built.fValid || built.fReferences.size() != 2)
+        return false;
+    size_t i = 0;
+    for (auto* model : {dynamic_cast<VTreeMenu*>(controller->GetMenuBarModel()),
+                        dynamic_cast<VTreeMenu*>(controller->GetExtraMenuBarModel())}) {
+        const VString reference = model != nullptr ? model->GetReference() : VString();
+        if ((model != nullptr && reference.IsEmpty()) || !reference.EqualToStringRaw(built.fReferences[i++]))
+            return false;
+        if (model != nullptr && model->GetLastModificationCount() > built.fStamp)
+            return false;
+    }
+    return true;
 }
 
 // Shows the process's bars as the models are now, installed when the
@@ -292,8 +338,10 @@ void ShowProcessBar(int32_t inProcess)
 void Changed()
 {
     const int32_t process = CurrentProcess();
-    if (!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
-        !Manager().GetProcessExtraMenuBarReference(process).IsEmpty())
+    // A change that stamped nothing the bars show leaves their view as it is.
+    if ((!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
+         !Manager().GetProcessExtraMenuBarReference(process).IsEmpty()) &&
+        !IsBarViewCurrent(process))
         ShowProcessBar(process);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "design/toolbox/VTreeMenu.h"
@@ -324,6 +325,66 @@ TEST_F(TreeMenuPropertiesTest, ABagItemWithoutCustomDataHasTheDefaults)
     (void)bag->SetString(VValueBag::StKey("FontName"), VString());
     item->LoadFromBag(*bag, true);
     EXPECT_EQ(item->GetFontName().ToStdString(), "");
+}
+
+// Change stamps: what shows in a platform menu stamps the item (some
+// properties whenever set, the others when they change), the menu's last
+// modification follows its items and submenus, rings included.
+TEST_F(TreeMenuPropertiesTest, ChangesThatShowStampTheItem)
+{
+    VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(VString("x")));
+    item->SetMenuItemEnable(true);
+    item->SetMark(1, VString("*"));
+    item->SetNamed(kMenuItem_ProcName, VString("P"));
+    struct Case {
+        const char* fWhat;
+        std::function<void(VTreeMenuItem&)> fChange;
+        bool fStamps;
+    } cases[] = {
+        {"same enabled", [](VTreeMenuItem& i) { i.SetMenuItemEnable(true); }, false},
+        {"disabled", [](VTreeMenuItem& i) { i.SetMenuItemEnable(false); }, true},
+        {"same mark in another case", [](VTreeMenuItem& i) { i.SetNamed(kMenuItem_CheckedStr, VString("*")); }, false},
+        {"same method", [](VTreeMenuItem& i) { i.SetNamed(kMenuItem_ProcName, VString("P")); }, true},
+        {"same title", [](VTreeMenuItem& i) { i.SetMenuItemTitle(VString("x")); }, false},
+        {"title", [](VTreeMenuItem& i) { i.SetMenuItemTitle(VString("y")); }, true},
+        {"key", [](VTreeMenuItem& i) { i.SetMenuItemKey(VString("K")); }, true},
+        {"same key in another case", [](VTreeMenuItem& i) { i.SetMenuItemKey(VString("k")); }, false},
+        {"modifiers", [](VTreeMenuItem& i) { i.SetMenuItemModifier(2); }, true},
+        {"hidden without a submenu", [](VTreeMenuItem& i) { i.SetMenuItemVisible(false); }, true},
+        {"access group", [](VTreeMenuItem& i) { i.SetMenuItemCodePass(15001); }, false},
+        {"uniform", [](VTreeMenuItem& i) { i.SetMenuItemUniform(false); }, false},
+        {"mark removed", [](VTreeMenuItem& i) { i.RemoveNamed(kMenuItem_CheckedStr); }, true},
+        {"unknown value", [](VTreeMenuItem& i) { i.SetNamed("myValue", int64_t(3)); }, false},
+    };
+    for (const Case& c : cases) {
+        item->SetNeedRebuild(false);
+        const int32_t before = item->GetLastModificationCount();
+        c.fChange(*item);
+        EXPECT_EQ(item->GetLastModificationCount() > before, c.fStamps) << c.fWhat;
+        EXPECT_EQ(item->GetNeedRebuild(), c.fStamps) << c.fWhat;
+    }
+
+    // A menu holding itself through a submenu: stamps reach the top, and
+    // the flag is set on every level, each once.
+    VRefPtr<VTreeMenu> top = AdoptRef(new VTreeMenu(0));
+    VRefPtr<VTreeMenu> sub = AdoptRef(new VTreeMenu(0));
+    VRefPtr<VTreeMenuItem> opener = AdoptRef(new VTreeMenuItem(VString("Sub")));
+    VRefPtr<VTreeMenuItem> back = AdoptRef(new VTreeMenuItem(VString("Back")));
+    (void)top->InsertMenuItem(0, opener.Get());
+    (void)sub->InsertMenuItem(0, back.Get());
+    opener->SetSubMenu(sub.Get());
+    back->SetSubMenu(top.Get());
+    const int32_t last = top->GetLastModificationCount();
+    EXPECT_EQ(sub->GetLastModificationCount(), last);
+    back->SetMenuItemEnable(false);
+    EXPECT_GT(top->GetLastModificationCount(), last);
+    top->SetNeedRebuild(false);
+    EXPECT_FALSE(top->GetNeedRebuild() || sub->GetNeedRebuild() || opener->GetNeedRebuild() || back->GetNeedRebuild());
+    const int32_t settled = top->GetLastModificationCount();
+    sub->RemoveMenuItemAt(1);
+    EXPECT_GT(top->GetLastModificationCount(), settled);
+    EXPECT_TRUE(sub->GetNeedRebuild());
+    back->SetSubMenu(nullptr);
 }
 
 }   // namespace
