@@ -74,6 +74,9 @@ public:
         bool fEditable = false;             // the user may edit its text
         int32_t fColor = 0;                 // its text colour as a colour code
         VString fFontName;                  // empty for the list's font
+        // What the icon picture was made from (a project's picture path as
+        // the JSON form writes it), empty for a picture given as such.
+        VString fIconReference;
         VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
@@ -93,6 +96,13 @@ public:
         {
             fIconPicture = std::move(inPicture);
             fPictureIcon = 0;
+            fIconReference.Clear();
+        }
+        // The icon as a picture and the reference it was made from.
+        void SetPictureIcon(std::shared_ptr<const VPicture> inPicture, const VString& inReference)
+        {
+            SetPictureIcon(std::move(inPicture));
+            fIconReference = inReference;
         }
         // Null when the item has no icon picture.
         const VPicture* GetIconPicture() const { return fIconPicture.get(); }
@@ -100,7 +110,12 @@ public:
         {
             fPictureIcon = inIcon;
             fIconPicture.reset();
+            fIconReference.Clear();
         }
+        // The icon by number: numbers of the picture library's range also
+        // give the item that picture of inDatabase's library (none when
+        // the library has no such picture); other numbers no picture.
+        void SetIconID(int32_t inIcon, V8ZDatabase* inDatabase);
         VTree* GetChildren() const { return fSublist; }
         bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
         // Takes a count of its own on inChildren and releases the former
@@ -129,6 +144,22 @@ public:
             return fCustomData.Get();
         }
     };
+
+    // Where the pictures of item icons come from; installed by the layers
+    // that know pictures (none installed: icons read as numbers alone, and
+    // a picture path of the JSON form gives no picture).
+    struct IconSources {
+        // The picture of a project's picture path (the JSON form's
+        // notation), null when it names none.
+        std::shared_ptr<const VPicture> (*fPictureOfPath)(const VString& inPath, V8ZDatabase* inDatabase) = nullptr;
+        // The picture of the database's picture library of that number,
+        // null when the library has none.
+        std::shared_ptr<const VPicture> (*fLibraryPicture)(int32_t inNumber, V8ZDatabase* inDatabase) = nullptr;
+    };
+    static IconSources& GetIconSources();
+    // Icon numbers 0x20000 to 0x2FFFF name the picture of the library whose
+    // number is their low 16 bits.
+    static bool IsLibraryIconNumber(int32_t inIcon) { return inIcon >= 0x20000 && inIcon <= 0x2FFFF; }
 
     // Every list has its registry reference from its construction.
     VTree() { (void)GetTreeRef(); }
@@ -231,7 +262,8 @@ public:
     // 0) and "items", each item an object with "text", "ref", "editable",
     // "collapsed" (only true), "action" (its standard action), "fontWeight",
     // "fontStyle", "textDecoration", "stroke" (its colour: "automatic" or
-    // "#RRGGBB") and its sublist as "subTree". The reader appends the items
+    // "#RRGGBB"), "icon" (the picture path its icon was read from, when it
+    // shows that picture) and its sublist as "subTree". The reader appends the items
     // to the list's and also takes a bare array of items, a plain value as
     // an editable item of that text, and the older lists ({"values": [...]},
     // items {"value", "children"}); a key of another JSON type reads as

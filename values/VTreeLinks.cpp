@@ -6,6 +6,20 @@
 
 namespace ovak {
 
+VTree::IconSources& VTree::GetIconSources()
+{
+    static IconSources sSources;
+    return sSources;
+}
+
+void VTree::Item::SetIconID(int32_t inIcon, V8ZDatabase* inDatabase)
+{
+    SetPictureIcon(inIcon);
+    const IconSources& sources = GetIconSources();
+    if (IsLibraryIconNumber(inIcon) && sources.fLibraryPicture != nullptr)
+        fIconPicture = sources.fLibraryPicture(inIcon & 0xFFFF, inDatabase);
+}
+
 bool VTree::HoldsItem(const VTree& inList, const Item* inItem)
 {
     std::vector<const VTree*> pending{&inList};
