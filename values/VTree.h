@@ -74,9 +74,6 @@ public:
         bool fEditable = false;             // the user may edit its text
         int32_t fColor = 0;                 // its text colour as a colour code
         VString fFontName;                  // empty for the list's font
-        // What the icon picture was made from (a project's picture path as
-        // the JSON form writes it), empty for a picture given as such.
-        VString fIconReference;
         VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
@@ -96,21 +93,19 @@ public:
         {
             fIconPicture = std::move(inPicture);
             fPictureIcon = 0;
-            fIconReference.Clear();
         }
-        // The icon as a picture and the reference it was made from.
-        void SetPictureIcon(std::shared_ptr<const VPicture> inPicture, const VString& inReference)
-        {
-            SetPictureIcon(std::move(inPicture));
-            fIconReference = inReference;
-        }
+        // The icon as a picture and the reference it was made from (a
+        // project's picture path as the JSON form writes it), kept with the
+        // picture so that items stay small; empty for a picture given as
+        // such, or none.
+        void SetPictureIcon(const std::shared_ptr<const VPicture>& inPicture, const VString& inReference);
+        VString GetIconReference() const;
         // Null when the item has no icon picture.
         const VPicture* GetIconPicture() const { return fIconPicture.get(); }
         void SetPictureIcon(int32_t inIcon)
         {
             fPictureIcon = inIcon;
             fIconPicture.reset();
-            fIconReference.Clear();
         }
         // The icon by number: numbers of the picture library's range also
         // give the item that picture of inDatabase's library (none when

@@ -156,7 +156,7 @@ void LoadItem(VTree& ioTree, const VJSONValue& inValue, int inDepth, bool& ioDam
     const VTree::IconSources& sources = VTree::GetIconSources();
     if (Text(*object, TreeJSON::icon, text) && !text.IsEmpty() && sources.fPictureOfPath != nullptr)
         if (std::shared_ptr<const VPicture> picture = sources.fPictureOfPath(text, ioTree.GetDatabase()))
-            item->SetPictureIcon(std::move(picture), text);
+            item->SetPictureIcon(picture, text);
 
     // Any value of "subTree" gives the item its sublist (the older
     // "children" too), which reads it as a list.
@@ -244,8 +244,8 @@ void SaveItem(const VTreeItem& inItem, VJSONValue& outValue, int inDepth)
         std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(inItem.fColor) & 0xFFFFFFu);
         (void)object->SetPropertyAsString(VString(TreeJSON::stroke), VString(buffer));
     }
-    if (inItem.fIconPicture && !inItem.fIconReference.IsEmpty())
-        (void)object->SetPropertyAsString(VString(TreeJSON::icon), inItem.fIconReference);
+    if (const VString reference = inItem.GetIconReference(); !reference.IsEmpty())
+        (void)object->SetPropertyAsString(VString(TreeJSON::icon), reference);
     if (inItem.HasChildren() && inDepth < kMaxJSONDepth) {
         VJSONValue sub;
         SaveList(*inItem.GetChildren(), sub, inDepth + 1);

@@ -2,7 +2,10 @@
 #include "values/VTree.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "platform/core/VPictureValue.h"
 
 namespace ovak {
 
@@ -10,6 +13,33 @@ VTree::IconSources& VTree::GetIconSources()
 {
     static IconSources sSources;
     return sSources;
+}
+
+namespace {
+
+// A picture with the reference it was made from.
+class ReferencedPicture : public VPicture {
+public:
+    ReferencedPicture(const VPicture& inPicture, const VString& inReference)
+        : VPicture(inPicture), fReference(inReference)
+    {}
+    VString fReference;
+};
+
+}   // namespace
+
+void VTree::Item::SetPictureIcon(const std::shared_ptr<const VPicture>& inPicture, const VString& inReference)
+{
+    if (!inPicture || inReference.IsEmpty())
+        SetPictureIcon(inPicture);
+    else
+        SetPictureIcon(std::make_shared<const ReferencedPicture>(*inPicture, inReference));
+}
+
+VString VTree::Item::GetIconReference() const
+{
+    const auto* picture = dynamic_cast<const ReferencedPicture*>(fIconPicture.get());
+    return picture != nullptr ? picture->fReference : VString();
 }
 
 void VTree::Item::SetIconID(int32_t inIcon, V8ZDatabase* inDatabase)

@@ -88,7 +88,7 @@ TEST_F(TreeItemIcons, AJSONPicturePathGivesTheIconAndIsWrittenBack)
     ASSERT_TRUE(list->LoadFromJSON(json));
     ASSERT_EQ(list->GetChildCount(), 3u);
     ASSERT_NE(list->GetChildAt(0)->GetIconPicture(), nullptr);
-    EXPECT_EQ(list->GetChildAt(0)->fIconReference.ToStdString(), "pictlib:21");
+    EXPECT_EQ(list->GetChildAt(0)->GetIconReference().ToStdString(), "pictlib:21");
     EXPECT_EQ(list->GetChildAt(1)->GetIconPicture(), nullptr) << "no such picture";
     EXPECT_EQ(list->GetChildAt(2)->GetIconPicture(), nullptr);
 
