@@ -9,6 +9,7 @@
 #include "platform/gui/VSystemInfo.h"
 
 #include "forms/model/V8ZActionNames.h"
+#include "forms/model/VJSONForm.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
 #include "platform/text/VSpanTextRef.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -114,6 +115,7 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     (void)SetB8ZApplicationServices(fEngineServices.get());
     V8ZActionManager::Install(fActionManager.get(), this);
     V8ZActionManager::InstallNameQueries();
+    VJSONForm::InstallTreeIconSources();
     VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
 }
 

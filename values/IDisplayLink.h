@@ -4,9 +4,21 @@
 
 #include <cstdint>
 
+#include "platform/core/VString.h"
+
+class VFormContext;
+
 namespace ovak {
 
 class VTree;
+
+// What kind of form object a display of a list is.
+enum DisplayLinkKind : int32_t {
+    kDisplayLink_Other = 0,
+    kDisplayLink_TreeView = 1,   // a hierarchical list's view area
+    kDisplayLink_PopUpMenu = 2,
+    kDisplayLink_TabControl = 3,
+};
 
 // The kinds of change a list announces to the displays linked to it.
 enum TreeModificationKind : int32_t {
@@ -39,6 +51,17 @@ public:
     // attaches the link; the old one is released; the link is told kind 6
     // with the new one (none allowed).
     void SetTreeSource(VTree* inList);
+    // What the list's lookups ask of a display: its kind, the name of its
+    // form object, the form context that object belongs to, and the name
+    // of the variable the object is bound to (false when none).
+    virtual DisplayLinkKind GetDisplayLinkKind() const { return kDisplayLink_Other; }
+    virtual VString GetDisplayLinkObjectName() const { return VString(); }
+    virtual VFormContext* GetDisplayLinkFormContext() const { return nullptr; }
+    virtual bool GetDisplayLinkVariableName(VString& outName) const
+    {
+        (void)outName;
+        return false;
+    }
     // A change of the source (inItem: the item concerned, or none).
     virtual void DoSourceModified(VTree* inList, const void* inItem, TreeModificationKind inKind, bool inFlag)
     {

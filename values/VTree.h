@@ -94,6 +94,12 @@ public:
             fIconPicture = std::move(inPicture);
             fPictureIcon = 0;
         }
+        // The icon as a picture and the reference it was made from (a
+        // project's picture path as the JSON form writes it), kept with the
+        // picture so that items stay small; empty for a picture given as
+        // such, or none.
+        void SetPictureIcon(const std::shared_ptr<const VPicture>& inPicture, const VString& inReference);
+        VString GetIconReference() const;
         // Null when the item has no icon picture.
         const VPicture* GetIconPicture() const { return fIconPicture.get(); }
         void SetPictureIcon(int32_t inIcon)
@@ -101,6 +107,10 @@ public:
             fPictureIcon = inIcon;
             fIconPicture.reset();
         }
+        // The icon by number: numbers of the picture library's range also
+        // give the item that picture of inDatabase's library (none when
+        // the library has no such picture); other numbers no picture.
+        void SetIconID(int32_t inIcon, V8ZDatabase* inDatabase);
         VTree* GetChildren() const { return fSublist; }
         bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
         // Takes a count of its own on inChildren and releases the former
@@ -129,6 +139,22 @@ public:
             return fCustomData.Get();
         }
     };
+
+    // Where the pictures of item icons come from; installed by the layers
+    // that know pictures (none installed: icons read as numbers alone, and
+    // a picture path of the JSON form gives no picture).
+    struct IconSources {
+        // The picture of a project's picture path (the JSON form's
+        // notation), null when it names none.
+        std::shared_ptr<const VPicture> (*fPictureOfPath)(const VString& inPath, V8ZDatabase* inDatabase) = nullptr;
+        // The picture of the database's picture library of that number,
+        // null when the library has none.
+        std::shared_ptr<const VPicture> (*fLibraryPicture)(int32_t inNumber, V8ZDatabase* inDatabase) = nullptr;
+    };
+    static IconSources& GetIconSources();
+    // Icon numbers 0x20000 to 0x2FFFF name the picture of the library whose
+    // number is their low 16 bits.
+    static bool IsLibraryIconNumber(int32_t inIcon) { return inIcon >= 0x20000 && inIcon <= 0x2FFFF; }
 
     // Every list has its registry reference from its construction.
     VTree() { (void)GetTreeRef(); }
@@ -179,6 +205,14 @@ public:
     {
         return inNumber >= 1 && inNumber <= fLinks.size() ? fLinks[inNumber - 1] : nullptr;
     }
+    // The display of the list that a command naming an object means: the
+    // first hierarchical list view, pop-up menu or tab control whose form
+    // object has that name (compared without regard to case), in
+    // inContext (any form when null). None when no display has the name.
+    IDisplayLink* GetDisplayLinkByObjectName(const VString& inName, VFormContext* inContext) const;
+    // The same among the hierarchical list views only, by the name of the
+    // variable their form object is bound to.
+    IDisplayLink* GetDisplayLinkByVariableName(const VString& inName, VFormContext* inContext) const;
     // Tells each link of a change of the list; a link that leaves during
     // the round is skipped. The operations of the list announce their own
     // changes; whoever changes items through GetItems announces them.
@@ -223,7 +257,8 @@ public:
     // 0) and "items", each item an object with "text", "ref", "editable",
     // "collapsed" (only true), "action" (its standard action), "fontWeight",
     // "fontStyle", "textDecoration", "stroke" (its colour: "automatic" or
-    // "#RRGGBB") and its sublist as "subTree". The reader appends the items
+    // "#RRGGBB"), "icon" (the picture path its icon was read from, when it
+    // shows that picture) and its sublist as "subTree". The reader appends the items
     // to the list's and also takes a bare array of items, a plain value as
     // an editable item of that text, and the older lists ({"values": [...]},
     // items {"value", "children"}); a key of another JSON type reads as

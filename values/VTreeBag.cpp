@@ -80,7 +80,7 @@ bool LoadItems(VTree& ioTree, const VValueBag& inBag, int inDepth)
         VTreeItem* item = ioTree.NewChild(text, identifier, nullptr);
         item->fReference = ref;
         item->fFontStyle = style;
-        item->fPictureIcon = icon;
+        item->SetIconID(icon, ioTree.GetDatabase());
         item->fCollapsedByDefault = collapsed;
         item->fEditable = editable;
         if (const VValueBag* data = element->GetUniqueElement(kData))
@@ -340,7 +340,7 @@ private:
             return false;
         item->fReference = ref;
         item->fFontStyle = style;
-        item->fPictureIcon = icon;
+        item->SetIconID(icon, ioTree.GetDatabase());
         item->fCollapsedByDefault = collapsed;
         item->fEditable = editable;
         if (lists == 0)

@@ -1,7 +1,7 @@
 // The JSON form of hierarchical lists, the form projects keep them in: a
 // list object ("lineHeight", "editable", "customDataInteger", "items") of
 // item objects ("text", "ref", "editable", "collapsed", "action", the font
-// keys, "stroke", "subTree"). The reader also takes the older shapes: a
+// keys, "stroke", "icon", "subTree"). The reader also takes the older shapes: a
 // bare array of items, a plain value as an editable item, and the lists
 // written before this form ({"values": [...]}, items {"value", "children"}).
 #include <cmath>
@@ -35,6 +35,7 @@ inline constexpr const char* fontWeight = "fontWeight";
 inline constexpr const char* fontStyle = "fontStyle";
 inline constexpr const char* textDecoration = "textDecoration";
 inline constexpr const char* stroke = "stroke";
+inline constexpr const char* icon = "icon";
 // The shapes written before this form.
 inline constexpr const char* oldValues = "values";
 inline constexpr const char* oldValue = "value";
@@ -150,6 +151,12 @@ void LoadItem(VTree& ioTree, const VJSONValue& inValue, int inDepth, bool& ioDam
     int32_t color = 0;
     if (Text(*object, TreeJSON::stroke, text) && StrokeColor(text, color))
         item->fColor = color;
+    // A picture path gives the icon when it names a picture; otherwise the
+    // item keeps the icon it had.
+    const VTree::IconSources& sources = VTree::GetIconSources();
+    if (Text(*object, TreeJSON::icon, text) && !text.IsEmpty() && sources.fPictureOfPath != nullptr)
+        if (std::shared_ptr<const VPicture> picture = sources.fPictureOfPath(text, ioTree.GetDatabase()))
+            item->SetPictureIcon(picture, text);
 
     // Any value of "subTree" gives the item its sublist (the older
     // "children" too), which reads it as a list.
@@ -237,6 +244,8 @@ void SaveItem(const VTreeItem& inItem, VJSONValue& outValue, int inDepth)
         std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(inItem.fColor) & 0xFFFFFFu);
         (void)object->SetPropertyAsString(VString(TreeJSON::stroke), VString(buffer));
     }
+    if (const VString reference = inItem.GetIconReference(); !reference.IsEmpty())
+        (void)object->SetPropertyAsString(VString(TreeJSON::icon), reference);
     if (inItem.HasChildren() && inDepth < kMaxJSONDepth) {
         VJSONValue sub;
         SaveList(*inItem.GetChildren(), sub, inDepth + 1);

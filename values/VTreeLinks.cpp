@@ -2,9 +2,53 @@
 #include "values/VTree.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
+#include "platform/core/VPictureValue.h"
+
 namespace ovak {
+
+VTree::IconSources& VTree::GetIconSources()
+{
+    static IconSources sSources;
+    return sSources;
+}
+
+namespace {
+
+// A picture with the reference it was made from.
+class ReferencedPicture : public VPicture {
+public:
+    ReferencedPicture(const VPicture& inPicture, const VString& inReference)
+        : VPicture(inPicture), fReference(inReference)
+    {}
+    VString fReference;
+};
+
+}   // namespace
+
+void VTree::Item::SetPictureIcon(const std::shared_ptr<const VPicture>& inPicture, const VString& inReference)
+{
+    if (!inPicture || inReference.IsEmpty())
+        SetPictureIcon(inPicture);
+    else
+        SetPictureIcon(std::make_shared<const ReferencedPicture>(*inPicture, inReference));
+}
+
+VString VTree::Item::GetIconReference() const
+{
+    const auto* picture = dynamic_cast<const ReferencedPicture*>(fIconPicture.get());
+    return picture != nullptr ? picture->fReference : VString();
+}
+
+void VTree::Item::SetIconID(int32_t inIcon, V8ZDatabase* inDatabase)
+{
+    SetPictureIcon(inIcon);
+    const IconSources& sources = GetIconSources();
+    if (IsLibraryIconNumber(inIcon) && sources.fLibraryPicture != nullptr)
+        fIconPicture = sources.fLibraryPicture(inIcon & 0xFFFF, inDatabase);
+}
 
 bool VTree::HoldsItem(const VTree& inList, const Item* inItem)
 {
@@ -65,6 +109,45 @@ void VTree::RemoveDisplayLink(IDisplayLink* inLink)
     const auto found = std::find(fLinks.begin(), fLinks.end(), inLink);
     if (inLink != nullptr && found != fLinks.end())
         fLinks.erase(found);
+}
+
+namespace {
+
+// The first link the test accepts; the count taken once and the vector read
+// again at each step, as the announcements do, since a lookup may run while
+// links come and go.
+template <class Accept>
+IDisplayLink* FirstLink(const std::vector<IDisplayLink*>& inLinks, VFormContext* inContext, Accept&& inAccept)
+{
+    const size_t count = inLinks.size();
+    for (size_t i = 0; i < count && i < inLinks.size(); ++i) {
+        IDisplayLink* link = inLinks[i];
+        if (inContext != nullptr && link->GetDisplayLinkFormContext() != inContext)
+            continue;
+        if (inAccept(*link))
+            return link;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+IDisplayLink* VTree::GetDisplayLinkByObjectName(const VString& inName, VFormContext* inContext) const
+{
+    return FirstLink(fLinks, inContext, [&](const IDisplayLink& inLink) {
+        const DisplayLinkKind kind = inLink.GetDisplayLinkKind();
+        return (kind == kDisplayLink_TreeView || kind == kDisplayLink_PopUpMenu || kind == kDisplayLink_TabControl) &&
+               inLink.GetDisplayLinkObjectName().EqualToString(inName, false);
+    });
+}
+
+IDisplayLink* VTree::GetDisplayLinkByVariableName(const VString& inName, VFormContext* inContext) const
+{
+    return FirstLink(fLinks, inContext, [&](const IDisplayLink& inLink) {
+        VString variable;
+        return inLink.GetDisplayLinkKind() == kDisplayLink_TreeView && inLink.GetDisplayLinkVariableName(variable) &&
+               variable.EqualToString(inName, false);
+    });
 }
 
 void VTree::SourceModified(const void* inItem, TreeModificationKind inKind, bool inFlag)

@@ -41,7 +41,7 @@ void Describe(const VTreeMenuItem& inItem, int32_t inMenu, int32_t inPosition, V
     const int64_t group = inItem.GetLong(kMenuItem_AccessGroup);
     outItem.fAccessGranted = group == 0 || ok2pass(int32_t(group), nullptr);
     outItem.fCommandID = inItem.GetText(kMenuItem_ItemRef);
-    outItem.fShortcut = inItem.GetText(kMenuItem_Key);
+    outItem.fShortcut = inItem.GetMenuItemKey();
     outItem.fEnabled = inItem.IsEnabled() && !inItem.IsSeparator();
 }
 

@@ -739,10 +739,10 @@ bool VConversionResourceFilter::ConvertMenuFrom2004To2007_BuildSubMenu(VTreeMenu
         if (icon > 0)
             item->SetNamed(kMenuItem_ToolbarIconID, int64_t(icon));
         item->SetNamed(kMenuItem_AccessGroup, int64_t(Word(inMenu, at + 72)));
-        item->SetNamed(kMenuItem_ModifyAccessGroup, int64_t(Word(inMenu, at + 70)));
+        item->SetNamed(kMenuItem_Owner, int64_t(Word(inMenu, at + 70)));
         item->SetMenuItemCheckable(true);
         item->SetMenuItemChecked(bit(7));
-        item->SetNamed(kMenuItem_Enable, bit(8));
+        item->SetMenuItemEnable(bit(8));
         item->SetMenuItemSeparatorFlag(bit(9));
         if (bit(10)) {
             const UniChar key = inMenu[at + 68];
@@ -818,7 +818,7 @@ void VConversionResourceFilter::FixupMenuEdit(CPseudoResContainer* inTarget)
             item->SetNamed(kMenuItem_StandardActionName, VString(entry.fAction));
             item->SetMenuItemCheckable(true);
             item->SetMenuItemChecked(false);
-            item->SetNamed(kMenuItem_Enable, true);
+            item->SetMenuItemEnable(true);
             item->SetMenuItemSeparatorFlag(false);
             if (entry.fKey != nullptr) {
                 item->SetNamed(kMenuItem_Key, VString(entry.fKey));

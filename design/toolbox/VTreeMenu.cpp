@@ -74,7 +74,129 @@ VTreeMenuItem* VTreeMenuItem::Clone() const
     VTreeMenuItem* copy = new VTreeMenuItem(fTitle);
     copy->fSubMenu = fSubMenu;
     copy->fData = fData;
+    copy->SetFont(fFontName, fFontSize, fFontStyle);
     return copy;
+}
+
+namespace {
+
+std::atomic<int32_t> sModificationCount{0};
+
+// Whether two named values are the same (texts compared exactly, or
+// without regard to case and diacritics; numbers and flags by value).
+bool SameNamedValue(const VTreeMenuItem::Value* inOld, const VTreeMenuItem::Value* inNew, bool inLooseText)
+{
+    if (inOld == nullptr || inNew == nullptr)
+        return inOld == inNew;
+    const VString* oldText = std::get_if<VString>(inOld);
+    const VString* newText = std::get_if<VString>(inNew);
+    if (oldText != nullptr || newText != nullptr)
+        return oldText != nullptr && newText != nullptr &&
+               (inLooseText ? oldText->EqualToString(*newText, false) : oldText->EqualToStringRaw(*newText));
+    auto number = [](const VTreeMenuItem::Value& inValue) {
+        if (const bool* flag = std::get_if<bool>(&inValue))
+            return *flag ? 1.0 : 0.0;
+        if (const int64_t* whole = std::get_if<int64_t>(&inValue))
+            return double(*whole);
+        return std::get<double>(inValue);
+    };
+    return number(*inOld) == number(*inNew);
+}
+
+}   // namespace
+
+int32_t VTreeMenu::GetAndIncrementModificationCount() { return ++sModificationCount; }
+
+void VTreeMenuItem::Stamp()
+{
+    fNeedRebuild = true;
+    fStamp = VTreeMenu::GetAndIncrementModificationCount();
+}
+
+void VTreeMenuItem::StampFor(std::string_view inName, const Value* inNewValue)
+{
+    // Set at all: the platform menu is built again.
+    static constexpr std::string_view kAlways[] = {kMenuItem_Separator,  kMenuItem_Icon,
+                                                   kMenuItem_ProcName,   kMenuItem_ItemRef,
+                                                   kMenuItem_SystemFont, kMenuItem_SystemFontDefault,
+                                                   kMenuItem_CustomData, kMenuItem_StandardActionName};
+    // Changed: the same. The visibility of any item counts (a hidden item
+    // is left out of its platform menu), and so do the shortcut's
+    // modifiers, which the platform menu shows with its key.
+    static constexpr std::string_view kWhenChanged[] = {
+        kMenuItem_Enable,    kMenuItem_Checkable,     kMenuItem_Checked, kMenuItem_Style,    kMenuItem_Key,
+        kMenuItem_LegacyKey, kMenuItem_ToolbarIconID, kMenuItem_Visible, kMenuItem_Modifiers};
+    for (std::string_view key : kAlways)
+        if (key == inName) {
+            Stamp();
+            return;
+        }
+    const bool loose = inName == kMenuItem_CheckedStr || inName == kMenuItem_Key;
+    bool watched = inName == kMenuItem_CheckedStr;
+    for (std::string_view key : kWhenChanged)
+        watched = watched || key == inName;
+    if (watched && !SameNamedValue(FindNamed(inName), inNewValue, loose))
+        Stamp();
+}
+
+int32_t VTreeMenuItem::GetLastModificationCount() const
+{
+    VTreeMenuPath path;
+    return GetLastModificationCount(path);
+}
+
+int32_t VTreeMenuItem::GetLastModificationCount(VTreeMenuPath& ioPath) const
+{
+    int32_t last = fStamp;
+    if (const VTreeMenu* sub = fSubMenu.Get(); sub != nullptr && !VTreeMenu::IsOnPath(ioPath, sub))
+        last = std::max(last, sub->GetLastModificationCount(ioPath));
+    return last;
+}
+
+int32_t VTreeMenu::GetLastModificationCount() const
+{
+    VTreeMenuPath path;
+    return GetLastModificationCount(path);
+}
+
+int32_t VTreeMenu::GetLastModificationCount(VTreeMenuPath& ioPath) const
+{
+    ioPath.push_back(this);
+    int32_t last = fStamp;
+    for (const auto& item : fItems)
+        last = std::max(last, item->GetLastModificationCount(ioPath));
+    ioPath.pop_back();
+    return last;
+}
+
+void VTreeMenu::SetNeedRebuild(bool inOn)
+{
+    VTreeMenuPath path;
+    SetNeedRebuild(inOn, path);
+}
+
+void VTreeMenu::SetNeedRebuild(bool inOn, VTreeMenuPath& ioPath)
+{
+    fNeedRebuild = inOn;
+    ioPath.push_back(this);
+    for (const auto& item : fItems) {
+        if (VTreeMenu* sub = item->GetSubMenu(); sub != nullptr && !IsOnPath(ioPath, sub))
+            sub->SetNeedRebuild(inOn, ioPath);
+        item->SetNeedRebuild(inOn);
+    }
+    ioPath.pop_back();
+}
+
+VString VTreeMenuItem::GetMenuItemKey() const
+{
+    const VString key = GetText(kMenuItem_Key);
+    if (!key.IsEmpty())
+        return key;
+    const int64_t code = GetLong(kMenuItem_LegacyKey);
+    if (code <= 0 || code > 0xFFFF)
+        return VString();
+    const UniChar c = UniChar(code);
+    return VString(&c, 1);
 }
 
 VTreeMenuItem* VTreeMenuItem::NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu)
@@ -156,7 +278,7 @@ void VTreeMenuItem::SetMark(int32_t inState, const VString& inMark)
         return;
     SetNamed(kMenuItem_Checked, int64_t(inState));
     if (inState != 0)
-        SetNamed(kMenuItem_Checkable, true);
+        SetMenuItemCheckable(true);
     if (inState == 1)
         SetNamed(kMenuItem_CheckedStr, inMark.IsEmpty() ? VString(&kDefaultMark, 1) : VString(inMark.GetCPointer(), 1));
     else
@@ -192,15 +314,15 @@ void VTreeMenuItem::SetMenuItemTitleWithMarks(const VString& inText)
         }
         title.push_back(char16_t(c));
     }
-    fTitle = VString(reinterpret_cast<const UniChar*>(title.data()), int32_t(title.size()));
+    SetMenuItemTitle(VString(reinterpret_cast<const UniChar*>(title.data()), int32_t(title.size())));
     const bool separator = fTitle.GetLength() == 1 && fTitle[0] == u'-';
-    SetNamed(kMenuItem_Separator, separator);
-    SetNamed(kMenuItem_Enable, !disabled && !separator);
+    SetMenuItemSeparatorFlag(separator);
+    SetMenuItemEnable(!disabled && !separator);
     if (style != 0)
         SetNamed(kMenuItem_Style, style);
     if (!key.IsEmpty()) {
-        SetNamed(kMenuItem_Key, key);
-        SetNamed(kMenuItem_Modifiers, int64_t(4));
+        SetMenuItemKey(key);
+        SetMenuItemModifier(4);
     }
     if (checked && !separator)
         SetMark(1, mark);
@@ -211,6 +333,7 @@ int32_t VTreeMenu::InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem)
     const int32_t after = inAfter < 0 ? 0 : (inAfter > GetMenuItemCount() ? GetMenuItemCount() : inAfter);
     fItems.insert(fItems.begin() + after, VRefPtr<VTreeMenuItem>(inItem));
     fLastAdded = after + 1;
+    Stamp();
     return fLastAdded;
 }
 
@@ -219,6 +342,7 @@ void VTreeMenu::RemoveMenuItemAt(int32_t inPosition)
     if (inPosition < 1 || inPosition > GetMenuItemCount())
         return;
     fItems.erase(fItems.begin() + (inPosition - 1));
+    Stamp();
     if (fLastAdded == inPosition)
         fLastAdded = 0;
     else if (fLastAdded > inPosition)
@@ -227,8 +351,10 @@ void VTreeMenu::RemoveMenuItemAt(int32_t inPosition)
 
 void VTreeMenu::ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem)
 {
-    if (inItem != nullptr && inPosition >= 1 && inPosition <= GetMenuItemCount())
+    if (inItem != nullptr && inPosition >= 1 && inPosition <= GetMenuItemCount()) {
         fItems[size_t(inPosition - 1)] = VRefPtr<VTreeMenuItem>(inItem);
+        Stamp();
+    }
 }
 
 void VTreeMenu::DoOnRefCountZero()
@@ -486,7 +612,7 @@ bool VTreeMenuManager::FindMenuBarItemForCommand(int32_t inProcess, const VStrin
             for (int32_t i = 1; menu != nullptr && i <= menu->GetMenuItemCount(); ++i) {
                 const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
                 const bool found = byReference ? item.GetText(kMenuItem_ItemRef).EqualToStringRaw(inCommandID)
-                                               : item.GetText(kMenuItem_Key).EqualToString(inShortcut, false) &&
+                                               : item.GetMenuItemKey().EqualToString(inShortcut, false) &&
                                                      (item.GetLong(kMenuItem_Modifiers) & ~int64_t(4)) == 0;
                 if (found) {
                     outMenu = m;
@@ -841,7 +967,7 @@ bool SetVisibleItem(VTreeMenuItem& ioItem, bool inVisible)
 {
     if (IsVisibleItem(ioItem) == inVisible)
         return false;
-    ioItem.SetNamed(kMenuItem_Visible, int64_t(inVisible ? 1 : 0));
+    ioItem.SetMenuItemVisible(inVisible);
     return true;
 }
 
@@ -963,7 +1089,7 @@ bool VTreeMenuManager::_UpdateExposedActions(VTreeMenu* inMenu, const V8ZActionU
             const V8ZActionUIState& entry = found->second;
             const V8ZUIState& state = entry.State();
             if (item->IsEnabled() != state.IsEnabled() && !entry.IsActionDeactivable()) {
-                item->SetNamed(kMenuItem_Enable, state.IsEnabled());
+                item->SetMenuItemEnable(state.IsEnabled());
                 changed = true;
             }
             if ((item->GetCheckState() == 1) != state.IsChecked()) {

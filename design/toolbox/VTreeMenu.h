@@ -42,13 +42,16 @@ inline constexpr const char* kMenuItem_Style = "8Z_style";
 inline constexpr const char* kMenuItem_Separator = "8Z_separator";
 inline constexpr const char* kMenuItem_ProcName = "8Z_proc_name";
 inline constexpr const char* kMenuItem_ItemRef = "8Z_item_ref";
-inline constexpr const char* kMenuItem_Key = "8Z_key";
+// The shortcut as text; older items hold it as one UTF-16 code under
+// kMenuItem_LegacyKey, read when the text is empty.
+inline constexpr const char* kMenuItem_Key = "8Z_key_string";
+inline constexpr const char* kMenuItem_LegacyKey = "8Z_key";
 inline constexpr const char* kMenuItem_Modifiers = "8Z_modifiers";
 inline constexpr const char* kMenuItem_Icon = "8Z_ItemIcon";
 inline constexpr const char* kMenuItem_StandardAction = "8Z_standard_action";
 inline constexpr const char* kMenuItem_StandardActionName = "8Z_standard_action_name";
 // A number the program gives an item (the action it stands for).
-inline constexpr const char* kMenuItem_CustomData = "8Z_custom_data";
+inline constexpr const char* kMenuItem_CustomData = "8Z_custom_data_long";
 // The item shows the system's font families as its submenu; the family
 // named by the default is checked.
 inline constexpr const char* kMenuItem_SystemFont = "8Z_system_font";
@@ -56,8 +59,11 @@ inline constexpr const char* kMenuItem_SystemFontDefault = "8Z_system_font_defau
 inline constexpr const char* kMenuItem_ToolbarIconID = "8Z_ToolbarIconID";
 inline constexpr const char* kMenuItem_AccessGroup = "8Z_access_group";
 // The group allowed to change the item (older menus kept it per item).
-inline constexpr const char* kMenuItem_ModifyAccessGroup = "8Z_modify_access_group";
+inline constexpr const char* kMenuItem_Owner = "8Z_owner";
 inline constexpr const char* kMenuItem_Visible = "8Z_visible";
+// The item is drawn like its menu's other items (1, the default) rather
+// than in a font of its own.
+inline constexpr const char* kMenuItem_Uniform = "8Z_uniform";
 inline constexpr const char* kMenuItem_StartNewProcess = "8Z_start_new_process";
 inline constexpr const char* kMenuItem_ExecuteWithoutValidating = "8Z_execute_without_validating";
 // The number of a stored menu the item opens as its submenu (0: none).
@@ -89,7 +95,13 @@ public:
     static VTreeMenuItem* NewTreeMenuItem(const VTreeMenuItem& inSource, bool inCopySubMenu, VTreeMenuPath& ioPath);
 
     const VString& GetMenuItemTitle() const { return fTitle; }
-    void SetMenuItemTitle(const VString& inTitle) { fTitle = inTitle; }
+    // A new title stamps the item when it differs from the old one.
+    void SetMenuItemTitle(const VString& inTitle)
+    {
+        if (!fTitle.EqualToStringRaw(inTitle))
+            Stamp();
+        fTitle = inTitle;
+    }
     // Sets the title from a text with the item marks: a leading "(" disables
     // the item, "-" alone (or "(-") makes a separator; "!c" checks the item
     // with the mark c, "/K" gives the shortcut K (Command), "<B", "<I",
@@ -98,30 +110,96 @@ public:
     void SetMenuItemTitleWithMarks(const VString& inText);
 
     VTreeMenu* GetSubMenu() const { return fSubMenu.Get(); }
-    void SetSubMenu(VTreeMenu* inMenu) { fSubMenu = inMenu; }
+    void SetSubMenu(VTreeMenu* inMenu)
+    {
+        if (inMenu != fSubMenu.Get())
+            Stamp();
+        fSubMenu = inMenu;
+    }
     bool HasSubMenu() const { return fSubMenu.Get() != nullptr; }
 
-    void SetNamed(std::string_view inName, Value inValue) { fData[inName] = std::move(inValue); }
+    // A property that shows in a platform menu stamps the item when it is
+    // set (some whenever they are set, the others when their value
+    // changes); other named values take no stamp.
+    void SetNamed(std::string_view inName, Value inValue)
+    {
+        StampFor(inName, &inValue);
+        fData[inName] = std::move(inValue);
+    }
     const Value* FindNamed(std::string_view inName) const { return fData.find(inName); }
-    void RemoveNamed(std::string_view inName) { fData.erase(inName); }
+    void RemoveNamed(std::string_view inName)
+    {
+        StampFor(inName, nullptr);
+        fData.erase(inName);
+    }
+
+    // Change stamps: a change that shows sets the need-rebuild flag and
+    // takes the next number of the run. The item's last modification is
+    // the larger of its own stamp and its submenu's (a submenu on ioPath,
+    // one that holds the item, is not entered).
+    bool GetNeedRebuild() const { return fNeedRebuild; }
+    void SetNeedRebuild(bool inOn) { fNeedRebuild = inOn; }
+    int32_t GetLastModificationCount() const;
+    int32_t GetLastModificationCount(VTreeMenuPath& ioPath) const;
+    void Stamp();
     int64_t GetLong(std::string_view inName, int64_t inDefault = 0) const;
     double GetReal(std::string_view inName, double inDefault = 0) const;
     bool GetBool(std::string_view inName, bool inDefault = false) const;
     VString GetText(std::string_view inName) const;
 
-    bool IsSeparator() const { return GetBool(kMenuItem_Separator); }
-    bool IsEnabled() const { return GetBool(kMenuItem_Enable, true); }
+    // The item's properties. Flags are stored as the numbers 0 and 1 and
+    // read as "is 1", so a flag of another value reads as off (and an
+    // absent flag as its default).
+    bool IsSeparator() const { return GetLong(kMenuItem_Separator) == 1; }
+    bool IsEnabled() const { return GetLong(kMenuItem_Enable, 1) == 1; }
+    void SetMenuItemEnable(bool inOn) { SetNamed(kMenuItem_Enable, int64_t(inOn ? 1 : 0)); }
+    bool GetMenuItemCheckable() const { return GetLong(kMenuItem_Checkable) == 1; }
     int32_t GetCheckState() const { return int32_t(GetLong(kMenuItem_Checked)); }
+    bool GetMenuItemVisible() const { return GetLong(kMenuItem_Visible, 1) == 1; }
+    void SetMenuItemVisible(bool inOn) { SetNamed(kMenuItem_Visible, int64_t(inOn ? 1 : 0)); }
+    bool GetMenuItemUniform() const { return GetLong(kMenuItem_Uniform, 1) == 1; }
+    void SetMenuItemUniform(bool inOn) { SetNamed(kMenuItem_Uniform, int64_t(inOn ? 1 : 0)); }
+    // The shortcut: the text form, else the character of the legacy code
+    // (none for 0), else empty. Setting it writes the text form and clears
+    // the legacy code.
+    VString GetMenuItemKey() const;
+    void SetMenuItemKey(const VString& inKey)
+    {
+        SetNamed(kMenuItem_Key, inKey);
+        SetNamed(kMenuItem_LegacyKey, int64_t(0));
+    }
+    // Modifier bits of the shortcut: 1 shift, 2 option, 4 command, 8 control.
+    int32_t GetMenuItemModifier() const { return int32_t(GetLong(kMenuItem_Modifiers)); }
+    void SetMenuItemModifier(int32_t inBits) { SetNamed(kMenuItem_Modifiers, int64_t(inBits)); }
+    // The group allowed to choose the item and the group that owns it.
+    int32_t GetMenuItemCodePass() const { return int32_t(GetLong(kMenuItem_AccessGroup)); }
+    void SetMenuItemCodePass(int32_t inGroup) { SetNamed(kMenuItem_AccessGroup, int64_t(inGroup)); }
+    int32_t GetMenuItemModifPass() const { return int32_t(GetLong(kMenuItem_Owner)); }
+    void SetMenuItemModifPass(int32_t inGroup) { SetNamed(kMenuItem_Owner, int64_t(inGroup)); }
+    int32_t GetMenuItemIconID() const { return int32_t(GetLong(kMenuItem_ToolbarIconID)); }
+    void SetMenuItemIconID(int32_t inIcon) { SetNamed(kMenuItem_ToolbarIconID, int64_t(inIcon)); }
+
+    // The font of the item's text as the stored form of binary databases
+    // keeps it (empty name and 0: the menu's).
+    const VString& GetFontName() const { return fFontName; }
+    int32_t GetFontSize() const { return fFontSize; }
+    int32_t GetFontStyle() const { return fFontStyle; }
+    void SetFont(const VString& inName, int32_t inSize, int32_t inStyle)
+    {
+        fFontName = inName;
+        fFontSize = inSize;
+        fFontStyle = inStyle;
+    }
     // 0 none; 1 checked with the mark (U+0012 when empty); 2 mixed. Nothing
     // changes on a separator; a state other than 0 makes the item checkable.
     void SetMark(int32_t inState, const VString& inMark);
 
     void SetMenuItemCustomData(int64_t inData) { SetNamed(kMenuItem_CustomData, inData); }
     int64_t GetMenuItemCustomData() const { return GetLong(kMenuItem_CustomData); }
-    void SetMenuItemCheckable(bool inOn) { SetNamed(kMenuItem_Checkable, inOn); }
+    void SetMenuItemCheckable(bool inOn) { SetNamed(kMenuItem_Checkable, int64_t(inOn ? 1 : 0)); }
     void SetMenuItemChecked(bool inOn) { SetNamed(kMenuItem_Checked, int64_t(inOn ? 1 : 0)); }
-    void SetMenuItemSeparatorFlag(bool inOn) { SetNamed(kMenuItem_Separator, inOn); }
-    void SetMenuItemSystemFontFlag(bool inOn) { SetNamed(kMenuItem_SystemFont, inOn); }
+    void SetMenuItemSeparatorFlag(bool inOn) { SetNamed(kMenuItem_Separator, int64_t(inOn ? 1 : 0)); }
+    void SetMenuItemSystemFontFlag(bool inOn) { SetNamed(kMenuItem_SystemFont, int64_t(inOn ? 1 : 0)); }
     bool GetMenuItemSystemFontFlag() const { return GetBool(kMenuItem_SystemFont); }
     void SetMenuItemSystemFontDefault(const VString& inName) { SetNamed(kMenuItem_SystemFontDefault, inName); }
     int32_t GetDistantMenuID() const { return int32_t(GetLong(kMenuItem_DistantChildrenID)); }
@@ -154,7 +232,14 @@ public:
     void SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) const;
 
 private:
+    void StampFor(std::string_view inName, const Value* inNewValue);
+
     VString fTitle;
+    bool fNeedRebuild = true;
+    int32_t fStamp = 0;
+    VString fFontName;
+    int32_t fFontSize = 0;
+    int32_t fFontStyle = 0;
     VRefPtr<VTreeMenu> fSubMenu;
     // The named values in the order of their names (the stored form writes
     // them so). An item has a dozen at most: a sorted vector takes one block
@@ -224,7 +309,14 @@ public:
     void SetReference(const VString& inReference) { fReference = inReference; }
     // The menu's shared name, its title.
     const VString& GetName() const { return fName; }
-    void SetName(const VString& inName) { fName = inName; }
+    // A new name stamps the menu (it titles the menu where its item has
+    // no title).
+    void SetName(const VString& inName)
+    {
+        if (!fName.EqualToStringRaw(inName))
+            Stamp();
+        fName = inName;
+    }
     // A number the program gives the menu (what its items' numbers mean).
     void SetMenuCustomData(int64_t inData) { fCustomData = inData; }
     int64_t GetMenuCustomData() const { return fCustomData; }
@@ -282,6 +374,16 @@ public:
     // Inserts after the item at inAfter (0: first; past the end: last); the
     // new item becomes the one added last. Its position.
     int32_t InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem);
+    // Change stamps of the menu: adding, removing and replacing items stamp
+    // it. Its last modification is the largest of its own stamp and its
+    // items' (submenus included, each entered once on a path). Setting the
+    // need-rebuild flag sets it on the menu, its items and their submenus.
+    static int32_t GetAndIncrementModificationCount();
+    int32_t GetLastModificationCount() const;
+    int32_t GetLastModificationCount(VTreeMenuPath& ioPath) const;
+    bool GetNeedRebuild() const { return fNeedRebuild; }
+    void SetNeedRebuild(bool inOn);
+    void SetNeedRebuild(bool inOn, VTreeMenuPath& ioPath);
     void RemoveMenuItemAt(int32_t inPosition);
     // Puts the item in place of the one at a position (nothing out of range).
     void ReplaceMenuItemAt(int32_t inPosition, VTreeMenuItem* inItem);
@@ -293,7 +395,15 @@ public:
     VTreeMenu* CloneSharingItems() const;
 
 private:
+    void Stamp()
+    {
+        fNeedRebuild = true;
+        fStamp = GetAndIncrementModificationCount();
+    }
+
     int fID;
+    bool fNeedRebuild = true;
+    int32_t fStamp = 0;
     VString fReference;
     VString fName;
     std::vector<VRefPtr<VTreeMenuItem>> fItems;

@@ -3,17 +3,17 @@
 #include "design/toolbox/VTreeMenu.h"
 
 #include <cstdlib>
+#include <utility>
 
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
 
 namespace {
 
-// The legacy form of a shortcut: one UTF-16 code as a number.
-constexpr const char* kLegacyKeyCode = "8Z_key";
-constexpr const char* kKeyString = "8Z_key_string";
 // Group numbers of older structures move above this.
 constexpr int64_t kGroupShift = 15000;
 
@@ -58,15 +58,28 @@ bool ToNamed(const VValueSingle& inValue, VTreeMenuItem::Value& outValue)
 
 }   // namespace
 
+// The names older stored items used for values that now have others.
+constexpr std::pair<const char*, const char*> kRenamedKeys[] = {
+    {"8Z_custom_data", kMenuItem_CustomData},
+    {"8Z_modify_access_group", kMenuItem_Owner},
+};
+
 void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int inDepth)
 {
-    VString title, icon;
+    VString title, icon, fontName;
     (void)inBag.GetString(VValueBag::StKey("String"), title);
     (void)inBag.GetString(VValueBag::StKey("ItemIcon"), icon);
+    const bool hasFontName = inBag.GetString(VValueBag::StKey("FontName"), fontName);
     int32_t iconID = LongOf(inBag, "ToolbarIconID");
     if (iconID == 0)
         iconID = LongOf(inBag, "IconID");
     fTitle = title;
+    const int32_t fontSize = LongOf(inBag, "FontSize");
+    const int32_t fontStyle = LongOf(inBag, "FontStyle");
+    // Older items name their font by its legacy number.
+    if (const int32_t legacyFont = LongOf(inBag, "Font"); !hasFontName && legacyFont != 0)
+        VOldFontUtils::GetQuickDrawFontName(int16_t(legacyFont), int16_t(fontSize), int16_t(fontStyle), fontName);
+    SetFont(fontName, fontSize, fontStyle);
     fData.clear();
     if (const VValueBag* data = FirstElement(inBag, "CustomData")) {
         for (VIndex i = 1; i <= data->GetAttributesCount(); ++i) {
@@ -76,23 +89,34 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int
             if (value != nullptr && ToNamed(*value, named))
                 fData[name.ToStdString()] = named;
         }
-        // The text form of the shortcut wins over the legacy code.
-        const Value* key = FindNamed(kKeyString);
-        if (key != nullptr && std::holds_alternative<VString>(*key)) {
-            fData[kMenuItem_Key] = *key;
-        } else if (const Value* code = FindNamed(kLegacyKeyCode);
-                   code != nullptr && !std::holds_alternative<VString>(*code)) {
-            const int64_t number = GetLong(kLegacyKeyCode);
-            if (number > 0 && number <= 0xFFFF) {
-                const UniChar c = UniChar(number);
-                fData[kMenuItem_Key] = VString(&c, 1);
-            } else {
-                fData.erase(kMenuItem_Key);
-            }
+        // Items this program stored before kept the shortcut's text under
+        // the legacy name; a legacy code stays as it is (it is read when
+        // the text form is empty).
+        if (const Value* key = FindNamed(kMenuItem_LegacyKey);
+            key != nullptr && std::holds_alternative<VString>(*key)) {
+            const VString text = std::get<VString>(*key);
+            if (GetText(kMenuItem_Key).IsEmpty())
+                SetMenuItemKey(text);
+            else
+                SetNamed(kMenuItem_LegacyKey, int64_t(0));
         }
+        for (const auto& [older, current] : kRenamedKeys)
+            if (const Value* value = FindNamed(older)) {
+                if (FindNamed(current) == nullptr)
+                    SetNamed(current, *value);
+                RemoveNamed(older);
+            }
         const int64_t group = GetLong(kMenuItem_AccessGroup);
         if (group != 0 && std::llabs(group) <= kGroupShift)
             SetNamed(kMenuItem_AccessGroup, group > 0 ? group + kGroupShift : group - kGroupShift);
+        // A legacy action number gains the name of its action.
+        const VActionNameQueries& queries = VActionNameQueries::Get();
+        const int64_t legacy = GetLong(kMenuItem_StandardAction);
+        VString action;
+        if (FindNamed(kMenuItem_StandardAction) != nullptr && FindNamed(kMenuItem_StandardActionName) == nullptr &&
+            queries.fMapCommandToAction != nullptr && legacy > 0 && legacy <= 255 &&
+            queries.fMapCommandToAction(uint8_t(legacy), action))
+            SetNamed(kMenuItem_StandardActionName, action);
     }
     if (inLoadSubMenus)
         if (const VValueBag* sub = FirstElement(inBag, "Menu")) {
@@ -104,9 +128,10 @@ void VTreeMenuItem::LoadFromBag(const VValueBag& inBag, bool inLoadSubMenus, int
                 fSubMenu = menu;
             }
         }
-    // A bar icon number of 0 is what an item has without one.
+    // A bar icon number of 0 is what an item has without one: it is not
+    // added to the named values, so a read and a write give the same bag.
     if (iconID != 0 || FindNamed(kMenuItem_ToolbarIconID) != nullptr)
-        SetNamed(kMenuItem_ToolbarIconID, int64_t(iconID));
+        SetMenuItemIconID(iconID);
     if (!icon.IsEmpty())
         SetNamed(kMenuItem_Icon, icon);
 }
@@ -165,14 +190,29 @@ void VTreeMenuItem::SaveToBag(VValueBag& ioBag) const
 void VTreeMenuItem::SaveToBag(VValueBag& ioBag, VTreeMenuPath& ioPath) const
 {
     (void)ioBag.SetString(VValueBag::StKey("String"), fTitle);
-    (void)ioBag.SetLong(VValueBag::StKey("ToolbarIconID"), int32_t(GetLong(kMenuItem_ToolbarIconID)));
+    if (const int16_t legacyFont = VOldFontUtils::GetQuickDrawFontNum(fFontName); legacyFont != 0)
+        (void)ioBag.SetLong(VValueBag::StKey("Font"), legacyFont);
+    (void)ioBag.SetString(VValueBag::StKey("FontName"), fFontName);
+    (void)ioBag.SetLong(VValueBag::StKey("FontSize"), fFontSize);
+    (void)ioBag.SetLong(VValueBag::StKey("FontStyle"), fFontStyle);
+    (void)ioBag.SetLong(VValueBag::StKey("ToolbarIconID"), GetMenuItemIconID());
     const VString icon = GetText(kMenuItem_Icon);
     if (!icon.IsEmpty())
         (void)ioBag.SetString(VValueBag::StKey("ItemIcon"), icon);
     if (!fData.empty()) {
         VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        // The bag also carries the legacy number of the item's action, for
+        // readers that know actions only by number.
+        const VActionNameQueries& queries = VActionNameQueries::Get();
+        const VString action = GetText(kMenuItem_StandardActionName);
+        uint8_t legacy = 0;
+        const bool mapped = !action.IsEmpty() && queries.fMapActionToCommand != nullptr &&
+                            queries.fMapActionToCommand(action, legacy) && legacy != 0;
         for (const auto& [name, value] : fData)
-            PutNamed(*data, name, value);
+            if (!mapped || name != kMenuItem_StandardAction)
+                PutNamed(*data, name, value);
+        if (mapped)
+            (void)data->SetLong(VValueBag::StKey(kMenuItem_StandardAction), legacy);
         (void)ioBag.AddElement(VValueBag::StKey("CustomData"), data.Get());
     }
     // A linked menu is stored on its own; the link alone stands for it.

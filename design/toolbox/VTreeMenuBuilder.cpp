@@ -17,12 +17,12 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
     for (int32_t i = 1; i <= inMenu.GetMenuItemCount() && fShownItems < kMaxShownItems; ++i) {
         VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
         // A hidden item is not shown; the others keep their positions.
-        if (source.GetLong(kMenuItem_Visible, 1) != 1)
+        if (!source.GetMenuItemVisible())
             continue;
         VString title = source.IsSeparator() ? VString("-") : source.GetMenuItemTitle();
         if (title.IsEmpty() && source.HasSubMenu())
             title = source.GetSubMenu()->GetName();
-        VString shortcut = source.GetText(kMenuItem_Key);
+        VString shortcut = source.GetMenuItemKey();
         VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
         item.SetValue(i);
         item.SetEnabled(source.IsEnabled());

@@ -154,6 +154,10 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
     if (object == nullptr)
         return;
     const KeyedValues<kItemKeyCount> keys(*object, kItemKeys);
+    // Read into the named values directly, the item stamped once for all.
+    Stamp();
+    auto put = [this](const char* inName, Value inValue) { fData[inName] = std::move(inValue); };
+    auto putFlag = [&put](const char* inName, bool inOn) { put(inName, int64_t(inOn ? 1 : 0)); };
     bool flag = false;
     if (const VString* text = keys.Text(kItem_Title))
         fTitle = *text;
@@ -166,29 +170,31 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
     const bool underline = keys.TextIs(kItem_TextDecoration, "underline");
     if (underline)
         style |= 4;
-    if (style != 0 || underline)
-        SetNamed(kMenuItem_Style, style);
+    if (style != 0 || underline) {
+        put(kMenuItem_Style, style);
+        fFontStyle = int32_t(style);
+    }
 
     if (const VString* text = keys.Text(kItem_Icon); text != nullptr && !text->IsEmpty())
-        SetNamed(kMenuItem_Icon, *text);
+        put(kMenuItem_Icon, *text);
     if (keys.Flag(kItem_IsSeparator, flag))
-        SetNamed(kMenuItem_Separator, flag);
+        putFlag(kMenuItem_Separator, flag);
     if (keys.Flag(kItem_Enabled, flag))
-        SetNamed(kMenuItem_Enable, flag);
+        putFlag(kMenuItem_Enable, flag);
     if (keys.Flag(kItem_Visible, flag))
-        SetNamed(kMenuItem_Visible, int64_t(flag ? 1 : 0));
+        putFlag(kMenuItem_Visible, flag);
     if (const VString* text = keys.Text(kItem_State)) {
         const int64_t state = text->EqualToUSASCIICString("checked") ? 1 : text->EqualToUSASCIICString("mixed") ? 2 : 0;
-        SetNamed(kMenuItem_Checked, state);
+        put(kMenuItem_Checked, state);
     }
     if (const VString* text = keys.Text(kItem_Mark))
-        SetNamed(kMenuItem_CheckedStr, *text);
+        put(kMenuItem_CheckedStr, *text);
     if (const VString* text = keys.Text(kItem_Method))
-        SetNamed(kMenuItem_ProcName, *text);
+        put(kMenuItem_ProcName, *text);
     if (keys.Flag(kItem_StartNewProcess, flag))
-        SetNamed(kMenuItem_StartNewProcess, int64_t(flag ? 1 : 0));
+        put(kMenuItem_StartNewProcess, int64_t(flag ? 1 : 0));
     if (keys.Flag(kItem_ExecuteWithoutValidating, flag))
-        SetNamed(kMenuItem_ExecuteWithoutValidating, int64_t(flag ? 1 : 0));
+        put(kMenuItem_ExecuteWithoutValidating, int64_t(flag ? 1 : 0));
 
     if (const VString* text = keys.Text(kItem_ShortcutKey)) {
         int64_t modifiers = 0;
@@ -197,17 +203,18 @@ void VTreeMenuItem::LoadFromJSON(const VJSONValue& inValue, int inDepth)
         for (const auto& [key, bit] : modifierKeys)
             if (keys.Flag(key, flag) && flag)
                 modifiers |= bit;
-        SetNamed(kMenuItem_Key, *text);
-        SetNamed(kMenuItem_Modifiers, modifiers);
+        put(kMenuItem_Key, *text);
+        fData.erase(kMenuItem_LegacyKey);
+        put(kMenuItem_Modifiers, modifiers);
     }
     if (const VString* text = keys.Text(kItem_Parameter))
-        SetNamed(kMenuItem_ItemRef, *text);
+        put(kMenuItem_ItemRef, *text);
     if (const VString* text = keys.Text(kItem_Action); text != nullptr && !text->IsEmpty())
-        SetNamed(kMenuItem_StandardActionName, *text);
+        put(kMenuItem_StandardActionName, *text);
 
     int32_t link = 0;
     if (keys.WholeNumber(kItem_Link, link))
-        SetNamed(kMenuItem_DistantChildrenID, int64_t(link));
+        put(kMenuItem_DistantChildrenID, int64_t(link));
     const VJSONValue* sub = keys[kItem_SubMenu];
     if (GetDistantMenuID() <= 0 && sub != nullptr && sub->IsObject()) {
         if (inDepth >= kTreeMenuMaxDepth) {
@@ -290,7 +297,7 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) cons
         PutTrue(*object, "isSeparator");
     if (!IsEnabled())
         (void)object->SetPropertyAsBool(VString("enabled"), false);
-    if (GetLong(kMenuItem_Visible, 1) == 0)
+    if (!GetMenuItemVisible())
         (void)object->SetPropertyAsBool(VString("visible"), false);
     const int32_t state = GetCheckState();
     if (state == 1 || state == 2)
@@ -301,7 +308,7 @@ void VTreeMenuItem::SaveToJSON(VJSONValue& outValue, VTreeMenuPath& ioPath) cons
     const VString method = GetText(kMenuItem_ProcName);
     if (!method.IsEmpty())
         PutText(*object, "method", method);
-    const VString key = GetText(kMenuItem_Key);
+    const VString key = GetMenuItemKey();
     if (!key.IsEmpty()) {
         const int64_t modifiers = GetLong(kMenuItem_Modifiers);
         if ((modifiers & 1) != 0)

@@ -291,6 +291,8 @@ void V8ZActionManager::InstallNameQueries()
     queries.fIsActionDeactivable = &V8ZActionManager::IsActionDeactivable;
     queries.fGet8ZActionFromMenuCommand = &V8ZActionManager::Get8ZActionFromMenuCommand;
     queries.fGetLocalizedActionName = &V8ZActionManager::GetLocalizedActionName;
+    queries.fMapCommandToAction = &V8ZActionManager::MapCommandToAction;
+    queries.fMapActionToCommand = &V8ZActionManager::MapActionToCommand;
 }
 
 }   // namespace ovak

@@ -626,7 +626,7 @@ bool VTreeCommands::Command8Z_SetListItemProperties(int32_t inRef, const VString
         return false;
     item->fEditable = inEnterable;
     item->SetFontStyle(inStyles);
-    item->SetPictureIcon(inIcon);
+    item->SetIconID(inIcon, tree->GetDatabase());
     if (inColor != nullptr)
         item->fColor = *inColor;
     VTree::Touch();

@@ -257,6 +257,19 @@ void AppendBarMenus(VMenuBar& ioView, VTreeMenu& inBar, VMenuBuilder& ioBuilder)
     }
 }
 
+// The bars a process's view was last built from and the latest change
+// stamp they held then.
+struct BuiltBars {
+    std::vector<VString> fReferences;   // the menu bar's, the extra bar's
+    int32_t fStamp = 0;
+    bool fValid = false;
+};
+BuiltBars& BuiltBarsOf(int32_t inProcess)
+{
+    static std::map<int32_t, BuiltBars> sBuilt;
+    return sBuilt[inProcess];
+}
+
 // The view of a process's bars as the models are now: the menus of its
 // menu bar, then those of its extra menu bar. Items of action families
 // get their choices first.
@@ -272,7 +285,40 @@ VMenuBar* BuildProcessBarView(VTaskMenuBarController& inController)
     if (auto* extra = dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel()))
         AppendBarMenus(*view, *extra, builder);
     VBarChoices::Get().Adopt(inController.GetProcess(), *view, std::move(builder), mainCount);
+    // What the view was built from: the models are up to date in it.
+    BuiltBars& built = BuiltBarsOf(inController.GetProcess());
+    built = BuiltBars();
+    for (auto* model : {dynamic_cast<VTreeMenu*>(inController.GetMenuBarModel()),
+                        dynamic_cast<VTreeMenu*>(inController.GetExtraMenuBarModel())}) {
+        built.fReferences.push_back(model != nullptr ? model->GetReference() : VString());
+        if (model != nullptr) {
+            built.fStamp = std::max(built.fStamp, model->GetLastModificationCount());
+            model->SetNeedRebuild(false);
+        }
+    }
+    built.fValid = true;
     return view.Forget();
+}
+
+// Whether the view of the process's bars shows their models as they are
+// now: the same bars (by reference, never reused in a run) and no change
+// stamped in them since the view was built.
+bool IsBarViewCurrent(int32_t inProcess)
+{
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+    const BuiltBars& built = BuiltBarsOf(inProcess);
+    if (controller == nullptr || !built.fValid || built.fReferences.size() != 2)
+        return false;
+    size_t i = 0;
+    for (auto* model : {dynamic_cast<VTreeMenu*>(controller->GetMenuBarModel()),
+                        dynamic_cast<VTreeMenu*>(controller->GetExtraMenuBarModel())}) {
+        const VString reference = model != nullptr ? model->GetReference() : VString();
+        if ((model != nullptr && reference.IsEmpty()) || !reference.EqualToStringRaw(built.fReferences[i++]))
+            return false;
+        if (model != nullptr && model->GetLastModificationCount() > built.fStamp)
+            return false;
+    }
+    return true;
 }
 
 // Shows the process's bars as the models are now, installed when the
@@ -292,8 +338,10 @@ void ShowProcessBar(int32_t inProcess)
 void Changed()
 {
     const int32_t process = CurrentProcess();
-    if (!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
-        !Manager().GetProcessExtraMenuBarReference(process).IsEmpty())
+    // A change that stamped nothing the bars show leaves their view as it is.
+    if ((!Manager().GetProcessMenuBarReference(process).IsEmpty() ||
+         !Manager().GetProcessExtraMenuBarReference(process).IsEmpty()) &&
+        !IsBarViewCurrent(process))
         ShowProcessBar(process);
 }
 
@@ -502,7 +550,7 @@ void cmd_menu_SetMenuItemMark(runtime8zLink* inLink)
 void EnableItem(runtime8zLink* inLink, bool inOn)
 {
     if (VTreeMenuItem* item = ItemParam(inLink, 3)) {
-        item->SetNamed(kMenuItem_Enable, inOn);
+        item->SetMenuItemEnable(inOn);
         Changed();
     }
 }
@@ -557,7 +605,7 @@ void cmd_menu_SetMenuItemTitle(runtime8zLink* inLink)
 void cmd_menu_GetMenuItemKey(runtime8zLink* inLink)
 {
     VTreeMenuItem* item = ItemParam(inLink, 3);
-    const VString key = item != nullptr ? item->GetText(kMenuItem_Key) : VString();
+    const VString key = item != nullptr ? item->GetMenuItemKey() : VString();
     // A named key (a navigation key) has no character code.
     returnLong(inLink, key.GetLength() == 1 ? int32_t(key[0]) : 0);
 }
@@ -580,10 +628,11 @@ void cmd_menu_SetMenuItemKey(runtime8zLink* inLink)
     }
     if (key.IsEmpty()) {
         item->RemoveNamed(kMenuItem_Key);
+        item->RemoveNamed(kMenuItem_LegacyKey);
         item->RemoveNamed(kMenuItem_Modifiers);
     } else {
-        item->SetNamed(kMenuItem_Key, key);
-        item->SetNamed(kMenuItem_Modifiers, modifiers);
+        item->SetMenuItemKey(key);
+        item->SetMenuItemModifier(int32_t(modifiers));
     }
     Changed();
 }
@@ -599,7 +648,7 @@ int32_t LanguageModifiersOf(const VTreeMenuItem& inItem)
         modifiers |= 0x200;
     if (stored & 2)
         modifiers |= 0x800;
-    if ((stored & 4) && IsNavigationKey(inItem.GetText(kMenuItem_Key)))
+    if ((stored & 4) && IsNavigationKey(inItem.GetMenuItemKey()))
         modifiers |= 0x100;
     return modifiers;
 }
@@ -964,7 +1013,7 @@ bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth, VTreeMe
             ioItem.SetMenuItemTitle(name);
     }
     ioItem.SetNamed(kMenuItem_StandardActionName, VString());
-    ioItem.SetNamed(kMenuItem_Enable, true);
+    ioItem.SetMenuItemEnable(true);
     VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu());
     for (const VTEActionItem& choice : items) {
         VRefPtr<VTreeMenuItem> entry = AdoptRef(new VTreeMenuItem(choice.fDisplayName));

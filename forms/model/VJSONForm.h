@@ -231,6 +231,9 @@ public:
     // an empty path, a path leaving the roots or no readable file.
     static V8ZPictureProxy* CreatePictureProxyFromJSON(const VString& inPath, IFolder* inFormFolder,
                                                        V8ZDatabase* inDatabase);
+    // Gives hierarchical lists their item icons: a picture path read this
+    // way, and the pictures of the picture library.
+    static void InstallTreeIconSources();
 
     // A new descriptor owned by the caller, of the list that made it (null
     // for a form outside the lists).

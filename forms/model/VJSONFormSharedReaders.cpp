@@ -1,5 +1,6 @@
 // The method ID of a definition's "method" key and the picture references
 // of picture paths, shared by the builders.
+#include <memory>
 #include <string>
 
 #include "database/V8ZDatabase.h"
@@ -8,8 +9,10 @@
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileSystem.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureCodec.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "values/VTree.h"
 
 namespace ovak {
 
@@ -29,6 +32,30 @@ int32_t VJSONForm::GetMethodID(const VJSONObject* inJSON) const
         return 0;
     VString name;
     return GetMethodID(fDatabase, fFolder.Get(), text, name, nullptr);
+}
+
+namespace {
+
+std::shared_ptr<const VPicture> PictureOf(V8ZPictureProxy* inProxy)
+{
+    VRefPtr<V8ZPictureProxy> proxy = AdoptRef(inProxy);
+    if (!proxy || proxy->GetPicture().IsPictEmpty())
+        return nullptr;
+    return std::make_shared<const VPicture>(proxy->GetPicture());
+}
+
+}   // namespace
+
+void VJSONForm::InstallTreeIconSources()
+{
+    VTree::IconSources& sources = VTree::GetIconSources();
+    sources.fPictureOfPath = [](const VString& inPath, V8ZDatabase* inDatabase) {
+        return PictureOf(CreatePictureProxyFromJSON(inPath, nullptr, inDatabase));
+    };
+    sources.fLibraryPicture = [](int32_t inNumber, V8ZDatabase* inDatabase) {
+        return inDatabase != nullptr ? PictureOf(V8ZPictureProxy::CreatePictureLibProxy(inDatabase, inNumber))
+                                     : std::shared_ptr<const VPicture>();
+    };
 }
 
 V8ZPictureProxy* VJSONForm::CreatePictureProxyFromJSON(const VString& inPath, IFolder* inFormFolder,

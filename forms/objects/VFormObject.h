@@ -159,6 +159,9 @@ public:
     // emptied, redraws; other kinds do nothing.
     void DoSourceModified(ovak::VTree* inList, const void* inItem, ovak::TreeModificationKind inKind,
                           bool inFlag) override;
+    ovak::DisplayLinkKind GetDisplayLinkKind() const override { return ovak::kDisplayLink_TabControl; }
+    ovak::VString GetDisplayLinkObjectName() const override { return GetName(); }
+    VFormContext* GetDisplayLinkFormContext() const override { return GetFormContext(); }
     // Applies the selection asked of the list before it was shown (by item
     // reference, else by position), then forgets it.
     void SynchronizeWithTreeSynchronizableData(ovak::VTree* inList);

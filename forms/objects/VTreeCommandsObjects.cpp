@@ -108,9 +108,8 @@ VTreeItem* VTreeCommands::GetTreeItemByRefWithStarParam(VTree* inTree, const VSt
             return tab->GetCurrentSelectedTab() > 0 ? inTree->GetChildAt(size_t(tab->GetCurrentSelectedTab() - 1))
                                                     : nullptr;
         // A list shown in a form: the view's last selected item.
-        if (VTreeTools::GetDefaultDisplayLink(inTree, false, inContext) != nullptr)
-            return VTreeTools::DD_GetNthSelectedItem(
-                inTree, VTreeTools::DD_GetSelectedItemCount(inTree, false, inContext), false, inContext);
+        if (VTreeViewArea* area = VTreeTools::GetTreeViewArea(inTree, inObjectName, false, inContext))
+            return area->GetSelection().GetSelectedTreeItem(area->GetSelection().GetSelectedItemCount());
         if (!inTree->GetPendingSelectionByRef().empty())
             return FindItemByRef(inTree, inTree->GetPendingSelectionByRef().back());
         if (!inTree->GetPendingSelectionByPosition().empty())
@@ -128,8 +127,10 @@ void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObj
     outCount = 0;
     VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
     // A list shown in a form counts its displayed rows unless all are asked for.
-    if (tree && !inAll && VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr)
-        outCount = VTreeTools::DD_UsingState_GetItemCount(tree.Get(), false, inContext);
+    VTreeViewArea* area =
+        tree && !inAll ? VTreeTools::GetTreeViewArea(tree.Get(), inObjectName, false, inContext) : nullptr;
+    if (area != nullptr)
+        outCount = area->CountItems(false);
     else if (tree)
         outCount = CountItems(tree.Get(), inAll);
 }
@@ -152,13 +153,14 @@ void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VStr
         (void)menu->SetPopUpMenuSelectedItem(VTreeTools::ND_GetItemByPosition(tree.Get(), position, false), position);
         return;
     }
-    // A list shown in a form: its view selects the rows as displayed.
-    if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
-        VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
+    // A list shown in a form: its view (the one named) selects the rows as
+    // displayed.
+    if (VTreeViewArea* area = VTreeTools::GetTreeViewArea(tree.Get(), inObjectName, false, inContext)) {
+        area->GetSelection().DeSelectAll();
         for (int32_t position : inPositions)
-            VTreeTools::DD_SelectItem(
-                tree.Get(), VTreeTools::DD_UsingState_GetItemByPosition(tree.Get(), position, false, inContext), false,
-                inContext, true);
+            if (const VTreeItem* item = area->GetItemByPosition(position))
+                area->GetSelection().SetItemSelected(item, true);
+        area->SetLayoutDirty();
         return;
     }
     tree->ResetPendingSelection();
@@ -222,12 +224,11 @@ void VTreeCommands::Command8Z_SelectedListItems(int32_t inRef, const VString& in
         return;
     }
     // A list shown in a form: the view's selection, in selection order.
-    if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
-        const int32_t count = VTreeTools::DD_GetSelectedItemCount(tree.Get(), false, inContext);
+    if (VTreeViewArea* area = VTreeTools::GetTreeViewArea(tree.Get(), inObjectName, false, inContext)) {
+        const int32_t count = area->GetSelection().GetSelectedItemCount();
         for (int32_t n = 1; n <= count; ++n) {
-            const VTreeItem* item = VTreeTools::DD_GetNthSelectedItem(tree.Get(), n, false, inContext);
-            outItems.push_back(inByRef ? item->GetTreeItemRef()
-                                       : VTreeTools::DD_UsingState_GetItemPosition(tree.Get(), item, false, inContext));
+            const VTreeItem* item = area->GetSelection().GetSelectedTreeItem(n);
+            outItems.push_back(inByRef ? item->GetTreeItemRef() : area->GetItemPosition(item));
         }
         return;
     }

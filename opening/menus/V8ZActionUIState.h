@@ -87,6 +87,10 @@ struct VActionNameQueries {
     bool (*fGet8ZActionFromMenuCommand)(OsType inCommand, VString& outAction) = nullptr;
     // The name an action shows in the user's language; false when none.
     bool (*fGetLocalizedActionName)(const VString& inAction, VString& outTitle) = nullptr;
+    // The action of a legacy action number and back (stored menu items of
+    // older structures carry only the number); false when none.
+    bool (*fMapCommandToAction)(uint8_t inCode, VString& outAction) = nullptr;
+    bool (*fMapActionToCommand)(const VString& inAction, uint8_t& outCode) = nullptr;
     static VActionNameQueries& Get();
 };
 

@@ -58,6 +58,12 @@ public:
     std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override;
     VFormContext* TreeViewGetFormContext() const override { return GetFormContext(); }
     int32_t TreeViewDisplayScore() const override;
+    ovak::VString TreeViewGetObjectName() const override { return GetName(); }
+    bool TreeViewGetVariableName(ovak::VString& outName) const override
+    {
+        outName = GetDataSourceName();
+        return !outName.IsEmpty();
+    }
     // Starts an edit of the item at the row (-1: the last selected item);
     // without one, commits and closes the edit in progress.
     void EditListItem(int32_t inRow);

@@ -34,6 +34,35 @@ VTreeViewArea* GetDefaultDisplayLink(const VTree* inList, bool inSameFormOnly, V
 
 namespace {
 
+VTreeViewArea* AsArea(IDisplayLink* inLink)
+{
+    return inLink != nullptr && inLink->GetDisplayLinkKind() == kDisplayLink_TreeView
+               ? static_cast<VTreeViewArea*>(inLink)
+               : nullptr;
+}
+
+}   // namespace
+
+VTreeViewArea* GetTreeViewArea(const VTree* inList, const VString& inObjectName, bool inSameFormOnly,
+                               VFormContext* inContext)
+{
+    if (inList == nullptr)
+        return nullptr;
+    if (inObjectName.IsEmpty())
+        return GetDefaultDisplayLink(inList, inSameFormOnly, inContext);
+    return AsArea(inList->GetDisplayLinkByObjectName(inObjectName, inContext));
+}
+
+VTreeViewArea* VTreeViewAreaFinder(const VTree* inList, const VString& inName, bool inByVariable)
+{
+    if (inList == nullptr)
+        return nullptr;
+    return AsArea(inByVariable ? inList->GetDisplayLinkByVariableName(inName, nullptr)
+                               : inList->GetDisplayLinkByObjectName(inName, nullptr));
+}
+
+namespace {
+
 // The walk of the ND_ family: every item, or with inUseDefaultState not
 // into the children of items collapsed by default. inVisit answers true to stop.
 template <class Visit>

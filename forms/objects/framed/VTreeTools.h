@@ -27,6 +27,17 @@ namespace VTreeTools {
 // else the first view of any form. Null when none.
 VTreeViewArea* GetDefaultDisplayLink(const ovak::VTree* inList, bool inSameFormOnly, VFormContext* inContext);
 
+// The view a list command means: with an object name, the view of the
+// hierarchical list object of that name among the list's displays (in
+// inContext when given), none when no view of the list has that name (a
+// tab control or pop-up menu so named is no view); without a name, the
+// default display link as above.
+VTreeViewArea* GetTreeViewArea(const ovak::VTree* inList, const ovak::VString& inObjectName, bool inSameFormOnly,
+                               VFormContext* inContext);
+// The list's view found by the name of its object or, with inByVariable, of
+// the variable its object is bound to, in any form; none otherwise.
+VTreeViewArea* VTreeViewAreaFinder(const ovak::VTree* inList, const ovak::VString& inName, bool inByVariable);
+
 // inUseDefaultState: the children of items collapsed by default are skipped.
 ovak::VTreeItem* ND_GetItemByPosition(const ovak::VTree* inList, int32_t inPosition, bool inUseDefaultState);
 int32_t ND_GetItemPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inUseDefaultState);

@@ -151,7 +151,7 @@ std::vector<VTreeViewArea*> VTreeViewArea::GetDisplayLinks(const VTree* inList)
 
 void VTreeViewArea::SetThisAsDefaultObjectLink()
 {
-    if (fList.Get() == nullptr)
+    if (GetTreeSource() == nullptr)
         return;
     Unlink(this);
     auto& links = Links();
@@ -164,7 +164,7 @@ void VTreeViewArea::SetThisAsDefaultObjectLink()
 void VTreeViewArea::BeginEdit(const VTreeItem* inItem)
 {
     StopEdit(false);
-    if (inItem == nullptr || fList.Get() == nullptr)
+    if (inItem == nullptr || GetTreeSource() == nullptr)
         return;
     fEditing = true;
     fEditSerial = inItem->fSerial.Get();
@@ -197,7 +197,7 @@ void VTreeViewArea::StopEdit(bool inCancel)
     if (!inCancel) {
         // The edited item, wherever the list has moved it meanwhile.
         const VTreeItem* edited = nullptr;
-        treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem& inItem, int32_t) {
+        treeview_detail::WalkItems(GetTreeSource(), [&](const VTreeItem& inItem, int32_t) {
             if (inItem.fSerial.Get() == fEditSerial)
                 edited = &inItem;
             return edited == nullptr;
@@ -432,11 +432,14 @@ bool VTreeViewArea::DoFormObjectComputeActionState(V8ZActionUIStateCollection& i
     return set;
 }
 
-void VTreeViewArea::SetTreeSource(VTree* inList)
+void VTreeViewArea::DoSourceModified(VTree* inList, const void* inItem, TreeModificationKind inKind, bool inFlag)
 {
-    if (inList == fList.Get())
+    (void)inItem;
+    (void)inFlag;
+    // Changes of the items are seen through the change stamp; only a new
+    // source resets the view.
+    if (inKind != kTreeMod_LinkAttached)
         return;
-    fList = VRefPtr<VTree>(inList);
     Unlink(this);
     if (inList != nullptr)
         Links().push_back(this);
@@ -450,7 +453,7 @@ void VTreeViewArea::SetTreeSource(VTree* inList)
 
 void VTreeViewArea::ApplyPendingSelection()
 {
-    VTree* list = fList.Get();
+    VTree* list = GetTreeSource();
     if (list == nullptr)
         return;
     Validate();
@@ -484,8 +487,8 @@ void VTreeViewArea::Validate()
     const uint64_t stamp = VTree::GetChangeStamp();
     if (stamp != fStamp) {
         fStamp = stamp;
-        fCollapse.CheckConsistency(fList.Get());
-        fSelection.CheckConsistency(fList.Get());
+        fCollapse.CheckConsistency(GetTreeSource());
+        fSelection.CheckConsistency(GetTreeSource());
         fLayoutDirty = true;
     }
     if (fLayoutDirty)
@@ -504,7 +507,7 @@ void VTreeViewArea::RebuildRows()
     // The row last met at each level of the current path: when a row of a
     // lower level comes, the rows kept below it ended their lists.
     std::vector<size_t> lastAtLevel;
-    treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem& inItem, int32_t inLevel) {
+    treeview_detail::WalkItems(GetTreeSource(), [&](const VTreeItem& inItem, int32_t inLevel) {
         const size_t level = size_t(inLevel);
         for (size_t k = level + 1; k < lastAtLevel.size(); ++k)
             fRows[lastAtLevel[k]].fLast = true;
@@ -541,10 +544,10 @@ void VTreeViewArea::SetItemCollapsed(const VTreeItem* inItem, bool inCollapsed)
 
 void VTreeViewArea::MakeItemVisible(const VTreeItem* inItem)
 {
-    if (inItem == nullptr || fList.Get() == nullptr)
+    if (inItem == nullptr || GetTreeSource() == nullptr)
         return;
     std::vector<const VTreeItem*> path;
-    if (!treeview_detail::AncestorsOf(fList.Get(), inItem, path))
+    if (!treeview_detail::AncestorsOf(GetTreeSource(), inItem, path))
         return;
     for (const VTreeItem* ancestor : path)
         SetItemCollapsed(ancestor, false);
@@ -556,7 +559,7 @@ int32_t VTreeViewArea::CountItems(bool inIncludeCollapsed)
     if (!inIncludeCollapsed)
         return int32_t(fRows.size());
     int32_t count = 0;
-    treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem&, int32_t) {
+    treeview_detail::WalkItems(GetTreeSource(), [&](const VTreeItem&, int32_t) {
         ++count;
         return true;
     });
@@ -681,7 +684,7 @@ int32_t VTreeViewArea::GetItemLevel(int32_t inRow)
 VTreeItem* VTreeViewArea::GetItemByTreeItemRef(int32_t inRef)
 {
     const VTreeItem* found = nullptr;
-    treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem& inItem, int32_t) {
+    treeview_detail::WalkItems(GetTreeSource(), [&](const VTreeItem& inItem, int32_t) {
         if (found == nullptr && inItem.GetTreeItemRef() == inRef)
             found = &inItem;
         return found == nullptr;
@@ -745,12 +748,12 @@ void VTreeViewArea::ComputeVirtualSize()
 {
     Validate();
     const double frameWidth = fScrollView != nullptr ? fScrollView->GetVisibleRect().width : GetBounds().width;
-    const double height = fList.Get() == nullptr ? 0 : double(fRows.size()) * fLineHeight;
-    double width = fList.Get() == nullptr ? 0 : frameWidth;
+    const double height = GetTreeSource() == nullptr ? 0 : double(fRows.size()) * fLineHeight;
+    double width = GetTreeSource() == nullptr ? 0 : frameWidth;
     // With a horizontal scroll bar the area is as wide as its widest
     // top-level text, the frame's width at least.
     const VScrollBar* bar = fScrollView != nullptr ? fScrollView->GetHScrollBar() : nullptr;
-    if (fList.Get() != nullptr && bar != nullptr && bar->IsVisible())
+    if (GetTreeSource() != nullptr && bar != nullptr && bar->IsVisible())
         width = std::max(width, WidestTopLevelText());
     const VRect& bounds = GetBounds();
     if (bounds.width == width && bounds.height == height)
@@ -945,7 +948,7 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         fCacheFrame = FrameOf(fScrollView);
         fCacheDirty = false;
     }
-    if (fList.Get() == nullptr || fRows.empty())
+    if (GetTreeSource() == nullptr || fRows.empty())
         return;
     const VRect area = inRegion.GetBounds();
     const double lh = fLineHeight;
@@ -1099,7 +1102,7 @@ void VTreeViewArea::DoMouseSelectItem(const VTreeItem* inItem, bool inDoubleClic
 
 void VTreeViewArea::DoMouseMoved(const VPoint& inPoint)
 {
-    if (fList.Get() == nullptr)
+    if (GetTreeSource() == nullptr)
         return;
     // Only the rows drawn last are hovered (none while scrolling).
     VTreeViewRectContext row;
@@ -1122,7 +1125,7 @@ bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VS
     fTipSerial = 0;
     VTreeViewRectContext row;
     int32_t part = kPart_None;
-    if (fList.Get() == nullptr || !FindCachedRow(inPoint, row, part) || part != kPart_Text)
+    if (GetTreeSource() == nullptr || !FindCachedRow(inPoint, row, part) || part != kPart_Text)
         return false;
     // The item's own tip ("8Z_tip"), else the whole text of a row that cuts
     // it, measured also past a carriage return.
@@ -1144,7 +1147,7 @@ bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VS
 void VTreeViewArea::DoSecondaryMouseDown(const VPoint& inLocal, bool inDoubleClick)
 {
     Validate();
-    if (fList.Get() == nullptr)
+    if (GetTreeSource() == nullptr)
         return;
     VTreeViewRectContext row;
     const VTreeItem* item = ComputeRectContext(GetRowForClic(inLocal.y), row) ? row.fItem : nullptr;
@@ -1173,7 +1176,7 @@ void VTreeViewArea::DoSecondaryMouseDown(const VPoint& inLocal, bool inDoubleCli
 bool VTreeViewArea::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
 {
     Validate();
-    if (fList.Get() == nullptr)
+    if (GetTreeSource() == nullptr)
         return false;
     const int32_t rowNumber = GetRowForClic(inLocal.y);
     VTreeViewRectContext row;
@@ -1200,7 +1203,7 @@ bool VTreeViewArea::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
         Report(kEvent_Click);
         return true;
     }
-    const bool doubleClickExpands = std::as_const(*fList).GetProperties().fDoubleClickExpands;
+    const bool doubleClickExpands = std::as_const(*GetTreeSource()).GetProperties().fDoubleClickExpands;
     switch (row.GetPartUnder(inLocal)) {
         case kPart_Box:
             DoMouseSelectItem(item, doubleClick, true, inInfo.fModifiers);
@@ -1224,7 +1227,7 @@ void VTreeViewArea::DoMouseSelectItemAndEdit(const VTreeItem* inItem, bool inDou
                                              uint32_t inModifiers)
 {
     const uint32_t now = VTickClock::GetTicks();
-    const bool editable = std::as_const(*fList).GetProperties().fEditable && inItem->fEditable;
+    const bool editable = std::as_const(*GetTreeSource()).GetProperties().fEditable && inItem->fEditable;
     const bool modifier = (inModifiers & (kModifier_Shift | kModifier_Command)) != 0;
     const bool alt = (inModifiers & kModifier_Option) != 0;
     const bool recent = !fHasTextClick || now - fLastTextClickTicks < VWindowMgr::Get().GetDoubleClickTicks();

@@ -54,6 +54,14 @@ public:
     // object: 4 when its page is shown, plus 2 when it is not hidden, plus 1
     // when it has the focus.
     virtual int32_t TreeViewDisplayScore() const { return 0; }
+    // The name of the form object, and the name of the variable it is
+    // bound to (false when none).
+    virtual ovak::VString TreeViewGetObjectName() const { return ovak::VString(); }
+    virtual bool TreeViewGetVariableName(ovak::VString& outName) const
+    {
+        (void)outName;
+        return false;
+    }
 };
 
 // The layout of one displayed row (area coordinates).
@@ -72,7 +80,7 @@ struct VTreeViewRectContext {
     int32_t GetPartUnder(const ovak::VPoint& inPoint) const;
 };
 
-class VTreeViewArea : public ovak::VUserFrame, public ovak::IScrollable {
+class VTreeViewArea : public ovak::VUserFrame, public ovak::IScrollable, public ovak::IDisplayLink {
 public:
     // Row parts.
     enum : int32_t { kPart_None = 0, kPart_Box = 1, kPart_Icon = 2, kPart_Edit = 4, kPart_Text = 3, kPart_Row = 5 };
@@ -95,11 +103,24 @@ public:
     void SetOwner(ITreeViewAreaOwner* inOwner) { fOwner = inOwner; }
     VTreeView* GetScrollView() const { return fScrollView; }
 
-    // The list shown (retained; null: none). A new list forgets the
-    // states of the former one and applies the selection recorded on the
-    // list before any view showed it.
-    void SetTreeSource(ovak::VTree* inList);
-    ovak::VTree* GetTreeSource() const { return fList.Get(); }
+    // The list shown (retained; null: none), the area being one of the
+    // list's display links. A new list forgets the states of the former one
+    // and applies the selection recorded on the list before any view
+    // showed it.
+    using ovak::IDisplayLink::GetTreeSource;
+    using ovak::IDisplayLink::SetTreeSource;
+    void DoSourceModified(ovak::VTree* inList, const void* inItem, ovak::TreeModificationKind inKind,
+                          bool inFlag) override;
+    ovak::DisplayLinkKind GetDisplayLinkKind() const override { return ovak::kDisplayLink_TreeView; }
+    ovak::VString GetDisplayLinkObjectName() const override
+    {
+        return fOwner != nullptr ? fOwner->TreeViewGetObjectName() : ovak::VString();
+    }
+    VFormContext* GetDisplayLinkFormContext() const override { return GetFormContext(); }
+    bool GetDisplayLinkVariableName(ovak::VString& outName) const override
+    {
+        return fOwner != nullptr && fOwner->TreeViewGetVariableName(outName);
+    }
 
     // Brings the rows and states up to date with the list (after any
     // change of any list): items that left it leave the states.
@@ -278,7 +299,6 @@ private:
     std::vector<VTreeViewRectContext> fItemCache;
     double fCacheScrollY = 0;
     ovak::VRect fCacheFrame;
-    ovak::VRefPtr<ovak::VTree> fList;
     VTreeViewStateManager fCollapse;
     VTreeViewSelectionManager fSelection;
     std::vector<Row> fRows;

@@ -297,7 +297,7 @@ TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus)
     const VTreeMenuItem* add = records->GetMenuItemAt(1);
     EXPECT_EQ(add->GetMenuItemTitle().ToStdString(), "Add");
     EXPECT_EQ(add->GetText(kMenuItem_ProcName).ToStdString(), "M_Add");
-    EXPECT_EQ(add->GetText(kMenuItem_Key).ToStdString(), "N");
+    EXPECT_EQ(add->GetMenuItemKey().ToStdString(), "N");
     EXPECT_TRUE(add->IsEnabled());
     EXPECT_EQ(add->GetLong(kMenuItem_Style), 1);
     EXPECT_EQ(add->GetLong(kMenuItem_StartNewProcess), 1);

@@ -324,7 +324,7 @@ TEST_F(DesignListsTest, AProjectsMenuBarsCarryTheirItemsAndTheMenusTheyOpen)
     EXPECT_EQ(open.GetText(kMenuItem_ItemRef).ToStdString(), "p1");
     EXPECT_EQ(open.GetLong(kMenuItem_StartNewProcess), 1);
     EXPECT_EQ(open.GetLong(kMenuItem_ExecuteWithoutValidating), 1);
-    EXPECT_EQ(open.GetText(kMenuItem_Key).ToStdString(), "O");
+    EXPECT_EQ(open.GetMenuItemKey().ToStdString(), "O");
     EXPECT_EQ(open.GetLong(kMenuItem_Modifiers), 0);
     EXPECT_EQ(open.GetLong(kMenuItem_Visible, 1), 0);
     VTreeMenu* more = file->GetMenuItemAt(2)->GetSubMenu();

@@ -837,7 +837,7 @@ TEST_F(BinaryDesign, MenuBarsRunWithTheStoredMenusTheirItemsOpen)
 
     const VTreeMenuItem& open = *fileMenu->GetMenuItemAt(1);
     EXPECT_EQ(open.GetText(kMenuItem_ProcName).ToStdString(), "OpenIt");
-    EXPECT_EQ(open.GetText(kMenuItem_Key).ToStdString(), "O");
+    EXPECT_EQ(open.GetMenuItemKey().ToStdString(), "O");
     EXPECT_EQ(open.GetLong(kMenuItem_AccessGroup), 15003);
     EXPECT_FALSE(open.IsEnabled());
 
@@ -867,7 +867,7 @@ TEST_F(BinaryDesign, MenuBarsRunWithTheStoredMenusTheirItemsOpen)
     EXPECT_EQ(Titles(moreMenu), "Back;Keys;");
     EXPECT_FALSE(moreMenu->GetMenuItemAt(1)->HasSubMenu()) << "the link back into File would make a ring";
     const VTreeMenuItem& keys = *moreMenu->GetMenuItemAt(2);
-    EXPECT_EQ(keys.GetText(kMenuItem_Key).ToStdString(), "F5");
+    EXPECT_EQ(keys.GetMenuItemKey().ToStdString(), "F5");
     EXPECT_EQ(keys.GetLong(kMenuItem_AccessGroup), -30000);
 
     // Without the bar list neither bars nor menus are read.

@@ -265,7 +265,7 @@ TEST_F(OlderLibraryTest, AnOlderLibraryIsRebuiltBesideItsBackupAndOpens)
         ASSERT_TRUE(file);
         ASSERT_EQ(file->GetMenuItemCount(), 1);
         EXPECT_EQ(file->GetMenuItemAt(1)->GetMenuItemTitle().ToStdString(), "Quit");
-        EXPECT_EQ(file->GetMenuItemAt(1)->GetText(ovak::kMenuItem_Key).ToStdString(), "Q");
+        EXPECT_EQ(file->GetMenuItemAt(1)->GetMenuItemKey().ToStdString(), "Q");
         ovak::VRefPtr<ovak::VTreeMenu> edit = MenuOf(ResourceOf(store, FourCC("MEN8"), 33000));
         ASSERT_TRUE(edit);
         EXPECT_EQ(edit->GetMenuItemCount(), 9);

@@ -403,6 +403,46 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     SetApplicationMenuBarController(nullptr);
 }
 
+// The view of a process's bars is built again only after a change its
+// menus stamped: a command that changes nothing shown keeps the view.
+TEST_F(MenuCommands, TheBarViewIsBuiltAgainOnlyAfterAChange)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(8, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(8);
+    ASSERT_EQ(h.Run("vFile:=Create menu\n"
+                    "Append menu item(vFile;\"New;Open\")\n"
+                    "vBar:=Create menu\n"
+                    "Append menu item(vBar;\"File\";vFile)\n"
+                    "Menu bar(vBar)\n"
+                    "Disable menu item(1;1)"),
+              0);
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(8);
+    ASSERT_NE(controller, nullptr);
+    VRefPtr<VMenuBar> before(controller->GetMenuBarView());
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->GetMenu(0)->GetItem(0)->IsEnabled());
+    // The same state again: nothing to show.
+    ASSERT_EQ(h.Run("Disable menu item(1;1)"), 0);
+    EXPECT_EQ(controller->GetMenuBarView(), before.Get());
+    // A change in the bar's menu, and one in the bar itself.
+    ASSERT_EQ(h.Run("Enable menu item(1;1)"), 0);
+    VRefPtr<VMenuBar> enabled(controller->GetMenuBarView());
+    EXPECT_NE(enabled.Get(), before.Get());
+    EXPECT_TRUE(enabled->GetMenu(0)->GetItem(0)->IsEnabled());
+    ASSERT_EQ(h.Run("Append menu item(vBar;\"Edit\")"), 0);
+    VRefPtr<VMenuBar> grown(controller->GetMenuBarView());
+    EXPECT_NE(grown.Get(), enabled.Get());
+    EXPECT_EQ(grown->GetCount(), 2u);
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(8);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(8);
+    SetApplicationMenuBarController(nullptr);
+}
+
 // A method may give a menu itself as the submenu of its items: the bar that
 // holds it and a pop-up of it show at once, the ring left unopened where it
 // closes (each item opening the menu again would nest it 16 times over).

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
@@ -117,6 +118,44 @@ TEST_F(HierarchicalLists, TheDefaultViewIsTheOneMostPlainlyShown)
     right.SetHidden(false);
     EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, nullptr), nullptr);
     EXPECT_NE(VTreeTools::GetDefaultDisplayLink(list, false, nullptr), nullptr);
+}
+
+// Commands naming an object work on that object's view of the list, not on
+// the default one; the list finds its views by object and variable name.
+TEST_F(HierarchicalLists, ACommandNamingAnObjectUsesThatView)
+{
+    VFormObject_Tree& left = Tree("left");
+    VFormObject_Tree& right = Tree("right");
+    ASSERT_EQ(fHarness.Run("vRight:=vLeft"), 0);
+    fContext.Synchronize();
+    VTree* list = left.GetTreeViewArea()->GetTreeSource();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetDisplayLinkByObjectName(VString("RIGHT"), &fContext), right.GetTreeViewArea());
+    EXPECT_EQ(list->GetDisplayLinkByVariableName(VString("vRight"), nullptr), right.GetTreeViewArea());
+    EXPECT_EQ(VTreeTools::VTreeViewAreaFinder(list, VString("vLeft"), true), left.GetTreeViewArea());
+    EXPECT_EQ(VTreeTools::VTreeViewAreaFinder(list, VString("vLeft"), false), nullptr);
+    // The left view is the default; the right one is named.
+    ASSERT_EQ(VTreeTools::GetDefaultDisplayLink(list, true, &fContext), left.GetTreeViewArea());
+    left.GetTreeViewArea()->SetItemCollapsed(left.GetTreeViewArea()->GetItemByPosition(1), true);
+    VTreeCommands::Command8Z_SelectListItemByPosition(0, VString("right"), {2, 4}, &fContext);
+    EXPECT_EQ(Selected("right"), "Apple;Bread;");
+    EXPECT_EQ(Selected("left"), "Fruit;");
+    std::vector<int32_t> items;
+    VTreeCommands::Command8Z_SelectedListItems(0, VString("right"), items, false, &fContext);
+    EXPECT_EQ(items, (std::vector<int32_t>{2, 4}));
+    VTreeCommands::Command8Z_SelectedListItems(0, VString("left"), items, false, &fContext);
+    EXPECT_EQ(items, (std::vector<int32_t>{1}));
+    // Each view counts its own displayed rows.
+    int32_t count = 0;
+    VTreeCommands::Command8Z_CountListItems(0, VString("left"), false, count, &fContext);
+    EXPECT_EQ(count, 5);
+    VTreeCommands::Command8Z_CountListItems(0, VString("right"), false, count, &fContext);
+    EXPECT_EQ(count, 7);
+    // The current item of a named view is its own last selected one.
+    EXPECT_EQ(VTreeCommands::GetTreeItemByRefWithStarParam(list, VString("right"), 0, true, &fContext)
+                  ->GetText()
+                  .ToStdString(),
+              "Bread");
 }
 
 TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelection)

@@ -3,6 +3,7 @@
 // round skipped, and the count a link keeps on its list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -90,4 +91,79 @@ TEST(DisplayLink, TheListTellsItsLinksOfItsChanges)
         EXPECT_EQ(list->GetDisplayLinkCount(), 1u);
     }
     // The last link gone, the list went with its count: nothing dangles.
+}
+
+namespace {
+
+// A display as the list's lookups see it.
+class Named : public IDisplayLink {
+public:
+    Named(DisplayLinkKind inKind, const char* inName, VFormContext* inContext, const char* inVariable = nullptr)
+        : fKind(inKind), fName(inName), fContext(inContext), fVariable(inVariable)
+    {}
+    DisplayLinkKind GetDisplayLinkKind() const override { return fKind; }
+    VString GetDisplayLinkObjectName() const override { return VString(fName); }
+    VFormContext* GetDisplayLinkFormContext() const override { return fContext; }
+    bool GetDisplayLinkVariableName(VString& outName) const override
+    {
+        if (fVariable == nullptr)
+            return false;
+        outName = VString(fVariable);
+        return true;
+    }
+
+private:
+    DisplayLinkKind fKind;
+    const char* fName;
+    VFormContext* fContext;
+    const char* fVariable;
+};
+
+}   // namespace
+
+// Two forms (told apart by their contexts' addresses alone) show one list:
+// a lookup answers the first display of the name in the form asked, in any
+// form without one; by variable only views answer.
+TEST(DisplayLink, LinksAreFoundByObjectAndByVariableName)
+{
+    VFormContext* formA = reinterpret_cast<VFormContext*>(uintptr_t(0x1000));
+    VFormContext* formB = reinterpret_cast<VFormContext*>(uintptr_t(0x2000));
+    VRefPtr<VTree> list = AdoptRef(new VTree());
+    Named other(kDisplayLink_Other, "tree", formA, "vTree");
+    Named viewB(kDisplayLink_TreeView, "Tree", formB, "vTree");
+    Named viewA(kDisplayLink_TreeView, "tree", formA, "vOther");
+    Named popUp(kDisplayLink_PopUpMenu, "choice", formA, "vTree");
+    Named tab(kDisplayLink_TabControl, "tabs", formB);
+    for (Named* link : {&other, &viewB, &viewA, &popUp, &tab})
+        link->SetTreeSource(list.Get());
+    ASSERT_EQ(list->GetDisplayLinkCount(), 5u);
+
+    struct Case {
+        const char* fName;
+        VFormContext* fContext;
+        bool fByVariable;
+        IDisplayLink* fExpected;
+    } cases[] = {
+        {"TREE", nullptr, false, &viewB},   // the first view of the name, names compared without case
+        {"tree", formA, false, &viewA},     // a display of another kind is passed over
+        {"tree", formB, false, &viewB},
+        {"choice", formA, false, &popUp},
+        {"choice", formB, false, nullptr},
+        {"tabs", nullptr, false, &tab},
+        {"nothing", nullptr, false, nullptr},
+        {"vTree", nullptr, true, &viewB},   // the pop-up menu's variable does not count
+        {"vtree", formA, true, nullptr},
+        {"vOther", formA, true, &viewA},
+        {"tree", nullptr, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const VString name(c.fName);
+        IDisplayLink* found = c.fByVariable ? list->GetDisplayLinkByVariableName(name, c.fContext)
+                                            : list->GetDisplayLinkByObjectName(name, c.fContext);
+        EXPECT_EQ(found, c.fExpected) << c.fName << (c.fByVariable ? " by variable" : "");
+    }
+    // A display that leaves is no longer found.
+    viewB.SetTreeSource(nullptr);
+    EXPECT_EQ(list->GetDisplayLinkByObjectName(VString("tree"), nullptr), &viewA);
+    EXPECT_EQ(list->GetDisplayLinkByVariableName(VString("vTree"), nullptr), nullptr);
 }
