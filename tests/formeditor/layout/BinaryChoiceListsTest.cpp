@@ -607,8 +607,13 @@ TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoSte
         const size_t steps = fDoc.GetUndo().CountUndoSteps();
         ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
-        ASSERT_NE(fList.FindRow(c.id), nullptr);
-        EXPECT_EQ(std::to_string(fList.FindRow(c.id)->value.GetLong()), c.expected);
+        const LayoutPropertyList::Row* row = fList.FindRow(c.id);
+        ASSERT_NE(row, nullptr);
+        // A choice row shows the name of the entry at that position.
+        if (!row->choices.empty())
+            EXPECT_EQ(Shown(c.id), row->choices.at(size_t(std::stoi(c.expected) - 1)).ToStdString());
+        else
+            EXPECT_EQ(std::to_string(row->value.GetLong()), c.expected);
         // The part shows it again once read back.
         VIFFLayoutContent read;
         VLayoutGrid* again = ReadBack(read);
@@ -717,6 +722,41 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetFooter()->GetValueKind(), footerKind);
     EXPECT_EQ(grid->GetGridView()->GetColumn(2)->GetFooter()->GetValueKind(), 3);
+}
+
+TEST_F(BinaryChoiceLists, ChoiceRowsShowTheirEntrysNameAndTakeANameBack)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{3, 1}});
+    ASSERT_NE(fList.FindRow(565), nullptr);
+    const std::vector<VString> entries = fList.FindRow(565)->choices;
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(Shown(565), entries[0].ToStdString());
+    // The entry picked is the footer's calculation; its name shows.
+    ASSERT_TRUE(Choose(565, entries[3]));
+    EXPECT_EQ(Shown(565), entries[3].ToStdString());
+    ovak::VJSONLayoutCommand command;
+    grid = FirstGrid(fDoc);
+    ASSERT_TRUE(grid->_GetSubObject(1, 3)->GetProperty(565, &command));
+    EXPECT_EQ(command.GetLong(), 4);
+    // A number is the entry of that position; a name the row lacks is
+    // refused with no step.
+    ASSERT_TRUE(fList.SetLong(fDoc, 565, 2, false));
+    EXPECT_EQ(Shown(565), entries[1].ToStdString());
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(Choose(565, VString("Median")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+    // The alignments of a column, by name, in any case.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 2}});
+    ASSERT_NE(fList.FindRow(580), nullptr);
+    const std::vector<VString> vertical = fList.FindRow(580)->choices;
+    ASSERT_EQ(vertical.size(), 4u);
+    VString lower = vertical[2];
+    lower.ToLowerCase();
+    ASSERT_TRUE(Choose(580, lower));
+    EXPECT_EQ(Shown(580), vertical[2].ToStdString());
 }
 
 TEST_F(BinaryChoiceLists, ACollectionColumnsTypeLeavesTimeOutAndMakesAnExpressionWhenItHasNone)
