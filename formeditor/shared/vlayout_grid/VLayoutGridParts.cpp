@@ -768,6 +768,10 @@ bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         case 461:
             ioCommand->SetLong(header->GetIconLocation(), false);
             return true;
+        case 590:
+            // The list box's memorize-value option.
+            ioCommand->SetLong(GetGrid()->GetGridView()->GetMemorizeValue() ? 1 : 0, false);
+            return true;
         default:
             return false;
     }
@@ -820,6 +824,9 @@ bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
                 return false;
             header->SetIconLocation(uint8_t(value));
             break;
+        case 590:
+            GetGrid()->GetGridView()->SetMemorizeValue(value != 0);
+            return true;
         default:
             return true;
     }

@@ -724,6 +724,35 @@ TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsO
     EXPECT_EQ(grid->GetGridView()->GetColumn(2)->GetFooter()->GetValueKind(), 3);
 }
 
+TEST_F(BinaryChoiceLists, AHeaderMemorizesTheListBoxsValueOnlyInAFormThatMemorizesGeometry)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{2, 1}});
+    ASSERT_NE(fList.FindRow(590), nullptr);
+    EXPECT_EQ(fList.FindRow(590)->state, -1);
+    EXPECT_FALSE(fList.SetLong(fDoc, 590, 1, false));
+
+    fDoc.GetHeader().memorizeGeometry = true;
+    fList.Update(fDoc);
+    ASSERT_NE(fList.FindRow(590), nullptr);
+    EXPECT_EQ(fList.FindRow(590)->state, 1);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(fList.SetLong(fDoc, 590, 1, false));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_EQ(fList.FindRow(590)->value.GetLong(), 1);
+    VIFFLayoutContent read;
+    VLayoutGrid* again = ReadBack(read);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->GetGridView()->GetMemorizeValue());
+    // Columns and footers have no such row.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 1}});
+    EXPECT_EQ(fList.FindRow(590), nullptr);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_FALSE(FirstGrid(fDoc)->GetGridView()->GetMemorizeValue());
+}
+
 TEST_F(BinaryChoiceLists, ChoiceRowsShowTheirEntrysNameAndTakeANameBack)
 {
     VLayoutGrid* grid = MakeListBox();
