@@ -230,6 +230,53 @@ const VString* LayoutPropertyList::GetThemeIconPath(const VString& inTheme) cons
     return nullptr;
 }
 
+namespace {
+
+// The choice rows whose binary objects answer the position of the entry
+// chosen: the alignments (237, 580), the footer calculation (565), the
+// boolean format (178) and the choice list save mode (585). The list shows
+// them by the entry's name and takes a name back.
+bool lpl_IsNamedChoiceRow(::LayoutObject::ObjectProperty inID)
+{
+    return inID == 178 || inID == 237 || inID == 565 || inID == 580 || inID == 585;
+}
+
+// The entries of the control a row shows (the required list of its kind and
+// number in the description's controls), localized.
+std::vector<VString> lpl_ControlEntries(const VJSONValue& inDescription, const VLayoutCommand& inCommand)
+{
+    uint32_t kind = 0;
+    int32_t id = 0;
+    inCommand.GetControlInfo(kind, id);
+    std::vector<VString> entries;
+    const VJSONArray* controls = PropList_GetJSONArray(&inDescription, VString("controls"));
+    for (size_t i = 0; controls != nullptr && i < controls->GetCount(); ++i) {
+        const VJSONObject* control = controls->GetAt(i).GetObject();
+        VString kindText;
+        double number = 0;
+        if (control == nullptr || !control->GetPropertyAsString(VString("ResKind"), kindText) ||
+            !kindText.EqualToStringRaw(PropList_FourCharText(kind)) ||
+            !control->GetPropertyAsNumber(VString("ResID"), number) || int32_t(number) != id)
+            continue;
+        const VJSONArray* list = control->GetProperty(VString("requiredList")).GetArray();
+        for (size_t e = 0; list != nullptr && e < list->GetCount(); ++e) {
+            VString key, text;
+            list->GetAt(e).GetString(key);
+            entries.push_back(PropList_LocalizeKey(key, text) ? text : key);
+        }
+        break;
+    }
+    return entries;
+}
+
+}   // namespace
+
+const LayoutPropertyList::OrderedRow* LayoutPropertyList::FindOrdered(::LayoutObject::ObjectProperty inID) const
+{
+    auto it = std::find_if(fOrder.begin(), fOrder.end(), [inID](const OrderedRow& inRow) { return inRow.id == inID; });
+    return it != fOrder.end() ? &*it : nullptr;
+}
+
 LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
 {
     const VJSONValue* description = inDescription;
@@ -253,7 +300,10 @@ LayoutPropertyList::LayoutPropertyList(const VJSONValue* inDescription)
                 continue;
             VString name;
             command->GetName(name);
-            fOrder.push_back({command->GetCommand(), name, theme->GetPlainName()});
+            std::vector<VString> named;
+            if (lpl_IsNamedChoiceRow(command->GetCommand()))
+                named = lpl_ControlEntries(*description, *command);
+            fOrder.push_back({command->GetCommand(), name, theme->GetPlainName(), std::move(named)});
         }
         if (!theme->GetIconPath().IsEmpty())
             fThemeIcons.emplace_back(theme->GetPlainName(), theme->GetIconPath());
@@ -332,6 +382,14 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
         row.state = state;
         if (!inDocument.GetProperty(id, &row.value, &row.mixed))
             continue;
+        // A position shows as the name of its entry.
+        if (!ordered.named.empty()) {
+            row.choices = ordered.named;
+            const int32_t position = row.value.GetLong();
+            if (!row.mixed && row.value.GetJSONValue().IsNumber() && position >= 1 &&
+                size_t(position) <= ordered.named.size())
+                row.value.SetString(ordered.named[size_t(position - 1)], false);
+        }
         // The kind shows by its name, with the kinds every selected object
         // can become.
         if (id == kKindProperty) {
@@ -410,6 +468,25 @@ bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject:
             return false;
         }
         command.SetLong(kind, false);
+    }
+    // An entry of a named choice row goes as its position; a number as it is.
+    const OrderedRow* ordered = FindOrdered(inID);
+    if (ordered != nullptr && !ordered->named.empty() && inValue.GetJSONValue().IsString()) {
+        const VString text = inValue.GetString();
+        int32_t position = 0;
+        for (size_t e = 0; position == 0 && e < ordered->named.size(); ++e)
+            if (ordered->named[e].EqualToString(text, false))
+                position = int32_t(e + 1);
+        if (position == 0) {
+            const std::string digits = text.ToStdString();
+            if (digits.empty() || digits.size() > 9 ||
+                !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(uint8_t(c)) != 0; })) {
+                VSound::Beep();
+                return false;
+            }
+            position = std::stoi(digits);
+        }
+        command.SetLong(position, false);
     }
     // The form's undo steps are named after the property.
     command.SetName(row->name, VLayoutCommand::kRedrawNone);

@@ -126,7 +126,11 @@ private:
     struct OrderedRow {
         ::LayoutObject::ObjectProperty id;
         VString name, theme;
+        // The entries of a choice row whose objects answer the position of
+        // the entry (1 the first); empty for other rows.
+        std::vector<VString> named;
     };
+    const OrderedRow* FindOrdered(::LayoutObject::ObjectProperty inID) const;
     std::vector<OrderedRow> fOrder;
     std::unique_ptr<VLayoutCommandMgrImpl> fManager;
     std::unique_ptr<VPropListState> fState;

@@ -462,7 +462,11 @@ int VIFFLayoutContent::CanHandleProperty(LayoutObject::ObjectProperty inID) cons
         return 0;
     int answer = 1;
     for (const LayoutObject* o : selected) {
-        const int one = ObjectCanHandleProperty(*o, inID);
+        int one = ObjectCanHandleProperty(*o, inID);
+        // A value is memorized (a list box header's option) only in a form
+        // that memorizes its objects' geometry.
+        if (inID == 590 && one != 0 && !fHeader.memorizeGeometry)
+            one = -1;
         if (one == 0)
             return 0;
         if (one < 0)

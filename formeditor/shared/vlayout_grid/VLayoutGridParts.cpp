@@ -3,6 +3,7 @@
 // format, font, background, widths, data), read and changed there, so that
 // the list box's value bag carries every change.
 #include <cstdint>
+#include <memory>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
@@ -15,7 +16,10 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VValues.h"
 
 using ovak::VJSONLayoutCommand;
 using ovak::VString;
@@ -185,6 +189,40 @@ bool lgsp_IsFormat(ObjectProperty inID)
 
 // Design kinds of a column's data: 2 to 8 as they are, any other 1.
 uint8_t lgsp_DesignKind(int32_t inChoice) { return uint8_t(inChoice >= 2 && inChoice <= 8 ? inChoice : 1); }
+
+// The column types a collection list box offers: string, text, number,
+// date, picture and boolean (no time), and the design kinds they stand
+// for; another design kind reads as the first.
+int32_t lgsp_CollectionChoiceOfDesign(uint8_t inKind)
+{
+    switch (inKind) {
+        case 2:
+        case 3:
+        case 4:
+            return inKind;
+        case 6:
+            return 5;
+        case 7:
+            return 6;
+        default:
+            return 1;
+    }
+}
+uint8_t lgsp_CollectionDesignOfChoice(int32_t inChoice)
+{
+    switch (inChoice) {
+        case 2:
+        case 3:
+        case 4:
+            return uint8_t(inChoice);
+        case 5:
+            return 6;
+        case 6:
+            return 7;
+        default:
+            return 1;
+    }
+}
 
 // The header and footer variable's name with "<>" for an interprocess one.
 VString lgsp_VariableName(const VGridHeaderFooter& inElement)
@@ -495,6 +533,17 @@ bool VGridSubObjectColumn::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         case 529:
             ioCommand->SetLong(data != nullptr ? lgsp_DesignKind(data->GetDesignKind()) : 1, false);
             return true;
+        case 626:
+            ioCommand->SetLong(data != nullptr ? lgsp_CollectionChoiceOfDesign(data->GetDesignKind()) : 1, false);
+            return true;
+        case 620: {
+            const VGridModel* model = GetGrid()->GetGridModel();
+            std::unique_ptr<ovak::VValueSingle> automatic(
+                model != nullptr ? model->GetPropertiesList()->GetColumnProperty(kGridProp_AutomaticRowHeight, column)
+                                 : nullptr);
+            ioCommand->SetLong(automatic ? automatic->GetLong() : 0, false);
+            return true;
+        }
         default:
             return VarObject::GetProperty(inID, ioCommand);
     }
@@ -653,12 +702,29 @@ bool VGridSubObjectColumn::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             outRefreshList = outRelayout = true;
             return true;
         }
-        case 529: {
-            VGridData* data = column->GetDataSource();
-            if (data == nullptr)
-                return true;
-            data->SetDesignKind(lgsp_DesignKind(value));
+        case 529:
+        case 626: {
+            // A column without a data source gets an empty expression of
+            // that type.
+            const uint8_t design = inID == 529 ? lgsp_DesignKind(value) : lgsp_CollectionDesignOfChoice(value);
+            if (VGridData* data = column->GetDataSource()) {
+                data->SetDesignKind(design);
+            } else {
+                auto* expression = new VGridDataExpression(VString(), design);
+                column->SetDataSource(expression);
+                expression->Release();
+            }
             outRefreshList = outRelayout = true;
+            return true;
+        }
+        case 620: {
+            // Only 0 and 1 are settings.
+            if (value != 0 && value != 1)
+                return false;
+            const ovak::VLong setting(value);
+            GetGrid()->GetGridModel()->GetPropertiesList()->SetColumnProperty(kGridProp_AutomaticRowHeight, column,
+                                                                              &setting);
+            outRelayout = true;
             return true;
         }
         default:
@@ -702,6 +768,10 @@ bool VGridSubObjectHeader::GetProperty(ObjectProperty inID, VJSONLayoutCommand* 
         case 461:
             ioCommand->SetLong(header->GetIconLocation(), false);
             return true;
+        case 590:
+            // The list box's memorize-value option.
+            ioCommand->SetLong(GetGrid()->GetGridView()->GetMemorizeValue() ? 1 : 0, false);
+            return true;
         default:
             return false;
     }
@@ -743,11 +813,20 @@ bool VGridSubObjectHeader::SetProperty(ObjectProperty inID, VJSONLayoutCommand* 
             header->SetIconNameId(ioCommand->GetString());
             break;
         case 460:
+            // The sources 0 to 7 of the header's icon.
+            if (value < 0 || value > 7)
+                return false;
             header->SetIconSource(uint8_t(value));
             break;
         case 461:
+            // 0 none, 1 left, 2 right.
+            if (value < 0 || value > 2)
+                return false;
             header->SetIconLocation(uint8_t(value));
             break;
+        case 590:
+            GetGrid()->GetGridView()->SetMemorizeValue(value != 0);
+            return true;
         default:
             return true;
     }

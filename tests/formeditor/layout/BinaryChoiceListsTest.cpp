@@ -29,6 +29,7 @@
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
@@ -606,8 +607,13 @@ TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoSte
         const size_t steps = fDoc.GetUndo().CountUndoSteps();
         ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
-        ASSERT_NE(fList.FindRow(c.id), nullptr);
-        EXPECT_EQ(std::to_string(fList.FindRow(c.id)->value.GetLong()), c.expected);
+        const LayoutPropertyList::Row* row = fList.FindRow(c.id);
+        ASSERT_NE(row, nullptr);
+        // A choice row shows the name of the entry at that position.
+        if (!row->choices.empty())
+            EXPECT_EQ(Shown(c.id), row->choices.at(size_t(std::stoi(c.expected) - 1)).ToStdString());
+        else
+            EXPECT_EQ(std::to_string(row->value.GetLong()), c.expected);
         // The part shows it again once read back.
         VIFFLayoutContent read;
         VLayoutGrid* again = ReadBack(read);
@@ -631,6 +637,206 @@ TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoSte
     const size_t steps = fDoc.GetUndo().CountUndoSteps();
     EXPECT_FALSE(fList.SetLong(fDoc, 451, -5, false));
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+}
+
+TEST_F(BinaryChoiceLists, ColumnTypesRowHeightsHeaderIconsAndFooterTypesAreRowsOfTheirParts)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    // An array list box: its columns' type and automatic row height, its
+    // headers' icon source and placement, its footers' variable type.
+    struct Offered {
+        int kind;
+        std::vector<::LayoutObject::ObjectProperty> shown, hidden;
+    } offered[] = {{1, {512, 620}, {529, 626, 460, 204}}, {2, {460, 461}, {512, 204}}, {3, {204}, {460, 620}}};
+    for (const Offered& o : offered) {
+        SCOPED_TRACE(o.kind);
+        SelectParts(*grid, {{o.kind, 1}});
+        for (::LayoutObject::ObjectProperty id : o.shown)
+            EXPECT_NE(fList.FindRow(id), nullptr) << id;
+        for (::LayoutObject::ObjectProperty id : o.hidden)
+            EXPECT_EQ(fList.FindRow(id), nullptr) << id;
+    }
+    const int32_t footerKind = grid->GetGridView()->GetColumn(1)->GetFooter()->GetValueKind();
+    // The columns show arrays; the header's icon is stored with its name.
+    for (int32_t c = 1; c <= 2; ++c) {
+        grid = FirstGrid(fDoc);
+        SelectParts(*grid, {{1, c}});
+        ASSERT_TRUE(fList.SetString(fDoc, 241, VString(("aCol" + std::to_string(c)).c_str()), false));
+    }
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{2, 1}});
+    ASSERT_TRUE(fList.SetString(fDoc, 352, VString("vIcon"), false));
+
+    struct Change {
+        int kind;
+        int32_t position;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        int32_t expected;
+    } changes[] = {
+        {1, 2, 512, 3, 3}, {1, 2, 512, 9, 1}, {1, 2, 620, 1, 1}, {2, 1, 460, 1, 1},
+        {2, 1, 461, 2, 2}, {3, 2, 204, 4, 4}, {3, 1, 204, 1, 1},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(std::to_string(c.kind) + "@" + std::to_string(c.position) + " " + std::to_string(c.id));
+        grid = FirstGrid(fDoc);
+        ASSERT_NE(grid, nullptr);
+        SelectParts(*grid, {{c.kind, c.position}});
+        const size_t steps = fDoc.GetUndo().CountUndoSteps();
+        ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+        ASSERT_NE(fList.FindRow(c.id), nullptr);
+        EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.expected);
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        ovak::VJSONLayoutCommand command;
+        ASSERT_TRUE(again->_GetSubObject(c.position, c.kind)->GetProperty(c.id, &command));
+        EXPECT_EQ(command.GetLong(), c.expected);
+    }
+    // The automatic row height is the column's own.
+    grid = FirstGrid(fDoc);
+    ovak::VJSONLayoutCommand other;
+    ASSERT_TRUE(grid->_GetSubObject(1, 1)->GetProperty(620, &other));
+    EXPECT_EQ(other.GetLong(), 0);
+
+    // Values outside the settings are refused with no step.
+    struct Refused {
+        int kind;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+    } refused[] = {{1, 620, 2}, {1, 620, -1}, {2, 460, 8}, {2, 460, -1}, {2, 461, 3}};
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(std::to_string(r.id) + "=" + std::to_string(r.value));
+        grid = FirstGrid(fDoc);
+        SelectParts(*grid, {{r.kind, 1}});
+        const size_t steps = fDoc.GetUndo().CountUndoSteps();
+        EXPECT_FALSE(fList.SetLong(fDoc, r.id, r.value, false));
+        EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+    }
+    // Undo takes the last change back.
+    grid = FirstGrid(fDoc);
+    ASSERT_TRUE(fDoc.Undo());
+    grid = FirstGrid(fDoc);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetGridView()->GetColumn(1)->GetFooter()->GetValueKind(), footerKind);
+    EXPECT_EQ(grid->GetGridView()->GetColumn(2)->GetFooter()->GetValueKind(), 3);
+}
+
+TEST_F(BinaryChoiceLists, AHeaderMemorizesTheListBoxsValueOnlyInAFormThatMemorizesGeometry)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{2, 1}});
+    ASSERT_NE(fList.FindRow(590), nullptr);
+    EXPECT_EQ(fList.FindRow(590)->state, -1);
+    EXPECT_FALSE(fList.SetLong(fDoc, 590, 1, false));
+
+    fDoc.GetHeader().memorizeGeometry = true;
+    fList.Update(fDoc);
+    ASSERT_NE(fList.FindRow(590), nullptr);
+    EXPECT_EQ(fList.FindRow(590)->state, 1);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(fList.SetLong(fDoc, 590, 1, false));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    EXPECT_EQ(fList.FindRow(590)->value.GetLong(), 1);
+    VIFFLayoutContent read;
+    VLayoutGrid* again = ReadBack(read);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->GetGridView()->GetMemorizeValue());
+    // Columns and footers have no such row.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 1}});
+    EXPECT_EQ(fList.FindRow(590), nullptr);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_FALSE(FirstGrid(fDoc)->GetGridView()->GetMemorizeValue());
+}
+
+TEST_F(BinaryChoiceLists, ChoiceRowsShowTheirEntrysNameAndTakeANameBack)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    SelectParts(*grid, {{3, 1}});
+    ASSERT_NE(fList.FindRow(565), nullptr);
+    const std::vector<VString> entries = fList.FindRow(565)->choices;
+    ASSERT_EQ(entries.size(), 9u);
+    EXPECT_EQ(Shown(565), entries[0].ToStdString());
+    // The entry picked is the footer's calculation; its name shows.
+    ASSERT_TRUE(Choose(565, entries[3]));
+    EXPECT_EQ(Shown(565), entries[3].ToStdString());
+    ovak::VJSONLayoutCommand command;
+    grid = FirstGrid(fDoc);
+    ASSERT_TRUE(grid->_GetSubObject(1, 3)->GetProperty(565, &command));
+    EXPECT_EQ(command.GetLong(), 4);
+    // A number is the entry of that position; a name the row lacks is
+    // refused with no step.
+    ASSERT_TRUE(fList.SetLong(fDoc, 565, 2, false));
+    EXPECT_EQ(Shown(565), entries[1].ToStdString());
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(Choose(565, VString("Median")));
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+    // The alignments of a column, by name, in any case.
+    grid = FirstGrid(fDoc);
+    SelectParts(*grid, {{1, 2}});
+    ASSERT_NE(fList.FindRow(580), nullptr);
+    const std::vector<VString> vertical = fList.FindRow(580)->choices;
+    ASSERT_EQ(vertical.size(), 4u);
+    VString lower = vertical[2];
+    lower.ToLowerCase();
+    ASSERT_TRUE(Choose(580, lower));
+    EXPECT_EQ(Shown(580), vertical[2].ToStdString());
+}
+
+TEST_F(BinaryChoiceLists, ACollectionColumnsTypeLeavesTimeOutAndMakesAnExpressionWhenItHasNone)
+{
+    VLayoutGrid* grid = MakeListBox();
+    ASSERT_NE(grid, nullptr);
+    grid->SetDataKind(kGrid_Collection);
+    ASSERT_EQ(grid->GetGridView()->GetColumn(1)->GetDataSource(), nullptr);
+    SelectParts(*grid, {{1, 1}});
+    ASSERT_NE(fList.FindRow(626), nullptr);
+    ASSERT_NE(fList.FindRow(512), nullptr);
+    EXPECT_EQ(fList.FindRow(512)->state, -1);
+    EXPECT_EQ(fList.FindRow(626)->value.GetLong(), 1);
+
+    // Choice (written), design kind stored, choice read back.
+    struct Type {
+        int32_t choice, design, read;
+    } types[] = {{5, 6, 5}, {6, 7, 6}, {2, 2, 2}, {4, 4, 4}, {1, 1, 1}, {9, 1, 1}};
+    for (const Type& t : types) {
+        SCOPED_TRACE(t.choice);
+        grid = FirstGrid(fDoc);
+        SelectParts(*grid, {{1, 1}});
+        ASSERT_TRUE(fList.SetLong(fDoc, 626, t.choice, false));
+        VIFFLayoutContent read;
+        VLayoutGrid* again = ReadBack(read);
+        ASSERT_NE(again, nullptr);
+        const VGridData* data = again->GetGridView()->GetColumn(1)->GetDataSource();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetDesignKind(), t.design);
+        ovak::VJSONLayoutCommand command;
+        ASSERT_TRUE(again->_GetSubObject(1, 1)->GetProperty(626, &command));
+        EXPECT_EQ(command.GetLong(), t.read);
+    }
+    // A time column, which the choices do not offer, reads as the first.
+    grid = FirstGrid(fDoc);
+    grid->GetGridView()->GetColumn(1)->GetDataSource()->SetDesignKind(5);
+    ovak::VJSONLayoutCommand time;
+    ASSERT_TRUE(grid->_GetSubObject(1, 1)->GetProperty(626, &time));
+    EXPECT_EQ(time.GetLong(), 1);
+
+    // A selection list box's column type makes its data source too.
+    grid->SetDataKind(kGrid_CurrentSelection);
+    ASSERT_EQ(grid->GetGridView()->GetColumn(2)->GetDataSource(), nullptr);
+    SelectParts(*grid, {{1, 2}});
+    ASSERT_NE(fList.FindRow(529), nullptr);
+    EXPECT_EQ(fList.FindRow(626), nullptr);
+    ASSERT_TRUE(fList.SetLong(fDoc, 529, 7, false));
+    grid = FirstGrid(fDoc);
+    const VGridData* data = grid->GetGridView()->GetColumn(2)->GetDataSource();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetDesignKind(), 7);
 }
 
 TEST_F(BinaryChoiceLists, ACurrentSelectionListBoxTakesItsSourceTableByName)
