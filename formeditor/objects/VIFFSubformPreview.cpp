@@ -190,7 +190,8 @@ void SubformObject::DrawObject(VGraphicContext& ioContext, const VIFFLayoutConte
             message = ovak::subformdrawing::NoFormMessage(
                 inHost->GetDatabase(), GetCritRoot(*inHost), lsub_HostTable(*inHost),
                 (fSubformFlags & kFlag_DetailOnly) != 0, fListForm, fDetailForm);
-        ovak::subformdrawing::DrawNoFormMessage(ioContext, box, message, GetAppearance() == 0);
+        ovak::subformdrawing::DrawNoFormMessage(ioContext, box, message, GetAppearance() == 0,
+                                                inHost != nullptr ? inHost->GetDatabase() : nullptr);
     }
     (void)ioContext.RestoreContext();
     const Rect framed = ovak::subformdrawing::DrawFakeScrollBars(
@@ -262,4 +263,23 @@ bool SubformObject::IsFormEditable(const VIFFLayoutContent& inHost, bool inHostL
 {
     VRefPtr<VFormInfo> info = AdoptRef(RetainFormInfo(inHost, inForceDetail));
     return info && inHost.GetDatabase() != nullptr && info->GetDatabase() == inHost.GetDatabase() && !inHostLocked;
+}
+
+void SubformObject::SetTable(const VIFFLayoutContent& inHost, int16_t inTable)
+{
+    fTable = inTable;
+    fDetailForm.Clear();
+    fListForm.Clear();
+    UnloadSubform();
+    fLoadedStamp = 0;
+    AutoResize(inHost);
+}
+
+void SubformObject::SetFormName(const VIFFLayoutContent& inHost, bool inList, const VString& inName)
+{
+    (inList ? fListForm : fDetailForm) = inName;
+    UnloadSubform();
+    fLoadedStamp = 0;
+    AutoResize(inHost);
+    (void)LoadSubform(inHost);
 }
