@@ -35,6 +35,7 @@ class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormInfo;
 class VGraphicContext;
+class VJSONLayoutDocument;
 class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
@@ -807,6 +808,9 @@ public:
     bool LoadSubform(const VIFFLayoutContent& inHost);
     void UnloadSubform();
     const VIFFLayoutContent* GetLoadedForm() const { return fLoaded.get(); }
+    // The project form loaded instead (a component's form showing a
+    // project form of the application's database).
+    const ovak::VJSONLayoutDocument* GetLoadedProjectForm() const { return fLoadedProject.get(); }
     uint32_t GetLoadedStamp() const { return fLoadedStamp; }
     // Loads the form again when its stored form changed since (its stamp
     // differs, or is 0); true when the object needs redrawing.
@@ -835,6 +839,7 @@ public:
 
 private:
     std::unique_ptr<VIFFLayoutContent> fLoaded;
+    std::unique_ptr<ovak::VJSONLayoutDocument> fLoadedProject;
     uint32_t fLoadedStamp = 0;
 };
 
