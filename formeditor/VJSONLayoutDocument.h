@@ -699,6 +699,8 @@ public:
     // Opens an undo step for the property; the records added go into it
     // (owned by the document).
     void StartUndoCommand(::LayoutObject::ObjectProperty inID);
+    // The same step shown with the text given.
+    void StartUndoCommand(::LayoutObject::ObjectProperty inID, const VString& inName) { fUndo.StartCmd(inID, inName); }
     void AddUndoCommand(VUndoCmd* inCommand);
     // Undoes the last step (its records from the last to the first); the
     // records it gives back can redo it. Either way the form changed, and

@@ -13,6 +13,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
+#include "values/VLocalizedStrings.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "formeditor/VLayoutNamedSelection.h"
 #include "forms/model/V8ZColor.h"
@@ -606,10 +607,21 @@ void VJsonLayoutObject::NameObject()
 {
     if (!fName.IsEmpty() || fDocument == nullptr)
         return;
-    // The type word with the first letter raised ("Button", "Input"), or
-    // the kind of a list box's column, header or footer, then a number the
-    // document makes unique.
-    VString name = fType.Get();
+    // The base name of the object's kind in list 182 (a list box's column,
+    // header or footer: 200 + its kind; the plug-in areas share 100), else
+    // the type word with the first letter raised ("Button", "Input") or the
+    // part's kind, then a number the document makes unique.
+    const int kind = IsSubObject() ? 200 + GetSubObjectKind()
+                                   : std::min(VJSONLayoutDocument::ObjectKindFromJSONKind(fType.Get()), 100);
+    VString name;
+    if (kind > 0)
+        gs(name, 182, kind);
+    if (!name.IsEmpty()) {
+        name.AppendString(VString("1"));
+        fDocument->AcceptObjectName(name, this, nullptr);
+        return;
+    }
+    name = fType.Get();
     if (IsSubObject()) {
         // The list box's own default footer name is "Footer" too; its grid
         // model lies outside what this folder may include.

@@ -1,7 +1,7 @@
 // The settings helpers: flush delay as text with a unit, window positions as
 // named children of "internal_prefs_8z/windows", the legacy shortcuts and
-// the compatibility report. None reports an error: missing preferences give
-// defaults or false.
+// the compatibility report, the message font. None reports an error: missing
+// preferences give defaults or false.
 #include "app/prefs/V8ZSettingsHelpers.h"
 
 #include <climits>
@@ -15,6 +15,26 @@
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
+
+// Message font ----------------------------------------------------------
+
+VFont* SettingsGeneral::RetainMessageFont(const VPreferences* inSettings, VFontFace inStyle)
+{
+    const VString name = inSettings != nullptr ? inSettings->GetValue(font_name) : font_name.GetDefault();
+    const int size = inSettings != nullptr ? inSettings->GetValue(font_size) : font_size.GetDefault();
+    VRefPtr<VFont> font;
+    if (name.EqualToString(kDEFAULT_FONT, false)) {
+        const VRefPtr<VFont> standard(VFontMgr::RetainStdFont(1), false);
+        if (standard)
+            font = VRefPtr<VFont>(standard->DeriveFontSize(size, 72), false);
+    } else {
+        font = VRefPtr<VFont>(VFontMgr::RetainFont(name, kFontFaceNormal, size, 72), false);
+    }
+    if (font && inStyle != kFontFaceNormal)
+        if (VRefPtr<VFont> derived(font->DeriveFontFace(inStyle), false); derived)
+            font = derived;
+    return font.Forget();
+}
 
 // Flush delay -----------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Settings that are not read and written as one plain key: the cache flush
 // delay (a text with a unit), remembered window positions (a list of named
 // window elements), the data-entry shortcuts in their legacy binary form and
-// the compatibility report of an older database's settings.
+// the compatibility report of an older database's settings, and the message
+// font derived from two keys.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,19 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
+#include "platform/graphics/VFont.h"
 
 namespace ovak {
+
+namespace SettingsGeneral {
+// The font a database shows its messages in (retained; null when no font
+// can be made): the font name and size of its settings (the keys' defaults,
+// "default_font" and 12, without settings), the system's standard font at
+// that size when the name is "default_font", else the font named, plain,
+// at 72 dots per inch. A style other than plain derives that face, the
+// plain font being kept when it cannot be derived.
+VFont* RetainMessageFont(const VPreferences* inSettings, VFontFace inStyle);
+}   // namespace SettingsGeneral
 
 namespace SettingsCacheDB8Z {
 // A whole number of minutes is stored as the number alone ("2"), anything

@@ -69,7 +69,8 @@ constexpr ::LayoutObject::ObjectProperty kTextFormatProperty = 170, kNumberForma
                                          kStyleSheetProperty = 230, kTableProperty = 240, kTipProperty = 246,
                                          kFieldProperty = 251, kFilterProperty = 273, kChoiceListProperty = 277,
                                          kRequiredListProperty = 278, kExcludedListProperty = 279,
-                                         kSourceTableProperty = 526;
+                                         kSourceTableProperty = 526, kSubformTableProperty = 340,
+                                         kListFormProperty = 341, kDetailFormProperty = 342;
 
 // The groups of the application's strings with the predefined entry
 // filters, text formats and number formats.
@@ -428,12 +429,24 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
             case kExcludedListProperty:
                 row.choices = ChoiceListNames(database);
                 break;
+            case kSubformTableProperty:
+                row.choices = inDocument.GetSubformTableChoices();
+                break;
+            case kListFormProperty:
+            case kDetailFormProperty: {
+                // The forms of the first subform's table.
+                const auto* subform = dynamic_cast<const SubformObject*>(selected.front());
+                if (subform != nullptr)
+                    row.choices = inDocument.GetSubformFormChoices(*subform);
+                break;
+            }
             default:
                 break;
         }
         // No style sheet, help tip or list shows as the none entry.
         const bool named = id == kStyleSheetProperty || id == kTipProperty || id == kChoiceListProperty ||
-                           id == kRequiredListProperty || id == kExcludedListProperty;
+                           id == kRequiredListProperty || id == kExcludedListProperty || id == kSubformTableProperty ||
+                           id == kListFormProperty || id == kDetailFormProperty;
         if (named && !row.mixed && row.value.GetString().IsEmpty())
             row.value.SetString(NoneEntry(), false);
         fRows.push_back(std::move(row));

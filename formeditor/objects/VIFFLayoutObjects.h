@@ -35,6 +35,7 @@ class V8ZDatabase;
 class VDB8ZTableProxy;
 class VFormInfo;
 class VGraphicContext;
+class VJSONLayoutDocument;
 class VPicture;
 class VPictureLibrary;
 }   // namespace ovak
@@ -739,7 +740,11 @@ private:
 class SubformObject : public LayoutObject {
 public:
     // Flags: only the detail form is shown; the imitation scroll bars.
-    static constexpr uint16_t kFlag_DetailOnly = 0x0080, kFlag_VerticalBar = 0x0200, kFlag_HorizontalBar = 0x0400;
+    static constexpr uint16_t kFlag_FocusRing = 0x0040, kFlag_DetailOnly = 0x0080, kFlag_Deletable = 0x0100,
+                              kFlag_VerticalBar = 0x0200, kFlag_HorizontalBar = 0x0400, kFlag_Focusable = 0x0800,
+                              kFlag_Enterable = 0x1000;
+    // The legacy command codes of the double-click actions.
+    static constexpr uint8_t kCommand_EditSubrecord = 12, kCommand_AddSubrecord = 14, kCommand_DisplaySubrecord = 30;
 
     SubformObject();
     ~SubformObject() override;
@@ -749,6 +754,32 @@ public:
     [[nodiscard]] int32_t ReadLegacyRecord(const uint8_t* inRecord, int32_t inLength) override;
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     bool SendCompilerInfo(ovak::VCompilerFormObjectVisitor* inVisitor) const override;
+
+    // ---- Properties (the table and form names, 340 to 342, need the host
+    // form: the document sets them with SetTable and SetFormName)
+    // 238 and 436 the scroll bars, 247 focusable, 255 the focus ring
+    // hidden, 343 automatic size, 344 the selection mode (choice index =
+    // mode + 1), 345 enterable in the list, 346 and 347 the double-click
+    // actions (choice indexes), 348 deletable in the list, 349 a list form
+    // used.
+    bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
+    bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    // 1 offered, -1 shown disabled (the list-form properties when only the
+    // detail form is shown, 255 when not focusable), 0 not offered.
+    int CanHandleProperty(ObjectProperty inID) const;
+    // The table reference (0 none, > 0 a subtable field of the host's
+    // table, < 0 a related table): the form names are emptied, the stamp
+    // reset and the size follows.
+    void SetTable(const VIFFLayoutContent& inHost, int16_t inTable);
+    // The list form (inList) or the detail form: the stamp is reset, the
+    // size follows and the inner form is loaded again.
+    void SetFormName(const VIFFLayoutContent& inHost, bool inList, const ovak::VString& inName);
+    // The double-click actions, by name ("none", "editSubrecord",
+    // "displaySubrecord"; "none", "addSubrecord"), stored with their
+    // command codes.
+    ovak::VString GetRowAction() const;
+    ovak::VString GetEmptyAreaAction() const;
 
     uint16_t fSubformFlags = 0;
     int16_t fTable = 0;
@@ -787,6 +818,9 @@ public:
     bool LoadSubform(const VIFFLayoutContent& inHost);
     void UnloadSubform();
     const VIFFLayoutContent* GetLoadedForm() const { return fLoaded.get(); }
+    // The project form loaded instead (a component's form showing a
+    // project form of the application's database).
+    const ovak::VJSONLayoutDocument* GetLoadedProjectForm() const { return fLoadedProject.get(); }
     uint32_t GetLoadedStamp() const { return fLoadedStamp; }
     // Loads the form again when its stored form changed since (its stamp
     // differs, or is 0); true when the object needs redrawing.
@@ -815,6 +849,7 @@ public:
 
 private:
     std::unique_ptr<VIFFLayoutContent> fLoaded;
+    std::unique_ptr<ovak::VJSONLayoutDocument> fLoadedProject;
     uint32_t fLoadedStamp = 0;
 };
 

@@ -1066,6 +1066,148 @@ void SubformObject::BestSize(int16_t& outWidth, int16_t& outHeight, const VIFFFo
     outHeight = int16_t(std::clamp<int32_t>(height, 0, 32767));
 }
 
+namespace {
+
+// The flag a property of a subform stands for, and whether the property
+// is its inverse; 0 for the others.
+uint16_t SubformFlagOfProperty(LayoutObject::ObjectProperty inID, bool& outInverse)
+{
+    outInverse = inID == 255 || inID == 349;
+    switch (inID) {
+        case 238:
+            return SubformObject::kFlag_VerticalBar;
+        case 436:
+            return SubformObject::kFlag_HorizontalBar;
+        case 247:
+            return SubformObject::kFlag_Focusable;
+        case 255:
+            return SubformObject::kFlag_FocusRing;
+        case 345:
+            return SubformObject::kFlag_Enterable;
+        case 348:
+            return SubformObject::kFlag_Deletable;
+        case 349:
+            return SubformObject::kFlag_DetailOnly;
+        default:
+            return 0;
+    }
+}
+
+}   // namespace
+
+ovak::VString SubformObject::GetRowAction() const
+{
+    return ovak::VString(fRowAction == kCommand_EditSubrecord      ? "editSubrecord"
+                         : fRowAction == kCommand_DisplaySubrecord ? "displaySubrecord"
+                                                                   : "none");
+}
+
+ovak::VString SubformObject::GetEmptyAreaAction() const
+{
+    return ovak::VString(fEmptyAreaAction == kCommand_AddSubrecord ? "addSubrecord" : "none");
+}
+
+int SubformObject::CanHandleProperty(ObjectProperty inID) const
+{
+    const bool detailOnly = (fSubformFlags & kFlag_DetailOnly) != 0;
+    switch (inID) {
+        case 238:
+        case 247:
+        case 340:
+        case 342:
+        case 343:
+        case 349:
+        case 436:
+            return 1;
+        case 255:
+            return (fSubformFlags & kFlag_Focusable) != 0 ? 1 : -1;
+        case 341:
+        case 344:
+        case 345:
+        case 346:
+        case 347:
+        case 348:
+            return detailOnly ? -1 : 1;
+        default:
+            return 0;
+    }
+}
+
+bool SubformObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const
+{
+    if (ioCommand == nullptr || CanHandleProperty(inID) == 0)
+        return false;
+    bool inverse = false;
+    if (const uint16_t flag = SubformFlagOfProperty(inID, inverse)) {
+        ioCommand->SetLong(((fSubformFlags & flag) != 0) != inverse ? 1 : 0, false);
+        return true;
+    }
+    switch (inID) {
+        case 341:
+            ioCommand->SetString(fListForm, false);
+            return true;
+        case 342:
+            ioCommand->SetString(fDetailForm, false);
+            return true;
+        case 343:
+            ioCommand->SetLong(fAutoSize != 0 ? 1 : 0, false);
+            return true;
+        case 344:
+            ioCommand->SetLong(int32_t(fSelectionMode) + 1, false);
+            return true;
+        case 346:
+            ioCommand->SetLong(fRowAction == kCommand_EditSubrecord      ? 2
+                               : fRowAction == kCommand_DisplaySubrecord ? 3
+                                                                         : 1,
+                               false);
+            return true;
+        case 347:
+            ioCommand->SetLong(fEmptyAreaAction == kCommand_AddSubrecord ? 2 : 1, false);
+            return true;
+        default:
+            return false;   // the table is named through the host's database
+    }
+}
+
+bool SubformObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                bool& outRelayout)
+{
+    if (ioCommand == nullptr || CanHandleProperty(inID) == 0)
+        return LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+    const int32_t value = ioCommand->GetLong();
+    bool inverse = false;
+    if (const uint16_t flag = SubformFlagOfProperty(inID, inverse)) {
+        const bool on = (inID == 345 || inID == 348 || inID == 349 ? value == 1 : value != 0) != inverse;
+        fSubformFlags = uint16_t(on ? fSubformFlags | flag : fSubformFlags & ~flag);
+        // Focus and the list form change which rows are offered; the scroll
+        // bars and a detail form alone change the drawing.
+        if (inID == 247 || inID == 349)
+            return ltxt_Done(outRefreshList, outRelayout, true);
+        if (inID == 238 || inID == 436)
+            outRelayout = true;
+        return true;
+    }
+    switch (inID) {
+        case 344:
+            // Choice 1 none, 2 single, 3 multiple; anything else is refused.
+            if (value < 1 || value > 3) {
+                ioCommand->SetLong(int32_t(fSelectionMode) + 1, false);
+                return false;
+            }
+            fSelectionMode = uint8_t(value - 1);
+            return true;
+        case 346:
+            fRowAction = value == 2 ? kCommand_EditSubrecord : value == 3 ? kCommand_DisplaySubrecord : 0;
+            return true;
+        case 347:
+            fEmptyAreaAction = value == 2 ? kCommand_AddSubrecord : 0;
+            return true;
+        default:
+            // The automatic size and the table and form names need the host.
+            return false;
+    }
+}
+
 // ---- Variable objects: defaults of a new object
 
 void VarObject::DefaultObject()

@@ -7,8 +7,10 @@
 
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/widgets/VJsonWidgetSubform.h"
@@ -17,6 +19,7 @@
 #include "forms/drawing/VI_Manager.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "forms/records/VFormInfo.h"
+#include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -102,17 +105,27 @@ VFormInfo* SubformObject::RetainFormInfo(const VIFFLayoutContent& inHost, bool i
     const VString& name = detailOnly || inForceDetail || fListForm.IsEmpty() ? fDetailForm : fListForm;
     if (database == nullptr || name.IsEmpty())
         return nullptr;
+    VFormInfo* found = nullptr;
     if (VDB8ZTableProxy* table = GetCritRoot(inHost))
-        return lsub_RetainNamed(database->GetFormListOf(table), name);
-    return detailOnly ? lsub_RetainNamed(database->GetFormListOf(nullptr), name) : nullptr;
+        found = lsub_RetainNamed(database->GetFormListOf(table), name);
+    else if (detailOnly)
+        found = lsub_RetainNamed(database->GetFormListOf(nullptr), name);
+    // A form of a component database (an object library) shows the
+    // project form of that name of the application's database instead.
+    if (found == nullptr && dynamic_cast<ovak::V8ZDatabase_Library*>(database) != nullptr)
+        if (V8ZDatabase* application = ovak::db_GetHostDatabase(); application != nullptr && application != database)
+            found = lsub_RetainNamed(application->GetFormListOf(nullptr), name);
+    return found;
 }
 
 bool SubformObject::LoadSubform(const VIFFLayoutContent& inHost)
 {
-    if (fLoaded)
+    if (fLoaded || fLoadedProject)
         return false;
     VRefPtr<VFormInfo> info = AdoptRef(RetainFormInfo(inHost, false));
-    V8ZDatabase* database = inHost.GetDatabase();
+    // The form's own database: the host's, or the application's for a
+    // component's form.
+    V8ZDatabase* database = info && info->GetDatabase() != nullptr ? info->GetDatabase() : inHost.GetDatabase();
     if (!info || database == nullptr)
         return false;
     const int32_t id = info->GetFormID();
@@ -120,12 +133,22 @@ bool SubformObject::LoadSubform(const VIFFLayoutContent& inHost)
     for (const VIFFLayoutContent* document = &inHost; document != nullptr; document = document->GetParentDocument())
         if (document->GetDatabase() == database && document->GetFormID() == id)
             return false;
+    ovak::StErrorDrop quiet;   // a form that does not read shows the message
+    if (database->IsProject()) {
+        // A project form, read from its form file.
+        auto inner = std::make_unique<ovak::VJSONLayoutDocument>(info->GetTable(), id, database);
+        inner->SetShowAlertOnParsingError(false);
+        if (!inner->ReadLayout(unsigned(-1), true))
+            return false;
+        fLoadedStamp = 0;
+        fLoadedProject = std::move(inner);
+        return true;
+    }
     IDBResourceStore* store = lsub_StoreOf(database, id);
     if (store == nullptr)
         return false;
     VBlobWithPtr bytes;
     bool swap = false;
-    ovak::StErrorDrop quiet;   // a form that does not read shows the message
     if (store->GetResBlob(kFormResourceTypeFO8Z, id, false, bytes, &swap) != 0 || bytes.GetSize() == 0)
         return false;
     auto inner = std::make_unique<VIFFLayoutContent>();
@@ -142,13 +165,26 @@ bool SubformObject::LoadSubform(const VIFFLayoutContent& inHost)
     return true;
 }
 
-void SubformObject::UnloadSubform() { fLoaded.reset(); }
+void SubformObject::UnloadSubform()
+{
+    fLoaded.reset();
+    fLoadedProject.reset();
+}
 
 bool SubformObject::ReloadSubformIfNecessary(const VIFFLayoutContent& inHost)
 {
+    if (fLoadedProject) {
+        // A project form: when its form file was written since.
+        if (!fLoadedProject->CheckDocumentTimeStamp())
+            return false;
+        UnloadSubform();
+        (void)LoadSubform(inHost);
+        return true;
+    }
     if (!fLoaded)
         return true;   // drawn again, which tries to load it
-    const uint32_t now = lsub_FormStamp(inHost.GetDatabase(), fLoaded->GetFormID());
+    V8ZDatabase* database = fLoaded->GetDatabase() != nullptr ? fLoaded->GetDatabase() : inHost.GetDatabase();
+    const uint32_t now = lsub_FormStamp(database, fLoaded->GetFormID());
     if (now == fLoadedStamp && now != 0)
         return false;
     UnloadSubform();
@@ -178,19 +214,22 @@ void SubformObject::DrawObject(VGraphicContext& ioContext, const VIFFLayoutConte
     rect.bottom = int16_t(rect.bottom + inDV);
     VRect box;
     MacRectToVRect(rect, box);
-    if (inHost != nullptr && !fLoaded)
+    if (inHost != nullptr && !fLoaded && !fLoadedProject)
         (void)LoadSubform(*inHost);
     ioContext.SaveContext();
     ioContext.ClipRect(box);
     if (fLoaded) {
         fLoaded->DrawPreview(ioContext, false, 1, true, nullptr, rect, rect.left, rect.top);
+    } else if (fLoadedProject) {
+        fLoadedProject->DrawPreview(ioContext, false, 1, true, false, rect, rect.left, rect.top, nullptr);
     } else {
         int message = 0;
         if (inHost != nullptr)
             message = ovak::subformdrawing::NoFormMessage(
                 inHost->GetDatabase(), GetCritRoot(*inHost), lsub_HostTable(*inHost),
                 (fSubformFlags & kFlag_DetailOnly) != 0, fListForm, fDetailForm);
-        ovak::subformdrawing::DrawNoFormMessage(ioContext, box, message, GetAppearance() == 0);
+        ovak::subformdrawing::DrawNoFormMessage(ioContext, box, message, GetAppearance() == 0,
+                                                inHost != nullptr ? inHost->GetDatabase() : nullptr);
     }
     (void)ioContext.RestoreContext();
     const Rect framed = ovak::subformdrawing::DrawFakeScrollBars(
@@ -218,9 +257,14 @@ void SubformObject::BestSize(const VIFFLayoutContent& inHost, int16_t& outWidth,
         markers.lineArray[2] = info->GetMarker(2);
         list = &markers;
     }
-    if (!fLoaded)
+    if (!fLoaded && !fLoadedProject)
         (void)LoadSubform(inHost);
-    const int16_t right = fLoaded ? fLoaded->GetPreviewBounds(false, 1, true).right : 0;
+    int16_t right = fLoaded ? fLoaded->GetPreviewBounds(false, 1, true).right : 0;
+    if (fLoadedProject) {
+        Rect bounds{0, 0, 0, 0};
+        fLoadedProject->GetPreviewBounds(false, 1, true, &bounds);
+        right = bounds.right;
+    }
     BestSize(outWidth, outHeight, list, right);
 }
 
@@ -262,4 +306,23 @@ bool SubformObject::IsFormEditable(const VIFFLayoutContent& inHost, bool inHostL
 {
     VRefPtr<VFormInfo> info = AdoptRef(RetainFormInfo(inHost, inForceDetail));
     return info && inHost.GetDatabase() != nullptr && info->GetDatabase() == inHost.GetDatabase() && !inHostLocked;
+}
+
+void SubformObject::SetTable(const VIFFLayoutContent& inHost, int16_t inTable)
+{
+    fTable = inTable;
+    fDetailForm.Clear();
+    fListForm.Clear();
+    UnloadSubform();
+    fLoadedStamp = 0;
+    AutoResize(inHost);
+}
+
+void SubformObject::SetFormName(const VIFFLayoutContent& inHost, bool inList, const VString& inName)
+{
+    (inList ? fListForm : fDetailForm) = inName;
+    UnloadSubform();
+    fLoadedStamp = 0;
+    AutoResize(inHost);
+    (void)LoadSubform(inHost);
 }

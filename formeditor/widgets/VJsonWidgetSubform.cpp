@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/prefs/V8ZSettingsHelpers.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
@@ -67,12 +68,24 @@ int NoFormMessage(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDB8ZTableP
     return exists(!inListForm.IsEmpty() ? inListForm : inDetailForm) ? 0 : kSubformNoFormMessage;
 }
 
-void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline)
+void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline,
+                       V8ZDatabase* inDatabase)
 {
     VString text;
     if (inMessage != 0)
         gs(text, kSubformMessages, inMessage);
-    GCVI_Handler::DrawText(ioContext, text, inBox, AL_DEFAULT, AL_DEFAULT, 0x110, 0, nullptr);
+    if (!text.IsEmpty()) {
+        const VRefPtr<const VFont> previous(ioContext.GetFont());
+        const VRefPtr<VFont> font(
+            SettingsGeneral::RetainMessageFont(inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr,
+                                               kFontFaceNormal),
+            false);
+        if (font)
+            ioContext.SetFont(font.Get());
+        GCVI_Handler::DrawText(ioContext, text, inBox, AL_DEFAULT, AL_DEFAULT, 0x110, 0, nullptr);
+        if (font)
+            ioContext.SetFont(previous.Get());
+    }
     if (inOutline) {
         ioContext.SetLineColor(VColor(0, 0, 0));
         ioContext.FrameRect(inBox);
@@ -600,7 +613,7 @@ void VJsonWidgetSubform::DrawObject(VGraphicContext& ioContext, const ILayoutEdi
         const int message = subformdrawing::NoFormMessage(
             database, GetCritRoot(), GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr, !HasListForm(),
             fListForm.Get(), fDetailForm.Get());
-        subformdrawing::DrawNoFormMessage(ioContext, box, message, fBorderStyle == e_border_none);
+        subformdrawing::DrawNoFormMessage(ioContext, box, message, fBorderStyle == e_border_none, database);
     }
     (void)ioContext.RestoreContext();
     const Rect framed = subformdrawing::DrawFakeScrollBars(ioContext, rect, fScrollbarVertical == e_sb_visible,

@@ -38,8 +38,11 @@ namespace subformdrawing {
 // no list form is named) does not exist in its table. 0: no message.
 int NoFormMessage(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VDB8ZTableProxy* inHostTable, bool inDetailOnly,
                   const VString& inListForm, const VString& inDetailForm);
-// The message (none for 0) in the rectangle, outlined when asked.
-void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline);
+// The message (none for 0) in the rectangle in the message font of the
+// database (of its settings; the default message font without a database),
+// outlined when asked.
+void DrawNoFormMessage(VGraphicContext& ioContext, const VRect& inBox, int inMessage, bool inOutline,
+                       V8ZDatabase* inDatabase);
 // The flat scroll bars just outside the right and bottom edges, one
 // scroll-bar width wide; the rectangle widened to cover them.
 Rect DrawFakeScrollBars(VGraphicContext& ioContext, const Rect& inRect, bool inVertical, bool inHorizontal);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ApplicationStrings.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONLayoutPageList.h"
@@ -543,6 +544,7 @@ TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
 
     // The editor's tables exist: the base name, then the kind's counter;
     // the plug-in kinds share one counter; a named object keeps its name.
+    ApplicationStrings strings;
     VFormEditorMgr_JSON::Init(false);
     uint32_t counters[VJSONLayoutDocument::kNameCounters] = {};
     auto named = [&](int inKind, const char* inName = "") {
@@ -556,8 +558,14 @@ TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
     EXPECT_EQ(named(14), "Button2");
     EXPECT_EQ(named(14, "Mine"), "Mine");
     EXPECT_EQ(named(14), "Button3");
-    EXPECT_EQ(named(100), "Plug-in Area1");
-    EXPECT_EQ(named(2000), "Plug-in Area2");
+    EXPECT_EQ(named(100), "Plugin1");
+    EXPECT_EQ(named(2000), "Plugin2");
+    // The base names are those of list 182, the same the editor's tools
+    // give ("Text", not the kind's name "Static Text"); a kind the list
+    // does not name takes the kind's name.
+    EXPECT_EQ(named(7), "Text1");
+    EXPECT_EQ(named(37), "Listbox1");
+    EXPECT_EQ(named(17), "3D Button1");
     EXPECT_EQ(counters[14], 3u);
     EXPECT_EQ(counters[46], 2u);
 

@@ -316,6 +316,17 @@ public:
     // style sheet, the help tip or the list.
     bool SetDatabaseProperty(LayoutObject& ioObject, LayoutObject::ObjectProperty inID,
                              ovak::VJSONLayoutCommand* ioCommand, bool& outHandled);
+    // The table and form names of a subform (340 to 342) and its automatic
+    // size (343), which need this form as the host.
+    bool SetSubformProperty(SubformObject& ioSubform, LayoutObject::ObjectProperty inID,
+                            ovak::VJSONLayoutCommand* ioCommand, bool& outHandled);
+    // What a subform's table (340) can be: the none entry, the subtable
+    // fields of the form's table as "[table]field", the other tables.
+    std::vector<ovak::VString> GetSubformTableChoices() const;
+    // What its list (341) and detail (342) forms can be: the none entry,
+    // then the forms of its table, or without a table the project forms,
+    // by name, never this form itself.
+    std::vector<ovak::VString> GetSubformFormChoices(const SubformObject& inSubform) const;
     // The choice (277), required (278) or excluded (279) list of an
     // editable object by its number, -1 for none (a number below 1 sets
     // none); false for another id or when memory ran out.

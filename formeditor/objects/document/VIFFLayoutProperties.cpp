@@ -5,6 +5,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
@@ -155,6 +156,56 @@ bool lprop_ListOfName(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText
 
 bool lprop_IsListProperty(LayoutObject::ObjectProperty inID) { return inID >= 277 && inID <= 279; }
 
+// The subtable fields of the form's table and the other tables, in the
+// order the property list offers them: a subform's table by the name it
+// shows, "[table]field" for a subtable field.
+struct lprop_SubformTable {
+    int16_t reference;   // > 0 a subtable field, < 0 a related table
+    ovak::VString name;
+};
+
+std::vector<lprop_SubformTable> lprop_SubformTables(ovak::V8ZDatabase* inDatabase, int16_t inFormTable)
+{
+    std::vector<lprop_SubformTable> tables;
+    if (inDatabase == nullptr)
+        return tables;
+    if (ovak::VDB8ZTableProxy* host = inFormTable > 0 ? inDatabase->GetCritHandle(inFormTable) : nullptr) {
+        ovak::VString table;
+        ovak::VDB8ZTableProxy::GetName(host, table);
+        for (short n = 1; n <= host->GetFieldCount(); ++n) {
+            if (!host->FieldExists(n) || host->GetSubTable(n) == nullptr)
+                continue;
+            ovak::VString field;
+            ovak::VDB8ZTableProxy::GetFieldName(host, n, field);
+            ovak::VString name("[");
+            name += table;
+            name.AppendCString("]");
+            name += field;
+            tables.push_back({int16_t(n), name});
+        }
+    }
+    for (short n = inDatabase->GetNextTableNo(0); n > 0; n = inDatabase->GetNextTableNo(n)) {
+        ovak::VDB8ZTableProxy* table = n != inFormTable ? inDatabase->GetCritHandle(n) : nullptr;
+        if (table == nullptr)
+            continue;
+        ovak::VString name;
+        ovak::VDB8ZTableProxy::GetName(table, name);
+        tables.push_back({int16_t(-n), name});
+    }
+    return tables;
+}
+
+// The name a subform's table reference shows: empty for none and for a
+// reference the database does not have.
+ovak::VString lprop_SubformTableName(ovak::V8ZDatabase* inDatabase, int16_t inFormTable, int16_t inReference)
+{
+    for (const lprop_SubformTable& each :
+         inReference != 0 ? lprop_SubformTables(inDatabase, inFormTable) : std::vector<lprop_SubformTable>())
+        if (each.reference == inReference)
+            return each.name;
+    return ovak::VString();
+}
+
 // The database's table of that name; null for none.
 ovak::VDB8ZTableProxy* lprop_TableOfName(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText)
 {
@@ -175,6 +226,12 @@ ovak::VDB8ZTableProxy* lprop_TableOfName(ovak::V8ZDatabase* inDatabase, const ov
 bool VIFFLayoutContent::GetDatabaseProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
                                             ovak::VJSONLayoutCommand* ioCommand) const
 {
+    if (const auto* subform = dynamic_cast<const SubformObject*>(&inObject); subform != nullptr && inID == 340) {
+        if (ioCommand == nullptr)
+            return false;
+        ioCommand->SetString(lprop_SubformTableName(fDatabase, fFormTable, subform->fTable), false);
+        return true;
+    }
     const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
     if (editable == nullptr || ioCommand == nullptr)
         return false;
@@ -262,6 +319,8 @@ bool VIFFLayoutContent::SetDatabaseProperty(LayoutObject& ioObject, LayoutObject
                                             ovak::VJSONLayoutCommand* ioCommand, bool& outHandled)
 {
     outHandled = false;
+    if (auto* subform = dynamic_cast<SubformObject*>(&ioObject); subform != nullptr && ioCommand != nullptr)
+        return SetSubformProperty(*subform, inID, ioCommand, outHandled);
     auto* editable = dynamic_cast<EditableObject*>(&ioObject);
     if (editable == nullptr || ioCommand == nullptr)
         return false;
@@ -422,6 +481,8 @@ int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, Lay
         return dynamic_cast<const GroupObject*>(&inObject) == nullptr ? 1 : 0;
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))
         return editable->CanHandleProperty(inID);
+    if (const auto* subform = dynamic_cast<const SubformObject*>(&inObject))
+        return subform->CanHandleProperty(inID);
     if (const auto* text = dynamic_cast<const TextObject*>(&inObject))
         return text->CanHandleProperty(inID);
     if (const auto* framed = dynamic_cast<const VIFFFramedObject*>(&inObject))
@@ -448,6 +509,8 @@ bool VIFFLayoutContent::ObjectGetProperty(const LayoutObject& inObject, LayoutOb
     }
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))
         return editable->GetProperty(inID, ioCommand);
+    if (const auto* subform = dynamic_cast<const SubformObject*>(&inObject))
+        return subform->GetProperty(inID, ioCommand);
     if (const auto* text = dynamic_cast<const TextObject*>(&inObject))
         return text->GetProperty(inID, ioCommand);
     if (const auto* framed = dynamic_cast<const VIFFFramedObject*>(&inObject))
@@ -512,4 +575,80 @@ bool VIFFLayoutContent::GetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         }
     }
     return found;
+}
+
+std::vector<ovak::VString> VIFFLayoutContent::GetSubformTableChoices() const
+{
+    std::vector<ovak::VString> names{lprop_None()};
+    for (const lprop_SubformTable& each : lprop_SubformTables(fDatabase, fFormTable))
+        names.push_back(each.name);
+    return names;
+}
+
+bool VIFFLayoutContent::SetSubformProperty(SubformObject& ioSubform, LayoutObject::ObjectProperty inID,
+                                           ovak::VJSONLayoutCommand* ioCommand, bool& outHandled)
+{
+    switch (inID) {
+        case 340: {
+            // The none entry, a subtable field of the form's table or a
+            // table by its name; another text is refused, the table shown
+            // again.
+            outHandled = true;
+            const ovak::VString text = ioCommand->GetString();
+            int16_t reference = 0;
+            bool found = lprop_IsNone(text);
+            for (const lprop_SubformTable& each :
+                 found ? std::vector<lprop_SubformTable>() : lprop_SubformTables(fDatabase, fFormTable))
+                if (each.name.EqualToString(text)) {
+                    reference = each.reference;
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                ioCommand->SetString(lprop_SubformTableName(fDatabase, fFormTable, ioSubform.fTable), false);
+                return false;
+            }
+            if (reference != ioSubform.fTable)
+                ioSubform.SetTable(*this, reference);
+            return true;
+        }
+        case 341:
+        case 342: {
+            outHandled = true;
+            ovak::VString name = ioCommand->GetString();
+            if (lprop_IsNone(name))
+                name.Clear();
+            ioSubform.SetFormName(*this, inID == 341, name);
+            ioCommand->SetString(name, false);
+            return true;
+        }
+        case 343:
+            outHandled = true;
+            ioSubform.fAutoSize = ioCommand->GetLong() == 1 ? 1 : 0;
+            ioSubform.ResetLoadedStamp();
+            ioSubform.AutoResize(*this);
+            ++fHeader.geometryStamp;
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::vector<ovak::VString> VIFFLayoutContent::GetSubformFormChoices(const SubformObject& inSubform) const
+{
+    // The forms of the subform's table, or without a table the project
+    // forms, by name; never the form edited here.
+    std::vector<ovak::VString> names{lprop_None()};
+    // As the subform finds its form: without a table only a detail form
+    // shown alone is a project form.
+    ovak::VDB8ZTableProxy* table = fDatabase != nullptr ? inSubform.GetCritRoot(*this) : nullptr;
+    const bool detailOnly = (inSubform.fSubformFlags & SubformObject::kFlag_DetailOnly) != 0;
+    if (fDatabase == nullptr || (table == nullptr && (inSubform.fTable != 0 || !detailOnly)))
+        return names;
+    for (ovak::VFormListIterator it(fDatabase, table, 0); it.IsValid(); ++it)
+        if (it->fID != GetFormID() && !it->fName.IsEmpty())
+            names.push_back(it->fName);
+    std::sort(names.begin() + 1, names.end(),
+              [](const ovak::VString& a, const ovak::VString& b) { return a.ToStdString() < b.ToStdString(); });
+    return names;
 }

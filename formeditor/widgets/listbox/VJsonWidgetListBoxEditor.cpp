@@ -10,6 +10,8 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/shared/VGridColumnMenu.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "values/VLocalizedStrings.h"
 #include "formeditor/widgets/listbox/VJsonWidgetListBox.h"
 #include "forms/runtime/VFormColorParams.h"
 #include "forms/model/V8ZColor.h"
@@ -795,8 +797,18 @@ void VJsonWidgetListBox::CMD_CancelHierarchy()
 
 void VJsonWidgetListBox::_StartUndoCommand(int inGroup)
 {
-    if (GetDocument() != nullptr && (inGroup == 200 || inGroup == 105 || inGroup == 106))
-        GetDocument()->StartUndoCommand(inGroup);
+    if (GetDocument() == nullptr || (inGroup != 200 && inGroup != 105 && inGroup != 106))
+        return;
+    // The column commands' step is titled by string 163 of list 672, the
+    // hierarchy's by their localization keys; never by the property that
+    // happens to share the number.
+    VString name;
+    if (inGroup == 200)
+        gs(name, 672, 163);
+    else
+        (void)PropList_LocalizeKey(
+            VString(inGroup == 105 ? "undoActionNames_CreateHierarchy" : "undoActionNames_CancelHierarchy"), name);
+    GetDocument()->StartUndoCommand(inGroup, name);
 }
 
 void VJsonWidgetListBox::SelectColumnAlone(int inPosition)

@@ -1,5 +1,5 @@
 // The settings helpers (flush delay, window positions, legacy shortcuts,
-// compatibility report) and the settings of a binary database in its
+// compatibility report, message font) and the settings of a binary database in its
 // "DBSt" resource.
 #include <gtest/gtest.h>
 
@@ -144,6 +144,39 @@ TEST(SettingsHelpers, LegacyShortcutsFromTheSettings)
     untouched.entries[0].keyCode = 77;
     DataEntryShortCutsToOldShortcuts(nullptr, &untouched);
     EXPECT_EQ(untouched.entries[0].keyCode, 77);
+}
+
+TEST(SettingsHelpers, TheMessageFontComesFromTwoKeys)
+{
+    struct Case {
+        const char* name;   // null: no settings
+        int size;
+        VFontFace style;
+        const char* family;
+        double pixels;
+        VFontFace face;
+    };
+    const Case cases[] = {
+        {nullptr, 0, kFontFaceNormal, "DejaVu Sans", 12, kFontFaceNormal},   // the keys' defaults
+        {"default_font", 15, kFontFaceNormal, "DejaVu Sans", 15, kFontFaceNormal},
+        {"DEFAULT_FONT", 10, kFontFaceNormal, "DejaVu Sans", 10, kFontFaceNormal},   // letter case ignored
+        {"DejaVu Serif", 18, kFontFaceNormal, "DejaVu Serif", 18, kFontFaceNormal},
+        {"DejaVu Serif", 18, kFontFaceBold, "DejaVu Serif", 18, kFontFaceBold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name != nullptr ? c.name : "(no settings)");
+        VRefPtr<VPreferences> prefs;
+        if (c.name != nullptr) {
+            prefs = AdoptRef(new VPreferences);
+            prefs->SetValue(SettingsGeneral::font_name, VString(c.name));
+            prefs->SetValue(SettingsGeneral::font_size, c.size);
+        }
+        VRefPtr<VFont> font = AdoptRef(SettingsGeneral::RetainMessageFont(prefs.Get(), c.style));
+        ASSERT_TRUE(font);
+        EXPECT_EQ(font->GetName().ToStdString(), c.family);
+        EXPECT_EQ(font->GetPixelSize(), c.pixels);
+        EXPECT_EQ(font->GetFace(), c.face);
+    }
 }
 
 TEST(SettingsHelpers, CompatibilityReportByCreationVersion)

@@ -883,6 +883,129 @@ TEST_F(BinaryChoiceLists, ACurrentSelectionListBoxTakesItsSourceTableByName)
     EXPECT_EQ(grid->fDetailForm.ToStdString(), "Entry");
 }
 
+TEST_F(BinaryChoiceLists, ASubformTakesItsTableByNameAndItsListRowsFollowItsListForm)
+{
+    auto* subform = static_cast<SubformObject*>(fDoc.CreateNewObject(11, Point{20, 150}, true, true));
+    ASSERT_NE(subform, nullptr);
+    subform->fDetailForm = VString("Entry");
+    subform->fListForm = VString("Rows");
+    Select({subform});
+    // Every table but the form's own is a related table; Clients has no
+    // subtable field.
+    EXPECT_EQ(Choices(340), None() + ";Invoices;Lines");
+    EXPECT_EQ(Shown(340), None());
+    EXPECT_EQ(Shown(341), "Rows");
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+
+    EXPECT_FALSE(Choose(340, VString("Suppliers")));
+    EXPECT_EQ(subform->fTable, 0);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps) << "a table the database lacks is refused";
+
+    ASSERT_TRUE(Choose(340, VString("Lines")));
+    EXPECT_EQ(subform->fTable, -3) << "a related table is its negated number";
+    EXPECT_EQ(subform->fDetailForm.ToStdString(), "") << "forms of another table are emptied";
+    EXPECT_EQ(subform->fListForm.ToStdString(), "");
+    EXPECT_EQ(Shown(340), "Lines");
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ASSERT_TRUE(fDoc.Undo());
+    subform = nullptr;
+    for (::LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+        if (auto* each = dynamic_cast<SubformObject*>(o))
+            subform = each;
+    ASSERT_NE(subform, nullptr);
+    EXPECT_EQ(subform->fTable, 0);
+    EXPECT_EQ(subform->fDetailForm.ToStdString(), "Entry");
+
+    // On a form of Invoices its subtable field is offered by its
+    // decorated name, and chosen as the field's number.
+    fDoc.SetFormTable(2);
+    Select({subform});
+    EXPECT_EQ(Choices(340), None() + ";[Invoices]Lines;Clients;Lines");
+    ASSERT_TRUE(Choose(340, VString("[Invoices]Lines")));
+    EXPECT_EQ(subform->fTable, 2);
+    EXPECT_EQ(Shown(340), "[Invoices]Lines");
+    ASSERT_TRUE(Choose(340, VString(None())));
+    EXPECT_EQ(subform->fTable, 0);
+
+    // The list form's rows are shown disabled once only the detail form
+    // is shown, and the focus ring's while the subform takes no focus.
+    const ::LayoutObject::ObjectProperty listRows[] = {341, 344, 345, 346, 347, 348};
+    for (::LayoutObject::ObjectProperty id : listRows) {
+        ASSERT_NE(fList.FindRow(id), nullptr) << id;
+        EXPECT_EQ(fList.FindRow(id)->state, 1) << id;
+    }
+    ASSERT_TRUE(fList.SetLong(fDoc, 349, 0, false));
+    EXPECT_NE(subform->fSubformFlags & SubformObject::kFlag_DetailOnly, 0);
+    for (::LayoutObject::ObjectProperty id : listRows) {
+        ASSERT_NE(fList.FindRow(id), nullptr) << id;
+        EXPECT_EQ(fList.FindRow(id)->state, -1) << id;
+    }
+    EXPECT_FALSE(fList.SetLong(fDoc, 345, 1, false)) << "a disabled row takes nothing";
+    EXPECT_EQ(fList.FindRow(255)->state, -1);
+    ASSERT_TRUE(fList.SetLong(fDoc, 247, 1, false));
+    EXPECT_EQ(fList.FindRow(255)->state, 1);
+}
+
+TEST_F(BinaryChoiceLists, ASubformsFlagsAndActionsAreEachOneUndoStep)
+{
+    auto* subform = static_cast<SubformObject*>(fDoc.CreateNewObject(11, Point{20, 150}, true, true));
+    ASSERT_NE(subform, nullptr);
+    struct Case {
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        uint16_t flags;   // the flags after the step
+        uint8_t mode, rowCommand, emptyCommand;
+    };
+    // Each step from the one before: 255 and 349 are inverses of their
+    // flags; the actions are choices stored as their command codes.
+    const Case cases[] = {
+        {238, 1, 0x0200, 0, 0, 0},   {436, 1, 0x0600, 0, 0, 0},   {247, 1, 0x0E00, 0, 0, 0},
+        {255, 0, 0x0E40, 0, 0, 0},   {345, 1, 0x1E40, 0, 0, 0},   {348, 1, 0x1F40, 0, 0, 0},
+        {238, 0, 0x1D40, 0, 0, 0},   {344, 3, 0x1D40, 2, 0, 0},   {346, 3, 0x1D40, 2, 30, 0},
+        {346, 2, 0x1D40, 2, 12, 0},  {347, 2, 0x1D40, 2, 12, 14}, {349, 0, 0x1DC0, 2, 12, 14},
+        {349, 1, 0x1D40, 2, 12, 14}, {346, 1, 0x1D40, 2, 0, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + "=" + std::to_string(c.value));
+        Select({subform});
+        std::vector<uint8_t> before, after;
+        ASSERT_EQ(fDoc.PackFormat(before), kIFFOkay);
+        ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
+        EXPECT_EQ(subform->fSubformFlags, c.flags);
+        EXPECT_EQ(subform->fSelectionMode, c.mode);
+        EXPECT_EQ(subform->fRowAction, c.rowCommand);
+        EXPECT_EQ(subform->fEmptyAreaAction, c.emptyCommand);
+        ASSERT_NE(fList.FindRow(c.id), nullptr);
+        EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.value) << "the row shows the value given";
+        ASSERT_EQ(fDoc.PackFormat(after), kIFFOkay);
+        ASSERT_TRUE(fDoc.Undo());
+        std::vector<uint8_t> undone;
+        ASSERT_EQ(fDoc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before);
+        ASSERT_TRUE(fDoc.Redo());
+        std::vector<uint8_t> redone;
+        ASSERT_EQ(fDoc.PackFormat(redone), kIFFOkay);
+        EXPECT_EQ(redone, after);
+        subform = nullptr;
+        for (::LayoutObject* o = fDoc.GetFirstObject(fDoc.GetCurrentPage()); o != nullptr; o = o->GetNextObject())
+            if (auto* each = dynamic_cast<SubformObject*>(o))
+                subform = each;
+        ASSERT_NE(subform, nullptr);
+    }
+    EXPECT_EQ(subform->GetRowAction().ToStdString(), "none");
+    EXPECT_EQ(subform->GetEmptyAreaAction().ToStdString(), "addSubrecord");
+
+    // A selection mode past the three choices is refused and shown back.
+    Select({subform});
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    VJSONLayoutCommand command(344);
+    command.SetLong(4, false);
+    EXPECT_FALSE(fDoc.SetProperty(344, &command));
+    EXPECT_EQ(command.GetLong(), 3);
+    EXPECT_EQ(subform->fSelectionMode, 2);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps);
+}
+
 // A contextual click at a form point answered by the menu items given in
 // turn (a submenu's placeholder, then its item); the items of the last
 // menu shown.

@@ -8,9 +8,13 @@
 // libraries in both byte orders.
 #include "ObjectLibFixture.h"
 
+#include "database/V8ZDatabaseAccess.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "forms/records/VFormInfo.h"
 #include "formeditor/VJsonWidgetDefaults.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/VLocalizedStrings.h"
 #include "resources/VSwapResource.h"
 #include "tests/resources/support/ResFileFixture.h"
@@ -263,6 +267,73 @@ TEST_F(ObjectLibTest, OlderLibrariesAreToldByTheirParametersResource)
     gs(offer, 600, 11);
     EXPECT_EQ(fUser->fAlerts, (std::vector<std::string>{offer.ToStdString(), "too old!"}));
     EXPECT_EQ(fs::file_size(fRoot / "Old.8QL"), bytes.size());
+}
+
+TEST_F(ObjectLibTest, ASubformOfALibraryShowsTheApplicationsProjectForm)
+{
+    // The library holds no form "Shared": the application's database does,
+    // a binary one first, then a project.
+    InstallBinaryFormDocument();
+    const fs::path library = MakeBinary("Lib", {{"Other", [](VIFFLayoutContent&) {}}});
+    const fs::path application =
+        MakeBinary("App", {{"Shared", [](VIFFLayoutContent& ioDoc) {
+                                ioDoc.CreateNewObject(1, Point{0, 0}, true, true)->SetBounds(Rect{12, 14, 30, 90});
+                            }}});
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> lib =
+        ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(Text(library))), true));
+    ASSERT_TRUE(lib);
+    // The application's database as the library reads it.
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> app =
+        ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(Text(application))), true));
+    ASSERT_TRUE(app);
+    VIFFLayoutContent host;
+    host.SetDatabase(lib.Get());
+    auto subform = [] {
+        auto made = std::make_unique<SubformObject>();
+        made->SetBounds(Rect{0, 0, 80, 200});
+        made->fDetailForm = VString("Shared");
+        made->fSubformFlags = SubformObject::kFlag_DetailOnly;
+        return made;
+    };
+
+    // Without an application database there is nothing to show.
+    ovak::db_SetHostDatabase(nullptr);
+    std::unique_ptr<SubformObject> alone = subform();
+    EXPECT_FALSE(alone->LoadSubform(host));
+
+    ovak::db_SetHostDatabase(app.Get());
+    std::unique_ptr<SubformObject> shown = subform();
+    {
+        ovak::VRefPtr<ovak::VFormInfo> info = ovak::AdoptRef(shown->RetainFormInfo(host, false));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info->GetDatabase(), app.Get());
+    }
+    ASSERT_TRUE(shown->LoadSubform(host));
+    ASSERT_NE(shown->GetLoadedForm(), nullptr);
+    ASSERT_NE(shown->GetLoadedForm()->GetFirstObject(1), nullptr);
+    EXPECT_EQ(shown->GetLoadedForm()->GetFirstObject(1)->GetBounds().left, 14);
+    EXPECT_NE(shown->GetLoadedStamp(), 0u);
+    EXPECT_FALSE(shown->ReloadSubformIfNecessary(host)) << "the application's form did not change";
+    // A form of the application's database is not the library's to edit.
+    EXPECT_FALSE(shown->IsFormEditable(host, false));
+
+    // A project as the application's database: its form is read from its
+    // form file and drawn inside the subform.
+    ovak::VRefPtr<ovak::V8ZDatabase_Library> project =
+        ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(ovak::VFile(ovak::VFilePath(Text(MakeProject("Proj")))), true));
+    ASSERT_TRUE(project);
+    ovak::db_SetHostDatabase(project.Get());
+    std::unique_ptr<SubformObject> json = subform();
+    json->fDetailForm = VString("Shapes;Box");
+    ASSERT_TRUE(json->LoadSubform(host));
+    EXPECT_EQ(json->GetLoadedForm(), nullptr);
+    ASSERT_NE(json->GetLoadedProjectForm(), nullptr);
+    ovak::VRecordingGraphicContext drawn;
+    json->DrawObject(drawn, &host, 0, 0);
+    // Its rectangle at 5, 5, 40 by 30, inside the subform's clip.
+    EXPECT_NE(drawn.GetLog().find("rect 5,5,40,30"), std::string::npos) << drawn.GetLog();
+    EXPECT_FALSE(json->ReloadSubformIfNecessary(host)) << "its form file was not written since";
+    ovak::db_SetHostDatabase(nullptr);
 }
 
 }   // namespace

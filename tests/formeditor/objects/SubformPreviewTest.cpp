@@ -12,16 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "database/rform.h"
+#include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VI_ThemeTables.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -182,6 +185,25 @@ TEST_F(SubformPreview, WithoutAFormItSaysWhy)
             EXPECT_EQ(log.find(text->ToStdString()) != std::string::npos, text == c.message) << c.what << "\n" << log;
     }
     fHost.SetFormTable(0);
+
+    // The message is drawn in the database's message font: the standard
+    // font at 12 by default, else the font its settings name.
+    auto messageLog = [&] {
+        SubformObject subform;
+        subform.SetBounds(Rect{0, 0, 80, 300});
+        subform.fDetailForm = VString("Gone");
+        subform.fSubformFlags = SubformObject::kFlag_DetailOnly;
+        VRecordingGraphicContext drawn;
+        subform.DrawObject(drawn, &fHost, 0, 0);
+        return drawn.GetLog();
+    };
+    EXPECT_NE(messageLog().find("font=\"DejaVu Sans\"/12/0"), std::string::npos) << messageLog();
+    VPreferences* settings = fBase->GetDatabase()->GetDatabaseSettings();
+    ASSERT_NE(settings, nullptr);
+    settings->SetValue(SettingsGeneral::font_name, VString("DejaVu Serif"));
+    settings->SetValue(SettingsGeneral::font_size, 15);
+    const std::string serif = messageLog();
+    EXPECT_NE(serif.find("font=\"DejaVu Serif\"/15/0"), std::string::npos) << serif;
 }
 
 TEST_F(SubformPreview, NeverShowsTheFormShowingIt)
@@ -283,4 +305,55 @@ TEST_F(SubformPreview, SizesDropsAndFullBounds)
     EXPECT_EQ(subform.GetFullBounds().bottom, 70);
     subform.fSubformFlags = SubformObject::kFlag_VerticalBar | SubformObject::kFlag_HorizontalBar;
     EXPECT_EQ(subform.GetFullBounds().bottom, 70 + bar);
+}
+
+TEST_F(SubformPreview, FormsAreChosenAmongThoseOfItsTableAndShownAtOnce)
+{
+    const int32_t rows = AddTableForm("Rows", 2, 20, 40);
+    ASSERT_NE(rows, 0);
+    StoreForm(rows, [](VIFFLayoutContent& ioDoc) {
+        ioDoc.SetCurrentPage(1);
+        ioDoc.CreateNewObject(1, Point{0, 0}, true, true)->SetBounds(Rect{20, 10, 40, 320});
+    });
+    ASSERT_NE(AddTableForm("Card", 1, 0, 0), 0);
+    VString none;
+    gs(none, 679, 3);
+    auto joined = [](const std::vector<VString>& inNames) {
+        std::string text;
+        for (const VString& name : inNames)
+            text += (text.empty() ? "" : ";") + name.ToStdString();
+        return text;
+    };
+    SubformObject* subform = AddSubform(Rect{100, 50, 170, 250}, "", 0);
+    subform->fTable = -1;
+    EXPECT_EQ(joined(fHost.GetSubformFormChoices(*subform)), none.ToStdString() + ";Card;Rows");
+    // Without a table a list subform has no form to choose; a detail form
+    // alone is a project form, never the form being edited.
+    subform->fTable = 0;
+    EXPECT_EQ(joined(fHost.GetSubformFormChoices(*subform)), none.ToStdString());
+    subform->fSubformFlags = SubformObject::kFlag_DetailOnly;
+    EXPECT_EQ(joined(fHost.GetSubformFormChoices(*subform)), none.ToStdString() + ";Inner");
+
+    // A list form chosen is loaded at once, and with automatic size the
+    // subform takes its best height; the none entry empties the name.
+    subform->fTable = -1;
+    subform->fSubformFlags = 0;
+    fHost.SetCurrentPage(1);
+    fHost.DeselectAll();
+    subform->SelectObject();
+    VJSONLayoutCommand automatic(343);
+    automatic.SetLong(1, false);
+    ASSERT_TRUE(fHost.SetProperty(343, &automatic));
+    VJSONLayoutCommand list(341);
+    list.SetString(VString("Rows"), false);
+    ASSERT_TRUE(fHost.SetProperty(341, &list));
+    subform = static_cast<SubformObject*>(fHost.GetFirstObject(1));
+    EXPECT_EQ(subform->fListForm, VString("Rows"));
+    ASSERT_NE(subform->GetLoadedForm(), nullptr);
+    EXPECT_EQ(subform->GetHeight(), 60) << "header 20 and rows of 20 from a height of 70";
+    VJSONLayoutCommand cleared(341);
+    cleared.SetString(none, false);
+    ASSERT_TRUE(fHost.SetProperty(341, &cleared));
+    EXPECT_TRUE(cleared.GetString().IsEmpty());
+    EXPECT_TRUE(static_cast<SubformObject*>(fHost.GetFirstObject(1))->fListForm.IsEmpty());
 }

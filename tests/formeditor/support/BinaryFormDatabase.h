@@ -32,8 +32,9 @@ class BinaryFormDatabase {
 public:
     static constexpr uint32_t kFormType = ovak::FourCC("FO8Z");
 
-    // Creates and opens the database; IsOpen tells whether it worked.
-    explicit BinaryFormDatabase(const std::string& inTag)
+    // Creates and opens the database (its structure given as a definition,
+    // else one table "Person"); IsOpen tells whether it worked.
+    explicit BinaryFormDatabase(const std::string& inTag, const char* inDefinition = nullptr)
     {
         fRoot = std::filesystem::temp_directory_path() / (inTag + "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(fRoot);
@@ -44,7 +45,9 @@ public:
         InstallBinaryFormDocument();
         ovak::SetHostDatabase(nullptr);
         std::ofstream(fRoot / "Forms.xml")
-            << "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>";
+            << (inDefinition != nullptr
+                    ? inDefinition
+                    : "<base name=\"Forms\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/></table></base>");
         auto file = [&](const char* inName) {
             return ovak::AdoptRef(new ovak::VFile(ovak::VFilePath(ovak::VString((fRoot / inName).c_str()))));
         };

@@ -27,7 +27,9 @@
 #include "platform/gui/VWindow.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/support/VGuiDriver.h"
+#include "values/VLocalizedStrings.h"
 
 using namespace ovak;
 using namespace widgettests;
@@ -298,6 +300,7 @@ TEST_F(ListBoxEditor, TheMenuStatesFollowTheSelectionAndTheKind)
 
 TEST_F(ListBoxEditor, FrameMessagesRunTheColumnCommandsWithUndo)
 {
+    ApplicationStrings strings;
     Open();
     const std::string three = ObjectText(*fBox);
     VGridView& grid = *fBox->GetGridView();
@@ -330,6 +333,12 @@ TEST_F(ListBoxEditor, FrameMessagesRunTheColumnCommandsWithUndo)
         if (c.selected > 0)
             EXPECT_EQ(LbeSelected(*fBox, 1), std::to_string(c.selected));
         EXPECT_TRUE(fDoc.fDocument.IsDirty());
+        // The step is the column commands', not the object-type property's.
+        VString title, columns;
+        fDoc.fDocument.GetUndoLayout().GetUndoString(title);
+        gs(columns, 672, 163);
+        EXPECT_FALSE(columns.IsEmpty());
+        EXPECT_EQ(title.ToStdString(), columns.ToStdString());
         ASSERT_TRUE(fDoc.fDocument.Undo());
         EXPECT_EQ(ObjectText(*fBox), three);
         EXPECT_EQ(grid.GetColumnCount(), 3);
