@@ -286,6 +286,54 @@ struct VIFFLayoutReading {
     }
 };
 
+namespace {
+
+// The bytes of a stored form copied into a memory file and opened down to
+// the group of its "FORM" of type inFormType; the file is closed and its
+// memory freed with the object.
+class lcnt_StoredForm {
+public:
+    lcnt_StoredForm() = default;
+    lcnt_StoredForm(const lcnt_StoredForm&) = delete;
+    lcnt_StoredForm& operator=(const lcnt_StoredForm&) = delete;
+    ~lcnt_StoredForm()
+    {
+        if (fFile != nullptr)
+            FClose(fFile);
+        if (fHandle != nullptr)
+            effhandle(fHandle);
+    }
+
+    // -36 when memory is short, else the chunk layer's answer; the caller
+    // checked the size.
+    int32_t Open(const uint8_t* inData, size_t inSize, int32_t inFormType, _ClientFrame* ioFrame)
+    {
+        fHandle = nouvhandle(int32_t(inSize));
+        if (fHandle == nullptr)
+            return -36;
+        std::memcpy(*fHandle, inData, inSize);
+        fFile = MemoryOpen(fHandle, 0);
+        if (fFile == nullptr)
+            return -36;
+        int32_t err = OpenRIFF(fFile, &fWhole, ioFrame);
+        if (err == kIFFOkay) {
+            const int32_t id = GetChunkHdr(&fWhole);
+            err = id < 0 ? id : id != kIFF_FORM || fWhole.subtype != inFormType ? kIFFBadForm : kIFFOkay;
+        }
+        if (err == kIFFOkay)
+            err = OpenRGroup(&fWhole, &fForm);
+        return err;
+    }
+    _GroupContext* Form() { return &fForm; }
+
+private:
+    char** fHandle = nullptr;
+    IOFile* fFile = nullptr;
+    _GroupContext fWhole, fForm;
+};
+
+}   // namespace
+
 int32_t VIFFLayoutReading::ReadVers(_GroupContext* ioContext)
 {
     ovak::binaryform::VersionChunk chunk;
@@ -773,37 +821,23 @@ int32_t VIFFLayoutContent::ReadLayout(const uint8_t* inData, size_t inSize, bool
         return ReadPackedLayout(inData, inSize);
     if (inData == nullptr || inSize < 8 || inSize > size_t(INT32_MAX))
         return kIFFNotIFF;
-    char** handle = nouvhandle(int32_t(inSize));
-    if (handle == nullptr)
-        return -36;   // memory
-    std::memcpy(*handle, inData, inSize);
-    IOFile* file = MemoryOpen(handle, 0);
-    if (file == nullptr) {
-        effhandle(handle);
-        return -36;
-    }
     VIFFLayoutContent read;
     // Header fields of absent chunks keep the document's values.
     read.fHeader = fHeader;
     VIFFLayoutReading reading;
     reading.doc = &read;
-    _GroupContext whole, form;
-    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
-    if (err == kIFFOkay) {
-        const int32_t id = GetChunkHdr(&whole);
-        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != kLcnt_LAYO ? kIFFBadForm : kIFFOkay;
+    int32_t err = kIFFOkay;
+    {
+        lcnt_StoredForm stored;
+        err = stored.Open(inData, inSize, kLcnt_LAYO, &reading.frame.frame);
+        VIFFLayoutReadChain chain;
+        if (err == kIFFOkay)
+            err = reading.ReadChain(stored.Form(), true, chain);
+        // Objects after the last "PAGE" belong to the page counted then.
+        if (err == kIFFOkay && reading.havePages)
+            reading.ClosePage(chain);
+        VIFFDeleteChain(chain.Take());
     }
-    if (err == kIFFOkay)
-        err = OpenRGroup(&whole, &form);
-    VIFFLayoutReadChain chain;
-    if (err == kIFFOkay)
-        err = reading.ReadChain(&form, true, chain);
-    // Objects after the last "PAGE" belong to the page counted then.
-    if (err == kIFFOkay && reading.havePages)
-        reading.ClosePage(chain);
-    VIFFDeleteChain(chain.Take());
-    FClose(file);
-    effhandle(handle);
     if (err != kIFFOkay)
         return err;
     if (read.fHeader.formatVersion <= 4)
@@ -852,40 +886,25 @@ bool VIFFLayoutContent::GetEmbeddedLegacyPrintSettings(
     if (inData == nullptr || inSize < 12 || inSize > size_t(INT32_MAX) ||
         (std::memcmp(inData, "FORM", 4) != 0 && std::memcmp(inData, "MROF", 4) != 0))
         return false;
-    char** handle = nouvhandle(int32_t(inSize));
-    if (handle == nullptr)
-        return false;
-    std::memcpy(*handle, inData, inSize);
-    IOFile* file = MemoryOpen(handle, 0);
-    if (file == nullptr) {
-        effhandle(handle);
-        return false;
-    }
     VIFFLayoutContent read;
     VIFFLayoutReading reading;
     reading.doc = &read;
-    _GroupContext whole, form;
-    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
-    if (err == kIFFOkay) {
-        const int32_t id = GetChunkHdr(&whole);
-        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != kLcnt_LAYO ? kIFFBadForm : kIFFOkay;
-    }
-    if (err == kIFFOkay)
-        err = OpenRGroup(&whole, &form);
-    // The form properties come before the page table; the reading stops at
-    // them, or at the page table of a form without them.
     bool found = false;
-    while (err == kIFFOkay && !found) {
-        const int32_t id = GetChunkHdr(&form);
-        if (id < 0 || id == kLcnt_PAGn || id == kLcnt_PAGE)
-            break;
-        if (id == kLcnt_Rfor) {
-            err = reading.ReadRForm(&form);
-            found = err == kIFFOkay;
+    {
+        lcnt_StoredForm stored;
+        int32_t err = stored.Open(inData, inSize, kLcnt_LAYO, &reading.frame.frame);
+        // The form properties come before the page table; the reading stops
+        // at them, or at the page table of a form without them.
+        while (err == kIFFOkay && !found) {
+            const int32_t id = GetChunkHdr(stored.Form());
+            if (id < 0 || id == kLcnt_PAGn || id == kLcnt_PAGE)
+                break;
+            if (id == kLcnt_Rfor) {
+                err = reading.ReadRForm(stored.Form());
+                found = err == kIFFOkay;
+            }
         }
     }
-    FClose(file);
-    effhandle(handle);
     const VIFFFormProperties& p = read.fHeader.properties;
     if (!found || p.infoVersion <= 0)
         return false;
@@ -1301,29 +1320,15 @@ int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inForm
 {
     if (inData == nullptr || inSize < 12 || inSize > size_t(INT32_MAX))
         return kIFFNotIFF;
-    char** handle = nouvhandle(int32_t(inSize));
-    if (handle == nullptr)
-        return -36;
-    std::memcpy(*handle, inData, inSize);
-    IOFile* file = MemoryOpen(handle, 0);
-    if (file == nullptr) {
-        effhandle(handle);
-        return -36;
-    }
     VIFFLayoutContent scratch;
     VIFFLayoutReading reading;
     reading.doc = &scratch;
     reading.havePages = true;   // objects may come at once
     reading.methodChunk = inMethodChunk;
     reading.frame.version = 6;
-    _GroupContext whole, form;
-    int32_t err = OpenRIFF(file, &whole, &reading.frame.frame);
-    if (err == kIFFOkay) {
-        const int32_t id = GetChunkHdr(&whole);
-        err = id < 0 ? id : id != kIFF_FORM || whole.subtype != inFormType ? kIFFBadForm : kIFFOkay;
-    }
-    if (err == kIFFOkay)
-        err = OpenRGroup(&whole, &form);
+    lcnt_StoredForm stored;
+    int32_t err = stored.Open(inData, inSize, inFormType, &reading.frame.frame);
+    _GroupContext& form = *stored.Form();
     // The version chunk comes first; its flags say how names and texts
     // are encoded (a short one: 1 for version 5, else 0).
     if (err == kIFFOkay) {
@@ -1352,8 +1357,6 @@ int32_t lcnt_ReadObjectForm(const uint8_t* inData, size_t inSize, int32_t inForm
     VIFFLayoutReadChain chain;
     if (err == kIFFOkay)
         err = reading.ReadChain(&form, false, chain);
-    FClose(file);
-    effhandle(handle);
     if (err != kIFFOkay) {
         VIFFDeleteChain(chain.Take());
         return err;
