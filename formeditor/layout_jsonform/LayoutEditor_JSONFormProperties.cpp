@@ -57,6 +57,22 @@ bool lep_IsFormLevel(const VJSONLayoutDocument& inDocument, ::LayoutObject::Obje
     return inID < kPropFirstObject || lep_IsEvent(inID);
 }
 
+// Changes a property of the form itself in one step with the form's own
+// record: inChange answers whether it changed anything, and a change that
+// changed nothing leaves no step behind.
+template <typename Change>
+bool lep_ChangeFormProperty(VJSONLayoutDocument& ioDocument, ::LayoutObject::ObjectProperty inID, Change inChange)
+{
+    VUndoLayout& undo = ioDocument.GetUndoLayout();
+    const size_t steps = undo.CountUndoSteps();
+    ioDocument.BuildUndoSetProp(inID);
+    const bool opened = undo.CountUndoSteps() > steps;
+    const bool changed = inChange();
+    if (!changed && opened)
+        (void)undo.Undo(false);
+    return changed;
+}
+
 }   // namespace
 
 int LayoutEditor_JSONForm::CanHandleProperty(Prop inID) const
@@ -103,16 +119,9 @@ bool LayoutEditor_JSONForm::SetProperty(Prop inID, VJSONLayoutCommand* ioCommand
     } else {
         if (!lep_IsFormLevel(*fDocument, inID) || fDocument->CanHandleProperty(inID) != 1)
             return false;
-        // The form's own record; a change that changed nothing leaves no
-        // step behind.
-        VUndoLayout& undo = fDocument->GetUndoLayout();
-        const size_t steps = undo.CountUndoSteps();
-        fDocument->BuildUndoSetProp(inID);
-        const bool opened = undo.CountUndoSteps() > steps;
         bool redraw = false;
-        changed = fDocument->SetProperty(inID, ioCommand, outRefresh, redraw);
-        if (!changed && opened)
-            (void)undo.Undo(false);
+        changed = lep_ChangeFormProperty(*fDocument, inID,
+                                         [&] { return fDocument->SetProperty(inID, ioCommand, outRefresh, redraw); });
         if (changed && redraw)
             ComputeScrollSizes();
     }
@@ -182,13 +191,7 @@ bool LayoutEditor_JSONForm::ResetProperty(Prop inID)
         // The form's own property, in one step with its record.
         if (!lep_IsFormLevel(*fDocument, inID) || fDocument->CanHandleProperty(inID) != 1)
             return false;
-        VUndoLayout& undo = fDocument->GetUndoLayout();
-        const size_t steps = undo.CountUndoSteps();
-        fDocument->BuildUndoSetProp(inID);
-        const bool opened = undo.CountUndoSteps() > steps;
-        const bool reset = fDocument->ResetProperty(inID);
-        if (!reset && opened)
-            (void)undo.Undo(false);
+        const bool reset = lep_ChangeFormProperty(*fDocument, inID, [&] { return fDocument->ResetProperty(inID); });
         if (reset) {
             ComputeScrollSizes();
             DocumentChanged();
