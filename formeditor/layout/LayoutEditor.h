@@ -520,11 +520,6 @@ public:
     ::LayoutObject* GetDropTarget() const { return fDropTarget; }
     void SetNeedsUpdatateAfterDrop(bool inNeeds) { fNeedsUpdateAfterDrop = inNeeds; }
     bool NeedsUpdateAfterDrop() const { return fNeedsUpdateAfterDrop; }
-    // Offers to bring along what dropped objects depend on in their
-    // database; false when the user cancelled (the drop is then dropped).
-    // None installed: nothing is offered, nothing is cancelled.
-    using DependencyOffer = bool (*)(VIFFLayoutContent* ioDocument, ::LayoutObject* inObjects, const VScrap& inDrag);
-    static void SetDependencyOffer(DependencyOffer inOffer) { sDependencyOffer = inOffer; }
 
     // ---- Text in place: a static text or a group box shows its text in a
     // text view over itself while it is typed; closing the edit gives the
@@ -845,7 +840,6 @@ private:
     // edited in a user form (with inUserObjectsToo, the user's own too).
     bool SelectionGeometryEditable(bool inUserObjectsToo) const;
     bool _TrackText(const VMouseEvent& inEvent);
-    static DependencyOffer sDependencyOffer;
     static ProgressMaker sProgressMaker;
     static PictureOpener sPictureOpener;
     // The packed original the copies of a duplication are read from.

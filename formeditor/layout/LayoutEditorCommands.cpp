@@ -947,9 +947,6 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
                 fDocument->SetDirty(true);
             } else {
                 SetCurrentTool(kTool_EntryOrder);
-                DeselectObjects();
-                if (!fDocument->GetHeader().entryOrderByHand)
-                    (void)TriZone(false, true);
             }
             UpdateMenusAndTools();
             RedrawContent();

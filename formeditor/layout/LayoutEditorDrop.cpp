@@ -18,8 +18,6 @@
 
 namespace ovak {
 
-LayoutEditor::DependencyOffer LayoutEditor::sDependencyOffer = nullptr;
-
 namespace {
 
 const VValueBag::StKey kLydr_FormID("form_fo8z_id");
@@ -275,7 +273,9 @@ bool LayoutEditor::DoReceiveDrag(Point inViewPoint, const VScrap& inDrag)
         return false;
     ::LayoutObject* chain = fDragged;
     fDragged = nullptr;
-    if (sDependencyOffer != nullptr && !sDependencyOffer(fDocument, chain, inDrag)) {
+    // Dropped from another database, the design objects they use are
+    // saved there first, as for a paste; a cancelled transfer drops nothing.
+    if (!fDocument->PasteDependencies(chain, inDrag)) {
         VIFFDeleteChain(chain);
         RedrawContent();
         return false;

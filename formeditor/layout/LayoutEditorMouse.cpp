@@ -145,7 +145,10 @@ void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
     if (former == kTool_EntryOrder)
         RedrawContent();
     if (inTool == kTool_EntryOrder) {
+        // However the tool is chosen (command, tool key, tool bar), an
+        // entry order not set by hand is first read again by zones.
         DeselectObjects();
+        (void)TriZone(false, true);
         RedrawContent();
     }
     if (mapped && button != pinned && fWindow.fToolChosen)

@@ -532,7 +532,7 @@ bool VIFFLayoutContent::PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap)
     if (objects == nullptr)
         return false;
     // The design objects they use come first; a cancelled transfer inserts nothing.
-    if (lclp_TransferHooks().fPasteDependencies && !lclp_TransferHooks().fPasteDependencies(*this, objects, scrap)) {
+    if (!PasteDependencies(objects, scrap)) {
         VIFFDeleteChain(objects);
         return false;
     }
@@ -541,6 +541,12 @@ bool VIFFLayoutContent::PasteLayoutObjectFromScrap(ovak::VScrap* ioScrap)
 }
 
 void VIFFLayoutContent::SetTransferHooks(const TransferHooks& inHooks) { lclp_TransferHooks() = inHooks; }
+
+bool VIFFLayoutContent::PasteDependencies(LayoutObject* inFirst, const ovak::VScrap& inScrap)
+{
+    const TransferHooks& hooks = lclp_TransferHooks();
+    return !hooks.fPasteDependencies || hooks.fPasteDependencies(*this, inFirst, inScrap);
+}
 
 void VIFFLayoutContent::PasteLayoutObjects(LayoutObject* inFirst, bool inAskLayers)
 {

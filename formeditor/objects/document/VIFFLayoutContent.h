@@ -499,6 +499,10 @@ public:
         std::function<bool(VIFFLayoutContent&, LayoutObject* inFirst, const ovak::VScrap&)> fPasteDependencies;
     };
     static void SetTransferHooks(const TransferHooks& inHooks);
+    // The paste's part of those hooks for objects about to be inserted
+    // from the scrap (a paste or a drop): true when none is installed or
+    // the transfer went through, false when the user cancelled it.
+    bool PasteDependencies(LayoutObject* inFirst, const ovak::VScrap& inScrap);
     // Appends the chain (owned from now on) to the current page as one
     // undo step, named uniquely and selected; objects of a layer that
     // cannot be selected ask once (question 146 of list 374) whether to

@@ -39,6 +39,7 @@
 #include "database/rform.h"
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
+#include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -1836,6 +1837,68 @@ TEST_F(PasteBetweenDatabases, CommentsTravelWithMethodsAndForms)
 
 // Paths of picture files inside a Resources folder: normalised, and
 // refused when they climb out of it or are full paths.
+// Form objects dragged from a form of one database and dropped in the
+// binary form editor of another bring the design objects they use, as a
+// paste does; cancelled in the transfer dialog, the drop inserts nothing
+// and saves nothing.
+TEST_F(PasteBetweenDatabases, FormObjectsDroppedIntoAnotherDatabaseBringTheirDependencies)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    source->SetFormID(3);
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    VScrap drag;
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(&drag, false));
+    ASSERT_TRUE(VDBMover::HasTransfer(&drag));
+
+    auto target = editorDocument(fTarget.Get());
+    target->SetFormID(3);   // the same number in another database is another form
+    target->SetCurrentPage(1);
+    LayoutEditor editor(target.get(), nullptr, 3, 1);
+    editor.SetViewRect(VRect{0, 0, 500, 400});
+    ASSERT_TRUE(editor.DoCanAcceptDrag(&drag));
+    editor.DoDragEnter(Point{60, 60}, drag);
+    ASSERT_TRUE(editor.DoReceiveDrag(Point{60, 60}, drag));
+
+    auto* button = editorObject<VarObject>(*target);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->fEntryFilter.ToStdString(), "|Zip1");
+    EXPECT_EQ(FilterNames(fTarget.Get()), (std::vector<std::string>{"Zip=&9##", "Zip1=&9#####", "Money=###,##0.00"}));
+    auto* logo = editorObject<LibraryImageObject>(*target);
+    ASSERT_NE(logo, nullptr);
+    int32_t pasted = 0;
+    ASSERT_TRUE(VPictureLibrary(fTarget.Get()).GetIDFromName(VString("Logo"), pasted));
+    EXPECT_EQ(logo->GetPictID(), pasted);
+    auto* field = editorObject<FieldObject>(*target);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fTableNumber, 2);
+    EXPECT_EQ(field->fFieldNumber, 1);
+}
+
+TEST_F(TransferDialog, CancellingADropOfFormObjectsInsertsNothing)
+{
+    OpenBoth();
+    auto source = editorSource(fSource.Get());
+    AddFilter(fTarget.Get(), "Zip", "&9##");
+    VScrap drag;
+    ASSERT_TRUE(source->CopyLayoutObjectToScrap(&drag, false));
+    const std::vector<std::string> filters = FilterNames(fTarget.Get());
+    const std::vector<std::string> lists = ListNames(fTarget.Get());
+    fPresenter->Then([](V8ZDialog* d) { d->DoObjectAction(VString("btn_C_Cancel")); });
+    auto target = editorDocument(fTarget.Get());
+    target->SetCurrentPage(1);
+    LayoutEditor editor(target.get(), nullptr, 0, 1);
+    editor.SetViewRect(VRect{0, 0, 500, 400});
+    editor.DoDragEnter(Point{60, 60}, drag);
+    EXPECT_FALSE(editor.DoReceiveDrag(Point{60, 60}, drag));
+    EXPECT_TRUE(fPresenter->fSteps.empty());
+    EXPECT_EQ(target->GetFirstObject(1), nullptr);
+    EXPECT_EQ(editor.GetDraggedObjects(), nullptr);
+    EXPECT_EQ(FilterNames(fTarget.Get()), filters);
+    EXPECT_EQ(ListNames(fTarget.Get()), lists);
+    EXPECT_FALSE(VDBMoverDelegate::WasCanceled());
+}
+
 TEST(TransferPictureFiles, PathsAreNormalisedAndKeptInsideTheFolder)
 {
     const struct {

@@ -551,6 +551,23 @@ TEST_F(BinaryEditorCommands, TheEntryOrderToolGoesAndComesBack)
     EXPECT_EQ(Order(1), "A X B C");
 }
 
+// Chosen otherwise than by its command (a tool key, the tool bar), the
+// entry-order tool sorts the order by zones all the same, unless the order
+// was set by hand.
+TEST_F(BinaryEditorCommands, EnteringTheEntryOrderToolByAnyRoadSortsTheOrder)
+{
+    ::LayoutObject* x = Make(14, Rect{0, 10, 10, 20}, "X");
+    ASSERT_EQ(Order(1), "A B C X");
+    fEditor->SetCurrentTool(LayoutEditor::kTool_EntryOrder);
+    EXPECT_EQ(Order(1), "A X B C");
+    EXPECT_TRUE(fDoc->GetSelection().empty());
+    fEditor->SetCurrentTool(LayoutEditor::kTool_Arrow);
+    fDoc->GetHeader().entryOrderByHand = true;
+    x->SetBounds(Rect{300, 0, 310, 5});
+    fEditor->SetCurrentTool(LayoutEditor::kTool_EntryOrder);
+    EXPECT_EQ(Order(1), "A X B C");
+}
+
 TEST_F(BinaryEditorCommands, TheDisplayPopUpSetsEachOptionToItsBit)
 {
     fEditor->HandleViewMenu(63);

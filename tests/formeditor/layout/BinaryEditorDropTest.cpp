@@ -6,9 +6,12 @@
 // locked form takes nothing; and a whole drag through the view's window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "database/V8ZDatabase_engine.h"
+#include "database/VDBFieldMenus.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -16,6 +19,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VScrap.h"
 #include "tests/values/support/SubtableBase.h"
 
@@ -325,4 +329,62 @@ TEST_F(BinaryEditorDrop, TheAttachedFieldSubmenuListsTheTablesFieldsAndChangesTh
     (void)chooseField("layoutEditorField2");
     EXPECT_EQ(orphan->fFieldNumber, 1);
     EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), 0u);
+}
+
+namespace {
+
+// The pop-up of the field menus, headless: the item of the title asked
+// for (in a submenu too), and what was offered.
+std::string sPick;
+std::vector<std::string> sOffered;
+
+const VMenuItem* PickByTitle(VMenu& inMenu, const VMouseEvent&, const VWindow&)
+{
+    sOffered.clear();
+    const VMenuItem* found = nullptr;
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem* item = inMenu.GetItem(i);
+        VMenu* sub = item->GetSubMenu();
+        for (size_t j = 0; sub != nullptr && j < sub->GetCount(); ++j) {
+            const std::string title = item->GetTitle().ToStdString() + "/" + sub->GetItem(j)->GetTitle().ToStdString();
+            sOffered.push_back(title);
+            if (title == sPick)
+                found = sub->GetItem(j);
+        }
+        if (sub == nullptr) {
+            sOffered.push_back(item->GetTitle().ToStdString());
+            if (item->GetTitle().ToStdString() == sPick)
+                found = item;
+        }
+    }
+    return found;
+}
+
+}   // namespace
+
+// With Shift, a Control click in a text typed in place offers the fields
+// of every table, each under its table, and types the chosen one with its
+// table's name.
+TEST_F(BinaryEditorDrop, WithShiftTheFieldPopUpOffersEveryTableAndNamesTheTable)
+{
+    fDoc.SetFormTable(1);
+    auto* text = dynamic_cast<TextObject*>(fDoc.CreateNewObject(7, Point{100, 20}, true, true));
+    ASSERT_NE(text, nullptr);
+    text->SetBounds(Rect{100, 20, 120, 220});
+    text->_SetText(VString("Dear "));
+    fEditor->EnterEdit(text, false);
+    VEditInPlace* view = fEditor->GetEditView();
+    ASSERT_NE(view, nullptr);
+    view->Select(5, 5);
+    dbfm_detail::SetPopUpMenuProc(&PickByTitle);
+    const VRect frame = view->GetBounds();
+    const VPoint at{frame.x + 4, frame.y + frame.height / 2};
+    sPick = "Invoices/Number";
+    VMouseEvent press(kEventSub_MouseDown, VWindow(), 100, at, kModifier_Control | kModifier_Shift);
+    EXPECT_TRUE(fEditor->HandleMouseDown_InEditInplace(press));
+    dbfm_detail::SetPopUpMenuProc(nullptr);
+    EXPECT_NE(std::find(sOffered.begin(), sOffered.end(), "Clients/Code"), sOffered.end());
+    EXPECT_NE(std::find(sOffered.begin(), sOffered.end(), "Invoices/Number"), sOffered.end());
+    EXPECT_EQ(view->GetText().ToStdString(), "Dear <[Invoices]Number>");
+    EXPECT_EQ(fEditor->GetEditObject(), text) << "the edit stays open";
 }

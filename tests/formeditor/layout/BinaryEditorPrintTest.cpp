@@ -202,6 +202,7 @@ TEST(BinaryEditorPrint, EntryOrderArrowsJoinTheCentresOfEnterableObjects)
         o->SetBounds(Rect{top, 0, int16_t(top + 20), 40});
     }
     column.DeselectAll();
+    column.GetHeader().entryOrderByHand = true;   // entering the tool keeps this order
     LayoutEditor columnEditor(&column, nullptr, 1, 1, prefs.Get());
     columnEditor.SetViewRect(VRect{0, 0, 400, 300});
     columnEditor.SetCurrentTool(LayoutEditor::kTool_EntryOrder);
