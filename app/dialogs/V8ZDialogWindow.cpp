@@ -17,6 +17,7 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/framed/VTreeViewArea.h"
@@ -700,6 +701,9 @@ constexpr double kListAreaHeight = 110;
 constexpr const char* kListViewAreaKind = "com.eightz.listview";
 // The height of a thumbnail chooser: two rows of large cells.
 constexpr double kChooserAreaHeight = 280;
+// The height of an object a library above the forms makes for the
+// dialog (a form editor's editing area): the rest of a tall window.
+constexpr double kHostedAreaHeight = 420;
 // The height of a hierarchical list showing the list of a variable.
 constexpr double kTreeListHeight = 150;
 // Window types: a document window, and the floating palette.
@@ -1435,6 +1439,14 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 SetBox(*object, kMargin, top, width, kChooserAreaHeight);
                 top += kChooserAreaHeight + kGap;
                 ioWindow.fChoosers.push_back(o.fName);
+            } else if (VFormObject_Control::FindDialogObjectMaker(o.fName) != nullptr) {
+                // An object whose kind a library above the forms registered
+                // under its name: an area the width of the window, which
+                // the form runtime builds as that kind.
+                endRow();
+                (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                SetBox(*object, kMargin, top, width, kHostedAreaHeight);
+                top += kHostedAreaHeight + kGap;
             } else if ((o.fType.EqualToString(VString("input"), false) ||
                         o.fType.EqualToString(VString("password"), false)) &&
                        !o.fVariable.IsEmpty()) {

@@ -22,6 +22,7 @@
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
 #include "forms/binary/VUserFormHelper.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VMessageWindow.h"
@@ -369,6 +370,7 @@ void VFormEditorDialogDelegate_IFF::Install()
     VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm);
     VFormEditorMgr_JSON::SetUserFormEditor(&EditUserForm);
     SetUserFormEditor(&VFormEditorMgr_JSON::EdidUserForm);
+    VFormObject_LayoutEditor::Install();
 }
 
 void VFormEditorDialogDelegate_IFF::SetLibraryHooks(const LibraryHooks& inHooks) { sLibraryHooks = inHooks; }

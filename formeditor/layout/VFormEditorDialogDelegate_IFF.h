@@ -68,8 +68,9 @@ public:
     // read.
     static VFormEditorDialogDelegate_IFF* OpenForm(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
                                                    uint32_t inUserID);
-    // Makes the manager open binary forms through these windows, and the
-    // language's Edit form open user forms through them.
+    // Makes the manager open binary forms through these windows, the
+    // language's Edit form open user forms through them, and the built-in
+    // dialogs' "editor" objects host a form's editor.
     static void Install();
 
     // ---- User forms

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "forms/actions/StdActionURL.h"
@@ -286,11 +287,44 @@ VFormObject_runtime* Build(const Args& inArgs)
 
 }   // namespace
 
+namespace {
+
+std::vector<std::pair<VString, VFormObject_Control::DialogObjectMaker>>& DialogObjectMakers()
+{
+    static std::vector<std::pair<VString, VFormObject_Control::DialogObjectMaker>> sMakers;
+    return sMakers;
+}
+
+}   // namespace
+
+void VFormObject_Control::RegisterDialogObjectMaker(const VString& inName, DialogObjectMaker inMaker)
+{
+    auto& makers = DialogObjectMakers();
+    makers.erase(std::remove_if(makers.begin(), makers.end(),
+                                [&inName](const auto& inEntry) { return inEntry.first.EqualToStringRaw(inName); }),
+                 makers.end());
+    if (inMaker != nullptr && !inName.IsEmpty())
+        makers.emplace_back(inName, inMaker);
+}
+
+VFormObject_Control::DialogObjectMaker VFormObject_Control::FindDialogObjectMaker(const VString& inName)
+{
+    for (const auto& [name, maker] : DialogObjectMakers())
+        if (name.EqualToStringRaw(inName))
+            return maker;
+    return nullptr;
+}
+
 VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                                       VDataSource* inSource, const VJSONObject* inDefinition)
 {
     if (inRecord == nullptr || *inRecord == nullptr)
         return nullptr;
+    // A built-in dialog's object of a registered name is that name's kind.
+    if (inContext != nullptr && (inContext->IsInternalDialog() || inContext->IsBuiltInDialogWindow()))
+        if (DialogObjectMaker maker = FindDialogObjectMaker((*inRecord)->name); maker != nullptr)
+            if (VFormObject_runtime* made = maker(inContext, inRecord, inPage, inDefinition))
+                return made;
     if ((*inRecord)->type == kObjType_StyledArea)
         return InstantiateStyledArea(inContext, inRecord, inPage, inSource, inDefinition);
     lienobj* record = ObjRecord<lienobj>(inRecord);

@@ -60,6 +60,17 @@ public:
     // area): owned by the caller; null for kind 6, which builds nothing.
     static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                             VDataSource* inSource, const ovak::VJSONObject* inDefinition = nullptr);
+    // Objects that built-in dialogs hold under a fixed name and whose kind
+    // lives in a library above the forms (the editing area of a form
+    // editor's window): the maker registered for the name builds the
+    // object of a record of that name in a built-in dialog's form, in place
+    // of the control (a null answer leaves the control). Registering a
+    // null maker removes the name. Registered at start-up, before any form
+    // opens.
+    using DialogObjectMaker = VFormObject_runtime* (*)(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                                       const ovak::VJSONObject* inDefinition);
+    static void RegisterDialogObjectMaker(const ovak::VString& inName, DialogObjectMaker inMaker);
+    static DialogObjectMaker FindDialogObjectMaker(const ovak::VString& inName);
     // The data source the record describes (one count for the caller):
     // buttons bind the variable they name (an interprocess one after the
     // lozenge or "<>"), other kinds the expression they give, objects that

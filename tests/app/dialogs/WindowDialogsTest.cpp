@@ -40,6 +40,8 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
@@ -1104,6 +1106,76 @@ TEST_F(WindowDialogs, APictureVariableShowsAndFollowsItsPicture)
     }
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     sFirstPreview = VPicture();
+}
+
+// A dialog of the test's own whose "editor" object hosts a binary form's
+// editor, shown as an editor window of its process until the test ends it.
+static std::atomic<V8ZDialog*> sEditorDialog{nullptr};
+static void EditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    VJSONValue description;
+    if (VJSONImporter::ParseString(VString(R"({"name": "HostsAnEditor", "windowTitle": "Form",
+            "objects": [{"name": "editor", "type": "input"},
+                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})"),
+                                   description) != VE_OK ||
+        description.GetObject() == nullptr)
+        return;
+    VRefPtr<VDialogFormInfo> form =
+        AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
+    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), nullptr, nullptr);
+    if (dialog == nullptr)
+        return;
+    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
+        sEditorDialog = dialog;
+        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
+        }
+    }
+    sEditorDialog = nullptr;
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+// The window's editing area is the hosting object once the editors are
+// installed: given the editor of a form, the clicks the user makes in the
+// window select and deselect the form's objects.
+TEST_F(WindowDialogs, AnEditorObjectHostsTheFormsEditorWhichTakesTheClicksMadeInIt)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    ::LayoutObject* shape = document.CreateNewObject(1, Point{20, 30}, true, true);
+    shape->SetBounds(Rect{20, 30, 70, 130});
+    document.DeselectAll();
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&EditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAnEditor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("HostsAnEditor");
+    saisierec_runtime* entry = EntryOf(window);
+    V8ZDialog* dialog = sEditorDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        auto* host = dynamic_cast<VFormObject_LayoutEditor*>(entry->FindObjectByName(VString("editor")));
+        ASSERT_NE(host, nullptr) << "the editing area is not the editor's host";
+        LayoutEditor* editor = host->EditLayout(&document, nullptr, 1, 1);
+        ASSERT_NE(editor, nullptr);
+        editor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+        EXPECT_GT(editor->GetViewRect().height, 300);
+        const VRect area = host->GetViewRect();
+        auto at = [&](Point inForm) {
+            editor->FormToScreen(&inForm);
+            return VPoint{area.x + inForm.h, area.y + inForm.v};
+        };
+        VGuiDriver driver;
+        // Inside the shape's bottom right corner: selected.
+        ASSERT_TRUE(driver.Click(window, at(Point{65, 125})));
+        EXPECT_TRUE(RunUntil([&] { return document.GetSelection().size() == 1; })) << "the click did not select";
+        // Beside it: nothing selected.
+        ASSERT_TRUE(driver.Click(window, at(Point{200, 300})));
+        EXPECT_TRUE(RunUntil([&] { return document.GetSelection().empty(); })) << "the click did not deselect";
+        // The editor goes before the form it edits.
+        (void)host->EditLayout(nullptr, nullptr, 0, 0);
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
 }
 
 static Dial8ZRec* sFocusRecord = nullptr;
