@@ -414,8 +414,33 @@ struct AttributeWriter {
         VPackedValue_VValueSingle::Write(fStore.data() + at, inValue);
         ++fCount;
     }
-    void AddLong(const VValueBag::StKey& inKey, int32_t inValue) { Add(inKey, VLong(inValue)); }
-    void AddBool(const VValueBag::StKey& inKey, bool inValue) { Add(inKey, VBoolean(inValue)); }
+    // Longs and bools packed here as the values pack themselves: their
+    // kind, then their 4 bytes, or their byte and a zero of padding.
+    void AddLong(const VValueBag::StKey& inKey, int32_t inValue)
+    {
+        AddKey(inKey);
+        const uint16_t kind = VK_LONG;
+        const size_t at = fStore.size();
+        fStore.resize(at + 6);
+        std::memcpy(fStore.data() + at, &kind, 2);
+        std::memcpy(fStore.data() + at + 2, &inValue, 4);
+    }
+    void AddBool(const VValueBag::StKey& inKey, bool inValue)
+    {
+        AddKey(inKey);
+        const uint16_t kind = VK_BOOLEAN;
+        const size_t at = fStore.size();
+        fStore.resize(at + 4);
+        std::memcpy(fStore.data() + at, &kind, 2);
+        fStore[at + 2] = inValue ? 1 : 0;
+        fStore[at + 3] = 0;
+    }
+    void AddKey(const VValueBag::StKey& inKey)
+    {
+        fKeys.push_back(uint8_t(inKey.GetKeyLength()));
+        PutBytes(fKeys, inKey.GetKeyUTF8(), inKey.GetKeyLength());
+        ++fCount;
+    }
     void End(std::vector<uint8_t>& ioBytes) const
     {
         PutU32(ioBytes, kBagTag);
@@ -737,9 +762,13 @@ private:
             if (remaining < 2)
                 return false;
             const uint8_t* p = store + at * 2;
-            const size_t allocated = VPackedValue_VValueSingle::GetAllocatedBytes(p, remaining);
             const ValueKind kind = VPackedValue_VValueSingle::GetKind(p);
-            if (allocated <= 2 || allocated > remaining || VValueInfo::Get(kind) == nullptr)
+            // Longs and bools have their fixed sizes; other kinds are asked.
+            const size_t allocated = kind == VK_LONG      ? 6
+                                     : kind == VK_BOOLEAN ? 3
+                                                          : VPackedValue_VValueSingle::GetAllocatedBytes(p, remaining);
+            if (allocated <= 2 || allocated > remaining ||
+                (kind != VK_LONG && kind != VK_BOOLEAN && VValueInfo::Get(kind) == nullptr))
                 return false;
             a.fPacked = p;
             at += (allocated + 1) / 2;
@@ -761,20 +790,24 @@ private:
         (void)ioValue.LoadFromPtr(inAttribute.fPacked + 2, false, inAttribute.fBytes - 2);
         return true;
     }
+    // Longs and bools read as their values load themselves (the store
+    // holds at least their bytes: Attributes checked their sizes).
     bool Long(const Attribute& inAttribute, int32_t& outValue)
     {
-        VLong value;
-        if (!Load(inAttribute, value))
+        if (VPackedValue_VValueSingle::GetKind(inAttribute.fPacked) != VK_LONG || inAttribute.fBytes < 6) {
+            fFailed = true;
             return false;
-        outValue = value.Get();
+        }
+        std::memcpy(&outValue, inAttribute.fPacked + 2, 4);
         return true;
     }
     bool Bool(const Attribute& inAttribute, bool& outValue)
     {
-        VBoolean value;
-        if (!Load(inAttribute, value))
+        if (VPackedValue_VValueSingle::GetKind(inAttribute.fPacked) != VK_BOOLEAN || inAttribute.fBytes < 3) {
+            fFailed = true;
             return false;
-        outValue = value.Get();
+        }
+        outValue = inAttribute.fPacked[2] != 0;
         return true;
     }
 
