@@ -62,6 +62,14 @@ public:
         (void)outName;
         return false;
     }
+    // Whether the display shows the item (of its source) collapsed now;
+    // false when it keeps no such state.
+    virtual bool GetDisplayLinkItemCollapsed(const void* inItem, bool& outCollapsed) const
+    {
+        (void)inItem;
+        (void)outCollapsed;
+        return false;
+    }
     // A change of the source (inItem: the item concerned, or none).
     virtual void DoSourceModified(VTree* inList, const void* inItem, TreeModificationKind inKind, bool inFlag)
     {

@@ -60,6 +60,27 @@ public:
     static uint64_t GetChangeStamp();
     static void Touch();
 
+    // The flag bits of an item.
+    enum : uint16_t {
+        kItemFlag_FontDefined = 0x1,
+        kItemFlag_FontStyleDefined = 0x2,
+        kItemFlag_FontSizeDefined = 0x4,
+        kItemFlag_Selectable = 0x8,
+        kItemFlag_Editable = 0x10,
+        kItemFlag_CollapsedByDefault = 0x20,
+        kItemFlag_FakeParenthood = 0x40,
+        kItemFlag_ExclusiveExpandable = 0x80,
+        kItemFlag_HideCollapseExpand = 0x100,
+        kItemFlag_CollapseExpandOnFullItem = 0x200,
+        kItemFlag_SelectOnCollapseExpand = 0x400,
+        kItemFlag_Bit11 = 0x800,
+        kItemFlag_ExpandOnDoubleClick = 0x1000,
+        // A new item: selectable, selected on collapse or expand, expanded
+        // by a double click (and not collapsed by default, so that a new
+        // item shows its children).
+        kItemFlags_Default = 0x1C08,
+    };
+
     struct Item {
         VString fText;
         int32_t fReference = 0;      // the tree item reference
@@ -74,7 +95,28 @@ public:
         bool fEditable = false;             // the user may edit its text
         int32_t fColor = 0;                 // its text colour as a colour code
         VString fFontName;                  // empty for the list's font
+        int32_t fFontSize = 0;              // in points, 0 for the list's size
+        // The item's flag bits but 4 (editable) and 5 (collapsed by
+        // default), which are the two fields above.
+        uint16_t fFlags = kItemFlags_Default;
         VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
+
+        // The item's flags as one number (bits 0 to 12, kItemFlag_...).
+        uint16_t GetFlags() const
+        {
+            return uint16_t((fFlags & ~(kItemFlag_Editable | kItemFlag_CollapsedByDefault)) |
+                            (fEditable ? kItemFlag_Editable : 0) |
+                            (fCollapsedByDefault ? kItemFlag_CollapsedByDefault : 0));
+        }
+        bool GetFlag(uint16_t inFlag) const { return (GetFlags() & inFlag) != 0; }
+        void SetFlag(uint16_t inFlag, bool inOn)
+        {
+            if ((inFlag & kItemFlag_Editable) != 0)
+                fEditable = inOn;
+            if ((inFlag & kItemFlag_CollapsedByDefault) != 0)
+                fCollapsedByDefault = inOn;
+            fFlags = uint16_t(inOn ? fFlags | inFlag : fFlags & ~inFlag);
+        }
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
         void SetCollapsedByDefault(bool inOn) { fCollapsedByDefault = inOn; }
@@ -269,21 +311,28 @@ public:
     // Writes the list in that form (an object).
     void SaveToJSON(VJSONValue& outValue) const;
 
-    // The value-bag form of a list: its set properties as attributes, then
-    // one "item" element per item (text, reference, identifier, style,
-    // icon, collapsed and editable flags, custom data as its "data"
-    // element, a sublist as its "children" element in the same form).
-    void SaveToBag_v11(VValueBag& ioBag) const;
-    // Replaces the items and properties; false, with what was read kept,
-    // when sublists nest deeper than 256 levels.
+    // The value-bag form of a list (keys in TreeBagKeys_11): the line
+    // height (18 when not set), editable-by-user, the custom number, the
+    // list's named values as "CustomData" and one "TreeItem" element per
+    // item: text, font name, size and style with their defined flags, the
+    // icon (the picture path its picture was read from as "IconURL", else
+    // its number as "IconID"), the reference, the flags, named values and
+    // the sublist as "Tree" (when it holds items). inLink, when it is a
+    // hierarchical list view, adds each item's "IsCollapsed" as it shows.
+    void SaveToBag_v11(VValueBag& ioBag, const IDisplayLink* inLink = nullptr) const;
+    // Appends the items of a list bag to the list's and takes the list's
+    // stored properties; bags of the older form ("item" elements) still
+    // read. False when sublists nest deeper than 256 levels: the levels
+    // above are kept and the list is damaged.
     bool LoadFromBag_v11(const VValueBag& inBag);
     // The same bag's stream form (VValueBag::WriteToStream's bytes) appended
     // to ioBytes, written without building the bag.
-    void AppendBagStream_v11(std::vector<uint8_t>& ioBytes) const;
+    void AppendBagStream_v11(std::vector<uint8_t>& ioBytes, const IDisplayLink* inLink = nullptr) const;
     // The list from such bytes, as LoadFromBag_v11 makes it from the bag
-    // read back. False (the list empty) for bytes this reader does not take
-    // on itself (custom data, other attributes or kinds, damage): the caller
-    // then reads them through a bag, which decides.
+    // read back into an empty list. False (the list empty) for bytes this
+    // reader does not take on itself (named values, the older form, other
+    // attributes or kinds, damage): the caller then reads them through a
+    // bag, which decides.
     bool LoadFromBagStream_v11(const uint8_t* inBytes, size_t inSize);
 
     // Sublists that go with their last count are emptied here first, one
@@ -330,6 +379,7 @@ public:
     // Named values of the list itself (a generated list's "name"), made on
     // first use; a copy of the list starts without them.
     const VValueBag* GetListCustomData() const { return fListCustomData.Get(); }
+    void ResetListCustomData(VRefPtr<VValueBag> inData = {}) { fListCustomData = std::move(inData); }
     VValueBag* GetOrCreateListCustomData()
     {
         if (!fListCustomData)
@@ -402,6 +452,15 @@ private:
 
 using VTreeItem = VTree::Item;
 static_assert(std::is_nothrow_move_constructible_v<VTreeItem>, "items must keep their serial when their list grows");
+
+// The keys of the value-bag form of lists.
+namespace TreeBagKeys_11 {
+extern const VValueBag::StKey ListLineHeight, EditableByUser, CustomDataLong, CustomData, TreeItem;
+extern const VValueBag::StKey String, FontName, FontSize, FontStyle, FontDefined, FontSizeDefined, FontStyleDefined,
+    IconURL, IconID, TreeItemRef, IsSelectable, IsEditable, IsCollapsedByDefault, IsFakeParenthood,
+    IsExclusiveExpandable, IsHideCollapseExpand, IsCollapseExpandOnFullItem, IsSelectOnCollapseExpand, IsCollapsed,
+    Tree, Font;
+}   // namespace TreeBagKeys_11
 
 namespace TreeCustomData {
 inline constexpr const char* X = "X";

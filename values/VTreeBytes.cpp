@@ -98,9 +98,9 @@ VTree* LoadVTreeFromBuffer_v11(Reader& ioReader, V8ZDatabase* inDatabase)
     (void)stream.CloseReading();
     if (error != VE_OK)
         return nullptr;
+    // A list nested too deeply keeps the levels it could read.
     VRefPtr<VTree> tree(new VTree(inDatabase), false);
-    if (!tree->LoadFromBag_v11(bag))
-        return nullptr;
+    (void)tree->LoadFromBag_v11(bag);
     return tree.Forget();
 }
 
@@ -185,7 +185,8 @@ bool AppendTreeRecord(const VTree& inTree, std::vector<uint8_t>& ioBytes)
     PutBig32(ioBytes, kTagTree);
     PutBig32(ioBytes, 1);
     PutBig32(ioBytes, 0);   // the payload's size, once known
-    inTree.AppendBagStream_v11(ioBytes);
+    // The first display of the list gives the collapsed states it shows.
+    inTree.AppendBagStream_v11(ioBytes, inTree.GetDisplayLinkNth(1));
     const size_t size = ioBytes.size() - start - 12;
     if (size > size_t(INT32_MAX - 12)) {
         ioBytes.resize(start);

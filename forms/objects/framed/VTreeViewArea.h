@@ -112,6 +112,11 @@ public:
     void DoSourceModified(ovak::VTree* inList, const void* inItem, ovak::TreeModificationKind inKind,
                           bool inFlag) override;
     ovak::DisplayLinkKind GetDisplayLinkKind() const override { return ovak::kDisplayLink_TreeView; }
+    bool GetDisplayLinkItemCollapsed(const void* inItem, bool& outCollapsed) const override
+    {
+        outCollapsed = IsItemCollapsed(static_cast<const ovak::VTreeItem*>(inItem));
+        return true;
+    }
     ovak::VString GetDisplayLinkObjectName() const override
     {
         return fOwner != nullptr ? fOwner->TreeViewGetObjectName() : ovak::VString();

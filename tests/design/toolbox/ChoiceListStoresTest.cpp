@@ -343,6 +343,60 @@ TEST_F(BinaryChoiceLists, ListsAreMadeRenamedSavedAndDeletedInTheStore)
 
 // The directory: elements without both keys are skipped; a later element
 // of a number replaces the earlier one. The iterator walks a snapshot.
+// The 'List' resource as the sqlite3 tool reads it, byte for byte: the
+// record's header (big-endian) and the list's bag with its keys in order,
+// here made by hand and written by the toolbox's bag writer.
+TEST_F(BinaryChoiceLists, AListResourceHoldsTheListBagByteForByte)
+{
+    VRefPtr<VEnumManager_resource> lists = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(lists);
+    VRefPtr<VTree> list = AdoptRef(MakeList(fDatabase.Get(), {"red"}));
+    VTreeItem* red = list->GetChildAt(0);
+    red->SetTreeItemRef(3);
+    red->fFontSize = 12;
+    red->SetFlag(VTree::kItemFlag_FontSizeDefined | VTree::kItemFlag_Editable, true);
+    red->SetPictureIcon(int32_t(5));
+    int number = 0;
+    ASSERT_EQ(lists->SaveByName(list.Get(), VString("Colours"), nullptr, &number), 0);
+    int32_t custom = 0;
+    (void)list->GetCustomData(custom);
+
+    namespace K = TreeBagKeys_11;
+    VValueBag bag;
+    (void)bag.SetLong(K::ListLineHeight, 18);
+    (void)bag.SetBool(K::EditableByUser, false);
+    (void)bag.SetLong(K::CustomDataLong, custom);
+    VRefPtr<VValueBag> item = AdoptRef(new VValueBag);
+    (void)item->SetString(K::String, VString("red"));
+    (void)item->SetString(K::FontName, VString());
+    (void)item->SetLong(K::FontSize, 12);
+    (void)item->SetLong(K::FontStyle, 0);
+    (void)item->SetBool(K::FontDefined, false);
+    (void)item->SetBool(K::FontSizeDefined, true);
+    (void)item->SetBool(K::FontStyleDefined, false);
+    (void)item->SetLong(K::IconID, 5);
+    (void)item->SetLong(K::TreeItemRef, 3);
+    for (const VValueBag::StKey* key :
+         {&K::IsSelectable, &K::IsEditable, &K::IsCollapsedByDefault, &K::IsFakeParenthood, &K::IsExclusiveExpandable,
+          &K::IsHideCollapseExpand, &K::IsCollapseExpandOnFullItem, &K::IsSelectOnCollapseExpand})
+        (void)item->SetBool(*key,
+                            key == &K::IsSelectable || key == &K::IsEditable || key == &K::IsSelectOnCollapseExpand);
+    (void)bag.AddElement(K::TreeItem, item.Get());
+    std::vector<uint8_t> payload;
+    ASSERT_TRUE(bag.WriteToBytes(payload));
+    char header[32];
+    std::snprintf(header, sizeof header, "545245450000000100%06X", unsigned(payload.size()));
+    std::string expected = header;
+    for (uint8_t byte : payload) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", byte);
+        expected += hex;
+    }
+    EXPECT_EQ(
+        Stored(("SELECT hex(data) FROM Resources WHERE type=1281979252 AND id=" + std::to_string(number)).c_str()),
+        expected);
+}
+
 TEST_F(BinaryChoiceLists, TheDirectoryReadsWhatItCanAndTheIteratorKeepsItsSnapshot)
 {
     VValueBag bag;

@@ -382,8 +382,11 @@ void End(std::vector<uint8_t>& ioBytes)
 TEST(TreeBlobs, ListsRoundTripTwoToABlob)
 {
     Fixture f;
-    const int32_t icon = 3;
-    T::Command8Z_SetListProperties(f.fList, 1, &icon, nullptr, nullptr, nullptr, nullptr);
+    // The stored form keeps the line height and editable flag of the list,
+    // not its other display properties.
+    const int32_t icon = 3, lineHeight = 22;
+    const bool editable = true;
+    T::Command8Z_SetListProperties(f.fList, 1, &icon, &lineHeight, nullptr, nullptr, &editable);
     std::vector<uint8_t> blob;
     ASSERT_TRUE(T::Command8Z_ListToBlob(blob, f.fList));
     const size_t first = blob.size();
@@ -408,7 +411,9 @@ TEST(TreeBlobs, ListsRoundTripTwoToABlob)
     EXPECT_EQ(count, 5);
     VTree::Properties p;
     ASSERT_TRUE(T::Command8Z_GetListProperties(one, p));
-    EXPECT_TRUE(p.fIconSet && p.fIcon == 3);
+    EXPECT_TRUE(p.fLineHeightSet && p.fLineHeight == 22);
+    EXPECT_TRUE(p.fEditableSet && p.fEditable);
+    EXPECT_FALSE(p.fIconSet || p.fAppearanceSet);
     EXPECT_TRUE(T::IsTreeRefValid(one, nullptr));   // the language holds it
     T::Command8Z_ClearList(one, true, nullptr);
     T::Command8Z_ClearList(two, true, nullptr);
