@@ -89,6 +89,16 @@ Point VFormObject_LayoutEditor::ToEditorPointFromEvent(const VMouseEvent& inEven
     return ToEditorPoint(window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition()));
 }
 
+VMouseEvent VFormObject_LayoutEditor::ToEditorEvent(const VMouseEvent& inEvent) const
+{
+    const Point at = ToEditorPointFromEvent(inEvent);
+    VMouseEvent event(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), VPoint{double(at.h), double(at.v)},
+                      inEvent.GetModifiers(), inEvent.IsContextualClick());
+    event.SetButton(inEvent.GetButton());
+    event.SetClickCount(inEvent.GetClickCount());
+    return event;
+}
+
 Point VFormObject_LayoutEditor::DragPoint(VFormDragContext* inContext) const
 {
     int32_t x = 0, y = 0;
@@ -227,12 +237,7 @@ void VFormObject_LayoutEditor::DoMouseDown(const VMouseEvent& inEvent)
 {
     if (!fEditor)
         return;
-    const Point at = ToEditorPointFromEvent(inEvent);
-    VMouseEvent event(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), VPoint{double(at.h), double(at.v)},
-                      inEvent.GetModifiers(), inEvent.IsContextualClick());
-    event.SetButton(inEvent.GetButton());
-    event.SetClickCount(inEvent.GetClickCount());
-    (void)fEditor->DoMouseDown(event);
+    (void)fEditor->DoMouseDown(ToEditorEvent(inEvent));
     // A tracker that goes on follows the mouse until the release.
     if (fEditor && fEditor->GetTracker() != nullptr)
         if (saisierec* entry = GetZ()) {
@@ -246,12 +251,7 @@ void VFormObject_LayoutEditor::DoMouseUp(const VMouseEvent& inEvent)
 {
     if (!fEditor)
         return;
-    const Point at = ToEditorPointFromEvent(inEvent);
-    VMouseEvent event(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), VPoint{double(at.h), double(at.v)},
-                      inEvent.GetModifiers(), inEvent.IsContextualClick());
-    event.SetButton(inEvent.GetButton());
-    event.SetClickCount(inEvent.GetClickCount());
-    fEditor->DoMouseUp(event);
+    fEditor->DoMouseUp(ToEditorEvent(inEvent));
     if (fCaptured) {
         fCaptured = false;
         ReleaseCapture();

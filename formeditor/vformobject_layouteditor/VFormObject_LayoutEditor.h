@@ -106,6 +106,8 @@ private:
                                      const ovak::VJSONObject* inDefinition);
     bool IsLocked() const;
     Point ToEditorPointFromEvent(const ovak::VMouseEvent& inEvent) const;
+    // The event with its point in the editor's view coordinates.
+    ovak::VMouseEvent ToEditorEvent(const ovak::VMouseEvent& inEvent) const;
     Point DragPoint(VFormDragContext* inContext) const;
     void FollowView();
 
