@@ -226,8 +226,11 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
         if (top->IsSelected())
             objects.push_back(it.GetCurrent());
     }
-    // A list box takes some properties for its selected parts: it keeps
-    // the packed form.
+    // A field object's table and field are set by name one after the
+    // other (a table takes a field of its own), and a list box takes some
+    // properties for its selected parts: they keep the packed form.
+    if (inID == 240 || inID == 251)
+        return {};
     for (const LayoutObject* o : objects)
         if (dynamic_cast<const VLayoutGrid*>(o) != nullptr || o->GetSubObjectKind() != 0)
             return {};
@@ -293,10 +296,6 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
             just, [&](const LayoutObject* o) { return !picture(o) && editable(o); }, (VUndoBooleanPropertyCmd*)nullptr);
     } else if (Contains(fonts, inID)) {
         all(fonts, (VUndoFontCmd*)nullptr);
-    } else if (inID == 240 || inID == 251) {
-        each(
-            {240, 251}, [](const LayoutObject* o) { return dynamic_cast<const FieldObject*>(o) != nullptr; },
-            (VUndoTableFieldCmd*)nullptr);
     } else if (inID == 241) {
         each(
             just, [](const LayoutObject* o) { return dynamic_cast<const VarObject*>(o) != nullptr; },

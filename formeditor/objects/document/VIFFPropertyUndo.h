@@ -83,7 +83,6 @@ OVAK_PROPERTY_UNDO_FAMILY(VUndoObjSizingOptionsCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoChangeGraphics, kDrawingDescription);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoFontCmd, kFontDescription);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoImageCmd, kValuesOnly);
-OVAK_PROPERTY_UNDO_FAMILY(VUndoTableFieldCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoVarNameCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoTipsIDCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoSubFormCmd, kValuesOnly);
