@@ -129,6 +129,8 @@ public:
     UndoSTRID GetUndoID() const { return fUndo.empty() ? 0 : fUndo.back()->GetID(); }
     UndoSTRID GetRedoID() const { return fRedo.empty() ? 0 : fRedo.back()->GetID(); }
     // The text of the top group (empty when none or named by id).
+    // The group Undo would run, null when none.
+    const VUndoCmdContainer* GetUndoGroup() const { return fUndo.empty() ? nullptr : fUndo.back().get(); }
     void GetUndoString(VString& outText) const;
     void GetRedoString(VString& outText) const;
     bool IsAtSavedPosition() const { return fSaved == int64_t(fUndo.size()); }

@@ -275,6 +275,29 @@ public:
     // characters and made unique in the form, the form's size anchor
     // following it; an empty name is refused (beep, nothing changes).
     bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // The undo records of a coming change of inID (the step is titled with
+    // the command's name, the property's): with nothing selected the form's
+    // settings; else, by the id's family, the state of each object of the
+    // selection (into groups and containers) the family keeps. Empty when
+    // no family keeps the id for these objects (a type change, the list
+    // boxes, the events): the change then keeps the packed form.
+    std::vector<std::unique_ptr<ovak::VUndoCmd>> BuildPropertyUndo(LayoutObject::ObjectProperty inID);
+    // Where an object stands: its page and its rank in the walk of the page
+    // into groups and containers (page -1: not in the form).
+    struct ObjectPlace {
+        int16_t page = -1;
+        int32_t rank = -1;
+    };
+    ObjectPlace PlaceOf(const LayoutObject* inObject) const;
+    // The object at a place, null for none.
+    LayoutObject* ObjectAt(const ObjectPlace& inPlace) const;
+    // One object's value of a property (through the form's database for
+    // the properties it answers); false when the object has none.
+    bool GetObjectValue(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
+                        ovak::VJSONLayoutCommand* ioCommand) const;
+    // Gives one object a value as the property list does, without an undo
+    // step or a mark; whether the object took it.
+    bool SetObjectValue(LayoutObject& ioObject, LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
     // Makes every other default button of the pages shown (all pages
     // from page 0, else page 0 and the current page) a plain button.
     void ClearOtherDefaultButtons(const LayoutObject* inButton);
@@ -533,6 +556,10 @@ private:
     friend struct VIFFLayoutReading;
     friend struct VIFFPackedReading;
     friend class VIFFUndoStateCmd;
+    friend class VIFFPropertyValuesCmd;
+    friend class VUndoObjectNameCmd;
+    friend class VUndoChangeBounds;
+    friend class VUndoFormPropCmd;
 
     // What packing does not keep: selection and link groups in walk order,
     // the current page and the last copy made.
@@ -544,6 +571,12 @@ private:
         int64_t dupSource = -1, dupCopy = -1;
     };
     SideState TakeSideState() const;
+    // Undoes and redoes a property change's records, which then stand for
+    // the step when they gave back the packed form before (inBefore) and
+    // after (inAfter) the change exactly; false when they did not (the
+    // form is the changed one again in every case).
+    bool TryRecords(std::vector<std::unique_ptr<ovak::VUndoCmd>>& ioRecords, const std::vector<uint8_t>& inBefore,
+                    const std::vector<uint8_t>& inAfter);
     // Reads the packed object lists of a form older than the chunk format.
     [[nodiscard]] int32_t ReadPackedLayout(const uint8_t* inData, size_t inSize);
     // After a read: the scroll areas of a chain (into groups) that become

@@ -27,6 +27,7 @@
 #include "forms/binary/VIFFObjectChunks.h"
 #include "forms/model/VKeyNames.h"
 #include "opening/windows/V8ZDesignWindows.h"
+#include "formeditor/objects/document/VIFFPropertyUndo.h"
 #include "pictures/V8ZPictureManager.h"
 #include "pictures/VPictureLibrary.h"
 #include "platform/core/VBlob.h"
@@ -1195,14 +1196,17 @@ void VIFFLayoutContent::ClearOtherDefaultButtons(const LayoutObject* inButton)
 bool VIFFLayoutContent::ChangeFormSettings(const ovak::VString& inUndoText, bool inGeometry,
                                            const std::function<bool(VIFFLayoutHeader&)>& inChange)
 {
+    // The step keeps the form's settings; the packed form only tells
+    // whether anything changed.
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    auto settings = std::make_unique<VUndoFormPropCmd>(*this);
     if (!inChange(fHeader))
         return false;
     std::vector<uint8_t> after;
     if (before != nullptr && PackFormat(after) == kIFFOkay && after == before->Bytes())
         return true;
     fUndo.StartCmd(-1, inUndoText);
-    fUndo.AddCmd(before.release());
+    fUndo.AddCmd(settings.release());
     if (inGeometry)
         ++fHeader.geometryStamp;
     Touch(false);
@@ -1215,6 +1219,10 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
     if (selected.empty() || ioCommand == nullptr)
         return false;
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    // A type change replaces the objects: it keeps the packed form.
+    std::vector<std::unique_ptr<ovak::VUndoCmd>> records;
+    if (inID != 200)
+        records = BuildPropertyUndo(inID);
     bool taken = false;
     if (inID == 201) {
         // Names are unique: only the first selected object is renamed.
@@ -1275,54 +1283,104 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
             return false;
         ++fHeader.geometryStamp;
     }
-    for (LayoutObject* o : inID == 201 || inID == 200 ? std::vector<LayoutObject*>() : selected) {
-        bool refreshList = false, relayout = false;
-        // A library picture's reference is looked up in the picture
-        // library of the form's database; one that names no picture there
-        // beeps and changes nothing.
-        if (auto* picture = dynamic_cast<LibraryImageObject*>(o); picture != nullptr && inID == 352) {
-            ovak::VRefPtr<ovak::V8ZPictureManager> manager;
-            if (fDatabase != nullptr)
-                manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fDatabase));
-            const ovak::VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
-            ovak::VString text = ioCommand->GetString();
-            const bool set = library != nullptr ? picture->SetReference(text, LibraryImageObject::LibraryOf(*library))
-                                                : picture->SetReference(text, LibraryImageObject::Library{});
-            if (set)
-                ioCommand->SetString(text, true);
-            else
-                ovak::VSound::Beep();
-            taken = true;
-            continue;
-        }
-        // Style sheets, help tips and tables are the form's database's.
-        bool handled = false;
-        if (const bool set = SetDatabaseProperty(*o, inID, ioCommand, handled); handled) {
-            taken = set || taken;
-            continue;
-        }
-        // A list box's fonts name the style sheets of the form's database.
-        if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
-            grid->SetDatabase(fDatabase);
-        taken = o->SetProperty(inID, ioCommand, refreshList, relayout) || taken;
-        // Columns a property added come with names of their own.
-        NameNewSubObjects(o);
-        // A form has one default button: the others of the pages shown
-        // become plain buttons.
-        if (inID == 205 && ioCommand->GetLong() != 0)
-            if (auto* button = dynamic_cast<VarObject*>(o); button != nullptr && button->fSubType == 28)
-                ClearOtherDefaultButtons(button);
-    }
+    for (LayoutObject* o : inID == 201 || inID == 200 ? std::vector<LayoutObject*>() : selected)
+        taken = SetObjectValue(*o, inID, ioCommand) || taken;
     if (!taken)
         return false;
     // A value refused by every object leaves the form as it was: no step.
     std::vector<uint8_t> after;
     if (before != nullptr && PackFormat(after) == kIFFOkay && after == before->Bytes())
         return true;
-    fUndo.StartCmd(0);
-    fUndo.AddCmd(before.release());
+    // The family's records must give the form back exactly; where they do
+    // not (a state the family does not hold changed too), the packed form
+    // is kept instead.
+    if (!records.empty() && before != nullptr && !after.empty() && !TryRecords(records, before->Bytes(), after))
+        records.clear();
+    // The step is named after the property (the command's name).
+    if (ioCommand->GetName().IsEmpty())
+        fUndo.StartCmd(0);
+    else
+        fUndo.StartCmd(-1, ioCommand->GetName());
+    if (records.empty())
+        fUndo.AddCmd(before.release());
+    for (std::unique_ptr<ovak::VUndoCmd>& record : records)
+        fUndo.AddCmd(record.release());
     Touch(true);
     return true;
+}
+
+bool VIFFLayoutContent::TryRecords(std::vector<std::unique_ptr<ovak::VUndoCmd>>& ioRecords,
+                                   const std::vector<uint8_t>& inBefore, const std::vector<uint8_t>& inAfter)
+{
+    const SideState side = TakeSideState();
+    // Undone as their step would be (the last added first), then redone.
+    const auto run = [](std::vector<std::unique_ptr<ovak::VUndoCmd>>& ioFrom,
+                        std::vector<std::unique_ptr<ovak::VUndoCmd>>& outBack) {
+        bool all = true;
+        for (auto it = ioFrom.rbegin(); it != ioFrom.rend(); ++it) {
+            ovak::VUndoCmd* back = (*it)->Run();
+            all = all && back != nullptr;
+            outBack.emplace_back(back);
+        }
+        std::reverse(outBack.begin(), outBack.end());
+        return all;
+    };
+    std::vector<std::unique_ptr<ovak::VUndoCmd>> redo, undo;
+    std::vector<uint8_t> bytes;
+    bool exact = run(ioRecords, redo) && PackFormat(bytes) == kIFFOkay && bytes == inBefore;
+    exact = run(redo, undo) && exact;
+    bytes.clear();
+    if (PackFormat(bytes) != kIFFOkay || bytes != inAfter) {
+        // The form is in neither state: it reads the changed form back.
+        if (ReadLayout(inAfter.data(), inAfter.size(), false) == kIFFOkay) {
+            RestoreSideState(side);
+            AttachStructure();
+        }
+        return false;
+    }
+    if (exact)
+        ioRecords = std::move(undo);
+    return exact;
+}
+
+bool VIFFLayoutContent::SetObjectValue(LayoutObject& ioObject, LayoutObject::ObjectProperty inID,
+                                       ovak::VJSONLayoutCommand* ioCommand)
+{
+    LayoutObject* o = &ioObject;
+    bool refreshList = false, relayout = false;
+    // A library picture's reference is looked up in the picture library of
+    // the form's database; one that names no picture there beeps and
+    // changes nothing.
+    if (auto* picture = dynamic_cast<LibraryImageObject*>(o); picture != nullptr && inID == 352) {
+        ovak::VRefPtr<ovak::V8ZPictureManager> manager;
+        if (fDatabase != nullptr)
+            manager = ovak::AdoptRef(ovak::V8ZPictureManager::RetainManager(fDatabase));
+        const ovak::VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+        ovak::VString text = ioCommand->GetString();
+        const bool set = library != nullptr ? picture->SetReference(text, LibraryImageObject::LibraryOf(*library))
+                                            : picture->SetReference(text, LibraryImageObject::Library{});
+        if (set)
+            ioCommand->SetString(text, true);
+        else
+            ovak::VSound::Beep();
+        return true;
+    }
+    // Style sheets, help tips and tables are the form's database's.
+    bool handled = false;
+    if (const bool set = SetDatabaseProperty(*o, inID, ioCommand, handled); handled)
+        return set;
+    // A list box's fonts name the style sheets of the form's database.
+    if (auto* grid = dynamic_cast<VLayoutGrid*>(o))
+        grid->SetDatabase(fDatabase);
+    const bool taken = o->SetProperty(inID, ioCommand, refreshList, relayout);
+    // Columns a property added come with names of their own.
+    NameNewSubObjects(o);
+    // A form has one default button: the others of the pages shown become
+    // plain buttons.
+    if (inID == 205 && ioCommand->GetLong() != 0)
+        if (auto* button = dynamic_cast<VarObject*>(o); button != nullptr && button->fSubType == 28)
+            ClearOtherDefaultButtons(button);
+    return taken;
 }
 
 void VIFFLayoutContent::InsertObjects(LayoutObject* inFirst, ovak::VUndoLayout::UndoSTRID inUndoName)

@@ -159,6 +159,11 @@ TEST_F(BinaryPropertyList, EachEditIsOneUndoStepThatUndoRestores)
         ASSERT_TRUE(fList.SetLong(fDoc, c.id, c.value, false));
         EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
         EXPECT_EQ(fList.FindRow(c.id)->value.GetLong(), c.value) << "the list reads the new value";
+        // The Undo menu names the property of the row.
+        ovak::VString title;
+        fDoc.GetUndo().GetUndoString(title);
+        EXPECT_FALSE(title.IsEmpty());
+        EXPECT_EQ(title.ToStdString(), fList.FindRow(c.id)->name.ToStdString());
         ASSERT_TRUE(fDoc.Undo());
         EXPECT_EQ(Packed(fDoc), before);
     }
