@@ -2,12 +2,64 @@
 #include "formeditor/LayoutObject.h"
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+
+#include "formeditor/objects/VIFFLayoutShields.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
+#include "pictures/V8ZPictureProxy.h"
 
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 const VObjectResizeKnob_Base LayoutObject::sResizeKnob;
+
+namespace {
+
+// The badge pictures read from one resources folder: 20 badges and the
+// link badge last. Read again when the folder changes.
+struct BadgePictures {
+    std::filesystem::path folder;
+    std::array<std::unique_ptr<V8ZPictureProxy>, 21> pictures;
+    std::array<bool, 21> read{};
+};
+
+const V8ZPictureProxy* lobj_Picture(size_t inSlot, const char* inFile)
+{
+    static BadgePictures sCache;
+    const std::filesystem::path& folder = GCVI_Handler_Screen::GetPicturesFolder();
+    if (folder != sCache.folder) {
+        sCache = BadgePictures{};
+        sCache.folder = folder;
+    }
+    if (folder.empty())
+        return nullptr;
+    if (!sCache.read[inSlot]) {
+        sCache.read[inSlot] = true;
+        std::string root = folder.string();
+        if (root.back() != '/')
+            root.push_back('/');
+        std::unique_ptr<V8ZPictureProxy> proxy(V8ZPictureProxy::CreateFromResourcesFolder(
+            ovak::VFilePath(ovak::VString(root.c_str())), ovak::VString((std::string("file:") + inFile).c_str())));
+        if (proxy != nullptr && proxy->GetWidth() > 0 && proxy->GetHeight() > 0)
+            sCache.pictures[inSlot] = std::move(proxy);
+    }
+    return sCache.pictures[inSlot].get();
+}
+
+}   // namespace
+
+const V8ZPictureProxy* LayoutObject::GetBadge(int inCode)
+{
+    const char* name = VIFFShieldPicture(int16_t(inCode));
+    if (name == nullptr)
+        return nullptr;
+    return lobj_Picture(size_t(inCode - 428), (std::string("images/formEditor/badges/") + name).c_str());
+}
+
+const V8ZPictureProxy* LayoutObject::GetConnectBadge() { return lobj_Picture(20, "Images/FormEditor/Link.png"); }
 
 std::vector<VObjectResizeKnob_Base::Anchor> VObjectResizeKnob_Base::Anchors(const Rect& inRect, int inWidth,
                                                                             int inHeight)

@@ -20,6 +20,7 @@
 
 struct _GroupContext;
 struct CustomClientFrame;
+class V8ZPictureProxy;
 
 namespace ovak {
 class VCompilerFormObjectVisitor;
@@ -130,6 +131,14 @@ public:
     using ObjectProperty = int32_t;
 
     static const VObjectResizeKnob_Base sResizeKnob;
+
+    // The picture of a badge code (428 to 447), read on first use from
+    // "images/formEditor/badges/" of the application's resources folder
+    // and kept; the link badge ("Images/FormEditor/Link.png") likewise.
+    // Null outside the codes, without a resources folder, or when the
+    // file does not read. Thread rule: the task of the form editor.
+    static const V8ZPictureProxy* GetBadge(int inCode);
+    static const V8ZPictureProxy* GetConnectBadge();
 
     LayoutObject() = default;
     LayoutObject(const LayoutObject&) = delete;

@@ -15,6 +15,7 @@
 #include "forms/drawing/VIObj.h"
 #include "forms/model/V8ZColor.h"
 #include "forms/drawing/VI_Manager.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -337,8 +338,14 @@ int VJsonLayoutObject::GetResizingIcon() const
 
 uint32_t VJsonLayoutObject::DrawExtraIcon(VGraphicContext& ioContext, short inIcon, const Rect&, Point inPoint, bool)
 {
-    // Badges are 12 pixels square; an entry order badge (443 + digits)
-    // widens by 6 pixels a digit.
+    // The badge's picture at its own size; without the resources, a
+    // 12-pixel rounded square (an entry order badge, 443 + digits,
+    // widening by 6 pixels a digit).
+    if (const V8ZPictureProxy* picture = GetBadge(inIcon)) {
+        const int w = int(picture->GetWidth()), h = int(picture->GetHeight());
+        picture->Draw(ioContext, VRect{double(inPoint.h), double(inPoint.v), double(w), double(h)}, false);
+        return Size(w, h);
+    }
     const int width = inIcon > 443 ? 6 + 6 * (inIcon - 443) : 12;
     const VRect box{double(inPoint.h), double(inPoint.v), double(width), 12};
     ioContext.SaveContext();
@@ -374,20 +381,24 @@ uint32_t VJsonLayoutObject::DrawDynamicFieldBadge(VGraphicContext& ioContext, co
     return IsDynamicField() ? DrawExtraIcon(ioContext, 428, inBounds, inPoint, false) : 0;
 }
 
-uint32_t VJsonLayoutObject::DrawLayerNumber(VGraphicContext& ioContext, const Rect&, Point inPoint)
+uint32_t VJsonLayoutObject::DrawLayerNumber(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint)
 {
     const VString text(std::to_string(GetLayer()).c_str());
-    const VRect box{double(inPoint.h), double(inPoint.v), 12, 12};
     ioContext.SaveContext();
-    ioContext.SetFillColor(VColor(90, 150, 90));
-    ioContext.FillRoundRect(box, 4, 4);
+    const uint32_t size = GetBadge(443) != nullptr ? DrawExtraIcon(ioContext, 443, inBounds, inPoint, true) : 0;
+    const VRect box{double(inPoint.h), double(inPoint.v), size != 0 ? double(WidthOf(size)) : 12.0,
+                    size != 0 ? double(size & 0xFFFF) : 12.0};
+    if (size == 0) {
+        ioContext.SetFillColor(VColor(90, 150, 90));
+        ioContext.FillRoundRect(box, 4, 4);
+    }
     VRefPtr<VFont> standard(VFontMgr::RetainStdFont(2), false);
     VRefPtr<VFont> small(standard ? standard->DeriveFontSize(9, 72) : nullptr, false);
     ioContext.SetFont(small ? small.Get() : standard.Get());
     ioContext.SetTextColor(VColor(255, 255, 255));
     ioContext.DrawTextBox(text, box, AL_CENTER, false);
     (void)ioContext.RestoreContext();
-    return Size(12, 12);
+    return size != 0 ? size : Size(12, 12);
 }
 
 void VJsonLayoutObject::DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow)

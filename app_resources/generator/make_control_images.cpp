@@ -10,8 +10,11 @@
 // rolled over, disabled) and the band and header strips behind generated
 // forms ("Images/Buttons/Common/PICT_2024.png", "PICT_2025.png",
 // "PICT_2082.png"), and the icons of the property lists' themes and object
-// kinds ("Images/PropertyList/theme<N>.png", "kind<N>.png"). Usage:
-// make_control_images <output folder>.
+// kinds ("Images/PropertyList/theme<N>.png", "kind<N>.png"), and the
+// form editor's badges ("images/formEditor/badges/<name>.png", 12 pixels
+// high), its link badge ("Images/FormEditor/Link.png") and its knobs
+// ("Images/FormEditor/Handles/Bullet.png" and the eight building knobs).
+// Usage: make_control_images <output folder>.
 #include <cairo.h>
 
 #include <cmath>
@@ -810,6 +813,206 @@ bool PropertyListIcon(const std::filesystem::path& inPath, int inNumber, bool in
     return ok;
 }
 
+// ---- The form editor's badges, link badge and knobs
+
+enum class BadgeGlyph { kDynamic, kLocalized, kTip, kResize, kStyleSheet, kMethod, kAutoAction, kFilter, kBackground };
+
+struct BadgeSpec {
+    const char* name;
+    BadgeGlyph glyph;
+    unsigned rgb;   // the badge's colour
+    int resizing;   // resizing badges: bit 0 move and 1 grow horizontally, 2 and 3 vertically
+    int width;      // background badges widen with their digits
+};
+
+constexpr BadgeSpec kBadges[] = {
+    {"menuDynamic.png", BadgeGlyph::kDynamic, 0x8E44AD, 0, 12},
+    {"menuLocalized.png", BadgeGlyph::kLocalized, 0x1F8A70, 0, 12},
+    {"menuTip.png", BadgeGlyph::kTip, 0xE6A100, 0, 12},
+    {"badgemoveh.png", BadgeGlyph::kResize, 0x5A6B7B, 1, 12},
+    {"badgemovev.png", BadgeGlyph::kResize, 0x5A6B7B, 4, 12},
+    {"badgegrowh.png", BadgeGlyph::kResize, 0x5A6B7B, 2, 12},
+    {"badgegrowv.png", BadgeGlyph::kResize, 0x5A6B7B, 8, 12},
+    {"badgemovevmoveh.png", BadgeGlyph::kResize, 0x5A6B7B, 5, 12},
+    {"menuGrow.png", BadgeGlyph::kResize, 0x5A6B7B, 10, 12},
+    {"badgegrowvmoveh.png", BadgeGlyph::kResize, 0x5A6B7B, 9, 12},
+    {"badgegrowhmovev.png", BadgeGlyph::kResize, 0x5A6B7B, 6, 12},
+    {"menuStyleSheet.png", BadgeGlyph::kStyleSheet, 0xC0392B, 0, 12},
+    {"menuMethod.png", BadgeGlyph::kMethod, 0x2E6FD8, 0, 12},
+    {"menuAutoAction.png", BadgeGlyph::kAutoAction, 0xD35400, 0, 12},
+    {"menuFilter.png", BadgeGlyph::kFilter, 0x16A085, 0, 12},
+    {"badgeslayers.png", BadgeGlyph::kBackground, 0x3D8B3D, 0, 12},
+    {"badgesorder1.png", BadgeGlyph::kBackground, 0x285AC8, 0, 12},
+    {"badgesorder2.png", BadgeGlyph::kBackground, 0x285AC8, 0, 18},
+    {"badgesorder3.png", BadgeGlyph::kBackground, 0x285AC8, 0, 24},
+    {"badgesinvisible.png", BadgeGlyph::kBackground, 0x285AC8, 0, 30},
+};
+
+void SetRGB(cairo_t* cr, unsigned inRGB)
+{
+    cairo_set_source_rgb(cr, ((inRGB >> 16) & 0xFF) / 255.0, ((inRGB >> 8) & 0xFF) / 255.0, (inRGB & 0xFF) / 255.0);
+}
+
+// An arrow along a line, its head at (inX2, inY2); both heads with inBoth.
+void Arrow(cairo_t* cr, double inX1, double inY1, double inX2, double inY2, bool inBoth)
+{
+    Line(cr, inX1, inY1, inX2, inY2);
+    const double angle = std::atan2(inY2 - inY1, inX2 - inX1);
+    auto head = [cr, angle](double inX, double inY, double inDir) {
+        const double a = angle + inDir;
+        cairo_move_to(cr, inX, inY);
+        cairo_line_to(cr, inX - 2.5 * std::cos(a - 0.7), inY - 2.5 * std::sin(a - 0.7));
+        cairo_move_to(cr, inX, inY);
+        cairo_line_to(cr, inX - 2.5 * std::cos(a + 0.7), inY - 2.5 * std::sin(a + 0.7));
+        cairo_stroke(cr);
+    };
+    head(inX2, inY2, 0);
+    if (inBoth)
+        head(inX1, inY1, M_PI);
+}
+
+bool Badge(const std::filesystem::path& inPath, const BadgeSpec& inSpec)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inSpec.width, 12);
+    cairo_t* cr = cairo_create(surface);
+    RoundedRect(cr, 0.5, 0.5, inSpec.width - 1, 11, 3);
+    SetRGB(cr, inSpec.rgb);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0.35);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 1.2);
+    switch (inSpec.glyph) {
+        case BadgeGlyph::kDynamic:   // a lightning bolt
+            cairo_move_to(cr, 7, 2);
+            cairo_line_to(cr, 3.5, 6.5);
+            cairo_line_to(cr, 6, 6.5);
+            cairo_line_to(cr, 5, 10);
+            cairo_line_to(cr, 8.5, 5.5);
+            cairo_line_to(cr, 6, 5.5);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case BadgeGlyph::kLocalized:
+            Globe(cr, 6, 6, 3.5);
+            break;
+        case BadgeGlyph::kTip:   // a speech bubble
+            RoundedRect(cr, 2.5, 2.5, 7, 5, 1.5);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 4, 7.5);
+            cairo_line_to(cr, 3.5, 10);
+            cairo_line_to(cr, 6, 7.5);
+            cairo_stroke(cr);
+            break;
+        case BadgeGlyph::kResize: {
+            const int r = inSpec.resizing;
+            // Horizontal on the upper half, vertical on the lower; a move is
+            // a one-headed arrow, a growth a two-headed one.
+            const bool h = (r & 3) != 0, v = (r & 12) != 0;
+            const double hy = v ? 4 : 6, vx = h ? 8 : 6;
+            if (h)
+                Arrow(cr, 2, hy, h && v ? 7 : 10, hy, (r & 2) != 0);
+            if (v)
+                Arrow(cr, vx, h ? 5 : 2, vx, 10, (r & 8) != 0);
+            break;
+        }
+        case BadgeGlyph::kStyleSheet:   // three lines of text
+            TextLines(cr, 3, 3, 6, 3);
+            cairo_rectangle(cr, 3, 9, 6, 1);
+            cairo_fill(cr);
+            break;
+        case BadgeGlyph::kMethod:   // a page of code
+            cairo_rectangle(cr, 3.5, 2.5, 5, 7);
+            cairo_stroke(cr);
+            TextLines(cr, 4.5, 4, 3, 2);
+            break;
+        case BadgeGlyph::kAutoAction:   // a play triangle
+            cairo_move_to(cr, 4, 3);
+            cairo_line_to(cr, 9, 6);
+            cairo_line_to(cr, 4, 9);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case BadgeGlyph::kFilter:   // a funnel
+            cairo_move_to(cr, 2.5, 3);
+            cairo_line_to(cr, 9.5, 3);
+            cairo_line_to(cr, 6.8, 6.5);
+            cairo_line_to(cr, 6.8, 9.5);
+            cairo_line_to(cr, 5.2, 9.5);
+            cairo_line_to(cr, 5.2, 6.5);
+            cairo_close_path(cr);
+            cairo_fill(cr);
+            break;
+        case BadgeGlyph::kBackground:   // the number is drawn over it
+            break;
+    }
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// The link badge: two chain links on a white disc.
+bool LinkBadge(const std::filesystem::path& inPath)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 14, 14);
+    cairo_t* cr = cairo_create(surface);
+    cairo_arc(cr, 7, 7, 6.5, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    SetRGB(cr, 0x0078FF);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.5);
+    cairo_save(cr);
+    cairo_translate(cr, 7, 7);
+    cairo_rotate(cr, -M_PI / 4);
+    RoundedRect(cr, -5, -1.75, 5.5, 3.5, 1.75);
+    cairo_stroke(cr);
+    RoundedRect(cr, -0.5, -1.75, 5.5, 3.5, 1.75);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+// A knob: a 6-pixel square, black framed with white, or for building
+// knobs a corner or edge mark of that size.
+bool Knob(const std::filesystem::path& inPath, int inMark)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 6, 6);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    if (inMark < 0) {
+        cairo_rectangle(cr, 0, 0, 6, 6);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_rectangle(cr, 1.5, 1.5, 3, 3);
+        cairo_fill(cr);
+    } else {
+        // Marks 0 to 7: top left, top right, bottom left, bottom right,
+        // top, bottom, left, right.
+        const bool top = inMark == 0 || inMark == 1 || inMark == 4, bottom = inMark == 2 || inMark == 3 || inMark == 5;
+        const bool left = inMark == 0 || inMark == 2 || inMark == 6, right = inMark == 1 || inMark == 3 || inMark == 7;
+        if (top)
+            cairo_rectangle(cr, 0, 0, 6, 2);
+        if (bottom)
+            cairo_rectangle(cr, 0, 4, 6, 2);
+        if (left)
+            cairo_rectangle(cr, 0, 0, 2, 6);
+        if (right)
+            cairo_rectangle(cr, 4, 0, 2, 6);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -828,6 +1031,8 @@ int main(int argc, char** argv)
     fs::create_directories(root / "Images" / "Buttons" / "LightGrey", error);
     fs::create_directories(root / "Images" / "Buttons" / "Common", error);
     fs::create_directories(root / "Images" / "PropertyList", error);
+    fs::create_directories(root / "images" / "formEditor" / "badges", error);
+    fs::create_directories(root / "Images" / "FormEditor" / "Handles", error);
     if (error) {
         std::fprintf(stderr, "make_control_images: cannot make the folders under %s\n", argv[1]);
         return 1;
@@ -887,5 +1092,13 @@ int main(int argc, char** argv)
     ok = Strip(root / "Images/Buttons/Common/PICT_2024.png", 16, 16, 0.93, 0.85) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2025.png", 16, 20, 0.97, 0.86) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2082.png", 16, 20, 0.95, 0.88) && ok;
+    for (const BadgeSpec& badge : kBadges)
+        ok = Badge(root / "images/formEditor/badges" / badge.name, badge) && ok;
+    ok = LinkBadge(root / "Images/FormEditor/Link.png") && ok;
+    ok = Knob(root / "Images/FormEditor/Handles/Bullet.png", -1) && ok;
+    static const char* const kBuildingKnobs[] = {"TopLeft.png", "TopRight.png", "BtmLeft.png", "BtmRight.png",
+                                                 "Top.png",     "Btm.png",      "Left.png",    "Right.png"};
+    for (int n = 0; n < 8; ++n)
+        ok = Knob(root / "Images/FormEditor/Handles" / kBuildingKnobs[n], n) && ok;
     return ok ? 0 : 1;
 }

@@ -278,8 +278,16 @@ public:
     void DrawObjects(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // The knobs of the selected objects of the chain.
     void DrawSelectionHandles(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
+    // The badges of the chain's objects that meet the area, as the kinds
+    // shown ask (ExtraDescription): each object's row 12 pixels left of
+    // and above its corner, then a list box's badges of its columns,
+    // headers and footers. The entry order numbers count the entry order
+    // of inMaster (page 0 when shown, else null) before that of inFirst.
+    void DrawShields(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inMaster,
+                     ::LayoutObject* inFirst);
     // With a single selected object of a link group, every object of its
-    // group (itself included) framed in the link colour.
+    // group (itself included) framed in the link colour, and the others
+    // with the link badge in their top right corner.
     void DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst);
     // What a drag shows: the objects a drop would make, the dotted frame
     // of a move or resize and the marquee.

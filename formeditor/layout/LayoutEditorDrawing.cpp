@@ -6,7 +6,12 @@
 #include <algorithm>
 #include <string>
 
+#include <map>
+
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/objects/VIFFLayoutShields.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/vlayout_tracker/VLayoutEditorTrackerIFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -121,6 +126,8 @@ void LayoutEditor::DoPaint(VGraphicContext* ioContext, const VRect& inArea)
             }
         }
 
+        DrawShields(gc, f, fShowPage0 && current != 0 ? fDocument->GetFirstObject(0) : nullptr,
+                    fDocument->GetFirstObject(current));
         DrawSelectionHandles(gc, f, fDocument->GetFirstObject(current));
         DrawLinkGroup(gc, f, fDocument->GetFirstObject(current));
         DrawDragFeedback(gc, f);
@@ -251,6 +258,35 @@ void LayoutEditor::DrawSelectionHandles(VGraphicContext& ioContext, const Rect& 
     (void)ioContext.RestoreContext();
 }
 
+void LayoutEditor::DrawShields(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inMaster,
+                               ::LayoutObject* inFirst)
+{
+    if (fExtraDescription == 0 || inFirst == nullptr)
+        return;
+    std::map<const ::LayoutObject*, int> order;
+    if ((fExtraDescription & kExtra_EntryOrder) != 0)
+        for (::LayoutObject* chain : {inMaster, inFirst})
+            if (chain != nullptr)
+                for (::LayoutObject* o = TriZoneSuivant(chain, true); o != nullptr; o = TriZoneSuivant(o, false))
+                    order.emplace(o, int(order.size()) + 1);
+    const Rect test = lyed_Grow(inFormArea, 5);
+    for (::LayoutObject* chain : {inMaster, inFirst}) {
+        if (chain == nullptr)
+            continue;
+        for (LayoutObjectIterator it(chain, false, true, false); it.GetCurrent() != nullptr; it.Advance()) {
+            ::LayoutObject* object = it.GetCurrent();
+            if (!LayerVisible(object->GetLayer()) || !lyed_Meet(lyed_Grow(lyed_Ordered(object->GetBounds()), 24), test))
+                continue;
+            const Rect onScreen = lyed_Ordered(FormToScreenRect(object->GetBounds()));
+            const auto found = order.find(object);
+            Point at{0, 0};
+            (void)VIFFDrawShields(ioContext, *object, this, onScreen, &at, found != order.end() ? found->second : 0);
+            if (const auto* grid = dynamic_cast<const VLayoutGrid*>(object))
+                grid->DrawSubObjectBadges(ioContext, this, at.h != 0);
+        }
+    }
+}
+
 void LayoutEditor::DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormArea, ::LayoutObject* inFirst)
 {
     ::LayoutObject* selected = nullptr;
@@ -270,8 +306,15 @@ void LayoutEditor::DrawLinkGroup(VGraphicContext& ioContext, const Rect& inFormA
         ::LayoutObject* object = it.GetCurrent();
         if (object->GetLinkGroup() != group || !lyed_Meet(lyed_Grow(lyed_Ordered(object->GetBounds()), 3), test))
             continue;
-        const VRect frame = lyed_Drawing(lyed_Grow(lyed_Ordered(FormToScreenRect(object->GetBounds())), 2));
+        const Rect onScreen = lyed_Ordered(FormToScreenRect(object->GetBounds()));
+        const VRect frame = lyed_Drawing(lyed_Grow(onScreen, 2));
         ioContext.FrameRect(VRect{frame.x + 0.5, frame.y + 0.5, frame.width, frame.height});
+        // The other members carry the link badge, its right edge on the
+        // object's, 2 pixels below its top.
+        if (const V8ZPictureProxy* link = ::LayoutObject::GetConnectBadge(); link != nullptr && object != selected) {
+            const double w = link->GetWidth(), h = link->GetHeight();
+            link->Draw(ioContext, VRect{onScreen.right - w, onScreen.top + 2.0, w, h}, false);
+        }
     }
     (void)ioContext.RestoreContext();
 }

@@ -91,6 +91,8 @@ bool GCVI_Handler_Screen::IsDarkAppearanceRequested() { return sDarkRequested; }
 
 void GCVI_Handler_Screen::SetPicturesFolder(const std::filesystem::path& inFolder) { sPicturesFolder = inFolder; }
 
+const std::filesystem::path& GCVI_Handler_Screen::GetPicturesFolder() { return sPicturesFolder; }
+
 // ---- Set-up
 
 void GCVI_Handler_Screen::DoInit()

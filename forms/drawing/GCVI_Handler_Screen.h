@@ -48,6 +48,7 @@ public:
     // The folder the pictures of DoInitPictures are read from (the
     // application's resources; "Images/Common/..." below it).
     static void SetPicturesFolder(const std::filesystem::path& inFolder);
+    static const std::filesystem::path& GetPicturesFolder();
 
     // ---- Overrides
     void DoInit() override;

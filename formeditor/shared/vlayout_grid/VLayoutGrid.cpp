@@ -23,11 +23,14 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
+#include "design/toolbox/VTipRef.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -1044,6 +1047,92 @@ void VLayoutGrid::DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inD
     } else {
         ioContext.SetLineColor(ovak::VColor(0x80, 0x80, 0x80));
         ioContext.FrameRect(box);
+    }
+}
+
+void VLayoutGrid::DrawSubObjectBadges(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor,
+                                      bool inOwnDrawn) const
+{
+    if (inEditor == nullptr || IsBeingBuilt() || fView == nullptr)
+        return;
+    const uint32_t shown = inEditor->ExtraDescription();
+    if ((shown & 0x1E3) == 0)
+        return;
+    const V8ZPictureProxy* method = GetBadge(440);
+    const int bw = method != nullptr ? int(method->GetWidth()) / 2 : 0x3FFF;
+    const int bh = method != nullptr ? int(method->GetHeight()) / 2 : 0x3FFF;
+    const VGridView& view = *fView;
+    const bool headers = view.HasColHeaders() && view.IsColHeadersShown();
+    const bool footers = view.HasColFooters() && view.IsColFootersShown();
+    const int left = std::min(fBounds.left, fBounds.right), top = std::min(fBounds.top, fBounds.bottom);
+    const int right = std::max(fBounds.left, fBounds.right), bottom = std::max(fBounds.top, fBounds.bottom);
+    const int headerBottom = top + (headers ? int(std::max(view.GetColHeadersHeight(), 17.0)) : 0);
+    const int footerTop = bottom - (footers ? int(std::max(view.GetColFootersHeight(), 17.0)) : 0);
+    ::Rect box{int16_t(top), int16_t(left), int16_t(bottom), int16_t(right)};
+    inEditor->FormToScreen(box);
+    const int minLeft = box.left + (inOwnDrawn ? 16 : 0);
+    auto styled = [](const VGridFont& inFont) { return inFont.GetStyleSheetId() != -1; };
+    // One badge in the part (form coordinates), when it fits.
+    auto badge = [&](int inTop, int inBottom, int inLeft, int inRight, int16_t inCode) {
+        if (inCode == 0 || inRight > right)
+            return;
+        ::Rect part{int16_t(inTop), int16_t(inLeft), int16_t(std::min(inBottom, bottom)), int16_t(inRight)};
+        inEditor->FormToScreen(part);
+        if (part.right - part.left < bw || part.bottom - part.top < bh)
+            return;
+        const int x = std::max(int(part.left), minLeft);
+        if (x + bw >= part.right)
+            return;
+        const V8ZPictureProxy* picture = GetBadge(inCode);
+        if (picture == nullptr)
+            return;
+        picture->Draw(ioContext, ovak::VRect{double(x), double(part.top), double(bw), double(bh)}, false);
+    };
+    int x = left;
+    for (int32_t p = 1; p <= view.GetColumnCount() && x < right; ++p) {
+        const VGridColumn* column = view.GetColumn(p);
+        if (column->IsHidden() || column->GetWidth() <= 0)
+            continue;
+        const int w = int(column->GetWidth());
+        const VGridHeader* header = column->GetHeader();
+        if (footers) {
+            int16_t code = 0;
+            if (const VGridFooter* footer = column->GetFooter()) {
+                VGridFont font;
+                footer->GetFont(font);
+                if ((shown & 0x20) != 0 && footer->GetContentType() != 0)
+                    code = 441;
+                else if ((shown & 0x40) != 0 && styled(font))
+                    code = 439;
+            }
+            badge(footerTop, bottom, x, x + w, code);
+        }
+        if (headers && header != nullptr && (shown & 0x40) != 0) {
+            VGridFont font;
+            header->GetFont(font);
+            if (styled(font))
+                badge(top, headerBottom, x, x + w, 439);
+        }
+        int16_t code = 0;
+        const auto* sub = dynamic_cast<const VGridSubObject*>(_GetSubObject(p, 1));
+        const auto* headerSub = _GetSubObject(p, 2);
+        VGridFont font;
+        column->GetFont(font, 0);
+        VString filter;
+        column->GetEntryFilter(filter);
+        if ((shown & 0x1) != 0 && sub != nullptr && sub->fNumProc != 0)
+            code = 440;
+        else if ((shown & 0x2) != 0 && header != nullptr && header->GetHelpTip() != nullptr &&
+                 !header->GetHelpTip()->IsEmpty())
+            code = 430;
+        else if ((shown & 0x40) != 0 && styled(font))
+            code = 439;
+        else if ((shown & 0x100) != 0 && headerSub != nullptr && headerSub->IsLocalized())
+            code = 429;
+        else if ((shown & 0x80) != 0 && !filter.IsEmpty())
+            code = 442;
+        badge(headerBottom, footerTop, x, x + w, code);
+        x += w;
     }
 }
 

@@ -353,6 +353,18 @@ public:
     // the selected columns, headers and footers in the selection colour,
     // then the border of its appearance (a plain line without one).
     void DrawObject(ovak::VGraphicContext& ioContext, int inDH, int inDV) const;
+    // The badges of its columns, headers and footers, in screen
+    // coordinates through the editor, after the list box's own row of
+    // badges (inOwnDrawn: that row drew something, so no badge starts
+    // within 16 pixels of the list box's left edge): a footer's
+    // calculation (0x20) or style sheet (0x40), a header's style sheet
+    // (0x40), a column's method (1), its header's help tip (2), its style
+    // sheet (0x40), its header's localized mark (0x100) or its entry
+    // filter (0x80), the first that applies for each part, as the editor's
+    // kinds shown ask. Half the size of the method badge, at the top left
+    // of the part; nothing where it does not fit, without an editor, or
+    // while the columns are being edited.
+    void DrawSubObjectBadges(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, bool inOwnDrawn) const;
 
     // ---- Properties of the property list (the list box's own; others go to
     // the framed object): 431 sortable, 434 the number of columns, 437 and
