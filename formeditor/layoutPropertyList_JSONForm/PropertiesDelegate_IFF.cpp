@@ -223,17 +223,10 @@ bool PropertiesDelegate_IFF::ChooseValue(int32_t inProperty, const VPoint& inWhe
 
 void PropertiesDelegate_IFF::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
 {
-    if (inView != nullptr)
-        fView = inView;
-    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
-    if (tree == nullptr)
+    const int64_t property = _RowReferenceAt(inView, inX, inY);
+    if (property == 0)
         return;
-    TVHitCode part = kTVHit_None;
-    const int32_t item = tree->HitTest(VPoint{inX, inY}, part);
-    TVItemInfo info;
-    if (item == -1 || !TVGetItemInfo(tree, item, &info) || info.refCon == 0)
-        return;
-    (void)ChooseValue(int32_t(info.refCon), VPoint{inX, inY});
+    (void)ChooseValue(int32_t(property), VPoint{inX, inY});
 }
 
 int32_t PropertiesDelegate_IFF::GetSelectedProperty() const

@@ -273,17 +273,10 @@ bool PropertiesDelegate_JSONForm::_ChooseFromList(int32_t inRow)
 
 void PropertiesDelegate_JSONForm::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
 {
-    if (inView != nullptr)
-        fView = inView;
-    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
-    if (tree == nullptr || _Editor() == nullptr)
+    const int64_t reference = _RowReferenceAt(inView, inX, inY);
+    if (reference <= 0 || _Editor() == nullptr)
         return;
-    TVHitCode part = kTVHit_None;
-    const int32_t item = tree->HitTest(VPoint{inX, inY}, part);
-    TVItemInfo info;
-    if (item == -1 || !TVGetItemInfo(tree, item, &info) || info.refCon <= 0)
-        return;
-    const int32_t row = int32_t(info.refCon);
+    const int32_t row = int32_t(reference);
     VJSONLayoutCommand* command = GetRowCommand(row);
     VJSONObject* control = command != nullptr ? command->GetJSONObject() : nullptr;
     if (control == nullptr || !command->IsEnabled() || _IsLocked())

@@ -26,3 +26,18 @@ bool PropertyOutlineHost::DoSynchronize(VFormObject_listView* inView)
     _ReloadOutline();
     return true;
 }
+
+int64_t PropertyOutlineHost::_RowReferenceAt(VFormObject_listView* inView, double inX, double inY)
+{
+    if (inView != nullptr)
+        fView = inView;
+    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+    if (tree == nullptr)
+        return 0;
+    TVHitCode part = kTVHit_None;
+    const int32_t item = tree->HitTest(ovak::VPoint{inX, inY}, part);
+    TVItemInfo info;
+    if (item == -1 || !TVGetItemInfo(tree, item, &info))
+        return 0;
+    return info.refCon;
+}

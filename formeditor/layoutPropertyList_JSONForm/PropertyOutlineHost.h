@@ -22,6 +22,9 @@ protected:
     // Shows the rows anew in the outline; the outline's stamp takes the
     // rows' stamp.
     virtual void _ReloadOutline() = 0;
+    // The reference of the outline's row under a point of inView (which
+    // becomes the outline shown, when given), 0 when no row is there.
+    int64_t _RowReferenceAt(VFormObject_listView* inView, double inX, double inY);
 
     VFormObject_listView* fView = nullptr;
     uint32_t fStamp = 0, fOutlineStamp = ~0u;
