@@ -486,6 +486,18 @@ void do_JFO_ObjectSetProp(runtime8zLink* ioLink)
     if (object != nullptr) {
         if (object->CanHandleProperty(property) != 1 || !le_FillCommand(ioLink, *document, command))
             return;
+        if (property == VJsonLayoutObject::kProp_ObjectName) {
+            // A rename is the document's: it keeps names unique, renames the
+            // object's method file and the form's size anchor, and records
+            // its own undo step. A name another object has is refused.
+            VString newName = command.GetString();
+            const VString oldName = object->GetName();
+            const bool renamed = document->RenameObject(object, newName, true);
+            if (renamed && !oldName.EqualToStringRaw(newName))
+                document->SetDirty(true);
+            returnBool(ioLink, renamed);
+            return;
+        }
         // The undo step of a change of the selection, made for the one
         // object (whatever page it is on) without walking the others.
         if (VJSONUndo_JSONProp* record = object->CreateUndoCommand(property)) {

@@ -425,6 +425,35 @@ TEST_F(FormDocumentCommands, ValuesFollowTheirKindAndFormNumbersGoToTheForm)
     EXPECT_EQ(Document()->CountUndoSteps(), steps);
 }
 
+TEST_F(FormDocumentCommands, ARenameIsOneUndoStepAndATakenNameIsRefused)
+{
+    ASSERT_EQ(fHarness->Run("vRef:=_8Z Form Open(\"F\")\n"
+                            "vNew:=\"Renamed\"\n"
+                            "vOK:=_8Z Form Set Object Property(vRef;\"B2\";201;vNew)\n"
+                            "vAfter:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vTaken:=\"B1\"\n"
+                            "vRefused:=_8Z Form Set Object Property(vRef;\"Renamed\";201;vTaken)\n"
+                            "vStill:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vUndone:=_8Z FORM UNDO(vRef)\n"
+                            "vBack:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vRedone:=_8Z FORM REDO(vRef)\n"
+                            "vAgain:=_8Z Form Get Objects List(vRef).join(\",\")\n"
+                            "vUndone2:=_8Z FORM UNDO(vRef)\n"),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vOK"));
+    EXPECT_EQ(fHarness->Text("vAfter"), "H0,B1,Renamed,T1");
+    // Another object's name: refused, nothing renamed and no step.
+    EXPECT_FALSE(fHarness->Bool("vRefused"));
+    EXPECT_EQ(fHarness->Text("vStill"), "H0,B1,Renamed,T1");
+    EXPECT_TRUE(fHarness->Bool("vUndone"));
+    EXPECT_EQ(fHarness->Text("vBack"), "H0,B1,B2,T1");
+    EXPECT_TRUE(fHarness->Bool("vRedone"));
+    EXPECT_EQ(fHarness->Text("vAgain"), "H0,B1,Renamed,T1");
+    EXPECT_TRUE(fHarness->Bool("vUndone2"));
+    ASSERT_EQ(fHarness->Run("_8Z FORM CLOSE(vRef;True)\n"), 0);
+    EXPECT_EQ(SortedJSON(FormFile()), fOriginal);
+}
+
 TEST_F(FormDocumentCommands, BadReferencesNamesAndValuesAreRefused)
 {
     // Each line sets vR; the answer is read back as a number, a text or a
