@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "design/toolbox/VDesignLists.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VIFFDescriptionBags.h"
@@ -39,6 +40,11 @@ ovak::VPluginAreaFacts VarObject::PlugInFacts(const VIFFLayoutContent* inHost) c
     facts.table = inHost != nullptr ? inHost->GetFormTable() : int16_t(0);
     ovak::VLayoutObjectFontSpec font;
     ovak::binaryform::FontSpecFromBag(fDescriptions.font ? *fDescriptions.font : ovak::VValueBag(), font);
+    // The font of the form's style sheets.
+    ovak::VRefPtr<ovak::VStyleSheetManager> sheets;
+    if (inHost != nullptr && inHost->GetDatabase() != nullptr)
+        sheets = ovak::AdoptRef(ovak::VStyleSheetManager::RetainManager(inHost->GetDatabase()));
+    font.ApplyStyleSheet(nullptr, sheets.Get(), false);
     facts.fontNumber = VOldFontUtils::GetQuickDrawFontNum(font.GetFontName());
     facts.justification = int16_t(font.GetJustification());
     facts.fontSize = uint8_t(font.GetSize() & 0xFF);
