@@ -9,6 +9,9 @@
 #include "formeditor/objects/VIFFLayoutShields.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "platform/graphics/VPictureData.h"
+
+#include <cairo.h>
 
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
@@ -18,13 +21,16 @@ const VObjectResizeKnob_Base LayoutObject::sResizeKnob;
 
 namespace {
 
-// The badge pictures read from one resources folder: 20 badges and the
-// link badge last. Read again when the folder changes.
+// The badge pictures read from one resources folder: 20 badges, the link
+// badge and the knob last. Read again when the folder changes.
 struct BadgePictures {
     std::filesystem::path folder;
-    std::array<std::unique_ptr<V8ZPictureProxy>, 21> pictures;
-    std::array<bool, 21> read{};
+    std::array<std::unique_ptr<V8ZPictureProxy>, 22> pictures;
+    std::array<bool, 22> read{};
 };
+
+// The side of a knob without its picture.
+constexpr int kLobj_PlainKnob = 6;
 
 const V8ZPictureProxy* lobj_Picture(size_t inSlot, const char* inFile)
 {
@@ -61,6 +67,24 @@ const V8ZPictureProxy* LayoutObject::GetBadge(int inCode)
 
 const V8ZPictureProxy* LayoutObject::GetConnectBadge() { return lobj_Picture(20, "Images/FormEditor/Link.png"); }
 
+namespace {
+
+const V8ZPictureProxy* lobj_Knob() { return lobj_Picture(21, "Images/FormEditor/Handles/Bullet.png"); }
+
+}   // namespace
+
+int VObjectResizeKnob_Base::GetWidth(int) const
+{
+    const V8ZPictureProxy* knob = lobj_Knob();
+    return knob != nullptr ? int(knob->GetWidth()) : kLobj_PlainKnob;
+}
+
+int VObjectResizeKnob_Base::GetHeight(int) const
+{
+    const V8ZPictureProxy* knob = lobj_Knob();
+    return knob != nullptr ? int(knob->GetHeight()) : kLobj_PlainKnob;
+}
+
 std::vector<VObjectResizeKnob_Base::Anchor> VObjectResizeKnob_Base::Anchors(const Rect& inRect, int inWidth,
                                                                             int inHeight)
 {
@@ -91,7 +115,14 @@ void VObjectResizeKnob_Base::DrawResizeKnob(ovak::VGraphicContext& ioContext, co
                                             int inOpacity) const
 {
     ioContext.SaveContext();
-    ioContext.SetFillColor(ovak::VColor(0, 0, 0, uint8_t(std::clamp(inOpacity, 0, 100) * 255 / 100)));
+    const int opacity = std::clamp(inOpacity, 0, 100);
+    ioContext.SetFillColor(ovak::VColor(0, 0, 0, uint8_t(opacity * 255 / 100)));
+    // The knob's picture, scaled into each knob's square.
+    const V8ZPictureProxy* knob = lobj_Knob();
+    ovak::VPictureData* picture = knob != nullptr ? knob->GetPictureData() : nullptr;
+    _cairo_surface* surface = picture != nullptr ? picture->RetainSurface() : nullptr;
+    const ovak::VRect source{0, 0, double(knob != nullptr ? knob->GetWidth() : 0),
+                             double(knob != nullptr ? knob->GetHeight() : 0)};
     for (const Anchor& a : Anchors(inRect, GetMaxWidth(), GetMaxHeight())) {
         if (inTypes != 0 && (inTypes & a.type) == 0)
             continue;
@@ -103,8 +134,14 @@ void VObjectResizeKnob_Base::DrawResizeKnob(ovak::VGraphicContext& ioContext, co
             if (a.type == 4 || a.type == 8 || a.type == 32)
                 --top;
         }
-        ioContext.FillRect(ovak::VRect{double(left), double(top), double(w), double(w)});
+        const ovak::VRect square{double(left), double(top), double(w), double(w)};
+        if (surface != nullptr)
+            ioContext.DrawSurface(surface, source, square, opacity / 100.0);
+        else
+            ioContext.FillRect(square);
     }
+    if (surface != nullptr)
+        cairo_surface_destroy(surface);
     (void)ioContext.RestoreContext();
 }
 

@@ -81,14 +81,17 @@ public:
 //   right middle 128 / 6.
 // A corner on the other side exists only when the rectangle has a width
 // (a height); a middle knob only when the side is longer than 4 knobs.
+// Every knob is the picture "Images/FormEditor/Handles/Bullet.png" of the
+// application's resources, at its size; without that picture (no
+// resources folder, a file that does not read) a 6-pixel black square.
 class VObjectResizeKnob_Base {
 public:
-    // The knob of a type, in pixels.
-    int GetWidth(int inType) const { return (void)inType, 6; }
-    int GetHeight(int inType) const { return (void)inType, 6; }
+    // The knob of a type, in pixels: the picture's width and height.
+    int GetWidth(int inType) const;
+    int GetHeight(int inType) const;
     // The size of the largest knob.
-    int GetMaxWidth() const { return 6; }
-    int GetMaxHeight() const { return 6; }
+    int GetMaxWidth() const { return GetWidth(0); }
+    int GetMaxHeight() const { return GetHeight(0); }
     // The knobs of the rectangle whose type bit is in inTypes (0: all), in
     // the order top left, top right, top middle, left middle, right middle,
     // bottom left, bottom right, bottom middle; each a square centred on its

@@ -1089,6 +1089,7 @@ int main(int argc, char** argv)
         ok = PropertyListIcon(root / ("Images/PropertyList/theme" + std::to_string(n) + ".png"), n, true) && ok;
     for (int n = 1; n <= 43; ++n)
         ok = PropertyListIcon(root / ("Images/PropertyList/kind" + std::to_string(n) + ".png"), n, false) && ok;
+    ok = PropertyListIcon(root / "Images/PropertyList/kind100.png", 100, false) && ok;   // the plug-in areas
     ok = Strip(root / "Images/Buttons/Common/PICT_2024.png", 16, 16, 0.93, 0.85) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2025.png", 16, 20, 0.97, 0.86) && ok;
     ok = Strip(root / "Images/Buttons/Common/PICT_2082.png", 16, 20, 0.95, 0.88) && ok;

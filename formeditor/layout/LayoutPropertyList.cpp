@@ -239,7 +239,7 @@ namespace {
 // them by the entry's name and takes a name back.
 bool lpl_IsNamedChoiceRow(::LayoutObject::ObjectProperty inID)
 {
-    return inID == 178 || inID == 237 || inID == 565 || inID == 580 || inID == 585;
+    return inID == 178 || inID == 237 || inID == 261 || inID == 565 || inID == 580 || inID == 585;
 }
 
 // The entries of the control a row shows (the required list of its kind and

@@ -1497,8 +1497,7 @@ int32_t VarObject::ReadObject(CustomClientFrame*, _GroupContext* ioContext)
 // back as (the "Calc" chunk is read so), or the text itself when it does
 // not tokenize; so a name with blanks the tokenizer drops is stored
 // without them in the name block too, and reads back the same.
-namespace {
-ovak::VString lobj_StoredVariableText(const ovak::VString& inVariable)
+ovak::VString VIFFStoredVariableText(const ovak::VString& inVariable)
 {
     if (inVariable.IsEmpty())
         return inVariable;
@@ -1510,7 +1509,6 @@ ovak::VString lobj_StoredVariableText(const ovak::VString& inVariable)
     DisposeFormula(formula);
     return text.IsEmpty() ? inVariable : text;
 }
-}   // namespace
 
 int32_t VarObject::WriteObject(_GroupContext* ioContext)
 {
@@ -1519,7 +1517,7 @@ int32_t VarObject::WriteObject(_GroupContext* ioContext)
     // (the "Calc" chunk holds its whole text), at least 8 bytes long.
     uint8_t block[256] = {0};
     // A longer name is cut.
-    (void)VStringToMacPString(lobj_StoredVariableText(fVariable), block, kLobj_MaxNameBlock + 1);
+    (void)VStringToMacPString(VIFFStoredVariableText(fVariable), block, kLobj_MaxNameBlock + 1);
     if (block[0] > kLobj_MaxNameBlock)
         block[0] = kLobj_MaxNameBlock;
     const uint8_t blockLength = uint8_t(std::max<int>(8, block[0] + 1));

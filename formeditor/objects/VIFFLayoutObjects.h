@@ -18,6 +18,7 @@
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/LayoutObject.h"
+#include "formeditor/shared/VPluginAreaLink.h"
 #include "forms/records/VCompilerFormObjectVisitor.h"
 #include "forms/records/VDisplayFormat.h"
 #include "platform/core/VValueBag.h"
@@ -678,8 +679,29 @@ public:
     // caption; at its bounds in the editor's coordinates (when given),
     // moved by (inDH, inDV). With inPlain buttons, check boxes and radio
     // buttons have no title.
-    void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
-                    bool inPlain) const;
+    // A plug-in area (subtype 11) is drawn by its plug-in or as its
+    // placeholder, told the page and table of the form it is in (inHost,
+    // may be null).
+    void DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV, bool inPlain,
+                    const VIFFLayoutContent* inHost = nullptr) const;
+
+    // ---- Plug-in areas (subtype 11): the display format names the plug-in
+    // area command. The area is made live on demand (drawing, the extended
+    // properties' question and edit) and taken down when the object goes;
+    // inHost (may be null) gives the form's current page and table.
+    // Whether the display format names a plug-in area command.
+    bool NamesPlugInCommand() const;
+    // Whether the area's plug-in offers extended properties.
+    bool CanExtendedProp(const VIFFLayoutContent* inHost) const;
+    // Lets the plug-in edit the custom properties ("DfPr"): true when it
+    // accepted, the new bytes then kept (none when it gave none).
+    bool EditPlugInProps(const VIFFLayoutContent* inHost);
+    // Takes a live area down (606 when the plug-in keeps area data).
+    void KillPlugIn() const { fPlugIn.Kill(); }
+    bool IsPlugInLive() const { return fPlugIn.IsLive(); }
+    // What the plug-in is told of the area.
+    ovak::VPluginAreaFacts PlugInFacts(const VIFFLayoutContent* inHost) const;
+
     // The height of a line of the object's font.
     int16_t GetFontHeight() const;
     // Corrects a size the user gives: a width or height of 0 or less
@@ -727,9 +749,22 @@ public:
     ovak::VString fDefaultValues;        // lines joined by carriage returns
 
 private:
+    // The area's link with its plug-in; copies of the object start without.
+    mutable ovak::VPluginAreaLink fPlugIn{ovak::VPluginAreaLink::Introduction::kOnceLive};
+
     // Writes the "DfPr" or "DfSt" chunk and the "Calc" chunk.
     [[nodiscard]] int32_t WriteDataChunks(_GroupContext* ioContext) const;
 };
+
+// The text of a variable as the form stores it: what its formula reads
+// back as, or the text itself when it does not tokenize.
+ovak::VString VIFFStoredVariableText(const ovak::VString& inVariable);
+// The variable kinds of variable and subform objects as the property list
+// offers them (204): positions 1 to 9 give the data types 12, 0, 2, 1, 4,
+// 11, 3, 38, 42 (any other position 0); a data type gives its position
+// (integers and long integers that of numbers; any other type 0).
+uint8_t VarKindValueFromVarKindIndex(int32_t inIndex);
+int32_t VarKindIndexFromVarKindValue(uint8_t inType);
 
 // A subform ("MULT"): the list and detail forms it shows of a table (a
 // negative number: a related table), its flags, the actions of a double
@@ -740,6 +775,10 @@ private:
 class SubformObject : public LayoutObject {
 public:
     // Flags: only the detail form is shown; the imitation scroll bars.
+    // The print frame: fixed with multiple records, variable, fixed
+    // (truncated).
+    static constexpr uint16_t kFlag_PrintFixedMultiple = 0x2000, kFlag_PrintVariable = 0x4000,
+                              kFlag_PrintFixed = 0x8000;
     static constexpr uint16_t kFlag_FocusRing = 0x0040, kFlag_DetailOnly = 0x0080, kFlag_Deletable = 0x0100,
                               kFlag_VerticalBar = 0x0200, kFlag_HorizontalBar = 0x0400, kFlag_Focusable = 0x0800,
                               kFlag_Enterable = 0x1000;
@@ -757,6 +796,9 @@ public:
 
     // ---- Properties (the table and form names, 340 to 342, need the host
     // form: the document sets them with SetTable and SetFormName)
+    // 204 the variable kind (choice index of the kind), 241 the variable
+    // name (normalised as the form stores it and given back), 261 the
+    // print frame (1 variable, 2 fixed, 3 fixed with multiple records);
     // 238 and 436 the scroll bars, 247 focusable, 255 the focus ring
     // hidden, 343 automatic size, 344 the selection mode (choice index =
     // mode + 1), 345 enterable in the list, 346 and 347 the double-click

@@ -1107,10 +1107,37 @@ ovak::VString SubformObject::GetEmptyAreaAction() const
     return ovak::VString(fEmptyAreaAction == kCommand_AddSubrecord ? "addSubrecord" : "none");
 }
 
+namespace {
+
+// The variable kinds the property list offers, by position from 1: the
+// data type of each.
+constexpr uint8_t kLsub_VarKinds[] = {12, 0, 2, 1, 4, 11, 3, 38, 42};
+
+}   // namespace
+
+uint8_t VarKindValueFromVarKindIndex(int32_t inIndex)
+{
+    return inIndex >= 1 && size_t(inIndex) <= std::size(kLsub_VarKinds) ? kLsub_VarKinds[inIndex - 1] : uint8_t(0);
+}
+
+int32_t VarKindIndexFromVarKindValue(uint8_t inType)
+{
+    // Integers and long integers show as numbers.
+    if (inType == 8 || inType == 9)
+        inType = 1;
+    for (size_t i = 0; i < std::size(kLsub_VarKinds); ++i)
+        if (kLsub_VarKinds[i] == inType)
+            return int32_t(i + 1);
+    return 0;
+}
+
 int SubformObject::CanHandleProperty(ObjectProperty inID) const
 {
     const bool detailOnly = (fSubformFlags & kFlag_DetailOnly) != 0;
     switch (inID) {
+        case 204:
+        case 241:
+        case 261:
         case 238:
         case 247:
         case 340:
@@ -1143,6 +1170,18 @@ bool SubformObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* i
         return true;
     }
     switch (inID) {
+        case 204:
+            ioCommand->SetLong(VarKindIndexFromVarKindValue(fValueKind), false);
+            return true;
+        case 241:
+            ioCommand->SetString(fVariable, false);
+            return true;
+        case 261:
+            ioCommand->SetLong((fSubformFlags & kFlag_PrintVariable) != 0 ? 1
+                               : (fSubformFlags & kFlag_PrintFixed) != 0  ? 2
+                                                                          : 3,
+                               false);
+            return true;
         case 341:
             ioCommand->SetString(fListForm, false);
             return true;
@@ -1188,6 +1227,24 @@ bool SubformObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* i
         return true;
     }
     switch (inID) {
+        case 204:
+            fValueKind = VarKindValueFromVarKindIndex(value);
+            return true;
+        case 241:
+            // Stored as the form reads it back, and shown so.
+            fVariable = VIFFStoredVariableText(ioCommand->GetString());
+            ioCommand->SetString(fVariable, false);
+            SetDirtyForCompiler();
+            outRelayout = true;
+            return true;
+        case 261: {
+            const uint16_t frame = value == 1   ? kFlag_PrintVariable
+                                   : value == 2 ? kFlag_PrintFixed
+                                                : kFlag_PrintFixedMultiple;
+            fSubformFlags = uint16_t(
+                (fSubformFlags & ~(kFlag_PrintVariable | kFlag_PrintFixed | kFlag_PrintFixedMultiple)) | frame);
+            return true;
+        }
         case 344:
             // Choice 1 none, 2 single, 3 multiple; anything else is refused.
             if (value < 1 || value > 3) {
@@ -1412,6 +1469,14 @@ bool VarObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCom
         case 177:
             ioCommand->SetLong(GetVarTexte() == ovak::VString("!") ? 1 : 0, false);
             return true;
+        case 202:
+            if (fSubType != 11)
+                return EditableObject::GetProperty(inID, ioCommand);
+            ioCommand->SetString(GetVarTexte(), false);
+            return true;
+        case 203:
+            // The plug-in shows its own editor: the row has no value.
+            return fSubType == 11;
         case 205:
             ioCommand->SetLong(fSubType == 28 ? 1 : 0, false);
             return true;

@@ -46,9 +46,11 @@ ovak::VString VarObject::GetVarTexte() const
 }
 
 void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor* inEditor, int inDH, int inDV,
-                           bool inPlain) const
+                           bool inPlain, const VIFFLayoutContent* inHost) const
 {
     const Rect r = VIFFScreenBounds(*this, inEditor, inDH, inDV);
+    if (fSubType != 11 && fPlugIn.IsLive())
+        fPlugIn.Kill();   // no longer a plug-in area
     const ovak::VRect area = lvar_VRect(r);
 
     ovak::VLayoutObjectDrawingSpec drawing;
@@ -131,8 +133,11 @@ void VarObject::DrawObject(ovak::VGraphicContext& ioContext, const ILayoutEditor
             fill();
             break;
         case 11:
-            frame(1, false);
-            break;   // a plug-in area draws itself where one is loaded
+            // The plug-in draws the area, or its placeholder shows.
+            ioContext.SaveContext();
+            (void)fPlugIn.Draw(ioContext, r, PlugInFacts(inHost));
+            (void)ioContext.RestoreContext();
+            break;
         case 12:
             control(kVI_ProgressBar, GetVarTexte());
             break;

@@ -1,10 +1,9 @@
 // The plug-in area widget: its slots, the advanced properties as Base64,
-// and the editor's events to the area's plug-in (initialisation, drawing
-// into a bitmap, the advanced properties' question and edit, release).
+// and what the area's editor link (VPluginAreaLink) is told of it for the
+// plug-in's introduction, drawing, extended properties and release.
 #include "formeditor/widgets/VJsonWidgetPlugin.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "database/VDB8ZTableProxy.h"
@@ -12,17 +11,10 @@
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonWidgetDrawing.h"
 #include "forms/drawing/VIObj.h"
-#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VError.h"
 #include "platform/graphics/VGraphicContext.h"
-#include "platform/graphics/VImageGraphicContext.h"
-#include "platform/graphics/VPictureData.h"
-#include "platform/gui/VTickClock.h"
-#include "plugins/V8ZPluginCalls.h"
-#include "plugins/V8ZPlugins.h"
-#include "plugins/sdk/8ZPluginAPI.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace ovak {
@@ -33,35 +25,6 @@ namespace K = VJSONFormKeys;
 
 constexpr unsigned char kTypeHintInteger = 9;
 constexpr uint8_t kHashVariableToken = 35;
-
-// Offsets of the editor's initialisation record.
-constexpr size_t kRecVersion = 0, kRecProperties = 16, kRecPropertiesSize = 24, kRecPage = 30, kRecTable = 32,
-                 kRecWindow = 46, kRecNative = 54, kRecWindow2 = 62, kRecHashVariable = 78;
-
-template <class T>
-void Put(unsigned char* ioRecord, size_t inOffset, const T& inValue)
-{
-    std::memcpy(ioRecord + inOffset, &inValue, sizeof inValue);
-}
-
-template <class T>
-T Take(const unsigned char* inRecord, size_t inOffset)
-{
-    T value{};
-    std::memcpy(&value, inRecord + inOffset, sizeof value);
-    return value;
-}
-
-EightZEventRecord MakeEvent(int16_t inWhat, uint64_t inMessage, bool inWithTicks)
-{
-    EightZEventRecord event{};
-    event.what = inWhat;
-    event.message = inMessage;
-    event.when = inWithTicks ? VTickClock::GetTicks() : 0;
-    return event;
-}
-
-uint64_t PointerMessage(const void* inPointer) { return uint64_t(reinterpret_cast<uintptr_t>(inPointer)); }
 
 }   // namespace
 
@@ -76,7 +39,7 @@ VJsonWidgetPlugin::VJsonWidgetPlugin(VJSONLayoutDocument* inDocument) : VJsonLay
     _InitProperties();
 }
 
-VJsonWidgetPlugin::~VJsonWidgetPlugin() { _KillPlugIn(); }
+VJsonWidgetPlugin::~VJsonWidgetPlugin() = default;
 
 void VJsonWidgetPlugin::_InitProperties()
 {
@@ -155,7 +118,7 @@ int VJsonWidgetPlugin::DoCanHandleProperty(ObjectProperty inID)
         case kProp_PluginAreaKind:
             return 1;
         case kProp_CustomProperties:
-            return _CanExtendedProp() ? 1 : 0;
+            return fLink.CanExtendedProp(_Facts()) ? 1 : 0;
         default:
             return VJsonLayoutObject::DoCanHandleProperty(inID);
     }
@@ -254,33 +217,27 @@ void VJsonWidgetPlugin::_CustomPropsToJSON()
 
 // ---- The plug-in
 
-bool VJsonWidgetPlugin::_PluginTakesEditorEvents(bool inAdvanced) const
+VPluginAreaFacts VJsonWidgetPlugin::_Facts() const
 {
-    const VString& kind = fPluginAreaKind.Get();
-    if (kind.IsEmpty())
-        return false;
-    const int32_t command = FindPluginCommandByName(kind);
-    const V8ZPlugin* plugin = command > 0 ? GetPluginCommandPlugin(command) : nullptr;
-    if (plugin == nullptr || !plugin->TakesEditorAreaEvents())
-        return false;
-    return !inAdvanced || plugin->OffersAdvancedProperties();
-}
-
-void VJsonWidgetPlugin::_FillLien()
-{
-    fLink.bounds = GetBounds();
-    fLink.dataSource = fDataSource.Get();
-    fLink.events = fEvents.GetFlags();
-    fLink.borderStyle = int32_t(fBorderStyle.Get());
-    fLink.controlKind = 11;
-    jsonform::SetFormatText(&fLink, fPluginAreaKind.Get());
-    fPrivateData = 0;
-}
-
-bool VJsonWidgetPlugin::_Send(void* ioEvent)
-{
-    const int16_t rect[4] = {fLink.bounds.top, fLink.bounds.left, fLink.bounds.bottom, fLink.bounds.right};
-    return CallUserFromStruct(jsonform::FormatText(&fLink), rect, fLink.dataSource, fPrivateData, ioEvent, GetName());
+    VPluginAreaFacts facts;
+    facts.areaKind = fPluginAreaKind.Get();
+    facts.variable = fDataSource.Get();
+    facts.objectName = GetName();
+    facts.bounds = GetBounds();
+    facts.interprocess = _IsHashVariable();
+    const VJSONLayoutDocument* document = GetDocument();
+    facts.page = int16_t(document != nullptr ? document->GetCurrentPage() : 0);
+    const VDB8ZTableProxy* table = document != nullptr ? document->GetCritRoot() : nullptr;
+    facts.table = int16_t(table != nullptr ? table->GetTableNumber() : 0);
+    if (!fCustomBytes.empty()) {
+        facts.customData = reinterpret_cast<const uint8_t*>(fCustomBytes.data());
+        facts.customSize = int32_t(fCustomBytes.size());
+    }
+    facts.fillLink = [this](lienobj& ioLink) {
+        ioLink.events = fEvents.GetFlags();
+        ioLink.borderStyle = int32_t(fBorderStyle.Get());
+    };
+    return facts;
 }
 
 bool VJsonWidgetPlugin::_IsHashVariable() const
@@ -291,95 +248,16 @@ bool VJsonWidgetPlugin::_IsHashVariable() const
     return tokens != nullptr && *tokens != nullptr && (*tokens)->tokens[0] == kHashVariableToken;
 }
 
-void VJsonWidgetPlugin::_FillInitRecord(unsigned char* outRecord, void* inNativeContext) const
-{
-    std::memset(outRecord, 0, kInitRecordSize);
-    Put(outRecord, kRecVersion, kInitRecordVersion);
-    if (!fCustomBytes.empty()) {
-        Put(outRecord, kRecProperties, static_cast<const void*>(fCustomBytes.data()));
-        Put(outRecord, kRecPropertiesSize, int32_t(fCustomBytes.size()));
-    }
-    const VJSONLayoutDocument* document = GetDocument();
-    Put(outRecord, kRecPage, int16_t(document != nullptr ? document->GetCurrentPage() : 0));
-    const VDB8ZTableProxy* table = document != nullptr ? document->GetCritRoot() : nullptr;
-    Put(outRecord, kRecTable, int16_t(table != nullptr ? table->GetTableNumber() : 0));
-    // The editor runs headless or under a display the plug-in does not
-    // draw into: it gets no window, and draws into the context at 54.
-    Put(outRecord, kRecWindow, static_cast<void*>(nullptr));
-    Put(outRecord, kRecWindow2, static_cast<void*>(nullptr));
-    Put(outRecord, kRecNative, inNativeContext);
-    outRecord[kRecHashVariable] = _IsHashVariable() ? 1 : 0;
-}
-
-void VJsonWidgetPlugin::_MakePlugIn()
-{
-    _FillLien();
-    if (!_PluginTakesEditorEvents(false))
-        return;
-    alignas(8) unsigned char record[kInitRecordSize];
-    _FillInitRecord(record, nullptr);
-    EightZEventRecord event = MakeEvent(areaEditorInit, PointerMessage(record), true);
-    (void)_Send(&event);
-}
-
-void VJsonWidgetPlugin::_KillPlugIn()
-{
-    if (fPrivateData != 0) {
-        EightZEventRecord event = MakeEvent(areaEditorRelease, 0, true);
-        (void)_Send(&event);
-    }
-    fPrivateData = 0;
-    fLink.dataSource.Clear();
-    fLink.bounds = Rect{0, 0, 0, 0};
-    fLink.borderStyle = 0;
-    std::memset(fLink.format, 0, sizeof fLink.format);
-}
-
-bool VJsonWidgetPlugin::_CanExtendedProp()
-{
-    _MakePlugIn();
-    if (fPrivateData != 0) {
-        EightZEventRecord event = MakeEvent(areaEditorHasPropertiesPriv, 0, false);
-        return _Send(&event) && event.message == areaEditorHasPropertiesPriv;
-    }
-    if (!_PluginTakesEditorEvents(true))
-        return false;
-    EightZEventRecord event = MakeEvent(areaEditorHasProperties, 0, false);
-    return _Send(&event) && event.message == areaEditorHasProperties;
-}
-
 bool VJsonWidgetPlugin::EditPlugInProps()
 {
-    _MakePlugIn();
-    if (!_PluginTakesEditorEvents(false))
+    std::vector<uint8_t> bytes;
+    if (!fLink.EditProps(_Facts(), bytes))
         return false;
-    const bool withPrivate = fPrivateData != 0;
-    alignas(8) unsigned char record[kInitRecordSize];
-    _FillInitRecord(record, nullptr);
-    EightZEventRecord event =
-        MakeEvent(withPrivate ? areaEditorEditPriv : areaEditorEdit, PointerMessage(record), false);
-    if (!_Send(&event) || event.modifiers != (withPrivate ? int(areaEditorEditPriv) : int(areaAnswerNoInit)))
-        return false;
-    // The plug-in's answer: its block and length. A length beyond the cap,
-    // or a length without a block, is refused and changes nothing; the
-    // block is handed back all the same for the plug-in to release.
-    const auto* data = Take<const char*>(record, kRecProperties);
-    const int32_t size = Take<int32_t>(record, kRecPropertiesSize);
-    const bool taken = size <= kMaxCustomBytes && (size <= 0 || data != nullptr);
-    if (taken) {
-        if (VJSONLayoutDocument* document = GetDocument()) {
-            document->StartUndoCommand(kProp_CustomProperties);
-            document->AddUndoCommand(new VJSONUndo_JSONProp(this, kProp_CustomProperties, &fCustomProperties, true));
-        }
-        fCustomBytes.clear();
-        if (size > 0)
-            fCustomBytes.assign(data, size_t(size));
+    if (VJSONLayoutDocument* document = GetDocument()) {
+        document->StartUndoCommand(kProp_CustomProperties);
+        document->AddUndoCommand(new VJSONUndo_JSONProp(this, kProp_CustomProperties, &fCustomProperties, true));
     }
-    EightZEventRecord done =
-        MakeEvent(withPrivate ? areaEditorEditDonePriv : areaEditorEditDone, PointerMessage(data), false);
-    (void)_Send(&done);
-    if (!taken)
-        return false;
+    fCustomBytes.assign(bytes.begin(), bytes.end());
     _CustomPropsToJSON();
     return true;
 }
@@ -409,48 +287,7 @@ void VJsonWidgetPlugin::DrawObject(VGraphicContext& ioContext, const ILayoutEdit
 
 void VJsonWidgetPlugin::_DrawPlugIn(VGraphicContext& ioContext, const Rect& inRect)
 {
-    VRect box;
-    MacRectToVRect(inRect, box);
-    _MakePlugIn();
-    bool drew = false;
-    const int32_t width = inRect.right - inRect.left, height = inRect.bottom - inRect.top;
-    if (_PluginTakesEditorEvents(false) && width > 0 && height > 0) {
-        VImageGraphicContext bitmap(width, height);
-        void* native = bitmap.BeginNativeContext();
-        if (native != nullptr) {
-            alignas(8) unsigned char record[kInitRecordSize];
-            _FillInitRecord(record, native);
-            EightZEventRecord event =
-                MakeEvent(fPrivateData != 0 ? areaEditorDraw : areaEditorDrawClassic, PointerMessage(record), true);
-            if (fPrivateData == 0) {
-                const VDB8ZTableProxy* table = GetDocument() != nullptr ? GetDocument()->GetCritRoot() : nullptr;
-                event.modifiers = uint16_t(table != nullptr ? table->GetTableNumber() : 0);
-                event.whereV = _IsHashVariable() ? 1 : 0;
-            }
-            // The plug-in draws at the bitmap's origin.
-            fLink.bounds = Rect{0, 0, int16_t(height), int16_t(width)};
-            const bool sent = _Send(&event);
-            bitmap.EndNativeContext(native);
-            fLink.bounds = GetBounds();
-            std::vector<uint8_t> png;
-            VRefPtr<VPictureData> picture;
-            if (sent && event.message == areaAnswerDrew && bitmap.GetPNGBytes(png) &&
-                VPictureData::Create(png.data(), png.size(), VString("png"), picture) == VE_OK &&
-                picture.Get() != nullptr) {
-                picture->Draw(ioContext, box, nullptr);
-                drew = true;
-            }
-        }
-    }
-    if (!drew) {
-        VString caption = fDataSource.Get();
-        if (caption.IsEmpty()) {
-            caption = VString("\"");
-            caption.AppendString(GetName());
-            caption.AppendString(VString("\""));
-        }
-        widgetdrawing::DrawObjectWithPicture(ioContext, box, VString(kPlaceholderPicture), caption);
-    }
+    (void)fLink.Draw(ioContext, inRect, _Facts());
     if (fBorderStyle != e_border_none) {
         VIObj frame;
         InitVIParms(frame, kVI_Area, inRect, nullptr, nullptr);

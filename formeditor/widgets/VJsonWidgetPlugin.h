@@ -15,6 +15,7 @@
 
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
+#include "formeditor/shared/VPluginAreaLink.h"
 #include "forms/records/VFormRecords.h"
 
 namespace ovak {
@@ -32,12 +33,10 @@ public:
         kProp_Dropping = 250,
         kProp_BorderStyle = 517,
     };
-    // The most bytes of advanced properties taken from a plug-in's answer.
-    static constexpr int32_t kMaxCustomBytes = 16 * 1024 * 1024;
-    // The editor's initialisation record handed to the plug-in.
-    static constexpr size_t kInitRecordSize = 80;
-    static constexpr int16_t kInitRecordVersion = 1632;
-    static constexpr const char* kPlaceholderPicture = "Images/zone-plugin.png";
+    static constexpr int32_t kMaxCustomBytes = VPluginAreaLink::kMaxCustomBytes;
+    static constexpr size_t kInitRecordSize = VPluginAreaLink::kInitRecordSize;
+    static constexpr int16_t kInitRecordVersion = VPluginAreaLink::kInitRecordVersion;
+    static constexpr const char* kPlaceholderPicture = VPluginAreaLink::kPlaceholderPicture;
 
     VJsonWidgetPlugin(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
     explicit VJsonWidgetPlugin(VJSONLayoutDocument* inDocument);
@@ -60,7 +59,7 @@ public:
     // The advanced properties' bytes, as decoded from "customProperties".
     const std::string& GetCustomBytes() const { return fCustomBytes; }
     // Whether the area's plug-in was found and took the last initialisation.
-    bool HasPrivateData() const { return fPrivateData != 0; }
+    bool HasPrivateData() const { return fLink.HasAreaData(); }
 
 protected:
     void _InitProperties() override;
@@ -77,27 +76,15 @@ protected:
     VJSONLayoutProp_VString* GetDataSourceSlot() override { return &fDataSource; }
 
 private:
-    // The link record from the object: bounds, text, events, frame and the
-    // area kind as display format; the private data cleared.
-    void _FillLien();
-    // Initialises the plug-in for the area (605) when its kind names a
-    // command of a plug-in that takes editor events.
-    void _MakePlugIn();
-    // Release (606) when the plug-in holds private data; the record zeroed.
-    void _KillPlugIn();
-    bool _CanExtendedProp();
-    void _FillInitRecord(unsigned char* outRecord, void* inNativeContext) const;
-    // Sends an event; false when nothing was sent.
-    bool _Send(void* ioEvent);
-    void _DrawPlugIn(VGraphicContext& ioContext, const Rect& inRect);
+    // What the plug-in is told of the area at each call.
+    VPluginAreaFacts _Facts() const;
     bool _IsHashVariable() const;
+    // The plug-in's drawing or its placeholder, then the border.
+    void _DrawPlugIn(VGraphicContext& ioContext, const Rect& inRect);
     // The bytes from "customProperties" (Base64; a text that does not
     // decode reports an error and leaves them empty) and back.
     void _CustomPropsFromJSON();
     void _CustomPropsToJSON();
-    // The plug-in of the area kind when it declares editor events (and,
-    // with inAdvanced, advanced properties); null otherwise.
-    bool _PluginTakesEditorEvents(bool inAdvanced) const;
 
     VJSONLayoutProp_ScriptFlags fEvents;
     _VJsonLayoutObjectProps_Formula<VJSONLayoutProp_VString, VString> fDataSource;
@@ -110,8 +97,8 @@ private:
     VJSONLayoutProp_VString fPluginAreaKind;
     VJSONLayoutProp_VJSONValue fCustomProperties;
 
-    lienobj fLink;
-    int64_t fPrivateData = 0;
+    // Introduced again before each drawing, question and edit.
+    VPluginAreaLink fLink{VPluginAreaLink::Introduction::kEachCall};
     std::string fCustomBytes;
 };
 

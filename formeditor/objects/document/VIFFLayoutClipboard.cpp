@@ -279,7 +279,7 @@ void lclp_DrawObject(ovak::VGraphicContext& ioContext, LayoutObject* inObject, i
         return;
     }
     if (const auto* var = dynamic_cast<const VarObject*>(inObject)) {
-        var->DrawObject(ioContext, nullptr, inDH, inDV, false);
+        var->DrawObject(ioContext, nullptr, inDH, inDV, false, inHost);
         return;
     }
     if (const auto* area = dynamic_cast<const VLayoutTabulon*>(inObject)) {

@@ -274,7 +274,14 @@ public:
     // The name (201) goes to the first selected object only: cut to 255
     // characters and made unique in the form, the form's size anchor
     // following it; an empty name is refused (beep, nothing changes).
+    // The extended properties (203) open the plug-in's own editor for the
+    // first selected plug-in area (EditPlugInProperties).
     bool SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand);
+    // Lets the plug-in of the first selected plug-in area (groups not
+    // entered) edit its custom properties: one undo step named inUndoText
+    // (empty: the default) when it accepted; false, nothing changed, when
+    // there is none or it refused.
+    bool EditPlugInProperties(const ovak::VString& inUndoText);
     // The undo records of a coming change of inID (the step is titled with
     // the command's name, the property's): with nothing selected the form's
     // settings; else, by the id's family, the state of each object of the
@@ -318,7 +325,10 @@ public:
     bool GetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand,
                      bool* outMixed = nullptr) const;
     // The same questions for one object, whatever its class.
-    static int ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID);
+    // inHost (may be null) is the form the object is in: a plug-in area
+    // asks its plug-in whether it offers extended properties (203).
+    static int ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
+                                       const VIFFLayoutContent* inHost = nullptr);
     static bool ObjectGetProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
                                   ovak::VJSONLayoutCommand* ioCommand);
     // The properties an object answers through the form's database: 230

@@ -1213,11 +1213,35 @@ bool VIFFLayoutContent::ChangeFormSettings(const ovak::VString& inUndoText, bool
     return true;
 }
 
+bool VIFFLayoutContent::EditPlugInProperties(const ovak::VString& inUndoText)
+{
+    VarObject* area = nullptr;
+    for (LayoutObject* o : GetSelection())
+        if (auto* var = dynamic_cast<VarObject*>(o); var != nullptr && var->fSubType == 11) {
+            area = var;
+            break;
+        }
+    if (area == nullptr)
+        return false;
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!area->EditPlugInProps(this))
+        return false;
+    if (inUndoText.IsEmpty())
+        fUndo.StartCmd(0);
+    else
+        fUndo.StartCmd(-1, inUndoText);
+    fUndo.AddCmd(before.release());
+    Touch(true);
+    return true;
+}
+
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
 {
     const std::vector<LayoutObject*> selected = GetSelection();
     if (selected.empty() || ioCommand == nullptr)
         return false;
+    if (inID == 203)
+        return EditPlugInProperties(ioCommand->GetName());
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
     // A type change replaces the objects: it keeps the packed form.
     std::vector<std::unique_ptr<ovak::VUndoCmd>> records;

@@ -471,8 +471,20 @@ bool VIFFLayoutContent::SetObjectList(EditableObject& ioObject, LayoutObject::Ob
     return true;
 }
 
-int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID)
+int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, LayoutObject::ObjectProperty inID,
+                                               const VIFFLayoutContent* inHost)
 {
+    // A plug-in area names its command by its format, which the list shows
+    // only when it names none; its extended properties are its plug-in's;
+    // it has no help tip.
+    if (const auto* var = dynamic_cast<const VarObject*>(&inObject); var != nullptr && var->fSubType == 11) {
+        if (inID == 202)
+            return var->NamesPlugInCommand() ? 0 : 1;
+        if (inID == 203)
+            return var->CanExtendedProp(inHost) ? 1 : 0;
+        if (inID == 246)
+            return 0;
+    }
     // Every object has a name and a place; every one but a group can
     // change its kind.
     if (inID == 201 || lprop_IsGeometry(inID))
@@ -525,7 +537,7 @@ int VIFFLayoutContent::CanHandleProperty(LayoutObject::ObjectProperty inID) cons
         return 0;
     int answer = 1;
     for (const LayoutObject* o : selected) {
-        int one = ObjectCanHandleProperty(*o, inID);
+        int one = ObjectCanHandleProperty(*o, inID, this);
         // A value is memorized (a list box header's option) only in a form
         // that memorizes its objects' geometry.
         if (inID == 590 && one != 0 && !fHeader.memorizeGeometry)

@@ -347,3 +347,67 @@ TEST_F(BinaryPropertyList, AFontIsChosenFromTheFamiliesThereAre)
 }
 
 }   // namespace
+
+// A subform's variable kind, variable name and print frame: each one undo
+// step back to the packed bytes.
+TEST_F(BinaryPropertyList, SubformVariableKindNameAndPrintFrame)
+{
+    auto* subform = dynamic_cast<SubformObject*>(fDoc.CreateNewObject(11, Point{150, 150}, true, true));
+    ASSERT_NE(subform, nullptr);
+    const ovak::VString name = subform->GetName();
+    // Scroll bars, focus, list entry and deletion, printed variable.
+    subform->fSubformFlags = 0x5F00;
+    Select({subform});
+    for (auto id : {204, 241, 261})
+        EXPECT_TRUE(Shows(id)) << id;
+    EXPECT_EQ(fList.FindRow(261)->value.GetString().ToStdString(), "Variable");
+
+    // The print frame replaces the three bits by the chosen one.
+    struct Frame {
+        const char* choice;
+        uint16_t bit;
+    } frames[] = {{"Fixed (truncated)", 0x8000}, {"Fixed (multiple records)", 0x2000}, {"Variable", 0x4000}};
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.choice);
+        Select({Find(name)});
+        const Bytes before = Packed(fDoc);
+        ASSERT_TRUE(fList.SetString(fDoc, 261, ovak::VString(f.choice), false));
+        auto* now = dynamic_cast<SubformObject*>(Find(name));
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->fSubformFlags & 0xE000, f.bit);
+        EXPECT_EQ(now->fSubformFlags & 0x1F00, 0x1F00) << "the other flags stay";
+        EXPECT_EQ(fList.FindRow(261)->value.GetString().ToStdString(), f.choice);
+        ASSERT_TRUE(fDoc.Undo());
+        EXPECT_EQ(Packed(fDoc), before);
+        ASSERT_TRUE(fDoc.Redo());
+    }
+
+    // The kind by its position; integers show as numbers.
+    struct Kind {
+        int32_t position;
+        uint8_t type;
+    } kinds[] = {{1, 12}, {2, 0}, {4, 1}, {7, 3}, {9, 42}, {10, 0}};
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.position);
+        Select({Find(name)});
+        ASSERT_TRUE(fList.SetLong(fDoc, 204, k.position, false));
+        auto* now = dynamic_cast<SubformObject*>(Find(name));
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->fValueKind, k.type);
+    }
+    EXPECT_EQ(VarKindIndexFromVarKindValue(8), 4);
+    EXPECT_EQ(VarKindIndexFromVarKindValue(9), 4);
+    EXPECT_EQ(VarKindIndexFromVarKindValue(5), 0);
+
+    // The variable name is stored as the form reads it back, and the list
+    // shows that.
+    Select({Find(name)});
+    const Bytes before = Packed(fDoc);
+    ASSERT_TRUE(fList.SetString(fDoc, 241, ovak::VString("vSub  "), false));
+    auto* now = dynamic_cast<SubformObject*>(Find(name));
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(now->fVariable.ToStdString(), "vSub");
+    EXPECT_EQ(fList.FindRow(241)->value.GetString().ToStdString(), "vSub");
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(Packed(fDoc), before);
+}

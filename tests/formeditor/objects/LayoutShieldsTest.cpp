@@ -4,12 +4,15 @@
 // knobs only on sides longer than four knobs, drawn into a real bitmap.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "design/toolbox/VTipRef.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -172,6 +175,66 @@ TEST(LayoutShields, KnobsSitOnTheRectanglesPointsAndAnswerTheirPositions)
     ShieldEditor editor(0);
     EXPECT_EQ(VIFFPtInPoignee(shape, &editor, Point{30, 150}), 6);
     EXPECT_EQ(VIFFPtInPoignee(shape, nullptr, Point{30, 150}), 0);
+}
+
+// The knobs are the picture of the resources at its size: a 9-pixel
+// picture makes 9-pixel knobs, hit where the picture lies, and middle
+// knobs only on sides longer than 36 pixels; its own pixels are drawn.
+TEST(LayoutShields, KnobsTakeTheSizeAndPixelsOfTheirPicture)
+{
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "ovak-knobs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path root(tmpl);
+    fs::create_directories(root / "Images/FormEditor/Handles");
+    {
+        // Red, with a transparent centre.
+        ovak::VImageGraphicContext picture(9, 9);
+        picture.SetFillColor(ovak::VColor(255, 0, 0));
+        picture.FillRect(ovak::VRect{0, 0, 9, 3});
+        picture.FillRect(ovak::VRect{0, 6, 9, 3});
+        picture.FillRect(ovak::VRect{0, 0, 3, 9});
+        picture.FillRect(ovak::VRect{6, 0, 3, 9});
+        ASSERT_TRUE(picture.SaveAsPNG(root / "Images/FormEditor/Handles/Bullet.png"));
+    }
+    const VObjectResizeKnob_Base& knobs = LayoutObject::sResizeKnob;
+    EXPECT_EQ(knobs.GetMaxWidth(), 6) << "without resources: the plain knob";
+    GCVI_Handler_Screen::SetPicturesFolder(root);
+    EXPECT_EQ(knobs.GetWidth(1), 9);
+    EXPECT_EQ(knobs.GetMaxHeight(), 9);
+    // 30 wide: a middle knob with 6-pixel knobs, none with 9-pixel ones.
+    const Rect mid{10, 10, 40, 40};
+    EXPECT_EQ(knobs.HitTest(mid, Point{10, 25}), 0);
+    const Rect big{10, 10, 60, 60};
+    EXPECT_EQ(knobs.HitTest(big, Point{10, 35}), 7);
+    // The top-left knob covers its anchor -4 to +4.
+    struct Hit {
+        Point at;
+        int position;
+    } hits[] = {{{6, 6}, 1}, {{14, 14}, 1}, {{5, 10}, 0}, {{10, 15}, 0}};
+    for (const Hit& h : hits)
+        EXPECT_EQ(knobs.HitTest(big, h.at), h.position) << h.at.v << ',' << h.at.h;
+
+    ovak::VImageGraphicContext bitmap(80, 80);
+    knobs.DrawResizeKnob(bitmap, big, 1, 100);
+    EXPECT_EQ(bitmap.GetPixel(6, 6).GetRed(), 255) << "the picture's frame";
+    EXPECT_EQ(bitmap.GetPixel(6, 6).GetAlpha(), 255);
+    EXPECT_EQ(bitmap.GetPixel(10, 10).GetAlpha(), 0) << "its transparent centre";
+    EXPECT_EQ(bitmap.GetPixel(5, 5).GetAlpha(), 0) << "nothing outside it";
+    // An odd knob on the right edge moves one pixel in.
+    ovak::VImageGraphicContext right(80, 80);
+    knobs.DrawResizeKnob(right, big, 2, 100);
+    EXPECT_EQ(right.GetPixel(55, 6).GetAlpha(), 255);
+    EXPECT_EQ(right.GetPixel(64, 6).GetAlpha(), 0);
+    // Half opacity draws the picture translucent.
+    ovak::VImageGraphicContext faint(80, 80);
+    knobs.DrawResizeKnob(faint, big, 1, 50);
+    EXPECT_NEAR(faint.GetPixel(6, 6).GetAlpha(), 128, 2);
+
+    GCVI_Handler_Screen::SetPicturesFolder({});
+    EXPECT_EQ(knobs.GetMaxWidth(), 6);
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 }   // namespace

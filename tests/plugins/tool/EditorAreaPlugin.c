@@ -5,7 +5,8 @@
  * initialisation, answers the advanced properties' question, draws (a red
  * fill of the whole bitmap through cairo), and accepts an edit with a block
  * of a given length (filled with 'a', 'b', ...), or with a null block, or
- * with a length it does not have.
+ * with a length it does not have. EA_GetLastRecord gives the last
+ * initialisation record it was handed.
  */
 #include <cairo.h>
 #include <stdio.h>
@@ -17,6 +18,8 @@
 static char sLog[2048];
 static int sKeepPrivate, sAnswerQuestion, sDraw, sAccept, sEditLength, sNullBlock, sClaimedLength;
 static int sReleasedBlocks;
+/* The last initialisation record received (605, 607, 26, 600, 609). */
+static unsigned char sRecord[80];
 
 static void LogEvent(const char* inText)
 {
@@ -30,6 +33,7 @@ static void LogEvent(const char* inText)
 
 EIGHTZ_EXPORT const char* EA_GetEventLog(void) { return sLog; }
 EIGHTZ_EXPORT int EA_GetReleasedBlocks(void) { return sReleasedBlocks; }
+EIGHTZ_EXPORT void EA_GetLastRecord(unsigned char* outRecord) { memcpy(outRecord, sRecord, sizeof sRecord); }
 
 /* inClaimedLength, when not 0, is the length written back instead of the
  * block's own. */
@@ -38,6 +42,7 @@ EIGHTZ_EXPORT void EA_Configure(int inKeepPrivate, int inAnswerQuestion, int inD
 {
     sLog[0] = 0;
     sReleasedBlocks = 0;
+    memset(sRecord, 0, sizeof sRecord);
     sKeepPrivate = inKeepPrivate;
     sAnswerQuestion = inAnswerQuestion;
     sDraw = inDraw;
@@ -56,6 +61,17 @@ static void Area(EightZEventRecord* ioEvent, int64_t* ioPrivate)
 {
     char text[160];
     unsigned char* record = (unsigned char*)(uintptr_t)ioEvent->message;
+    switch (ioEvent->what) {
+        case areaEditorInit:
+        case areaEditorDraw:
+        case areaEditorDrawClassic:
+        case areaEditorEdit:
+        case areaEditorEditPriv:
+            memcpy(sRecord, record, sizeof sRecord);
+            break;
+        default:
+            break;
+    }
     switch (ioEvent->what) {
         case areaEditorInit: {
             int16_t version = 0;
