@@ -954,6 +954,10 @@ uint8_t VIFFCompilerVariable(ovak::V8ZDatabase* inDatabase, const ovak::VString&
 // The object method number of the objects that have one (data-entry
 // objects, subforms, web areas); null for others.
 int32_t* VIFFMethodOf(LayoutObject* inObject);
+// The event flags of the same objects (bit n: event n, property 355 + n);
+// null for others, for a list box's parts and for a list box whose columns
+// are edited.
+uint64_t* VIFFScriptFlagsOf(LayoutObject* inObject);
 
 // Writes an object's chunks, then its theme chunk "Thm#" when its list of
 // editable themes is not empty: a 32-bit count and the ids as 32-bit values.

@@ -98,6 +98,15 @@ struct VPropListState {
     bool fTablesHaveChanged = false, fFieldsHaveChanged = false, fSubformsHaveChanged = false,
          fMenuBarsHaveChanged = false, fFormatsHaveChanged = false;
     int32_t fEnumTimeStamp = 0;
+    // The keys of the shared lists as the binary property list reads them:
+    // the database they come from (its instance serial), the table of the
+    // field list with the structure's stamp then, the subform list's table
+    // (-1 none, 0 the project forms) and the form it leaves out, the tips
+    // list's version, and whether the entry filters changed.
+    uint64_t fListsDatabase = 0;
+    int32_t fFieldsTable = -1, fFieldsStructureStamp = -1, fSubformTable = -32768, fSubformExcluded = -1,
+            fTipsListVersion = -1;
+    bool fFiltersHaveChanged = true;
 
     // Builds the state from a description (null or undefined: none) and
     // the plug-in areas' names, in the eight steps of InitPropertyList.

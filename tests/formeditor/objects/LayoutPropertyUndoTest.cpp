@@ -93,6 +93,7 @@ TEST_F(LayoutPropertyUndo, EachFamilyRecordsItsOwnStepNamedAfterThePropertyAndUn
         {"font", &text, 232, true, 18, nullptr, "18", Holds<VUndoFontCmd>},
         {"entry filter", &entry, 273, false, 0, "&9", "&9", Holds<VUndoEntryFilterCmd>},
         {"fill colour", &shape, 222, true, 0xFF0000, nullptr, "16711680", Holds<VUndoChangeGraphics>},
+        {"event", &button, 357, true, 1, nullptr, "1", Holds<VUndoScriptFlagsCmd>},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.family);
