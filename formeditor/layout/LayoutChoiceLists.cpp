@@ -8,6 +8,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
@@ -120,6 +121,8 @@ VPropListState& lcl_State(V8ZDatabase* inDatabase)
         state.fFieldsStructureStamp = -1;
         state.fSubformTable = -32768;
         state.fSubformExcluded = -1;
+        state.fSubformList = nullptr;
+        state.fSubformListStamp = -1;
         state.fTipsListVersion = -1;
         state.fEnumTimeStamp = -1;
         state.fFieldsHaveChanged = state.fSubformsHaveChanged = state.fFormatsHaveChanged = true;
@@ -186,17 +189,25 @@ std::vector<VString> LayoutChoiceLists::BuildCommonSubformList(const VIFFLayoutC
     const auto* subform = inSelection.empty() ? nullptr : dynamic_cast<const SubformObject*>(inSelection.front());
     V8ZDatabase* database = inDocument.GetDatabase();
     int32_t table = -1;
+    const VFormList* list = nullptr;
     if (subform != nullptr && database != nullptr) {
-        const VDB8ZTableProxy* proxy = subform->GetCritRoot(inDocument);
+        VDB8ZTableProxy* proxy = subform->GetCritRoot(inDocument);
         const bool detailOnly = (subform->fSubformFlags & SubformObject::kFlag_DetailOnly) != 0;
         if (proxy != nullptr)
             table = proxy->GetTableNumber();
         else if (subform->fTable == 0 && detailOnly)
             table = 0;
+        if (table >= 0)
+            list = database->GetFormListOf(proxy);
     }
+    // The forms of a table change with its form list (forms made, renamed
+    // or deleted move its stamp); a list without a stamp is read each time.
+    const auto* stamped = dynamic_cast<const VFormList_resource*>(list);
+    const int64_t listStamp = list == nullptr ? 0 : stamped != nullptr ? int64_t(stamped->GetChangeStamp()) : -1;
     VPropListState& state = lcl_State(database);
     const int32_t excluded = inDocument.GetFormID();
-    if (table == state.fSubformTable && excluded == state.fSubformExcluded && !state.fSubformsHaveChanged &&
+    if (table == state.fSubformTable && excluded == state.fSubformExcluded && listStamp >= 0 &&
+        list == state.fSubformList && listStamp == state.fSubformListStamp && !state.fSubformsHaveChanged &&
         !VFormEditorMgr::Get_SubformsHaveChanged()) {
         std::vector<VString> names = lcl_Names(state.fSubformNames);
         names.insert(names.begin(), lcl_None());
@@ -204,6 +215,8 @@ std::vector<VString> LayoutChoiceLists::BuildCommonSubformList(const VIFFLayoutC
     }
     state.fSubformTable = table;
     state.fSubformExcluded = excluded;
+    state.fSubformList = list;
+    state.fSubformListStamp = listStamp;
     state.fSubformsHaveChanged = false;
     VFormEditorMgr::Set_SubformsHaveChanged(false);
     ++lcl_Rebuilds()[kSubforms];

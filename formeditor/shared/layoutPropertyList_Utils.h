@@ -107,6 +107,10 @@ struct VPropListState {
     int32_t fFieldsTable = -1, fFieldsStructureStamp = -1, fSubformTable = -32768, fSubformExcluded = -1,
             fTipsListVersion = -1;
     bool fFiltersHaveChanged = true;
+    // The form list the subform list was read from and its change stamp
+    // then (-1: a list without a stamp, read at each showing).
+    const void* fSubformList = nullptr;
+    int64_t fSubformListStamp = -1;
 
     // Builds the state from a description (null or undefined: none) and
     // the plug-in areas' names, in the eight steps of InitPropertyList.
