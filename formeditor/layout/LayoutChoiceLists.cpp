@@ -139,6 +139,33 @@ int16_t lcl_FieldTable(const FieldObject& inField, const VIFFLayoutContent& inDo
 
 }   // namespace
 
+std::vector<VString> LayoutChoiceLists::BuildCommonObjKindList(const VPropListState& inState,
+                                                               const std::vector<::LayoutObject*>& inObjects)
+{
+    const bool groups = std::any_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const GroupObject*>(o) != nullptr;
+    });
+    const bool variables = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const VarObject*>(o) != nullptr;
+    });
+    const bool fields = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
+        return dynamic_cast<const FieldObject*>(o) != nullptr;
+    });
+    std::vector<VString> names;
+    if (groups)
+        return names;
+    for (VIndex p = 1; p <= inState.fKindNames.GetCount(); ++p) {
+        const int32_t kind = p <= 45 ? p : p + 54;
+        if (kind == 10 || kind == 40 || kind == 44 || kind == 45 || ((kind == 37 || kind == 42) && !variables) ||
+            (kind == 12 && !fields))
+            continue;
+        const VString name = inState.fKindNames.GetNth(p);
+        if (!name.IsEmpty())
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::vector<VString> LayoutChoiceLists::BuildCommonFieldList(const VIFFLayoutContent& inDocument,
                                                              const std::vector<::LayoutObject*>& inSelection)
 {

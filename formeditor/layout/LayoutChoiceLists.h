@@ -23,6 +23,7 @@ class VIFFLayoutContent;
 namespace ovak {
 
 class V8ZDatabase;
+struct VPropListState;
 
 class LayoutChoiceLists {
 public:
@@ -41,6 +42,12 @@ public:
     static void UpdateDynamicPropertyAfter(const VIFFLayoutContent& inDocument, ::LayoutObject::ObjectProperty inID,
                                            std::vector<VString>& ioChoices);
 
+    // The names of the kinds every one of the objects can be changed to, in
+    // the order of the kinds (the names of the description's state): none
+    // for a group, nor the kinds that make nothing; a list box or
+    // styled-document area only from variables, a field only from fields.
+    static std::vector<VString> BuildCommonObjKindList(const VPropListState& inState,
+                                                       const std::vector<::LayoutObject*>& inSelection);
     // The names of the fields of the table the selected field objects share
     // (none when another object is selected or their tables differ),
     // without subtables and object fields, by name.

@@ -32,36 +32,6 @@ constexpr ::LayoutObject::ObjectProperty kKindProperty = 200;
 // The font of a text, offered from the fonts there are.
 constexpr ::LayoutObject::ObjectProperty kFontProperty = 231;
 
-// The names of the kinds every one of the objects can be changed to, in
-// the order of the kinds: none for a group, nor the kinds that make
-// nothing; a list box or styled-document area only from variables, a field
-// only from fields.
-std::vector<VString> KindChoices(const VPropListState& inState, const std::vector<::LayoutObject*>& inObjects)
-{
-    const bool groups = std::any_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const GroupObject*>(o) != nullptr;
-    });
-    const bool variables = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const VarObject*>(o) != nullptr;
-    });
-    const bool fields = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const FieldObject*>(o) != nullptr;
-    });
-    std::vector<VString> names;
-    if (groups)
-        return names;
-    for (VIndex p = 1; p <= inState.fKindNames.GetCount(); ++p) {
-        const int32_t kind = p <= 45 ? p : p + 54;
-        if (kind == 10 || kind == 40 || kind == 44 || kind == 45 || ((kind == 37 || kind == 42) && !variables) ||
-            (kind == 12 && !fields))
-            continue;
-        const VString name = inState.fKindNames.GetNth(p);
-        if (!name.IsEmpty())
-            names.push_back(name);
-    }
-    return names;
-}
-
 // The rows whose choices are names of the form's database that are read
 // here: the field's table and a list box's source table, the subform's
 // table; and those whose empty value shows as the none entry.
@@ -265,7 +235,7 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
         // can become.
         if (id == kKindProperty) {
             row.value.SetString(fState->GetKindName(row.value.GetLong()), false);
-            row.choices = KindChoices(*fState, selected);
+            row.choices = LayoutChoiceLists::BuildCommonObjKindList(*fState, selected);
         }
         // A font is one of the families the application draws with.
         if (id == kFontProperty)
