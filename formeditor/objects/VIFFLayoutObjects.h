@@ -544,6 +544,9 @@ public:
     // shown disabled; by the object's kind and data type (see
     // CanHandleTypeProperty) for the ids that depend on them.
     virtual int CanHandleProperty(ObjectProperty inID) const;
+    // Whether the object has no such event (event n is property 355 + n);
+    // an object with a method has every other.
+    virtual bool RefusesEvent(int /*inEvent*/) const { return false; }
     // The rules by kind and data type: the answer, final when outDecided.
     int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
     // The value of an id into the command; false for ids not handled here.

@@ -483,10 +483,15 @@ int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, Lay
         return 1;
     if (inID == 200)
         return dynamic_cast<const GroupObject*>(&inObject) == nullptr ? 1 : 0;
-    // The objects with a method have their events (a list box's parts
-    // answer for theirs).
-    if (lprop_IsEvent(inID) && VIFFScriptFlagsOf(const_cast<LayoutObject*>(&inObject)) != nullptr)
-        return 1;
+    // The objects with a method have their events (some refuse a few), the
+    // others none; a list box whose columns are edited leaves them to its
+    // parts.
+    if (lprop_IsEvent(inID) && VIFFScriptFlagsOf(const_cast<LayoutObject*>(&inObject)) != nullptr) {
+        const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
+        return editable != nullptr && editable->RefusesEvent(inID - kLprop_FirstEvent) ? 0 : 1;
+    }
+    if (lprop_IsEvent(inID) && !inObject.IsSubObject() && !inObject.IsBeingBuilt())
+        return 0;
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))
         return editable->CanHandleProperty(inID);
     if (const auto* subform = dynamic_cast<const SubformObject*>(&inObject))
