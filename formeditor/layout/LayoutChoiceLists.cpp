@@ -123,6 +123,8 @@ VPropListState& lcl_State(V8ZDatabase* inDatabase)
         state.fSubformExcluded = -1;
         state.fSubformList = nullptr;
         state.fSubformListStamp = -1;
+        state.fFormatsFilters = state.fEntryFilters = nullptr;
+        state.fFormatsFiltersStamp = state.fEntryFiltersStamp = -1;
         state.fTipsListVersion = -1;
         state.fEnumTimeStamp = -1;
         state.fFieldsHaveChanged = state.fSubformsHaveChanged = state.fFormatsHaveChanged = true;
@@ -300,11 +302,19 @@ void LayoutChoiceLists::UpdateDynamicPropertyAfter(const VIFFLayoutContent& inDo
 {
     V8ZDatabase* database = inDocument.GetDatabase();
     VPropListState& state = lcl_State(database);
+    // The filters change when the editors are told, and with their
+    // manager's stamp (filters a paste brought, for one).
+    VRefPtr<VFilterManager> filters =
+        database != nullptr ? VFilterManager::GetFilterManager(database) : VRefPtr<VFilterManager>();
+    const int64_t filtersStamp = filters ? int64_t(filters->GetChangeStamp()) : -2;
     switch (inID) {
         case 170:
         case 171:
-            if (state.fFormatsHaveChanged || VFormEditorMgr::Get_FormatsHaveChanged()) {
+            if (state.fFormatsHaveChanged || VFormEditorMgr::Get_FormatsHaveChanged() ||
+                state.fFormatsFilters != filters.Get() || state.fFormatsFiltersStamp != filtersStamp) {
                 state.fFormatsHaveChanged = false;
+                state.fFormatsFilters = filters.Get();
+                state.fFormatsFiltersStamp = filtersStamp;
                 VFormEditorMgr::Set_FormatsHaveChanged(false);
                 ++lcl_Rebuilds()[kFormats];
                 const std::vector<VString> filters = lcl_FilterNames(database);
@@ -317,8 +327,11 @@ void LayoutChoiceLists::UpdateDynamicPropertyAfter(const VIFFLayoutContent& inDo
             ioChoices = lcl_Names(inID == 170 ? state.fAlphaFormats : state.fNumericFormats);
             break;
         case 273:
-            if (state.fFiltersHaveChanged || VFormEditorMgr::Get_FiltersHaveChanged()) {
+            if (state.fFiltersHaveChanged || VFormEditorMgr::Get_FiltersHaveChanged() ||
+                state.fEntryFilters != filters.Get() || state.fEntryFiltersStamp != filtersStamp) {
                 state.fFiltersHaveChanged = false;
+                state.fEntryFilters = filters.Get();
+                state.fEntryFiltersStamp = filtersStamp;
                 VFormEditorMgr::Set_FiltersHaveChanged(false);
                 ++lcl_Rebuilds()[kFilters];
                 std::vector<VString> names = lcl_FilterNames(database);

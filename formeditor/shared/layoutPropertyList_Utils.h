@@ -111,6 +111,12 @@ struct VPropListState {
     // then (-1: a list without a stamp, read at each showing).
     const void* fSubformList = nullptr;
     int64_t fSubformListStamp = -1;
+    // The filter manager the formats and the entry filters were read from
+    // and its change stamp then.
+    const void* fFormatsFilters = nullptr;
+    int64_t fFormatsFiltersStamp = -1;
+    const void* fEntryFilters = nullptr;
+    int64_t fEntryFiltersStamp = -1;
 
     // Builds the state from a description (null or undefined: none) and
     // the plug-in areas' names, in the eight steps of InitPropertyList.

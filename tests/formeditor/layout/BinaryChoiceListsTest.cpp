@@ -324,18 +324,22 @@ TEST_F(BinaryChoiceLists, ListsAreReadAgainOnlyWhenTheirSourceChanged)
         EXPECT_EQ(now[size_t(l)], first[size_t(l)]) << "list " << l << " was read again";
     EXPECT_GT(now[Lists::kStyleSheets], first[Lists::kStyleSheets]);
 
-    // A filter added without the editors being told is not looked for; once
-    // they are told, the formats and filters show it.
+    // A filter added shows in the formats and the filters at the next
+    // showing; told that the filters changed, the editors read them again
+    // and clear the flag.
     ASSERT_NE(fFilters->AddFilter(VString("Area"), VString("&9##")), -1);
-    Select({fName});
-    EXPECT_EQ(Choices(273), filters);
-    VFormEditorMgr::Set_FiltersHaveChanged(true);
-    VFormEditorMgr::Set_FormatsHaveChanged(true);
     Select({fName});
     EXPECT_EQ(Choices(273).rfind("|Area;|Phone;|zip;", 0), 0u) << Choices(273);
     EXPECT_EQ(Choices(170).rfind("|Area;|Phone;|zip;", 0), 0u) << Choices(170);
-    EXPECT_FALSE(VFormEditorMgr::Get_FiltersHaveChanged()) << "read: the flag is cleared";
     EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 1);
+    VFormEditorMgr::Set_FiltersHaveChanged(true);
+    VFormEditorMgr::Set_FormatsHaveChanged(true);
+    Select({fName});
+    EXPECT_FALSE(VFormEditorMgr::Get_FiltersHaveChanged()) << "read: the flag is cleared";
+    EXPECT_FALSE(VFormEditorMgr::Get_FormatsHaveChanged());
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 2);
+    Select({fCode});
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 2);
 
     // A new style sheet and a new choice list show at the next showing.
     fSheets->SetStyleSheet(6, AdoptRef(new VStyleSheet(VString("Notes"), VString("DejaVu Sans"), 9, 0)).Get());
