@@ -123,7 +123,7 @@ VPropListState& lcl_State(V8ZDatabase* inDatabase)
         state.fSubformExcluded = -1;
         state.fSubformList = nullptr;
         state.fSubformListStamp = -1;
-        state.fFormatsFilters = state.fEntryFilters = nullptr;
+        state.fFormatsFilters = state.fEntryFilters = state.fTipsManager = state.fEnumManager = nullptr;
         state.fFormatsFiltersStamp = state.fEntryFiltersStamp = -1;
         state.fTipsListVersion = -1;
         state.fEnumTimeStamp = -1;
@@ -345,8 +345,9 @@ void LayoutChoiceLists::UpdateDynamicPropertyAfter(const VIFFLayoutContent& inDo
             if (database != nullptr)
                 tips = AdoptRef(VTipsManager::RetainManager(database));
             const int32_t version = tips ? tips->GetChangeCount() : -2;
-            if (version != state.fTipsListVersion) {
+            if (version != state.fTipsListVersion || tips.Get() != state.fTipsManager) {
                 state.fTipsListVersion = version;
+                state.fTipsManager = tips.Get();
                 ++lcl_Rebuilds()[kTips];
                 std::vector<VString> names;
                 std::vector<int32_t> numbers;
@@ -378,8 +379,9 @@ void LayoutChoiceLists::UpdateDynamicPropertyAfter(const VIFFLayoutContent& inDo
             if (database != nullptr)
                 lists = AdoptRef(VEnumManager::RetainManager(database));
             const int32_t stamp = lists ? lists->GetStamp() : -2;
-            if (stamp != state.fEnumTimeStamp) {
+            if (stamp != state.fEnumTimeStamp || lists.Get() != state.fEnumManager) {
                 state.fEnumTimeStamp = stamp;
+                state.fEnumManager = lists.Get();
                 ++lcl_Rebuilds()[kChoiceLists];
                 std::vector<std::pair<int, VString>> entries;
                 if (lists)

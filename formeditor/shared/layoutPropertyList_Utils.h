@@ -117,6 +117,9 @@ struct VPropListState {
     int64_t fFormatsFiltersStamp = -1;
     const void* fEntryFilters = nullptr;
     int64_t fEntryFiltersStamp = -1;
+    // The managers the tips and the choice lists were read from.
+    const void* fTipsManager = nullptr;
+    const void* fEnumManager = nullptr;
 
     // Builds the state from a description (null or undefined: none) and
     // the plug-in areas' names, in the eight steps of InitPropertyList.
