@@ -473,6 +473,7 @@ void VFormList_resource::_SetHeader(int32_t inIndex, int32_t inValue)
 
 bool VFormList_resource::Reload()
 {
+    ++fChangeStamp;
     if (fContainer == nullptr || fHandle == nullptr || !fContainer->ReloadRes(fHandle))
         return false;
     // A block that no longer holds its count reads as an empty list.
@@ -641,6 +642,7 @@ bool VFormList_resource::_Lock(V8ZUserLock* inLock, V8ZUserLock** outLock)
 
 void VFormList_resource::_WriteBack()
 {
+    ++fChangeStamp;
     if (fContainer != nullptr)
         erreure = fContainer->WriteResource(fHandle);
 }

@@ -231,6 +231,9 @@ public:
     VDB8ZTableProxy* GetTable() const { return fTable; }
     V8ZDatabase* GetDatabase() const override { return fDatabase; }
     int32_t GetCount() const override;
+    // Moves with every change written back and every reload, so that what
+    // is read from the list can be kept until it moves.
+    uint32_t GetChangeStamp() const { return fChangeStamp; }
     // 1-based positions; null, 0, an empty name or false outside 1 to the
     // count.
     VFormInfo* RetainNthFormInfo(int32_t inPosition) const;
@@ -333,6 +336,7 @@ private:
     IDBResourceStore* fContainer = nullptr;   // null: the list owns its block
     char** fHandle = nullptr;
     int32_t fResourceID = 0;
+    uint32_t fChangeStamp = 0;
 };
 
 }  // namespace ovak

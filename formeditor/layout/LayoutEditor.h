@@ -607,7 +607,7 @@ public:
     // the user is on (-1: none); a colour picked in a panel goes, with one
     // object selected, to that row when it is a colour the object has, else
     // to its text colour (236), fill (222) or line colour (224), whichever
-    // it has first. Each is one undo step of the form.
+    // it has first. Each is one undo step of the form named after its row.
     void ProplistCurrentPropChanged(::LayoutObject::ObjectProperty inProperty) { fCurrentProperty = inProperty; }
     ::LayoutObject::ObjectProperty GetCurrentProperty() const;
     bool DoICPD_ChangeColor(const VColor& inColor);
@@ -622,6 +622,9 @@ public:
     // first colour's); false when one object is not selected or the colour
     // is automatic.
     bool GetSelectionColor(VColor& outColor) const;
+    // A colour from a panel given to the selection's property, one undo
+    // step named after the property's row.
+    bool ApplyPanelColor(::LayoutObject::ObjectProperty inID, const VColor& inColor);
     // The form belongs to a table (else it is a project form).
     bool IsTableForm() const { return fHasTable; }
     // A binary form's methods open in no editor here: these only beep on

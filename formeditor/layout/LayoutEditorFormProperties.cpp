@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "forms/model/V8ZColor.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VSound.h"
@@ -173,6 +175,8 @@ int LayoutEditor::CanHandleFormProperty(::LayoutObject::ObjectProperty inID) con
         case kLfp_BeyondBreaks:
             return -1;
         case 101:
+        case 103:
+        case 104:
         case 150:
         case 163:
         case 168:
@@ -226,6 +230,18 @@ bool LayoutEditor::GetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
         case 101:
             ioCommand->SetString(h.windowTitle, false);
             return true;
+        case 103:
+        case 104: {
+            // The group's entry in the group menu, by name; a position the
+            // menu does not have (a group gone) as its number.
+            const int32_t position = VIFFLayoutContent::CalcGroupPos(inID == 104 ? props.modifpass : props.codepass);
+            const std::vector<VString> choices = GetFormChoices(inID);
+            if (position >= 1 && size_t(position) <= choices.size() && !choices[size_t(position - 1)].IsEmpty())
+                ioCommand->SetString(choices[size_t(position - 1)], false);
+            else
+                ioCommand->SetLong(position, false);
+            return true;
+        }
         case 150: {
             VString shown = h.sizeAnchor;
             if (shown.IsEmpty())
@@ -285,7 +301,7 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
         return SetMethodFlags(inID, ioCommand, XMacEvent::IsCurrentCommandKeyDown());
     const VJSONLayoutCommand& command = *ioCommand;
     const VString& title = command.GetName();
-    bool geometry = true, limits = false;
+    bool geometry = true, limits = false, access = false;
     std::function<bool(VIFFLayoutHeader&)> change;
     int16_t length = 0;
     switch (inID) {
@@ -325,6 +341,34 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
                 return true;
             };
             break;
+        case 103:
+        case 104: {
+            // A group by its name in the group menu, or a position.
+            int32_t choice = 0;
+            if (command.GetJSONValue().IsNumber()) {
+                choice = command.GetLong();
+            } else {
+                const std::vector<VString> choices = GetFormChoices(inID);
+                const VString typed = command.GetString();
+                for (size_t i = 0; choice == 0 && i < choices.size(); ++i)
+                    if (!choices[i].IsEmpty() && choices[i].EqualToString(typed, false))
+                        choice = int32_t(i + 1);
+            }
+            const int32_t group = VIFFLayoutContent::CalcGroupNum(choice);
+            if (choice < 1 || size_t(choice) > GetFormChoices(inID).size() || group < INT16_MIN || group > INT16_MAX)
+                break;
+            geometry = false;
+            access = true;
+            change = [&, group](VIFFLayoutHeader& h) {
+                (inID == 104 ? h.properties.modifpass : h.properties.codepass) = group;
+                // A form without form properties takes them, so that the
+                // stored form keeps the group.
+                if (h.properties.infoVersion == 0)
+                    h.properties.infoVersion = 1;
+                return true;
+            };
+            break;
+        }
         case 151:
         case 152:
         case 153:
@@ -377,6 +421,12 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
         (void)GetFormProperty(inID, ioCommand);
         return false;
     }
+    // The form list's record takes the group at once: the lists of forms
+    // follow it without the form being saved.
+    if (access) {
+        const VIFFFormProperties& props = fDocument->GetHeader().properties;
+        (void)fDocument->SetFormListAccess(int16_t(inID == 104 ? props.modifpass : props.codepass), inID == 104);
+    }
     Changed();
     if (limits)
         UpdateLimits();
@@ -387,6 +437,15 @@ bool LayoutEditor::SetFormProperty(::LayoutObject::ObjectProperty inID, VJSONLay
 std::vector<VString> LayoutEditor::GetFormChoices(::LayoutObject::ObjectProperty inID) const
 {
     std::vector<VString> choices;
+    if ((inID == 103 || inID == 104) && fDocument != nullptr) {
+        // The editor's none entry (string list 679) stands for no group.
+        VString none;
+        gs(none, 679, 3);
+        choices.push_back(none);
+        const std::vector<VString> groups = VIFFLayoutContent::GetAccessGroupNames();
+        choices.insert(choices.end(), groups.begin(), groups.end());
+        return choices;
+    }
     if (inID != 150 || fDocument == nullptr)
         return choices;
     VString text;
@@ -491,6 +550,32 @@ void LayoutEditor::UpdateLimits()
     return fCurrentProperty;
 }
 
+bool LayoutEditor::ApplyPanelColor(::LayoutObject::ObjectProperty inID, const VColor& inColor)
+{
+    VJSONLayoutCommand command(inID);
+    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
+    // The step is named after the property's row, as an edit in the list
+    // would name it (the editor's list, else the application's); a colour
+    // the list shows in no row of its own by the property's string.
+    VString title;
+    if (fPropertyList != nullptr)
+        title = fPropertyList->GetPropertyName(inID);
+    else
+        title = LayoutPropertyList().GetPropertyName(inID);
+    VString key("PL_prop"), text;
+    key += std::to_string(inID).c_str();
+    if (title.IsEmpty() && PropList_LocalizeKey(key, text))
+        title = text;
+    command.SetName(title, VLayoutCommand::kRedrawNone);
+    // Through the form: the change is an undo step and marks the form
+    // changed, so that closing keeps it.
+    if (!fDocument->SetProperty(inID, &command))
+        return false;
+    Changed();
+    UpdatePropertyList(false);
+    return true;
+}
+
 bool LayoutEditor::DoICPD_ChangeColor(const VColor& inColor)
 {
     ::LayoutObject* object = lfp_SingleSelected(fDocument);
@@ -511,15 +596,7 @@ bool LayoutEditor::DoICPD_ChangeColor(const VColor& inColor)
     } else {
         return false;
     }
-    VJSONLayoutCommand command(target);
-    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
-    // Through the form: the change is an undo step and marks the form
-    // changed, so that closing keeps it.
-    if (!fDocument->SetProperty(target, &command))
-        return false;
-    Changed();
-    UpdatePropertyList(false);
-    return true;
+    return ApplyPanelColor(target, inColor);
 }
 
 bool LayoutEditor::DoIFPD_ChangeForeColor(const VColor& inColor)
@@ -527,13 +604,7 @@ bool LayoutEditor::DoIFPD_ChangeForeColor(const VColor& inColor)
     ::LayoutObject* object = lfp_SingleSelected(fDocument);
     if (object == nullptr || !IsUnlocked() || !lfp_Has(*object, 236))
         return false;
-    VJSONLayoutCommand command(236);
-    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
-    if (!fDocument->SetProperty(236, &command))
-        return false;
-    Changed();
-    UpdatePropertyList(false);
-    return true;
+    return ApplyPanelColor(236, inColor);
 }
 
 bool LayoutEditor::DoIFPD_ChangeDocumentBackColor(const VColor& inColor)
@@ -541,13 +612,7 @@ bool LayoutEditor::DoIFPD_ChangeDocumentBackColor(const VColor& inColor)
     ::LayoutObject* object = lfp_SingleSelected(fDocument);
     if (object == nullptr || !IsUnlocked() || !lfp_HasFont(*object))
         return false;
-    VJSONLayoutCommand command(222);
-    command.SetLong(V8ZColor(inColor, 0).ToOldBoxLongColor(), false);
-    if (!fDocument->SetProperty(222, &command))
-        return false;
-    Changed();
-    UpdatePropertyList(false);
-    return true;
+    return ApplyPanelColor(222, inColor);
 }
 
 bool LayoutEditor::GetSelectionColor(VColor& outColor) const

@@ -1,4 +1,5 @@
 #include "formeditor/layout/LayoutPropertyList.h"
+#include "formeditor/layout/LayoutChoiceLists.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,135 +32,20 @@ constexpr ::LayoutObject::ObjectProperty kKindProperty = 200;
 // The font of a text, offered from the fonts there are.
 constexpr ::LayoutObject::ObjectProperty kFontProperty = 231;
 
-// The names of the kinds every one of the objects can be changed to, in
-// the order of the kinds: none for a group, nor the kinds that make
-// nothing; a list box or styled-document area only from variables, a field
-// only from fields.
-std::vector<VString> KindChoices(const VPropListState& inState, const std::vector<::LayoutObject*>& inObjects)
-{
-    const bool groups = std::any_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const GroupObject*>(o) != nullptr;
-    });
-    const bool variables = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const VarObject*>(o) != nullptr;
-    });
-    const bool fields = std::all_of(inObjects.begin(), inObjects.end(), [](const ::LayoutObject* o) {
-        return dynamic_cast<const FieldObject*>(o) != nullptr;
-    });
-    std::vector<VString> names;
-    if (groups)
-        return names;
-    for (VIndex p = 1; p <= inState.fKindNames.GetCount(); ++p) {
-        const int32_t kind = p <= 45 ? p : p + 54;
-        if (kind == 10 || kind == 40 || kind == 44 || kind == 45 || ((kind == 37 || kind == 42) && !variables) ||
-            (kind == 12 && !fields))
-            continue;
-        const VString name = inState.fKindNames.GetNth(p);
-        if (!name.IsEmpty())
-            names.push_back(name);
-    }
-    return names;
-}
-
-// The rows whose choices are names of the form's database: the display
-// formats, the style sheet, the field's table and field, the help tip, the
-// entry filter, the choice, required and excluded lists and a list box's
-// source table.
-constexpr ::LayoutObject::ObjectProperty kTextFormatProperty = 170, kNumberFormatProperty = 171,
-                                         kStyleSheetProperty = 230, kTableProperty = 240, kTipProperty = 246,
-                                         kFieldProperty = 251, kFilterProperty = 273, kChoiceListProperty = 277,
-                                         kRequiredListProperty = 278, kExcludedListProperty = 279,
-                                         kSourceTableProperty = 526, kSubformTableProperty = 340,
-                                         kListFormProperty = 341, kDetailFormProperty = 342;
-
-// The groups of the application's strings with the predefined entry
-// filters, text formats and number formats.
-constexpr int kFilterGroup = 155, kTextFormatGroup = 156, kNumberFormatGroup = 74;
+// The rows whose choices are names of the form's database that are read
+// here: the field's table and a list box's source table, the subform's
+// table; and those whose empty value shows as the none entry.
+constexpr ::LayoutObject::ObjectProperty kStyleSheetProperty = 230, kTableProperty = 240, kTipProperty = 246,
+                                         kChoiceListProperty = 277, kRequiredListProperty = 278,
+                                         kExcludedListProperty = 279, kSourceTableProperty = 526,
+                                         kSubformTableProperty = 340, kListFormProperty = 341,
+                                         kDetailFormProperty = 342;
 
 VString NoneEntry()
 {
     VString none;
     gs(none, 679, 3);
     return none;
-}
-
-// Names in the order a user reads them: case does not count, then the
-// exact text decides.
-void SortNames(std::vector<VString>& ioNames)
-{
-    const auto key = [](const VString& inText) {
-        std::string text = inText.ToStdString();
-        std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return text;
-    };
-    std::stable_sort(ioNames.begin(), ioNames.end(), [&](const VString& a, const VString& b) {
-        const std::string ka = key(a), kb = key(b);
-        return ka != kb ? ka < kb : a.ToStdString() < b.ToStdString();
-    });
-}
-
-void AppendGroup(std::vector<VString>& ioNames, int inGroup)
-{
-    std::vector<VString> strings;
-    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
-        (void)manager->LocalizeGroupOfStringsWithAStrSharpID(inGroup, strings);
-    ioNames.insert(ioNames.end(), strings.begin(), strings.end());
-}
-
-// The database's entry filters as formats and filters name them: "|" and
-// the filter's name, by name.
-std::vector<VString> FilterNames(V8ZDatabase* inDatabase)
-{
-    std::vector<VString> names;
-    if (VRefPtr<VFilterManager> manager =
-            inDatabase != nullptr ? VFilterManager::GetFilterManager(inDatabase) : VRefPtr<VFilterManager>()) {
-        VFilterMap filters;
-        manager->RetainFilters(filters);
-        for (const auto& [id, filter] : filters) {
-            (void)id;
-            if (!filter)
-                continue;
-            VString name("|");
-            name += filter->GetName();
-            names.push_back(name);
-        }
-    }
-    SortNames(names);
-    return names;
-}
-
-// The table a field object shows a field of: its own, else the form's.
-int16_t FieldTable(const FieldObject& inField, const VIFFLayoutContent& inDocument)
-{
-    return inField.fTableNumber != 0 ? inField.fTableNumber : inDocument.GetFormTable();
-}
-
-// The names of the fields of the table the selected field objects share
-// (none when another object is selected or their tables differ), without
-// subtables and object fields, by name.
-std::vector<VString> FieldNames(const VIFFLayoutContent& inDocument, const std::vector<::LayoutObject*>& inObjects)
-{
-    std::vector<VString> names;
-    int16_t table = -1;
-    for (const ::LayoutObject* o : inObjects) {
-        const auto* field = dynamic_cast<const FieldObject*>(o);
-        const int16_t its = field != nullptr ? FieldTable(*field, inDocument) : -1;
-        if (its <= 0 || (table != -1 && its != table))
-            return names;
-        table = its;
-    }
-    V8ZDatabase* database = inDocument.GetDatabase();
-    VDB8ZTableProxy* proxy = database != nullptr && table > 0 ? database->GetCritHandle(table) : nullptr;
-    for (short n = 1; proxy != nullptr && n <= proxy->GetFieldCount(); ++n) {
-        const uint8_t kind = VDB8ZTableProxy::GetFieldKind(proxy, n, nullptr, false);
-        if (!proxy->FieldExists(n) || kind == 7 || kind == 30)
-            continue;
-        VString name;
-        VDB8ZTableProxy::GetFieldName(proxy, n, name);
-        names.push_back(name);
-    }
-    SortNames(names);
-    return names;
 }
 
 // The database's tables in table order.
@@ -172,52 +58,6 @@ std::vector<VString> TableNames(V8ZDatabase* inDatabase)
             VDB8ZTableProxy::GetName(table, name);
             names.push_back(name);
         }
-    return names;
-}
-
-// The help tips of the database by name after the none entry. (Read for
-// each showing: a list kept by database could outlive its database.)
-std::vector<VString> TipNames(V8ZDatabase* inDatabase)
-{
-    VRefPtr<VTipsManager> tips;
-    if (inDatabase != nullptr)
-        tips = AdoptRef(VTipsManager::RetainManager(inDatabase));
-    std::vector<VString> names;
-    std::vector<int32_t> numbers;
-    if (tips)
-        tips->DoGetOldTipsList(names, numbers);
-    SortNames(names);
-    names.insert(names.begin(), NoneEntry());
-    return names;
-}
-
-// The database's choice lists by name after the none entry.
-std::vector<VString> ChoiceListNames(V8ZDatabase* inDatabase)
-{
-    VRefPtr<VEnumManager> lists;
-    if (inDatabase != nullptr)
-        lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
-    std::vector<VString> names;
-    if (lists)
-        for (const auto& [number, name] : lists->GetLists()) {
-            (void)number;
-            names.push_back(name);
-        }
-    SortNames(names);
-    names.insert(names.begin(), NoneEntry());
-    return names;
-}
-
-// The style sheets an object of that kind may take, after the none entry.
-std::vector<VString> StyleSheetNames(V8ZDatabase* inDatabase, const std::vector<::LayoutObject*>& inObjects)
-{
-    int kind = inObjects.empty() ? -1 : inObjects.front()->GetObjectKind();
-    for (const ::LayoutObject* o : inObjects)
-        if (o->GetObjectKind() != kind || o->IsSubObject())
-            kind = -1;
-    std::vector<VString> names;
-    VLayoutObjectFontSpec::GetOrderedStyleNames(inDatabase, names, kind);
-    names.insert(names.begin(), NoneEntry());
     return names;
 }
 
@@ -395,51 +235,24 @@ void LayoutPropertyList::Update(const VIFFLayoutContent& inDocument, const ILayo
         // can become.
         if (id == kKindProperty) {
             row.value.SetString(fState->GetKindName(row.value.GetLong()), false);
-            row.choices = KindChoices(*fState, selected);
+            row.choices = LayoutChoiceLists::BuildCommonObjKindList(*fState, selected);
         }
         // A font is one of the families the application draws with.
         if (id == kFontProperty)
             VFontMgr::GetFontNameList(row.choices);
+        // The lists that follow the selection before the value is shown,
+        // those of the database alone after it was read.
+        LayoutChoiceLists::UpdateDynamicPropertyBefore(inDocument, selected, id, row.choices);
+        LayoutChoiceLists::UpdateDynamicPropertyAfter(inDocument, id, row.choices);
         V8ZDatabase* database = inDocument.GetDatabase();
         switch (id) {
-            case kTextFormatProperty:
-            case kNumberFormatProperty:
-                row.choices = FilterNames(database);
-                AppendGroup(row.choices, id == kTextFormatProperty ? kTextFormatGroup : kNumberFormatGroup);
-                break;
-            case kFilterProperty:
-                row.choices = FilterNames(database);
-                AppendGroup(row.choices, kFilterGroup);
-                break;
-            case kStyleSheetProperty:
-                row.choices = StyleSheetNames(database, selected);
-                break;
-            case kTipProperty:
-                row.choices = TipNames(database);
-                break;
-            case kFieldProperty:
-                row.choices = FieldNames(inDocument, selected);
-                break;
             case kTableProperty:
             case kSourceTableProperty:
                 row.choices = TableNames(database);
                 break;
-            case kChoiceListProperty:
-            case kRequiredListProperty:
-            case kExcludedListProperty:
-                row.choices = ChoiceListNames(database);
-                break;
             case kSubformTableProperty:
                 row.choices = inDocument.GetSubformTableChoices();
                 break;
-            case kListFormProperty:
-            case kDetailFormProperty: {
-                // The forms of the first subform's table.
-                const auto* subform = dynamic_cast<const SubformObject*>(selected.front());
-                if (subform != nullptr)
-                    row.choices = inDocument.GetSubformFormChoices(*subform);
-                break;
-            }
             default:
                 break;
         }
@@ -457,6 +270,12 @@ const LayoutPropertyList::Row* LayoutPropertyList::FindRow(::LayoutObject::Objec
 {
     auto it = std::find_if(fRows.begin(), fRows.end(), [inID](const Row& inRow) { return inRow.id == inID; });
     return it != fRows.end() ? &*it : nullptr;
+}
+
+VString LayoutPropertyList::GetPropertyName(::LayoutObject::ObjectProperty inID) const
+{
+    const OrderedRow* ordered = FindOrdered(inID);
+    return ordered != nullptr ? ordered->name : VString();
 }
 
 bool LayoutPropertyList::SetValue(VIFFLayoutContent& ioDocument, ::LayoutObject::ObjectProperty inID,

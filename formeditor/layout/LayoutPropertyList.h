@@ -110,6 +110,9 @@ public:
     // for a theme without one.
     const VString* GetThemeIconPath(const VString& inTheme) const;
     const Row* FindRow(::LayoutObject::ObjectProperty inID) const;
+    // The name of a property's row in the description, whatever is shown
+    // (empty for a property it does not list).
+    VString GetPropertyName(::LayoutObject::ObjectProperty inID) const;
     // Gives the value to the selected objects (with none selected, to the
     // form through inForm) as one undo step and reads the rows again.
     // Refused (a beep, nothing changed, false) on a locked form, for a row

@@ -1865,6 +1865,21 @@ int32_t* VIFFMethodOf(LayoutObject* inObject)
     return nullptr;
 }
 
+uint64_t* VIFFScriptFlagsOf(LayoutObject* inObject)
+{
+    // A list box's parts keep theirs in its grid, and while its columns
+    // are edited the parts selected answer for it.
+    if (inObject == nullptr || inObject->IsSubObject() || inObject->IsBeingBuilt())
+        return nullptr;
+    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
+        return &editable->fScriptFlags;
+    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
+        return &subform->fScriptFlags;
+    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
+        return &web->fScriptFlags;
+    return nullptr;
+}
+
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)
 {
     // An empty group writes nothing, so no description or theme either:

@@ -545,6 +545,9 @@ public:
     // shown disabled; by the object's kind and data type (see
     // CanHandleTypeProperty) for the ids that depend on them.
     virtual int CanHandleProperty(ObjectProperty inID) const;
+    // Whether the object has no such event (event n is property 355 + n);
+    // an object with a method has every other.
+    virtual bool RefusesEvent(int /*inEvent*/) const { return false; }
     // The rules by kind and data type: the answer, final when outDecided.
     int CanHandleTypeProperty(ObjectProperty inID, uint8_t inType, bool& outDecided) const;
     // The value of an id into the command; false for ids not handled here.
@@ -996,6 +999,10 @@ uint8_t VIFFCompilerVariable(ovak::V8ZDatabase* inDatabase, const ovak::VString&
 // The object method number of the objects that have one (data-entry
 // objects, subforms, web areas); null for others.
 int32_t* VIFFMethodOf(LayoutObject* inObject);
+// The event flags of the same objects (bit n: event n, property 355 + n);
+// null for others, for a list box's parts and for a list box whose columns
+// are edited.
+uint64_t* VIFFScriptFlagsOf(LayoutObject* inObject);
 
 // Writes an object's chunks, then its theme chunk "Thm#" when its list of
 // editable themes is not empty: a 32-bit count and the ids as 32-bit values.

@@ -162,6 +162,8 @@ ovak::VString VLayoutTabulon::GetCaption() const
 
 // ---- Property list
 
+bool VLayoutTabulon::RefusesEvent(int inEvent) const { return ltab_NoDragNorDrop(355 + inEvent); }
+
 int VLayoutTabulon::CanHandleProperty(ObjectProperty inID) const
 {
     if (ltab_NoDragNorDrop(inID))

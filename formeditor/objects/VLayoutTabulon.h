@@ -66,6 +66,7 @@ public:
     // with the ribbon); no drag and drop (249, 250, 534, 536) and none of
     // the drop events (371, 376, 401). Others go to the entry object.
     int CanHandleProperty(ObjectProperty inID) const override;
+    bool RefusesEvent(int inEvent) const override;
     bool GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const override;
     bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                      bool& outRelayout) override;

@@ -98,6 +98,28 @@ struct VPropListState {
     bool fTablesHaveChanged = false, fFieldsHaveChanged = false, fSubformsHaveChanged = false,
          fMenuBarsHaveChanged = false, fFormatsHaveChanged = false;
     int32_t fEnumTimeStamp = 0;
+    // The keys of the shared lists as the binary property list reads them:
+    // the database they come from (its instance serial), the table of the
+    // field list with the structure's stamp then, the subform list's table
+    // (-1 none, 0 the project forms) and the form it leaves out, the tips
+    // list's version, and whether the entry filters changed.
+    uint64_t fListsDatabase = 0;
+    int32_t fFieldsTable = -1, fFieldsStructureStamp = -1, fSubformTable = -32768, fSubformExcluded = -1,
+            fTipsListVersion = -1;
+    bool fFiltersHaveChanged = true;
+    // The form list the subform list was read from and its change stamp
+    // then (-1: a list without a stamp, read at each showing).
+    const void* fSubformList = nullptr;
+    int64_t fSubformListStamp = -1;
+    // The filter manager the formats and the entry filters were read from
+    // and its change stamp then.
+    const void* fFormatsFilters = nullptr;
+    int64_t fFormatsFiltersStamp = -1;
+    const void* fEntryFilters = nullptr;
+    int64_t fEntryFiltersStamp = -1;
+    // The managers the tips and the choice lists were read from.
+    const void* fTipsManager = nullptr;
+    const void* fEnumManager = nullptr;
 
     // Builds the state from a description (null or undefined: none) and
     // the plug-in areas' names, in the eight steps of InitPropertyList.

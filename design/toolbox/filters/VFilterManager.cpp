@@ -193,6 +193,7 @@ int32_t VFilterManager::AddFilter(VFilter* inFilter)
         return -1;
     const int32_t id = _NextID();
     fFilters[id] = VRefPtr<VFilter>(inFilter);
+    ++fChangeStamp;
     return id;
 }
 
@@ -211,6 +212,7 @@ bool VFilterManager::ReplaceFilter(const VString& inOldName, const VString& inNe
     if (other != 0 && other != id)
         return false;
     fFilters[id] = AdoptRef(new VFilter(inNewName, inNewValue));
+    ++fChangeStamp;
     return true;
 }
 
@@ -221,6 +223,7 @@ void VFilterManager::DeleteFilter(const VString& inName)
         return;
     fFilters.erase(id);
     fFreeIDs.insert(id);
+    ++fChangeStamp;
 }
 
 int32_t VFilterManager::DuplicateFilter(const VString& inName)
@@ -254,12 +257,14 @@ void VFilterManager::_Clear()
 {
     fFilters.clear();
     fFreeIDs.clear();
+    ++fChangeStamp;
 }
 
 void VFilterManager::_Append(VFilter* inFilter)
 {
     const int32_t id = fFilters.empty() ? 1 : fFilters.rbegin()->first + 1;
     fFilters[id] = VRefPtr<VFilter>(inFilter);
+    ++fChangeStamp;
 }
 
 // ---- the resource store

@@ -68,6 +68,9 @@ public:
     [[nodiscard]] virtual bool Save() { return false; }
 
     int32_t CountFilters() const { return int32_t(fFilters.size()); }
+    // Moves with every filter added, replaced, deleted or read again, so
+    // that what is read from the filters can be kept until it moves.
+    uint32_t GetChangeStamp() const { return fChangeStamp; }
     // The identifier of the first filter of that name in identifier order
     // (names compare without diacritics); 0 when none.
     int32_t FindIndex(const VString& inName) const;
@@ -115,6 +118,7 @@ private:
     V8ZDatabase* fDatabase;   // not owned
     VFilterMap fFilters;
     std::set<int32_t> fFreeIDs;
+    uint32_t fChangeStamp = 0;
 };
 
 // The filters of a binary database: resource 'ST8Z' 0 of its first resource

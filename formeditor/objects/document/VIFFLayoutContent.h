@@ -397,6 +397,18 @@ public:
     // of its own to load, print or validate, events 5 to 8, 23, 25, 26
     // and 40.
     static bool CanHandleFormEvent(int inEvent, bool inProjectForm);
+    // ---- Access groups: positions in the group menu, whose position 1
+    // stands for no group, then the design groups (15001 up), then the
+    // groups of the other set (-15001 down), with the number of design
+    // groups of the security manager in force.
+    static int32_t CalcGroupNum(int32_t inPosition);
+    static int32_t CalcGroupPos(int32_t inGroup);
+    // The names of the menu's entries after position 1, in position order
+    // (an empty name where the group of that position is gone).
+    static std::vector<ovak::VString> GetAccessGroupNames();
+    // Gives the form's use (inEdition false) or edition access group to the
+    // form's record in its form list; false without list or record.
+    bool SetFormListAccess(int16_t inGroup, bool inEdition);
 
     // ---- Entry order and saving
     // Whether an object takes part in the sort into reading order: list
@@ -570,6 +582,8 @@ private:
     friend class VUndoObjectNameCmd;
     friend class VUndoChangeBounds;
     friend class VUndoFormPropCmd;
+    friend class VUndoScriptFlagsCmd;
+    friend class VUndoListBoxColumnsCountCmd;
 
     // What packing does not keep: selection and link groups in walk order,
     // the current page and the last copy made.

@@ -1389,6 +1389,14 @@ bool VIFFLayoutContent::SetObjectValue(LayoutObject& ioObject, LayoutObject::Obj
             ovak::VSound::Beep();
         return true;
     }
+    // An event of an object with a method: its flag, on (1) or off.
+    if (uint64_t* flags = inID >= 355 && inID <= 415 ? VIFFScriptFlagsOf(o) : nullptr) {
+        if (ioCommand->IsNull())
+            return false;
+        const uint64_t bit = uint64_t(1) << (inID - 355);
+        *flags = ioCommand->GetLong() == 1 ? *flags | bit : *flags & ~bit;
+        return true;
+    }
     // Style sheets, help tips and tables are the form's database's.
     bool handled = false;
     if (const bool set = SetDatabaseProperty(*o, inID, ioCommand, handled); handled)

@@ -22,6 +22,10 @@ namespace {
 
 bool lprop_IsGeometry(LayoutObject::ObjectProperty inID) { return inID >= 210 && inID <= 215; }
 
+// The events: property 355 + n is event n.
+constexpr LayoutObject::ObjectProperty kLprop_FirstEvent = 355, kLprop_LastEvent = 415;
+bool lprop_IsEvent(LayoutObject::ObjectProperty inID) { return inID >= kLprop_FirstEvent && inID <= kLprop_LastEvent; }
+
 // The coordinates as the list shows them: the smaller ends first, so that a
 // line drawn right to left or bottom to top reads like a rectangle.
 int32_t lprop_Geometry(const Rect& inBounds, LayoutObject::ObjectProperty inID)
@@ -491,6 +495,15 @@ int VIFFLayoutContent::ObjectCanHandleProperty(const LayoutObject& inObject, Lay
         return 1;
     if (inID == 200)
         return dynamic_cast<const GroupObject*>(&inObject) == nullptr ? 1 : 0;
+    // The objects with a method have their events (some refuse a few), the
+    // others none; a list box whose columns are edited leaves them to its
+    // parts.
+    if (lprop_IsEvent(inID) && VIFFScriptFlagsOf(const_cast<LayoutObject*>(&inObject)) != nullptr) {
+        const auto* editable = dynamic_cast<const EditableObject*>(&inObject);
+        return editable != nullptr && editable->RefusesEvent(inID - kLprop_FirstEvent) ? 0 : 1;
+    }
+    if (lprop_IsEvent(inID) && !inObject.IsSubObject() && !inObject.IsBeingBuilt())
+        return 0;
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))
         return editable->CanHandleProperty(inID);
     if (const auto* subform = dynamic_cast<const SubformObject*>(&inObject))
@@ -517,6 +530,11 @@ bool VIFFLayoutContent::ObjectGetProperty(const LayoutObject& inObject, LayoutOb
     }
     if (lprop_IsGeometry(inID)) {
         ioCommand->SetLong(lprop_Geometry(inObject.GetBounds(), inID), false);
+        return true;
+    }
+    if (const uint64_t* flags =
+            lprop_IsEvent(inID) ? VIFFScriptFlagsOf(const_cast<LayoutObject*>(&inObject)) : nullptr) {
+        ioCommand->SetLong(int32_t((*flags >> (inID - kLprop_FirstEvent)) & 1u), false);
         return true;
     }
     if (const auto* editable = dynamic_cast<const EditableObject*>(&inObject))

@@ -24,6 +24,8 @@
 #include "forms/model/VLegacyPrintRecord.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "methods/V8ZRepository_resource.h"
+#include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VTypes.h"
 #include "values/context/VLanguageErrors.h"
@@ -253,6 +255,74 @@ bool VIFFLayoutContent::CanHandleFormEvent(int inEvent, bool inProjectForm)
         default:
             return true;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Access groups
+
+namespace {
+
+int32_t lsav_DesignGroupCount()
+{
+    ovak::VRefPtr<ovak::VSecurityManager> security = ovak::AdoptRef(ovak::RetainSecurityManager());
+    return security ? security->GetGroupsCount(ovak::eSMR_Design) : 0;
+}
+
+}   // namespace
+
+int32_t VIFFLayoutContent::CalcGroupNum(int32_t inPosition)
+{
+    if (inPosition < 2)
+        return 0;
+    const int32_t count = lsav_DesignGroupCount();
+    if (inPosition <= count + 1)
+        return inPosition + 14999;
+    return count - inPosition - 14999;
+}
+
+int32_t VIFFLayoutContent::CalcGroupPos(int32_t inGroup)
+{
+    if (inGroup == 0)
+        return 1;
+    if (inGroup > 0)
+        return inGroup - 14999;
+    return lsav_DesignGroupCount() - inGroup - 14999;
+}
+
+std::vector<ovak::VString> VIFFLayoutContent::GetAccessGroupNames()
+{
+    std::vector<ovak::VString> names;
+    ovak::VRefPtr<ovak::VSecurityManager> security = ovak::AdoptRef(ovak::RetainSecurityManager());
+    if (!security)
+        return names;
+    for (ovak::ESecurityManagerResource set : {ovak::eSMR_Design, ovak::eSMR_Admin}) {
+        std::vector<ovak::VSecurityID> groups;
+        (void)security->GetGroupsList(set, groups);
+        const int32_t count = security->GetGroupsCount(set);
+        for (int32_t i = 1; i <= count; ++i) {
+            // Group i of the set is at position i + 1 after the ones before.
+            const int32_t id =
+                set == ovak::eSMR_Design ? ovak::kSecurityGroupIDBase + i : -(ovak::kSecurityGroupIDBase + i);
+            auto it = std::find_if(groups.begin(), groups.end(),
+                                   [id](const ovak::VSecurityID& inGroup) { return inGroup.fID == id; });
+            names.push_back(it != groups.end() ? it->fName : ovak::VString());
+        }
+    }
+    return names;
+}
+
+bool VIFFLayoutContent::SetFormListAccess(int16_t inGroup, bool inEdition)
+{
+    ovak::VFormList_resource* list = GetFormList();
+    if (list == nullptr || fFormID == 0)
+        return false;
+    const ovak::VFormInfo* info = list->RetainFormInfo(fFormID);
+    if (info == nullptr)
+        return false;
+    const bool done = list->SetFormAccess(&info, inGroup, inEdition);
+    if (info != nullptr)
+        info->Release();
+    return done;
 }
 
 bool VIFFLayoutContent::ObjValid2Reorder(const LayoutObject& inObject)

@@ -158,6 +158,60 @@ ovak::VUndoCmd* VUndoChangeBounds::Run()
     return reverse.release();
 }
 
+// ---- A list box's view
+
+VUndoListBoxColumnsCountCmd::VUndoListBoxColumnsCountCmd(VIFFLayoutContent& ioDocument, VLayoutGrid& inGrid)
+    : fDocument(ioDocument), fPlace(ioDocument.PlaceOf(&inGrid))
+{
+    Read(inGrid);
+}
+
+void VUndoListBoxColumnsCountCmd::Read(const VLayoutGrid& inGrid)
+{
+    auto bag = ovak::AdoptRef(new ovak::VValueBag());
+    ovak::VString element;
+    if (inGrid.SaveToBag(*bag, element))
+        fBag = bag;
+}
+
+ovak::VUndoCmd* VUndoListBoxColumnsCountCmd::Run()
+{
+    auto* grid = dynamic_cast<VLayoutGrid*>(fDocument.ObjectAt(fPlace));
+    if (grid == nullptr || fBag == nullptr)
+        return nullptr;
+    std::unique_ptr<VUndoListBoxColumnsCountCmd> reverse(new VUndoListBoxColumnsCountCmd(fDocument, fPlace));
+    reverse->Read(*grid);
+    if (!reverse->IsKept())
+        return nullptr;
+    // The view is emptied of its columns and takes the kept ones back, its
+    // parts made again from them.
+    if (const int32_t columns = grid->GetGridColumnCount(); columns > 0)
+        grid->RemoveColumns(1, columns);
+    grid->LoadFromBag(*fBag);
+    fDocument.Touch(true);
+    return reverse.release();
+}
+
+// ---- Events
+
+VUndoScriptFlagsCmd::VUndoScriptFlagsCmd(VIFFLayoutContent& ioDocument, LayoutObject& inObject)
+    : fDocument(ioDocument), fPlace(ioDocument.PlaceOf(&inObject))
+{
+    if (const uint64_t* flags = VIFFScriptFlagsOf(&inObject))
+        fFlags = *flags;
+}
+
+ovak::VUndoCmd* VUndoScriptFlagsCmd::Run()
+{
+    uint64_t* flags = VIFFScriptFlagsOf(fDocument.ObjectAt(fPlace));
+    if (flags == nullptr)
+        return nullptr;
+    auto* reverse = new VUndoScriptFlagsCmd(fDocument, fPlace, *flags);
+    *flags = fFlags;
+    fDocument.Touch(true);
+    return reverse;
+}
+
 // ---- The form's settings
 
 VUndoFormPropCmd::VUndoFormPropCmd(VIFFLayoutContent& ioDocument)
@@ -167,7 +221,16 @@ VUndoFormPropCmd::VUndoFormPropCmd(VIFFLayoutContent& ioDocument)
 ovak::VUndoCmd* VUndoFormPropCmd::Run()
 {
     auto* reverse = new VUndoFormPropCmd(fDocument);
+    const VIFFFormProperties& now = fDocument.GetHeader().properties;
+    // The form list's record follows the access groups put back, as it
+    // followed their change.
+    const bool use = now.codepass != fHeader.properties.codepass,
+               edition = now.modifpass != fHeader.properties.modifpass;
     fDocument.GetHeader() = fHeader;
+    if (use)
+        (void)fDocument.SetFormListAccess(int16_t(fHeader.properties.codepass), false);
+    if (edition)
+        (void)fDocument.SetFormListAccess(int16_t(fHeader.properties.modifpass), true);
     fDocument.Touch(false);
     return reverse;
 }
@@ -227,13 +290,31 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
             objects.push_back(it.GetCurrent());
     }
     // A field object's table and field are set by name one after the
-    // other (a table takes a field of its own), and a list box takes some
-    // properties for its selected parts: they keep the packed form.
+    // other (a table takes a field of its own): they keep the packed form.
     if (inID == 240 || inID == 251)
         return {};
-    for (const LayoutObject* o : objects)
-        if (dynamic_cast<const VLayoutGrid*>(o) != nullptr || o->GetSubObjectKind() != 0)
-            return {};
+    // What a change reaches: the objects, a list box itself, or while its
+    // columns are edited the parts selected (columns, headers, footers).
+    // The parts a list box's colours and fonts have are all kept.
+    std::vector<LayoutObject*> reached, everyPart;
+    for (LayoutObject* o : objects) {
+        if (o->GetSubObjectKind() != 0) {
+            everyPart.push_back(o);
+            continue;
+        }
+        const auto* grid = dynamic_cast<const VLayoutGrid*>(o);
+        if (grid == nullptr || !grid->IsBeingBuilt()) {
+            reached.push_back(o);
+            continue;
+        }
+        for (VGridSubObject* part : grid->SelectedSubObjects())
+            reached.push_back(part);
+    }
+    std::vector<LayoutObject*> withParts = reached;
+    for (LayoutObject* part : everyPart)
+        if (std::find(withParts.begin(), withParts.end(), part) == withParts.end())
+            withParts.push_back(part);
+    objects = reached;
 
     const auto editable = [](const LayoutObject* o) { return dynamic_cast<const EditableObject*>(o) != nullptr; };
     const auto any = [](const LayoutObject*) { return true; };
@@ -248,6 +329,13 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
     const auto all = [&]<class Record>(const std::vector<Id>& inIDs, Record*) {
         out.push_back(std::make_unique<Record>(*this, objects, inIDs));
     };
+    const auto partOf = [](std::initializer_list<int> inKinds) {
+        return [inKinds = std::vector<int>(inKinds)](const LayoutObject* o) {
+            return std::find(inKinds.begin(), inKinds.end(), o->GetSubObjectKind()) != inKinds.end();
+        };
+    };
+    const auto whole = [](const LayoutObject* o) { return o->GetSubObjectKind() == 0; };
+    const auto grid = [](const LayoutObject* o) { return dynamic_cast<const VLayoutGrid*>(o) != nullptr; };
 
     static const std::vector<Id> display = Expand({{170, 178},
                                                    {182, 182},
@@ -268,15 +356,24 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
     static const std::vector<Id> fonts = Expand({{230, 235}, {237, 237}});
     static const std::vector<Id> subform = Expand({{261, 261}, {340, 343}, {345, 349}});
     static const std::vector<Id> images = Expand({{350, 352}, {460, 461}});
+    static const std::vector<Id> listBox =
+        Expand({{431, 431}, {433, 433}, {437, 440}, {444, 448}, {498, 498}, {539, 539}, {567, 568}});
+    static const std::vector<Id> columnSizing = Expand({{451, 454}});
 
     const auto picture = [](const LayoutObject* o) { return dynamic_cast<const ImageObject*>(o) != nullptr; };
     const auto text = [](const LayoutObject* o) { return dynamic_cast<const TextObject*>(o) != nullptr; };
     const std::vector<Id> just{inID};
 
+    const auto editableWhole = [&](const LayoutObject* o) { return editable(o) && whole(o); };
     if (Contains(display, inID)) {
-        each(display, editable, (VUndoDisplayFormatCmd*)nullptr);
+        each(display, editableWhole, (VUndoDisplayFormatCmd*)nullptr);
+        each(display, partOf({1, 2}), (VUndoListBoxSubObjectDisplayCmd*)nullptr);
     } else if (inID == 242) {
-        each(display, editable, (VUndoDisplayFormatCmd*)nullptr);
+        each(display, editableWhole, (VUndoDisplayFormatCmd*)nullptr);
+        // A header's display includes its title.
+        std::vector<Id> partDisplay = display;
+        partDisplay.push_back(242);
+        each(partDisplay, partOf({1, 2}), (VUndoListBoxSubObjectDisplayCmd*)nullptr);
         each(just, text, (VUndoTextChangeCmd*)nullptr);
     } else if (Contains(looks, inID)) {
         all(looks, (VUndoChangeAppearance*)nullptr);
@@ -289,12 +386,19 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
     } else if (inID == 216 || inID == 217) {
         each({216, 217}, any, (VUndoObjSizingOptionsCmd*)nullptr);
     } else if (Contains(graphics, inID)) {
+        objects = withParts;
         all(graphics, (VUndoChangeGraphics*)nullptr);
     } else if (inID == 227) {
         each(just, picture, (VUndoImageCmd*)nullptr);
         each(
             just, [&](const LayoutObject* o) { return !picture(o) && editable(o); }, (VUndoBooleanPropertyCmd*)nullptr);
     } else if (Contains(fonts, inID)) {
+        // A list box keeps its fonts and its parts' as grid fonts, which
+        // their values do not give back whole (a style sheet and the font
+        // it names): the packed form then.
+        if (withParts.size() != reached.size() ||
+            std::any_of(reached.begin(), reached.end(), [&](const LayoutObject* o) { return grid(o) || !whole(o); }))
+            return {};
         all(fonts, (VUndoFontCmd*)nullptr);
     } else if (inID == 241) {
         each(
@@ -320,12 +424,26 @@ std::vector<std::unique_ptr<ovak::VUndoCmd>> VIFFLayoutContent::BuildPropertyUnd
         each(just, editable, (VUndoDialectCodeCmd*)nullptr);
     } else if (Contains(images, inID)) {
         each(images, picture, (VUndoImageCmd*)nullptr);
+        each(images, partOf({2}), (VUndoListBoxHeaderImageCmd*)nullptr);
+    } else if (Contains(listBox, inID)) {
+        each(listBox, grid, (VUndoListBoxMainCmd*)nullptr);
+    } else if (inID == 434) {
+        for (LayoutObject* o : objects)
+            if (auto* box = dynamic_cast<VLayoutGrid*>(o))
+                if (auto record = std::make_unique<VUndoListBoxColumnsCountCmd>(*this, *box); record->IsKept())
+                    out.push_back(std::move(record));
+    } else if (Contains(columnSizing, inID)) {
+        each(columnSizing, partOf({1}), (VUndoListBoxColumnSizingCmd*)nullptr);
     } else if (inID == 353 || inID == 354) {
         each(
             {353, 354}, [](const LayoutObject* o) { return dynamic_cast<const MatrixObject*>(o) != nullptr; },
             (VUndoMatrixCmd*)nullptr);
     } else if (inID == 537 || inID == 538) {
         each({537, 538}, editable, (VUndoSetScrollBarModeCmd*)nullptr);
+    } else if (inID >= 355 && inID <= 415) {
+        for (LayoutObject* o : objects)
+            if (VIFFScriptFlagsOf(o) != nullptr)
+                out.push_back(std::make_unique<VUndoScriptFlagsCmd>(*this, *o));
     } else if (inID == 614 || inID == 615) {
         each(
             {614, 615}, [](const LayoutObject* o) { return dynamic_cast<const VarObject*>(o) != nullptr; },

@@ -17,6 +17,8 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/VUndoLayout.h"
 
+class VLayoutGrid;
+
 // The values of a set of properties of some objects.
 class VIFFPropertyValuesCmd : public ovak::VUndoCmd {
 public:
@@ -95,6 +97,12 @@ OVAK_PROPERTY_UNDO_FAMILY(VUndoDialectCodeCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoMatrixCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoSetScrollBarModeCmd, kValuesOnly);
 OVAK_PROPERTY_UNDO_FAMILY(VUndoStandardActionCmd, kValuesOnly);
+// A list box's own settings, and those of its parts: the display of its
+// columns and headers, the sizing of its columns, the icons of its headers.
+OVAK_PROPERTY_UNDO_FAMILY(VUndoListBoxMainCmd, kValuesOnly);
+OVAK_PROPERTY_UNDO_FAMILY(VUndoListBoxSubObjectDisplayCmd, kValuesOnly);
+OVAK_PROPERTY_UNDO_FAMILY(VUndoListBoxColumnSizingCmd, kValuesOnly);
+OVAK_PROPERTY_UNDO_FAMILY(VUndoListBoxHeaderImageCmd, kValuesOnly);
 
 #undef OVAK_PROPERTY_UNDO_FAMILY
 
@@ -121,6 +129,39 @@ private:
     explicit VUndoChangeBounds(VIFFLayoutContent& ioDocument) : fDocument(ioDocument) {}
     VIFFLayoutContent& fDocument;
     std::vector<std::pair<VIFFLayoutContent::ObjectPlace, Rect>> fBounds;
+};
+
+// The whole state of a list box's view (its columns with theirs), for a
+// change of its number of columns.
+class VUndoListBoxColumnsCountCmd final : public ovak::VUndoCmd {
+public:
+    VUndoListBoxColumnsCountCmd(VIFFLayoutContent& ioDocument, VLayoutGrid& inGrid);
+    ovak::VUndoCmd* Run() override;
+    bool IsKept() const { return fBag != nullptr; }
+
+private:
+    VUndoListBoxColumnsCountCmd(VIFFLayoutContent& ioDocument, const VIFFLayoutContent::ObjectPlace& inPlace)
+        : fDocument(ioDocument), fPlace(inPlace)
+    {}
+    void Read(const VLayoutGrid& inGrid);
+    VIFFLayoutContent& fDocument;
+    VIFFLayoutContent::ObjectPlace fPlace;
+    ovak::VRefPtr<ovak::VValueBag> fBag;
+};
+
+// The event flags of objects that have a method.
+class VUndoScriptFlagsCmd final : public ovak::VUndoCmd {
+public:
+    VUndoScriptFlagsCmd(VIFFLayoutContent& ioDocument, LayoutObject& inObject);
+    ovak::VUndoCmd* Run() override;
+
+private:
+    VUndoScriptFlagsCmd(VIFFLayoutContent& ioDocument, const VIFFLayoutContent::ObjectPlace& inPlace, uint64_t inFlags)
+        : fDocument(ioDocument), fPlace(inPlace), fFlags(inFlags)
+    {}
+    VIFFLayoutContent& fDocument;
+    VIFFLayoutContent::ObjectPlace fPlace;
+    uint64_t fFlags = 0;
 };
 
 // All the form's own settings.

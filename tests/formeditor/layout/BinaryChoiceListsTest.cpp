@@ -9,7 +9,10 @@
 // library picture for editing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,15 @@
 #include "design/toolbox/VTipsManager.h"
 #include "design/toolbox/filters/VFilterManager.h"
 #include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorPref.h"
+#include "formeditor/layout/LayoutChoiceLists.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutPropertyList.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/objects/document/VIFFPropertyUndo.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/model/VLayoutObjectFontSpec.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -43,6 +49,7 @@
 #include "tests/support/ApplicationStrings.h"
 #include "tests/values/support/SubtableBase.h"
 #include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
 
 #include <filesystem>
 #include <fstream>
@@ -278,6 +285,81 @@ TEST_F(BinaryChoiceLists, RowsOfTheDatabaseOfferItsNames)
     fTips->Add("Bonus");
     Select({fName});
     EXPECT_EQ(Choices(246), None() + ";Amount;Bonus;zoom");
+}
+
+// The lists are the process's and are read from the database again only
+// when their source says it changed: another selection, or another editor
+// of the same database, reuses them; style sheets are read every time.
+TEST_F(BinaryChoiceLists, ListsAreReadAgainOnlyWhenTheirSourceChanged)
+{
+    using Lists = LayoutChoiceLists;
+    const auto counts = [] {
+        std::vector<uint32_t> out;
+        for (int l = 0; l < Lists::kListCount; ++l)
+            out.push_back(Lists::GetRebuildCount(Lists::List(l)));
+        return out;
+    };
+    Select({fName});
+    const std::string filters = Choices(273), lists = Choices(277);
+    EXPECT_EQ(Choices(251), "Code;Name");
+    const std::vector<uint32_t> first = counts();
+
+    // Another field of the same table, and another editor's list over a
+    // form of the same database: nothing is read again but the sheets.
+    Select({fCode});
+    LayoutPropertyList other{&fDescription};
+    VIFFLayoutContent otherDoc;
+    otherDoc.SetDatabase(fDatabase);
+    otherDoc.SetFormTable(1);
+    auto* field = static_cast<FieldObject*>(otherDoc.CreateNewObject(12, Point{20, 10}, true, true));
+    ASSERT_NE(field, nullptr);
+    field->fFieldNumber = 1;
+    otherDoc.DeselectAll();
+    field->SelectObject();
+    other.Update(otherDoc);
+    ASSERT_NE(other.FindRow(273), nullptr);
+    EXPECT_EQ(Joined(other.FindRow(273)->choices), filters);
+    std::vector<uint32_t> now = counts();
+    for (int l : {Lists::kFields, Lists::kFormats, Lists::kFilters, Lists::kTips, Lists::kChoiceLists})
+        EXPECT_EQ(now[size_t(l)], first[size_t(l)]) << "list " << l << " was read again";
+    EXPECT_GT(now[Lists::kStyleSheets], first[Lists::kStyleSheets]);
+
+    // A filter added shows in the formats and the filters at the next
+    // showing; told that the filters changed, the editors read them again
+    // and clear the flag.
+    ASSERT_NE(fFilters->AddFilter(VString("Area"), VString("&9##")), -1);
+    Select({fName});
+    EXPECT_EQ(Choices(273).rfind("|Area;|Phone;|zip;", 0), 0u) << Choices(273);
+    EXPECT_EQ(Choices(170).rfind("|Area;|Phone;|zip;", 0), 0u) << Choices(170);
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 1);
+    VFormEditorMgr::Set_FiltersHaveChanged(true);
+    VFormEditorMgr::Set_FormatsHaveChanged(true);
+    Select({fName});
+    EXPECT_FALSE(VFormEditorMgr::Get_FiltersHaveChanged()) << "read: the flag is cleared";
+    EXPECT_FALSE(VFormEditorMgr::Get_FormatsHaveChanged());
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 2);
+    Select({fCode});
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFilters), first[Lists::kFilters] + 2);
+
+    // A new style sheet and a new choice list show at the next showing.
+    fSheets->SetStyleSheet(6, AdoptRef(new VStyleSheet(VString("Notes"), VString("DejaVu Sans"), 9, 0)).Get());
+    VTree tree(fDatabase);
+    int number = -1;
+    (void)fLists->SaveByName(&tree, VString("Areas"), nullptr, &number);
+    ASSERT_GT(number, 0);
+    Select({fName});
+    EXPECT_NE(Choices(230).find(";Notes;"), std::string::npos) << Choices(230);
+    EXPECT_EQ(Choices(277), None() + ";Areas;Colours;towns");
+    EXPECT_NE(Choices(277), lists);
+
+    // Told that the tables changed, the field list is read again.
+    const uint32_t fields = Lists::GetRebuildCount(Lists::kFields);
+    VFormEditorMgr::Set_TablesHaveChanged(true);
+    Select({fName});
+    EXPECT_EQ(Choices(251), "Code;Name");
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFields), fields + 1);
+    Select({fCode});
+    EXPECT_EQ(Lists::GetRebuildCount(Lists::kFields), fields + 1);
 }
 
 TEST_F(BinaryChoiceLists, TheFieldListIsThatOfTheTableTheSelectedFieldsShare)
@@ -553,6 +635,81 @@ TEST_F(BinaryChoiceLists, AListBoxHeaderAndFooterTakeHelpTipsOfTheirOwn)
     grid = FirstGrid(fDoc);
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(Tip(grid->GetGridView()->GetColumn(2)->GetHeader()), "#1");
+}
+
+// A change to a list box or to the parts selected while its columns are
+// edited is kept by its family's record, which undo and redo run to the
+// exact stored bytes.
+TEST_F(BinaryChoiceLists, AListBoxAndItsPartsKeepTheirFamilysRecords)
+{
+    struct Case {
+        const char* what;
+        int kind;   // 0: the list box itself
+        int32_t position;
+        ::LayoutObject::ObjectProperty id;
+        int32_t value;
+        const char* text;   // a text value instead of the number
+        std::function<bool(const ovak::VUndoCmd&)> holds;
+    };
+    const auto is = [](auto* inNull) {
+        return [](const ovak::VUndoCmd& inRecord) {
+            return dynamic_cast<const std::remove_pointer_t<decltype(inNull)>*>(&inRecord) != nullptr;
+        };
+    };
+    const Case cases[] = {
+        {"column maximum width", 1, 2, 453, 300, nullptr, is((VUndoListBoxColumnSizingCmd*)nullptr)},
+        {"column not resizable", 1, 1, 454, 0, nullptr, is((VUndoListBoxColumnSizingCmd*)nullptr)},
+        {"header title", 2, 2, 242, 0, "Amount", is((VUndoListBoxSubObjectDisplayCmd*)nullptr)},
+        {"header icon", 2, 1, 352, 0, "Sun", is((VUndoListBoxHeaderImageCmd*)nullptr)},
+        {"column background", 1, 1, 443, 0x00FF00, nullptr, is((VUndoChangeGraphics*)nullptr)},
+        {"vertical grid lines hidden", 0, 0, 437, 0, nullptr, is((VUndoListBoxMainCmd*)nullptr)},
+        {"one fixed column", 0, 0, 448, 1, nullptr, is((VUndoListBoxMainCmd*)nullptr)},
+        {"number of columns", 0, 0, 434, 4, nullptr, is((VUndoListBoxColumnsCountCmd*)nullptr)},
+    };
+    VLayoutGrid* made = MakeListBox();
+    ASSERT_NE(made, nullptr);
+    // The column the view was given directly takes its parts' names with
+    // the list box's first change.
+    Select({made});
+    ovak::VJSONLayoutCommand sortable(431);
+    sortable.SetLong(1, false);
+    ASSERT_TRUE(fDoc.SetProperty(431, &sortable));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VLayoutGrid* grid = FirstGrid(fDoc);
+        ASSERT_NE(grid, nullptr);
+        if (c.kind != 0) {
+            SelectParts(*grid, {{c.kind, c.position}});
+        } else {
+            if (grid->IsBeingBuilt())
+                grid->FinishLayoutBuilding(nullptr);
+            Select({grid});
+        }
+        std::vector<uint8_t> before;
+        ASSERT_EQ(fDoc.PackFormat(before), kIFFOkay);
+        ovak::VJSONLayoutCommand command(c.id);
+        if (c.text != nullptr)
+            command.SetString(VString(c.text), false);
+        else
+            command.SetLong(c.value, false);
+        ASSERT_TRUE(fDoc.SetProperty(c.id, &command));
+        std::vector<uint8_t> after;
+        ASSERT_EQ(fDoc.PackFormat(after), kIFFOkay);
+        ASSERT_NE(after, before) << "the change changed nothing";
+        const ovak::VUndoCmdContainer* group = fDoc.GetUndo().GetUndoGroup();
+        ASSERT_NE(group, nullptr);
+        ASSERT_FALSE(group->fCommands.empty());
+        for (const auto& record : group->fCommands)
+            EXPECT_TRUE(c.holds(*record)) << "the step keeps another record: " << typeid(*record).name();
+        ASSERT_TRUE(fDoc.Undo());
+        std::vector<uint8_t> undone;
+        ASSERT_EQ(fDoc.PackFormat(undone), kIFFOkay);
+        EXPECT_EQ(undone, before) << "undo did not give the bytes back";
+        ASSERT_TRUE(fDoc.Redo());
+        std::vector<uint8_t> redone;
+        ASSERT_EQ(fDoc.PackFormat(redone), kIFFOkay);
+        EXPECT_EQ(redone, after) << "redo did not give the bytes back";
+    }
 }
 
 TEST_F(BinaryChoiceLists, TheRowsOfAListBoxsPartsAreTheirsAndEachValueOneUndoStep)

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/layoutPropertyList_Utils.h"
+#include "platform/core/VJSONImporter.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -1129,6 +1133,21 @@ TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourP
     {
         SCOPED_TRACE("the colour panel takes the chosen colour to its property, one step each");
         SetUp();
+        // The application's property list names the steps.
+        struct Description {
+            Description() : fKept(PropList_GetState().fDescription)
+            {
+                std::ifstream in(std::filesystem::path(OVAK_SOURCE_DIR) / "app_resources" / "PropertyList.json");
+                std::stringstream text;
+                text << in.rdbuf();
+                const std::string bytes = text.str();
+                VJSONValue value;
+                EXPECT_EQ(VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), value), VE_OK);
+                PropList_GetState().fDescription = value;
+            }
+            ~Description() { PropList_GetState().fDescription = fKept; }
+            VJSONValue fKept;
+        } description;
         fA->SetAppearance(1);   // framed: the rectangle has a line colour
         PanelToEditor window(*fEditor);
         auto value = [&](::LayoutObject::ObjectProperty inID) {
@@ -1144,12 +1163,22 @@ TEST_F(BinaryEditorCommands, TheObjectMenuSetsAutomaticActionsAndOpensTheColourP
         EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
         EXPECT_EQ(value(224), line);
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 1u);
+        // The step is named after the property's row.
+        VString undo;
+        gs(undo, 804, 4);
+        const VString fill = LayoutPropertyList().GetPropertyName(222);
+        ASSERT_FALSE(fill.IsEmpty());
+        EXPECT_EQ(fEditor->GetUndoTitle(false).ToStdString(), undo.ToStdString() + " " + fill.ToStdString());
         // A rectangle's foreground is its line.
         Select({Named("A")});
         (void)ContextClick(*fEditor, Point{25, 20}, "layouteditorColorChooserFore", {VScriptedAnswer::Color(blue)});
         EXPECT_EQ(value(224), V8ZColor(blue, 0).ToOldBoxLongColor());
         EXPECT_EQ(value(222), V8ZColor(red, 0).ToOldBoxLongColor());
         EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), 2u);
+        // The line colour has no row of its own: its property's string.
+        VString stroke;
+        ASSERT_TRUE(PropList_LocalizeKey(VString("PL_prop224"), stroke));
+        EXPECT_EQ(fEditor->GetUndoTitle(false).ToStdString(), undo.ToStdString() + " " + stroke.ToStdString());
     }
 }
 

@@ -2,7 +2,8 @@
 // editor while nothing is selected: marker edits within their neighbours,
 // additions of the next break or extra header and removals, the size
 // rules, window settings and form events, each change one undo step named
-// after the property that undo takes back.
+// after the property that undo takes back; the access groups are chosen
+// by name among the security manager's groups.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -21,6 +22,7 @@
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/XMacEvent.h"
+#include "security/VSecurityManager.h"
 #include "tests/support/ApplicationStrings.h"
 
 namespace {
@@ -325,4 +327,73 @@ TEST_F(BinaryFormProperties, TheSizeFollowsAnObjectOrIsFixedOrAutomaticAsChosen)
     // Undo goes back to the anchor.
     ASSERT_TRUE(fDoc.Undo());
     EXPECT_EQ(h.sizeAnchor.ToStdString(), rect);
+}
+
+// The use and editing access groups: the menu holds the none entry, the
+// design groups and then the other set's groups; a group chosen by name is
+// stored as the number of its position and undo takes it back.
+TEST_F(BinaryFormProperties, AccessGroupsAreChosenByNameAndStoredAsTheirNumbers)
+{
+    auto security = ovak::AdoptRef(new ovak::VSecurityManager(false));
+    for (const char* name : {"Sales", "Staff", "Owners"})
+        ASSERT_NE(security->CreateGroup(ovak::eSMR_Design, ovak::VString(name)), 0);
+    ASSERT_NE(security->CreateGroup(ovak::eSMR_Admin, ovak::VString("Keepers")), 0);
+    ovak::SetSecurityManager(security.Get());
+    struct Restore {
+        ~Restore() { ovak::SetSecurityManager(nullptr); }
+    } restore;
+
+    // Positions and numbers, both ways, with three design groups.
+    const std::pair<int32_t, int32_t> positions[] = {{1, 0}, {2, 15001}, {4, 15003}, {5, -15001}, {6, -15002}};
+    for (const auto& [position, group] : positions) {
+        EXPECT_EQ(VIFFLayoutContent::CalcGroupNum(position), group) << position;
+        EXPECT_EQ(VIFFLayoutContent::CalcGroupPos(group), position) << group;
+    }
+    EXPECT_EQ(VIFFLayoutContent::CalcGroupNum(0), 0);
+
+    fList.Update(fDoc, &fEditor);
+    for (int32_t id : {103, 104}) {
+        SCOPED_TRACE(id);
+        const LayoutPropertyList::Row* row = fList.FindRow(id);
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->choices.size(), 5u);
+        EXPECT_EQ(row->choices[1].ToStdString(), "Sales");
+        EXPECT_EQ(row->choices[3].ToStdString(), "Owners");
+        EXPECT_EQ(row->choices[4].ToStdString(), "Keepers");
+        EXPECT_EQ(row->value.GetString().ToStdString(), row->choices[0].ToStdString()) << "no group: the none entry";
+    }
+    const auto stored = [&](int32_t inID) {
+        const VIFFFormProperties& p = fDoc.GetHeader().properties;
+        return inID == 104 ? p.modifpass : p.codepass;
+    };
+    const auto choose = [&](int32_t inID, const char* inName) {
+        VJSONLayoutCommand command(inID);
+        command.SetString(ovak::VString(inName), false);
+        return fList.SetValue(fDoc, inID, command, false, &fEditor);
+    };
+    fDoc.GetUndo().Reset();
+    ASSERT_TRUE(choose(103, "Staff"));
+    EXPECT_EQ(stored(103), 15002);
+    EXPECT_EQ(stored(104), 0) << "the other group stays";
+    ASSERT_TRUE(choose(104, "Keepers"));
+    EXPECT_EQ(stored(104), -15001);
+    EXPECT_EQ(fList.FindRow(104)->value.GetString().ToStdString(), "Keepers") << "the row reads it back";
+    ovak::VString title;
+    fDoc.GetUndo().GetUndoString(title);
+    EXPECT_EQ(title.ToStdString(), fList.FindRow(104)->name.ToStdString());
+    // A name the menu does not have is refused.
+    EXPECT_FALSE(choose(103, "Nobody"));
+    EXPECT_EQ(stored(103), 15002);
+    EXPECT_EQ(Steps(), 2u);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(stored(104), 0);
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(stored(103), 0);
+    // The packed form keeps the group.
+    ASSERT_TRUE(fDoc.Redo());
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(fDoc.PackFormat(bytes), kIFFOkay);
+    VIFFLayoutContent reread;
+    ASSERT_EQ(reread.ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+    EXPECT_EQ(reread.GetHeader().properties.codepass, 15002);
 }

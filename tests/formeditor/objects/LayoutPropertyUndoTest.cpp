@@ -12,6 +12,7 @@
 
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/objects/VLayoutTabulon.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
 #include "formeditor/objects/document/VIFFPropertyUndo.h"
@@ -93,6 +94,7 @@ TEST_F(LayoutPropertyUndo, EachFamilyRecordsItsOwnStepNamedAfterThePropertyAndUn
         {"font", &text, 232, true, 18, nullptr, "18", Holds<VUndoFontCmd>},
         {"entry filter", &entry, 273, false, 0, "&9", "&9", Holds<VUndoEntryFilterCmd>},
         {"fill colour", &shape, 222, true, 0xFF0000, nullptr, "16711680", Holds<VUndoChangeGraphics>},
+        {"event", &button, 357, true, 1, nullptr, "1", Holds<VUndoScriptFlagsCmd>},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.family);
@@ -127,6 +129,43 @@ TEST_F(LayoutPropertyUndo, EachFamilyRecordsItsOwnStepNamedAfterThePropertyAndUn
             ASSERT_TRUE(doc.Undo());
         }
     }
+}
+
+// Objects with a method take their events one flag each (a spreadsheet
+// area no drop events); a shape has none.
+TEST_F(LayoutPropertyUndo, EventsAreFlagsOfTheObjectsWithAMethod)
+{
+    VIFFLayoutContent doc;
+    LayoutObject* button = doc.CreateNewObject(14, Point{10, 10}, true, true);
+    LayoutObject* shape = doc.CreateNewObject(1, Point{60, 10}, true, true);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(VIFFLayoutContent::ObjectCanHandleProperty(*button, 357), 1);
+    EXPECT_EQ(VIFFLayoutContent::ObjectCanHandleProperty(*shape, 357), 0);
+    // A spreadsheet area takes no drop.
+    auto* sheet = new VLayoutTabulon();
+    doc.AppendObject(1, sheet);
+    EXPECT_EQ(VIFFLayoutContent::ObjectCanHandleProperty(*sheet, 357), 1);
+    EXPECT_EQ(VIFFLayoutContent::ObjectCanHandleProperty(*sheet, 355 + 16), 0);
+    const uint64_t before = *VIFFScriptFlagsOf(button);
+    SelectOnly(doc, {button});
+    ovak::VJSONLayoutCommand on(357);
+    on.SetLong(1, false);
+    ASSERT_TRUE(doc.SetProperty(357, &on));
+    EXPECT_EQ(*VIFFScriptFlagsOf(button), before | (uint64_t(1) << 2));
+    ovak::VJSONLayoutCommand off(359);
+    off.SetLong(0, false);
+    ASSERT_TRUE(doc.SetProperty(359, &off));
+    EXPECT_EQ(*VIFFScriptFlagsOf(button), (before | (uint64_t(1) << 2)) & ~(uint64_t(1) << 4));
+    // The stored form keeps them.
+    VIFFLayoutContent read;
+    const Bytes bytes = Packed(doc);
+    ASSERT_EQ(read.ReadLayout(bytes.data(), bytes.size()), kIFFOkay);
+    LayoutObject* again = Find(read, button->GetName());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(*VIFFScriptFlagsOf(again), *VIFFScriptFlagsOf(button));
+    SelectOnly(doc, {shape});
+    EXPECT_FALSE(doc.SetProperty(357, &on)) << "a shape has no events";
 }
 
 TEST_F(LayoutPropertyUndo, RecordsFindTheirObjectsAfterAnEarlierStepReadTheFormBack)

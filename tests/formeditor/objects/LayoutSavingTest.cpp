@@ -25,6 +25,7 @@
 #include "database/VIFFLayoutDocument.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/objects/document/VIFFPropertyUndo.h"
 #include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "forms/binary/VIFFFontHeights.h"
 #include "forms/binary/VIFFFormReader.h"
@@ -586,6 +587,34 @@ TEST_F(LayoutSavingInDatabase, ASavedFormUpdatesItsRecordAndOpensForRunTime)
         chain += (*r)->name.ToStdString() + '@' + std::to_string((*r)->bounds.top) + ' ';
     EXPECT_EQ(chain, "vFirst@10 vLast@60 ");
     ovak::VIFFLayoutDocument::DisposeRecords(records);
+}
+
+// An access group given to the form goes to its record in the form list at
+// once, and the undo of the form's settings takes the record back with it.
+TEST_F(LayoutSavingInDatabase, AnAccessGroupReachesTheFormListAndItsUndoTakesItBack)
+{
+    const int32_t id = AddForm("Entry", 0);
+    VIFFLayoutContent doc;
+    doc.SetDatabase(fDatabase);
+    EXPECT_FALSE(doc.SetFormListAccess(15002, false)) << "a form not in the list";
+    doc.SetFormID(id);
+    const Bytes empty = Stored(id);
+    ASSERT_EQ(doc.ReadLayout(empty.data(), empty.size()), kIFFOkay);
+    VUndoFormPropCmd before(doc);
+    doc.GetHeader().properties.codepass = 15002;
+    doc.GetHeader().properties.modifpass = -15001;
+    ASSERT_TRUE(doc.SetFormListAccess(15002, false));
+    ASSERT_TRUE(doc.SetFormListAccess(-15001, true));
+    EXPECT_EQ(RecordOf(id).codepass, 15002);
+    EXPECT_EQ(RecordOf(id).modifpass, -15001);
+    std::unique_ptr<ovak::VUndoCmd> redo(before.Run());
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(doc.GetHeader().properties.codepass, 0);
+    EXPECT_EQ(RecordOf(id).codepass, 0);
+    EXPECT_EQ(RecordOf(id).modifpass, 0);
+    std::unique_ptr<ovak::VUndoCmd> undo(redo->Run());
+    EXPECT_EQ(RecordOf(id).codepass, 15002) << "redo gives the group back to the list";
+    EXPECT_EQ(RecordOf(id).modifpass, -15001);
 }
 
 // A page setup given to a form is kept by its save, in its stored form and
