@@ -30,4 +30,21 @@ ovak::VValueBag* AddChildElement(ovak::VValueBag& ioBag, const ovak::StPackedDic
     return added ? child : nullptr;
 }
 
+const ovak::VDescriptionReader* ExactlyOneElement(const ovak::VDescriptionReader& inElement,
+                                                  const ovak::StPackedDictionaryKey& inKey)
+{
+    return inElement.GetUniqueElement(inKey);
+}
+
+const ovak::VDescriptionReader* FirstElement(const ovak::VDescriptionReader& inElement,
+                                             const ovak::StPackedDictionaryKey& inKey)
+{
+    return inElement.GetNthElement(inKey, 1);
+}
+
+ovak::VDescriptionWriter* AddChildElement(ovak::VDescriptionWriter& ioElement, const ovak::StPackedDictionaryKey& inKey)
+{
+    return ioElement.AddElement(inKey);
+}
+
 }  // namespace GridBagKeys

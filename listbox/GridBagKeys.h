@@ -11,6 +11,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "toolbox/VBagKey.h"
+#include "toolbox/VDescription.h"
 #include "toolbox/VPackedDictionary.h"
 
 // The units of a dynamic height.
@@ -134,6 +135,15 @@ const ovak::VValueBag* FirstElement(const ovak::VValueBag& inBag, const ovak::St
 // A new empty element of that name in the bag (the bag holds it), or null.
 ovak::VValueBag* AddChildElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey);
 
+// The same over the elements of a description (what the grid classes
+// write and read themselves through).
+const ovak::VDescriptionReader* ExactlyOneElement(const ovak::VDescriptionReader& inElement,
+                                                  const ovak::StPackedDictionaryKey& inKey);
+const ovak::VDescriptionReader* FirstElement(const ovak::VDescriptionReader& inElement,
+                                             const ovak::StPackedDictionaryKey& inKey);
+ovak::VDescriptionWriter* AddChildElement(ovak::VDescriptionWriter& ioElement,
+                                          const ovak::StPackedDictionaryKey& inKey);
+
 // Stores a typed key's value in the bag even when it equals the default
 // (a description written from a form says what the form gave).
 template <class T, class V>
@@ -141,6 +151,12 @@ void SetForced(ovak::VValueBag* ioBag, const ovak::StBagKeyWithDefault<T, V>& in
 {
     if (ioBag != nullptr)
         (void)ioBag->SetAttribute(inKey.GetKey(), ovak::bagkey_detail::ToValue<T, V>(inValue));
+}
+template <class T, class V>
+void SetForced(ovak::VDescriptionWriter* ioElement, const ovak::StBagKeyWithDefault<T, V>& inKey, const T& inValue)
+{
+    if (ioElement != nullptr)
+        (void)ioElement->SetAttribute(inKey.GetKey(), ovak::bagkey_detail::ToValue<T, V>(inValue));
 }
 
 }  // namespace GridBagKeys

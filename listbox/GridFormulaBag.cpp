@@ -5,11 +5,18 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "toolbox/VDescription.h"
 #include "values/tokens/TokenFormat.h"
 
 using namespace ovak;
 
 VError SaveCalcHandleToBag(VValueBag& ioBag, calcrec** inFormula, int32_t inNumber)
+{
+    VBagDescriptionWriter writer(ioBag);
+    return SaveCalcHandleToBag(writer.Root(), inFormula, inNumber);
+}
+
+VError SaveCalcHandleToBag(VDescriptionWriter& ioElement, calcrec** inFormula, int32_t inNumber)
 {
     if (inFormula == nullptr)
         return VE_OK;
@@ -24,20 +31,29 @@ VError SaveCalcHandleToBag(VValueBag& ioBag, calcrec** inFormula, int32_t inNumb
         err = closed;
     if (err != VE_OK)
         return err;
-    if (!ioBag.SetAttribute(VValueBag::CDataAttributeName, new VBlobWithPtr(stream.GetDataPtr(), stream.GetDataSize())))
+    if (!ioElement.SetAttribute(VValueBag::CDataAttributeName, VBlobWithPtr(stream.GetDataPtr(), stream.GetDataSize())))
         return VE_MEMORY_FULL;
     return VE_OK;
 }
 
 VError LoadCalcHandleFromBag(const VValueBag& inBag, calcrec*** outFormula, int32_t* outNumber)
 {
+    VBagDescriptionReader reader(inBag);
+    return LoadCalcHandleFromBag(reader.Root(), outFormula, outNumber);
+}
+
+VError LoadCalcHandleFromBag(const VDescriptionReader& inElement, calcrec*** outFormula, int32_t* outNumber)
+{
     if (outFormula == nullptr)
         return VE_OK;
     *outFormula = nullptr;
-    const auto* blob = dynamic_cast<const VBlobWithPtr*>(inBag.GetAttribute(VValueBag::CDataAttributeName));
-    if (blob == nullptr)
+    // Only a BLOB holds tokens: an attribute of another kind is no formula.
+    VBlobWithPtr blob;
+    ValueKind kind = VK_EMPTY;
+    if (!inElement.GetAttribute(VValueBag::CDataAttributeName, blob) ||
+        !inElement.GetAttributeKind(VValueBag::CDataAttributeName, kind) || kind != blob.GetValueKind())
         return VE_OK;
-    VConstPtrStream stream(blob->GetDataPtr(), blob->GetSize());
+    VConstPtrStream stream(blob.GetDataPtr(), blob.GetSize());
     VError err = stream.OpenReading();
     if (err != VE_OK)
         return err;

@@ -22,28 +22,27 @@ const VString kPasswordFont("%password");
 // Loads the setting from the one element of that name; a missing or
 // repeated element leaves it as it was.
 template <class T>
-ovak::VError LoadElement(const ovak::VValueBag& inBag, const ovak::StPackedDictionaryKey& inKey,
+ovak::VError LoadElement(const ovak::VDescriptionReader& inBag, const ovak::StPackedDictionaryKey& inKey,
                          std::unique_ptr<T>& ioSetting)
 {
-    const ovak::VValueBag* element = inBag.GetUniqueElement(inKey);
+    const ovak::VDescriptionReader* element = inBag.GetUniqueElement(inKey);
     if (element == nullptr)
         return ovak::VE_OK;
     if (!ioSetting)
         ioSetting = std::make_unique<T>();
-    return ioSetting->LoadFromBag(*element);
+    return ioSetting->LoadDescription(*element);
 }
 
 template <class T>
-ovak::VError SaveElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey, const T* inSetting)
+ovak::VError SaveElement(ovak::VDescriptionWriter& ioBag, const ovak::StPackedDictionaryKey& inKey, const T* inSetting)
 {
     if (inSetting == nullptr)
         return ovak::VE_OK;
-    ovak::VRefPtr<ovak::VValueBag> element(new ovak::VValueBag, false);
+    ovak::VDescriptionWriter* element = ioBag.AddElement(inKey);
+    if (element == nullptr)
+        return ovak::VE_MEMORY_FULL;
     VString kind;
-    ovak::VError err = inSetting->SaveToBag(*element, kind);
-    if (err == ovak::VE_OK && !ioBag.AddElement(inKey, element.Get()))
-        err = ovak::VE_MEMORY_FULL;
-    return err;
+    return inSetting->SaveDescription(*element, kind);
 }
 
 }   // namespace
@@ -317,6 +316,12 @@ bool VGridCellDisplayer::GetDropDownNthValue(int32_t inIndex, VString& outValue,
 
 ovak::VError VGridCellDisplayer::SaveToBag(ovak::VValueBag& ioBag, VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridCellDisplayer::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
+{
     outKind = VString();
     ovak::VError err = SaveElement(ioBag, G::format, fFormat.get());
     if (err == ovak::VE_OK)
@@ -329,6 +334,12 @@ ovak::VError VGridCellDisplayer::SaveToBag(ovak::VValueBag& ioBag, VString& outK
 }
 
 ovak::VError VGridCellDisplayer::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridCellDisplayer::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     ovak::VError err = LoadElement(inBag, G::format, fFormat);
     if (err == ovak::VE_OK)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "listbox/VGridListDataProvider.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/IBaggable.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
@@ -156,6 +157,10 @@ public:
     {
         GetOwnListDataProvider()->LoadFromBag_OldLists(inBag);
     }
+    void LoadListDataDescription_OldLists(const ovak::VDescriptionReader& inElement)
+    {
+        GetOwnListDataProvider()->LoadDescription_OldLists(inElement);
+    }
     int16_t GetChoiceListID() const;
     int16_t GetRequiredListID() const;
     int16_t GetUnitsListID() const;
@@ -242,6 +247,8 @@ public:
     // Into the owner's element: the own format, font, background colour
     // and list provider, each as its element.
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     // Each of the four elements when there is exactly one of its name.
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 

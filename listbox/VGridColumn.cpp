@@ -47,7 +47,7 @@ namespace {
 
 const ovak::StPackedDictionaryKey* const kStyleKeys[3] = {&G::font_face, &G::font_color, &G::back_color};
 
-VValueBag* AddChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey)
+ovak::VDescriptionWriter* AddChild(ovak::VDescriptionWriter& ioBag, const ovak::StPackedDictionaryKey& inKey)
 {
     return G::AddChildElement(ioBag, inKey);
 }
@@ -406,6 +406,12 @@ void VGridColumn::Duplicate(const VGridColumn& inOther)
 
 ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridColumn::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
+{
     outKind = G::column.GetKeyString();
     if (!ioBag.SetString(G::object_name, fName))
         return ovak::VE_MEMORY_FULL;
@@ -416,16 +422,16 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
     G::width.Set(&ioBag, fWidth);
     G::min_width.Set(&ioBag, fMinWidth);
     G::max_width.Set(&ioBag, fMaxWidth);
-    VValueBag* display = nullptr;
+    ovak::VDescriptionWriter* display = nullptr;
     if (AddChild(ioBag, G::sizing) == nullptr || (display = AddChild(ioBag, G::display)) == nullptr)
         return ovak::VE_MEMORY_FULL;
     G::visible.Set(display, fLayoutVisible);
     G::format_kind.Set(display, int32_t(fFormatKind));
     VString ignored;
-    if ((err = fDisplayer->SaveToBag(*display, ignored)) != ovak::VE_OK)
+    if ((err = fDisplayer->SaveDescription(*display, ignored)) != ovak::VE_OK)
         return err;
     if (std::any_of(std::begin(fDataStyles), std::end(fDataStyles), [](const auto& s) { return s.Get() != nullptr; })) {
-        VValueBag* styles = AddChild(ioBag, G::data_style);
+        ovak::VDescriptionWriter* styles = AddChild(ioBag, G::data_style);
         if (styles == nullptr)
             return ovak::VE_MEMORY_FULL;
         for (int32_t i = 0; i < 3; ++i) {
@@ -433,7 +439,7 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
                 return err;
         }
     }
-    VValueBag* enterability = AddChild(ioBag, G::enterability);
+    ovak::VDescriptionWriter* enterability = AddChild(ioBag, G::enterability);
     if (enterability == nullptr)
         return ovak::VE_MEMORY_FULL;
     G::enterable.Set(enterability, fEnterable);
@@ -444,27 +450,27 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
     G::contextualmenu.Set(enterability, fContextualMenu);
     G::excluded_list.Set(enterability, fExcludedListID);
     for (const VString& value : fDefaultValues) {
-        VValueBag* child = AddChild(ioBag, G::default_values);
+        ovak::VDescriptionWriter* child = AddChild(ioBag, G::default_values);
         if (child == nullptr || !child->SetString(G::default_value, value))
             return ovak::VE_MEMORY_FULL;
     }
-    VValueBag* language = AddChild(ioBag, G::language);
+    ovak::VDescriptionWriter* language = AddChild(ioBag, G::language);
     VString flags;
     ScriptFlagsToVString(fScriptFlags, flags);
     if (language == nullptr || (fScript != 0 && !language->SetLong(G::script, fScript)) ||
         !language->SetString(G::script_flags, flags))
         return ovak::VE_MEMORY_FULL;
     if (fHeader) {
-        VValueBag* header = AddChild(ioBag, G::header);
+        ovak::VDescriptionWriter* header = AddChild(ioBag, G::header);
         if (header == nullptr)
             return ovak::VE_MEMORY_FULL;
-        if ((err = fHeader->SaveToBag(*header, ignored)) != ovak::VE_OK)
+        if ((err = fHeader->SaveDescription(*header, ignored)) != ovak::VE_OK)
             return err;
     }
-    VValueBag* footer = AddChild(ioBag, G::footer);
+    ovak::VDescriptionWriter* footer = AddChild(ioBag, G::footer);
     if (footer == nullptr)
         return ovak::VE_MEMORY_FULL;
-    if ((err = fFooter->SaveToBag(*footer, ignored)) != ovak::VE_OK)
+    if ((err = fFooter->SaveDescription(*footer, ignored)) != ovak::VE_OK)
         return err;
     G::automatic_row_height.Set(&ioBag, fModel != nullptr && fModel->GetAutomaticRowHeight());
     return ovak::VE_OK;
@@ -472,13 +478,19 @@ ovak::VError VGridColumn::SaveToBag(VValueBag& ioBag, VString& outKind) const
 
 ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridColumn::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     fName = VString();
     (void)inBag.GetString(G::object_name, fName);
     if (VGridData* data = VGridData::CreateDataFromBagElement(G::datasource, inBag)) {
         fData = data;
         data->Release();
     }
-    if (inBag.GetElements(G::sizing) != nullptr) {
+    if (inBag.GetElementsCount(G::sizing) > 0) {
         fResizable = G::resizable.Get(&inBag);
         const int16_t loaded = G::width.Get(&inBag);
         fMinWidth = G::min_width.Get(&inBag);
@@ -497,28 +509,28 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
         if (width != loaded && fView != nullptr)
             fView->DoColsWidthChanged(1);
     }
-    if (const VValueBag* enterability = FirstElement(inBag, G::enterability)) {
+    if (const ovak::VDescriptionReader* enterability = FirstElement(inBag, G::enterability)) {
         fEnterable = G::enterable.Get(enterability);
         fContextualMenu = G::contextualmenu.Get(enterability);
         VString filter;
         (void)enterability->GetString(G::entry_filter, filter);
         fDisplayer->SetEntryFilter(filter);
-        fDisplayer->LoadListDataFromBag_OldLists(*enterability);
+        fDisplayer->LoadListDataDescription_OldLists(*enterability);
         int32_t ref = 0;
         if (enterability->GetLong(G::excluded_list_ref, ref) && ref != 0)
             fExcludedListRef = ref;
         fExcludedListID = G::excluded_list.Get(enterability);
     }
-    if (const VValueBag* display = FirstElement(inBag, G::display)) {
+    if (const ovak::VDescriptionReader* display = FirstElement(inBag, G::display)) {
         fLayoutVisible = G::visible.Get(display);
         SetHidden(!fLayoutVisible);
         fFormatKind = uint8_t(G::format_kind.Get(display));
-        ovak::VError err = fDisplayer->LoadFromBag(*display);
+        ovak::VError err = fDisplayer->LoadDescription(*display);
         if (err != ovak::VE_OK)
             return err;
         fDisplayer->SetFormatKind(fFormatKind);
     }
-    if (const VValueBag* styles = inBag.GetUniqueElement(G::data_style)) {
+    if (const ovak::VDescriptionReader* styles = inBag.GetUniqueElement(G::data_style)) {
         for (int32_t i = 0; i < 3; ++i) {
             VGridData* style = VGridData::CreateDataFromBagElement(*kStyleKeys[i], *styles);
             fDataStyles[i] = style;
@@ -526,14 +538,14 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
                 style->Release();
         }
     }
-    if (const ovak::VBagArray* values = inBag.GetElements(G::default_values)) {
-        for (ovak::VIndex i = 1; i <= values->GetCount(); ++i) {
+    if (const ovak::VIndex values = inBag.GetElementsCount(G::default_values); values > 0) {
+        for (ovak::VIndex i = 1; i <= values; ++i) {
             VString text;
-            (void)values->GetNth(i)->GetString(G::default_value, text);
+            (void)inBag.GetNthElement(G::default_values, i)->GetString(G::default_value, text);
             fDefaultValues.push_back(text);
         }
     }
-    if (const VValueBag* language = FirstElement(inBag, G::language)) {
+    if (const ovak::VDescriptionReader* language = FirstElement(inBag, G::language)) {
         int32_t script = 0;
         if (language->GetLong(G::script, script))
             fScript = script;
@@ -541,17 +553,17 @@ ovak::VError VGridColumn::LoadFromBag(const VValueBag& inBag)
         if (language->GetString(G::script_flags, flags))
             VStringToScriptFlags(flags, fScriptFlags);
     }
-    if (const VValueBag* header = FirstElement(inBag, G::header)) {
+    if (const ovak::VDescriptionReader* header = FirstElement(inBag, G::header)) {
         auto loaded = std::make_unique<VGridHeader>(this);
-        ovak::VError err = loaded->LoadFromBag(*header);
+        ovak::VError err = loaded->LoadDescription(*header);
         if (err != ovak::VE_OK)
             return err;
         fHeader = std::move(loaded);
     }
     // A new footer always replaces the current one.
     auto footer = std::make_unique<VGridFooter>(this);
-    if (const VValueBag* element = inBag.GetUniqueElement(G::footer)) {
-        ovak::VError err = footer->LoadFromBag(*element);
+    if (const ovak::VDescriptionReader* element = inBag.GetUniqueElement(G::footer)) {
+        ovak::VError err = footer->LoadDescription(*element);
         if (err != ovak::VE_OK)
             return err;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/IBaggable.h"
+#include "toolbox/VDescription.h"
 #include "platform/gui/VCellView.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
@@ -160,6 +161,9 @@ public:
     void Duplicate(const VGridColumn& inOther);
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The binary record of a column; it may end after the enterable flag,
     // the excluded list, the 16-bit script and the format kind. The first

@@ -109,6 +109,12 @@ bool VGridVariable::DoCreateDynamicVariable(VFormGrid* inGrid, uint8_t inValueKi
 
 ovak::VError VGridVariable::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridVariable::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     ovak::VString name = fName;
     if (fRange == 2)
         name = FromU16(u"<>" + fName.ToU16String());
@@ -119,6 +125,12 @@ ovak::VError VGridVariable::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& out
 }
 
 ovak::VError VGridVariable::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridVariable::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     ovak::VString name;
     if (!inBag.GetString(GridBagKeys::name, name))
@@ -524,26 +536,54 @@ VGridDataArray* VGridData::CreateGridDataArray(const ovak::VString& inName, uint
 ovak::VError VGridData::SaveDataToBagElement(const VGridData* inData, const ovak::StPackedDictionaryKey& inKey,
                                              ovak::VValueBag& ioBag)
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDataToBagElement(inData, inKey, writer.Root());
+}
+
+ovak::VError VGridData::SaveDataToBagElement(const VGridData* inData, const ovak::StPackedDictionaryKey& inKey,
+                                             ovak::VDescriptionWriter& ioElement)
+{
     if (inData == nullptr)
         return ovak::VE_OK;
-    ovak::VRefPtr<ovak::VValueBag> element(new ovak::VValueBag, false);
+    ovak::VDescriptionWriter* element = ioElement.AddElement(inKey);
+    if (element == nullptr)
+        return ovak::VE_MEMORY_FULL;
     if (inData->GetDataKind() != 0 && !element->SetLong(GridBagKeys::kind, inData->GetDataKind()))
         return ovak::VE_MEMORY_FULL;
-    ovak::VRefPtr<ovak::VValueBag> own(new ovak::VValueBag, false);
+    // The data names its own element: it is written into a description of
+    // its own and then placed under that name.
     ovak::VString kind;
+    if (inData->GetDataKind() == kGridData_Array || inData->GetDataKind() == kGridData_Variable ||
+        inData->GetDataKind() == kGridData_Expression) {
+        const ovak::StPackedDictionaryKey& name = inData->GetDataKind() == kGridData_Array ? GridBagKeys::array
+                                                  : inData->GetDataKind() == kGridData_Variable
+                                                      ? GridBagKeys::variable
+                                                      : GridBagKeys::expression;
+        ovak::VDescriptionWriter* own = element->AddElement(name);
+        if (own == nullptr)
+            return ovak::VE_MEMORY_FULL;
+        return inData->SaveDescription(*own, kind);
+    }
+    ovak::VRefPtr<ovak::VValueBag> own(new ovak::VValueBag, false);
     ovak::VError err = inData->SaveToBag(*own, kind);
     if (err != ovak::VE_OK)
         return err;
     const std::string name = kind.ToStdString();
-    if (!element->AddElement(ovak::StPackedDictionaryKey(name.c_str()), own.Get()) ||
-        !ioBag.AddElement(inKey, element.Get()))
+    if (!element->AddBag(ovak::StPackedDictionaryKey(name.c_str()), *own))
         return ovak::VE_MEMORY_FULL;
     return ovak::VE_OK;
 }
 
 VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey& inKey, const ovak::VValueBag& inBag)
 {
-    const ovak::VValueBag* element = inBag.GetUniqueElement(inKey);
+    ovak::VBagDescriptionReader reader(inBag);
+    return CreateDataFromBagElement(inKey, reader.Root());
+}
+
+VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey& inKey,
+                                               const ovak::VDescriptionReader& inElement)
+{
+    const ovak::VDescriptionReader* element = inElement.GetUniqueElement(inKey);
     if (element == nullptr)
         return nullptr;
     int32_t kind = 0;
@@ -565,7 +605,7 @@ VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey
         default:
             return nullptr;
     }
-    const ovak::VValueBag* child = element->GetUniqueElement(*childKey);
+    const ovak::VDescriptionReader* child = element->GetUniqueElement(*childKey);
     if (child == nullptr)
         return nullptr;
     VGridData* data = nullptr;
@@ -582,7 +622,7 @@ VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey
         default:
             return nullptr;   // the field kind is made by its own reader
     }
-    if (data->LoadFromBag(*child) != ovak::VE_OK) {
+    if (data->LoadDescription(*child) != ovak::VE_OK) {
         data->Release();
         return nullptr;
     }
@@ -844,16 +884,22 @@ void VGridDataArray::DoCreateVariable(VFormGrid* inGrid, uint8_t inArrayKind)
 
 ovak::VError VGridDataArray::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridDataArray::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     for (const auto& variable : fVariables) {
         if (variable.Get() == nullptr)
             continue;
-        ovak::VRefPtr<ovak::VValueBag> child(new ovak::VValueBag, false);
+        ovak::VDescriptionWriter* child = ioBag.AddElement(GridBagKeys::variable);
+        if (child == nullptr)
+            return ovak::VE_MEMORY_FULL;
         ovak::VString kind;
-        ovak::VError err = variable->SaveToBag(*child, kind);
+        ovak::VError err = variable->SaveDescription(*child, kind);
         if (err != ovak::VE_OK)
             return err;
-        if (!ioBag.AddElement(GridBagKeys::variable, child.Get()))
-            return ovak::VE_MEMORY_FULL;
     }
     GridBagKeys::value_kind.Set(&ioBag, fDesignKind);
     outKind = ovak::VString("array");
@@ -862,11 +908,17 @@ ovak::VError VGridDataArray::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& ou
 
 ovak::VError VGridDataArray::LoadFromBag(const ovak::VValueBag& inBag)
 {
-    const ovak::VBagArray* children = inBag.GetElements(GridBagKeys::variable);
-    if (children != nullptr && children->GetCount() > 0) {
-        for (ovak::VIndex i = 1; i <= children->GetCount(); ++i) {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridDataArray::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
+    const ovak::VIndex children = inBag.GetElementsCount(GridBagKeys::variable);
+    if (children > 0) {
+        for (ovak::VIndex i = 1; i <= children; ++i) {
             ovak::VRefPtr<VGridVariable> variable(new VGridVariable(), false);
-            ovak::VError err = variable->LoadFromBag(*children->GetNth(i));
+            ovak::VError err = variable->LoadDescription(*inBag.GetNthElement(GridBagKeys::variable, i));
             if (err != ovak::VE_OK)
                 return err;
             fVariables.push_back(variable);
@@ -874,7 +926,7 @@ ovak::VError VGridDataArray::LoadFromBag(const ovak::VValueBag& inBag)
     } else {
         // Older descriptions name their one variable in the array's own bag.
         ovak::VRefPtr<VGridVariable> variable(new VGridVariable(), false);
-        ovak::VError err = variable->LoadFromBag(inBag);
+        ovak::VError err = variable->LoadDescription(inBag);
         if (err != ovak::VE_OK)
             return err;
         fVariables.push_back(variable);
@@ -970,8 +1022,14 @@ void VGridDataVariable::GetFullName(ovak::VString& outName) const { FullNameOf(*
 
 ovak::VError VGridDataVariable::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridDataVariable::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     ovak::VString kind;
-    ovak::VError err = fVariable->SaveToBag(ioBag, kind);
+    ovak::VError err = fVariable->SaveDescription(ioBag, kind);
     if (err != ovak::VE_OK)
         return err;
     GridBagKeys::value_kind.Set(&ioBag, fDesignKind);
@@ -981,7 +1039,13 @@ ovak::VError VGridDataVariable::SaveToBag(ovak::VValueBag& ioBag, ovak::VString&
 
 ovak::VError VGridDataVariable::LoadFromBag(const ovak::VValueBag& inBag)
 {
-    ovak::VError err = fVariable->LoadFromBag(inBag);
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridDataVariable::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
+    ovak::VError err = fVariable->LoadDescription(inBag);
     if (err != ovak::VE_OK)
         return err;
     fDesignKind = GridBagKeys::value_kind.Get(&inBag);

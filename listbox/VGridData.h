@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/IBaggable.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -59,6 +60,9 @@ public:
     [[nodiscard]] bool DoCreateDynamicVariable(VFormGrid* inGrid, uint8_t inValueKind, bool inFlag);
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
 private:
@@ -140,6 +144,10 @@ public:
     // Marks the source as changed.
     virtual void Touch() = 0;
     virtual void Clean() {}
+    // The data's own element of the list box description.
+    [[nodiscard]] virtual ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement,
+                                                       ovak::VString& outKind) const = 0;
+    [[nodiscard]] virtual ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement) = 0;
 
     bool IsHierarchical() const { return fHierarchical; }
     void SetHierarchical(bool inHierarchical) { fHierarchical = inHierarchical; }
@@ -159,9 +167,14 @@ public:
     // nothing for null data.
     [[nodiscard]] static ovak::VError
     SaveDataToBagElement(const VGridData* inData, const ovak::StPackedDictionaryKey& inKey, ovak::VValueBag& ioBag);
+    [[nodiscard]] static ovak::VError SaveDataToBagElement(const VGridData* inData,
+                                                           const ovak::StPackedDictionaryKey& inKey,
+                                                           ovak::VDescriptionWriter& ioElement);
     // The data of exactly one element under the key (held once by the
     // caller); null for any other count, an unknown kind or a missing child.
     static VGridData* CreateDataFromBagElement(const ovak::StPackedDictionaryKey& inKey, const ovak::VValueBag& inBag);
+    static VGridData* CreateDataFromBagElement(const ovak::StPackedDictionaryKey& inKey,
+                                               const ovak::VDescriptionReader& inElement);
 
 private:
     bool fHierarchical = false;
@@ -203,6 +216,10 @@ public:
     void Clean() override;
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement,
+                                               ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement) override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
     // Not hierarchical: the first variable whatever the index; hierarchical:
@@ -289,6 +306,10 @@ public:
     void Touch() override;
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement,
+                                               ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement) override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
     VGridVariable* GetVariable() const { return fVariable.Get(); }

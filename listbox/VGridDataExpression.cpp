@@ -133,6 +133,12 @@ void VGridDataExpression::Touch()
 
 ovak::VError VGridDataExpression::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridDataExpression::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     (void)ioBag.SetString(GridBagKeys::string, fText);
     GridBagKeys::value_kind.Set(&ioBag, fDesignKind);
     outKind = ovak::VString("expression");
@@ -140,6 +146,12 @@ ovak::VError VGridDataExpression::SaveToBag(ovak::VValueBag& ioBag, ovak::VStrin
 }
 
 ovak::VError VGridDataExpression::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridDataExpression::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     (void)inBag.GetString(GridBagKeys::string, fText);
     fDesignKind = GridBagKeys::value_kind.Get(&inBag);

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "listbox/VGridData.h"
+#include "toolbox/VDescription.h"
 #include "values/tokens/TokenFormat.h"
 
 class VGridDataExpression : public VGridData, public IGridDataCache {
@@ -48,6 +49,9 @@ public:
 
     // "string" (the text), "value_kind", and the tokens when there are any.
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement,
+                                               ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement) override;
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
     const ovak::VString& GetText() const { return fText; }

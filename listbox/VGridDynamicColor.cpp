@@ -8,17 +8,29 @@ namespace G = GridBagKeys;
 
 ovak::VError VGridDynamicColor::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridDynamicColor::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     bool automatic = fAutomatic < 0;
     if (!ioBag.SetBool(G::is8zcolor, automatic))
         return ovak::VE_MEMORY_FULL;
     ovak::VColor stored = automatic ? FromRGBA(uint32_t(fAutomatic)) : fStatic;
-    return stored.SaveToBag(ioBag, outKind);
+    return stored.SaveDescription(ioBag, outKind);
 }
 
 ovak::VError VGridDynamicColor::LoadFromBag(const ovak::VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridDynamicColor::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     ovak::VColor color;
-    ovak::VError err = color.LoadFromBag(inBag);
+    ovak::VError err = color.LoadDescription(inBag);
     if (err != ovak::VE_OK)
         return err;
     bool coded = true;
@@ -37,10 +49,10 @@ ovak::VError VGridDynamicColor::LoadFromBag(const ovak::VValueBag& inBag)
     return ovak::VE_OK;
 }
 
-bool VGridDynamicColor::LoadLegacyFromBag(const ovak::VValueBag& inElement)
+bool VGridDynamicColor::LoadLegacyFromBag(const ovak::VDescriptionReader& inElement)
 {
     ovak::VColor color;
-    if (color.LoadFromBag(inElement) != ovak::VE_OK)
+    if (color.LoadDescription(inElement) != ovak::VE_OK)
         return false;
     auto value = int32_t(ToRGBA(color));
     FromAutoOrBGRValue(IsAutomaticKind(value) ? value : value & 0x00FFFFFF);

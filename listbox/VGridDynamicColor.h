@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "platform/core/IBaggable.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VObject.h"
 #include "platform/graphics/VColor.h"
 
@@ -93,9 +94,11 @@ public:
     // Writes "is8zcolor" (true for an automatic colour) and the toolbox
     // colour's keys: the static value, or the automatic kind as RGBA.
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     // A legacy colour element: a toolbox colour whose RGBA value is an
     // automatic-or-BGR value; false (unchanged) when it cannot be read.
-    [[nodiscard]] bool LoadLegacyFromBag(const ovak::VValueBag& inElement);
+    [[nodiscard]] bool LoadLegacyFromBag(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
 
 private:

@@ -70,6 +70,12 @@ void VGridDynamicHeight::Update()
 
 ovak::VError VGridDynamicHeight::LoadFromBag(const ovak::VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridDynamicHeight::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     fUnit = EGridHeightUnit(G::dh_unit.Get(&inBag));
     fPixels = G::dh_pixel.Get(&inBag);
     fLines = G::dh_line.Get(&inBag);
@@ -78,6 +84,12 @@ ovak::VError VGridDynamicHeight::LoadFromBag(const ovak::VValueBag& inBag)
 }
 
 ovak::VError VGridDynamicHeight::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
+{
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridDynamicHeight::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
 {
     G::dh_unit.Set(&ioBag, int32_t(fUnit));
     G::dh_pixel.Set(&ioBag, fPixels);

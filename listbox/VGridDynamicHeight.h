@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "listbox/GridBagKeys.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/IBaggable.h"
 #include "platform/core/VObject.h"
 
@@ -33,6 +34,8 @@ public:
 
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
 
 private:
     void Update();

@@ -24,14 +24,12 @@ VGridColor MakeWhiteRows()
 
 using G::ExactlyOneElement;
 
-[[nodiscard]] bool AddColorElement(ovak::VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey,
+[[nodiscard]] bool AddColorElement(ovak::VDescriptionWriter& ioBag, const ovak::StPackedDictionaryKey& inKey,
                                    const VGridDynamicColor& inColor)
 {
-    auto* element = new ovak::VValueBag();
+    ovak::VDescriptionWriter* element = ioBag.AddElement(inKey);
     ovak::VString kind;
-    bool ok = inColor.SaveToBag(*element, kind) == ovak::VE_OK && ioBag.AddElement(inKey, element);
-    element->Release();
-    return ok;
+    return element != nullptr && inColor.SaveDescription(*element, kind) == ovak::VE_OK;
 }
 
 }  // namespace
@@ -74,6 +72,12 @@ bool VGridFont::EqualFontDescription(const VGridFont& inOther) const
 
 ovak::VError VGridFont::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridFont::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     G::style_sheet.Set(&ioBag, fStyleSheet);
     G::font_automatic.Set(&ioBag, fAutoStyleSheet);
     if (!ioBag.SetString(G::name, fName) || !ioBag.SetLong(G::size, fSize) ||
@@ -88,6 +92,12 @@ ovak::VError VGridFont::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind
 }
 
 ovak::VError VGridFont::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridFont::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     fStyleSheet = G::style_sheet.Get(&inBag);
     fAutoStyleSheet = G::font_automatic.Get(&inBag);
@@ -107,14 +117,20 @@ ovak::VError VGridFont::LoadFromBag(const ovak::VValueBag& inBag)
     else
         fHAlign = G::horizontal_alignment.Get(&inBag);
     fVAlign = G::vertical_alignment.Get(&inBag);
-    if (const ovak::VValueBag* color = ExactlyOneElement(inBag, G::dynColor))
-        (void)fColor.LoadFromBag(*color);   // an unreadable colour keeps the one there was
-    else if (const ovak::VValueBag* legacy = ExactlyOneElement(inBag, G::color))
+    if (const ovak::VDescriptionReader* color = ExactlyOneElement(inBag, G::dynColor))
+        (void)fColor.LoadDescription(*color);   // an unreadable colour keeps the one there was
+    else if (const ovak::VDescriptionReader* legacy = ExactlyOneElement(inBag, G::color))
         (void)fColor.LoadLegacyFromBag(*legacy);   // as above
     return ovak::VE_OK;
 }
 
 ovak::VError VGridColor::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
+{
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridColor::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
 {
     if (!AddColorElement(ioBag, G::even_ovak, fEven) || !AddColorElement(ioBag, G::odd_ovak, fOdd))
         return ovak::VE_MEMORY_FULL;
@@ -124,15 +140,21 @@ ovak::VError VGridColor::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKin
 
 ovak::VError VGridColor::LoadFromBag(const ovak::VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridColor::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     struct Side {
         VGridDynamicColor* color;
         const ovak::StPackedDictionaryKey* key;
         const ovak::StPackedDictionaryKey* legacy;
     };
     for (Side side : {Side{&fEven, &G::even_ovak, &G::even}, Side{&fOdd, &G::odd_ovak, &G::odd}}) {
-        if (const ovak::VValueBag* color = ExactlyOneElement(inBag, *side.key))
-            (void)side.color->LoadFromBag(*color);   // an unreadable colour keeps its value
-        else if (const ovak::VValueBag* legacy = ExactlyOneElement(inBag, *side.legacy))
+        if (const ovak::VDescriptionReader* color = ExactlyOneElement(inBag, *side.key))
+            (void)side.color->LoadDescription(*color);   // an unreadable colour keeps its value
+        else if (const ovak::VDescriptionReader* legacy = ExactlyOneElement(inBag, *side.legacy))
             (void)side.color->LoadLegacyFromBag(*legacy);   // as above
     }
     return ovak::VE_OK;

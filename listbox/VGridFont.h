@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "listbox/VGridDynamicColor.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VString.h"
 
 // Copy flags of VGridFont::FromFont (-1 copies everything).
@@ -85,6 +86,9 @@ public:
     }
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The binary record of a font in a chunk; the first failing read ends it
     // with its code.
@@ -147,6 +151,9 @@ public:
     }
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The even then odd colour, 4 bytes each (automatic-or-BGR values).
     [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);

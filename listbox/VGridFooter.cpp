@@ -201,6 +201,12 @@ void VGridFooter::Duplicate(const VGridFooter& inOther)
 
 ovak::VError VGridFooter::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridFooter::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
+{
     outKind = G::footer.GetKeyString();
     if (!ioBag.SetString(G::object_name, GetName()))
         return ovak::VE_MEMORY_FULL;
@@ -209,17 +215,23 @@ ovak::VError VGridFooter::SaveToBag(VValueBag& ioBag, VString& outKind) const
     ovak::VError err = SaveVariable(ioBag);
     if (err != ovak::VE_OK)
         return err;
-    ovak::VRefPtr<VValueBag> display(new VValueBag, false);
-    VString kind;
-    if ((err = fDisplayer.SaveToBag(*display, kind)) != ovak::VE_OK)
-        return err;
-    if (!ioBag.AddElement(G::display, display.Get()))
+    ovak::VDescriptionWriter* display = ioBag.AddElement(G::display);
+    if (display == nullptr)
         return ovak::VE_MEMORY_FULL;
+    VString kind;
+    if ((err = fDisplayer.SaveDescription(*display, kind)) != ovak::VE_OK)
+        return err;
     SaveHelpTip(ioBag);
     return ovak::VE_OK;
 }
 
 ovak::VError VGridFooter::LoadFromBag(const VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridFooter::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     VString name;
     (void)inBag.GetString(G::object_name, name);
@@ -229,8 +241,8 @@ ovak::VError VGridFooter::LoadFromBag(const VValueBag& inBag)
     ovak::VError err = LoadVariable(inBag);
     if (err != ovak::VE_OK)
         return err;
-    if (const VValueBag* display = inBag.GetUniqueElement(G::display)) {
-        if ((err = fDisplayer.LoadFromBag(*display)) != ovak::VE_OK)
+    if (const ovak::VDescriptionReader* display = inBag.GetUniqueElement(G::display)) {
+        if ((err = fDisplayer.LoadDescription(*display)) != ovak::VE_OK)
             return err;
     }
     LoadHelpTip(inBag);

@@ -95,6 +95,12 @@ void VGridFormat::GetTranslatedNumericFormat(const VGridView* inView, ovak::VStr
 
 ovak::VError VGridFormat::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridFormat::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     if (!fAlpha.IsEmpty() && !ioBag.SetString(G::alpha, fAlpha))
         return ovak::VE_MEMORY_FULL;
     if (!fNumeric.IsEmpty() && !ioBag.SetString(G::numeric, fNumeric))
@@ -118,6 +124,12 @@ ovak::VError VGridFormat::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKi
 }
 
 ovak::VError VGridFormat::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridFormat::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     if (!inBag.GetString(G::alpha, fAlpha))
         fAlpha = ovak::VString();

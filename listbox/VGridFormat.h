@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "platform/core/IBaggable.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 
@@ -100,6 +101,9 @@ public:
     bool IsPassword() const { return fPassword; }
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The binary record of a format; the first failing read ends it.
     [[nodiscard]] int32_t ReadFromIFF(CustomClientFrame* inFrame, _GroupContext* ioContext);

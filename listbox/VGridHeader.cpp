@@ -103,6 +103,12 @@ void VGridHeader::Duplicate(const VGridHeader& inOther)
 
 ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridHeader::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
+{
     outKind = G::header.GetKeyString();
     if (!ioBag.SetString(G::object_name, GetName()) || !ioBag.SetString(G::title, fTitle))
         return ovak::VE_MEMORY_FULL;
@@ -111,17 +117,17 @@ ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
         return err;
     VString kind;
     if (fFont) {
-        ovak::VRefPtr<VValueBag> font(new VValueBag, false);
-        if ((err = fFont->SaveToBag(*font, kind)) != ovak::VE_OK)
-            return err;
-        if (!ioBag.AddElement(G::font, font.Get()))
+        ovak::VDescriptionWriter* font = ioBag.AddElement(G::font);
+        if (font == nullptr)
             return ovak::VE_MEMORY_FULL;
+        if ((err = fFont->SaveDescription(*font, kind)) != ovak::VE_OK)
+            return err;
     }
     if (!fIconNameId.IsEmpty()) {
-        ovak::VRefPtr<VValueBag> icon(new VValueBag, false);
-        if ((fIconSource != 0 && !icon->SetLong(G::source, fIconSource)) ||
+        ovak::VDescriptionWriter* icon = ioBag.AddElement(G::icon);
+        if (icon == nullptr || (fIconSource != 0 && !icon->SetLong(G::source, fIconSource)) ||
             (fIconLocation != 1 && !icon->SetLong(G::location, fIconLocation)) ||
-            !icon->SetString(G::name_id, fIconNameId) || !ioBag.AddElement(G::icon, icon.Get()))
+            !icon->SetString(G::name_id, fIconNameId))
             return ovak::VE_MEMORY_FULL;
     }
     SaveHelpTip(ioBag);
@@ -129,6 +135,12 @@ ovak::VError VGridHeader::SaveToBag(VValueBag& ioBag, VString& outKind) const
 }
 
 ovak::VError VGridHeader::LoadFromBag(const VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridHeader::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     VString name;
     fTitle = VString();
@@ -138,13 +150,13 @@ ovak::VError VGridHeader::LoadFromBag(const VValueBag& inBag)
     ovak::VError err = LoadVariable(inBag);
     if (err != ovak::VE_OK)
         return err;
-    if (const VValueBag* font = inBag.GetUniqueElement(G::font)) {
+    if (const ovak::VDescriptionReader* font = inBag.GetUniqueElement(G::font)) {
         if (!fFont)
             fFont = std::make_unique<VGridFont>();
-        if ((err = fFont->LoadFromBag(*font)) != ovak::VE_OK)
+        if ((err = fFont->LoadDescription(*font)) != ovak::VE_OK)
             return err;
     }
-    if (const VValueBag* icon = inBag.GetUniqueElement(G::icon)) {
+    if (const ovak::VDescriptionReader* icon = inBag.GetUniqueElement(G::icon)) {
         int32_t source = 0, location = 1;
         (void)icon->GetLong(G::source, source);
         (void)icon->GetLong(G::location, location);

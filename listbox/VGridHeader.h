@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "listbox/VGridHeaderFooter.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/IBaggable.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -64,6 +65,9 @@ public:
     void Duplicate(const VGridHeader& inOther);
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The JSON object of the header in a JSON form description (one count
     // for the caller), from the writer installed at start-up; null before.

@@ -56,35 +56,34 @@ void VGridHeaderFooter::DuplicateTip(const VGridHeaderFooter& inOther)
         fHelpTip = inOther.fHelpTip;
 }
 
-ovak::VError VGridHeaderFooter::SaveVariable(ovak::VValueBag& ioBag) const
+ovak::VError VGridHeaderFooter::SaveVariable(ovak::VDescriptionWriter& ioElement) const
 {
-    ovak::VRefPtr<ovak::VValueBag> variable(new ovak::VValueBag, false);
+    ovak::VDescriptionWriter* variable = ioElement.AddElement(GridBagKeys::variable);
+    if (variable == nullptr)
+        return ovak::VE_MEMORY_FULL;
     VString kind;
-    ovak::VError err = fVariable->SaveToBag(*variable, kind);
-    if (err == ovak::VE_OK && !ioBag.AddElement(GridBagKeys::variable, variable.Get()))
-        err = ovak::VE_MEMORY_FULL;
-    return err;
+    return fVariable->SaveDescription(*variable, kind);
 }
 
-ovak::VError VGridHeaderFooter::LoadVariable(const ovak::VValueBag& inBag)
+ovak::VError VGridHeaderFooter::LoadVariable(const ovak::VDescriptionReader& inElement)
 {
-    const ovak::VValueBag* variable = inBag.GetUniqueElement(GridBagKeys::variable);
+    const ovak::VDescriptionReader* variable = inElement.GetUniqueElement(GridBagKeys::variable);
     if (variable == nullptr)
         return ovak::VE_OK;
     ovak::VRefPtr<VGridVariable> loaded(new VGridVariable(), false);
-    ovak::VError err = loaded->LoadFromBag(*variable);
+    ovak::VError err = loaded->LoadDescription(*variable);
     if (err == ovak::VE_OK)
         fVariable = loaded;
     return err;
 }
 
-void VGridHeaderFooter::SaveHelpTip(ovak::VValueBag& ioBag) const
+void VGridHeaderFooter::SaveHelpTip(ovak::VDescriptionWriter& ioElement) const
 {
     if (fHelpTip.Get() != nullptr)
-        (void)fHelpTip->AddToBag(ioBag);   // an empty reference writes nothing
+        (void)fHelpTip->AddToDescription(ioElement);   // an empty reference writes nothing
 }
 
-void VGridHeaderFooter::LoadHelpTip(const ovak::VValueBag& inBag)
+void VGridHeaderFooter::LoadHelpTip(const ovak::VDescriptionReader& inElement)
 {
-    fHelpTip = ovak::VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateFromBag(inBag), false);
+    fHelpTip = ovak::VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateFromDescription(inElement), false);
 }

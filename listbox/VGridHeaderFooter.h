@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "design/toolbox/VTipRef.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
@@ -48,10 +49,10 @@ protected:
     // The tip text when the other has one set, else its help tip.
     void DuplicateTip(const VGridHeaderFooter& inOther);
     // The variable's element, then the help tip's keys.
-    [[nodiscard]] ovak::VError SaveVariable(ovak::VValueBag& ioBag) const;
-    [[nodiscard]] ovak::VError LoadVariable(const ovak::VValueBag& inBag);
-    void SaveHelpTip(ovak::VValueBag& ioBag) const;
-    void LoadHelpTip(const ovak::VValueBag& inBag);
+    [[nodiscard]] ovak::VError SaveVariable(ovak::VDescriptionWriter& ioElement) const;
+    [[nodiscard]] ovak::VError LoadVariable(const ovak::VDescriptionReader& inElement);
+    void SaveHelpTip(ovak::VDescriptionWriter& ioElement) const;
+    void LoadHelpTip(const ovak::VDescriptionReader& inElement);
 
 private:
     VGridColumn* fColumn;

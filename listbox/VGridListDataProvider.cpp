@@ -301,6 +301,12 @@ void VGridListDataProvider::Duplicate(const VGridListDataProvider& inOther)
 
 ovak::VError VGridListDataProvider::SaveToBag(ovak::VValueBag& ioBag, VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridListDataProvider::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
+{
     outKind = G::list_data_provider.GetKeyString();
     G::choice_list.Set(&ioBag, fChoice.fNumber);
     G::required_list.Set(&ioBag, fRequired.fNumber);
@@ -309,14 +315,20 @@ ovak::VError VGridListDataProvider::SaveToBag(ovak::VValueBag& ioBag, VString& o
         return ovak::VE_MEMORY_FULL;
     G::choice_list_allowdeletion.Set(&ioBag, fAllowsDeletion);
     for (const VString& value : fDefaultValues) {
-        ovak::VRefPtr<ovak::VValueBag> child(new ovak::VValueBag, false);
-        if (!child->SetString(G::default_value, value) || !ioBag.AddElement(G::default_values, child.Get()))
+        ovak::VDescriptionWriter* child = ioBag.AddElement(G::default_values);
+        if (child == nullptr || !child->SetString(G::default_value, value))
             return ovak::VE_MEMORY_FULL;
     }
     return ovak::VE_OK;
 }
 
 void VGridListDataProvider::LoadFromBag_OldLists(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    LoadDescription_OldLists(reader.Root());
+}
+
+void VGridListDataProvider::LoadDescription_OldLists(const ovak::VDescriptionReader& inBag)
 {
     fChoice.fNumber = G::choice_list.Get(&inBag);
     fRequired.fNumber = G::required_list.Get(&inBag);
@@ -329,6 +341,12 @@ void VGridListDataProvider::LoadFromBag_OldLists(const ovak::VValueBag& inBag)
 
 ovak::VError VGridListDataProvider::LoadFromBag(const ovak::VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridListDataProvider::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     // References of lists that the description's reader made and keeps.
     int64_t reference = 0;
     for (auto [list, key] : {std::pair{&fChoice, &G::choice_list_ref}, std::pair{&fRequired, &G::required_list_ref}}) {
@@ -338,11 +356,11 @@ ovak::VError VGridListDataProvider::LoadFromBag(const ovak::VValueBag& inBag)
             list->fReference = int32_t(reference);
         }
     }
-    LoadFromBag_OldLists(inBag);
-    if (const ovak::VBagArray* values = inBag.GetElements(G::default_values)) {
-        for (ovak::VIndex i = 1; i <= values->GetCount(); ++i) {
+    LoadDescription_OldLists(inBag);
+    if (const ovak::VIndex values = inBag.GetElementsCount(G::default_values); values > 0) {
+        for (ovak::VIndex i = 1; i <= values; ++i) {
             VString text;
-            (void)values->GetNth(i)->GetString(G::default_value, text);
+            (void)inBag.GetNthElement(G::default_values, i)->GetString(G::default_value, text);
             fDefaultValues.push_back(text);
         }
     }

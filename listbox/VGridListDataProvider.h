@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/IBaggable.h"
+#include "toolbox/VDescription.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -102,9 +103,13 @@ public:
     void Duplicate(const VGridListDataProvider& inOther);
 
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    // The same description through a writer or reader of any target.
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     // The list numbers and flags of older column bags.
     void LoadFromBag_OldLists(const ovak::VValueBag& inBag);
+    void LoadDescription_OldLists(const ovak::VDescriptionReader& inElement);
 
 private:
     struct List {

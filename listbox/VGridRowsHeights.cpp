@@ -453,9 +453,11 @@ int32_t VGridRowsHeights::GetMaxAutoRowHeight(EGridHeightUnit inUnit) const
 
 namespace {
 
-void SaveLimit(ovak::VValueBag& ioBag, const char* inName, int32_t inValue, EGridHeightUnit inUnit)
+void SaveLimit(ovak::VDescriptionWriter& ioBag, const char* inName, int32_t inValue, EGridHeightUnit inUnit)
 {
-    auto* limit = new ovak::VValueBag();
+    ovak::VDescriptionWriter* limit = ioBag.AddElement(ovak::VValueBag::StKey(inName));
+    if (limit == nullptr)
+        return;   // a refused element leaves the default
     G::dh_unit.Set(limit, int32_t(inUnit));
     if (inUnit == kGridHeight_Pixels) {
         G::dh_height.Set(limit, inValue);
@@ -463,14 +465,11 @@ void SaveLimit(ovak::VValueBag& ioBag, const char* inName, int32_t inValue, EGri
     } else {
         G::dh_line.Set(limit, inValue);
     }
-    (void)ioBag.AddElement(ovak::VValueBag::StKey(inName), limit);   // a refused element leaves the default
-    limit->Release();
 }
 
-void LoadLimit(const ovak::VValueBag& inBag, const char* inName, int32_t& ioValue, EGridHeightUnit& ioUnit)
+void LoadLimit(const ovak::VDescriptionReader& inBag, const char* inName, int32_t& ioValue, EGridHeightUnit& ioUnit)
 {
-    const ovak::VBagArray* limits = inBag.GetElements(ovak::VValueBag::StKey(inName));
-    const ovak::VValueBag* limit = limits != nullptr ? limits->GetNth(1) : nullptr;
+    const ovak::VDescriptionReader* limit = inBag.GetNthElement(ovak::VValueBag::StKey(inName), 1);
     if (limit == nullptr) {
         ioUnit = kGridHeight_Pixels;
         ioValue = 20;
@@ -490,6 +489,12 @@ void LoadLimit(const ovak::VValueBag& inBag, const char* inName, int32_t& ioValu
 
 ovak::VError VGridRowsHeights::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridRowsHeights::SaveDescription(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const
+{
     outKind = ovak::VString("rowsHeights");
     SaveLimit(ioBag, sMinBag, fMin, fMinUnit);
     SaveLimit(ioBag, sMaxBag, fMax, fMaxUnit);
@@ -497,6 +502,12 @@ ovak::VError VGridRowsHeights::SaveToBag(ovak::VValueBag& ioBag, ovak::VString& 
 }
 
 ovak::VError VGridRowsHeights::LoadFromBag(const ovak::VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridRowsHeights::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     LoadLimit(inBag, sMinBag, fMin, fMinUnit);
     LoadLimit(inBag, sMaxBag, fMax, fMaxUnit);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "forms/drawing/VBinaryTreeSum.h"
+#include "toolbox/VDescription.h"
 #include "listbox/GridBagKeys.h"
 #include "platform/core/IBaggable.h"
 #include "platform/core/VObject.h"
@@ -138,6 +139,8 @@ public:
 
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
 
 private:
     int32_t ToPixels(int32_t inValue, EGridHeightUnit inUnit) const;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "listbox/IGridViewController.h"
+#include "toolbox/VDescription.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDynamicColor.h"
 #include "listbox/VGridDynamicHeight.h"
@@ -248,9 +249,11 @@ public:
 
     // The "view" element of the list box description.
     [[nodiscard]] ovak::VError SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const override;
+    [[nodiscard]] ovak::VError SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outKind) const;
+    [[nodiscard]] ovak::VError LoadDescription(const ovak::VDescriptionReader& inElement);
     [[nodiscard]] ovak::VError LoadFromBag(const ovak::VValueBag& inBag) override;
-    void _SaveGridSettingsToBag(ovak::VValueBag& ioBag, ovak::VString& outKind) const;
-    void _LoadGridSettingsFromBag(const ovak::VValueBag& inBag);
+    void _SaveGridSettingsToBag(ovak::VDescriptionWriter& ioBag, ovak::VString& outKind) const;
+    void _LoadGridSettingsFromBag(const ovak::VDescriptionReader& inBag);
     // The "GRID" chunk, its header already read in the context (and the
     // "GFON" and "GCLR" chunks that may follow). The first read error stops
     // the reading and is returned; what was read stays.

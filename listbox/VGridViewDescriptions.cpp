@@ -21,12 +21,13 @@ namespace {
 const ovak::StPackedDictionaryKey* const kDataStyleKeys[4] = {&G::font_face, &G::font_color, &G::back_color,
                                                               &G::meta_info_exp};
 
-[[nodiscard]] bool SaveChild(VValueBag& ioBag, const ovak::StPackedDictionaryKey& inKey,
-                             const ovak::IBaggable& inObject)
+template <class T>
+[[nodiscard]] bool SaveChild(ovak::VDescriptionWriter& ioBag, const ovak::StPackedDictionaryKey& inKey,
+                             const T& inObject)
 {
-    VValueBag* child = G::AddChildElement(ioBag, inKey);
+    ovak::VDescriptionWriter* child = G::AddChildElement(ioBag, inKey);
     VString kind;
-    return child != nullptr && inObject.SaveToBag(*child, kind) == ovak::VE_OK;
+    return child != nullptr && inObject.SaveDescription(*child, kind) == ovak::VE_OK;
 }
 
 const VString kGeoColumns("lb_columns");
@@ -39,7 +40,7 @@ const VString kGeoFooterHidden("lb_footerhidden");
 
 }   // namespace
 
-void VGridView::_SaveGridSettingsToBag(VValueBag& ioBag, VString& outKind) const
+void VGridView::_SaveGridSettingsToBag(ovak::VDescriptionWriter& ioBag, VString& outKind) const
 {
     outKind = G::grid.GetKeyString();
     struct Line {
@@ -49,16 +50,16 @@ void VGridView::_SaveGridSettingsToBag(VValueBag& ioBag, VString& outKind) const
     };
     for (Line line :
          {Line{&G::h_grid_ovak, fHGridVisible, &fHGridColor}, Line{&G::v_grid_ovak, fVGridVisible, &fVGridColor}}) {
-        VValueBag* child = G::AddChildElement(ioBag, *line.key);
+        ovak::VDescriptionWriter* child = G::AddChildElement(ioBag, *line.key);
         if (child == nullptr)
             return;
         G::visible.Set(child, line.visible);
         VString kind;
-        (void)line.color->SaveToBag(*child, kind);   // a colour that cannot be written leaves the line's default
+        (void)line.color->SaveDescription(*child, kind);   // a colour that cannot be written leaves the line's default
     }
 }
 
-void VGridView::_LoadGridSettingsFromBag(const VValueBag& inBag)
+void VGridView::_LoadGridSettingsFromBag(const ovak::VDescriptionReader& inBag)
 {
     struct Line {
         const ovak::StPackedDictionaryKey* key;
@@ -68,10 +69,10 @@ void VGridView::_LoadGridSettingsFromBag(const VValueBag& inBag)
     };
     for (Line line : {Line{&G::h_grid_ovak, &G::h_grid, &fHGridVisible, &fHGridColor},
                       Line{&G::v_grid_ovak, &G::v_grid, &fVGridVisible, &fVGridColor}}) {
-        if (const VValueBag* element = G::ExactlyOneElement(inBag, *line.key)) {
+        if (const ovak::VDescriptionReader* element = G::ExactlyOneElement(inBag, *line.key)) {
             *line.visible = G::visible.Get(element);
-            (void)line.color->LoadFromBag(*element);   // an unreadable colour keeps its value
-        } else if (const VValueBag* legacy = G::ExactlyOneElement(inBag, *line.legacy)) {
+            (void)line.color->LoadDescription(*element);   // an unreadable colour keeps its value
+        } else if (const ovak::VDescriptionReader* legacy = G::ExactlyOneElement(inBag, *line.legacy)) {
             *line.visible = G::visible.Get(legacy);
             (void)line.color->LoadLegacyFromBag(*legacy);   // as above
         }
@@ -79,6 +80,12 @@ void VGridView::_LoadGridSettingsFromBag(const VValueBag& inBag)
 }
 
 ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
+{
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKind);
+}
+
+ovak::VError VGridView::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKind) const
 {
     outKind = G::view.GetKeyString();
     if (!ioBag.SetLong(G::bag_version, 1) || !ioBag.SetLong(G::columns, GetColumnCount()))
@@ -95,7 +102,7 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
     if (!SaveChild(ioBag, G::rows_dynamic_height, fRowsHeight))
         return ovak::VE_MEMORY_FULL;
 
-    VValueBag* display = G::AddChildElement(ioBag, G::display);
+    ovak::VDescriptionWriter* display = G::AddChildElement(ioBag, G::display);
     if (display == nullptr)
         return ovak::VE_MEMORY_FULL;
     G::show_headers.Set(display, IsColHeadersShown());
@@ -112,7 +119,7 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
         !display->SetLong(G::v_scrollbar_mode, fVScrollBarMode))
         return ovak::VE_MEMORY_FULL;
 
-    VValueBag* grid = G::AddChildElement(ioBag, G::grid);
+    ovak::VDescriptionWriter* grid = G::AddChildElement(ioBag, G::grid);
     if (grid == nullptr)
         return ovak::VE_MEMORY_FULL;
     VString kind;
@@ -127,7 +134,7 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
     for (const auto& style : fDataStyles)
         hasStyles = hasStyles || style.Get() != nullptr;
     if (hasStyles) {
-        VValueBag* styles = G::AddChildElement(ioBag, G::data_style);
+        ovak::VDescriptionWriter* styles = G::AddChildElement(ioBag, G::data_style);
         if (styles == nullptr)
             return ovak::VE_MEMORY_FULL;
         for (int32_t i = 0; i < 4; ++i) {
@@ -140,10 +147,10 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
             return err;
     }
     for (int32_t i = 1; i <= GetColumnCount(); ++i) {
-        VValueBag* column = G::AddChildElement(ioBag, G::column);
+        ovak::VDescriptionWriter* column = G::AddChildElement(ioBag, G::column);
         if (column == nullptr)
             return ovak::VE_MEMORY_FULL;
-        ovak::VError err = GetColumn(i)->SaveToBag(*column, kind);
+        ovak::VError err = GetColumn(i)->SaveDescription(*column, kind);
         if (err != ovak::VE_OK)
             return err;
         if (i == fExtendedColumn && fExtendedColumnWidth >= 0)
@@ -154,6 +161,12 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
 }
 
 ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
+{
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+ovak::VError VGridView::LoadDescription(const ovak::VDescriptionReader& inBag)
 {
     int32_t version = 0;
     if ((!inBag.GetLong(G::bag_version, version) || version < 1) && fController != nullptr)
@@ -172,14 +185,14 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
     fRowsMovable = G::moveable_rows.Get(&inBag);
 
     int32_t legacyHeight = 0;
-    if (const VValueBag* rows = G::ExactlyOneElement(inBag, G::rows_dynamic_height)) {
-        (void)fRowsHeight.LoadFromBag(*rows);   // a partial element keeps the keys it had
+    if (const ovak::VDescriptionReader* rows = G::ExactlyOneElement(inBag, G::rows_dynamic_height)) {
+        (void)fRowsHeight.LoadDescription(*rows);   // a partial element keeps the keys it had
         SetDefaultRowHeight(fRowsHeight.GetValue(kGridHeight_Pixels));
     } else if (inBag.GetLong(G::row_height, legacyHeight)) {
         SetRowsDynamicHeight(legacyHeight, kGridHeight_Pixels);
     }
 
-    if (const VValueBag* display = G::ExactlyOneElement(inBag, G::display)) {
+    if (const ovak::VDescriptionReader* display = G::ExactlyOneElement(inBag, G::display)) {
         SetHasColHeaders(G::has_headers.Get(display));
         SetHasColFooters(G::has_footers.Get(display));
         if (HasColHeaders())
@@ -199,27 +212,27 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
         if (!display->GetLong(G::v_scrollbar_mode, mode))
             mode = HasPendingFlag(kCellPending_ShowVScrollBar) ? 1 : 0;
         SetVScrollBarsMode(mode, true, true);
-        if (const VValueBag* headers = G::ExactlyOneElement(*display, G::headers_dynamic_height)) {
-            (void)fHeadersHeight.LoadFromBag(*headers);   // as for the rows
+        if (const ovak::VDescriptionReader* headers = G::ExactlyOneElement(*display, G::headers_dynamic_height)) {
+            (void)fHeadersHeight.LoadDescription(*headers);   // as for the rows
             SetColHeadersHeight(fHeadersHeight.GetValue(kGridHeight_Pixels));
         } else {
             SetHeadersDynamicHeight(1, kGridHeight_Lines);
         }
-        if (const VValueBag* footers = G::FirstElement(*display, G::footers_dynamic_height)) {
-            (void)fFootersHeight.LoadFromBag(*footers);   // as for the rows
+        if (const ovak::VDescriptionReader* footers = G::FirstElement(*display, G::footers_dynamic_height)) {
+            (void)fFootersHeight.LoadDescription(*footers);   // as for the rows
             SetColFootersHeight(fFootersHeight.GetValue(kGridHeight_Pixels));
         }
     } else {
         SetHeadersDynamicHeight(1, kGridHeight_Lines);
     }
 
-    if (const VValueBag* grid = G::ExactlyOneElement(inBag, G::grid))
+    if (const ovak::VDescriptionReader* grid = G::ExactlyOneElement(inBag, G::grid))
         _LoadGridSettingsFromBag(*grid);
     fGridFont = VGridFont::sDefaultColumnFont;
-    if (const VValueBag* font = G::ExactlyOneElement(inBag, G::font))
-        (void)fGridFont.LoadFromBag(*font);   // font reading never fails
-    if (const VValueBag* back = G::ExactlyOneElement(inBag, G::back_color))
-        (void)fBackgroundColor.LoadFromBag(*back);   // as above
+    if (const ovak::VDescriptionReader* font = G::ExactlyOneElement(inBag, G::font))
+        (void)fGridFont.LoadDescription(*font);   // font reading never fails
+    if (const ovak::VDescriptionReader* back = G::ExactlyOneElement(inBag, G::back_color))
+        (void)fBackgroundColor.LoadDescription(*back);   // as above
 
     bool transparent = false;
     SetTransparentBack(inBag.GetBool(G::transparent, transparent) && transparent);
@@ -227,7 +240,7 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
     fMemorizeValue = G::memorize_value.Get(&inBag);
     fQRFeaturesEnabled = G::enable_qr_features.Get(&inBag);
 
-    if (const VValueBag* styles = G::ExactlyOneElement(inBag, G::data_style)) {
+    if (const ovak::VDescriptionReader* styles = G::ExactlyOneElement(inBag, G::data_style)) {
         for (int32_t i = 0; i < 4; ++i) {
             if (VGridData* data = VGridData::CreateDataFromBagElement(*kDataStyleKeys[i], *styles)) {
                 SetDataStyle(i, data);
@@ -240,11 +253,11 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
         }
     }
 
-    if (const ovak::VBagArray* columns = inBag.GetElements(G::column)) {
-        for (ovak::VIndex i = 1; i <= columns->GetCount(); ++i) {
+    if (const ovak::VIndex columns = inBag.GetElementsCount(G::column); columns > 0) {
+        for (ovak::VIndex i = 1; i <= columns; ++i) {
             VGridColumnModel* model = fModel != nullptr ? fModel->AddColumnModel() : nullptr;
             auto column = std::make_unique<VGridColumn>(model, this);
-            (void)column->LoadFromBag(*columns->GetNth(i));   // column reading never fails
+            (void)column->LoadDescription(*inBag.GetNthElement(G::column, i));   // column reading never fails
             if (fHierarchical && GetColumnCount() == 0) {
                 if (VGridData* data = column->GetDataSource()) {
                     data->SetHierarchical(true);
@@ -253,8 +266,7 @@ ovak::VError VGridView::LoadFromBag(const VValueBag& inBag)
             }
             AppendColumn(std::move(column), false);
         }
-        if (columns->GetCount() > 0)
-            SynchronizeHeaders(true);
+        SynchronizeHeaders(true);
     }
     SetColumnResizing(G::column_resizing.Get(&inBag));
     return ovak::VE_OK;

@@ -5,6 +5,7 @@
 // writes (preference layers use it).
 #pragma once
 
+#include <cstddef>
 #include <type_traits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
+#include "toolbox/VDescription.h"
 #include "toolbox/VPackedDictionary.h"
 
 namespace ovak {
@@ -98,17 +100,25 @@ public:
         return _Read(inBag, outValue);
     }
 
-    // Stores the value, or removes the attribute when it equals the default.
-    void Set(VValueBag* inBag, const T& inValue) const
+    // No bag at all: the default.
+    T Get(std::nullptr_t) const { return fDefault; }
+    // The same from an element of a description.
+    T Get(const VDescriptionReader* inElement) const
     {
-        if (inBag == nullptr)
-            return;
-        if (bagkey_detail::Equal(inValue, fDefault)) {
-            inBag->RemoveAttribute(fKey);
-            return;
-        }
-        (void)inBag->SetAttribute(fKey, bagkey_detail::ToValue<T, V>(inValue));
+        T result = fDefault;
+        (void)_Read(inElement, result);
+        return result;
     }
+    bool Get(const VDescriptionReader* inElement, VString& outValue) const requires std::is_same_v<T, VString>
+    {
+        outValue = fDefault;
+        return _Read(inElement, outValue);
+    }
+
+    // Stores the value, or removes the attribute when it equals the default.
+    void Set(VValueBag* inBag, const T& inValue) const { _Write(inBag, inValue); }
+    void Set(VDescriptionWriter* inElement, const T& inValue) const { _Write(inElement, inValue); }
+    void Set(std::nullptr_t, const T&) const {}
 
     T GetUsingPath(const VValueBag* inBag, bool* outFound = nullptr) const
     {
@@ -148,8 +158,20 @@ private:
     {
         return inBag == nullptr ? nullptr : inBag->GetUniqueElementByPath(fPath);
     }
-    // Fills ioResult from the bag's attribute; false when absent.
-    bool _Read(const VValueBag* inBag, T& ioResult) const
+    template <class E>
+    void _Write(E* inElement, const T& inValue) const
+    {
+        if (inElement == nullptr)
+            return;
+        if (bagkey_detail::Equal(inValue, fDefault)) {
+            inElement->RemoveAttribute(fKey);
+            return;
+        }
+        (void)inElement->SetAttribute(fKey, bagkey_detail::ToValue<T, V>(inValue));
+    }
+    // Fills ioResult from the bag's (or element's) attribute; false when absent.
+    template <class B>
+    bool _Read(const B* inBag, T& ioResult) const
     {
         if (inBag == nullptr)
             return false;
@@ -175,7 +197,13 @@ public:
 
     // True and the (converted) value when the bag has the attribute;
     // otherwise false and outValue untouched.
-    bool Get(const VValueBag* inBag, T& outValue) const
+    bool Get(const VValueBag* inBag, T& outValue) const { return _Get(inBag, outValue); }
+    bool Get(const VDescriptionReader* inElement, T& outValue) const { return _Get(inElement, outValue); }
+    bool Get(std::nullptr_t, T&) const { return false; }
+
+private:
+    template <class B>
+    bool _Get(const B* inBag, T& outValue) const
     {
         if (inBag == nullptr)
             return false;
@@ -186,7 +214,6 @@ public:
         return true;
     }
 
-private:
     StPackedDictionaryKey fKey;
 };
 

@@ -405,7 +405,12 @@ bool VPackedDict::GetValue(const StPackedDictionaryKey& inKey, VValueSingle& ioV
     if (it == end())
         return false;
     if (it->fValue != nullptr) {
-        it->fValue->GetValue(ioValue);
+        // A value of the same kind is copied as such: the conversion between
+        // kinds does not carry every kind (a BLOB's bytes among them).
+        if (ioValue.GetValueKind() == it->fValue->GetValueKind())
+            ioValue.FromValueSameKind(*it->fValue);
+        else
+            it->fValue->GetValue(ioValue);
         return true;
     }
     size_t packed = _PackedBytes(it);

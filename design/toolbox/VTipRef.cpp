@@ -26,23 +26,35 @@ VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(
 bool VTipRef::AddToBag(VValueBag& ioBag) const
 {
     ioBag.RemoveElements(kHelpTipElement);
+    VBagDescriptionWriter writer(ioBag);
+    return AddToDescription(writer.Root());
+}
+
+bool VTipRef::AddToDescription(VDescriptionWriter& ioElement) const
+{
     if (IsEmpty())
         return false;
-    VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
+    VDescriptionWriter* element = ioElement.AddElement(kHelpTipElement);
+    if (element == nullptr)
+        return true;
     if (fNumber == -1)
         (void)element->SetString(kHelpTipName, fName);
     else
         (void)element->SetLong(kHelpTipID, fList != 0 ? 0 : fNumber);
-    (void)ioBag.AddElement(kHelpTipElement, element.Get());
     return true;
 }
 
 VTipRef* VTipRef::CreateFromBag(const VValueBag& inBag)
 {
-    const VBagArray* elements = inBag.GetElements(kHelpTipElement);
-    if (elements == nullptr || elements->GetCount() != 1)
+    VBagDescriptionReader reader(inBag);
+    return CreateFromDescription(reader.Root());
+}
+
+VTipRef* VTipRef::CreateFromDescription(const VDescriptionReader& inElement)
+{
+    const VDescriptionReader* element = inElement.GetUniqueElement(kHelpTipElement);
+    if (element == nullptr)
         return nullptr;
-    const VValueBag* element = elements->GetNth(1);
     VString name;
     if (element->GetString(kHelpTipName, name))
         return CreateNamedTipRef(name);

@@ -11,6 +11,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
+#include "toolbox/VDescription.h"
 
 struct _GroupContext;
 
@@ -49,6 +50,10 @@ public:
     // The reference of a bag holding exactly one "help_tip" element (one
     // count for the caller), or null.
     static VTipRef* CreateFromBag(const VValueBag& inBag);
+    // The same element added to (the element is new there) and read from
+    // an element of a description.
+    bool AddToDescription(VDescriptionWriter& ioElement) const;
+    static VTipRef* CreateFromDescription(const VDescriptionReader& inElement);
     // A legacy form object's tip record at ioCursor (native 16-bit words):
     // the word -2, the tip number and one more word carry a numbered
     // reference (6 bytes); any other first word carries none (2 bytes).

@@ -53,15 +53,44 @@ int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValu
         VErrorContext::Current().Clear();
         return -36;
     }
-    const int32_t count = int32_t(stream.GetDataSize());
+    return WriteDescriptionBytes(ioContext, inTag, stream.GetDataPtr(), int32_t(stream.GetDataSize()));
+}
+
+int32_t WriteDescriptionBytes(_GroupContext* ioContext, int32_t inTag, const void* inBytes, int32_t inCount)
+{
     int32_t err = PutCkHdr(ioContext, inTag, kIFFSizeUnknown);
     if (err == kIFFOkay)
-        err = IFFWriteBytes(ioContext, &count, sizeof count);
-    if (err == kIFFOkay && count > 0)
-        err = IFFWriteBytes(ioContext, stream.GetDataPtr(), count);
+        err = IFFWriteBytes(ioContext, &inCount, sizeof inCount);
+    if (err == kIFFOkay && inCount > 0)
+        err = IFFWriteBytes(ioContext, inBytes, inCount);
     if (err == kIFFOkay)
         err = PutCkEnd(ioContext);
     return err;
+}
+
+int32_t ReadDescription(_GroupContext* ioContext, std::vector<uint8_t>& outBytes,
+                        VBagStreamDescriptionReader& outReader, bool& outParsed, int32_t inMaximum)
+{
+    outBytes.clear();
+    outParsed = false;
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    if (count > ioContext->Remaining())
+        return kIFFShortChunk;
+    if (count > inMaximum)
+        return kIFFBadForm;
+    try {
+        outBytes.resize(size_t(count));
+    } catch (...) {
+        return -36;
+    }
+    if ((err = IFFReadBytes(ioContext, outBytes.data(), count)) != kIFFOkay)
+        return err;
+    // The bag's numbers and code units are in the writer's byte order.
+    outParsed = outReader.Parse(outBytes.data(), outBytes.size(), ioContext->swapped);
+    return kIFFOkay;
 }
 
 namespace {

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VValueBag.h"
+#include "toolbox/VDescription.h"
 #include "toolbox/VRefPtr.h"
 
 struct _GroupContext;
@@ -34,6 +36,19 @@ inline constexpr int32_t kMaxDescriptionBag = 1 << 20;
 // Writes a whole chunk of tag inTag holding the bag, in this machine's
 // byte order.
 [[nodiscard]] int32_t WriteDescriptionBag(_GroupContext* ioContext, int32_t inTag, const VValueBag& inBag);
+
+// The same two for descriptions written and read through the bag stream
+// target, without a bag. Reading: outBytes holds the chunk's bag stream
+// (empty when the count is 0 or less), turned into this machine's byte
+// order by outReader, which has checked it whole; outParsed is false when
+// the bytes do not form a bag stream (the description in force stays).
+// The result codes are those of ReadDescriptionBag.
+[[nodiscard]] int32_t ReadDescription(_GroupContext* ioContext, std::vector<uint8_t>& outBytes,
+                                      VBagStreamDescriptionReader& outReader, bool& outParsed,
+                                      int32_t inMaximum = kMaxDescriptionBag);
+// Writes a whole chunk of tag inTag holding the bytes of a bag stream.
+[[nodiscard]] int32_t WriteDescriptionBytes(_GroupContext* ioContext, int32_t inTag, const void* inBytes,
+                                            int32_t inCount);
 
 // The drawing settings a "draw" bag describes: corner radius (5),
 // line width (1), hairline, dash, line and fill modes (1), line colour

@@ -19,6 +19,12 @@ const VValueBag::StKey kColorAttribute("color");
 
 VError VColor::LoadFromBag(const VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    return LoadDescription(reader.Root());
+}
+
+VError VColor::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     // Read as text without making the attribute a live value: of the kinds
     // a bag holds, only a text reads as '#' and hexadecimal digits.
     VString text;
@@ -39,6 +45,12 @@ VError VColor::LoadFromBag(const VValueBag& inBag)
 }
 
 VError VColor::SaveToBag(VValueBag& ioBag, VString& outKindName) const
+{
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outKindName);
+}
+
+VError VColor::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outKindName) const
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     const uint8_t parts[4] = {fRed, fGreen, fBlue, fAlpha};

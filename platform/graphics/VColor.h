@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/core/VTypes.h"
+#include "toolbox/VDescription.h"
 
 namespace ovak {
 
@@ -50,6 +51,9 @@ public:
     [[nodiscard]] VError LoadFromBag(const VValueBag& inBag);
     // Writes "color" and names the kind "color".
     [[nodiscard]] VError SaveToBag(VValueBag& ioBag, VString& outKindName) const;
+    // The same through an element of a description.
+    [[nodiscard]] VError LoadDescription(const VDescriptionReader& inElement);
+    [[nodiscard]] VError SaveDescription(VDescriptionWriter& ioElement, VString& outKindName) const;
 
 private:
     uint8_t fRed = 0;

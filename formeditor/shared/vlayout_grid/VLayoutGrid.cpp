@@ -52,7 +52,8 @@ constexpr int32_t kLgrd_GCOL = IFF_MakeID("GCOL");
 constexpr int32_t kLgrd_GHDR = IFF_MakeID("GHDR");
 constexpr int32_t kLgrd_GFTR = IFF_MakeID("GFTR");
 
-bool lgrd_Bool(const VValueBag* inBag, const ovak::StBagKeyWithDefault<bool, ovak::VBoolean>& inKey, bool inOld)
+bool lgrd_Bool(const ovak::VDescriptionReader* inBag, const ovak::StBagKeyWithDefault<bool, ovak::VBoolean>& inKey,
+               bool inOld)
 {
     bool value = inOld;
     if (inBag != nullptr)
@@ -60,7 +61,7 @@ bool lgrd_Bool(const VValueBag* inBag, const ovak::StBagKeyWithDefault<bool, ova
     return value;
 }
 
-void lgrd_String(const VValueBag* inBag, const ovak::StPackedDictionaryKey& inKey, VString& ioValue)
+void lgrd_String(const ovak::VDescriptionReader* inBag, const ovak::StPackedDictionaryKey& inKey, VString& ioValue)
 {
     VString value;
     if (inBag != nullptr && inBag->GetString(inKey, value))
@@ -71,7 +72,7 @@ void lgrd_String(const VValueBag* inBag, const ovak::StPackedDictionaryKey& inKe
 // 25), when it is not empty and tokenizes.
 constexpr int32_t kLgrd_ExpressionTokens = 25;
 
-void lgrd_SaveTokens(VValueBag& ioElement, const VString& inExpression)
+void lgrd_SaveTokens(ovak::VDescriptionWriter& ioElement, const VString& inExpression)
 {
     if (inExpression.IsEmpty())
         return;
@@ -85,7 +86,8 @@ void lgrd_SaveTokens(VValueBag& ioElement, const VString& inExpression)
 
 // A collection expression: the text rebuilt from its tokens when they
 // read, else the text stored.
-void lgrd_Expression(const VValueBag* inElement, const ovak::StPackedDictionaryKey& inKey, VString& ioValue)
+void lgrd_Expression(const ovak::VDescriptionReader* inElement, const ovak::StPackedDictionaryKey& inKey,
+                     VString& ioValue)
 {
     lgrd_String(inElement, inKey, ioValue);
     if (inElement == nullptr)
@@ -501,6 +503,12 @@ void VLayoutGrid::DefaultObject()
 
 bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
 {
+    ovak::VBagDescriptionWriter writer(ioBag);
+    return SaveDescription(writer.Root(), outElementName);
+}
+
+bool VLayoutGrid::SaveDescription(ovak::VDescriptionWriter& ioBag, VString& outElementName) const
+{
     outElementName = VString("listbox");
     // The grid columns carry the column methods into the bag.
     for (LayoutObject* o = GetFirst(); o != nullptr; o = o->GetNextObject())
@@ -509,19 +517,18 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
             if (VGridColumn* column = sub->GetGridColumn())
                 column->SetScript(sub->fNumProc);
         }
-    auto setLong = [](VValueBag* ioTo, const ovak::StPackedDictionaryKey& inKey, int32_t inValue) {
+    auto setLong = [](ovak::VDescriptionWriter* ioTo, const ovak::StPackedDictionaryKey& inKey, int32_t inValue) {
         return ioTo != nullptr && ioTo->SetLong(inKey, inValue);
     };
-    auto setBool = [](VValueBag* ioTo, const ovak::StPackedDictionaryKey& inKey, bool inValue) {
+    auto setBool = [](ovak::VDescriptionWriter* ioTo, const ovak::StPackedDictionaryKey& inKey, bool inValue) {
         return ioTo != nullptr && ioTo->SetBool(inKey, inValue);
     };
-    auto setString = [](VValueBag* ioTo, const ovak::StPackedDictionaryKey& inKey, const VString& inValue) {
-        return ioTo != nullptr && ioTo->SetString(inKey, inValue);
-    };
+    auto setString = [](ovak::VDescriptionWriter* ioTo, const ovak::StPackedDictionaryKey& inKey,
+                        const VString& inValue) { return ioTo != nullptr && ioTo->SetString(inKey, inValue); };
     bool ok = setString(&ioBag, G::object_name, fName) && setLong(&ioBag, G::data_kind.GetKey(), fDataKind) &&
               setLong(&ioBag, G::version, 1);
     ok = ok && setString(G::AddChildElement(ioBag, G::variable), G::name, GetVarName());
-    if (VValueBag* common = G::AddChildElement(ioBag, G::common)) {
+    if (ovak::VDescriptionWriter* common = G::AddChildElement(ioBag, G::common)) {
         ok = ok && setBool(common, G::extends_single_col_vis.GetKey(), fExtendsSingleColumn) &&
              setBool(common, G::draw_scrollbar_when_linked.GetKey(), fDrawScrollBarWhenLinked) &&
              setBool(common, G::drag_column.GetKey(), fDragColumn) &&
@@ -532,7 +539,7 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
         ok = false;
     }
     if (fDataKind == kGrid_CurrentSelection || fDataKind == kGrid_NamedSelection) {
-        VValueBag* database = G::AddChildElement(ioBag, G::database);
+        ovak::VDescriptionWriter* database = G::AddChildElement(ioBag, G::database);
         ok = ok && (fDataKind == kGrid_CurrentSelection ? setLong(database, G::table, fSourceTable)
                                                         : setString(database, G::selection_name, fSelectionName));
         ok = ok && setString(database, G::set_name, fSetName) && setString(database, G::inputform_name, fDetailForm) &&
@@ -547,7 +554,7 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
         const ovak::StPackedDictionaryKey* texts[] = {&G::collection_expr, &G::selected_expr, &G::selected_pos_expr,
                                                       &G::multisel_expr};
         for (size_t i = 0; i < std::size(expressions); ++i) {
-            VValueBag* element = G::AddChildElement(ioBag, *expressions[i].first);
+            ovak::VDescriptionWriter* element = G::AddChildElement(ioBag, *expressions[i].first);
             ok = ok && setString(element, *texts[i], *expressions[i].second);
             if (ok)
                 lgrd_SaveTokens(*element, *expressions[i].second);
@@ -555,30 +562,30 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
     } else {
         ok = ok && setBool(G::AddChildElement(ioBag, G::arrays), G::select_with_elem0.GetKey(), fSelectWithElem0);
     }
-    if (VValueBag* dimension = G::AddChildElement(ioBag, G::dimension)) {
+    if (ovak::VDescriptionWriter* dimension = G::AddChildElement(ioBag, G::dimension)) {
         ok = ok && setLong(dimension, G::left, fBounds.left) && setLong(dimension, G::top, fBounds.top) &&
              setLong(dimension, G::right, fBounds.right) && setLong(dimension, G::bottom, fBounds.bottom);
     } else {
         ok = false;
     }
-    if (VValueBag* resizing = G::AddChildElement(ioBag, G::resizing)) {
+    if (ovak::VDescriptionWriter* resizing = G::AddChildElement(ioBag, G::resizing)) {
         ok = ok && setLong(resizing, G::horizontal.GetKey(), (fResizing & 2) != 0 ? 1 : 0) &&
              setLong(resizing, G::vertical.GetKey(), (fResizing & 8) != 0 ? 1 : 0);
     } else {
         ok = false;
     }
-    if (VValueBag* dnd = G::AddChildElement(ioBag, G::drag_and_drop)) {
+    if (ovak::VDescriptionWriter* dnd = G::AddChildElement(ioBag, G::drag_and_drop)) {
         ok = ok && setBool(dnd, G::draggable.GetKey(), fDraggable) && setBool(dnd, G::droppable.GetKey(), fDroppable);
     } else {
         ok = false;
     }
-    if (VValueBag* language = G::AddChildElement(ioBag, G::language)) {
+    if (ovak::VDescriptionWriter* language = G::AddChildElement(ioBag, G::language)) {
         ok = ok && setLong(language, G::script, fNumProc) &&
              setString(language, G::script_flags, lgrd_ScriptFlagsText(fScriptFlags));
     } else {
         ok = false;
     }
-    if (VValueBag* properties = G::AddChildElement(ioBag, G::object_properties)) {
+    if (ovak::VDescriptionWriter* properties = G::AddChildElement(ioBag, G::object_properties)) {
         ok = ok && setBool(properties, G::visible.GetKey(), !fInvisible) &&
              setLong(properties, G::platform.GetKey(), fLook) &&
              setLong(properties, G::border_style.GetKey(), fAppearance) &&
@@ -590,27 +597,30 @@ bool VLayoutGrid::SaveToBag(VValueBag& ioBag, VString& outElementName) const
         ok = false;
     }
     VString kind;
-    VValueBag* view = G::AddChildElement(ioBag, G::view);
-    ok = ok && view != nullptr && fView->SaveToBag(*view, kind) == ovak::VE_OK;
+    ovak::VDescriptionWriter* view = G::AddChildElement(ioBag, G::view);
+    ok = ok && view != nullptr && fView->SaveDescription(*view, kind) == ovak::VE_OK;
     if (fRowsHeightsArray) {
-        VValueBag* copy = fRowsHeightsArray->Clone();
-        ok = ok && copy != nullptr && ioBag.AddElement(G::rows_heights_array, copy);
-        if (copy != nullptr)
-            copy->Release();
+        ok = ok && ioBag.AddBag(G::rows_heights_array, *fRowsHeightsArray);
     }
-    ok = ok && fModel->GetRowsHeights()->SaveToBag(ioBag, kind) == ovak::VE_OK;
+    ok = ok && fModel->GetRowsHeights()->SaveDescription(ioBag, kind) == ovak::VE_OK;
     G::SetForced(&ioBag, G::highlight_mode, fHighlightMode);
     return ok;
 }
 
 void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
 {
+    ovak::VBagDescriptionReader reader(inBag);
+    LoadDescription(reader.Root());
+}
+
+void VLayoutGrid::LoadDescription(const ovak::VDescriptionReader& inBag)
+{
     int32_t value = 0;
     if (inBag.GetLong(G::data_kind.GetKey(), value) && value >= kGrid_Array && value <= kGrid_Collection)
         fDataKind = EGridKind(value);
     else
         fDataKind = kGrid_Array;   // an unknown kind is the default one
-    const VValueBag* common = G::FirstElement(inBag, G::common);
+    const ovak::VDescriptionReader* common = G::FirstElement(inBag, G::common);
     fExtendsSingleColumn = lgrd_Bool(common, G::extends_single_col_vis, false);
     fDrawScrollBarWhenLinked = lgrd_Bool(common, G::draw_scrollbar_when_linked, false);
     fDragColumn = lgrd_Bool(common, G::drag_column, false);
@@ -618,7 +628,7 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
     fSingleClickEdit = lgrd_Bool(common, G::single_click_edit, false);
     fHideEmptyRows = lgrd_Bool(common, G::hide_empty_rows, false);
     if (fDataKind == kGrid_CurrentSelection || fDataKind == kGrid_NamedSelection) {
-        if (const VValueBag* database = G::FirstElement(inBag, G::database)) {
+        if (const ovak::VDescriptionReader* database = G::FirstElement(inBag, G::database)) {
             if (fDataKind == kGrid_NamedSelection)
                 lgrd_String(database, G::selection_name, fSelectionName);
             else if (database->GetLong(G::table, value))
@@ -644,18 +654,18 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
     }
     if (fSelectWithElem0 && fExtendsSingleColumn && fDragColumn)
         fFromScrollArea = true;
-    if (const VValueBag* dnd = G::FirstElement(inBag, G::drag_and_drop)) {
+    if (const ovak::VDescriptionReader* dnd = G::FirstElement(inBag, G::drag_and_drop)) {
         fDraggable = lgrd_Bool(dnd, G::draggable, false);
         fDroppable = lgrd_Bool(dnd, G::droppable, false);
     }
-    if (const VValueBag* language = G::FirstElement(inBag, G::language)) {
+    if (const ovak::VDescriptionReader* language = G::FirstElement(inBag, G::language)) {
         if (language->GetLong(G::script, value))
             fNumProc = value;
         VString flags;
         if (language->GetString(G::script_flags, flags))
             fScriptFlags = lgrd_ScriptFlags(flags);
     }
-    if (const VValueBag* properties = G::FirstElement(inBag, G::object_properties)) {
+    if (const ovak::VDescriptionReader* properties = G::FirstElement(inBag, G::object_properties)) {
         fInvisible = !lgrd_Bool(properties, G::visible, true);
         value = 0;
         (void)properties->GetLong(G::visibility_mode.GetKey(), value);
@@ -670,8 +680,8 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
     // The view makes its columns without telling the sub-objects: they are
     // built once it is loaded.
     fColumnOperation = true;
-    if (const VValueBag* view = G::FirstElement(inBag, G::view)) {
-        if (fView->LoadFromBag(*view) == ovak::VE_OK)
+    if (const ovak::VDescriptionReader* view = G::FirstElement(inBag, G::view)) {
+        if (fView->LoadDescription(*view) == ovak::VE_OK)
             fFocusable = fView->IsFocusable();
         else
             ovak::VErrorContext::Current().Clear();
@@ -683,11 +693,11 @@ void VLayoutGrid::LoadFromBag(const VValueBag& inBag)
         VString name;
         heights->GetExpression(name);
         if (heights->GetDataKind() == kGridData_Array && !name.IsEmpty())
-            if (const VValueBag* element = inBag.GetUniqueElement(G::rows_heights_array))
-                fRowsHeightsArray = ovak::AdoptRef(element->Clone());
+            if (const ovak::VDescriptionReader* element = inBag.GetUniqueElement(G::rows_heights_array))
+                fRowsHeightsArray = ovak::AdoptRef(element->CloneBag());
         heights->Release();
     }
-    if (fModel->GetRowsHeights()->LoadFromBag(inBag) != ovak::VE_OK)
+    if (fModel->GetRowsHeights()->LoadDescription(inBag) != ovak::VE_OK)
         ovak::VErrorContext::Current().Clear();
     fHighlightMode = G::highlight_mode.Get(&inBag);
     _BuildSelectionArrays();
@@ -779,12 +789,15 @@ int32_t VLayoutGrid::ReadObjectHolding(_GroupContext* ioContext, int32_t& outHel
 
 int32_t VLayoutGrid::ReadSettings(_GroupContext* ioContext)
 {
-    ovak::VRefPtr<VValueBag> bag;
-    const int32_t err = ovak::binaryform::ReadDescriptionBag(ioContext, bag, INT32_MAX);
+    // Read straight from the chunk's bag stream, checked whole first.
+    std::vector<uint8_t> bytes;
+    ovak::VBagStreamDescriptionReader reader;
+    bool parsed = false;
+    const int32_t err = ovak::binaryform::ReadDescription(ioContext, bytes, reader, parsed, INT32_MAX);
     if (err == -36)
         return kIFFOkay;   // memory: the list box keeps its defaults
-    if (err == kIFFOkay && bag)
-        LoadFromBag(*bag);
+    if (err == kIFFOkay && parsed)
+        LoadDescription(reader.Root());
     return err;
 }
 
@@ -795,11 +808,13 @@ int32_t VLayoutGrid::WriteObject(_GroupContext* ioContext)
         err = PutCkEnd(ioContext);
     if (err != kIFFOkay)
         return err;
-    VValueBag bag;
+    // The description goes straight into its bag stream form.
+    ovak::VBagStreamDescriptionWriter writer;
     VString element;
-    if (!SaveToBag(bag, element))
+    std::vector<uint8_t> bytes;
+    if (!SaveDescription(writer.Root(), element) || !writer.Finish(bytes))
         return -36;
-    return ovak::binaryform::WriteDescriptionBag(ioContext, kLgrd_LBOX, bag);
+    return ovak::binaryform::WriteDescriptionBytes(ioContext, kLgrd_LBOX, bytes.data(), int32_t(bytes.size()));
 }
 
 VGridSubObject* VLayoutGrid::ReadSubObject(_GroupContext* ioContext, int32_t& outError)

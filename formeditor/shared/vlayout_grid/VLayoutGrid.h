@@ -238,6 +238,10 @@ public:
     // does not carry; the sub-objects are built again from the view.
     [[nodiscard]] bool SaveToBag(ovak::VValueBag& ioBag, ovak::VString& outElementName) const;
     void LoadFromBag(const ovak::VValueBag& inBag);
+    // The same description through a writer or reader of any target (the
+    // stored "LBOX" chunk is written and read as its bag stream this way).
+    [[nodiscard]] bool SaveDescription(ovak::VDescriptionWriter& ioElement, ovak::VString& outElementName) const;
+    void LoadDescription(const ovak::VDescriptionReader& inElement);
 
     // ---- The run-time record: a list box record (type 22) that takes its
     // kind, method, events, visibility and drag settings from the value

@@ -23,6 +23,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipRef.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -35,6 +36,7 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridDataExpression.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridFormat.h"
@@ -51,6 +53,7 @@
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/forms/support/BinaryFormRecords.h"
 #include "tests/forms/support/FormJSON.h"
+#include "toolbox/VDescription.h"
 #include "values/VTree.h"
 
 using binaryformtest::PString;
@@ -326,6 +329,115 @@ TEST(LayoutGrid, ListBoxesOfEveryKindPackReadAndPackAgainToTheSameBytes)
           "events 10000000002 link 4",
           "visibility_mode=\"1\"", "dialect=\"3\"", "hide_focus_ring=\"1\"", "highlight_mode=\"0\""})
         EXPECT_NE(dump.find(part), std::string::npos) << part << '\n' << dump;
+}
+
+namespace {
+
+// A list box with the parts the fixture leaves plain: an expression
+// column, a variable column, header titles, icons and tips, footer tips,
+// data styles of the view and of a column, automatic row heights with
+// their array, and a hierarchy.
+VLayoutGrid* lgStyledGrid()
+{
+    VLayoutGrid* grid = lgNewGrid(LgGridSpec{"styled", "aStyled", kGrid_Array, 4}, 510);
+    VGridView* view = grid->GetGridView();
+    view->SetHierarchical(true);
+    auto* expression = new VGridDataExpression(VString("String(Current date)"), 2);
+    view->GetColumn(2)->SetDataSource(expression);
+    expression->Release();
+    auto* variable = new VGridDataVariable();
+    view->GetColumn(3)->SetDataSource(variable);
+    variable->Release();
+    for (int p = 1; p <= 4; ++p) {
+        VGridHeader* header = view->GetColumn(p)->GetHeader();
+        if (header == nullptr)
+            continue;   // the test below finds the titles missing
+        header->SetTitle(VString(("Title " + std::to_string(p)).c_str()));
+        if (p % 2 == 0) {
+            header->SetIconNameId(VString("#images/sort.png"));
+            header->SetHelpTip(
+                ovak::VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateNamedTipRef(VString("sortTip")), false).Get());
+        }
+        if (p == 3)
+            view->GetColumn(p)->GetFooter()->SetHelpTip(
+                ovak::VRefPtr<ovak::VTipRef>(ovak::VTipRef::CreateOldTipRef(12), false).Get());
+    }
+    auto* style = new VGridDataExpression(VString("Form.rowColour"), 1);
+    view->SetDataStyle(2, style);
+    view->GetColumn(1)->SetDataStyle(0, style);
+    style->Release();
+    grid->SetRowsHeightsArray(VString("aHeights"));
+    return grid;
+}
+
+std::vector<uint8_t> lgStreamBytes(const VLayoutGrid& inGrid)
+{
+    ovak::VBagStreamDescriptionWriter writer;
+    VString element;
+    EXPECT_TRUE(inGrid.SaveDescription(writer.Root(), element));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(writer.Finish(bytes));
+    return bytes;
+}
+
+}   // namespace
+
+TEST(LayoutGrid, TheSettingsChunkIsWrittenAndReadWithoutTheBagAndAgreesWithIt)
+{
+    VIFFLayoutContent built;
+    lgBuildFixture(built);
+    built.AppendObject(1, lgStyledGrid());
+    int grids = 0;
+    for (::LayoutObject* o = built.GetFirstObject(1); o != nullptr; o = o->GetNextObject()) {
+        const auto* grid = dynamic_cast<const VLayoutGrid*>(o);
+        if (grid == nullptr)
+            continue;
+        ++grids;
+        SCOPED_TRACE(lgText(grid->GetName()));
+        VValueBag bag;
+        VString element;
+        ASSERT_TRUE(grid->SaveToBag(bag, element));
+        std::vector<uint8_t> bagBytes;
+        ASSERT_TRUE(bag.WriteToBytes(bagBytes));
+        std::vector<uint8_t> bytes = lgStreamBytes(*grid);
+        EXPECT_EQ(bytes, bagBytes);
+
+        // Read from the bytes and from the bag they make: the same list box.
+        // (Name, variable and bounds come from the frame chunk.)
+        auto withFrame = [&](VLayoutGrid& ioGrid) {
+            ioGrid.SetBounds(grid->GetBounds());
+            ioGrid.SetName(grid->GetName());
+            ioGrid.SetVariableName(grid->GetVarName(), 10);
+            ioGrid.SetResizing(grid->GetResizing());
+            ioGrid.SetLook(grid->GetLook());
+            ioGrid.SetAppearance(grid->GetAppearance());
+        };
+        const std::string expected = lgGridBagXML(*grid);
+        VValueBag read;
+        ASSERT_TRUE(read.ReadFromBytes(bagBytes.data(), bagBytes.size()));
+        VLayoutGrid fromBag;
+        withFrame(fromBag);
+        fromBag.LoadFromBag(read);
+        EXPECT_EQ(lgGridBagXML(fromBag), expected);
+        ovak::VBagStreamDescriptionReader reader;
+        ASSERT_TRUE(reader.Parse(bytes.data(), bytes.size(), false));
+        VLayoutGrid fromBytes;
+        withFrame(fromBytes);
+        fromBytes.LoadDescription(reader.Root());
+        EXPECT_EQ(lgGridBagXML(fromBytes), expected);
+        EXPECT_EQ(lgStreamBytes(fromBytes), bagBytes);
+    }
+    EXPECT_EQ(grids, 6);
+    // The styled list box keeps what it was given through the stored form.
+    Bytes packed;
+    ASSERT_EQ(built.PackFormat(packed), kIFFOkay);
+    VIFFLayoutContent read;
+    ASSERT_EQ(lgRead(packed, read), kIFFOkay);
+    EXPECT_EQ(lgDump(read), lgDump(built));
+    const std::string styled = lgDump(read);
+    for (const char* part : {"String(Current date)", "Title 4", "#images/sort.png", "sortTip", "help_tip id=\"12\"",
+                             "Form.rowColour", "aHeights", "hierarchical=\"1\""})
+        EXPECT_NE(styled.find(part), std::string::npos) << part << '\n' << styled;
 }
 
 TEST(LayoutGrid, TheTwinOfEitherByteOrderReadsToTheSameObjects)

@@ -3,9 +3,11 @@
 // objects, removal, copies, and refusal of truncated or corrupted streams.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VString.h"
@@ -301,6 +303,19 @@ TEST(PackedDictionary, ConversionKeepsALiveObject)
     ASSERT_EQ(Read(back, Write(dict, false, false), false), VE_OK);
     EXPECT_EQ(StringOf(back, "s"), "1234567");
     EXPECT_EQ(dict.GetValue(K("missing")), nullptr);
+}
+
+TEST(PackedDictionary, ALiveValueReadsIntoOneOfItsKindWhole)
+{
+    // A BLOB made live, then read into a BLOB: its bytes, not a conversion.
+    Dict dict;
+    const uint8_t bytes[] = {1, 2, 3, 250, 0, 7};
+    ASSERT_TRUE(dict.SetValue(K("b"), VBlobWithPtr(bytes, sizeof bytes)));
+    ASSERT_NE(dict.GetValue(K("b")), nullptr);
+    VBlobWithPtr read;
+    ASSERT_TRUE(dict.GetValue(K("b"), read));
+    ASSERT_EQ(read.GetSize(), sizeof bytes);
+    EXPECT_EQ(std::memcmp(read.GetDataPtr(), bytes, sizeof bytes), 0);
 }
 
 TEST(PackedDictionary, FindNthOutsideTheRangeGivesEndAndEmptyName)
