@@ -6,6 +6,7 @@
 // user-form deletions, pages out of range and methods cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -335,6 +336,56 @@ TEST_F(LayoutEditing, NamesAreNumberedOnClashesAndCountersMoveOnlyForUnnamedObje
     RectObject shape;
     VIFFLayoutContent::NameObject(2, &shape, counters);
     EXPECT_EQ(counters[2], 1);
+}
+
+TEST_F(LayoutEditing, NewObjectsAreNamedAfterTheirKindAndNumberedOnlyWhenTheNameIsTaken)
+{
+    ApplicationStrings strings;
+    auto item = [](int inList, int inItem) {
+        ovak::VString text;
+        gs(text, inList, inItem);
+        EXPECT_FALSE(text.IsEmpty()) << inList << " " << inItem;
+        return text;
+    };
+    struct Case {
+        int kind;
+        ovak::VString base;
+    };
+    const Case cases[] = {
+        {1, item(182, 1)},       // a rectangle
+        {7, item(182, 7)},       // a static text
+        {13, item(182, 13)},     // an input
+        {20, item(182, 20)},     // a check box
+        {37, item(182, 37)},     // a list box
+        {100, item(182, 100)},   // a plug-in area
+        {12, item(803, 33)},     // no base name of its kind: the prefix of its type
+        {15, item(803, 37)},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        LayoutObject* first = doc.CreateNewObject(c.kind, Point{0, 0}, true, true);
+        LayoutObject* second = doc.CreateNewObject(c.kind, Point{0, 0}, true, true);
+        ASSERT_NE(first, nullptr) << c.kind;
+        ASSERT_NE(second, nullptr) << c.kind;
+        EXPECT_EQ(first->GetName(), c.base) << "kind " << c.kind;
+        ovak::VString numbered = c.base;
+        numbered.AppendString(ovak::VString("1"));
+        EXPECT_EQ(second->GetName(), numbered) << "kind " << c.kind;
+    }
+    // A new list box's parts take their localized names with a number.
+    VIFFLayoutContent doc;
+    LayoutObject* grid = doc.CreateNewObject(37, Point{0, 0}, true, true);
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> parts;
+    for (LayoutObject* sub = grid->GetFirst(); sub != nullptr; sub = sub->GetNextObject())
+        if (sub->IsSubObject())
+            parts.push_back(sub->GetName().ToStdString());
+    ASSERT_GE(parts.size(), 3u);
+    for (int kind = 1; kind <= 3; ++kind) {
+        ovak::VString wanted = item(182, 200 + kind);
+        wanted.AppendString(ovak::VString("1"));
+        EXPECT_NE(std::find(parts.begin(), parts.end(), wanted.ToStdString()), parts.end()) << wanted.ToStdString();
+    }
 }
 
 TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
