@@ -822,6 +822,11 @@ public:
     // command codes.
     ovak::VString GetRowAction() const;
     ovak::VString GetEmptyAreaAction() const;
+    // The settings of a subform the editor makes: deletable and enterable
+    // in the list, both scroll bars, focusable, a variable print frame, a
+    // row double click editing the record, multiple selection, event 20,
+    // the variable named after the object.
+    void DefaultObject();
 
     uint16_t fSubformFlags = 0;
     int16_t fTable = 0;

@@ -1095,6 +1095,21 @@ uint16_t SubformFlagOfProperty(LayoutObject::ObjectProperty inID, bool& outInver
 
 }   // namespace
 
+void SubformObject::DefaultObject()
+{
+    // Records deletable and enterable in the list, both scroll bars,
+    // focusable, printed at a variable size; a double click in a row edits
+    // the record, one in the empty area does nothing; several rows can be
+    // selected; the object takes event 20; its variable is named after it.
+    fSubformFlags |= uint16_t(kFlag_Deletable | kFlag_VerticalBar | kFlag_HorizontalBar | kFlag_Focusable |
+                              kFlag_Enterable | kFlag_PrintVariable);
+    fRowAction = kCommand_EditSubrecord;
+    fEmptyAreaAction = 0;
+    fSelectionMode = 2;
+    fScriptFlags |= uint64_t(1) << 20;
+    fVariable = GetName();
+}
+
 ovak::VString SubformObject::GetRowAction() const
 {
     return ovak::VString(fRowAction == kCommand_EditSubrecord      ? "editSubrecord"

@@ -256,6 +256,9 @@ LayoutObject* ledt_Converted(LayoutObject& ioOld, int inKind, ovak::V8ZDatabase*
         if (auto* variable = dynamic_cast<VarObject*>(made))
             if (const auto* oldEditable = dynamic_cast<const VarObject*>(&ioOld))
                 variable->fVariable = oldEditable->fVariable;
+        // An object turned into a subform takes a new subform's settings.
+        if (auto* subform = dynamic_cast<SubformObject*>(made))
+            subform->DefaultObject();
     }
     // The method stays with the object that can have it; an object that
     // cannot leaves it, and its editor closes.
@@ -883,6 +886,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         text->DefaultObject();
     if (auto* var = dynamic_cast<VarObject*>(object))
         var->DefaultObject();
+    if (auto* subform = dynamic_cast<SubformObject*>(object))
+        subform->DefaultObject();
     // A spreadsheet area's variable takes the name it was just given.
     if (auto* area = dynamic_cast<VLayoutTabulon*>(object))
         area->DefaultObject();

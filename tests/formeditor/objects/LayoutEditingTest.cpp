@@ -388,6 +388,48 @@ TEST_F(LayoutEditing, NewObjectsAreNamedAfterTheirKindAndNumberedOnlyWhenTheName
     }
 }
 
+TEST_F(LayoutEditing, ANewSubformTakesTheSettingsOfANewSubform)
+{
+    VIFFLayoutContent doc;
+    auto* subform = dynamic_cast<SubformObject*>(doc.CreateNewObject(11, Point{10, 20}, true, true));
+    ASSERT_NE(subform, nullptr);
+    // Deletable and enterable in the list, both scroll bars, focusable,
+    // printed at a variable size; nothing else.
+    EXPECT_EQ(subform->fSubformFlags, 0x5F00);
+    EXPECT_EQ(subform->GetRowAction(), ovak::VString("editSubrecord"));
+    EXPECT_EQ(subform->fRowAction, 12);
+    EXPECT_EQ(subform->GetEmptyAreaAction(), ovak::VString("none"));
+    EXPECT_EQ(subform->fEmptyAreaAction, 0);
+    EXPECT_EQ(subform->fSelectionMode, 2);
+    EXPECT_EQ(subform->fScriptFlags, uint64_t(1) << 20);
+    EXPECT_FALSE(subform->fVariable.IsEmpty());
+    EXPECT_EQ(subform->fVariable, subform->GetName());
+
+    // The property list shows them, and the form keeps them.
+    auto row = [&](int32_t inID) {
+        ovak::VJSONLayoutCommand command;
+        EXPECT_TRUE(doc.GetProperty(inID, &command)) << inID;
+        return command.GetLong();
+    };
+    SelectOnly(doc, {subform});
+    EXPECT_EQ(row(261), 1) << "print frame: variable";
+    EXPECT_EQ(row(238), 1);
+    EXPECT_EQ(row(436), 1);
+    EXPECT_EQ(row(344), 3) << "multiple selection";
+    EXPECT_EQ(row(346), 2) << "a row double click edits the record";
+    EXPECT_EQ(row(345), 1);
+    EXPECT_EQ(row(348), 1);
+    const Bytes packed = Packed(doc);
+    VIFFLayoutContent back;
+    ASSERT_EQ(back.ReadLayout(packed.data(), packed.size()), kIFFOkay);
+    auto* read = dynamic_cast<SubformObject*>(back.GetFirstObject(1));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->fSubformFlags, 0x5F00);
+    EXPECT_EQ(read->fSelectionMode, 2);
+    EXPECT_EQ(read->fScriptFlags, uint64_t(1) << 20);
+    EXPECT_EQ(read->fVariable, subform->GetName());
+}
+
 TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
 {
     VIFFLayoutContent doc;
