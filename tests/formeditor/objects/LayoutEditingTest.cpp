@@ -16,6 +16,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -457,6 +458,33 @@ TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
     const size_t steps = doc.GetUndo().CountUndoSteps();
     EXPECT_FALSE(doc.DelObjects(2));
     EXPECT_EQ(doc.GetUndo().CountUndoSteps(), steps);
+}
+
+TEST_F(LayoutEditing, OfLinkedListBoxesTheFirstFurthestRightDrawsTheScrollBar)
+{
+    VIFFLayoutContent doc;
+    std::vector<VLayoutGrid*> grids;
+    for (int16_t right : {100, 300, 300}) {
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 0}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->SetBounds(Rect{10, int16_t(right - 80), 90, right});
+        grids.push_back(grid);
+    }
+    LayoutObject* other = doc.CreateNewObject(1, Point{0, 400}, true, true);
+    SelectOnly(doc, {grids[0], grids[1], grids[2], other});
+    doc.Link();
+    const int32_t link = doc.GetLinkSerial();
+    EXPECT_EQ(other->GetLinkGroup(), link);
+    EXPECT_FALSE(grids[0]->fDrawScrollBarWhenLinked);
+    EXPECT_TRUE(grids[1]->fDrawScrollBarWhenLinked) << "the first of the two at 300";
+    EXPECT_FALSE(grids[2]->fDrawScrollBarWhenLinked);
+    // Unlinked, each draws its own again.
+    SelectOnly(doc, {grids[0], grids[2]});
+    doc.UnLink();
+    EXPECT_EQ(grids[0]->GetLinkGroup(), -1);
+    EXPECT_TRUE(grids[0]->fDrawScrollBarWhenLinked);
+    EXPECT_TRUE(grids[2]->fDrawScrollBarWhenLinked);
+    EXPECT_EQ(grids[1]->GetLinkGroup(), link);
 }
 
 TEST_F(LayoutEditing, PagesOutOfRangeChangeNothing)
