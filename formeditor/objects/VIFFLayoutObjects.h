@@ -530,6 +530,11 @@ public:
     void SetFormatNthString(const ovak::VString& inText, int inField, int inCount, const ovak::VString& inPad);
     // The code of a coded picture format, 0 for other formats.
     uint8_t GetPictureStdFormat() const;
+    // The display format as the property list shows it: false for an
+    // empty format; a format text as it stands; a standard date, time or
+    // picture format of the value's type by its localized name (lists 73,
+    // 148 and 75, by its code).
+    virtual bool GetDisplayFormat(ovak::VString& outText) const;
     // The enterable byte of the entry attributes; -1 without attributes.
     int GetEnterableByte() const;
     // The style sheet of the font: its number in the form's style sheets
@@ -615,6 +620,10 @@ public:
     ovak::VDB8ZTableProxy* GetStructure() const { return fStructure; }
     // The field's kind in the structure (0 when unknown).
     uint8_t GetDataType() const override;
+    // A picture, date or time field answers false unless its format is a
+    // standard format (given by its localized name); other fields give
+    // their format text.
+    bool GetDisplayFormat(ovak::VString& outText) const override;
     // 251 the field, chosen by name among its table's fields (letter case
     // ignored; no match keeps the field): a picture field turns dragging,
     // dropping, automatic drop and the context menu on, a boolean field
@@ -825,6 +834,11 @@ public:
     // command codes.
     ovak::VString GetRowAction() const;
     ovak::VString GetEmptyAreaAction() const;
+    // The settings of a subform the editor makes: deletable and enterable
+    // in the list, both scroll bars, focusable, a variable print frame, a
+    // row double click editing the record, multiple selection, event 20,
+    // the variable named after the object.
+    void DefaultObject();
 
     uint16_t fSubformFlags = 0;
     int16_t fTable = 0;

@@ -16,6 +16,7 @@
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/NumberFormat8Z.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
@@ -408,6 +409,49 @@ void EditableObject::SetFormatNthString(const ovak::VString& inText, int inField
         text.AppendString(fields[i]);
     }
     VStringToDisplayFormat(text, fFormat);
+}
+
+namespace {
+
+// The localized name of a standard format for the value type (a picture
+// type 3 or 10, a date 4, a time 11): a coded format, or a legacy one-byte
+// code, of that type; false when the format is no such format. Dates are
+// named by list 73, pictures by list 75, times by list 148, the item being
+// the format's code.
+bool ledp_StandardFormatName(const BinaryUnion& inFormat, uint8_t inType, ovak::VString& outName)
+{
+    const uint8_t type = inType == 10 ? 3 : inType;
+    if ((type != 3 && type != 4 && type != 11) || DisplayFormatIsString(inFormat))
+        return false;
+    BinaryUnion copy = inFormat;
+    auto* record = reinterpret_cast<DisplayFormatRecord8Z*>(copy.bytes);
+    if (!updateFormat(record, type) || record->fValueKind != type)
+        return false;
+    outName.Clear();
+    gs(outName, type == 4 ? 73 : type == 3 ? 75 : 148, record->fFormat);
+    return true;
+}
+
+}   // namespace
+
+bool EditableObject::GetDisplayFormat(ovak::VString& outText) const
+{
+    if (fFormat.bytes[0] == 0)
+        return false;
+    if (!ledp_StandardFormatName(fFormat, GetDataType(), outText))
+        DisplayFormatToVString(fFormat, outText);
+    return true;
+}
+
+bool FieldObject::GetDisplayFormat(ovak::VString& outText) const
+{
+    if (fFormat.bytes[0] == 0)
+        return false;
+    const uint8_t type = GetDataType();
+    if (type == 3 || type == 10 || type == 4 || type == 11)
+        return ledp_StandardFormatName(fFormat, type, outText);
+    DisplayFormatToVString(fFormat, outText);
+    return true;
 }
 
 uint8_t EditableObject::GetPictureStdFormat() const
@@ -816,14 +860,19 @@ bool EditableObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
     const ovak::VValueBag* font = fDescriptions.font.Get();
     switch (inID) {
         case 170:
-        case 171: {
-            // The display format as its text; an indicator's number format
-            // is the sixth field of its settings.
+        case 171:
+        case 202:
+        case 242: {
+            // The display format as the list shows it (a standard format
+            // by its name); an indicator's number format is the sixth field
+            // of its settings.
             ovak::VString text;
             if (inID == 171 && ledp_IsIndicator(GetObjectKind()))
                 text = GetFormatNthString(6);
+            else if (inID == 242 && ledp_Is3D(GetObjectKind()))
+                text = GetFormatNthString(1);   // the title of a 3D button
             else
-                DisplayFormatToVString(fFormat, text);
+                (void)GetDisplayFormat(text);
             ioCommand->SetString(text, false);
             return true;
         }
@@ -914,7 +963,9 @@ bool EditableObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
     const int32_t value = ioCommand->GetLong();
     switch (inID) {
         case 170:
-        case 171: {
+        case 171:
+        case 202:
+        case 242: {
             const ovak::VString text = ioCommand->GetString();
             const int kind = GetObjectKind();
             if (inID == 171 && ledp_IsIndicator(kind)) {
@@ -924,10 +975,13 @@ bool EditableObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* 
             }
             // A 3D button keeps its other settings in the fields after
             // the first.
-            if (ledp_Is3D(kind))
+            if (ledp_Is3D(kind)) {
                 SetFormatNthString(text, 1, 13, ovak::VString());
-            else
+            } else {
                 VStringToDisplayFormat(text, fFormat);
+                if (inID == 202)
+                    outRefreshList = true;
+            }
             outRelayout = true;
             return true;
         }
@@ -1094,6 +1148,21 @@ uint16_t SubformFlagOfProperty(LayoutObject::ObjectProperty inID, bool& outInver
 }
 
 }   // namespace
+
+void SubformObject::DefaultObject()
+{
+    // Records deletable and enterable in the list, both scroll bars,
+    // focusable, printed at a variable size; a double click in a row edits
+    // the record, one in the empty area does nothing; several rows can be
+    // selected; the object takes event 20; its variable is named after it.
+    fSubformFlags |= uint16_t(kFlag_Deletable | kFlag_VerticalBar | kFlag_HorizontalBar | kFlag_Focusable |
+                              kFlag_Enterable | kFlag_PrintVariable);
+    fRowAction = kCommand_EditSubrecord;
+    fEmptyAreaAction = 0;
+    fSelectionMode = 2;
+    fScriptFlags |= uint64_t(1) << 20;
+    fVariable = GetName();
+}
 
 ovak::VString SubformObject::GetRowAction() const
 {

@@ -197,9 +197,13 @@ public:
     // Null for kinds that make nothing and for a field without a table.
     LayoutObject* CreateNewObject(int inKind, Point inWhere, bool inDefaultSize, bool inInsert);
     // The sub-objects of a new object (a list box's columns, headers and
-    // footers) that have no name take "Column", "Header" or "Footer" made
-    // unique in the form.
+    // footers) that have no name take the localized name of their part
+    // ("Column", "Header", "Footer") with a number, made unique in the form.
     void NameNewSubObjects(LayoutObject* ioObject);
+    // An unnamed new object takes the localized base name of its kind
+    // ("Rectangle", "Input", "Plugin"), numbered only when the name is
+    // taken in the form.
+    void NameNewObject(LayoutObject* ioObject);
     // A command of a list box's column menu (VLayoutGrid::RunColumnCommand)
     // as one undo step, its new columns named, a duplicated column given a
     // copy of its method; false when it did nothing.

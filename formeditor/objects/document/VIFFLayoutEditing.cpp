@@ -256,6 +256,9 @@ LayoutObject* ledt_Converted(LayoutObject& ioOld, int inKind, ovak::V8ZDatabase*
         if (auto* variable = dynamic_cast<VarObject*>(made))
             if (const auto* oldEditable = dynamic_cast<const VarObject*>(&ioOld))
                 variable->fVariable = oldEditable->fVariable;
+        // An object turned into a subform takes a new subform's settings.
+        if (auto* subform = dynamic_cast<SubformObject*>(made))
+            subform->DefaultObject();
     }
     // The method stays with the object that can have it; an object that
     // cannot leaves it, and its editor closes.
@@ -767,9 +770,34 @@ void VIFFLayoutContent::NameNewSubObjects(LayoutObject* ioObject)
         const int kind = sub->GetSubObjectKind();
         if (!sub->IsSubObject() || kind < 1 || kind > 3 || !sub->GetName().IsEmpty())
             continue;
-        ovak::VString name((std::string(kBases[kind - 1]) + "1").c_str());
+        // The localized base name of the part's kind (list 182, 200 + its
+        // kind), else the list box's own name of the part.
+        ovak::VString name;
+        gs(name, 182, 200 + kind);
+        if (name.IsEmpty())
+            name = ovak::VString(kBases[kind - 1]);
+        name.AppendString(ovak::VString("1"));
         AcceptObjectName(name, sub);
     }
+}
+
+void VIFFLayoutContent::NameNewObject(LayoutObject* ioObject)
+{
+    if (ioObject == nullptr || !ioObject->GetName().IsEmpty())
+        return;
+    // The localized base name of the object's kind (list 182; the plug-in
+    // areas share item 100), else the name prefix of its type (list 803:
+    // "Field", "Matrix", "Variable"); made unique in the form, which
+    // numbers it only when another object holds the name.
+    const int kind = std::min(ioObject->GetObjectKind(), 100);
+    ovak::VString name;
+    if (kind > 0)
+        gs(name, 182, kind);
+    if (name.IsEmpty())
+        name = ledt_NamePrefix(ioObject->GetObjectType());
+    if (name.IsEmpty())
+        name = ovak::VString(std::to_string(ioObject->GetObjectType()).c_str());
+    AcceptObjectName(name, ioObject);
 }
 
 bool VIFFLayoutContent::RunListBoxColumnCommand(LayoutObject* ioListBox, int32_t inMessage)
@@ -847,11 +875,7 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
             field->fFieldNumber = 1;
         }
     }
-    // A localized name of its kind, made unique.
-    ovak::VString name = ledt_NamePrefix(object->GetObjectType());
-    if (name.IsEmpty())
-        name = ovak::VString(std::to_string(object->GetObjectType()).c_str());
-    AcceptObjectName(name, object);
+    NameNewObject(object);
     // A new list box's column, header and footer take names of their own.
     NameNewSubObjects(object);
     if (VIFFDescriptions* d = VIFFDescriptionsOf(object)) {
@@ -862,6 +886,8 @@ LayoutObject* VIFFLayoutContent::CreateNewObject(int inKind, Point inWhere, bool
         text->DefaultObject();
     if (auto* var = dynamic_cast<VarObject*>(object))
         var->DefaultObject();
+    if (auto* subform = dynamic_cast<SubformObject*>(object))
+        subform->DefaultObject();
     // A spreadsheet area's variable takes the name it was just given.
     if (auto* area = dynamic_cast<VLayoutTabulon*>(object))
         area->DefaultObject();

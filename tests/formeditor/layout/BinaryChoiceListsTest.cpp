@@ -1097,7 +1097,9 @@ TEST_F(BinaryChoiceLists, ASubformTakesItsTableByNameAndItsListRowsFollowItsList
         ASSERT_NE(fList.FindRow(id), nullptr) << id;
         EXPECT_EQ(fList.FindRow(id)->state, -1) << id;
     }
-    EXPECT_FALSE(fList.SetLong(fDoc, 345, 1, false)) << "a disabled row takes nothing";
+    EXPECT_FALSE(fList.SetLong(fDoc, 345, 0, false)) << "a disabled row takes nothing";
+    EXPECT_EQ(fList.FindRow(255)->state, 1) << "a new subform takes the focus";
+    ASSERT_TRUE(fList.SetLong(fDoc, 247, 0, false));
     EXPECT_EQ(fList.FindRow(255)->state, -1);
     ASSERT_TRUE(fList.SetLong(fDoc, 247, 1, false));
     EXPECT_EQ(fList.FindRow(255)->state, 1);
@@ -1113,14 +1115,16 @@ TEST_F(BinaryChoiceLists, ASubformsFlagsAndActionsAreEachOneUndoStep)
         uint16_t flags;   // the flags after the step
         uint8_t mode, rowCommand, emptyCommand;
     };
-    // Each step from the one before: 255 and 349 are inverses of their
-    // flags; the actions are choices stored as their command codes.
+    // Each step from the one before, from a new subform's settings
+    // (0x5F00, multiple selection, a row double click editing the record):
+    // 255 and 349 are inverses of their flags; the actions are choices
+    // stored as their command codes.
     const Case cases[] = {
-        {238, 1, 0x0200, 0, 0, 0},   {436, 1, 0x0600, 0, 0, 0},   {247, 1, 0x0E00, 0, 0, 0},
-        {255, 0, 0x0E40, 0, 0, 0},   {345, 1, 0x1E40, 0, 0, 0},   {348, 1, 0x1F40, 0, 0, 0},
-        {238, 0, 0x1D40, 0, 0, 0},   {344, 3, 0x1D40, 2, 0, 0},   {346, 3, 0x1D40, 2, 30, 0},
-        {346, 2, 0x1D40, 2, 12, 0},  {347, 2, 0x1D40, 2, 12, 14}, {349, 0, 0x1DC0, 2, 12, 14},
-        {349, 1, 0x1D40, 2, 12, 14}, {346, 1, 0x1D40, 2, 0, 14},
+        {238, 0, 0x5D00, 2, 12, 0}, {436, 0, 0x5900, 2, 12, 0}, {247, 0, 0x5100, 2, 12, 0}, {247, 1, 0x5900, 2, 12, 0},
+        {255, 0, 0x5940, 2, 12, 0}, {345, 0, 0x4940, 2, 12, 0}, {348, 0, 0x4840, 2, 12, 0}, {238, 1, 0x4A40, 2, 12, 0},
+        {344, 1, 0x4A40, 0, 12, 0}, {344, 3, 0x4A40, 2, 12, 0}, {346, 3, 0x4A40, 2, 30, 0}, {346, 1, 0x4A40, 2, 0, 0},
+        {347, 2, 0x4A40, 2, 0, 14}, {349, 0, 0x4AC0, 2, 0, 14}, {349, 1, 0x4A40, 2, 0, 14}, {346, 2, 0x4A40, 2, 12, 14},
+        {346, 1, 0x4A40, 2, 0, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + "=" + std::to_string(c.value));

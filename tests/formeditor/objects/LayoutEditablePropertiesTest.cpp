@@ -12,6 +12,8 @@
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "forms/records/VDisplayFormat.h"
+#include "tests/support/ApplicationStrings.h"
+#include "values/VLocalizedStrings.h"
 
 namespace {
 
@@ -204,6 +206,76 @@ TEST(LayoutEditableProperties, BooleanFormatsAndTransparencyInFormats)
     Init(entry, 0);
     EXPECT_TRUE(Set(entry, 227, 1));
     EXPECT_EQ(entry.fTransparent, 1);
+}
+
+TEST(LayoutEditableProperties, StandardFormatsShowTheirNamesAndTitlesTheirText)
+{
+    ApplicationStrings strings;
+    auto item = [](int inList, int inItem) {
+        ovak::VString text;
+        gs(text, inList, inItem);
+        EXPECT_FALSE(text.IsEmpty()) << inList << " " << inItem;
+        return text.ToStdString();
+    };
+    auto coded = [](uint8_t inKind, uint8_t inCode) {
+        BinaryUnion format;
+        MakeCodedDisplayFormat(inKind, inCode, false, format);
+        return format;
+    };
+    auto text = [](const char* inText) {
+        BinaryUnion format;
+        VStringToDisplayFormat(ovak::VString(inText), format);
+        return format;
+    };
+    BinaryUnion legacyDate;   // a one-byte code of a date format
+    legacyDate.bytes[0] = 1;
+    legacyDate.bytes[1] = 3;
+    struct Case {
+        const char* what;
+        uint8_t type;
+        BinaryUnion format;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"date", 4, coded(4, 5), item(73, 5)},
+        {"time", 11, coded(11, 2), item(148, 2)},
+        {"picture", 3, coded(3, 7), item(75, 7)},
+        {"picture of type 10", 10, coded(3, 2), item(75, 2)},
+        {"legacy date code", 4, legacyDate, item(73, 3)},
+        {"a format text", 0, text("###"), "###"},
+        {"a date format on a text", 0, coded(4, 5), ""},
+        {"no format", 4, BinaryUnion{}, ""},
+    };
+    for (const Case& c : cases) {
+        VarObject entry;
+        Init(entry, 0, c.type);
+        entry.fFormat = c.format;
+        ovak::VString shown;
+        EXPECT_EQ(entry.GetDisplayFormat(shown), c.format.bytes[0] != 0) << c.what;
+        EXPECT_EQ(shown.ToStdString(), c.shown) << c.what;
+        ovak::VJSONLayoutCommand row;
+        ASSERT_TRUE(entry.GetProperty(170, &row)) << c.what;
+        EXPECT_EQ(row.GetString().ToStdString(), c.shown) << c.what;
+    }
+
+    // A button's title is its format, a 3D button's the first of its
+    // settings, which a new title keeps.
+    VarObject button;
+    Init(button, 2);
+    VStringToDisplayFormat(ovak::VString("OK"), button.fFormat);
+    ovak::VJSONLayoutCommand title;
+    ASSERT_TRUE(button.GetProperty(242, &title));
+    EXPECT_EQ(title.GetString(), ovak::VString("OK"));
+    EXPECT_TRUE(SetText(button, 242, "Cancel"));
+    EXPECT_EQ(FormatText(button), "Cancel");
+    VarObject threeD;
+    Init(threeD, 18);
+    ASSERT_EQ(threeD.GetObjectKind(), 15);
+    VStringToDisplayFormat(ovak::VString("Go;0;0;0;1;1;8"), threeD.fFormat);
+    ASSERT_TRUE(threeD.GetProperty(242, &title));
+    EXPECT_EQ(title.GetString(), ovak::VString("Go"));
+    EXPECT_TRUE(SetText(threeD, 242, "Stop"));
+    EXPECT_EQ(FormatText(threeD), "Stop;0;0;0;1;1;8;;;;;;");
 }
 
 }   // namespace

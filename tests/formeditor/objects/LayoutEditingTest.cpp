@@ -6,6 +6,7 @@
 // user-form deletions, pages out of range and methods cleared.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/objects/document/VIFFObjectTemplates.h"
+#include "formeditor/shared/vlayout_grid/VLayoutGrid.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
@@ -337,6 +339,98 @@ TEST_F(LayoutEditing, NamesAreNumberedOnClashesAndCountersMoveOnlyForUnnamedObje
     EXPECT_EQ(counters[2], 1);
 }
 
+TEST_F(LayoutEditing, NewObjectsAreNamedAfterTheirKindAndNumberedOnlyWhenTheNameIsTaken)
+{
+    ApplicationStrings strings;
+    auto item = [](int inList, int inItem) {
+        ovak::VString text;
+        gs(text, inList, inItem);
+        EXPECT_FALSE(text.IsEmpty()) << inList << " " << inItem;
+        return text;
+    };
+    struct Case {
+        int kind;
+        ovak::VString base;
+    };
+    const Case cases[] = {
+        {1, item(182, 1)},       // a rectangle
+        {7, item(182, 7)},       // a static text
+        {13, item(182, 13)},     // an input
+        {20, item(182, 20)},     // a check box
+        {37, item(182, 37)},     // a list box
+        {100, item(182, 100)},   // a plug-in area
+        {12, item(803, 33)},     // no base name of its kind: the prefix of its type
+        {15, item(803, 37)},
+    };
+    for (const Case& c : cases) {
+        VIFFLayoutContent doc;
+        LayoutObject* first = doc.CreateNewObject(c.kind, Point{0, 0}, true, true);
+        LayoutObject* second = doc.CreateNewObject(c.kind, Point{0, 0}, true, true);
+        ASSERT_NE(first, nullptr) << c.kind;
+        ASSERT_NE(second, nullptr) << c.kind;
+        EXPECT_EQ(first->GetName(), c.base) << "kind " << c.kind;
+        ovak::VString numbered = c.base;
+        numbered.AppendString(ovak::VString("1"));
+        EXPECT_EQ(second->GetName(), numbered) << "kind " << c.kind;
+    }
+    // A new list box's parts take their localized names with a number.
+    VIFFLayoutContent doc;
+    LayoutObject* grid = doc.CreateNewObject(37, Point{0, 0}, true, true);
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> parts;
+    for (LayoutObject* sub = grid->GetFirst(); sub != nullptr; sub = sub->GetNextObject())
+        if (sub->IsSubObject())
+            parts.push_back(sub->GetName().ToStdString());
+    ASSERT_GE(parts.size(), 3u);
+    for (int kind = 1; kind <= 3; ++kind) {
+        ovak::VString wanted = item(182, 200 + kind);
+        wanted.AppendString(ovak::VString("1"));
+        EXPECT_NE(std::find(parts.begin(), parts.end(), wanted.ToStdString()), parts.end()) << wanted.ToStdString();
+    }
+}
+
+TEST_F(LayoutEditing, ANewSubformTakesTheSettingsOfANewSubform)
+{
+    VIFFLayoutContent doc;
+    auto* subform = dynamic_cast<SubformObject*>(doc.CreateNewObject(11, Point{10, 20}, true, true));
+    ASSERT_NE(subform, nullptr);
+    // Deletable and enterable in the list, both scroll bars, focusable,
+    // printed at a variable size; nothing else.
+    EXPECT_EQ(subform->fSubformFlags, 0x5F00);
+    EXPECT_EQ(subform->GetRowAction(), ovak::VString("editSubrecord"));
+    EXPECT_EQ(subform->fRowAction, 12);
+    EXPECT_EQ(subform->GetEmptyAreaAction(), ovak::VString("none"));
+    EXPECT_EQ(subform->fEmptyAreaAction, 0);
+    EXPECT_EQ(subform->fSelectionMode, 2);
+    EXPECT_EQ(subform->fScriptFlags, uint64_t(1) << 20);
+    EXPECT_FALSE(subform->fVariable.IsEmpty());
+    EXPECT_EQ(subform->fVariable, subform->GetName());
+
+    // The property list shows them, and the form keeps them.
+    auto row = [&](int32_t inID) {
+        ovak::VJSONLayoutCommand command;
+        EXPECT_TRUE(doc.GetProperty(inID, &command)) << inID;
+        return command.GetLong();
+    };
+    SelectOnly(doc, {subform});
+    EXPECT_EQ(row(261), 1) << "print frame: variable";
+    EXPECT_EQ(row(238), 1);
+    EXPECT_EQ(row(436), 1);
+    EXPECT_EQ(row(344), 3) << "multiple selection";
+    EXPECT_EQ(row(346), 2) << "a row double click edits the record";
+    EXPECT_EQ(row(345), 1);
+    EXPECT_EQ(row(348), 1);
+    const Bytes packed = Packed(doc);
+    VIFFLayoutContent back;
+    ASSERT_EQ(back.ReadLayout(packed.data(), packed.size()), kIFFOkay);
+    auto* read = dynamic_cast<SubformObject*>(back.GetFirstObject(1));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->fSubformFlags, 0x5F00);
+    EXPECT_EQ(read->fSelectionMode, 2);
+    EXPECT_EQ(read->fScriptFlags, uint64_t(1) << 20);
+    EXPECT_EQ(read->fVariable, subform->GetName());
+}
+
 TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
 {
     VIFFLayoutContent doc;
@@ -364,6 +458,33 @@ TEST_F(LayoutEditing, CopiesStayOnTheFormAndUserFormsKeepTheirOwnObjects)
     const size_t steps = doc.GetUndo().CountUndoSteps();
     EXPECT_FALSE(doc.DelObjects(2));
     EXPECT_EQ(doc.GetUndo().CountUndoSteps(), steps);
+}
+
+TEST_F(LayoutEditing, OfLinkedListBoxesTheFirstFurthestRightDrawsTheScrollBar)
+{
+    VIFFLayoutContent doc;
+    std::vector<VLayoutGrid*> grids;
+    for (int16_t right : {100, 300, 300}) {
+        auto* grid = dynamic_cast<VLayoutGrid*>(doc.CreateNewObject(37, Point{10, 0}, true, true));
+        ASSERT_NE(grid, nullptr);
+        grid->SetBounds(Rect{10, int16_t(right - 80), 90, right});
+        grids.push_back(grid);
+    }
+    LayoutObject* other = doc.CreateNewObject(1, Point{0, 400}, true, true);
+    SelectOnly(doc, {grids[0], grids[1], grids[2], other});
+    doc.Link();
+    const int32_t link = doc.GetLinkSerial();
+    EXPECT_EQ(other->GetLinkGroup(), link);
+    EXPECT_FALSE(grids[0]->fDrawScrollBarWhenLinked);
+    EXPECT_TRUE(grids[1]->fDrawScrollBarWhenLinked) << "the first of the two at 300";
+    EXPECT_FALSE(grids[2]->fDrawScrollBarWhenLinked);
+    // Unlinked, each draws its own again.
+    SelectOnly(doc, {grids[0], grids[2]});
+    doc.UnLink();
+    EXPECT_EQ(grids[0]->GetLinkGroup(), -1);
+    EXPECT_TRUE(grids[0]->fDrawScrollBarWhenLinked);
+    EXPECT_TRUE(grids[2]->fDrawScrollBarWhenLinked);
+    EXPECT_EQ(grids[1]->GetLinkGroup(), link);
 }
 
 TEST_F(LayoutEditing, PagesOutOfRangeChangeNothing)

@@ -39,6 +39,9 @@
 #include "platform/gui/VScrap.h"
 #include "platform/mac/IFFChunks.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
+#include "tests/support/ApplicationStrings.h"
+#include "forms/records/VDisplayFormat.h"
+#include "values/VLocalizedStrings.h"
 
 namespace fs = std::filesystem;
 
@@ -515,6 +518,56 @@ TEST_F(LayoutInDatabase, FieldObjectsChooseTheirFieldByNameInTheStructure)
     ASSERT_TRUE(doc.SetProperty(210, &left));
     ASSERT_TRUE(doc.Undo());
     ASSERT_NE(static_cast<FieldObject*>(doc.GetFirstObject(1))->GetStructure(), nullptr);
+}
+
+TEST_F(LayoutInDatabase, FieldsShowTheStandardFormatsOfTheirKindByName)
+{
+    ApplicationStrings strings;
+    ovak::V8ZDatabase_application* database =
+        Open("Formats", "<field name=\"Born\" type=\"8\"/><field name=\"Start\" type=\"9\"/>"
+                        "<field name=\"Photo\" type=\"12\"/><field name=\"Name\" type=\"10\"/>");
+    ASSERT_NE(database, nullptr);
+    auto item = [](int inList, int inItem) {
+        ovak::VString text;
+        gs(text, inList, inItem);
+        EXPECT_FALSE(text.IsEmpty()) << inList << " " << inItem;
+        return text.ToStdString();
+    };
+    auto coded = [](uint8_t inKind, uint8_t inCode) {
+        BinaryUnion format;
+        MakeCodedDisplayFormat(inKind, inCode, false, format);
+        return format;
+    };
+    BinaryUnion words;
+    VStringToDisplayFormat(ovak::VString("@@"), words);
+    struct Case {
+        const char* what;
+        int16_t field;
+        BinaryUnion format;
+        bool answer;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"date", 1, coded(4, 5), true, item(73, 5)},
+        {"time", 2, coded(11, 1), true, item(148, 1)},
+        {"picture", 3, coded(3, 2), true, item(75, 2)},
+        {"a text on a date", 1, words, false, ""},   // no standard format
+        {"a text", 4, words, true, "@@"},
+        {"nothing", 4, BinaryUnion{}, false, ""},
+    };
+    for (const Case& c : cases) {
+        FieldObject field;
+        field.fTableNumber = 1;
+        field.fFieldNumber = c.field;
+        field.SetStructure(ovak::GetCritHandle(database, 1));
+        field.fFormat = c.format;
+        ovak::VString shown;
+        EXPECT_EQ(field.GetDisplayFormat(shown), c.answer) << c.what;
+        EXPECT_EQ(shown.ToStdString(), c.shown) << c.what;
+        ovak::VJSONLayoutCommand row;
+        ASSERT_TRUE(field.GetProperty(170, &row)) << c.what;
+        EXPECT_EQ(row.GetString().ToStdString(), c.shown) << c.what;
+    }
 }
 
 TEST_F(LayoutInDatabase, ANewFieldObjectTakesTheDefaultsOfItsFieldsKind)
