@@ -55,7 +55,8 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     // change, not one the change already made.
     const VString* const keyRef = inSlot.GetKey();
     for (const Entry& entry : fEntries)
-        if (entry.fKey == keyRef || entry.fKey->EqualToStringRaw(*keyRef))
+        if (entry.fKey == keyRef ||
+            (entry.fKey->GetLength() == keyRef->GetLength() && entry.fKey->EqualToStringRaw(*keyRef)))
             return;
     const VString& key = *keyRef;
     VJSONValue value;
@@ -127,6 +128,16 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
             const Entry& entry = fEntries[i];
             // Only a key that had a place may need to take it again.
             const bool placed = json != nullptr && entry.fPosition >= 0;
+            // A plain value over a key still in place (nearly every undo and
+            // redo) replaces it where it lies, as the accessor's write does,
+            // with one search rather than three. Containers go through the
+            // accessor, which gives the object a copy of its own.
+            const VJSONValue& value = entry.fValue;
+            if (placed && json->IsPlain() && !value.IsUndefined() && !value.IsObject() && !value.IsArray())
+                if (VJSONValue* here = json->FindPlainProperty(*entry.fKey)) {
+                    *here = value;
+                    continue;
+                }
             const bool wasThere = placed && json->HasProperty(*entry.fKey);
             accessor->SetValue(*entry.fKey, entry.fValue, nullptr);
             if (placed && !wasThere && json->HasProperty(*entry.fKey))
