@@ -52,8 +52,15 @@ bool VJSONFormPropsAccessor::GetOwnValue(const VString& inKey, VJSONValue& outVa
 
 bool VJSONFormPropsAccessor::IsDefaultValueDefined(const VString& inKey) const
 {
+    // Every slot's load asks: a plain defaults object answers where the
+    // value lies, without a copy of it.
+    const VJSONObject* defaults = fDefaults.Get();
+    if (defaults != nullptr && defaults->IsPlain()) {
+        const VJSONValue* value = defaults->FindPlainProperty(inKey);
+        return value != nullptr && !value->IsUndefined();
+    }
     VJSONValue value;
-    return Defined(fDefaults.Get(), inKey, value);
+    return Defined(defaults, inKey, value);
 }
 
 bool VJSONFormPropsAccessor::GetValue(const VString& inKey, VJSONValue& outValue, bool inWithDefault) const

@@ -53,10 +53,12 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
+    const VString* const keyRef = inSlot.GetKey();
     for (const Entry& entry : fEntries)
-        if (entry.fKey.EqualToStringRaw(*inSlot.GetKey()))
+        if (entry.fKey == keyRef ||
+            (entry.fKey->GetLength() == keyRef->GetLength() && entry.fKey->EqualToStringRaw(*keyRef)))
             return;
-    const VString& key = *inSlot.GetKey();
+    const VString& key = *keyRef;
     VJSONValue value;
     int32_t position = -1;
     const VJSONFormPropsAccessor* accessor = Accessor();
@@ -84,7 +86,7 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
         if (cloner.CloneValue(value, copy) == VE_OK)
             value = std::move(copy);
     }
-    fEntries.push_back(Entry{key, std::move(value), position});
+    fEntries.push_back(Entry{keyRef, std::move(value), position});
 }
 
 namespace {
@@ -126,9 +128,19 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
             const Entry& entry = fEntries[i];
             // Only a key that had a place may need to take it again.
             const bool placed = json != nullptr && entry.fPosition >= 0;
-            const bool wasThere = placed && json->HasProperty(entry.fKey);
-            accessor->SetValue(entry.fKey, entry.fValue, nullptr);
-            if (placed && !wasThere && json->HasProperty(entry.fKey))
+            // A plain value over a key still in place (nearly every undo and
+            // redo) replaces it where it lies, as the accessor's write does,
+            // with one search rather than three. Containers go through the
+            // accessor, which gives the object a copy of its own.
+            const VJSONValue& value = entry.fValue;
+            if (placed && json->IsPlain() && !value.IsUndefined() && !value.IsObject() && !value.IsArray())
+                if (VJSONValue* here = json->FindPlainProperty(*entry.fKey)) {
+                    *here = value;
+                    continue;
+                }
+            const bool wasThere = placed && json->HasProperty(*entry.fKey);
+            accessor->SetValue(*entry.fKey, entry.fValue, nullptr);
+            if (placed && !wasThere && json->HasProperty(*entry.fKey))
                 returned.emplace_back(entry.fPosition, i);
         }
         // Each takes its place again, the first places first: the keys
@@ -137,7 +149,7 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
         for (const auto& [position, i] : returned)
             if (position < json->GetCount() - 1)
                 if (const VString* next = json->GetNthName(position))
-                    MoveKeyBefore(*json, fEntries[i].fKey, VString(*next));
+                    MoveKeyBefore(*json, *fEntries[i].fKey, VString(*next));
     }
     if (fObject != nullptr)
         (void)fObject->ApplyUndoCommand(*this);

@@ -68,7 +68,7 @@ public:
     VJsonLayoutObject* GetObject() const { return fObject; }
     VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }
     size_t CountProperties() const { return fEntries.size(); }
-    const VString& GetNthKey(size_t inIndex) const { return fEntries[inIndex].fKey; }
+    const VString& GetNthKey(size_t inIndex) const { return *fEntries[inIndex].fKey; }
     const VJSONValue& GetNthValue(size_t inIndex) const { return fEntries[inIndex].fValue; }
 
     VUndoCmd* Run() override;
@@ -82,9 +82,11 @@ private:
     bool fWriteBack;
     // Each key with its value when recorded and its place in the object
     // then (-1 absent): a key put back takes that place again, so that the
-    // object keeps its order.
+    // object keeps its order. The key is the slot's own: slots name their
+    // keys by the form key constants, which outlive every record, so a
+    // record keeps no copy of a name.
     struct Entry {
-        VString fKey;
+        const VString* fKey;
         VJSONValue fValue;
         int32_t fPosition;
     };

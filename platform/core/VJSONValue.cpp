@@ -135,13 +135,7 @@ VJSONValue::VJSONValue(const VJSONValue& inOther) : fType(JSON_undefined)
     *this = inOther;
 }
 
-VJSONValue::VJSONValue(VJSONValue&& inOther) noexcept : fType(inOther.fType), fData(inOther.fData)
-{
-    inOther.fType = JSON_undefined;
-    inOther.fData.fNumber = 0;
-}
-
-VJSONValue& VJSONValue::operator=(const VJSONValue& inOther)
+VJSONValue& VJSONValue::AssignOwned(const VJSONValue& inOther)
 {
     if (this == &inOther)
         return *this;
@@ -164,19 +158,7 @@ VJSONValue& VJSONValue::operator=(const VJSONValue& inOther)
     return *this;
 }
 
-VJSONValue& VJSONValue::operator=(VJSONValue&& inOther) noexcept
-{
-    if (this != &inOther) {
-        Dispose();
-        fType = inOther.fType;
-        fData = inOther.fData;
-        inOther.fType = JSON_undefined;
-        inOther.fData.fNumber = 0;
-    }
-    return *this;
-}
-
-void VJSONValue::Dispose() noexcept
+void VJSONValue::DisposeOwned() noexcept
 {
     JSONType type = fType;
     auto data = fData;

@@ -81,16 +81,50 @@ public:
     explicit VJSONValue(VJSONArray* inArray) noexcept;     // retains; null gives the null value
     explicit VJSONValue(const VTime& inTime) noexcept;
     VJSONValue(const VJSONValue& inOther);
-    VJSONValue(VJSONValue&& inOther) noexcept;
+    VJSONValue(VJSONValue&& inOther) noexcept : fType(inOther.fType), fData(inOther.fData)
+    {
+        inOther.fType = JSON_undefined;
+        inOther.fData.fNumber = 0;
+    }
     ~VJSONValue() { Dispose(); }
 
-    VJSONValue& operator=(const VJSONValue& inOther);
-    VJSONValue& operator=(VJSONValue&& inOther) noexcept;
+    VJSONValue& operator=(const VJSONValue& inOther)
+    {
+        // A value that owns nothing is copied here; a text, object or array
+        // out of line.
+        if (OwnsData(inOther.fType) || this == &inOther)
+            return AssignOwned(inOther);
+        Dispose();
+        fType = inOther.fType;
+        fData = inOther.fData;
+        return *this;
+    }
+    VJSONValue& operator=(VJSONValue&& inOther) noexcept
+    {
+        if (this != &inOther) {
+            Dispose();
+            fType = inOther.fType;
+            fData = inOther.fData;
+            inOther.fType = JSON_undefined;
+            inOther.fData.fNumber = 0;
+        }
+        return *this;
+    }
 
     static VJSONValue Bool(bool inValue) noexcept { return VJSONValue(inValue ? JSON_true : JSON_false); }
 
     // Releases what the value refers to; the value becomes undefined.
-    void Dispose() noexcept;
+    // Numbers, booleans, null and dates own nothing: cleared here, the
+    // commonest values going out of scope without a call.
+    void Dispose() noexcept
+    {
+        if (OwnsData(fType)) {
+            DisposeOwned();
+            return;
+        }
+        fType = JSON_undefined;
+        fData.fNumber = 0;
+    }
 
     JSONType GetType() const { return fType; }
     bool IsUndefined() const { return fType == JSON_undefined; }
@@ -127,6 +161,13 @@ public:
     void SetArray(VJSONArray* inArray) noexcept;      // retains; null gives the null value
 
 private:
+    static bool OwnsData(JSONType inType) noexcept
+    {
+        return inType == JSON_string || inType == JSON_object || inType == JSON_array;
+    }
+    void DisposeOwned() noexcept;
+    VJSONValue& AssignOwned(const VJSONValue& inOther);
+
     JSONType fType;
     union {
         double fNumber;

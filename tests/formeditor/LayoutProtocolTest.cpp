@@ -244,6 +244,48 @@ TEST(LayoutProtocol, AnUndoRecordOfAllPropertiesBringsTheJSONAndTheRectangleBack
     EXPECT_EQ(button->CreateUndoCommand(::LayoutObject::ObjectProperty(9999)), nullptr);
 }
 
+// Keys still there take their recorded values where they lie, a removed
+// key comes back in its place, and an array comes back as a copy the
+// record keeps apart from the object.
+TEST(LayoutProtocol, AnUndoRecordRestoresValuesInPlaceAndKeepsItsContainers)
+{
+    const std::string original = R"({"type":"button","left":10,"top":5,"width":100,"height":20,"class":"big",)"
+                                 R"("method":"Go","events":["onClick"]})";
+    const std::string changed =
+        R"({"type":"button","left":50,"top":5,"width":100,"height":20,"method":"Other","events":["onClick","onLoad"]})";
+    std::unique_ptr<TestButton> button(MakeButton(original));
+    std::unique_ptr<VJSONUndo_JSONProp> record(button->CreateUndoCommand(::LayoutObject::ObjectProperty(-2)));
+    ASSERT_NE(record, nullptr);
+
+    bool refresh = false, relayout = false;
+    VJSONLayoutCommand left = Number(210, 50), method = StringWord(245, "Other");
+    for (VJSONLayoutCommand* c : {&left, &method})
+        EXPECT_TRUE(button->SetProperty(c->GetCommand(), c, refresh, relayout));
+    EXPECT_TRUE(button->ResetProperty(::LayoutObject::ObjectProperty(207)));
+    VJSONObject* json = button->GetJson().GetObject();
+    VJSONValue events;
+    ASSERT_TRUE(json->GetProperty(VString("events"), events));
+    ASSERT_NE(events.GetArray(), nullptr);
+    ASSERT_TRUE(events.GetArray()->Push(VJSONValue(VString("onLoad"))));
+    EXPECT_EQ(button->JSON(), changed);
+
+    std::unique_ptr<VUndoCmd> redo(record->Run());
+    ASSERT_NE(redo, nullptr);
+    EXPECT_EQ(button->JSON(), original);
+    EXPECT_EQ(button->Bounds(), "10,5,110,25");
+    // The restored array is the object's own: changing it changes neither
+    // record, so the record undoes to the same JSON again after a redo.
+    VJSONValue restored;
+    ASSERT_TRUE(json->GetProperty(VString("events"), restored));
+    ASSERT_NE(restored.GetArray(), nullptr);
+    ASSERT_TRUE(restored.GetArray()->Push(VJSONValue(VString("onUnload"))));
+    delete redo->Run();
+    EXPECT_EQ(button->JSON(), changed);
+    EXPECT_EQ(button->Bounds(), "50,5,150,25");
+    delete record->Run();
+    EXPECT_EQ(button->JSON(), original);
+}
+
 TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
 {
     RegisterTestWidgets();
