@@ -439,6 +439,12 @@ public:
         std::shared_ptr<const VPicture> (*fLibraryPicture)(int32_t inNumber, V8ZDatabase* inDatabase) = nullptr;
     };
     static IconSources& GetIconSources();
+    // Where a reader tells that a list it read is damaged (sublists nested
+    // deeper than it reads; inForm names the stored form): the application
+    // installs its log here at start-up. Without one nothing is told.
+    using DamageReporter = void (*)(const char* inForm);
+    static void SetDamageReporter(DamageReporter inReporter);
+    static void ReportDamaged(const char* inForm);
     // Icon numbers 0x20000 to 0x2FFFF name the picture of the library whose
     // number is their low 16 bits.
     static bool IsLibraryIconNumber(int32_t inIcon) { return inIcon >= 0x20000 && inIcon <= 0x2FFFF; }

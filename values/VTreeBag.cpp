@@ -242,7 +242,6 @@ bool LoadItem(VTree& ioTree, const VValueBag& inBag, int inDepth)
         return false;
     VRefPtr<VTree> sub(new VTree(ioTree.GetDatabase()), false);
     const bool complete = LoadList(*sub, *trees->GetNth(1), inDepth + 1);
-    // NewChild may have moved the items: the item is found again.
     (void)ioTree.GetItems().back().SetChildren(sub.Get());
     return complete;
 }
@@ -369,7 +368,11 @@ void VTree::SaveToBag_v11(VValueBag& ioBag, const IDisplayLink* inLink) const { 
 
 bool VTree::LoadFromBag_v11(const VValueBag& inBag)
 {
-    return IsCurrentForm(inBag) ? LoadList(*this, inBag, 0) : LoadOldList(*this, inBag);
+    // Only nesting past the bound makes a reading fail.
+    const bool complete = IsCurrentForm(inBag) ? LoadList(*this, inBag, 0) : LoadOldList(*this, inBag);
+    if (!complete)
+        ReportDamaged("bag");
+    return complete;
 }
 
 // ---------------------------------------------------------------------------

@@ -280,7 +280,10 @@ void SaveList(const VTree& inTree, VJSONValue& outValue, int inDepth)
 bool VTree::LoadFromJSON(const VJSONValue& inValue)
 {
     bool damaged = false;
-    return LoadList(*this, inValue, 0, damaged) && !damaged;
+    const bool read = LoadList(*this, inValue, 0, damaged);
+    if (damaged)
+        ReportDamaged("JSON");
+    return read && !damaged;
 }
 
 void VTree::SaveToJSON(VJSONValue& outValue) const { SaveList(*this, outValue, 0); }

@@ -2,6 +2,7 @@
 #include "values/VTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,20 @@ VTree::IconSources& VTree::GetIconSources()
 {
     static IconSources sSources;
     return sSources;
+}
+
+namespace {
+
+std::atomic<VTree::DamageReporter> sDamageReporter{nullptr};
+
+}   // namespace
+
+void VTree::SetDamageReporter(DamageReporter inReporter) { sDamageReporter.store(inReporter); }
+
+void VTree::ReportDamaged(const char* inForm)
+{
+    if (DamageReporter reporter = sDamageReporter.load())
+        reporter(inForm);
 }
 
 namespace {

@@ -159,9 +159,10 @@ VTreeItem* FindItem(VTree* inList, const void* inObject, int32_t inX, bool inAny
                 return &item;
             }
         }
-        for (auto it = list->GetItems().rbegin(); it != list->GetItems().rend(); ++it)
-            if (it->fSublist != nullptr)
-                pending.push_back(it->fSublist);
+        VTreeItemReverseIterator items(list);
+        while (const VTreeItem* item = items.Next())
+            if (item->fSublist != nullptr)
+                pending.push_back(item->fSublist);
     }
     return nullptr;
 }

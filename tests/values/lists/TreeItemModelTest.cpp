@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VValueBag.h"
 #include "values/VTree.h"
 
 using namespace ovak;
@@ -364,4 +367,54 @@ TEST(TreeItemModel, ThePendingSelectionFollowsTheMultipleSelectionProperty)
     data.Reset();
     EXPECT_FALSE(data.GetProperties().fMultipleSet);
     EXPECT_TRUE(data.GetPendingSelectionByRef().empty());
+}
+
+TEST(TreeItemModel, EachStoredPropertyReadIsAnnouncedOnItsOwn)
+{
+    struct Case {
+        const char* fName;
+        std::function<void(VTree&)> fRead;
+        size_t fAnnounced;
+    };
+    const auto json = [](const std::string& inText) {
+        VJSONValue value;
+        EXPECT_EQ(VJSONImporter::ParseUTF8(reinterpret_cast<const uint8_t*>(inText.data()), inText.size(), value),
+                  VE_OK);
+        return value;
+    };
+    const std::vector<Case> cases = {
+        {"JSON, both", [&](VTree& l) { (void)l.LoadFromJSON(json(R"({"lineHeight":30,"editable":true,"items":[]})")); },
+         2},
+        {"JSON, a line height of 0 is none",
+         [&](VTree& l) { (void)l.LoadFromJSON(json(R"({"lineHeight":0,"editable":false,"items":[]})")); }, 1},
+        {"JSON, none", [&](VTree& l) { (void)l.LoadFromJSON(json(R"({"items":[]})")); }, 0},
+        {"bag",
+         [](VTree& l) {
+             VValueBag bag;
+             (void)bag.SetLong(TreeBagKeys_11::ListLineHeight, 24);
+             (void)bag.SetBool(TreeBagKeys_11::EditableByUser, true);
+             (void)l.LoadFromBag_v11(bag);
+         },
+         2},
+        {"older bag",
+         [](VTree& l) {
+             VValueBag bag;
+             (void)bag.SetLong(VValueBag::StKey("appearance"), 1);
+             (void)bag.SetLong(VValueBag::StKey("lineHeight"), 20);
+             (void)bag.SetBool(VValueBag::StKey("multipleSelection"), true);
+             (void)l.LoadFromBag_v11(bag);
+         },
+         3},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.fName);
+        VRefPtr<VTree> list = AdoptRef(new VTree());
+        HeardAbove link;
+        link.fTop = list.Get();
+        link.SetTreeSource(list.Get());
+        link.fHeard.clear();
+        test.fRead(*list);
+        EXPECT_EQ(link.fHeard, std::vector<std::string>(test.fAnnounced, "5@top"));
+        link.SetTreeSource(nullptr);
+    }
 }
