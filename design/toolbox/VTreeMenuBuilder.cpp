@@ -52,7 +52,10 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
         VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
         item.SetValue(i);
         item.SetEnabled(source.IsEnabled());
-        item.SetChecked(source.GetCheckState() != 0);
+        // A mixed check state shows unchecked; an item that is not uniform
+        // shows mixed.
+        item.SetChecked(source.GetCheckState() == 1);
+        item.SetMixed(!source.GetMenuItemUniform());
         item.SetCommandID(source.GetText(kMenuItem_ItemRef));
         if (!source.IsSeparator())
             if (VRefPtr<VPictureData> icon = ItemIcon(source))

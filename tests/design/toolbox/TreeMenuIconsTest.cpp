@@ -1,6 +1,6 @@
 // Menu items with an icon show its picture beside their title in the menu
 // built from them; an icon that names no picture, a separator and an item
-// without icon show none.
+// without icon show none. The check and uniform states as the menu shows them.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -79,4 +79,34 @@ TEST(TreeMenuIcons, AnItemShowsThePictureItsIconNames)
     VRefPtr<VMenu> again = AdoptRef(builder.Build(*menu));
     EXPECT_EQ(again->GetItem(0)->GetIcon(), nullptr);
     sources = saved;
+}
+
+TEST(TreeMenuIcons, CheckedShowsOnlyForCheckAndMixedForNotUniform)
+{
+    struct Row {
+        int32_t fCheck;
+        bool fUniform;
+        bool fShownChecked;
+        bool fShownMixed;
+    };
+    const std::vector<Row> rows = {{0, true, false, false},
+                                   {1, true, true, false},
+                                   {2, true, false, false},
+                                   {1, false, true, true},
+                                   {0, false, false, true}};
+    VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
+    for (const Row& row : rows) {
+        VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem(VString("item")));
+        item->SetNamed(kMenuItem_Checked, int64_t(row.fCheck));
+        item->SetMenuItemUniform(row.fUniform);
+        (void)menu->InsertMenuItem(menu->GetMenuItemCount(), item.Get());
+    }
+    VMenuBuilder builder;
+    VRefPtr<VMenu> shown = AdoptRef(builder.Build(*menu));
+    ASSERT_EQ(shown->GetCount(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown->GetItem(i)->IsChecked(), rows[i].fShownChecked);
+        EXPECT_EQ(shown->GetItem(i)->IsMixed(), rows[i].fShownMixed);
+    }
 }
