@@ -20,9 +20,11 @@ namespace {
 // now. None when the item has no icon or nothing resolves it.
 VRefPtr<VPictureData> ItemIcon(const VTreeMenuItem& inItem)
 {
-    const VString icon = inItem.GetText(kMenuItem_Icon);
     const auto pictureOf = VTree::GetIconSources().fPictureOfPath;
-    if (icon.IsEmpty() || pictureOf == nullptr)
+    if (pictureOf == nullptr || inItem.FindNamed(kMenuItem_Icon) == nullptr)
+        return {};
+    const VString icon = inItem.GetText(kMenuItem_Icon);
+    if (icon.IsEmpty())
         return {};
     const std::shared_ptr<const VPicture> picture = pictureOf(icon, db_GetHostDatabase());
     VRefPtr<VPictureData> data;
