@@ -146,7 +146,9 @@ VTree::Item* VTree::Items::Detach(size_t inIndex)
 
 size_t VTree::Items::Find(const Item* inItem) const
 {
-    if (inItem == nullptr || inItem->fParentList != fOwner)
+    // By address alone: the item is not read, so a pointer to an item of
+    // another list, or to one gone, is simply not found.
+    if (inItem == nullptr)
         return fStore.size();
     return size_t(std::find(fStore.begin(), fStore.end(), inItem) - fStore.begin());
 }
