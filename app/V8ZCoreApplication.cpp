@@ -8,6 +8,7 @@
 
 #include "platform/gui/VSystemInfo.h"
 
+#include "design/toolbox/VDesignLists.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/areas/styleddoc/V8ZDocSpanTextRefDelegate.h"
@@ -116,6 +117,7 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     V8ZActionManager::Install(fActionManager.get(), this);
     V8ZActionManager::InstallNameQueries();
     VJSONForm::InstallTreeIconSources();
+    InstallDamagedListLog();
     VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
 }
 

@@ -166,7 +166,7 @@ size_t ACompilerErrorList::_AddGroup(ACompilerError* inFirst)
 void ACompilerErrorList::_RebuildGroupIndex()
 {
     fGroups.clear();
-    const std::vector<VTreeItem>& groups = static_cast<const VTree*>(fTree)->GetItems();
+    const VTreeItems& groups = static_cast<const VTree*>(fTree)->GetItems();
     for (size_t i = 0; i < groups.size(); ++i)
         fGroups[groups[i].GetIdentifier()] = i;
 }
@@ -255,11 +255,11 @@ int32_t ACompilerErrorList::ProcessErrors()
 void ACompilerErrorList::_FilterErrors(bool inWarnings)
 {
     bool moved = false;
-    std::vector<VTreeItem>& groups = fTree->GetItems();
+    VTreeItems& groups = fTree->GetItems();
     for (size_t g = 0; g < groups.size();) {
         VTree* children = errlist_Children(groups[g]);
         if (children != nullptr) {
-            std::vector<VTreeItem>& items = children->GetItems();
+            VTreeItems& items = children->GetItems();
             for (size_t i = 0; i < items.size();) {
                 ACompilerError* error = errlist_ItemError(items[i]);
                 if (error == nullptr || error->IsError() == inWarnings) {

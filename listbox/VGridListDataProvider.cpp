@@ -153,8 +153,9 @@ VGridListDataProvider::Values* VGridListDataProvider::TreeValues(const List& inL
     VString alpha;
     format.GetTranslatedAlphaFormat(inView, alpha);
     IGridViewController* controller = ControllerOf(inView);
-    for (const ovak::VTreeItem& item : tree->GetItems()) {
-        VString text = item.GetText();
+    ovak::VTreeItemIterator items(tree.Get());
+    while (const ovak::VTreeItem* item = items.Next()) {
+        VString text = item->GetText();
         VString resolved;
         if (controller != nullptr && controller->ResolveStringResource(text, resolved) == kGridCtl_Done)
             text = resolved;

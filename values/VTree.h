@@ -8,7 +8,10 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
+#include <deque>
+#include <iterator>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -51,8 +54,91 @@ private:
     uint64_t fValue;
 };
 
-class VTree : public VObject, public IRefCountable {
+// The state a list hands to the form objects that come to show it: its
+// display properties, each with whether it was given, and the selection
+// asked for while no form object showed it (item references or positions).
+// A view takes both when it attaches.
+class VTreeSynchronizableData {
 public:
+    struct Properties {
+        int32_t fAppearance = 0;
+        int32_t fIcon = 0;
+        int32_t fLineHeight = 0;
+        bool fDoubleClickExpands = false;
+        bool fMultipleSelection = false;
+        bool fEditable = false;
+        bool fAppearanceSet = false, fIconSet = false, fLineHeightSet = false;
+        bool fDoubleClickSet = false, fMultipleSet = false, fEditableSet = false;
+    };
+
+    virtual ~VTreeSynchronizableData() = default;
+
+    Properties& GetProperties() { return fProperties; }
+    const Properties& GetProperties() const { return fProperties; }
+    // Properties and their flags back to the defaults, no pending selection.
+    void Reset()
+    {
+        fProperties = Properties();
+        ResetCurrentBeforeAttach();
+    }
+    // The properties and their flags of the other, not its selection.
+    void CopySynchronizableDataFrom(const VTreeSynchronizableData& inOther) { fProperties = inOther.fProperties; }
+
+    std::vector<int32_t>& GetPendingSelectionByRef() { return fPendingRefs; }
+    const std::vector<int32_t>& GetPendingSelectionByRef() const { return fPendingRefs; }
+    std::vector<int32_t>& GetPendingSelectionByPosition() { return fPendingPositions; }
+    const std::vector<int32_t>& GetPendingSelectionByPosition() const { return fPendingPositions; }
+    void ResetCurrentBeforeAttach()
+    {
+        fPendingRefs.clear();
+        fPendingPositions.clear();
+    }
+    void ResetPendingSelection() { ResetCurrentBeforeAttach(); }
+    // With multiple selection given and on, the reference (position) joins
+    // the others unless present; otherwise it replaces the whole pending
+    // selection. Positions below 1 are ignored.
+    void AddCurrentRefBeforeAttach(int32_t inRef) { Add(fPendingRefs, inRef); }
+    void AddCurrentPosBeforeAttach(int32_t inPosition)
+    {
+        if (inPosition > 0)
+            Add(fPendingPositions, inPosition);
+    }
+    // From 1; false and 0 outside the range.
+    bool GetCurrentRefBeforeAttachNth(int32_t& outRef, size_t inNumber) const
+    {
+        return Nth(fPendingRefs, outRef, inNumber);
+    }
+    bool GetCurrentPosBeforeAttachNth(int32_t& outPosition, size_t inNumber) const
+    {
+        return Nth(fPendingPositions, outPosition, inNumber);
+    }
+    // Called after each change of a property; the list tells its views.
+    virtual void DoSetPropertiesDone() {}
+
+private:
+    void Add(std::vector<int32_t>& ioValues, int32_t inValue)
+    {
+        if (!(fProperties.fMultipleSet && fProperties.fMultipleSelection))
+            ResetCurrentBeforeAttach();
+        if (std::find(ioValues.begin(), ioValues.end(), inValue) == ioValues.end())
+            ioValues.push_back(inValue);
+    }
+    static bool Nth(const std::vector<int32_t>& inValues, int32_t& outValue, size_t inNumber)
+    {
+        const bool in = inNumber >= 1 && inNumber <= inValues.size();
+        outValue = in ? inValues[inNumber - 1] : 0;
+        return in;
+    }
+
+    Properties fProperties;
+    std::vector<int32_t> fPendingRefs;
+    std::vector<int32_t> fPendingPositions;
+};
+
+class VTree : public VTreeSynchronizableData, public VObject, public IRefCountable {
+public:
+    using Properties = VTreeSynchronizableData::Properties;
+
     // A number that grows whenever any list may have changed: every access
     // that can change items (non-const item access, appends, sorts,
     // emptying, sublists set) raises it. Views compare it with the number
@@ -81,10 +167,12 @@ public:
         kItemFlags_Default = 0x1C08,
     };
 
-    struct Item {
+    class Items;
+
+    // What an item is besides its place: copied with it.
+    struct ItemFields {
         VString fText;
         int32_t fReference = 0;      // the tree item reference
-        VTree* fSublist = nullptr;   // owned: one count held by the item
         int32_t fIdentifier = 0;     // the caller's identifier (e.g. table * 65536 + field)
         void* fObject = nullptr;     // not owned (e.g. a table proxy)
         int32_t fFontStyle = 0;      // font style bits (1 bold, 2 italic...)
@@ -99,7 +187,27 @@ public:
         // The item's flag bits but 4 (editable) and 5 (collapsed by
         // default), which are the two fields above.
         uint16_t fFlags = kItemFlags_Default;
-        VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
+        VTreeItemSerial fSerial;
+    };
+
+    // An item lives on its own (counted; its list holds one count) so that
+    // a pointer to it names the same item while it is in its list, whatever
+    // is inserted, removed or sorted around it, and after it is moved to
+    // another place with DetachChild and AddChild. It knows the list that
+    // holds it; that list knows the items whose sublist it is.
+    struct Item : public IRefCountable, public ItemFields {
+        Item() = default;
+        // A copy is in no list; it shares the source's sublist (one count
+        // more on it) until it is given another, and gets a serial of its own.
+        Item(const Item& inSource);
+        Item(Item&& inSource) noexcept;
+        Item& operator=(const Item& inSource);
+        Item& operator=(Item&& inSource) noexcept;
+        // Drops its sublist (one count).
+        ~Item() override;
+
+        VTree* fSublist = nullptr;      // one count held by the item; set with SetChildren
+        VTree* fParentList = nullptr;   // the list that holds it (not counted), none when in none
 
         // The item's flags as one number (bits 0 to 12, kItemFlag_...).
         uint16_t GetFlags() const
@@ -159,20 +267,21 @@ public:
         // children. False, with nothing changed, when inChildren holds this
         // item at some depth (it is the item's list or one above it): a
         // list never becomes its own sublist.
-        bool SetChildren(VTree* inChildren)
-        {
-            VTree::Touch();
-            if (inChildren == fSublist)
-                return true;
-            if (inChildren != nullptr && VTree::HoldsItem(*inChildren, this))
-                return false;
-            if (inChildren != nullptr)
-                inChildren->Retain();
-            if (fSublist != nullptr)
-                fSublist->Release();
-            fSublist = inChildren;
-            return true;
-        }
+        // The new sublist counts this item among its parent items; the
+        // former one no longer does.
+        bool SetChildren(VTree* inChildren);
+        // The sublist without its count going: the caller takes that count
+        // over, and the list no longer has this item as a parent item.
+        VTree* TakeChildren();
+
+        // The list that holds the item (not retained), none when it is in no
+        // list; its position there, from 1 (0 when in none); the item after
+        // it there (none after the last); the item whose sublist holds it
+        // (the first parent item of its list), none at the top.
+        VTree* GetParent() const { return fParentList; }
+        size_t GetIndexInParent() const;
+        Item* GetNext() const;
+        Item* GetItemParent() const;
         const VValueBag* GetCustomData() const { return fCustomData.Get(); }
         VValueBag* GetOrCreateCustomData()
         {
@@ -180,6 +289,142 @@ public:
                 fCustomData = VRefPtr<VValueBag>(new VValueBag, false);
             return fCustomData.Get();
         }
+    };
+
+    // The items of a list: a double-ended queue of counted items, read as
+    // items (an iterator gives the item, not its address). Adding a value
+    // makes a new item in the list; removing one releases it. Insert and
+    // Detach move an item itself, so it stays the same item.
+    class Items {
+    public:
+        template <class Base, class Value>
+        class Iterator {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = Item;
+            using difference_type = std::ptrdiff_t;
+            using pointer = Value*;
+            using reference = Value&;
+
+            Iterator() = default;
+            explicit Iterator(Base inIt) : fIt(inIt) {}
+            template <class B, class V, class = std::enable_if_t<std::is_convertible_v<B, Base>>>
+            Iterator(const Iterator<B, V>& inOther) : fIt(inOther.Base_())
+            {}
+            reference operator*() const { return **fIt; }
+            pointer operator->() const { return *fIt; }
+            reference operator[](difference_type inN) const { return *fIt[inN]; }
+            Iterator& operator++()
+            {
+                ++fIt;
+                return *this;
+            }
+            Iterator operator++(int) { return Iterator(fIt++); }
+            Iterator& operator--()
+            {
+                --fIt;
+                return *this;
+            }
+            Iterator operator--(int) { return Iterator(fIt--); }
+            Iterator& operator+=(difference_type inN)
+            {
+                fIt += inN;
+                return *this;
+            }
+            Iterator& operator-=(difference_type inN)
+            {
+                fIt -= inN;
+                return *this;
+            }
+            friend Iterator operator+(Iterator inIt, difference_type inN) { return inIt += inN; }
+            friend Iterator operator+(difference_type inN, Iterator inIt) { return inIt += inN; }
+            friend Iterator operator-(Iterator inIt, difference_type inN) { return inIt -= inN; }
+            friend difference_type operator-(const Iterator& a, const Iterator& b) { return a.fIt - b.fIt; }
+            friend bool operator==(const Iterator& a, const Iterator& b) { return a.fIt == b.fIt; }
+            friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.fIt <=> b.fIt; }
+            const Base& Base_() const { return fIt; }
+
+        private:
+            Base fIt{};
+        };
+        using Store = std::deque<Item*>;
+        using iterator = Iterator<Store::iterator, Item>;
+        using const_iterator = Iterator<Store::const_iterator, const Item>;
+        using reverse_iterator = std::reverse_iterator<iterator>;
+        using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+        using value_type = Item;
+        using size_type = size_t;
+
+        explicit Items(VTree* inOwner) : fOwner(inOwner) {}
+        Items(const Items&) = delete;
+        Items& operator=(const Items&) = delete;
+        ~Items() { clear(); }
+
+        size_t size() const { return fStore.size(); }
+        bool empty() const { return fStore.empty(); }
+        Item& operator[](size_t inIndex) { return *fStore[inIndex]; }
+        const Item& operator[](size_t inIndex) const { return *fStore[inIndex]; }
+        Item& front() { return *fStore.front(); }
+        const Item& front() const { return *fStore.front(); }
+        Item& back() { return *fStore.back(); }
+        const Item& back() const { return *fStore.back(); }
+        iterator begin() { return iterator(fStore.begin()); }
+        iterator end() { return iterator(fStore.end()); }
+        const_iterator begin() const { return const_iterator(fStore.begin()); }
+        const_iterator end() const { return const_iterator(fStore.end()); }
+        const_iterator cbegin() const { return begin(); }
+        const_iterator cend() const { return end(); }
+        reverse_iterator rbegin() { return reverse_iterator(end()); }
+        reverse_iterator rend() { return reverse_iterator(begin()); }
+        const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+        const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+        void reserve(size_t) {}
+
+        // A new item made from the value, in the list at the end or before
+        // inWhere.
+        Item& push_back(const Item& inItem) { return Adopt(fStore.size(), new Item(inItem)); }
+        Item& push_back(Item&& inItem) { return Adopt(fStore.size(), new Item(std::move(inItem))); }
+        template <class... Args>
+        Item& emplace_back(Args&&... inArgs)
+        {
+            return Adopt(fStore.size(), new Item(std::forward<Args>(inArgs)...));
+        }
+        iterator insert(const_iterator inWhere, const Item& inItem)
+        {
+            const size_t at = IndexOf(inWhere);
+            (void)Adopt(at, new Item(inItem));
+            return begin() + std::ptrdiff_t(at);
+        }
+        iterator insert(const_iterator inWhere, Item&& inItem)
+        {
+            const size_t at = IndexOf(inWhere);
+            (void)Adopt(at, new Item(std::move(inItem)));
+            return begin() + std::ptrdiff_t(at);
+        }
+        // Removes and releases the items.
+        iterator erase(const_iterator inWhere) { return erase(inWhere, inWhere + 1); }
+        iterator erase(const_iterator inFirst, const_iterator inLast);
+        void pop_back() { (void)erase(end() - 1); }
+        void clear() { (void)erase(begin(), end()); }
+
+        // The item itself at a 0-based index (clamped to the end): the list
+        // takes over the caller's count.
+        Item& Adopt(size_t inIndex, Item* inItem);
+        // Takes the item at the index out of the list; the caller gets the
+        // list's count.
+        Item* Detach(size_t inIndex);
+        // The 0-based index of the item, size() when it is not here.
+        size_t Find(const Item* inItem) const;
+        Item* At(size_t inIndex) const { return inIndex < fStore.size() ? fStore[inIndex] : nullptr; }
+        // The item addresses in their order (for sorting).
+        Store& GetStore() { return fStore; }
+        const Store& GetStore() const { return fStore; }
+
+    private:
+        size_t IndexOf(const_iterator inWhere) const { return size_t(inWhere - begin()); }
+
+        VTree* fOwner;
+        Store fStore;
     };
 
     // Where the pictures of item icons come from; installed by the layers
@@ -194,6 +439,12 @@ public:
         std::shared_ptr<const VPicture> (*fLibraryPicture)(int32_t inNumber, V8ZDatabase* inDatabase) = nullptr;
     };
     static IconSources& GetIconSources();
+    // Where a reader tells that a list it read is damaged (sublists nested
+    // deeper than it reads; inForm names the stored form): the application
+    // installs its log here at start-up. Without one nothing is told.
+    using DamageReporter = void (*)(const char* inForm);
+    static void SetDamageReporter(DamageReporter inReporter);
+    static void ReportDamaged(const char* inForm);
     // Icon numbers 0x20000 to 0x2FFFF name the picture of the library whose
     // number is their low 16 bits.
     static bool IsLibraryIconNumber(int32_t inIcon) { return inIcon >= 0x20000 && inIcon <= 0x2FFFF; }
@@ -201,35 +452,20 @@ public:
     // Every list has its registry reference from its construction.
     VTree() { (void)GetTreeRef(); }
     explicit VTree(V8ZDatabase* inDatabase) : fDatabase(inDatabase) { (void)GetTreeRef(); }
-    // A deep copy: every sublist and custom-data bag is copied too (the
-    // database the list belongs to is kept for the list editors; the copy
-    // does not use it).
-    VTree(const VTree& inSource, V8ZDatabase* inDatabase) : fDatabase(inDatabase)
-    {
-        (void)GetTreeRef();
-        fProperties = inSource.fProperties;
-        fItems.reserve(inSource.fItems.size());
-        for (const Item& item : inSource.fItems) {
-            Item copy = item;
-            copy.fSublist = item.fSublist != nullptr ? new VTree(*item.fSublist, inDatabase) : nullptr;
-            if (item.fCustomData)
-                copy.fCustomData = VRefPtr<VValueBag>(item.fCustomData->Clone(), false);
-            fItems.push_back(std::move(copy));
-        }
-    }
+    // A deep copy: every sublist and custom-data bag is copied too, and the
+    // display properties (not the pending selection); the copy has no
+    // links and no parent items (the database the list belongs to is kept
+    // for the list editors; the copy does not use it).
+    VTree(const VTree& inSource, V8ZDatabase* inDatabase);
     VTree(const VTree&) = delete;
     VTree& operator=(const VTree&) = delete;
-    ~VTree() override
-    {
-        Unregister();
-        MakeEmpty();
-    }
+    ~VTree() override;
 
     // Whether the item is one of the list's, at any depth (walked without
     // recursion, so any depth is safe).
     static bool HoldsItem(const VTree& inList, const Item* inItem);
 
-    std::vector<Item>& GetItems()
+    Items& GetItems()
     {
         Touch();
         return fItems;
@@ -259,7 +495,7 @@ public:
     // the round is skipped. The operations of the list announce their own
     // changes; whoever changes items through GetItems announces them.
     void SourceModified(const void* inItem, TreeModificationKind inKind, bool inFlag = false);
-    const std::vector<Item>& GetItems() const { return fItems; }
+    const Items& GetItems() const { return fItems; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The reference a form variable holds for this list: a number (from 1)
     // in the list registry, given on the first call and kept while the
@@ -271,16 +507,27 @@ public:
 
     bool HasChildren() const { return !fItems.empty(); }
     size_t GetChildCount() const { return fItems.size(); }
+    size_t GetChildrenCount() const { return fItems.size(); }
     // 0-based; null outside the list.
     Item* GetChildAt(size_t inIndex)
     {
         Touch();
-        return inIndex < fItems.size() ? &fItems[inIndex] : nullptr;
+        return fItems.At(inIndex);
     }
-    const Item* GetChildAt(size_t inIndex) const { return inIndex < fItems.size() ? &fItems[inIndex] : nullptr; }
+    const Item* GetChildAt(size_t inIndex) const { return fItems.At(inIndex); }
+    // The item's position from 1, 0 when it is not in this list.
+    size_t GetIndexOf(const Item* inItem) const
+    {
+        const size_t at = fItems.Find(inItem);
+        return at < fItems.size() ? at + 1 : 0;
+    }
+    // Whether the item is in this list, or (inDeep) in a sublist below it.
+    bool HasChild(const Item* inItem, bool inDeep) const
+    {
+        return inDeep ? HoldsItem(*this, inItem) : fItems.Find(inItem) < fItems.size();
+    }
 
-    // Appends an item. The answer stays valid until the next item is added
-    // to this list or the list is sorted or emptied.
+    // Appends an item. The answer names that item while it is in the list.
     Item* NewChild(const VString& inText, int32_t inIdentifier, void* inObject)
     {
         Touch();
@@ -288,10 +535,33 @@ public:
         item.fText = inText;
         item.fIdentifier = inIdentifier;
         item.fObject = inObject;
-        fItems.push_back(std::move(item));
-        if (!fLinks.empty())
-            SourceModified(&fItems.back(), kTreeMod_ItemAdded);
-        return &fItems.back();
+        if (fLinks.empty() && fParentItems.empty())
+            return &fItems.push_back(std::move(item));
+        auto* made = new Item(std::move(item));
+        SourceModified(made, kTreeMod_WillAddItem);
+        (void)fItems.Adopt(fItems.size(), made);
+        SourceModified(made, kTreeMod_ItemAdded);
+        return made;
+    }
+    // Puts an item made by the caller into the list, taking over the
+    // caller's count: position 1 to the count inserts before the item now
+    // there, any other position appends. Announces kinds 0 and 1. An item
+    // still in a list leaves it first (moved, not copied).
+    void AddChild(Item* inItem, int32_t inPosition);
+    // Takes the item out of the list (kinds 2 and 3); released when
+    // inRelease, else the caller gets the list's count. Nothing for an item
+    // of another list, or a position outside 1 to the count.
+    void DetachChild(Item* inItem, bool inRelease);
+    void DetachChildAt(int32_t inPosition, bool inRelease);
+    // Appends a copy of each item of the other list, in order.
+    void CopyChildrenFrom(const VTree& inSource);
+
+    // The items whose sublist this list is (not counted), in the order they
+    // took it; from 1, none outside 1 to the count.
+    size_t GetParentsCount() const { return fParentItems.size(); }
+    Item* GetParentNth(size_t inNumber) const
+    {
+        return inNumber >= 1 && inNumber <= fParentItems.size() ? fParentItems[inNumber - 1] : nullptr;
     }
 
     // The JSON form of a list, the form of projects: an object with
@@ -341,7 +611,8 @@ public:
     void MakeEmpty();
 
     // Sorts by text (ascending when inAscending), this level and every
-    // level of children below it.
+    // level of children below it. Items keep their identity: only their
+    // order changes.
     void SortChildren(bool inAscending)
     {
         SortFirstLevelChildren(inAscending);
@@ -354,11 +625,12 @@ public:
     void SortFirstLevelChildren(bool inAscending)
     {
         Touch();
-        std::stable_sort(fItems.begin(), fItems.end(), [inAscending](const Item& a, const Item& b) {
-            CompareResult r = a.fText.CompareToString(b.fText, false);
-            return inAscending ? r == CR_SMALLER : r == CR_BIGGER;
-        });
-        if (!fLinks.empty())
+        std::stable_sort(fItems.GetStore().begin(), fItems.GetStore().end(),
+                         [inAscending](const Item* a, const Item* b) {
+                             CompareResult r = a->fText.CompareToString(b->fText, false);
+                             return inAscending ? r == CR_SMALLER : r == CR_BIGGER;
+                         });
+        if (!fLinks.empty() || !fParentItems.empty())
             SourceModified(nullptr, kTreeMod_PropertiesChanged);
     }
 
@@ -394,54 +666,30 @@ public:
     bool IsMenu() const { return fMenu; }
     void SetMenu(bool inOn) { fMenu = inOn; }
 
-    // The item added last (by append or insert) as a list and an index in
-    // it; null when none or after it went.
-    // (The list is kept by its reference, so a sublist that went meanwhile
-    // gives none.)
-    Item* GetLastAddedItem() const;
-    void SetLastAddedItem(const VTree* inList, size_t inIndex)
+    // The item the language added last (by append or insert), kept with a
+    // count; none when none, or once it is in no list.
+    Item* GetLastAddedItem() const
     {
-        fLastAddedListRef = inList != nullptr ? inList->GetTreeRef() : 0;
-        fLastAddedIndex = inIndex;
+        Touch();   // the caller may change the item
+        return fLastAdded && fLastAdded->fParentList != nullptr ? fLastAdded.Get() : nullptr;
     }
-    void ClearLastAddedItem() { fLastAddedListRef = 0; }
-    int32_t GetLastAddedListRef() const { return fLastAddedListRef; }
-    size_t GetLastAddedIndex() const { return fLastAddedIndex; }
+    void SetLastAddedItem(Item* inItem) { fLastAdded = VRefPtr<Item>(inItem); }
+    void ClearLastAddedItem() { fLastAdded = nullptr; }
 
-    // The display properties of a list, each with whether it was set, and
-    // the selection asked for while no form shows the list.
-    struct Properties {
-        int32_t fAppearance = 0;
-        int32_t fIcon = 0;
-        int32_t fLineHeight = 0;
-        bool fDoubleClickExpands = false;
-        bool fMultipleSelection = false;
-        bool fEditable = false;
-        bool fAppearanceSet = false, fIconSet = false, fLineHeightSet = false;
-        bool fDoubleClickSet = false, fMultipleSet = false, fEditableSet = false;
-    };
-    Properties& GetProperties() { return fProperties; }
-    const Properties& GetProperties() const { return fProperties; }
-    std::vector<int32_t>& GetPendingSelectionByRef() { return fPendingRefs; }
-    const std::vector<int32_t>& GetPendingSelectionByRef() const { return fPendingRefs; }
-    std::vector<int32_t>& GetPendingSelectionByPosition() { return fPendingPositions; }
-    void ResetPendingSelection()
-    {
-        fPendingRefs.clear();
-        fPendingPositions.clear();
-    }
+    // The announcement of a change of the list's display properties: each
+    // setter of a property calls it once (kind 5, no item).
+    void DoSetPropertiesDone() override;
 
 private:
     void Unregister();
+    friend struct Item;
+    friend class Items;
 
-    std::vector<Item> fItems;
+    Items fItems{this};
+    std::vector<Item*> fParentItems;   // not counted
     bool fLanguageOwned = false;
     bool fMenu = false;
-    int32_t fLastAddedListRef = 0;   // this list or one of its sublists
-    size_t fLastAddedIndex = 0;
-    Properties fProperties;
-    std::vector<int32_t> fPendingRefs;
-    std::vector<int32_t> fPendingPositions;
+    VRefPtr<Item> fLastAdded;
     int32_t fCustomNumber = 0;
     bool fHasCustomNumber = false;
     VRefPtr<VValueBag> fListCustomData;
@@ -451,7 +699,49 @@ private:
 };
 
 using VTreeItem = VTree::Item;
-static_assert(std::is_nothrow_move_constructible_v<VTreeItem>, "items must keep their serial when their list grows");
+using VTreeItems = VTree::Items;
+
+// Walks the items of one list (not its sublists) from the first to the
+// last: each Next() gives the following item, none after the last. It
+// holds a position only: the list must not gain or lose items meanwhile.
+class VTreeItemIterator {
+public:
+    explicit VTreeItemIterator(const VTree* inList) : fList(inList) {}
+    VTreeItem* Next()
+    {
+        fCurrent = fList != nullptr ? fList->GetItems().At(fNext) : nullptr;
+        if (fCurrent != nullptr)
+            ++fNext;
+        return fCurrent;
+    }
+    VTreeItem* Current() const { return fCurrent; }
+
+private:
+    const VTree* fList;
+    size_t fNext = 0;
+    VTreeItem* fCurrent = nullptr;
+};
+
+// The same from the last item to the first.
+class VTreeItemReverseIterator {
+public:
+    explicit VTreeItemReverseIterator(const VTree* inList)
+        : fList(inList), fNext(inList != nullptr ? inList->GetChildCount() : 0)
+    {}
+    VTreeItem* Next()
+    {
+        fCurrent = fNext > 0 && fList != nullptr ? fList->GetItems().At(fNext - 1) : nullptr;
+        if (fCurrent != nullptr)
+            --fNext;
+        return fCurrent;
+    }
+    VTreeItem* Current() const { return fCurrent; }
+
+private:
+    const VTree* fList;
+    size_t fNext;
+    VTreeItem* fCurrent = nullptr;
+};
 
 // The keys of the value-bag form of lists.
 namespace TreeBagKeys_11 {

@@ -187,20 +187,20 @@ void SaveList(const VTree& inTree, VValueBag& ioBag, const IDisplayLink* inLink,
 // The list-level keys, which the bag road and the stream road share.
 void ApplyListProperties(VTree& ioTree, const int32_t* inLineHeight, const bool* inEditable, int32_t inNumber)
 {
+    // Each property taken is announced on its own.
     VTree::Properties& p = ioTree.GetProperties();
-    bool changed = false;
     if (inLineHeight != nullptr && *inLineHeight != 0) {
         p.fLineHeight = *inLineHeight;
-        p.fLineHeightSet = changed = true;
+        p.fLineHeightSet = true;
+        ioTree.DoSetPropertiesDone();
     }
     if (inEditable != nullptr) {
         p.fEditable = *inEditable;
-        p.fEditableSet = changed = true;
+        p.fEditableSet = true;
+        ioTree.DoSetPropertiesDone();
     }
     if (inNumber != 0)
         ioTree.SetCustomData(inNumber);
-    if (changed && ioTree.GetDisplayLinkCount() != 0)
-        ioTree.SourceModified(nullptr, kTreeMod_PropertiesChanged);
 }
 
 bool LoadList(VTree& ioTree, const VValueBag& inBag, int inDepth);
@@ -242,7 +242,6 @@ bool LoadItem(VTree& ioTree, const VValueBag& inBag, int inDepth)
         return false;
     VRefPtr<VTree> sub(new VTree(ioTree.GetDatabase()), false);
     const bool complete = LoadList(*sub, *trees->GetNth(1), inDepth + 1);
-    // NewChild may have moved the items: the item is found again.
     (void)ioTree.GetItems().back().SetChildren(sub.Get());
     return complete;
 }
@@ -342,19 +341,24 @@ bool LoadOldItems(VTree& ioTree, const VValueBag& inBag, int inDepth)
 
 bool LoadOldList(VTree& ioTree, const VValueBag& inBag)
 {
+    // Each property taken is announced on its own.
     VTree::Properties& p = ioTree.GetProperties();
+    const auto taken = [&ioTree](bool& outSet) {
+        outSet = true;
+        ioTree.DoSetPropertiesDone();
+    };
     if (inBag.GetLong(kAppearance, p.fAppearance))
-        p.fAppearanceSet = true;
+        taken(p.fAppearanceSet);
     if (inBag.GetLong(kListIcon, p.fIcon))
-        p.fIconSet = true;
+        taken(p.fIconSet);
     if (inBag.GetLong(kLineHeight, p.fLineHeight))
-        p.fLineHeightSet = true;
+        taken(p.fLineHeightSet);
     if (inBag.GetBool(kDoubleClick, p.fDoubleClickExpands))
-        p.fDoubleClickSet = true;
+        taken(p.fDoubleClickSet);
     if (inBag.GetBool(kMultiple, p.fMultipleSelection))
-        p.fMultipleSet = true;
+        taken(p.fMultipleSet);
     if (inBag.GetBool(kListEditable, p.fEditable))
-        p.fEditableSet = true;
+        taken(p.fEditableSet);
     return LoadOldItems(ioTree, inBag, 0);
 }
 
@@ -364,7 +368,11 @@ void VTree::SaveToBag_v11(VValueBag& ioBag, const IDisplayLink* inLink) const { 
 
 bool VTree::LoadFromBag_v11(const VValueBag& inBag)
 {
-    return IsCurrentForm(inBag) ? LoadList(*this, inBag, 0) : LoadOldList(*this, inBag);
+    // Only nesting past the bound makes a reading fail.
+    const bool complete = IsCurrentForm(inBag) ? LoadList(*this, inBag, 0) : LoadOldList(*this, inBag);
+    if (!complete)
+        ReportDamaged("bag");
+    return complete;
 }
 
 // ---------------------------------------------------------------------------
@@ -852,12 +860,12 @@ void VTree::AppendBagStream_v11(std::vector<uint8_t>& ioBytes, const IDisplayLin
 bool VTree::LoadFromBagStream_v11(const uint8_t* inBytes, size_t inSize)
 {
     MakeEmpty();
-    fProperties = Properties();
+    GetProperties() = Properties();
     BagStreamReader reader(inBytes, inSize);
     if (reader.ReadList(*this, 0))
         return true;
     MakeEmpty();
-    fProperties = Properties();
+    GetProperties() = Properties();
     fCustomNumber = 0;
     fHasCustomNumber = false;
     return false;

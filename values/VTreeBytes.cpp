@@ -110,6 +110,7 @@ VTree* LoadOldLevel(Reader& ioReader, V8ZDatabase* inDatabase, int inDepth)
 {
     if (inDepth > kMaxOldDepth) {
         ioReader.fError = true;
+        VTree::ReportDamaged("record");
         return nullptr;
     }
     VRefPtr<VTree> tree;

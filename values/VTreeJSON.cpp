@@ -195,19 +195,17 @@ bool LoadList(VTree& ioTree, const VJSONValue& inValue, int inDepth, bool& ioDam
     VTree::Properties& properties = ioTree.GetProperties();
     int32_t number = 0;
     bool flag = false;
-    bool changed = false;
+    // Each property taken is announced on its own.
     if (Integer(*object, TreeJSON::lineHeight, number) && number != 0) {
         properties.fLineHeight = number;
         properties.fLineHeightSet = true;
-        changed = true;
+        ioTree.DoSetPropertiesDone();
     }
     if (Flag(*object, TreeJSON::editable, flag)) {
         properties.fEditable = flag;
         properties.fEditableSet = true;
-        changed = true;
+        ioTree.DoSetPropertiesDone();
     }
-    if (changed)
-        ioTree.SourceModified(nullptr, kTreeMod_PropertiesChanged);
     if (Integer(*object, TreeJSON::customDataInteger, number))
         ioTree.SetCustomData(number);
     VJSONValue items;
@@ -282,7 +280,10 @@ void SaveList(const VTree& inTree, VJSONValue& outValue, int inDepth)
 bool VTree::LoadFromJSON(const VJSONValue& inValue)
 {
     bool damaged = false;
-    return LoadList(*this, inValue, 0, damaged) && !damaged;
+    const bool read = LoadList(*this, inValue, 0, damaged);
+    if (damaged)
+        ReportDamaged("JSON");
+    return read && !damaged;
 }
 
 void VTree::SaveToJSON(VJSONValue& outValue) const { SaveList(*this, outValue, 0); }

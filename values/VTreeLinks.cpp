@@ -2,6 +2,7 @@
 #include "values/VTree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,20 @@ VTree::IconSources& VTree::GetIconSources()
 {
     static IconSources sSources;
     return sSources;
+}
+
+namespace {
+
+std::atomic<VTree::DamageReporter> sDamageReporter{nullptr};
+
+}   // namespace
+
+void VTree::SetDamageReporter(DamageReporter inReporter) { sDamageReporter.store(inReporter); }
+
+void VTree::ReportDamaged(const char* inForm)
+{
+    if (DamageReporter reporter = sDamageReporter.load())
+        reporter(inForm);
 }
 
 namespace {
@@ -48,22 +63,6 @@ void VTree::Item::SetIconID(int32_t inIcon, V8ZDatabase* inDatabase)
     const IconSources& sources = GetIconSources();
     if (IsLibraryIconNumber(inIcon) && sources.fLibraryPicture != nullptr)
         fIconPicture = sources.fLibraryPicture(inIcon & 0xFFFF, inDatabase);
-}
-
-bool VTree::HoldsItem(const VTree& inList, const Item* inItem)
-{
-    std::vector<const VTree*> pending{&inList};
-    while (!pending.empty()) {
-        const VTree* list = pending.back();
-        pending.pop_back();
-        for (const Item& item : list->fItems) {
-            if (&item == inItem)
-                return true;
-            if (item.fSublist != nullptr)
-                pending.push_back(item.fSublist);
-        }
-    }
-    return false;
 }
 
 IDisplayLink::~IDisplayLink()
@@ -152,10 +151,26 @@ IDisplayLink* VTree::GetDisplayLinkByVariableName(const VString& inName, VFormCo
 
 void VTree::SourceModified(const void* inItem, TreeModificationKind inKind, bool inFlag)
 {
-    // The count taken once, the vector read again at each step.
-    const size_t count = fLinks.size();
-    for (size_t i = 0; i < count && i < fLinks.size(); ++i)
-        fLinks[i]->DoSourceModified(this, inItem, inKind, inFlag);
+    if (fLinks.empty() && fParentItems.empty())
+        return;
+    // This list's links, then those of the lists above it through each of
+    // its parent items, level by level (a list shared by several items is
+    // told once per way up; the walk stops at the deepest nesting lists
+    // are read with).
+    std::vector<std::pair<VTree*, int>> pending{{this, 0}};
+    while (!pending.empty()) {
+        auto [list, depth] = pending.back();
+        pending.pop_back();
+        // The count taken once, the vector read again at each step.
+        const size_t count = list->fLinks.size();
+        for (size_t i = 0; i < count && i < list->fLinks.size(); ++i)
+            list->fLinks[i]->DoSourceModified(list, inItem, inKind, inFlag);
+        if (depth >= 256)
+            continue;
+        for (auto parent = list->fParentItems.rbegin(); parent != list->fParentItems.rend(); ++parent)
+            if (VTree* above = (*parent)->fParentList; above != nullptr && above != this)
+                pending.emplace_back(above, depth + 1);
+    }
 }
 
 }   // namespace ovak

@@ -67,46 +67,32 @@ VTree* VTree::GetVTree(int32_t inReference, V8ZDatabase* inDatabase)
     return it->second;
 }
 
-VTree::Item* VTree::GetLastAddedItem() const
-{
-    if (fLastAddedListRef == 0)
-        return nullptr;
-    VTree* list = const_cast<VTree*>(this);
-    if (fLastAddedListRef != fReference) {
-        list = GetVTree(fLastAddedListRef, nullptr);
-        if (list == nullptr)
-            return nullptr;
-        list->Release();   // held by the item that has it as its sublist
-    }
-    Touch();   // the caller may change the item
-    return fLastAddedIndex < list->fItems.size() ? &list->fItems[fLastAddedIndex] : nullptr;
-}
-
 void VTree::MakeEmpty()
 {
     Touch();
-    fLastAddedListRef = 0;
-    if (!fLinks.empty())
+    fLastAdded = nullptr;
+    const bool announce = !fLinks.empty() || !fParentItems.empty();
+    if (announce)
         SourceModified(nullptr, kTreeMod_WillEmpty);
+    // The sublists of items that go only with the item's count, and whose
+    // own items go with them, are emptied here one after the other rather
+    // than from their destructors, so any depth is freed without recursion.
     std::vector<VTree*> pending;
-    for (Item& item : fItems)
-        if (item.fSublist != nullptr)
-            pending.push_back(std::exchange(item.fSublist, nullptr));
-    fItems.clear();
+    const auto takeSublists = [&pending](Items& ioItems) {
+        for (Item* item : ioItems.GetStore())
+            if (item->fSublist != nullptr && item->GetRefCount() == 1)
+                pending.push_back(item->TakeChildren());
+        ioItems.clear();
+    };
+    takeSublists(fItems);
     while (!pending.empty()) {
         VTree* list = pending.back();
         pending.pop_back();
-        if (list->GetRefCount() == 1) {
-            // This count is the last: its own sublists wait here instead of
-            // in its destructor.
-            for (Item& item : list->fItems)
-                if (item.fSublist != nullptr)
-                    pending.push_back(std::exchange(item.fSublist, nullptr));
-            list->fItems.clear();
-        }
+        if (list->GetRefCount() == 1)
+            takeSublists(list->fItems);
         list->Release();
     }
-    if (!fLinks.empty())
+    if (announce)
         SourceModified(nullptr, kTreeMod_Emptied, true);
 }
 

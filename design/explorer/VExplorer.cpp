@@ -159,7 +159,7 @@ VTreeItem* NextItem(VTree* inList, const VTreeItem* inItem)
     while (!pending.empty()) {
         VTree* list = pending.back();
         pending.pop_back();
-        std::vector<VTreeItem>& items = list->GetItems();
+        VTreeItems& items = list->GetItems();
         for (size_t i = 0; i < items.size(); ++i) {
             if (&items[i] == inItem)
                 return i + 1 < items.size() ? &items[i + 1] : nullptr;

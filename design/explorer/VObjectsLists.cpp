@@ -5,6 +5,7 @@
 // VObjectsListsObjects.cpp.
 #include "design/explorer/VObjectsLists.h"
 
+#include <algorithm>
 #include <cassert>
 #include <fstream>
 #include <iterator>
@@ -81,23 +82,15 @@ void ReadTableStamps(V8ZDatabase* inHost, std::vector<int32_t>& outStamps)
 // Removes the items of a list whose position is marked (kept in order).
 void DetachMarked(VTree* ioList, const std::vector<bool>& inRemove)
 {
-    std::vector<VTreeItem>& items = ioList->GetItems();
-    size_t out = 0;
+    // From the last, so the marks keep their positions; the others stay
+    // the same items.
+    VTreeItems& items = ioList->GetItems();
     bool removed = false;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i < inRemove.size() && inRemove[i]) {
-            if (items[i].fSublist != nullptr) {
-                items[i].fSublist->Release();
-                items[i].fSublist = nullptr;
-            }
+    for (size_t i = std::min(items.size(), inRemove.size()); i-- > 0;)
+        if (inRemove[i]) {
+            (void)items.erase(items.begin() + std::ptrdiff_t(i));
             removed = true;
-            continue;
         }
-        if (out != i)
-            items[out] = std::move(items[i]);
-        ++out;
-    }
-    items.resize(out);
     if (removed)
         ioList->SourceModified(nullptr, kTreeMod_PropertiesChanged);
 }
@@ -107,7 +100,7 @@ void DetachMarked(VTree* ioList, const std::vector<bool>& inRemove)
 // one table does not sort the whole structure again.
 void SortLevel(VTree* ioList)
 {
-    const std::vector<VTreeItem>& items = static_cast<const VTree*>(ioList)->GetItems();
+    const VTreeItems& items = static_cast<const VTree*>(ioList)->GetItems();
     for (size_t i = 1; i < items.size(); ++i) {
         if (items[i].fText.CompareToString(items[i - 1].fText, false) == CR_SMALLER) {
             ioList->SortFirstLevelChildren(true);
@@ -166,9 +159,10 @@ VTreeItem* FindItem(VTree* inList, const void* inObject, int32_t inX, bool inAny
                 return &item;
             }
         }
-        for (auto it = list->GetItems().rbegin(); it != list->GetItems().rend(); ++it)
-            if (it->fSublist != nullptr)
-                pending.push_back(it->fSublist);
+        VTreeItemReverseIterator items(list);
+        while (const VTreeItem* item = items.Next())
+            if (item->fSublist != nullptr)
+                pending.push_back(item->fSublist);
     }
     return nullptr;
 }

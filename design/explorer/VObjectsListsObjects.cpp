@@ -27,22 +27,15 @@ namespace {
 // Removes the items whose position is marked.
 void RemoveMarkedItems(VTree* ioList, const std::vector<bool>& inRemove)
 {
-    std::vector<VTreeItem>& items = ioList->GetItems();
-    size_t out = 0;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (i < inRemove.size() && inRemove[i]) {
-            if (items[i].fSublist != nullptr) {
-                items[i].fSublist->Release();
-                items[i].fSublist = nullptr;
-            }
-            continue;
+    // From the last, so the marks keep their positions; the others stay
+    // the same items.
+    VTreeItems& items = ioList->GetItems();
+    bool removed = false;
+    for (size_t i = std::min(items.size(), inRemove.size()); i-- > 0;)
+        if (inRemove[i]) {
+            (void)items.erase(items.begin() + std::ptrdiff_t(i));
+            removed = true;
         }
-        if (out != i)
-            items[out] = std::move(items[i]);
-        ++out;
-    }
-    const bool removed = out != items.size();
-    items.resize(out);
     if (removed)
         ioList->SourceModified(nullptr, kTreeMod_PropertiesChanged);
 }
@@ -443,7 +436,7 @@ void VObjectsLists::_UpdateMethodInRESTMethodsList(int32_t inMethodID)
         if (sub == nullptr)
             continue;
         auto* table = static_cast<VDB8ZTableProxy*>(tableItem.fObject);
-        std::vector<VTreeItem>& methods = sub->GetItems();
+        VTreeItems& methods = sub->GetItems();
         for (size_t i = 0; i < methods.size(); ++i) {
             if (X(&methods[i]) != inMethodID)
                 continue;

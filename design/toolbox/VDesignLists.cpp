@@ -6,6 +6,7 @@
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VModalDelegate.h"
 #include "design/toolbox/VTipsManager.h"
+#include "values/VTree.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1478,6 +1479,14 @@ void DesignLists_LogWarning(const std::string& inText, const VString& inName)
     if (!inName.IsEmpty())
         entry.AddValue("name", inName);
     logger->Log(entry);
+}
+
+void InstallDamagedListLog()
+{
+    VTree::SetDamageReporter([](const char* inForm) {
+        DesignLists_LogWarning("list is damaged: its sublists nest deeper than 256 levels; the levels above are kept",
+                               VString(inForm));
+    });
 }
 
 void DropDesignLists(V8ZDatabase* inDatabase)

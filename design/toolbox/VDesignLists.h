@@ -607,6 +607,9 @@ bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& ou
 // One warning line in the application's log about a design list or menu
 // (inName names it, empty for none): damaged stored lists, cyclic links.
 void DesignLists_LogWarning(const std::string& inText, const VString& inName);
+// Makes the list readers tell of each damaged list they read with such a
+// line (called once at start-up).
+void InstallDamagedListLog();
 
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);

@@ -1,11 +1,39 @@
 // Showing model menus through the toolbox menus (see the header).
 #include "design/toolbox/VTreeMenuBuilder.h"
 
+#include <memory>
 #include <vector>
 
+#include "database/V8ZDatabaseAccess.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VPictureData.h"
+#include "values/VTree.h"
 
 namespace ovak {
+
+namespace {
+
+// The picture an item shows beside its title: its icon, kept in the
+// notation it was read in, resolved as the pictures of the project's lists
+// are, each time the menu is built so that it shows the picture as it is
+// now. None when the item has no icon or nothing resolves it.
+VRefPtr<VPictureData> ItemIcon(const VTreeMenuItem& inItem)
+{
+    const auto pictureOf = VTree::GetIconSources().fPictureOfPath;
+    if (pictureOf == nullptr || inItem.FindNamed(kMenuItem_Icon) == nullptr)
+        return {};
+    const VString icon = inItem.GetText(kMenuItem_Icon);
+    if (icon.IsEmpty())
+        return {};
+    const std::shared_ptr<const VPicture> picture = pictureOf(icon, db_GetHostDatabase());
+    VRefPtr<VPictureData> data;
+    if (!picture || picture->IsPictEmpty() || VPictureData::CreateFromPicture(*picture, data) != VE_OK)
+        return {};
+    return data;
+}
+
+}   // namespace
 
 VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitle)
 {
@@ -26,8 +54,14 @@ VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitl
         VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
         item.SetValue(i);
         item.SetEnabled(source.IsEnabled());
-        item.SetChecked(source.GetCheckState() != 0);
+        // A mixed check state shows unchecked; an item that is not uniform
+        // shows mixed.
+        item.SetChecked(source.GetCheckState() == 1);
+        item.SetMixed(!source.GetMenuItemUniform());
         item.SetCommandID(source.GetText(kMenuItem_ItemRef));
+        if (!source.IsSeparator())
+            if (VRefPtr<VPictureData> icon = ItemIcon(source))
+                item.SetIcon(icon.Get());
         ++fShownItems;
         if (inDepth >= 16)
             continue;

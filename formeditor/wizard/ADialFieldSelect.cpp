@@ -82,7 +82,7 @@ VTreeItem fs_CopyField(const VTreeItem& inItem)
 }
 
 // Inserts the item at the position (see wInsertFieldItemInTree); the item
-// inserted, valid until the tree changes again.
+// inserted.
 VTreeItem* fs_InsertAt(VTree* ioTree, int32_t inPosition, VTreeItem inItem)
 {
     VTreeItem* target = inPosition >= 1 ? wizard::ItemAtPosition(ioTree, inPosition) : nullptr;
@@ -100,10 +100,8 @@ VTreeItem* fs_InsertAt(VTree* ioTree, int32_t inPosition, VTreeItem inItem)
         owner = slot.list;
         index = slot.index;
     }
-    owner->GetItems().insert(owner->GetItems().begin() + std::ptrdiff_t(index), std::move(inItem));
-    VTree::Touch();
-    VTreeItem* inserted = &owner->GetItems()[index];
-    owner->SourceModified(inserted, kTreeMod_ItemAdded);
+    auto* inserted = new VTreeItem(std::move(inItem));
+    owner->AddChild(inserted, int32_t(index + 1));
     return inserted;
 }
 
@@ -167,9 +165,7 @@ bool RemoveItem(VTree* inList, const VTreeItem* inItem)
         return false;
     VTreeItem* item = slot.list->GetChildAt(slot.index);
     (void)item->SetChildren(nullptr);
-    slot.list->SourceModified(item, kTreeMod_WillRemoveItem);
-    slot.list->GetItems().erase(slot.list->GetItems().begin() + std::ptrdiff_t(slot.index));
-    slot.list->SourceModified(nullptr, kTreeMod_ItemRemoved);
+    slot.list->DetachChild(item, true);
     return true;
 }
 
@@ -189,17 +185,19 @@ bool MoveItem(VTree* inList, const VTreeItem* inItem, int32_t inPosition)
     // dropped on a group goes into it.
     if (group && target != nullptr && !to.topLevel)
         return false;
-    VTreeItem moved = std::move(from.list->GetItems()[from.index]);
-    from.list->GetItems().erase(from.list->GetItems().begin() + std::ptrdiff_t(from.index));
-    VTree::Touch();
+    // The item itself moves (its views keep it): out of its list, the
+    // count now ours, and into its new place, which takes the count.
+    VTreeItem* moved = from.list->GetChildAt(from.index);
+    from.list->DetachChild(moved, false);
     if (target == nullptr) {
-        inList->GetItems().push_back(std::move(moved));
-        inList->SourceModified(nullptr, kTreeMod_ItemAdded);
+        inList->AddChild(moved, 0);
         return true;
     }
     // The target may have moved up by the removal.
-    if (!fs_FindSlot(inList, target, to))
+    if (!fs_FindSlot(inList, target, to)) {
+        moved->Release();
         return false;
+    }
     VTree* owner = to.list;
     size_t index = to.index;
     if (!group && IsGroupItem(*target)) {
@@ -210,8 +208,7 @@ bool MoveItem(VTree* inList, const VTreeItem* inItem, int32_t inPosition)
         owner = target->GetChildren();
         index = 0;
     }
-    owner->GetItems().insert(owner->GetItems().begin() + std::ptrdiff_t(index), std::move(moved));
-    owner->SourceModified(nullptr, kTreeMod_ItemAdded);
+    owner->AddChild(moved, int32_t(index + 1));
     return true;
 }
 

@@ -34,7 +34,7 @@ bool Walk(VTree* inTree, bool inAllItems, const std::function<bool(VTreeItem&, V
 {
     if (inTree == nullptr || inDepth > kMaxWalkDepth)
         return false;
-    std::vector<VTreeItem>& items = inTree->GetItems();
+    VTreeItems& items = inTree->GetItems();
     for (size_t i = 0; i < items.size(); ++i) {
         if (inVisit(items[i], *inTree, i))
             return true;
@@ -46,27 +46,12 @@ bool Walk(VTree* inTree, bool inAllItems, const std::function<bool(VTreeItem&, V
     return false;
 }
 
-// The list that holds the item and its index there; false when the item
-// is not in the list.
-bool FindOwner(VTree* inTree, const VTreeItem* inItem, VTree*& outOwner, size_t& outIndex)
-{
-    return Walk(inTree, true, [&](VTreeItem& inCandidate, VTree& inOwner, size_t inIndex) {
-        if (&inCandidate != inItem)
-            return false;
-        outOwner = &inOwner;
-        outIndex = inIndex;
-        return true;
-    });
-}
-
 // An item of inTree (or of one of its sublists) shows otherwise: the list
 // holding it tells its displays.
 void AnnounceItemChange(VTree* inTree, VTreeItem* inItem)
 {
-    VTree* owner = inTree;
-    size_t index = 0;
-    if (inTree != nullptr && FindOwner(inTree, inItem, owner, index))
-        owner->SourceModified(inItem, kTreeMod_PropertiesChanged);
+    if (inTree != nullptr && inItem != nullptr && inItem->GetParent() != nullptr)
+        inItem->GetParent()->SourceModified(inItem, kTreeMod_PropertiesChanged);
 }
 
 // Attaches the registered sublist to the item; false when the sublist
@@ -190,21 +175,34 @@ int32_t VTreeCommands::CountItems(const VTree* inTree, bool inAllItems)
     return count;
 }
 
+namespace {
+
+// Whether the item is in the list or below it, found by going up from the
+// item (a list may be the sublist of several items).
+bool IsWithin(const VTree* inTree, const VTreeItem* inItem, int inDepth = 0)
+{
+    const VTree* list = inItem->GetParent();
+    if (list == nullptr || inDepth > kMaxWalkDepth)
+        return false;
+    if (list == inTree)
+        return true;
+    for (size_t n = 1; n <= list->GetParentsCount(); ++n)
+        if (IsWithin(inTree, list->GetParentNth(n), inDepth + 1))
+            return true;
+    return false;
+}
+
+}   // namespace
+
 VTreeItem* VTreeCommands::FindParentItem(VTree* inTree, const VTreeItem* inItem)
 {
-    VTreeItem* parent = nullptr;
-    (void)Walk(inTree, true, [&](VTreeItem& inCandidate, VTree&, size_t) {
-        VTree* children = inCandidate.GetChildren();
-        if (children == nullptr)
-            return false;
-        for (const VTreeItem& child : children->GetItems())
-            if (&child == inItem) {
-                parent = &inCandidate;
-                return true;
-            }
-        return false;
-    });
-    return parent;
+    const VTree* list = inItem != nullptr ? inItem->GetParent() : nullptr;
+    if (inTree == nullptr || list == nullptr || list == inTree)
+        return nullptr;
+    for (size_t n = 1; n <= list->GetParentsCount(); ++n)
+        if (VTreeItem* parent = list->GetParentNth(n); IsWithin(inTree, parent))
+            return parent;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -219,7 +217,7 @@ bool VTreeCommands::Command8Z_AppendToList(int32_t inRef, const VString& inText,
     VTreeItem* item = tree->NewChild(inText, 0, nullptr);
     item->SetTreeItemRef(inItemRef);
     item->fEditable = true;
-    tree->SetLastAddedItem(tree.Get(), tree->GetChildCount() - 1);
+    tree->SetLastAddedItem(item);
     if (inSublistRef == 0 || inSublistRef == inRef)
         return true;
     if (VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
@@ -238,16 +236,13 @@ bool VTreeCommands::Command8Z_InsertListItem(int32_t inRef, const VString& inObj
     VTreeItem* target = GetTreeItemByRefWithStarParam(tree.Get(), inObjectName, inBeforeRef, inCurrent, inContext);
     if (target == nullptr)
         return false;
-    VTree* owner = tree.Get();
-    size_t index = 0;
-    (void)FindOwner(tree.Get(), target, owner, index);
-    VTreeItem item;
-    item.fText = inText;
-    item.SetTreeItemRef(inNewItemRef);
-    owner->GetItems().insert(owner->GetItems().begin() + std::ptrdiff_t(index), std::move(item));
-    tree->SetLastAddedItem(owner, index);
-    VTreeItem& inserted = owner->GetItems()[index];
-    owner->SourceModified(&inserted, kTreeMod_ItemAdded);
+    VTree* owner = target->GetParent() != nullptr ? target->GetParent() : tree.Get();
+    auto* made = new VTreeItem;
+    made->fText = inText;
+    made->SetTreeItemRef(inNewItemRef);
+    owner->AddChild(made, int32_t(owner->GetIndexOf(target)));
+    tree->SetLastAddedItem(made);
+    VTreeItem& inserted = *made;
     if (inSublistRef == 0 || inSublistRef == tree->GetTreeRef() ||
         VRefPtr<VTree>(RetainVTree(inSublistRef), false).IsNull())
         return true;
@@ -294,18 +289,13 @@ void VTreeCommands::Command8Z_DeleteListItem(int32_t inRef, const VString& inObj
             children->SetLanguageOwned(true);
         }
     }
-    VTree* owner = nullptr;
-    size_t index = 0;
-    if (!FindOwner(tree.Get(), item, owner, index))
+    VTree* owner = item->GetParent();
+    if (owner == nullptr)
         return;
     if (item == tree->GetLastAddedItem())
         tree->ClearLastAddedItem();
-    else if (tree->GetLastAddedListRef() == owner->GetTreeRef() && index < tree->GetLastAddedIndex())
-        tree->SetLastAddedItem(owner, tree->GetLastAddedIndex() - 1);   // it moves up one place
     item->SetChildren(nullptr);
-    owner->SourceModified(item, kTreeMod_WillRemoveItem);
-    owner->GetItems().erase(owner->GetItems().begin() + std::ptrdiff_t(index));
-    owner->SourceModified(nullptr, kTreeMod_ItemRemoved);
+    owner->DetachChild(item, true);
 }
 
 void VTreeCommands::Command8Z_SortList(int32_t inRef, bool inAscending)
@@ -313,7 +303,7 @@ void VTreeCommands::Command8Z_SortList(int32_t inRef, bool inAscending)
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return;
-    tree->ClearLastAddedItem();   // items move
+    tree->ClearLastAddedItem();   // a sort ends what the last addition named
     tree->SortChildren(inAscending);
 }
 
@@ -598,6 +588,8 @@ void VTreeCommands::Command8Z_SetListProperties(int32_t inRef, int32_t inAppeara
         p.fEditable = *inEditable;
         p.fEditableSet = true;
     }
+    // The views showing the list take the new properties.
+    tree->DoSetPropertiesDone();
 }
 
 // ---------------------------------------------------------------------------

@@ -261,8 +261,9 @@ void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& 
         transformat(context != nullptr ? context->GetLanguageContext() : nullptr, format, 5);
         const bool formatted = !format.IsEmpty() && !format.EqualToStringRaw(VString("!"));
         bool found = false;
-        for (const VTreeItem& item : list->GetItems()) {
-            VString shown = item.GetText();
+        VTreeItemIterator items(list);
+        while (const VTreeItem* item = items.Next()) {
+            VString shown = item->GetText();
             if (formatted)
                 TextTransUsing(shown, format);
             outItems.push_back(Localized(shown));
@@ -270,8 +271,8 @@ void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& 
                 continue;
             // The item shown as current is the one the value names (by its
             // reference or its raw text), as the list shows it.
-            if ((mode == 2 && item.GetTreeItemRef() == number && number != 0) ||
-                (mode == 1 && item.GetText().EqualToString(text, false))) {
+            if ((mode == 2 && item->GetTreeItemRef() == number && number != 0) ||
+                (mode == 1 && item->GetText().EqualToString(text, false))) {
                 outCurrent = outItems.back();
                 found = true;
             }

@@ -132,7 +132,7 @@ int32_t ND_GetItemDirectChildPosition(const VTree* inList, const VTreeItem* inIt
 {
     if (inList == nullptr || inItem == nullptr)
         return 0;
-    const std::vector<VTreeItem>& items = inList->GetItems();
+    const VTreeItems& items = inList->GetItems();
     for (size_t i = 0; i < items.size(); ++i)
         if (&items[i] == inItem)
             return int32_t(i + 1);

@@ -14,8 +14,11 @@ VTree* MakeTree()
 {
     VTree* tree = new VTree();
     VTree* sub = new VTree();
-    sub->GetItems().push_back({ovak::VString("inner"), 2, nullptr});
-    tree->GetItems().push_back({ovak::VString("outer"), 1, sub});
+    sub->NewChild(ovak::VString("inner"), 0, nullptr)->SetTreeItemRef(2);
+    ovak::VTreeItem* outer = tree->NewChild(ovak::VString("outer"), 0, nullptr);
+    outer->SetTreeItemRef(1);
+    (void)outer->SetChildren(sub);
+    sub->Release();
     return tree;
 }
 

@@ -79,14 +79,14 @@ TEST(DisplayLink, TheListTellsItsLinksOfItsChanges)
         (void)list->NewChild(VString("a"), 0, nullptr);
         list->SortFirstLevelChildren(true);
         list->MakeEmpty();
-        EXPECT_EQ(first.fHeard, (std::vector<std::string>{"1@A", "1@A", "5@A", "8@A", "9@A"}));
+        EXPECT_EQ(first.fHeard, (std::vector<std::string>{"0@A", "1@A", "0@A", "1@A", "5@A", "8@A", "9@A"}));
         EXPECT_EQ(second.fHeard, first.fHeard);
         // A link that leaves while the list tells its links is skipped.
         first.fOnHeard = [&] { second.SetTreeSource(nullptr); };
         first.fHeard.clear();
         second.fHeard.clear();
         (void)list->NewChild(VString("c"), 0, nullptr);
-        EXPECT_EQ(first.fHeard, (std::vector<std::string>{"1@A"}));
+        EXPECT_EQ(first.fHeard, (std::vector<std::string>{"0@A", "1@A"}));
         EXPECT_EQ(second.fHeard, (std::vector<std::string>{"7@A", "6@none"}));
         EXPECT_EQ(list->GetDisplayLinkCount(), 1u);
     }
