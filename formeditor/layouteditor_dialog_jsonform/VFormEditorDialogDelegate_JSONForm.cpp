@@ -3,6 +3,7 @@
 // page, the lock and the zoom, the reload question, and closing with the
 // window's place kept for the form.
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,39 +73,7 @@ public:
     bool DoKeyDown(const VKeyEvent& inEvent) override
     {
         LayoutEditor_JSONForm* editor = Editor();
-        if (editor == nullptr)
-            return false;
-        // A text typed in place takes the keys first.
-        if (editor->DoEditInPlaceKey(inEvent))
-            return true;
-        // The arrows by their key codes or their characters (28 to 31).
-        uint16_t key = 0;
-        switch (inEvent.GetKeyCode()) {
-            case 123:
-                key = 28;
-                break;
-            case 124:
-                key = 29;
-                break;
-            case 126:
-                key = 30;
-                break;
-            case 125:
-                key = 31;
-                break;
-            case 36:
-            case 76:
-                key = 13;   // Return and Enter
-                break;
-            case 53:
-                key = 27;
-                break;
-            default:
-                if (inEvent.GetText().GetLength() == 1)
-                    key = inEvent.GetText()[0];
-                break;
-        }
-        return key != 0 && editor->DoKeyDown(key, inEvent.GetModifiers(), false);
+        return editor != nullptr && editor->DoKey(inEvent);
     }
 
     // Drops: objects of other forms, forms, fields, pictures and texts.
@@ -188,7 +157,11 @@ const std::vector<int32_t> VFormEditorDialogDelegate_JSONForm::sAllTools[kToolGr
 const int32_t VFormEditorDialogDelegate_JSONForm::sEditFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
 const uint32_t VFormEditorDialogDelegate_JSONForm::sShowOrder[9] = {0, 1, 32, 8, 4, 128, 2, 256, 512};
 
-void VFormEditorDialogDelegate_JSONForm::Install() { VFormEditorMgr_JSON::SetEditorOpener(&EditForm); }
+void VFormEditorDialogDelegate_JSONForm::Install()
+{
+    VFormEditorMgr_JSON::SetEditorOpener(&EditForm);
+    VFormObject_LayoutEditor_JSONForm::Install();
+}
 
 bool VFormEditorDialogDelegate_JSONForm::EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
 {
