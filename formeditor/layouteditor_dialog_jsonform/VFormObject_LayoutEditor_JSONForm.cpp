@@ -1,10 +1,34 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "language/definition/VCommandRegistration.h"
 #include "platform/gui/VEvent.h"
+#include "toolbox/VRefPtr.h"
+#include "values/calling/VCommandParams.h"
 
 using namespace ovak;
+
+namespace {
+
+// 1657: the objects the first object describes pasted into the form that
+// the editor in the named (or variable's) object of the current form
+// edits; nothing when that object hosts no project form editor.
+void do_PasteLayoutObjects(runtime8zLink* ioLink)
+{
+    int position = 0;
+    VFormObject* object = nullptr;
+    VRefPtr<VFormObjectRef> ref = AdoptRef(RetainFindFirstFormObjectRef(ioLink, object, position));
+    auto* host = dynamic_cast<VFormObject_LayoutEditor_JSONForm*>(object);
+    if (host == nullptr)
+        return;
+    VRefPtr<VJSONObject> first = AdoptRef(RetainJSONObjectParam(ioLink, position + 1, true));
+    VRefPtr<VJSONObject> second = AdoptRef(RetainJSONObjectParam(ioLink, position + 2, true));
+    host->cmd_PasteLayoutObjects(first.Get(), second.Get());
+}
+
+}   // namespace
 
 VFormObject_LayoutEditor_JSONForm::VFormObject_LayoutEditor_JSONForm(VFormContext* inContext, obj** inRecord,
                                                                      int16_t inPage, const VJSONObject* inDefinition)
@@ -16,6 +40,8 @@ VFormObject_LayoutEditor_JSONForm::~VFormObject_LayoutEditor_JSONForm() { fEdito
 void VFormObject_LayoutEditor_JSONForm::Install()
 {
     VFormObject_Control::RegisterDialogObjectMaker(VString(kObjectName), &Make);
+    static const VCommandHandlerEntry kPrivate[] = {{1657, &do_PasteLayoutObjects}};
+    AddPrivateCommandHandlers(kPrivate);
 }
 
 VFormObject_runtime* VFormObject_LayoutEditor_JSONForm::Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
@@ -32,6 +58,14 @@ LayoutEditor_JSONForm* VFormObject_LayoutEditor_JSONForm::EditLayout(VJSONLayout
     fEditor = std::make_unique<LayoutEditor_JSONForm>(inDocument);
     FollowView();
     return fEditor.get();
+}
+
+void VFormObject_LayoutEditor_JSONForm::cmd_PasteLayoutObjects(VJSONObject* inFirst, VJSONObject* inSecond)
+{
+    if (fEditor) {
+        fEditor->cmd_PasteLayoutObjects(inFirst, inSecond);
+        Inval(false, true);
+    }
 }
 
 bool VFormObject_LayoutEditor_JSONForm::EditorIsLocked() const { return fEditor->IsLocked(); }

@@ -30,7 +30,8 @@ public:
     ~VFormObject_LayoutEditor_JSONForm() override;
 
     // Registers the object for the built-in dialogs' objects named
-    // "editor_json" (the application calls it once at start-up).
+    // "editor_json", and the language's paste into the editor of a form
+    // object (the application calls it once at start-up).
     static void Install();
 
     // Makes the editor of the document (owned by the object from now on,
@@ -38,6 +39,10 @@ public:
     // is the object's rectangle.
     ovak::LayoutEditor_JSONForm* EditLayout(ovak::VJSONLayoutDocument* inDocument);
     ovak::LayoutEditor_JSONForm* GetEditor() const { return fEditor.get(); }
+
+    // The objects the first JSON object describes are pasted into the
+    // edited form (nothing unless both are given).
+    void cmd_PasteLayoutObjects(ovak::VJSONObject* inFirst, ovak::VJSONObject* inSecond);
 
 protected:
     bool HasEditor() const override { return fEditor != nullptr; }
