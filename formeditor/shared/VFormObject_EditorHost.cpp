@@ -212,6 +212,15 @@ bool VFormObject_EditorHost::DoLoseFocus(bool /*inValidate*/)
     return true;
 }
 
+void VFormObject_EditorHost::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    if (HasEditor() && EditorIsTracking()) {
+        outText.Clear();
+        return;
+    }
+    VFormObject_runtime::GetTipText(outText, inReference);
+}
+
 // ---------------------------------------------------------------------------
 // Mouse, keys and wheel
 

@@ -5,7 +5,8 @@
 // window's delegate gave it one, and hands it what the form runtime
 // delivers: painting (moved into the area's rectangle, nothing while
 // printing), the mouse (in the editor's view coordinates, with the capture
-// held while a tracker runs), key presses, the wheel, the edit commands
+// held while a tracker runs), key presses (Return, Enter and Escape
+// included: they never close the window), the wheel, the edit commands
 // and actions, the focus and drag and drop. On a locked form cut only
 // copies, and paste, undo and redo beep. Before the editor exists every
 // event is ignored. Each editor's own calls are the subclass's.
@@ -61,9 +62,15 @@ public:
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     void DoIdle() override {}
+    // Return, Enter and Escape are the editor's: they never close the
+    // editor's window.
+    bool KeepsClosingKeys() const override { return true; }
     bool DragCanAccept(VFormDragContext* inContext) override;
     bool DragPassOver(VFormDragContext* inContext, int16_t inHighlight, bool& outHilite) override;
     void DragReceive(VFormDragContext* inContext) override;
+
+    // The area's tip, none while a press tracks in the editor.
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
 
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;

@@ -1208,8 +1208,9 @@ static void JSONEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 }
 
 // The same for the project form editor: the clicks made in the window's
-// "editor_json" area select and deselect the form's objects, and a drag
-// there moves the one selected.
+// "editor_json" area select and deselect the form's objects, a drag there
+// moves the one selected, and Return, Enter and Escape typed there leave
+// the window open.
 TEST_F(WindowDialogs, AnEditorJSONObjectHostsTheProjectFormsEditorWhichTakesTheMouseInIt)
 {
     DisplayPresenter presenter;
@@ -1244,6 +1245,17 @@ TEST_F(WindowDialogs, AnEditorJSONObjectHostsTheProjectFormsEditorWhichTakesTheM
         ASSERT_TRUE(driver.Drag(window, at(Point{40, 40}), at(Point{60, 70})));
         EXPECT_TRUE(RunUntil([&] { return editortests::EditorForm::Bounds(form.Object("A")) == "50,40,110,80"; }))
             << editortests::EditorForm::Bounds(form.Object("A"));
+        // Keys reach the editor (an arrow moves the selection a point), and
+        // Return, Enter and Escape are its own: the window stays open.
+        ASSERT_TRUE(driver.Key(124, 0, VString(), window));
+        EXPECT_TRUE(RunUntil([&] { return editortests::EditorForm::Bounds(form.Object("A")) == "51,40,111,80"; }))
+            << "the arrow did not reach the editor";
+        for (uint16_t code : {36, 76, 53}) {
+            ASSERT_TRUE(driver.Key(code, 0, VString(), window)) << code;
+            int turns = 0;
+            (void)RunUntil([&] { return ++turns > 20 || dialog->IsDone(); });
+            EXPECT_FALSE(dialog->IsDone()) << "key " << code << " ended the dialog";
+        }
         // The editor goes before the form it edits.
         (void)host->EditLayout(nullptr);
         dialog->Cancel();

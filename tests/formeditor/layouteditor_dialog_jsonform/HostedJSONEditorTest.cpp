@@ -4,9 +4,9 @@
 // form, not under another name), with its drop settings; before it has an
 // editor it ignores everything; with one, the mouse and keys reach the
 // editor in its view coordinates, paint is drawn in the object's
-// rectangle, the edit commands and actions act on the form, losing the
-// focus ends a text typed in place, and a locked form only copies on cut
-// and beeps on paste, undo and redo.
+// rectangle, no tip shows while a press tracks, the edit commands and
+// actions act on the form, losing the focus ends a text typed in place,
+// and a locked form only copies on cut and beeps on paste, undo and redo.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -206,10 +206,17 @@ TEST_F(HostedJSONEditor, MouseKeysPaintAndEditCommandsReachTheEditorInItsCoordin
     EXPECT_EQ(fForm.Selected(), "A");
     // A press on a member of the group, moved and released: the group
     // follows the mouse.
+    // No tip shows while the press tracks; the area's tip comes back after.
+    fHost->SetTipText(VString("The form"), nullptr);
+    VString tip;
     Press(140, 40);
     MoveTo(150, 50);
+    fHost->GetTipText(tip, nullptr);
+    EXPECT_TRUE(tip.IsEmpty()) << "a tip while dragging";
     MoveTo(160, 70);
     Release(160, 70);
+    fHost->GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "The form");
     EXPECT_EQ(fForm.Selected(), "BC");
     EXPECT_EQ(Bounds("B"), "140,60,190,90");
     EXPECT_EQ(Bounds("C"), "140,120,190,150");
