@@ -146,3 +146,6 @@ void VFormObject_LayoutEditor_JSONForm::EditorReceiveDrag(Point inViewPoint, con
 {
     (void)fEditor->DoReceiveDrag(inViewPoint, inScrap);
 }
+
+void VFormObject_LayoutEditor_JSONForm::EditorPageOpened() { fEditor->DoPageOpened(); }
+void VFormObject_LayoutEditor_JSONForm::EditorPageClosed() { fEditor->DoPageClosed(); }

@@ -72,6 +72,9 @@ protected:
     void EditorDragOver(Point /*inViewPoint*/, const ovak::VScrap& /*inScrap*/) override {}
     void EditorDragLeave() override {}
     void EditorReceiveDrag(Point inViewPoint, const ovak::VScrap& inScrap) override;
+    // The objects of the shown pages hear the area's page open and close.
+    void EditorPageOpened() override;
+    void EditorPageClosed() override;
 
 private:
     static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,

@@ -198,7 +198,18 @@ void VFormObject_EditorHost::DoPaint(VGraphicContext& ioContext, bool inPrinting
     (void)ioContext.RestoreContext();
 }
 
-void VFormObject_EditorHost::DoPageOpened(int32_t /*inPage*/) { FollowView(); }
+void VFormObject_EditorHost::DoPageOpened(int32_t /*inPage*/)
+{
+    FollowView();
+    if (HasEditor())
+        EditorPageOpened();
+}
+
+void VFormObject_EditorHost::DoPageClosed(int32_t /*inPage*/)
+{
+    if (HasEditor())
+        EditorPageClosed();
+}
 
 void VFormObject_EditorHost::DoViewRectChanged(const VRect& /*inOld*/, const VRect& /*inNew*/, int32_t /*inReason*/)
 {

@@ -109,6 +109,9 @@ protected:
     virtual void EditorDragOver(Point inViewPoint, const ovak::VScrap& inScrap) = 0;
     virtual void EditorDragLeave() = 0;
     virtual void EditorReceiveDrag(Point inViewPoint, const ovak::VScrap& inScrap) = 0;
+    // The area's page opened (after its view was followed) or closed.
+    virtual void EditorPageOpened() {}
+    virtual void EditorPageClosed() {}
 
     // The editor's view follows the object's rectangle.
     void FollowView();
@@ -116,6 +119,7 @@ protected:
     void EndCapture();
 
     void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
     bool DoSynchronize(bool /*inPending*/) override { return true; }
     void DoSynchronizeOffPage() override {}

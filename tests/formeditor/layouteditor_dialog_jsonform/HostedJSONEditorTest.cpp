@@ -4,9 +4,10 @@
 // form, not under another name), with its drop settings; before it has an
 // editor it ignores everything; with one, the mouse and keys reach the
 // editor in its view coordinates, paint is drawn in the object's
-// rectangle, no tip shows while a press tracks, the edit commands and
-// actions act on the form, losing the focus ends a text typed in place,
-// and a locked form only copies on cut and beeps on paste, undo and redo.
+// rectangle, its page's opening and closing reach the edited objects, no
+// tip shows while a press tracks, the edit commands and actions act on the
+// form, losing the focus ends a text typed in place, and a locked form
+// only copies on cut and beeps on paste, undo and redo.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "platform/gui/VSound.h"
 #include "platform/gui/VView.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/TestWidgets.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -254,6 +256,42 @@ TEST_F(HostedJSONEditor, MouseKeysPaintAndEditCommandsReachTheEditorInItsCoordin
     EXPECT_EQ(Objects(), 4u);
     EXPECT_TRUE(fHost->DoScrollWheel(VWheelEvent(VWindow(), 1, At(40, 40), 0, 3)));
     EXPECT_EQ(Beeps(), 0u);
+}
+
+namespace {
+
+// An object of the form that writes down each opening and closing of its
+// page.
+class PageWatcher : public testwidgets::TestButton {
+public:
+    PageWatcher(VJSONLayoutDocument* inDocument, std::string* ioLog)
+        : TestButton(inDocument, testwidgets::Parse(R"({"type":"button"})").Get()), fLog(ioLog)
+    {
+        SetName(VString("W"));
+    }
+    void DoPageOpened(short inPage) override { *fLog += "+" + std::to_string(inPage) + " "; }
+    void DoPageClosed(short inPage) override { *fLog += "-" + std::to_string(inPage) + " "; }
+
+private:
+    std::string* fLog;
+};
+
+}   // namespace
+
+// The area's page opening and closing in the dialog reach the edited
+// form's objects; before the area has an editor they reach nothing.
+TEST_F(HostedJSONEditor, TheAreasPageOpeningAndClosingReachTheEditedObjects)
+{
+    std::string log;
+    fForm.fDocument.AddObjectToPage(new PageWatcher(&fForm.fDocument, &log), 1);
+    fHost->PageOpened(1);
+    fHost->PageClosed(1);
+    EXPECT_EQ(log, "");
+    ASSERT_NE(Edit(), nullptr);
+    fHost->PageOpened(1);
+    EXPECT_EQ(log, "+1 ");
+    fHost->PageClosed(1);
+    EXPECT_EQ(log, "+1 -1 ");
 }
 
 TEST_F(HostedJSONEditor, LosingTheFocusEndsTheTextTypedInPlaceKeepingIt)
