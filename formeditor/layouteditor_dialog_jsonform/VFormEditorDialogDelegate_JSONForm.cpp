@@ -442,6 +442,7 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
     if (inName.empty() || !fEditor)
         return;
     const int32_t value = GetLong(inName);
+    fEditor->UpdateMenusAndTools();
     const char kind = char(std::toupper(static_cast<unsigned char>(inName[0])));
     const int number = inName.size() >= 2 && inName.size() <= 3 && std::isdigit(static_cast<unsigned char>(inName[1]))
                            ? std::atoi(inName.c_str() + 1)
@@ -468,6 +469,16 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false);
         } else if (number == 15) {
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Zoom, false);
+        } else if (number == 16 && value >= 0 && value <= 5) {
+            // Right, centre or left edges, then top, centre or bottom.
+            static const int kModes[6] = {3, 2, 1, 1, 2, 3};
+            const bool horizontal = value <= 2;
+            (void)fEditor->AlignObjects(horizontal ? kModes[value] : 0, false, VString(),
+                                        horizontal ? 0 : kModes[value], false, VString());
+        } else if (number == 17 && (value == 0 || value == 1)) {
+            // Equal gaps across, or down.
+            (void)fEditor->AlignObjects(value == 0 ? 4 : 0, value == 0, VString(), value == 1 ? 4 : 0, value == 1,
+                                        VString());
         } else if (number == 18 && !fEditor->IsLocked()) {
             const bool changed = value == 0   ? fDocument->MoveToFront()
                                  : value == 1 ? fDocument->MoveToBack()
@@ -499,10 +510,17 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false);
         else if (number == 17)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Zoom, false);
+        else if (number == 21 || number == 22)
+            DoUserAction(number == 21 ? "T40" : "T41");
         return;
     }
     if (kind == 'T') {
-        if (number == 12)
+        // The palette buttons act as the group the palette shows.
+        if ((number >= 1 && number <= 11) || (number >= 16 && number <= 19)) {
+            const int32_t group = GetLong("fe_tool_select");
+            if (group >= 1 && group <= 19)
+                DoUserAction("P" + std::to_string(group));
+        } else if (number == 12)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
         else if (number == 13)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
@@ -611,6 +629,12 @@ void VFormEditorDialogDelegate_JSONForm::UpdatePage()
     fTexts["vDynaFormCurrentPage"] = text;
     fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
     fEnabled["T41"] = true;
+    if (fEditor)
+        for (int position = 0; position < 9; ++position)
+            if (sShowOrder[position] == fEditor->ExtraDescription()) {
+                SetLong("fe_visu_item", position);
+                break;
+            }
 }
 
 // ---- The manager's view of the window
