@@ -801,6 +801,39 @@ bool LayoutEditor_JSONForm::DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool
     return false;
 }
 
+bool LayoutEditor_JSONForm::DoKey(const VKeyEvent& inEvent)
+{
+    if (DoEditInPlaceKey(inEvent))
+        return true;
+    uint16_t key = 0;
+    switch (inEvent.GetKeyCode()) {
+        case 123:
+            key = 28;
+            break;
+        case 124:
+            key = 29;
+            break;
+        case 126:
+            key = 30;
+            break;
+        case 125:
+            key = 31;
+            break;
+        case 36:
+        case 76:
+            key = 13;   // Return and Enter
+            break;
+        case 53:
+            key = 27;
+            break;
+        default:
+            if (inEvent.GetText().GetLength() == 1)
+                key = inEvent.GetText()[0];
+            break;
+    }
+    return key != 0 && DoKeyDown(key, inEvent.GetModifiers(), false);
+}
+
 // ---- Document life
 
 bool LayoutEditor_JSONForm::IsLocked() const { return fDocument == nullptr || fDocument->IsLocked(); }

@@ -299,6 +299,10 @@ public:
     // window (Shift steps to the next tool of the letter's group). inKey is the character, or 28 to 31 for the left, right, up
     // and down arrows. True when taken.
     bool DoKeyDown(uint16_t inKey, uint32_t inModifiers, bool inRepeat);
+    // A key press of the window: a text typed in place takes it first;
+    // otherwise the arrows, Return, Enter and Escape by their key codes, any
+    // other key by its one character, go to DoKeyDown. True when taken.
+    bool DoKey(const VKeyEvent& inEvent);
 
     // ---- Typing an object's text in place
     // Static texts, group boxes and buttons have a text typed in place.

@@ -3,6 +3,7 @@
 // page, the lock and the zoom, the reload question, and closing with the
 // window's place kept for the form.
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 
 #include <algorithm>
 #include <cctype>
@@ -72,39 +73,7 @@ public:
     bool DoKeyDown(const VKeyEvent& inEvent) override
     {
         LayoutEditor_JSONForm* editor = Editor();
-        if (editor == nullptr)
-            return false;
-        // A text typed in place takes the keys first.
-        if (editor->DoEditInPlaceKey(inEvent))
-            return true;
-        // The arrows by their key codes or their characters (28 to 31).
-        uint16_t key = 0;
-        switch (inEvent.GetKeyCode()) {
-            case 123:
-                key = 28;
-                break;
-            case 124:
-                key = 29;
-                break;
-            case 126:
-                key = 30;
-                break;
-            case 125:
-                key = 31;
-                break;
-            case 36:
-            case 76:
-                key = 13;   // Return and Enter
-                break;
-            case 53:
-                key = 27;
-                break;
-            default:
-                if (inEvent.GetText().GetLength() == 1)
-                    key = inEvent.GetText()[0];
-                break;
-        }
-        return key != 0 && editor->DoKeyDown(key, inEvent.GetModifiers(), false);
+        return editor != nullptr && editor->DoKey(inEvent);
     }
 
     // Drops: objects of other forms, forms, fields, pictures and texts.
@@ -188,7 +157,11 @@ const std::vector<int32_t> VFormEditorDialogDelegate_JSONForm::sAllTools[kToolGr
 const int32_t VFormEditorDialogDelegate_JSONForm::sEditFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
 const uint32_t VFormEditorDialogDelegate_JSONForm::sShowOrder[9] = {0, 1, 32, 8, 4, 128, 2, 256, 512};
 
-void VFormEditorDialogDelegate_JSONForm::Install() { VFormEditorMgr_JSON::SetEditorOpener(&EditForm); }
+void VFormEditorDialogDelegate_JSONForm::Install()
+{
+    VFormEditorMgr_JSON::SetEditorOpener(&EditForm);
+    VFormObject_LayoutEditor_JSONForm::Install();
+}
 
 bool VFormEditorDialogDelegate_JSONForm::EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
 {
@@ -469,6 +442,7 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
     if (inName.empty() || !fEditor)
         return;
     const int32_t value = GetLong(inName);
+    fEditor->UpdateMenusAndTools();
     const char kind = char(std::toupper(static_cast<unsigned char>(inName[0])));
     const int number = inName.size() >= 2 && inName.size() <= 3 && std::isdigit(static_cast<unsigned char>(inName[1]))
                            ? std::atoi(inName.c_str() + 1)
@@ -495,6 +469,16 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false);
         } else if (number == 15) {
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Zoom, false);
+        } else if (number == 16 && value >= 0 && value <= 5) {
+            // Right, centre or left edges, then top, centre or bottom.
+            static const int kModes[6] = {3, 2, 1, 1, 2, 3};
+            const bool horizontal = value <= 2;
+            (void)fEditor->AlignObjects(horizontal ? kModes[value] : 0, false, VString(),
+                                        horizontal ? 0 : kModes[value], false, VString());
+        } else if (number == 17 && (value == 0 || value == 1)) {
+            // Equal gaps across, or down.
+            (void)fEditor->AlignObjects(value == 0 ? 4 : 0, value == 0, VString(), value == 1 ? 4 : 0, value == 1,
+                                        VString());
         } else if (number == 18 && !fEditor->IsLocked()) {
             const bool changed = value == 0   ? fDocument->MoveToFront()
                                  : value == 1 ? fDocument->MoveToBack()
@@ -526,10 +510,17 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false);
         else if (number == 17)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Zoom, false);
+        else if (number == 21 || number == 22)
+            DoUserAction(number == 21 ? "T40" : "T41");
         return;
     }
     if (kind == 'T') {
-        if (number == 12)
+        // The palette buttons act as the group the palette shows.
+        if ((number >= 1 && number <= 11) || (number >= 16 && number <= 19)) {
+            const int32_t group = GetLong("fe_tool_select");
+            if (group >= 1 && group <= 19)
+                DoUserAction("P" + std::to_string(group));
+        } else if (number == 12)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
         else if (number == 13)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
@@ -638,6 +629,12 @@ void VFormEditorDialogDelegate_JSONForm::UpdatePage()
     fTexts["vDynaFormCurrentPage"] = text;
     fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
     fEnabled["T41"] = true;
+    if (fEditor)
+        for (int position = 0; position < 9; ++position)
+            if (sShowOrder[position] == fEditor->ExtraDescription()) {
+                SetLong("fe_visu_item", position);
+                break;
+            }
 }
 
 // ---- The manager's view of the window

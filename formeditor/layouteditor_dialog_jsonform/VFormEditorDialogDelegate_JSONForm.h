@@ -44,7 +44,8 @@ public:
     // it; false when the form does not read.
     static bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
     static bool _EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
-    // Makes the manager open forms through these windows.
+    // Makes the manager open forms through these windows, and the built-in
+    // dialogs build their "editor_json" objects as the editor's area.
     static void Install();
 
     ~VFormEditorDialogDelegate_JSONForm() override;

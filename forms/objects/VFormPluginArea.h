@@ -88,6 +88,12 @@ public:
     }
     virtual void DragReceive(VFormDragContext* inContext) { (void)inContext; }
 
+    // Whether Return, Enter and Escape are the area's alone: they then
+    // never accept or cancel its form (a form editor's editing area,
+    // where they end a text typed in place). Other areas see them before
+    // the form accepts or cancels.
+    virtual bool KeepsClosingKeys() const { return false; }
+
     // Kept from the print test for the details of the run.
     virtual bool IsPrintedByBands() const { return false; }
     virtual void SetPrintedByBands(bool inByBands) { (void)inByBands; }

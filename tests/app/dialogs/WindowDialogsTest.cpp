@@ -42,6 +42,8 @@
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
@@ -1173,6 +1175,89 @@ TEST_F(WindowDialogs, AnEditorObjectHostsTheFormsEditorWhichTakesTheClicksMadeIn
         EXPECT_TRUE(RunUntil([&] { return document.GetSelection().empty(); })) << "the click did not deselect";
         // The editor goes before the form it edits.
         (void)host->EditLayout(nullptr, nullptr, 0, 0);
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+}
+
+// A dialog of the test's own whose "editor_json" object hosts a project
+// form's editor, shown as an editor window of its process until the test
+// ends it.
+static std::atomic<V8ZDialog*> sJSONEditorDialog{nullptr};
+static void JSONEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    VJSONValue description;
+    if (VJSONImporter::ParseString(VString(R"({"name": "HostsAJSONEditor", "windowTitle": "Form",
+            "objects": [{"name": "editor_json", "type": "plugin"},
+                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})"),
+                                   description) != VE_OK ||
+        description.GetObject() == nullptr)
+        return;
+    VRefPtr<VDialogFormInfo> form =
+        AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
+    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), nullptr, nullptr);
+    if (dialog == nullptr)
+        return;
+    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
+        sJSONEditorDialog = dialog;
+        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
+        }
+    }
+    sJSONEditorDialog = nullptr;
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+// The same for the project form editor: the clicks made in the window's
+// "editor_json" area select and deselect the form's objects, a drag there
+// moves the one selected, and Return, Enter and Escape typed there leave
+// the window open.
+TEST_F(WindowDialogs, AnEditorJSONObjectHostsTheProjectFormsEditorWhichTakesTheMouseInIt)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_JSONForm::Install();
+    editortests::EditorForm form;
+    form.fEditor.reset();
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&JSONEditorDialogProcess, 0, VString("editor_json"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAJSONEditor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("HostsAJSONEditor");
+    saisierec_runtime* entry = EntryOf(window);
+    V8ZDialog* dialog = sJSONEditorDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        auto* host = dynamic_cast<VFormObject_LayoutEditor_JSONForm*>(entry->FindObjectByName(VString("editor_json")));
+        ASSERT_NE(host, nullptr) << "the editing area is not the editor's host";
+        LayoutEditor_JSONForm* editor = host->EditLayout(&form.fDocument);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_GT(editor->GetViewRect().height, 300);
+        const VRect area = host->GetViewRect();
+        auto at = [&](Point inForm) {
+            editor->FormToScreen(&inForm);
+            return VPoint{area.x + inForm.h, area.y + inForm.v};
+        };
+        VGuiDriver driver;
+        // Inside A's bottom right corner: selected.
+        ASSERT_TRUE(driver.Click(window, at(Point{55, 75})));
+        EXPECT_TRUE(RunUntil([&] { return form.Selected() == "A"; })) << "the click did not select";
+        // Beside every object: nothing selected.
+        ASSERT_TRUE(driver.Click(window, at(Point{250, 350})));
+        EXPECT_TRUE(RunUntil([&] { return form.Selected().empty(); })) << "the click did not deselect";
+        // A drag from A moves it by as much as the mouse.
+        ASSERT_TRUE(driver.Drag(window, at(Point{40, 40}), at(Point{60, 70})));
+        EXPECT_TRUE(RunUntil([&] { return editortests::EditorForm::Bounds(form.Object("A")) == "50,40,110,80"; }))
+            << editortests::EditorForm::Bounds(form.Object("A"));
+        // Keys reach the editor (an arrow moves the selection a point), and
+        // Return, Enter and Escape are its own: the window stays open.
+        ASSERT_TRUE(driver.Key(124, 0, VString(), window));
+        EXPECT_TRUE(RunUntil([&] { return editortests::EditorForm::Bounds(form.Object("A")) == "51,40,111,80"; }))
+            << "the arrow did not reach the editor";
+        for (uint16_t code : {36, 76, 53}) {
+            ASSERT_TRUE(driver.Key(code, 0, VString(), window)) << code;
+            int turns = 0;
+            (void)RunUntil([&] { return ++turns > 20 || dialog->IsDone(); });
+            EXPECT_FALSE(dialog->IsDone()) << "key " << code << " ended the dialog";
+        }
+        // The editor goes before the form it edits.
+        (void)host->EditLayout(nullptr);
         dialog->Cancel();
     }
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));

@@ -10,10 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
@@ -408,6 +410,76 @@ TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
     window->SetLong("fe_visu_item", 0);
     window->DoUserAction("fe_visu_item");
     EXPECT_EQ(editor->ExtraDescription(), 0u);
+}
+
+// The palette's align and distribute groups arrange the selection, the
+// tool bar's buttons act as the group the palette shows, the utility page
+// buttons go to the pages, and the badges pop-up follows the editor.
+TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
+{
+    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    VFormEditorDialogDelegate_JSONForm* window = Window();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    VJSONLayoutDocument* document = window->GetDocument();
+    auto bounds = [&](const char* inName) {
+        return editortests::EditorForm::Bounds(document->FindObject(VString(inName)));
+    };
+    // U (30..50) and A (20..80): right edges, then left edges, then the
+    // bottoms; each one undo step.
+    editor->SelectObject(document->FindObject(VString("U")));
+    editor->SelectObject(document->FindObject(VString("A")));
+    struct Step {
+        const char* name;
+        int value;
+        const char* u;
+    } steps[] = {
+        {"P16", 0, "60,30,80,50"},   // right
+        {"P16", 2, "20,30,40,50"},   // left
+        {"P16", 5, "20,40,40,60"},   // bottom
+    };
+    const size_t before = document->CountUndoSteps();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.name) + " " + std::to_string(step.value));
+        window->SetLong(step.name, step.value);
+        window->DoUserAction(step.name);
+        EXPECT_EQ(bounds("U"), step.u);
+        EXPECT_EQ(bounds("A"), "20,20,80,60");
+    }
+    EXPECT_EQ(document->CountUndoSteps(), before + 3);
+    // The tool bar's button of the shown group does what the group does:
+    // centred across.
+    window->SetLong("fe_tool_select", 16);
+    window->SetLong("P16", 1);
+    window->DoUserAction("T16");
+    EXPECT_EQ(bounds("U"), "40,40,60,60");
+
+    // Three blocks (U, A and the group of B and C) spread with equal gaps
+    // across.
+    editor->SelectObject(document->FindObject(VString("B")));
+    window->SetLong("P17", 0);
+    window->DoUserAction("P17");
+    std::vector<std::pair<int, int>> spans;
+    for (const char* name : {"U", "A", "B"}) {
+        const Rect& r = document->FindObject(VString(name))->GetBounds();
+        spans.emplace_back(r.left, r.right);
+    }
+    std::sort(spans.begin(), spans.end());
+    EXPECT_NEAR(spans[1].first - spans[0].second, spans[2].first - spans[1].second, 1)
+        << bounds("U") << " " << bounds("A") << " " << bounds("B");
+
+    // The utility page buttons: back to page 0, and the page text follows.
+    window->DoUserAction("U21");
+    EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "0/1");
+    EXPECT_FALSE(window->IsEnabled("T40"));
+    // The badges pop-up shows the editor's badges when the page changes;
+    // badges it does not list leave it as it is.
+    editor->SetExtraDescription(8);
+    window->UpdatePage();
+    EXPECT_EQ(window->GetLong("fe_visu_item"), 3);
+    editor->SetExtraDescription(3);
+    window->UpdatePage();
+    EXPECT_EQ(window->GetLong("fe_visu_item"), 3);
 }
 
 TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)

@@ -1,0 +1,172 @@
+// The language's paste into an open project form editor, run from a
+// method: the command names the editing area of the running form (a
+// built-in dialog's "editor_json"), and the objects its first object
+// describes are pasted into the edited form as one undo step, a taken name
+// made free; without the second object, on another object, or on a locked
+// form nothing changes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/records/VFormRecords.h"
+#include "platform/core/VJSONImporter.h"
+#include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VFormEventSource.h"
+
+using namespace ovak;
+
+namespace paste_objects_command {
+
+// A built-in dialog's form holding the editing area and a plain object.
+class EditorDialogForm : public VFormContext {
+public:
+    bool IsInternalDialog() const override { return true; }
+    int32_t GetObjectCount() const override { return int32_t(fObjects.size()); }
+    VFormObject* GetObjectAt(int32_t inIndex) const override { return fObjects[size_t(inIndex)]; }
+    std::vector<VFormObject*> fObjects;
+};
+
+// The form whose event the method's process runs.
+class RunningForm : public IFormEventSource {
+public:
+    explicit RunningForm(VFormContext* inForm) : fForm(inForm), fPrevious(SetFormEventSource(this)) {}
+    ~RunningForm() override { (void)SetFormEventSource(fPrevious); }
+    VJSONObject* RetainCurrentFormEvent(VDBLanguageContext*) override { return nullptr; }
+    VFormContext* GetRunningFormContext(VDBLanguageContext*) override { return fForm; }
+
+private:
+    VFormContext* fForm;
+    IFormEventSource* fPrevious;
+};
+
+struct Record {
+    explicit Record(const char* inName) : fRecord(newlien())
+    {
+        lienobj* active = ObjRecord<lienobj>(fRecord);
+        active->type = kObjType_Active;
+        active->valueKind = CV_Text;
+        active->name = VString(inName);
+        active->bounds = Rect{10, 20, 310, 420};
+    }
+    ~Record() { DisposeObjHandle(fRecord); }
+    obj** fRecord;
+};
+
+class PasteObjectsCommand : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { VFormEditorDialogDelegate_JSONForm::Install(); }
+
+    void SetUp() override
+    {
+        fArea.reset(VFormObject_Control::Instantiate(&fDialog, fAreaRecord.fRecord, 1, nullptr));
+        fOther.reset(VFormObject_Control::Instantiate(&fDialog, fOtherRecord.fRecord, 1, nullptr));
+        auto* host = dynamic_cast<VFormObject_LayoutEditor_JSONForm*>(fArea.get());
+        ASSERT_NE(host, nullptr);
+        fForm.fEditor.reset();
+        fEditor = host->EditLayout(&fForm.fDocument);
+        ASSERT_NE(fEditor, nullptr);
+        fDialog.fObjects = {fOther.get(), fArea.get()};
+        ASSERT_TRUE(
+            fHarness.SetJSON("vObjects", R"({"N":{"type":"rectangle","left":200,"top":150,"width":30,"height":20},
+                                                    "A":{"type":"rectangle","left":10,"top":150,"width":30,"height":20}})"));
+        ASSERT_TRUE(fHarness.SetJSON("vSecond", "{}"));
+        ASSERT_TRUE(fHarness.SetJSON("vNone", "null"));
+    }
+    void TearDown() override
+    {
+        if (auto* host = dynamic_cast<VFormObject_LayoutEditor_JSONForm*>(fArea.get()))
+            (void)host->EditLayout(nullptr);
+        fArea.reset();
+        fOther.reset();
+    }
+
+    std::string Names() const
+    {
+        std::string names;
+        for (::LayoutObject* o = fForm.fDocument.GetFirstObject(); o != nullptr; o = o->GetNextObject())
+            names += o->GetName().ToStdString() + " ";
+        return names;
+    }
+
+    editortests::EditorForm fForm;
+    EditorDialogForm fDialog;
+    Record fAreaRecord{"editor_json"};
+    Record fOtherRecord{"vTitle"};
+    std::unique_ptr<VFormObject_runtime> fArea, fOther;
+    LayoutEditor_JSONForm* fEditor = nullptr;
+    interp_test::Harness fHarness;
+};
+
+}   // namespace paste_objects_command
+
+using namespace paste_objects_command;
+
+TEST_F(PasteObjectsCommand, TheObjectsArePastedIntoTheFormOfTheNamedEditorAsOneUndoStep)
+{
+    RunningForm running(&fDialog);
+    const size_t steps = fForm.fDocument.CountUndoSteps();
+    ASSERT_EQ(fHarness.Run("_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vSecond)"), 0);
+    // Pasted in front and selected, the taken name "A" made free.
+    std::set<std::string> names;
+    std::vector<std::string> selected;
+    for (::LayoutObject* o = fForm.fDocument.GetFirstObject(); o != nullptr; o = o->GetNextObject()) {
+        names.insert(o->GetName().ToStdString());
+        if (o->IsSelected())
+            selected.push_back(o->GetName().ToStdString());
+    }
+    EXPECT_EQ(Names().substr(0, 8), "U A B C ");
+    EXPECT_EQ(names.size(), 6u) << Names();
+    EXPECT_EQ(names.count("N"), 1u) << Names();
+    ASSERT_EQ(selected.size(), 2u) << Names();
+    EXPECT_EQ(selected[0], "N");
+    EXPECT_NE(selected[1], "A");
+    EXPECT_TRUE(fForm.fDocument.IsDirty());
+    EXPECT_EQ(fForm.fDocument.CountUndoSteps(), steps + 1);
+    fEditor->DoUndo(true);
+    EXPECT_EQ(Names(), "U A B C ");
+}
+
+TEST_F(PasteObjectsCommand, NothingChangesWithoutTheSecondObjectOnAnotherObjectOrOnALockedForm)
+{
+    RunningForm running(&fDialog);
+    struct Case {
+        const char* name;
+        const char* method;
+        bool lock;
+    } cases[] = {
+        {"no second object", "_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vNone)", false},
+        {"another object", "_8Z FORM Paste Objects(*;\"vTitle\";vObjects;vSecond)", false},
+        {"no such object", "_8Z FORM Paste Objects(*;\"nothing\";vObjects;vSecond)", false},
+        {"a locked form", "_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vSecond)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.lock) {
+            VJSONValue root;
+            const char* text = editortests::kGroupedForm;
+            ASSERT_EQ(VJSONImporter::ParseUTF8(text, std::char_traits<char>::length(text), root), VE_OK);
+            ASSERT_TRUE(fForm.fDocument._ReadJSONLayout(root.GetObject()));
+            fForm.fDocument.SetCurrentPage(1);
+            ASSERT_TRUE(fEditor->IsLocked());
+        }
+        const size_t steps = fForm.fDocument.CountUndoSteps();
+        EXPECT_EQ(fHarness.Run(c.method), 0);
+        EXPECT_EQ(Names(), "U A B C ");
+        EXPECT_EQ(fForm.fDocument.CountUndoSteps(), steps);
+    }
+}
+
+TEST_F(PasteObjectsCommand, OutsideAFormTheCommandDoesNothing)
+{
+    ASSERT_EQ(fHarness.Run("_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vSecond)"), 0);
+    EXPECT_EQ(Names(), "U A B C ");
+}
