@@ -630,10 +630,10 @@ void DrawKind(cairo_t* cr, int inKind)
             }
             break;
         case 14:   // button
-        case 15:   // highlight button
-        case 17:   // 3D button
+        case 15:   // 3D button
+        case 17:   // highlight button
         case 18:   // picture button
-            if (inKind == 17) {
+            if (inKind == 15) {
                 RoundedRect(cr, 2.5, 4.5, 13, 9, 3);
                 cairo_fill(cr);
             }
@@ -696,15 +696,22 @@ void DrawKind(cairo_t* cr, int inKind)
                 cairo_arc(cr, 7.5, 7.5, 2.5, 0, 2 * M_PI);
             cairo_fill(cr);
             break;
-        case 25:   // thermometer
-        case 33:   // progress indicator
+        case 25:   // scrollable area: rows beside a scroll bar
+            cairo_rectangle(cr, 1.5, 1.5, 13, 13);
+            cairo_stroke(cr);
+            Line(cr, 11, 1.5, 11, 14.5);
+            for (int r = 1; r < 4; ++r)
+                Line(cr, 1.5, 1.5 + 3.25 * r, 11, 1.5 + 3.25 * r);
+            cairo_rectangle(cr, 11.5, 3, 3, 4);
+            cairo_fill(cr);
+            break;
+        case 33:   // thermometer
             cairo_rectangle(cr, 1.5, 5.5, 13, 5);
             cairo_stroke(cr);
-            cairo_rectangle(cr, 1.5, 5.5, inKind == 25 ? 8 : 5, 5);
+            cairo_rectangle(cr, 1.5, 5.5, 5, 5);
             cairo_fill(cr);
-            if (inKind == 33)
-                for (int t = 0; t < 3; ++t)
-                    cairo_rectangle(cr, 8 + 2 * t, 5.5, 1, 5);
+            for (int t = 0; t < 3; ++t)
+                cairo_rectangle(cr, 8 + 2 * t, 5.5, 1, 5);
             cairo_fill(cr);
             break;
         case 27:   // combo box

@@ -565,7 +565,7 @@ TEST(LayoutPages, KindsOfTypesAndDefaultNamesByCounter)
     // does not name takes the kind's name.
     EXPECT_EQ(named(7), "Text1");
     EXPECT_EQ(named(37), "Listbox1");
-    EXPECT_EQ(named(17), "3D Button1");
+    EXPECT_EQ(named(17), "Highlight Button1");
     EXPECT_EQ(counters[14], 3u);
     EXPECT_EQ(counters[46], 2u);
 

@@ -913,7 +913,13 @@ TEST(PropertyListState, EachShippedBinaryKindListsItsOwnProperties)
         {14, false, {210, 231, 241, 242, 355, 500}, {222}},   // button
         {37, false, {210, 231, 241, 355}, {222, 242, 500}},   // list box
         {1, true, {231, 241}, {355, 500}},                    // column
+        {25, false, {277}, {290, 299}},                       // scrollable area
+        {33, false, {290, 299}, {277}},                       // thermometer
     };
+    // The names follow the object kinds the editors give their objects.
+    EXPECT_EQ(state.GetKindName(15).ToStdString(), "3D Button");
+    EXPECT_EQ(state.GetKindName(17).ToStdString(), "Highlight Button");
+    EXPECT_EQ(state.GetKindName(25).ToStdString(), "Scrollable Area");
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.kind) + (row.subObject ? " (part)" : ""));
         for (ObjectProperty id : row.listed)
