@@ -184,6 +184,11 @@ void VFormObject_LayoutEditor::IAH_GetActionsStatus(V8ZActionUIStateCollection& 
         fEditor->IAH_GetActionsStatus(ioActions);
 }
 
+I8ZActionHandler* VFormObject_LayoutEditor::IAH_GetNextActionHandler()
+{
+    return dynamic_cast<I8ZActionHandler*>(GetZ());
+}
+
 bool VFormObject_LayoutEditor::DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2)
 {
     if (inCode == Code("UNDO") || inCode == Code("REDO"))
@@ -292,7 +297,11 @@ int32_t VFormObject_LayoutEditor::DoKey(const VKeyEvent& inEvent)
     // The editor acts on presses; releases only reach it as taken.
     if (!fEditor || inEvent.GetSubKind() != kEventSub_KeyDown)
         return fEditor ? 1 : 0;
-    const bool taken = fEditor->DoKey(inEvent);
+    // The editor reads its own key codes; a text typed in place gets the
+    // key as it came.
+    const VKeyEvent keys(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), inEvent.GetText(),
+                         LayoutEditor::ToolboxKeyCode(inEvent), inEvent.GetModifiers());
+    const bool taken = fEditor->DoKey(keys, &inEvent);
     if (taken)
         Inval(false, true);
     return taken ? 1 : 0;

@@ -76,6 +76,9 @@ public:
     void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
     void DoMouseCaptureIdle(const ovak::VPoint& inWindowLocal) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    // Return, Enter and Escape are the editor's (ending a text typed in
+    // place, ...): they never close the window.
+    bool KeepsClosingKeys() const override { return true; }
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
     void DoIdle() override {}
     bool DragCanAccept(VFormDragContext* inContext) override;
@@ -86,6 +89,9 @@ public:
     // the editor's.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the editor does not take go on to the window's data
+    // entry (the buttons of the window's tool bar among them).
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
     bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2) override;
 
 protected:

@@ -39,6 +39,9 @@ public:
     virtual void DoMouseDown(const ovak::VMouseEvent& inEvent) = 0;
     virtual void DoMouseUp(const ovak::VMouseEvent& inEvent) = 0;
     virtual int32_t DoKey(const ovak::VKeyEvent& inEvent) = 0;
+    // Whether Return, Enter and Escape are the area's own while it has the
+    // focus (an editing area): they then never accept or cancel the form.
+    virtual bool KeepsClosingKeys() const { return false; }
     virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
     virtual void DoIdle() = 0;
     // While the area holds the data entry's mouse capture: the mouse moved

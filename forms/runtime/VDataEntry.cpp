@@ -2279,7 +2279,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
         // A focused plug-in area takes its keys, down and up, but Tab,
         // which moves the form's focus; Return, Enter and Escape still
-        // accept or cancel the form once the plug-in has seen them.
+        // accept or cancel the form once the plug-in has seen them, unless
+        // the area keeps them.
         if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
             const VString& typed = key->GetText();
             const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
@@ -2288,7 +2289,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 (void)area->DoKey(*key);
                 const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
                                      first == '\r' || first == 3 || first == 0x1B;
-                if (!closing || key->GetSubKind() != kEventSub_KeyDown || fDone)
+                if (!closing || key->GetSubKind() != kEventSub_KeyDown || fDone || area->KeepsClosingKeys())
                     return true;
             }
         }
