@@ -1146,6 +1146,20 @@ public:
             WriteLiveTexts(*fShown, *this);
     }
 
+    // The window coming to the front, or leaving it, is the dialog's
+    // activation or deactivation.
+    void WindowActivated(bool inActive) override
+    {
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        ++fDispatching;
+        (void)dialog->DoCycle(inActive ? kFormEvent_Activate : kFormEvent_Deactivate);
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
     // The press on a row of a list that could start a drag is its click
     // once released without a drag.
     void DragCandidateReleased(VFormObject_runtime* inPressed) override

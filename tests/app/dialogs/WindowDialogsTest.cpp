@@ -1216,7 +1216,10 @@ public:
                                {VString("50%"), VString("100%"), VString("200%"), VString("400%"), VString("800%")});
         inDialog->SetArraySelection(VString("tZoom"), 2);
     }
+    void DoDialogActivated(V8ZDialog*) override { ++fActivations; }
+    void DoDialogDeactivated(V8ZDialog*) override { ++fDeactivations; }
     VIFFLayoutContent* fDocument;
+    int fActivations = 0, fDeactivations = 0;
     VFormObject_LayoutEditor* fHost = nullptr;
     LayoutEditor* fEditor = nullptr;
     std::vector<std::pair<std::string, int32_t>> fActions;
@@ -1358,6 +1361,39 @@ TEST_F(WindowDialogs, AnEditorAreaIsHandedToItsDelegateAndKeepsTheKeysThatWouldC
     }
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     EXPECT_EQ(delegate.fHost, nullptr) << "the editor was not taken back before the dialog went";
+    sEditorDelegate = nullptr;
+}
+
+// A dialog's window coming to the front activates its dialog, and another
+// window coming in front of it deactivates it.
+TEST_F(WindowDialogs, ADialogsWindowComingToTheFrontOrLeavingItTellsItsDelegate)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("Form_Editor");
+    V8ZDialog* dialog = sEditorDialog;
+    if (!window.IsNull() && dialog != nullptr) {
+        VWindowServer& server = VWindowServer::Get();
+        server.Select(window);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActivations > 0; })) << "not activated";
+        const VWindow other =
+            server.CreateWindow(VRect{100, 100, 300, 200}, VString("other"), 8, kWindowOpt_CanBecomeMain);
+        server.Show(other);
+        server.Select(other);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fDeactivations > 0; })) << "not deactivated";
+        const int activations = delegate.fActivations;
+        server.Select(window);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActivations > activations; })) << "not activated again";
+        server.Close(other);
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
     sEditorDelegate = nullptr;
 }
 
