@@ -718,6 +718,7 @@ constexpr const char* kDialogPopupPrefix = "dialogPopup";
 // The name suffix of a pop-up menu's button (the text beside it takes the
 // object's name).
 constexpr const char* kPopupButtonSuffix = ".choose";
+constexpr double kPopupButtonWidth = 32;
 
 class DialogWindowEntry;
 
@@ -911,8 +912,10 @@ struct ModelessDialogWindow {
     // Pop-up menus of a text array: the dialog's object and its array,
     // chosen from by the window's buttons of the pop-up action prefix.
     std::vector<std::pair<VString, VString>> fPopups;
-    // The dialog's thumbnail choosers, which its delegate drives.
-    std::vector<VString> fChoosers;
+    // The objects the dialog's delegate drives once the window made them:
+    // its thumbnail choosers, and the objects of a kind a library above
+    // the forms registered under their name (a form editor's area).
+    std::vector<VString> fDelegateObjects;
     // Hierarchical lists showing the list a variable of the dialog refers
     // to: object, variable, and the list reference shown.
     struct TreeList {
@@ -1138,6 +1141,20 @@ public:
         // A dialog that its timer ends closes its window after this pass.
         ++fDispatching;
         dialog->Idle();
+        --fDispatching;
+        if (fShown != nullptr)
+            WriteLiveTexts(*fShown, *this);
+    }
+
+    // The window coming to the front, or leaving it, is the dialog's
+    // activation or deactivation.
+    void WindowActivated(bool inActive) override
+    {
+        if (fShown == nullptr || fShown->fDialog == nullptr)
+            return;
+        VRefPtr<V8ZDialog> dialog(fShown->fDialog);
+        ++fDispatching;
+        (void)dialog->DoCycle(inActive ? kFormEvent_Activate : kFormEvent_Deactivate);
         --fDispatching;
         if (fShown != nullptr)
             WriteLiveTexts(*fShown, *this);
@@ -1438,15 +1455,19 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                 SetBox(*object, kMargin, top, width, kChooserAreaHeight);
                 top += kChooserAreaHeight + kGap;
-                ioWindow.fChoosers.push_back(o.fName);
+                ioWindow.fDelegateObjects.push_back(o.fName);
             } else if (VFormObject_Control::FindDialogObjectMaker(o.fName) != nullptr) {
                 // An object whose kind a library above the forms registered
                 // under its name: an area the width of the window, which
-                // the form runtime builds as that kind.
+                // the form runtime builds as that kind, and which grows
+                // with the window.
                 endRow();
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                (void)object->SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
+                (void)object->SetProperty(VString("sizingY"), VJSONValue(VString("grow")));
                 SetBox(*object, kMargin, top, width, kHostedAreaHeight);
                 top += kHostedAreaHeight + kGap;
+                ioWindow.fDelegateObjects.push_back(o.fName);
             } else if ((o.fType.EqualToString(VString("input"), false) ||
                         o.fType.EqualToString(VString("password"), false)) &&
                        !o.fVariable.IsEmpty()) {
@@ -1461,14 +1482,17 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
             } else if (o.fType.EqualToString(VString("popup"), false) && !o.fVariable.IsEmpty()) {
                 // The chosen element, and the button beside it that shows
-                // the menu of the array's elements.
-                endRow();
+                // the menu of the array's elements: three to a row, as the
+                // buttons go.
                 const VString title("\u2026");
-                const double w = ButtonWidthFor(title);
+                const double w = kPopupButtonWidth;
+                const double block = std::floor((width - 2 * kGap) / 3);
+                if (rowLeft > kMargin && rowLeft + block > kMargin + width + 0.5)
+                    endRow();
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                 (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
-                SetBox(*object, kMargin, top, width - w - kGap, kEntryHeight);
+                SetBox(*object, rowLeft, top, block - w - 4, kEntryHeight);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false, true});
                 auto button = AdoptRef(new (std::nothrow) VJSONObject);
                 if (!button)
@@ -1482,11 +1506,11 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)button->SetProperty(VString("action"), VJSONValue(action));
                 if (!ioDialog.GetEnabled(o.fName, false))
                     (void)button->SetProperty(VString("enabled"), VJSONValue::Bool(false));
-                SetBox(*button, kMargin + width - w, top, w, kButtonHeight);
+                SetBox(*button, rowLeft + block - w, top, w, kButtonHeight);
                 VString buttonName(o.fName);
                 buttonName.AppendString(VString(kPopupButtonSuffix));
                 (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName, VJSONValue(button.Get()));
-                top += std::max(kEntryHeight, kButtonHeight) + kGap;
+                rowLeft += block + kGap;
             } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
                 // A list view whose outline the list's delegate fills and
                 // runs.
@@ -1635,9 +1659,10 @@ bool OpenPendingWindow(ModelessDialogWindow& ioShown)
     ioShown.fPage = 1;
     MaximizeAsLeft(*dialog, ioShown.fWindow);
     WriteLiveTexts(ioShown, *entry);
-    // The delegate takes over the choosers of the open page.
+    // The delegate takes over the choosers and hosted areas of the open
+    // page.
     if (I8ZDialogDelegate* delegate = dialog->GetDelegate())
-        for (const VString& name : ioShown.fChoosers)
+        for (const VString& name : ioShown.fDelegateObjects)
             if (VFormObject_runtime* object = entry->FindObjectByName(name))
                 delegate->DoWindowObjectOpened(dialog, name, object);
     return true;

@@ -160,6 +160,8 @@ bool VFormObject_EditorHost::IAH_InvokeAction(const VString& inAction)
     return EditorInvokeAction(inAction);
 }
 
+I8ZActionHandler* VFormObject_EditorHost::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
 void VFormObject_EditorHost::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
 {
     if (HasEditor())

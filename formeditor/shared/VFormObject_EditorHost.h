@@ -74,6 +74,9 @@ public:
 
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    // The actions the editor does not take go on to the window's data
+    // entry (the buttons of the window's tool bar among them).
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
     bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2) override;
 
 protected:

@@ -72,7 +72,14 @@ void VFormObject_LayoutEditor::EditorMouseMove(Point inViewPoint, uint32_t inMod
 void VFormObject_LayoutEditor::EditorMouseCaptureIdle(Point inViewPoint) { fEditor->DoMouseCaptureIdle(inViewPoint); }
 void VFormObject_LayoutEditor::EditorMouseLeave(Point inViewPoint) { fEditor->DoMouseLeave(inViewPoint); }
 bool VFormObject_LayoutEditor::EditorIsTracking() const { return fEditor->GetTracker() != nullptr; }
-bool VFormObject_LayoutEditor::EditorKey(const VKeyEvent& inEvent) { return fEditor->DoKey(inEvent); }
+bool VFormObject_LayoutEditor::EditorKey(const VKeyEvent& inEvent)
+{
+    // The editor reads its own key codes; a text typed in place gets the
+    // key as it came.
+    const VKeyEvent keys(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), inEvent.GetText(),
+                         LayoutEditor::ToolboxKeyCode(inEvent), inEvent.GetModifiers());
+    return fEditor->DoKey(keys, &inEvent);
+}
 
 void VFormObject_LayoutEditor::EditorWheel(double inDeltaH, double inDeltaV)
 {

@@ -39,6 +39,9 @@ public:
     virtual void DoMouseDown(const ovak::VMouseEvent& inEvent) = 0;
     virtual void DoMouseUp(const ovak::VMouseEvent& inEvent) = 0;
     virtual int32_t DoKey(const ovak::VKeyEvent& inEvent) = 0;
+    // Whether Return, Enter and Escape are the area's own while it has the
+    // focus (an editing area): they then never accept or cancel the form.
+    virtual bool KeepsClosingKeys() const { return false; }
     virtual bool DoScrollWheel(const ovak::VWheelEvent& inEvent) = 0;
     virtual void DoIdle() = 0;
     // While the area holds the data entry's mouse capture: the mouse moved
@@ -87,12 +90,6 @@ public:
         return true;
     }
     virtual void DragReceive(VFormDragContext* inContext) { (void)inContext; }
-
-    // Whether Return, Enter and Escape are the area's alone: they then
-    // never accept or cancel its form (a form editor's editing area,
-    // where they end a text typed in place). Other areas see them before
-    // the form accepts or cancels.
-    virtual bool KeepsClosingKeys() const { return false; }
 
     // Kept from the print test for the details of the run.
     virtual bool IsPrintedByBands() const { return false; }

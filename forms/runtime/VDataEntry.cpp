@@ -1714,6 +1714,7 @@ void saisierec_runtime::HandleActivate()
         if (!IsInternalDialog())
             azerotout(nullptr, *this);
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
+        WindowActivated(activate);
     }
 }
 

@@ -487,6 +487,9 @@ protected:
     // What a form with rows does at each idle pass (a click waiting to
     // start an edition in a row).
     virtual void IdleRows(uint32_t inNow) { (void)inNow; }
+    // The window became the front one (inActive) or stopped being it, once
+    // the form's activation cycle ran.
+    virtual void WindowActivated(bool inActive) { (void)inActive; }
     // The focus moves by the keyboard to the next object of the entry
     // order (the previous one with inBackward).
     virtual void MoveFocusByKey(bool inBackward) { (void)MoveFocus(GetTabOrder().Next(fFocus, inBackward)); }

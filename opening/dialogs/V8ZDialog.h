@@ -103,7 +103,8 @@ public:
         return nullptr;
     }
     // The dialog's window made the form object of one of its objects (a
-    // thumbnail chooser): the delegate may drive it while the window shows.
+    // thumbnail chooser, an area of a kind registered under its name): the
+    // delegate may drive it while the window shows.
     // The object goes with the window, after the dialog closed.
     virtual void DoWindowObjectOpened(V8ZDialog*, const ovak::VString& /*inObjectName*/, VFormObject*) {}
 };

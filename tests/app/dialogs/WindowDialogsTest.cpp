@@ -1113,6 +1113,7 @@ TEST_F(WindowDialogs, APictureVariableShowsAndFollowsItsPicture)
 // A dialog of the test's own whose "editor" object hosts a binary form's
 // editor, shown as an editor window of its process until the test ends it.
 static std::atomic<V8ZDialog*> sEditorDialog{nullptr};
+static I8ZDialogDelegate* sEditorDelegate = nullptr;
 static void EditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 {
     VJSONValue description;
@@ -1124,7 +1125,7 @@ static void EditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
         return;
     VRefPtr<VDialogFormInfo> form =
         AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
-    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), nullptr, nullptr);
+    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), sEditorDelegate, nullptr);
     if (dialog == nullptr)
         return;
     if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
@@ -1261,6 +1262,343 @@ TEST_F(WindowDialogs, AnEditorJSONObjectHostsTheProjectFormsEditorWhichTakesTheM
         dialog->Cancel();
     }
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+}
+
+// The delegate of that dialog: it gives the editing area the form's editor
+// once the window made it, and takes the editor back before the dialog
+// goes (the form outlives neither).
+class EditorAreaDelegate : public I8ZDialogDelegate {
+public:
+    explicit EditorAreaDelegate(VIFFLayoutContent* inDocument) : fDocument(inDocument) {}
+    void DoWindowObjectOpened(V8ZDialog*, const VString& inObjectName, VFormObject* inObject) override
+    {
+        auto* host = dynamic_cast<VFormObject_LayoutEditor*>(inObject);
+        if (host == nullptr || !inObjectName.EqualToString(VString("editor"), true))
+            return;
+        fHost = host;
+        fEditor = host->EditLayout(fDocument, nullptr, 1, 1);
+        if (fEditor != nullptr)
+            fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+    }
+    void DoDialogWillClose(V8ZDialog*) override
+    {
+        if (fHost != nullptr)
+            (void)fHost->EditLayout(nullptr, nullptr, 0, 0);
+        fHost = nullptr;
+        fEditor = nullptr;
+    }
+    // The tool bar's clicks, each with the position its array had chosen
+    // then (0 for an object without one).
+    void DoUserAction(V8ZDialog* inDialog, VFormObject*, const VString& inActionName) override
+    {
+        fActions.emplace_back(inActionName.ToStdString(), inDialog->GetArraySelection(inActionName));
+    }
+    void DoDialogWillShow(V8ZDialog* inDialog) override
+    {
+        if (!inDialog->HasVariable(VString("tZoom")))
+            return;
+        inDialog->SetTextArray(VString("tZoom"),
+                               {VString("50%"), VString("100%"), VString("200%"), VString("400%"), VString("800%")});
+        inDialog->SetArraySelection(VString("tZoom"), 2);
+    }
+    void DoDialogActivated(V8ZDialog*) override { ++fActivations; }
+    void DoDialogDeactivated(V8ZDialog*) override { ++fDeactivations; }
+    VIFFLayoutContent* fDocument;
+    int fActivations = 0, fDeactivations = 0;
+    VFormObject_LayoutEditor* fHost = nullptr;
+    LayoutEditor* fEditor = nullptr;
+    std::vector<std::pair<std::string, int32_t>> fActions;
+};
+
+// The binary form editor's dialog as a window of its process.
+static void FormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("Form_Editor"), sEditorDelegate, nullptr);
+    if (dialog == nullptr)
+        return;
+    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
+        sEditorDialog = dialog;
+        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
+        }
+    }
+    sEditorDialog = nullptr;
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+// The editor's dialog shows its tool bar: the tool buttons and pop-ups,
+// the arrangement pop-ups, the page arrows and indicator, the zoom pop-up,
+// the layer and the lock, over the editing area handed to the delegate. A
+// button fires its name, a pop-up its name with the element chosen, and
+// the indicators follow their variables.
+TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("Form_Editor");
+    saisierec_runtime* entry = EntryOf(window);
+    V8ZDialog* dialog = sEditorDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        std::vector<std::string> names{"T12",
+                                       "T13",
+                                       "T14",
+                                       "T15",
+                                       "T16",
+                                       "T17",
+                                       "T18",
+                                       "T19",
+                                       "T20",
+                                       "T22",
+                                       "T35",
+                                       "T40",
+                                       "T41",
+                                       "T50",
+                                       "vCurrentPage",
+                                       "vNum_Calque",
+                                       "P50",
+                                       "tZoom.choose",
+                                       "fe_visu_item.choose"};
+        for (int button : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 18, 19})
+            names.push_back("P" + std::to_string(button) + ".choose");
+        for (const std::string& name : names)
+            EXPECT_NE(entry->FindObjectByName(VString(name.c_str())), nullptr) << name;
+        EXPECT_EQ(delegate.fHost, entry->FindObjectByName(VString("editor")));
+        ASSERT_NE(delegate.fEditor, nullptr);
+        EXPECT_GT(delegate.fEditor->GetViewRect().height, 300);
+        EXPECT_EQ(ObjectText(*entry, "tZoom"), "100%");
+        // The whole window fits the working area of a screen of 1440 x 900
+        // (878 high), with its title bar.
+        EXPECT_LE(window.GetContentRect().height, 856);
+        EXPECT_GE(window.GetContentRect().y, 0);
+        VGuiDriver driver;
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "T41")));
+        driver.AnswerNextMenuItem(VString("Oval"));
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "P9.choose")));
+        driver.AnswerNextMenuItem(VString("400%"));
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "tZoom.choose")));
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActions.size() >= 3; }));
+        const std::vector<std::pair<std::string, int32_t>> expected{{"T41", 0}, {"P9", 4}, {"tZoom", 4}};
+        EXPECT_EQ(delegate.fActions, expected);
+        dialog->SetString(VString("vCurrentPage"), VString("2/3"), true);
+        dialog->SetLong(VString("P50"), 2);
+        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "vCurrentPage") == "2/3"; }));
+        EXPECT_TRUE(RunUntil([&] { return ObjectText(*entry, "P50") == "2"; })) << ObjectText(*entry, "P50");
+        // The editing area, and the editor's view with it, grow with the
+        // window.
+        const VRect view = delegate.fEditor->GetViewRect();
+        VWindowServer::Get().UserResizeTo(window, window.GetContentRect().width + 200,
+                                          window.GetContentRect().height + 40);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fEditor->GetViewRect().width == view.width + 200; }))
+            << delegate.fEditor->GetViewRect().width;
+        EXPECT_EQ(delegate.fEditor->GetViewRect().height, view.height + 40);
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    sEditorDelegate = nullptr;
+}
+
+// The window hands its editing area to the dialog's delegate, and the keys
+// typed there are the editor's: an arrow moves the selected object, and
+// Return and Escape neither accept nor cancel the dialog.
+TEST_F(WindowDialogs, AnEditorAreaIsHandedToItsDelegateAndKeepsTheKeysThatWouldCloseTheWindow)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    ::LayoutObject* shape = document.CreateNewObject(1, Point{20, 30}, true, true);
+    shape->SetBounds(Rect{20, 30, 70, 130});
+    document.DeselectAll();
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&EditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAnEditor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("HostsAnEditor");
+    V8ZDialog* dialog = sEditorDialog;
+    LayoutEditor* editor = delegate.fEditor;
+    VFormObject_LayoutEditor* host = delegate.fHost;
+    EXPECT_NE(editor, nullptr) << "the delegate was not given the editing area";
+    if (editor != nullptr && host != nullptr && dialog != nullptr) {
+        const VRect area = host->GetViewRect();
+        Point corner{65, 125};
+        editor->FormToScreen(&corner);
+        VGuiDriver driver;
+        ASSERT_TRUE(driver.Click(window, VPoint{area.x + corner.h, area.y + corner.v}));
+        EXPECT_TRUE(RunUntil([&] { return document.GetSelection().size() == 1; })) << "the click did not select";
+        VWindowServer::Get().MakeKey(window);
+        // The right arrow, as the window reports it.
+        ASSERT_TRUE(driver.Key(124, 0, VString(), window));
+        EXPECT_TRUE(RunUntil([&] { return shape->GetBounds().left == 31; })) << "the arrow did not move the object";
+        ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
+        ASSERT_TRUE(driver.Key(53, 0, VString(), window));
+        ASSERT_TRUE(driver.Key(124, 0, VString(), window));
+        EXPECT_TRUE(RunUntil([&] { return shape->GetBounds().left == 32; })) << "the keys after Return were lost";
+        EXPECT_FALSE(dialog->IsDone()) << "Return or Escape in the editor ended the dialog";
+        EXPECT_FALSE(window.IsClosed());
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_EQ(delegate.fHost, nullptr) << "the editor was not taken back before the dialog went";
+    sEditorDelegate = nullptr;
+}
+
+// A dialog's window coming to the front activates its dialog, and another
+// window coming in front of it deactivates it.
+TEST_F(WindowDialogs, ADialogsWindowComingToTheFrontOrLeavingItTellsItsDelegate)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("Form_Editor");
+    V8ZDialog* dialog = sEditorDialog;
+    if (!window.IsNull() && dialog != nullptr) {
+        VWindowServer& server = VWindowServer::Get();
+        server.Select(window);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActivations > 0; })) << "not activated";
+        const VWindow other =
+            server.CreateWindow(VRect{100, 100, 300, 200}, VString("other"), 8, kWindowOpt_CanBecomeMain);
+        server.Show(other);
+        server.Select(other);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fDeactivations > 0; })) << "not deactivated";
+        const int activations = delegate.fActivations;
+        server.Select(window);
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActivations > activations; })) << "not activated again";
+        server.Close(other);
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    sEditorDelegate = nullptr;
+}
+
+// The same dialog as a real window on the display: a tool clicked through
+// XTEST fires its name, and Return typed into the editing area leaves the
+// window open.
+TEST_F(WindowDialogs, TheFormEditorsDialogIsARealWindowWhoseToolsAreClicked)
+{
+    UseSharedDisplay();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    VWindowServer& server = VWindowServer::Get();
+    auto serve = [] {
+        scanprocess(true, true);
+        ServeDisplay();
+        return false;
+    };
+    {
+        DisplayPresenter presenter;
+        VFormEditorDialogDelegate_IFF::Install();
+        VIFFLayoutContent document;
+        document.SetCurrentPage(1);
+        EditorAreaDelegate delegate(&document);
+        sEditorDelegate = &delegate;
+        int32_t process = 0;
+        ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
+        ASSERT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); }, [] { ServeDisplay(); }));
+        const VWindow window = DialogWindow("Form_Editor");
+        ASSERT_TRUE(
+            RunUntil([&] { return GetGtkWindowXID(window) != 0 && GetGtkPaintCount() > 0; }, [] { ServeDisplay(); }));
+        saisierec_runtime* entry = EntryOf(window);
+        V8ZDialog* dialog = sEditorDialog;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        auto click = [&](const char* inObject) {
+            const VPoint at = window.LocalToGlobal(Center(*entry, inObject));
+            std::string out;
+            EXPECT_TRUE(xvfb::RunServing(
+                {"xdotool", "mousemove", "--sync", std::to_string(int(at.x)), std::to_string(int(at.y)), "click", "1"},
+                serve, out))
+                << inObject;
+        };
+        click("T13");
+        EXPECT_TRUE(RunUntil([&] { return !delegate.fActions.empty(); }, [] { ServeDisplay(); }));
+        click("editor");
+        std::string out;
+        EXPECT_TRUE(xvfb::RunServing({"xdotool", "key", "--window", std::to_string(GetGtkWindowXID(window)), "Return"},
+                                     serve, out));
+        click("T40");
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActions.size() >= 2; }, [] { ServeDisplay(); }));
+        const std::vector<std::pair<std::string, int32_t>> expected{{"T13", 0}, {"T40", 0}};
+        EXPECT_EQ(delegate.fActions, expected);
+        EXPECT_FALSE(dialog->IsDone()) << "Return in the editor ended the dialog";
+        dialog->Cancel();
+        EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, [] { ServeDisplay(); }));
+        sEditorDelegate = nullptr;
+    }
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
+}
+
+// A user form's editor dialog as the language's Edit form runs it: a window
+// of its own, its modal loop run until it ends.
+static std::atomic<bool> sUserFormEditorEnded{false};
+static void UserFormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("User_Form_Editor"), sEditorDelegate, nullptr);
+    if (dialog == nullptr)
+        return;
+    if (dialog->Show(V8ZDialog::kWindow_Editor, 1)) {
+        sEditorDialog = dialog;
+        dialog->RunEventLoop();
+    }
+    sEditorDialog = nullptr;
+    sUserFormEditorEnded = true;
+    V8ZDialog::CloseAndRelease(dialog, false);
+}
+
+// The user form's dialog runs modally in a window of its own: its editing
+// area is handed to the delegate, its tools fire their names, Return in the
+// editor does not end the run, and the run ends when the dialog does.
+TEST_F(WindowDialogs, TheUserFormEditorsDialogRunsModallyWithItsToolsOverItsEditingArea)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    sUserFormEditorEnded = false;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&UserFormEditorDialogProcess, 0, VString("user form"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("User_Form_Editor").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("User_Form_Editor");
+    saisierec_runtime* entry = EntryOf(window);
+    V8ZDialog* dialog = sEditorDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        for (const char* name : {"U1",  "U2",  "U3",  "U4",           "U5",           "U6",         "U7",
+                                 "U8",  "U9",  "U12", "U13",          "U14",          "U15",        "U16",
+                                 "U17", "U21", "U22", "vCurrentPage", "tZoom.choose", "P16.choose", "P17.choose"})
+            EXPECT_NE(entry->FindObjectByName(VString(name)), nullptr) << name;
+        ASSERT_NE(delegate.fHost, nullptr);
+        EXPECT_EQ(delegate.fHost, entry->FindObjectByName(VString("editor")));
+        VGuiDriver driver;
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "U6")));
+        EXPECT_TRUE(RunUntil([&] { return !delegate.fActions.empty(); }));
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "editor")));
+        VWindowServer::Get().MakeKey(window);
+        ASSERT_TRUE(driver.Key(36, 0, VString("\r"), window));
+        ASSERT_TRUE(driver.Click(window, Center(*entry, "U22")));
+        EXPECT_TRUE(RunUntil([&] { return delegate.fActions.size() >= 2; }));
+        const std::vector<std::pair<std::string, int32_t>> expected{{"U6", 0}, {"U22", 0}};
+        EXPECT_EQ(delegate.fActions, expected);
+        EXPECT_FALSE(sUserFormEditorEnded) << "Return in the editor ended the run";
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    EXPECT_TRUE(sUserFormEditorEnded);
+    EXPECT_EQ(delegate.fHost, nullptr);
+    sEditorDelegate = nullptr;
 }
 
 static Dial8ZRec* sFocusRecord = nullptr;
