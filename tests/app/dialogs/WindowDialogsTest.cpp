@@ -1110,31 +1110,42 @@ TEST_F(WindowDialogs, APictureVariableShowsAndFollowsItsPicture)
     sFirstPreview = VPicture();
 }
 
-// A dialog of the test's own whose "editor" object hosts a binary form's
-// editor, shown as an editor window of its process until the test ends it.
+// A dialog of the test's own, described by the JSON given.
+static V8ZDialog* DialogFromDescription(const char* inDescription, I8ZDialogDelegate* inDelegate)
+{
+    VJSONValue description;
+    if (VJSONImporter::ParseString(VString(inDescription), description) != VE_OK || description.GetObject() == nullptr)
+        return nullptr;
+    VRefPtr<VDialogFormInfo> form =
+        AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
+    return V8ZDialog::CreateWithForm(form.Get(), inDelegate, nullptr);
+}
+
+// Shows the dialog as an editor window of the calling process until the
+// test ends it; the dialog is published while it shows.
+static void ShowAsEditorUntilDone(V8ZDialog* inDialog, std::atomic<V8ZDialog*>& outShown)
+{
+    if (inDialog == nullptr)
+        return;
+    if (inDialog->Show(V8ZDialog::kWindow_Editor, 0)) {
+        outShown = inDialog;
+        while (!inDialog->IsDone() && inDialog->PlayNextEvent()) {
+        }
+    }
+    outShown = nullptr;
+    V8ZDialog::CloseAndRelease(inDialog, false);
+}
+
+// A dialog whose "editor" object hosts a binary form's editor.
 static std::atomic<V8ZDialog*> sEditorDialog{nullptr};
 static I8ZDialogDelegate* sEditorDelegate = nullptr;
 static void EditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 {
-    VJSONValue description;
-    if (VJSONImporter::ParseString(VString(R"({"name": "HostsAnEditor", "windowTitle": "Form",
+    ShowAsEditorUntilDone(DialogFromDescription(R"({"name": "HostsAnEditor", "windowTitle": "Form",
             "objects": [{"name": "editor", "type": "input"},
-                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})"),
-                                   description) != VE_OK ||
-        description.GetObject() == nullptr)
-        return;
-    VRefPtr<VDialogFormInfo> form =
-        AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
-    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), sEditorDelegate, nullptr);
-    if (dialog == nullptr)
-        return;
-    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
-        sEditorDialog = dialog;
-        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
-        }
-    }
-    sEditorDialog = nullptr;
-    V8ZDialog::CloseAndRelease(dialog, false);
+                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})",
+                                                sEditorDelegate),
+                          sEditorDialog);
 }
 
 // The window's editing area is the hosting object once the editors are
@@ -1181,31 +1192,15 @@ TEST_F(WindowDialogs, AnEditorObjectHostsTheFormsEditorWhichTakesTheClicksMadeIn
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
 }
 
-// A dialog of the test's own whose "editor_json" object hosts a project
-// form's editor, shown as an editor window of its process until the test
-// ends it.
+// A dialog whose "editor_json" object hosts a project form's editor.
 static std::atomic<V8ZDialog*> sJSONEditorDialog{nullptr};
 static void JSONEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 {
-    VJSONValue description;
-    if (VJSONImporter::ParseString(VString(R"({"name": "HostsAJSONEditor", "windowTitle": "Form",
+    ShowAsEditorUntilDone(DialogFromDescription(R"({"name": "HostsAJSONEditor", "windowTitle": "Form",
             "objects": [{"name": "editor_json", "type": "plugin"},
-                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})"),
-                                   description) != VE_OK ||
-        description.GetObject() == nullptr)
-        return;
-    VRefPtr<VDialogFormInfo> form =
-        AdoptRef(VDialogFormInfo::CreateFromDescription(*description.GetObject(), gDatabase_dial8z));
-    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), nullptr, nullptr);
-    if (dialog == nullptr)
-        return;
-    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
-        sJSONEditorDialog = dialog;
-        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
-        }
-    }
-    sJSONEditorDialog = nullptr;
-    V8ZDialog::CloseAndRelease(dialog, false);
+                        {"name": "bOK", "type": "button", "title": "OK", "action": "accept"}]})",
+                                                nullptr),
+                          sJSONEditorDialog);
 }
 
 // The same for the project form editor: the clicks made in the window's
@@ -1313,16 +1308,8 @@ public:
 // The binary form editor's dialog as a window of its process.
 static void FormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 {
-    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("Form_Editor"), sEditorDelegate, nullptr);
-    if (dialog == nullptr)
-        return;
-    if (dialog->Show(V8ZDialog::kWindow_Editor, 0)) {
-        sEditorDialog = dialog;
-        while (!dialog->IsDone() && dialog->PlayNextEvent()) {
-        }
-    }
-    sEditorDialog = nullptr;
-    V8ZDialog::CloseAndRelease(dialog, false);
+    ShowAsEditorUntilDone(V8ZDialog::Create(gDatabase_dial8z, VString("Form_Editor"), sEditorDelegate, nullptr),
+                          sEditorDialog);
 }
 
 // The editor's dialog shows its tool bar: the tool buttons and pop-ups,
