@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "forms/model/V8ZColor.h"
 #include "forms/model/VLayoutObjectDrawingSpec.h"
@@ -12,9 +13,13 @@
 
 namespace ovak::binaryform {
 
-int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag, int32_t inMaximum)
+namespace {
+
+// The counted bytes of a description: nothing when the count is 0 or
+// less; refused when it claims more than the chunk holds or the maximum.
+int32_t dbag_ReadCounted(_GroupContext* ioContext, std::vector<uint8_t>& outBytes, int32_t inMaximum)
 {
-    outBag = nullptr;
+    outBytes.clear();
     int32_t count = 0;
     int32_t err = IFF_ReadInt32(ioContext, count);
     if (err != kIFFOkay || count <= 0)
@@ -23,16 +28,27 @@ int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag,
         return kIFFShortChunk;
     if (count > inMaximum)
         return kIFFBadForm;
-    // The bytes are all overwritten by the read: no zero fill.
-    std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size_t(count)]);
-    if (!bytes)
+    try {
+        outBytes.resize(size_t(count));
+    } catch (...) {
         return -36;
-    if ((err = IFFReadBytes(ioContext, bytes.get(), count)) != kIFFOkay)
+    }
+    return IFFReadBytes(ioContext, outBytes.data(), count);
+}
+
+}   // namespace
+
+int32_t ReadDescriptionBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag, int32_t inMaximum)
+{
+    outBag = nullptr;
+    std::vector<uint8_t> bytes;
+    const int32_t err = dbag_ReadCounted(ioContext, bytes, inMaximum);
+    if (err != kIFFOkay || bytes.empty())
         return err;
     VRefPtr<VValueBag> bag = AdoptRef(new (std::nothrow) VValueBag());
     if (!bag)
         return -36;
-    VConstPtrStream stream(bytes.get(), VSize(count));
+    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
     // The bag's numbers and code units are in the writer's byte order.
     stream.SetNeedSwap(ioContext->swapped);
     const bool read = stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK;
@@ -71,22 +87,9 @@ int32_t WriteDescriptionBytes(_GroupContext* ioContext, int32_t inTag, const voi
 int32_t ReadDescription(_GroupContext* ioContext, std::vector<uint8_t>& outBytes,
                         VBagStreamDescriptionReader& outReader, bool& outParsed, int32_t inMaximum)
 {
-    outBytes.clear();
     outParsed = false;
-    int32_t count = 0;
-    int32_t err = IFF_ReadInt32(ioContext, count);
-    if (err != kIFFOkay || count <= 0)
-        return err;
-    if (count > ioContext->Remaining())
-        return kIFFShortChunk;
-    if (count > inMaximum)
-        return kIFFBadForm;
-    try {
-        outBytes.resize(size_t(count));
-    } catch (...) {
-        return -36;
-    }
-    if ((err = IFFReadBytes(ioContext, outBytes.data(), count)) != kIFFOkay)
+    const int32_t err = dbag_ReadCounted(ioContext, outBytes, inMaximum);
+    if (err != kIFFOkay || outBytes.empty())
         return err;
     // The bag's numbers and code units are in the writer's byte order.
     outParsed = outReader.Parse(outBytes.data(), outBytes.size(), ioContext->swapped);
