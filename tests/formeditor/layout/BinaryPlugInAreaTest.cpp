@@ -28,6 +28,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "tests/formeditor/support/TestPluginDatabase.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/mac/IFFChunks.h"
 #include "plugins/V8ZPluginCalls.h"
@@ -42,8 +43,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Record = std::array<unsigned char, 80>;
-
-V8ZDatabase* sDatabase = nullptr;
 
 Bytes Packed(const VIFFLayoutContent& inDoc)
 {
@@ -82,47 +81,15 @@ VJSONValue ShippedDescription()
 
 class BinaryPlugInArea : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "ovak-binary-plugin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        sRoot = fs::path(tmpl);
-        fs::create_directories(sRoot / "Plugins");
-        for (const char* bundle : {"EditorAreaPlugin.bundle", "AreaPlugin.bundle"})
-            fs::copy(fs::path(OVAK_TEST_BUNDLES) / bundle, sRoot / "Plugins" / bundle, fs::copy_options::recursive);
-        sList = std::make_shared<V8ZLoadedPluginList>();
-        ASSERT_TRUE(LoadPluginsFromFolder(*sList, VFilePath(VString((sRoot / "Plugins").string().c_str())), 3));
-        sList->SetReady();
-        (void)callpacks(*sList, kPluginMsg_ClientInit, 0, 0);
-        sDatabase = new V8ZDatabase();
-        sDatabase->SetPluginList(sList);
-        VApplicationDatabaseHooks hooks;
-        hooks.fApplicationDatabase = [] { return sDatabase; };
-        SetApplicationDatabaseHooks(hooks);
-    }
-    static void TearDownTestSuite()
-    {
-        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
-        if (sDatabase != nullptr)
-            sDatabase->Release();
-        sDatabase = nullptr;
-        sList.reset();
-        std::error_code ec;
-        fs::remove_all(sRoot, ec);
-    }
+    static void SetUpTestSuite() { formeditortests::TestPluginDatabase::SetUp("ovak-binary-plugin"); }
+    static void TearDownTestSuite() { formeditortests::TestPluginDatabase::TearDown(); }
     void SetUp() override { VIFFObjectTemplates::Clear(); }
     void TearDown() override { VIFFObjectTemplates::Clear(); }
 
     template <typename F>
     static F Symbol(const char* inName)
     {
-        const fs::path file = sRoot / "Plugins/EditorAreaPlugin.bundle/Contents/Linux/EditorAreaPlugin";
-        void* handle = ::dlopen(file.string().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle == nullptr)
-            return nullptr;
-        void* symbol = ::dlsym(handle, inName);
-        ::dlclose(handle);
-        return reinterpret_cast<F>(symbol);
+        return formeditortests::TestPluginDatabase::Symbol<F>(inName);
     }
     struct Answers {
         int keepPrivate = 0, answerQuestion = 0, draw = 0, accept = 0, editLength = 0, nullBlock = 0, claimed = 0;
@@ -172,8 +139,6 @@ protected:
 
     ApplicationStrings fStrings;
     VIFFLayoutContent fDoc;
-    static inline fs::path sRoot;
-    static inline std::shared_ptr<V8ZLoadedPluginList> sList;
 };
 
 }   // namespace

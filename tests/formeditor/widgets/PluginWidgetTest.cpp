@@ -20,6 +20,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/V8ZPlugins.h"
+#include "tests/formeditor/support/TestPluginDatabase.h"
 #include "tests/formeditor/widgets/support/WidgetHarness.h"
 #include "values/context/VApplicationDatabases.h"
 
@@ -29,49 +30,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-V8ZDatabase* sDatabase = nullptr;
-
 class PluginWidget : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        std::string tmpl = (fs::temp_directory_path() / "ovak-plugin-widget-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        sRoot = fs::path(tmpl);
-        fs::create_directories(sRoot / "Plugins");
-        for (const char* bundle : {"EditorAreaPlugin.bundle", "AreaPlugin.bundle"})
-            fs::copy(fs::path(OVAK_TEST_BUNDLES) / bundle, sRoot / "Plugins" / bundle, fs::copy_options::recursive);
-        sList = std::make_shared<V8ZLoadedPluginList>();
-        ASSERT_TRUE(LoadPluginsFromFolder(*sList, VFilePath(VString((sRoot / "Plugins").string().c_str())), 3));
-        sList->SetReady();
-        (void)callpacks(*sList, kPluginMsg_ClientInit, 0, 0);
-        sDatabase = new V8ZDatabase();
-        sDatabase->SetPluginList(sList);
-        VApplicationDatabaseHooks hooks;
-        hooks.fApplicationDatabase = [] { return sDatabase; };
-        SetApplicationDatabaseHooks(hooks);
-    }
-    static void TearDownTestSuite()
-    {
-        SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
-        if (sDatabase != nullptr)
-            sDatabase->Release();
-        sDatabase = nullptr;
-        sList.reset();
-        std::error_code ec;
-        fs::remove_all(sRoot, ec);
-    }
+    static void SetUpTestSuite() { formeditortests::TestPluginDatabase::SetUp("ovak-plugin-widget"); }
+    static void TearDownTestSuite() { formeditortests::TestPluginDatabase::TearDown(); }
 
     template <typename F>
     static F Symbol(const char* inName)
     {
-        const fs::path file = sRoot / "Plugins/EditorAreaPlugin.bundle/Contents/Linux/EditorAreaPlugin";
-        void* handle = ::dlopen(file.string().c_str(), RTLD_NOW | RTLD_NOLOAD);
-        if (handle == nullptr)
-            return nullptr;
-        void* symbol = ::dlsym(handle, inName);
-        ::dlclose(handle);
-        return reinterpret_cast<F>(symbol);
+        return formeditortests::TestPluginDatabase::Symbol<F>(inName);
     }
     struct Answers {
         int keepPrivate = 0, answerQuestion = 0, draw = 0, accept = 0, editLength = 0, nullBlock = 0, claimed = 0;
@@ -102,9 +69,6 @@ protected:
                                            R"(","left":20,"top":20,"width":200,"height":100)" + inExtra + "}",
                                        "Area1");
     }
-
-    static inline fs::path sRoot;
-    static inline std::shared_ptr<V8ZLoadedPluginList> sList;
 };
 
 }   // namespace
