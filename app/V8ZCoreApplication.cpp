@@ -118,6 +118,8 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
     V8ZActionManager::InstallNameQueries();
     VJSONForm::InstallTreeIconSources();
     InstallDamagedListLog();
+    // The menu registry is made here, before any process may ask for it.
+    (void)VTreeMenuManager::GetTreeMenuManager();
     VLegacyLanguageSyntax::SetApplicationInstance(fLanguageSyntax.get());
 }
 
@@ -459,6 +461,9 @@ void V8ZCoreApplication::DoQuit()
     }
     // The toolbar goes with the processes that showed it.
     V8ZToolbar::Set(nullptr);
+    // So do the menus the registry kept: they go now, not at the program's
+    // exit after the services they use.
+    VTreeMenuManager::GetTreeMenuManager()->Dispose();
 }
 
 }  // namespace ovak

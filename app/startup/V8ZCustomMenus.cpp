@@ -113,9 +113,14 @@ void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand)
         sorrymenu();
         return;
     }
+    // The user's rights are asked for both roads, as for a pop-up menu's
+    // items: a bar must not run in the calling process what the user could
+    // not start in a new one.
+    if (!items->IsMethodAllowed(info.fMethod)) {
+        LogMenu("menu item " + ItemText(menu, item) + ": method " + method + " not allowed");
+        return;
+    }
     if (info.fNewProcess) {
-        if (!items->IsMethodAllowed(info.fMethod))
-            return;
         const int32_t n = ++numprocessauto;
         const std::string name = "ML_" + std::to_string(n);
         LogMenu("menu item " + ItemText(menu, item) + ": method " + method + " in process " + name);

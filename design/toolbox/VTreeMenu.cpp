@@ -423,6 +423,12 @@ VTreeMenuManager* VTreeMenuManager::GetTreeMenuManager()
 
 VTreeMenuManager::~VTreeMenuManager()
 {
+    Dispose();
+    sTreeMenuManagerAlive.store(false);
+}
+
+void VTreeMenuManager::Dispose()
+{
     // The menus go outside the lock: each leaves the registry as it goes.
     std::map<std::string, VRefPtr<VTreeMenu>> kept;
     std::map<V8ZDatabase*, VRefPtr<VMenuList>> lists;
@@ -430,10 +436,10 @@ VTreeMenuManager::~VTreeMenuManager()
         std::lock_guard<std::mutex> lock(fMutex);
         kept.swap(fKept);
         lists.swap(fRuntimeLists);
+        fSelections.clear();
     }
     lists.clear();
     kept.clear();
-    sTreeMenuManagerAlive.store(false);
 }
 
 void VTreeMenuManager::SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu)

@@ -424,6 +424,11 @@ class VTreeMenuManager {
 public:
     static VTreeMenuManager* GetTreeMenuManager();
     ~VTreeMenuManager();
+    // At quit: lets go of every kept menu, running menu list and last
+    // selection while the application is still whole (a menu still held
+    // elsewhere stays registered until it goes). The count of references
+    // goes on, so none is handed out again; a second call finds nothing.
+    void Dispose();
 
     // A new menu reference: "|MR|" and the next number of the run on twelve
     // digits; never handed out twice in a run.

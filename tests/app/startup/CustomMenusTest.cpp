@@ -109,13 +109,18 @@ protected:
 
 TEST_F(CustomMenus, MenuItemsRunTheirActionOrMethod)
 {
-    fMenus.fItems = {Item(1, 1, "none", ""),          Item(1, 2, "cut", ""),
-                     Item(1, 3, "none", "Report"),    Item(1, 4, "none", "Worker", true),
-                     Item(1, 5, "none", "Worker", true), Item(1, 6, "none", "Secret", false, false),
-                     Item(1, 7, "none", "Forbidden", true)};
+    fMenus.fItems = {Item(1, 1, "none", ""),
+                     Item(1, 2, "cut", ""),
+                     Item(1, 3, "none", "Report"),
+                     Item(1, 4, "none", "Worker", true),
+                     Item(1, 5, "none", "Worker", true),
+                     Item(1, 6, "none", "Secret", false, false),
+                     Item(1, 7, "none", "Forbidden", true),
+                     Item(1, 8, "none", "Forbidden")};
     gCanGoUserMode = true;
     InterceptingPresenter alerts;
-    for (int item = 1; item <= 8; ++item)
+    // Item 9 is not there; a method the user may not run runs in no process.
+    for (int item = 1; item <= 9; ++item)
         choixmenu((1 << 16) | item, false, nullptr);
     EXPECT_EQ(fMenus.fLog, (std::vector<std::string>{"action cut", "run Report", "launch Worker as ML_1",
                                                     "launch Worker as ML_2"}));

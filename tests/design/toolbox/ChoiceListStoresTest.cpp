@@ -19,6 +19,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VWindow.h"
@@ -482,6 +483,103 @@ TEST(LegacyChoiceListDirectory, ReadsTheRecordsTheHandleHolds)
         const VBagArray* entries = bag.GetElements(VValueBag::StKey("Enum"));
         EXPECT_EQ(entries != nullptr ? size_t(entries->GetCount()) : 0u, lists->GetCount());
     }
+}
+
+// A binary database's menus as the sqlite3 tool reads them, byte for byte:
+// a stored menu's 'MEN8' and a bar's 'BA8Z' resource hold the menu's bag
+// (here made by hand and written by the toolbox's bag writer), the 'LIBA'
+// list its count and the bar's number; read back, the menus are the same.
+TEST_F(BinaryChoiceLists, StoredMenusHoldTheirBagsByteForByteAndReadBackTheSame)
+{
+    const int32_t none = 0;
+    ASSERT_EQ(fStore->AddResData(&none, 4, kMenuBarListType, 0, nullptr, nullptr, true), 0);
+    VRefPtr<V8ZUserLock> lock = AdoptRef(LoadMenuList(fDatabase.Get(), false));
+    ASSERT_TRUE(lock);
+    VRefPtr<VMenuList> list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    ASSERT_TRUE(list);
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    auto keep = [&](int32_t inNumber, int32_t inLink, const char* inName) {
+        const VString reference = manager->Command8Z_CreateMenu(VString());
+        VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+        menu->Set8ZID(inNumber);
+        menu->SetMenuDistantID(inLink);
+        menu->SetMenuDistantName(VString(inName));
+        return reference;
+    };
+    const VString file = keep(0, 32001, "File");
+    VRefPtr<VTreeMenu> fileMenu = AdoptRef(manager->GetVTreeMenu(file));
+    VRefPtr<VTreeMenuItem> open = AdoptRef(new VTreeMenuItem(VString("Open")));
+    open->SetMenuItemEnable(false);
+    (void)fileMenu->InsertMenuItem(0, open.Get());
+    const VString main = keep(1, 0, "Main");
+    VRefPtr<VTreeMenu> mainBar = AdoptRef(manager->GetVTreeMenu(main));
+    VRefPtr<VTreeMenuItem> entry = AdoptRef(new VTreeMenuItem(VString("File")));
+    entry->SetDistantMenuID(32001);
+    (void)mainBar->InsertMenuItem(0, entry.Get());
+    list->AddMenuResource(file);
+    list->AddMenuBarResource(main, 0);
+
+    auto hex = [](const std::vector<uint8_t>& inBytes) {
+        std::string out;
+        for (uint8_t byte : inBytes) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02X", byte);
+            out += digits;
+        }
+        return out;
+    };
+    auto item = [](const char* inTitle, const char* inName, int32_t inValue) {
+        VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
+        (void)bag->SetString(VValueBag::StKey("String"), VString(inTitle));
+        (void)bag->SetString(VValueBag::StKey("FontName"), VString());
+        (void)bag->SetLong(VValueBag::StKey("FontSize"), 0);
+        (void)bag->SetLong(VValueBag::StKey("FontStyle"), 0);
+        (void)bag->SetLong(VValueBag::StKey("ToolbarIconID"), 0);
+        VRefPtr<VValueBag> data = AdoptRef(new VValueBag);
+        (void)data->SetLong(VValueBag::StKey(inName), inValue);
+        (void)bag->AddElement(VValueBag::StKey("CustomData"), data.Get());
+        return bag;
+    };
+    VValueBag fileBag;
+    (void)fileBag.SetLong(VValueBag::StKey("CustomDataLong"), 0);
+    VRefPtr<VValueBag> fileData = AdoptRef(new VValueBag);
+    (void)fileData->SetLong(VValueBag::StKey("DistantID"), 32001);
+    (void)fileData->SetString(VValueBag::StKey("DistantName"), VString("File"));
+    (void)fileBag.AddElement(VValueBag::StKey("CustomData"), fileData.Get());
+    (void)fileBag.AddElement(VValueBag::StKey("MenuItem"), item("Open", "8Z_enable", 0).Get());
+    VValueBag barBag;
+    (void)barBag.SetLong(VValueBag::StKey("CustomDataLong"), 0);
+    VRefPtr<VValueBag> barData = AdoptRef(new VValueBag);
+    (void)barData->SetLong(VValueBag::StKey("8Z_id"), 1);
+    (void)barData->SetString(VValueBag::StKey("DistantName"), VString("Main"));
+    (void)barBag.AddElement(VValueBag::StKey("CustomData"), barData.Get());
+    (void)barBag.AddElement(VValueBag::StKey("MenuItem"), item("File", "DistantChildrenID", 32001).Get());
+    std::vector<uint8_t> fileBytes, barBytes;
+    ASSERT_TRUE(fileBag.WriteToBytes(fileBytes));
+    ASSERT_TRUE(barBag.WriteToBytes(barBytes));
+    EXPECT_EQ(Stored("SELECT hex(data) FROM Resources WHERE type=1296387640 AND id=32001"), hex(fileBytes));
+    EXPECT_EQ(Stored("SELECT hex(data) FROM Resources WHERE type=1111570522 AND id=1"), hex(barBytes));
+    EXPECT_EQ(Stored("SELECT name FROM Resources WHERE type=1111570522 AND id=1"), "Main");
+    EXPECT_EQ(Stored("SELECT hex(data) FROM Resources WHERE type=1279869505 AND id=0"), "0100000001000000");
+
+    VValueBag original;
+    mainBar->SaveToBag(original);
+    lock = nullptr;
+    ASSERT_TRUE(ReloadMenuBars(fDatabase.Get()));
+    list = AdoptRef(VMenuList::RetainMenuList(fDatabase.Get()));
+    VRefPtr<VTreeMenu> read = AdoptRef(manager->GetVTreeMenu(list->FindMenuBar(VString("Main"))));
+    ASSERT_TRUE(read);
+    VValueBag again;
+    read->SaveToBag(again);
+    std::vector<uint8_t> originalBytes, againBytes;
+    ASSERT_TRUE(original.WriteToBytes(originalBytes));
+    ASSERT_TRUE(again.WriteToBytes(againBytes));
+    EXPECT_EQ(hex(againBytes), hex(originalBytes));
+    ASSERT_NE(read->GetMenuItemAt(1)->GetSubMenu(), nullptr);
+    const VTreeMenuItem* readOpen = read->GetMenuItemAt(1)->GetSubMenu()->GetMenuItemAt(1);
+    ASSERT_NE(readOpen, nullptr);
+    EXPECT_EQ(readOpen->GetMenuItemTitle().ToStdString(), "Open");
+    EXPECT_FALSE(readOpen->IsEnabled());
 }
 
 }   // namespace

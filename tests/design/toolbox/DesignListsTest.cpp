@@ -460,6 +460,8 @@ TEST_F(DesignListsTest, TheMenusFileIsWrittenBackAndReadsTheSame)
     };
     ASSERT_TRUE(save());
     const std::string written = ReadText(path);
+    EXPECT_EQ(std::system(("python3 -m json.tool '" + path + "' >/dev/null 2>&1").c_str()), 0)
+        << "Python's JSON tool reads the written file";
     auto squeeze = [](std::string inText) {
         inText.erase(
             std::remove_if(inText.begin(), inText.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }),
@@ -490,6 +492,33 @@ TEST_F(DesignListsTest, TheMenusFileIsWrittenBackAndReadsTheSame)
     EXPECT_EQ(copy->GetLong(kMenuItem_Modifiers), 5) << "shift and the command key read back";
     ASSERT_TRUE(save());
     EXPECT_EQ(ReadText(path), written);
+
+    // Edited, written and read again: the edits come back, and a second
+    // writing gives the same file.
+    VTreeMenu* edit = main->GetMenuItemAt(2)->GetSubMenu();
+    edit->GetMenuItemAt(2)->SetMenuItemTitle(VString("Find again"));
+    edit->GetMenuItemAt(2)->SetMenuItemKey(VString("G"));
+    edit->GetMenuItemAt(1)->SetMenuItemEnable(false);
+    VRefPtr<VTreeMenuItem> added = AdoptRef(new VTreeMenuItem(VString("Recent")));
+    added->SetDistantMenuID(32002);
+    (void)edit->InsertMenuItem(edit->GetMenuItemCount(), added.Get());
+    ASSERT_TRUE(save());
+    const std::string edited = ReadText(path);
+    EXPECT_EQ(std::system(("python3 -m json.tool '" + path + "' >/dev/null 2>&1").c_str()), 0);
+    LoadProjectDesignLists(&fDatabase, nullptr, menus.Get());
+    list = AdoptRef(VMenuList::RetainMenuList(&fDatabase));
+    main = AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list->GetTreeMenuRefFrom8ZID(5)));
+    ASSERT_TRUE(main);
+    edit = main->GetMenuItemAt(2)->GetSubMenu();
+    ASSERT_EQ(edit->GetMenuItemCount(), 5);
+    EXPECT_EQ(edit->GetMenuItemAt(2)->GetMenuItemTitle().ToStdString(), "Find again");
+    EXPECT_EQ(edit->GetMenuItemAt(2)->GetMenuItemKey().ToStdString(), "G");
+    EXPECT_FALSE(edit->GetMenuItemAt(1)->IsEnabled());
+    EXPECT_EQ(edit->GetMenuItemAt(5)->GetDistantMenuID(), 32002);
+    ASSERT_NE(edit->GetMenuItemAt(5)->GetSubMenu(), nullptr) << "the link opens the stored menu";
+    EXPECT_EQ(edit->GetMenuItemAt(5)->GetSubMenu()->GetMenuDistantName().ToStdString(), "Empty");
+    ASSERT_TRUE(save());
+    EXPECT_EQ(ReadText(path), edited);
 
     // Without a project nothing is written.
     V8ZDatabase plain;

@@ -25,6 +25,7 @@
 #include "platform/gui/VMenu.h"
 #include "values/context/VMethodInfo.h"
 #include "tests/forms/commands/PictureLibraryFixture.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 
 using namespace ovak;
 
@@ -307,6 +308,29 @@ public:
 };
 
 }   // namespace
+
+// A pop-up item that asks for a new process starts its method in one named
+// "ML_" and the next count of processes started from menus.
+TEST_F(MenuCommands, APopUpItemStartsItsMethodInANewProcess)
+{
+    // The process table, made once for the test program.
+    interp_test::ProcessesEnvironment().SetUp();
+    h.AddMethod("Apart", "<>vApartName:=Current process name\n<>vApartDone:=True");
+    const int32_t startedBefore = numprocessauto;
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    ASSERT_EQ(h.Run("<>vApartDone:=False\n<>vApartName:=\"\"\n"
+                    "vM:=Create menu\n"
+                    "Append menu item(vM;\"Apart\")\n"
+                    "Set menu item method(vM;1;\"Apart\")\n"
+                    "Set menu item property(vM;1;\"8Z_start_new_process\";1)\n"
+                    "vRef:=Dynamic popup menu(vM)\n" +
+                    interp_test::WaitUntil("<>vApartDone")),
+              0);
+    EXPECT_TRUE(h.Bool("<>vApartDone"));
+    EXPECT_EQ(numprocessauto, startedBefore + 1);
+    EXPECT_EQ(h.Text("<>vApartName"), "ML_" + std::to_string(startedBefore + 1));
+    ASSERT_TRUE(interp_test::RunUntilIdle());
+}
 
 // A chosen pop-up item runs its method only when the user may run it, in
 // the calling process or in a new one: a refused method runs nowhere and
@@ -854,4 +878,150 @@ TEST_F(MenuCommands, PopUpDefaultIsTheLastItemOfTheReference)
     ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
     ASSERT_EQ(last.fChoices.size(), 2u);
     EXPECT_EQ(last.fChoices[1].ToStdString(), "Green");
+}
+
+namespace {
+
+// What a bar view shows of one of its menus: each item's title, "(" before
+// a disabled one, "*" after a checked one, and its submenu's items in
+// brackets.
+std::string Shown(VMenu& inMenu)
+{
+    std::string text;
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem& item = *inMenu.GetItem(i);
+        if (i > 0)
+            text += ";";
+        text += (item.IsEnabled() ? "" : "(") + item.GetTitle().ToStdString() + (item.IsChecked() ? "*" : "");
+        if (item.GetSubMenu() != nullptr)
+            text += "[" + Shown(*item.GetSubMenu()) + "]";
+    }
+    return text;
+}
+
+}   // namespace
+
+// A project opened with its menus file: the start-up process shows bar 1,
+// another process bar 2. A method of the first changes items of its bar's
+// menus and of a menu it made, and after each change the first process's
+// bar view shows it; the other process's bar stays as it was.
+TEST_F(MenuCommands, ItemByItemChangesShowInTheProcessBarAlone)
+{
+    const std::string path = ::testing::TempDir() + "menus-items.json";
+    std::ofstream(path) << R"({"bars":[
+        {"id":1,"name":"Main","items":[{"title":"File","link":32001},{"title":"Edit","link":32002}]},
+        {"id":2,"name":"Tools","items":[{"title":"Tools","link":32003}]}],
+      "menus":[{"link":32001,"title":"File","items":[{"title":"Open"},{"title":"Close"}]},
+               {"link":32002,"title":"Edit","items":[{"title":"Copy"}]},
+               {"link":32003,"title":"Tools","items":[{"title":"Sort"},{"title":"Count"}]}]})";
+    V8ZDatabase project;
+    VRefPtr<VFile> file(new VFile(VFilePath(VString(path.c_str()))), false);
+    LoadProjectDesignLists(&project, nullptr, file.Get());
+    db_SetHostDatabase(&project);
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> first =
+        AdoptRef(new V8ZTaskConcrete(41, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    VRefPtr<V8ZTaskConcrete> second =
+        AdoptRef(new V8ZTaskConcrete(42, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    app.OnFrontProcessChanged(41);
+    interp_detail::SetCurrentProcess(second.Get());
+    ASSERT_EQ(h.Run("Menu bar(2)"), 0);
+    interp_detail::SetCurrentProcess(first.Get());
+    ASSERT_TRUE(InstallDesignMenuBarIfNone(&project, 1, 41));
+
+    auto shown = [](int32_t inProcess) {
+        std::vector<std::string> menus;
+        VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(inProcess);
+        VMenuBar* view = controller != nullptr ? controller->GetMenuBarView() : nullptr;
+        for (size_t i = 0; view != nullptr && i < view->GetCount(); ++i)
+            menus.push_back(view->GetMenu(i)->GetTitle().ToStdString() + ":" + Shown(*view->GetMenu(i)));
+        return menus;
+    };
+    using Menus = std::vector<std::string>;
+    ASSERT_EQ(shown(41), (Menus{"File:Open;Close", "Edit:Copy"}));
+    const Menus secondBefore = shown(42);
+    ASSERT_EQ(secondBefore, (Menus{"Tools:Sort;Count"}));
+
+    struct Step {
+        const char* fCode;
+        Menus fShown;
+    };
+    const Step steps[] = {
+        {"Insert menu item(1;1;\"Save\")", {"File:Open;Save;Close", "Edit:Copy"}},
+        {"Disable menu item(1;2)", {"File:Open;(Save;Close", "Edit:Copy"}},
+        {"Set menu item mark(1;1;Character of code(18))", {"File:Open*;(Save;Close", "Edit:Copy"}},
+        {"Set menu item title(1;3;\"Shut\")", {"File:Open*;(Save;Shut", "Edit:Copy"}},
+        {"Delete menu item(1;1)", {"File:(Save;Shut", "Edit:Copy"}},
+        {"vMine:=Create menu\nAppend menu item(vMine;\"Red;Blue\")\nAppend menu item(2;\"Colour\";vMine)",
+         {"File:(Save;Shut", "Edit:Copy;Colour[Red;Blue]"}},
+        {"Insert menu item(vMine;0;\"Green\")", {"File:(Save;Shut", "Edit:Copy;Colour[Green;Red;Blue]"}},
+        {"Disable menu item(vMine;2)", {"File:(Save;Shut", "Edit:Copy;Colour[Green;(Red;Blue]"}},
+        {"Set menu item mark(vMine;3;Character of code(18))",
+         {"File:(Save;Shut", "Edit:Copy;Colour[Green;(Red;Blue*]"}},
+        {"Set menu item title(vMine;1;\"Lime\")", {"File:(Save;Shut", "Edit:Copy;Colour[Lime;(Red;Blue*]"}},
+        {"Delete menu item(vMine;2)", {"File:(Save;Shut", "Edit:Copy;Colour[Lime;Blue*]"}},
+        {"Delete menu item(2;1)", {"File:(Save;Shut", "Edit:Colour[Lime;Blue*]"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.fCode);
+        ASSERT_EQ(h.Run(step.fCode), 0);
+        EXPECT_EQ(shown(41), step.fShown);
+        EXPECT_EQ(shown(42), secondBefore);
+    }
+    // Changes in a menu or at a position that is not there change nothing.
+    ASSERT_EQ(h.Run("Delete menu item(1;9)\nDisable menu item(5;1)\nSet menu item title(1;0;\"X\")"), 0);
+    EXPECT_EQ(shown(41), steps[std::size(steps) - 1].fShown);
+
+    interp_detail::SetCurrentProcess(nullptr);
+    for (int32_t number : {41, 42}) {
+        VTaskMenuBarController::ForgetProcess(number);
+        VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(number);
+    }
+    SetApplicationMenuBarController(nullptr);
+    db_SetHostDatabase(nullptr);
+    DropDesignLists(&project);
+    std::remove(path.c_str());
+}
+
+// A pop-up of a database's menu bar ("menubar:" and its number) offers the
+// bar's menus and answers the reference of the item chosen in them; a
+// chosen item with a method runs it. A bar that is not there shows nothing.
+TEST_F(MenuCommands, APopUpOfADatabaseMenuBar)
+{
+    const std::string path = ::testing::TempDir() + "menus-popup.json";
+    std::ofstream(path) << R"({"bars":[{"id":1,"name":"Main","items":[{"title":"File","link":32001}]}],
+      "menus":[{"link":32001,"title":"File","items":[{"title":"Open","parameter":"open"},
+               {"title":"Count","parameter":"count","method":"CountIt"}]}]})";
+    V8ZDatabase project;
+    VRefPtr<VFile> file(new VFile(VFilePath(VString(path.c_str()))), false);
+    LoadProjectDesignLists(&project, nullptr, file.Get());
+    db_SetHostDatabase(&project);
+    h.AddMethod("CountIt", "vCounted:=vCounted+1");
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("File")));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Open")));
+    ASSERT_EQ(h.Run("vCounted:=0\nvRef:=Dynamic popup menu(\"menubar:1\")"), 0);
+    EXPECT_EQ(h.Text("vRef"), "open");
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    std::vector<std::string> offered;
+    for (const VString& choice : last.fChoices)
+        offered.push_back(choice.ToStdString());
+    EXPECT_EQ(offered, (std::vector<std::string>{"Open", "Count"}));
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("File")));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_EQ(h.Run("vRef:=Dynamic popup menu(\"menubar:1\")"), 0);
+    EXPECT_EQ(h.Text("vRef"), "count");
+    EXPECT_EQ(h.Real("vCounted"), 1);
+
+    VScriptedAnswers::Get().Reset();
+    ASSERT_EQ(h.Run("vRef:=Dynamic popup menu(\"menubar:7\")"), 0);
+    EXPECT_EQ(h.Text("vRef"), "");
+    EXPECT_FALSE(VScriptedAnswers::Get().GetLastQuestion(last)) << "no menu was shown";
+
+    db_SetHostDatabase(nullptr);
+    DropDesignLists(&project);
+    std::remove(path.c_str());
 }
