@@ -850,6 +850,9 @@ private:
     // Whether every selected object (into groups) may have its geometry
     // edited in a user form (with inUserObjectsToo, the user's own too).
     bool SelectionGeometryEditable(bool inUserObjectsToo) const;
+    // True when a selected object of the current page (groups entered) is a
+    // member of a group: a shift-click then starts a new selection.
+    bool SelContainsGroupedObjects() const;
     bool _TrackText(const VMouseEvent& inEvent);
     static ProgressMaker sProgressMaker;
     static PictureOpener sPictureOpener;

@@ -3,9 +3,11 @@
 // undo step.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
@@ -47,6 +49,18 @@ bool lfp_IsColorProperty(int32_t inID)
         default:
             return false;
     }
+}
+
+// The creation version of the form's database: the third 32-bit word of
+// its parameters block (0 without a database or a block that short).
+int32_t lfp_CreationVersion(const VIFFLayoutContent* inDocument)
+{
+    const V8ZDatabase* database = inDocument != nullptr ? inDocument->GetDatabase() : nullptr;
+    if (database == nullptr || database->GetParamBlock().size() < 12)
+        return 0;
+    int32_t version = 0;
+    std::memcpy(&version, database->GetParamBlock().data() + 8, sizeof version);
+    return version;
 }
 
 // The one selected object (null for none or several).
@@ -178,9 +192,12 @@ int LayoutEditor::CanHandleFormProperty(::LayoutObject::ObjectProperty inID) con
         case 103:
         case 104:
         case 150:
-        case 163:
         case 168:
             return 1;
+        // A structure created by version 15 or later shows the window
+        // sizing switch only while it is off.
+        case 163:
+            return lfp_CreationVersion(fDocument) >= 15 && h.flagB ? 0 : 1;
         case 151:
             return !anchored && h.sizeX > 0 ? 1 : -1;
         case 152:

@@ -408,7 +408,10 @@ void LayoutEditor::_TrackArrow(const VMouseEvent& inEvent)
             return;
         }
     } else {
-        if (!shift)
+        // Shift adds to the selection, but not to one holding a group's
+        // member (drilled into by a command-click): members and other
+        // objects are never selected together.
+        if (!shift || SelContainsGroupedObjects())
             DeselectObjects();
         object->SelectObject();
         InvalObject(object, 0);
@@ -611,6 +614,17 @@ void LayoutEditor::DoMouseMove(const Point& inViewPoint, uint32_t inModifiers)
         if (lymo_PtInObject(o, inFormPoint) && VIFFLayoutContent::ObjValid2Reorder(*o))
             return o;
     return nullptr;
+}
+
+bool LayoutEditor::SelContainsGroupedObjects() const
+{
+    if (fDocument == nullptr)
+        return false;
+    for (::LayoutObjectIterator it(fDocument->GetFirstObject(fDocument->GetCurrentPage()), false, true, false);
+         ::LayoutObject* o = it.GetCurrent(); it.Advance())
+        if (o->IsSelected() && o->GetParent() != nullptr && o->GetParent()->IsGroup())
+            return true;
+    return false;
 }
 
 bool LayoutEditor::SelectionGeometryEditable(bool inUserObjectsToo) const

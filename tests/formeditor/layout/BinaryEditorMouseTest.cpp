@@ -167,6 +167,31 @@ TEST_F(BinaryEditorMouse, ClicksSelectDrillAndReachTheMasterPage)
     EXPECT_EQ(Steps(), 0u) << "selection records no undo";
 }
 
+// A member of a group, drilled into by a command-click, is never selected
+// together with other objects: a shift-click on another object starts a
+// new selection; without a member selected, shift adds as usual.
+TEST_F(BinaryEditorMouse, AShiftClickBesideAGroupsMemberSelectsTheObjectAlone)
+{
+    fA->SelectObject();
+    fB->SelectObject();
+    ::LayoutObject* group = fDoc.Group();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(fA->GetParent(), group);
+    Click(Point{30, 50}, kCmd);
+    ASSERT_TRUE(fA->IsSelected());
+    ASSERT_FALSE(group->IsSelected());
+
+    Click(Point{30, 240}, kShift);
+    EXPECT_FALSE(fA->IsSelected()) << "the member leaves the selection";
+    EXPECT_EQ(Selected(), std::vector<::LayoutObject*>{fD});
+
+    // The group itself selected is no member: shift adds to it.
+    Click(Point{30, 50});
+    ASSERT_EQ(Selected(), std::vector<::LayoutObject*>{group});
+    Click(Point{30, 240}, kShift);
+    EXPECT_EQ(Selected(), (std::vector<::LayoutObject*>{group, fD}));
+}
+
 // A click on a list box that was selected starts editing its parts at the
 // press: the column under it is selected alone and is the anchor; Shift
 // selects from the anchor, a header click takes the header instead; a

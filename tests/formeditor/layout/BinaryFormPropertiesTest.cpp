@@ -6,6 +6,8 @@
 // by name among the security manager's groups.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayoutPropertyList.h"
@@ -255,6 +258,44 @@ TEST_F(BinaryFormProperties, TheListShowsTheFormsRowsAndEachChangeIsAStepNamedAf
     EXPECT_FALSE(fList.SetValue(fDoc, 101, title, true, &fEditor));
     ASSERT_TRUE(fList.SetValue(fDoc, 101, title, false, &fEditor));
     EXPECT_EQ(fDoc.GetHeader().windowTitle.ToStdString(), "Customers");
+}
+
+// The window sizing switch of a form whose structure was created by
+// version 15 or later shows only while it is off; older structures and a
+// form without a database always show it.
+TEST_F(BinaryFormProperties, TheWindowSizingRowFollowsTheStructuresCreationVersion)
+{
+    ovak::V8ZDatabase database;
+    const auto block = [](int32_t inCreationVersion) {
+        std::vector<uint8_t> bytes(94, 0);
+        const int16_t signature = 4444;
+        const int32_t structureVersion = 25;
+        std::memcpy(bytes.data(), &signature, sizeof signature);
+        std::memcpy(bytes.data() + 4, &structureVersion, sizeof structureVersion);
+        std::memcpy(bytes.data() + 8, &inCreationVersion, sizeof inCreationVersion);
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        bool withDatabase;
+        int32_t creationVersion;
+        bool flag;
+        bool shown;
+    } cases[] = {
+        {"no database, switch on", false, 0, true, true},  {"version 14, switch on", true, 14, true, true},
+        {"version 15, switch off", true, 15, false, true}, {"version 15, switch on", true, 15, true, false},
+        {"version 17, switch on", true, 17, true, false},  {"a block too short to say", true, -1, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        database.SetParamBlock(c.creationVersion < 0 ? std::vector<uint8_t>(8, 0) : block(c.creationVersion));
+        fDoc.SetDatabase(c.withDatabase ? &database : nullptr);
+        fDoc.GetHeader().flagB = c.flag;
+        fList.Update(fDoc, &fEditor);
+        EXPECT_EQ(fList.FindRow(163) != nullptr, c.shown);
+        EXPECT_EQ(fEditor.CanHandleFormProperty(163), c.shown ? 1 : 0);
+    }
+    fDoc.SetDatabase(nullptr);
 }
 
 TEST_F(BinaryFormProperties, TheCommandKeySetsEveryEventTheFormOffersAndClearsThemAll)

@@ -21,8 +21,10 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "pictures/V8ZPictureManager.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VJSONWriter.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONShortcut.h"
+#include "formeditor/VJSONUndo.h"
 #include "formeditor/widgets/VJsonGridSubObject.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
@@ -290,6 +292,70 @@ TEST_F(PropertyListWindow, ACellEditChangesTheObjectAsOneUndoStep)
     (void)cell.GetObject()->SetProperty(VString("value"), VJSONValue(70.0));
     list->GetDialog()->DoObjectEdited(VString("propList"));
     EXPECT_EQ(editortests::EditorForm::Bounds(fForm->Object("A")), "20,20,80,60");
+}
+
+// One row per property family over the project form, set as the window
+// sets it: the value read back, one step named by the property holding the
+// family's records (bounds for a coordinate, the objects' property values
+// otherwise), undo and redo giving each value back.
+TEST_F(PropertyListWindow, EachFamilyIsOneStepOfItsRecordsThatUndoTakesBack)
+{
+    struct Case {
+        const char* object;
+        int32_t id;
+        VJSONValue value;
+        const char* key;   // null: a coordinate, read as the bounds
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"A", 210, VJSONValue(55.0), nullptr, "55,20,115,60"},
+        {"A", 222, VJSONValue(VString("#00FF00")), "fill", "#00FF00"},
+        {"A", 224, VJSONValue(VString("#0000FF")), "stroke", "#0000FF"},
+        {"A", 226, VJSONValue(3.0), "strokeWidth", "3"},
+        {"A", 216, VJSONValue(VString("grow")), "sizingX", "grow"},
+        {"D", 233, VJSONValue::Bool(true), "fontWeight", "bold"},
+    };
+    PropertiesDelegate_JSONForm* list = Open();
+    ASSERT_NE(list, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto read = [&] {
+            return c.key != nullptr ? Json(c.object, c.key) : editortests::EditorForm::Bounds(fForm->Object(c.object));
+        };
+        Select(c.object);
+        const std::string before = read();
+        const size_t steps = fForm->fDocument.CountUndoSteps();
+        VJSONLayoutCommand command(c.id);
+        command.SetValue(c.value, false);
+        bool refresh = false;
+        ASSERT_TRUE(fForm->fEditor->SetProperty(c.id, &command, refresh));
+        EXPECT_EQ(read(), c.stored);
+        ASSERT_EQ(fForm->fDocument.CountUndoSteps(), steps + 1);
+        const VUndoCmdContainer* step = fForm->fDocument.GetUndoLayout().GetUndoGroup();
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->GetID(), c.id) << "the step is named by its property";
+        ASSERT_FALSE(step->fCommands.empty());
+        for (const auto& record : step->fCommands) {
+            if (c.key == nullptr)
+                EXPECT_NE(dynamic_cast<const VJSONUndo_ChangeBounds*>(record.get()), nullptr);
+            else
+                EXPECT_NE(dynamic_cast<const VJSONUndo_JSONProp*>(record.get()), nullptr);
+        }
+        fForm->fEditor->DoUndo(true);
+        EXPECT_EQ(read(), before);
+        if (c.key == nullptr) {
+            // The form written after the undo holds the place given back.
+            VJSONValue saved;
+            ASSERT_TRUE(fForm->fDocument.SaveToJson(saved));
+            VString text;
+            VJSONWriter writer;
+            ASSERT_EQ(writer.StringifyValue(saved, text), VE_OK);
+            EXPECT_NE(text.ToStdString().find(R"("A":{"type":"rectangle","left":20)"), std::string::npos)
+                << text.ToStdString();
+        }
+        fForm->fEditor->DoUndo(false);
+        EXPECT_EQ(read(), c.stored);
+    }
 }
 
 TEST_F(PropertyListWindow, TheColourPopUpOffersThePaletteAndWritesTheChosenColour)
