@@ -121,9 +121,13 @@ TEST_F(Sleep, AParkedClientSleepsWakesAndGoesOnWithoutANewLogin)
     // Wake-up: the service connection is rebuilt first and brings the
     // notice; then the main connection's request restores its session
     // (the same user: no new handshake or login).
+    // The notice comes on the service connection's own thread: the client
+    // may print it before or after its answer to the wake-up.
     const size_t before = cstest::CapturedLog().GetEntries().size();
-    ASSERT_EQ(a.Ask("wake"), "awake");
-    EXPECT_EQ(a.Next(), "notice while asleep");
+    std::vector<std::string> woken{a.Ask("wake")};
+    woken.push_back(a.Next());
+    std::sort(woken.begin(), woken.end());
+    ASSERT_EQ(woken, (std::vector<std::string>{"awake", "notice while asleep"}));
     EXPECT_FALSE(user->IsSleeping());
     EXPECT_EQ(a.Ask("time"), "time");
     EXPECT_EQ(fServer.CountRestoredSessions(), 2);
