@@ -596,7 +596,9 @@ void MakeLanguage()
             V8ZAppMenus::Get().SetStandardMenuBar(*controller, task->GetNumber(), inKind);
     };
     toolkit.fSetStandardMenuBar = setStandardMenuBar;
-    toolkit.fGetKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
+    // The key capture dialog on a key text, key code and modifiers: the
+    // menu bar editor's shortcuts and the binary form objects'.
+    auto getKeys = [](VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers) {
         GetModKeyStruct keys;
         keys.fKeyText = ioKeyText;
         keys.fKeyCode = ioKeyCode;
@@ -608,6 +610,8 @@ void MakeLanguage()
         ioModifiers = keys.fModifiers;
         return true;
     };
+    toolkit.fGetKeys = getKeys;
+    VIFFLayoutContent::SetShortcutDialog(getKeys);
     toolkit_SetServices(toolkit);
     // The form editors mark, enable and title the application's menu
     // commands, and ask for their standard bar.

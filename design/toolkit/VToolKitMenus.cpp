@@ -161,48 +161,6 @@ int32_t testMenuWithNumber(int32_t inBarNumber)
     return number;
 }
 
-int32_t toolkit_KeyNameIndex(uint32_t inKeyCode)
-{
-    struct Entry {
-        uint32_t fCode;
-        int32_t fIndex;
-    };
-    static constexpr Entry kEntries[] = {
-        {3, 18},  {8, 33},  {9, 30},  {13, 37}, {19, 19}, {27, 35}, {32, 31}, {33, 24}, {34, 25}, {35, 23},
-        {36, 22}, {37, 26}, {38, 28}, {39, 27}, {40, 29}, {42, 17}, {43, 34}, {46, 21}, {47, 20},
-    };
-    if (inKeyCode >= 112 && inKeyCode <= 123)
-        return int32_t(inKeyCode - 112) + 5;
-    for (const Entry& entry : kEntries)
-        if (entry.fCode == inKeyCode)
-            return entry.fIndex;
-    return 0;
-}
-
-void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText)
-{
-    outText.Clear();
-    if ((inModifiers & 1) != 0)
-        outText.AppendUniChar(0x2318);
-    if ((inModifiers & 8) != 0)
-        outText.AppendUniChar(0x2325);
-    if ((inModifiers & (2 | 4)) != 0)
-        outText.AppendUniChar(0x21E7);
-    if ((inModifiers & 16) != 0)
-        outText.AppendUniChar(0x2303);
-    if (const int32_t index = toolkit_KeyNameIndex(inKeyCode); index != 0) {
-        VString name;
-        if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
-            (void)manager->LocalizeStrSharpCode(9000, index, name);
-        outText += name;
-        return;
-    }
-    if (inKey.IsEmpty())
-        return;
-    outText.AppendUniChar(inKey.GetUniChar(1) < 32 ? UniChar('\\') : UniChar(' '));
-    outText += inKey;
-}
-
 ToolKitMenus::ToolKitMenus() : fBars(AdoptRef(new VTreeMenu)), fMenus(AdoptRef(new VTreeMenu)) {}
 
 ToolKitMenus::~ToolKitMenus()

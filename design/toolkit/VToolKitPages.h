@@ -14,6 +14,7 @@
 
 #include "design/resources/VResourceFolderModel.h"
 #include "forms/objects/VAdvancedChooser.h"
+#include "opening/menus/V8ZShortcutModifiers.h"
 #include "design/toolkit/VNewPictureDialog.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VUUID.h"
@@ -145,12 +146,6 @@ private:
     VString fBarsReference, fMenusReference;
 };
 
-// The display text of a shortcut: the modifier symbols (command, option,
-// shift, control), then the localized name of a named key code (list
-// 9000), else the character (after a backslash below code 32, after a
-// blank otherwise). Modifiers: 1 command, 2 or 4 shift, 8 option, 16
-// control.
-void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText);
 // "C_GET_STANDARD_ACTIONS_NAMES" of the menus and choice lists pages: the
 // standard actions of every object kind appended pairwise, the display
 // names to the first pointed array and the action names to the second
@@ -160,8 +155,6 @@ void toolkit_C_GET_STANDARD_ACTIONS_NAMES(runtime8zLink* ioLink);
 // that shows it (named after the bar), or gives the process that already
 // does; its number, 0 when no such bar exists.
 int32_t testMenuWithNumber(int32_t inBarNumber);
-// The index of a key code in the key names of list 9000 (0: none).
-int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
 
 // Page 4: the picture library of a binary database: a list of its
 // pictures (ids and names in the dialog's arrays) with the preview of the

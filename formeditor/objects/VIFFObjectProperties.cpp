@@ -15,6 +15,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/records/VDisplayFormat.h"
+#include "opening/menus/V8ZShortcutModifiers.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "platform/core/VValueBag.h"
@@ -1546,6 +1547,16 @@ bool VarObject::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCom
         case 203:
             // The plug-in shows its own editor: the row has no value.
             return fSubType == 11;
+        case 253: {
+            ovak::VString text;
+            ovak::GetDisplayStringFromShortcut(fShortcutText, uint32_t(fShortcutKey), uint16_t(fShortcutModifiers),
+                                               text);
+            ioCommand->SetString(text, false);
+            return true;
+        }
+        case 254:
+            // The key capture dialog edits the shortcut: the row has no value.
+            return true;
         case 205:
             ioCommand->SetLong(fSubType == 28 ? 1 : 0, false);
             return true;
@@ -1617,6 +1628,14 @@ bool VarObject::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCom
             fSubType = value != 0 ? 28 : 2;
             outRelayout = true;
             return true;
+        case 253: {
+            // A shortcut's text: its key text, key code and modifiers.
+            ovak::ShortCutModifiers modifiers = 0;
+            ovak::VStringToShortCut(ioCommand->GetString(), fShortcutText, fShortcutKey, modifiers);
+            fShortcutModifiers = modifiers;
+            outRefreshList = true;
+            return true;
+        }
         case 294:
         case 295: {
             const int32_t bits = GetFormatNthLong(5);

@@ -44,4 +44,13 @@ uint16_t shortCutModifiersToOVAKModifiers(ShortCutModifiers inModifiers);
 // ignored). An empty text gives an empty name, key 0 and no modifiers.
 void VStringToShortCut(const VString& inText, VString& outName, int32_t& outKey, ShortCutModifiers& outModifiers);
 
+// The display text of a shortcut: the modifier symbols (command, option,
+// shift, control), then the localized name of a named key code (list
+// 9000), else the character (after a backslash below code 32, after a
+// blank otherwise). Modifiers: 1 command, 2 or 4 shift, 8 option, 16
+// control.
+void GetDisplayStringFromShortcut(const VString& inKey, uint32_t inKeyCode, uint16_t inModifiers, VString& outText);
+// The index of a key code in the key names of list 9000 (0: none).
+int32_t toolkit_KeyNameIndex(uint32_t inKeyCode);
+
 }   // namespace ovak

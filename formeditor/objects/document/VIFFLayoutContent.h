@@ -286,6 +286,16 @@ public:
     // (empty: the default) when it accepted; false, nothing changed, when
     // there is none or it refused.
     bool EditPlugInProperties(const ovak::VString& inUndoText);
+    // The keyboard shortcut (254) of the one selected variable object
+    // (groups not entered), edited in the key capture dialog on its key
+    // text, key code and modifiers: one undo step named inUndoText when
+    // accepted. Two or more selected, none, a cancel or no dialog: false,
+    // nothing changed (the property list beeps).
+    bool EditShortcut(const ovak::VString& inUndoText);
+    // The key capture dialog, set by the application at start-up: true
+    // when the user validated the keys.
+    using ShortcutDialog = bool (*)(ovak::VString& ioKeyText, uint32_t& ioKeyCode, uint16_t& ioModifiers);
+    static void SetShortcutDialog(ShortcutDialog inDialog);
     // The undo records of a coming change of inID (the step is titled with
     // the command's name, the property's): with nothing selected the form's
     // settings; else, by the id's family, the state of each object of the

@@ -1261,6 +1261,44 @@ bool VIFFLayoutContent::EditPlugInProperties(const ovak::VString& inUndoText)
     return true;
 }
 
+namespace {
+
+VIFFLayoutContent::ShortcutDialog sShortcutDialog = nullptr;
+
+}   // namespace
+
+void VIFFLayoutContent::SetShortcutDialog(ShortcutDialog inDialog) { sShortcutDialog = inDialog; }
+
+bool VIFFLayoutContent::EditShortcut(const ovak::VString& inUndoText)
+{
+    VarObject* target = nullptr;
+    int candidates = 0;
+    for (LayoutObject* o : GetSelection())
+        if (auto* var = dynamic_cast<VarObject*>(o)) {
+            target = var;
+            ++candidates;
+        }
+    // Two or more: refused (the property list beeps at a refused edit).
+    if (candidates != 1 || sShortcutDialog == nullptr)
+        return false;
+    ovak::VString text = target->fShortcutText;
+    uint32_t code = uint32_t(target->fShortcutKey);
+    uint16_t modifiers = uint16_t(target->fShortcutModifiers);
+    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
+    if (!sShortcutDialog(text, code, modifiers))
+        return false;
+    target->fShortcutText = text;
+    target->fShortcutKey = int32_t(code);
+    target->fShortcutModifiers = modifiers;
+    if (inUndoText.IsEmpty())
+        fUndo.StartCmd(0);
+    else
+        fUndo.StartCmd(-1, inUndoText);
+    fUndo.AddCmd(before.release());
+    Touch(true);
+    return true;
+}
+
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
 {
     const std::vector<LayoutObject*> selected = GetSelection();
@@ -1268,6 +1306,8 @@ bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJS
         return false;
     if (inID == 203)
         return EditPlugInProperties(ioCommand->GetName());
+    if (inID == 254)
+        return EditShortcut(ioCommand->GetName());
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
     // A type change replaces the objects: it keeps the packed form.
     std::vector<std::unique_ptr<ovak::VUndoCmd>> records;

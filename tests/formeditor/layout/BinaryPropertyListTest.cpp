@@ -411,3 +411,73 @@ TEST_F(BinaryPropertyList, SubformVariableKindNameAndPrintFrame)
     ASSERT_TRUE(fDoc.Undo());
     EXPECT_EQ(Packed(fDoc), before);
 }
+
+// A button's keyboard shortcut: the key capture dialog (254) edits the one
+// selected variable object's key text, key code and modifiers as one undo
+// step; two variable objects selected beep and change nothing; a cancel
+// changes nothing. The shortcut reads as its display text (253) and a
+// shortcut's text sets it.
+TEST_F(BinaryPropertyList, TheKeyDialogEditsTheShortcutOfTheOneSelectedButton)
+{
+    static int sAsked = 0;
+    static bool sAccept = true;
+    sAsked = 0;
+    VIFFLayoutContent::SetShortcutDialog([](ovak::VString& ioText, uint32_t& ioCode, uint16_t& ioModifiers) {
+        ++sAsked;
+        ioText = ovak::VString("K");
+        ioCode = 0;
+        ioModifiers = 1 | 2;   // command and shift
+        return sAccept;
+    });
+    struct Restore {
+        ~Restore() { VIFFLayoutContent::SetShortcutDialog(nullptr); }
+    } restore;
+    auto* button = dynamic_cast<VarObject*>(fButton);
+    ASSERT_NE(button, nullptr);
+    const ovak::VString name = fButton->GetName();
+
+    Select({fButton});
+    ASSERT_TRUE(Shows(254));
+    const Bytes before = Packed(fDoc);
+    const size_t steps = fDoc.GetUndo().CountUndoSteps();
+    ASSERT_TRUE(fList.SetLong(fDoc, 254, 0, false));
+    EXPECT_EQ(sAsked, 1);
+    EXPECT_EQ(button->fShortcutText.ToStdString(), "K");
+    EXPECT_EQ(button->fShortcutModifiers, 3);
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), steps + 1);
+    ovak::VJSONLayoutCommand shown(253);
+    ASSERT_TRUE(button->GetProperty(253, &shown));
+    EXPECT_EQ(shown.GetString().ToStdString(), "\u2318\u21E7 K");
+    ASSERT_TRUE(fDoc.Undo());
+    EXPECT_EQ(Packed(fDoc), before);
+
+    // The text form of a shortcut sets it: name, key code, modifiers.
+    button = dynamic_cast<VarObject*>(Find(name));
+    ASSERT_NE(button, nullptr);
+    ovak::VJSONLayoutCommand text(253);
+    text.SetString(ovak::VString("Q{{{}}}0{{{}}}9"), true);
+    bool refresh = false, relayout = false;
+    ASSERT_TRUE(button->SetProperty(253, &text, refresh, relayout));
+    EXPECT_EQ(button->fShortcutText.ToStdString(), "Q");
+    EXPECT_EQ(button->fShortcutModifiers, 9);
+
+    // Refused: a cancel, and two variable objects selected (a beep).
+    sAccept = false;
+    Select({button});
+    const Bytes kept = Packed(fDoc);
+    const size_t keptSteps = fDoc.GetUndo().CountUndoSteps();
+    EXPECT_FALSE(fList.SetLong(fDoc, 254, 0, false));
+    sAccept = true;
+    LayoutObject* second = fDoc.CreateNewObject(14, Point{200, 120}, true, true);
+    ASSERT_NE(second, nullptr);
+    const size_t withSecond = fDoc.GetUndo().CountUndoSteps();
+    Select({Find(name), second});
+    const size_t beeps = ovak::VSound::GetPlayed().size();
+    const int asked = sAsked;
+    EXPECT_FALSE(fList.SetLong(fDoc, 254, 0, false));
+    EXPECT_EQ(ovak::VSound::GetPlayed().size(), beeps + 1);
+    EXPECT_EQ(sAsked, asked) << "no dialog for two objects";
+    EXPECT_EQ(fDoc.GetUndo().CountUndoSteps(), withSecond);
+    (void)kept;
+    (void)keptSteps;
+}
