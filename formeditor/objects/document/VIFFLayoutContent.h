@@ -589,6 +589,11 @@ public:
     static bool BuildFormPreview(const uint8_t* inData, size_t inSize, std::vector<uint8_t>& outPNG);
 
 private:
+    // Runs an edit that a dialog decides (the plug-in's, the key capture):
+    // when it changed the form, one undo step named inUndoText (empty: the
+    // default) gives back the whole form as it was before.
+    bool EditWithFormStep(const ovak::VString& inUndoText, const std::function<bool()>& inEdit);
+
     friend struct VIFFLayoutReading;
     friend struct VIFFPackedReading;
     friend class VIFFUndoStateCmd;

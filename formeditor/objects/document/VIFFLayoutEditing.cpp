@@ -1249,8 +1249,13 @@ bool VIFFLayoutContent::EditPlugInProperties(const ovak::VString& inUndoText)
         }
     if (area == nullptr)
         return false;
+    return EditWithFormStep(inUndoText, [&] { return area->EditPlugInProps(this); });
+}
+
+bool VIFFLayoutContent::EditWithFormStep(const ovak::VString& inUndoText, const std::function<bool()>& inEdit)
+{
     std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
-    if (!area->EditPlugInProps(this))
+    if (!inEdit())
         return false;
     if (inUndoText.IsEmpty())
         fUndo.StartCmd(0);
@@ -1281,22 +1286,17 @@ bool VIFFLayoutContent::EditShortcut(const ovak::VString& inUndoText)
     // Two or more: refused (the property list beeps at a refused edit).
     if (candidates != 1 || sShortcutDialog == nullptr)
         return false;
-    ovak::VString text = target->fShortcutText;
-    uint32_t code = uint32_t(target->fShortcutKey);
-    uint16_t modifiers = uint16_t(target->fShortcutModifiers);
-    std::unique_ptr<VIFFUndoStateCmd> before(VIFFUndoStateCmd::Take(*this));
-    if (!sShortcutDialog(text, code, modifiers))
-        return false;
-    target->fShortcutText = text;
-    target->fShortcutKey = int32_t(code);
-    target->fShortcutModifiers = modifiers;
-    if (inUndoText.IsEmpty())
-        fUndo.StartCmd(0);
-    else
-        fUndo.StartCmd(-1, inUndoText);
-    fUndo.AddCmd(before.release());
-    Touch(true);
-    return true;
+    return EditWithFormStep(inUndoText, [target] {
+        ovak::VString text = target->fShortcutText;
+        uint32_t code = uint32_t(target->fShortcutKey);
+        uint16_t modifiers = uint16_t(target->fShortcutModifiers);
+        if (!sShortcutDialog(text, code, modifiers))
+            return false;
+        target->fShortcutText = text;
+        target->fShortcutKey = int32_t(code);
+        target->fShortcutModifiers = modifiers;
+        return true;
+    });
 }
 
 bool VIFFLayoutContent::SetProperty(LayoutObject::ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand)
