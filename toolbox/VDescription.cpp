@@ -87,9 +87,11 @@ bool VDescriptionReader::GetReal(const StKey& inKey, double& outValue) const
 // ---------------------------------------------------------------------------
 // Value bags
 
-class VBagDescriptionWriter::Element final : public VDescriptionWriter {
+using namespace description_impl;
+
+class description_impl::BagWriterElement final : public VDescriptionWriter {
 public:
-    Element(VValueBag* inBag, VBagDescriptionWriter* inOwner) : fBag(inBag), fOwner(inOwner) {}
+    BagWriterElement(VValueBag* inBag, VBagDescriptionWriter* inOwner) : fBag(inBag), fOwner(inOwner) {}
 
     bool SetAttribute(const StKey& inKey, const VValueSingle& inValue) override
     {
@@ -101,7 +103,7 @@ public:
         auto child = AdoptRef(new (std::nothrow) VValueBag());
         if (!child || !fBag->AddElement(inKey, child.Get()))
             return nullptr;
-        fOwner->fElements.push_back(std::make_unique<Element>(child.Get(), fOwner));
+        fOwner->fElements.push_back(std::make_unique<BagWriterElement>(child.Get(), fOwner));
         return fOwner->fElements.back().get();
     }
     bool AddBag(const StKey& inKey, const VValueBag& inBag) override
@@ -117,16 +119,16 @@ private:
 
 VBagDescriptionWriter::VBagDescriptionWriter(VValueBag& ioBag)
 {
-    fElements.push_back(std::make_unique<Element>(&ioBag, this));
+    fElements.push_back(std::make_unique<BagWriterElement>(&ioBag, this));
 }
 
 VBagDescriptionWriter::~VBagDescriptionWriter() = default;
 
 VDescriptionWriter& VBagDescriptionWriter::Root() { return *fElements.front(); }
 
-class VBagDescriptionReader::Element final : public VDescriptionReader {
+class description_impl::BagReaderElement final : public VDescriptionReader {
 public:
-    Element(const VValueBag* inBag, const VBagDescriptionReader* inOwner) : fBag(inBag), fOwner(inOwner) {}
+    BagReaderElement(const VValueBag* inBag, const VBagDescriptionReader* inOwner) : fBag(inBag), fOwner(inOwner) {}
 
     bool GetAttribute(const StKey& inKey, VValueSingle& ioValue) const override
     {
@@ -148,7 +150,7 @@ public:
         const VBagArray* list = fBag->GetElements(inKey);
         if (list == nullptr || inN < 1 || inN > list->GetCount())
             return nullptr;
-        fOwner->fElements.push_back(std::make_unique<Element>(list->GetNth(inN), fOwner));
+        fOwner->fElements.push_back(std::make_unique<BagReaderElement>(list->GetNth(inN), fOwner));
         return fOwner->fElements.back().get();
     }
     VValueBag* CloneBag() const override { return new (std::nothrow) VValueBag(*fBag); }
@@ -160,7 +162,7 @@ private:
 
 VBagDescriptionReader::VBagDescriptionReader(const VValueBag& inBag)
 {
-    fElements.push_back(std::make_unique<Element>(&inBag, this));
+    fElements.push_back(std::make_unique<BagReaderElement>(&inBag, this));
 }
 
 VBagDescriptionReader::~VBagDescriptionReader() = default;
@@ -170,19 +172,19 @@ const VDescriptionReader& VBagDescriptionReader::Root() const { return *fElement
 // ---------------------------------------------------------------------------
 // Bag stream: writing
 
-struct VBagStreamDescriptionWriter::Pool {
-    std::vector<std::unique_ptr<Element>> elements;
+struct description_impl::StreamWriterPool {
+    std::vector<std::unique_ptr<StreamWriterElement>> elements;
     size_t used = 0;
     bool busy = false;
     bool failed = false;   // memory ran out somewhere: Finish refuses
     std::string scratch;
 
-    Element* NewElement();
+    StreamWriterElement* NewElement();
 };
 
-class VBagStreamDescriptionWriter::Element final : public VDescriptionWriter {
+class description_impl::StreamWriterElement final : public VDescriptionWriter {
 public:
-    explicit Element(Pool* inPool) : fPool(inPool) {}
+    explicit StreamWriterElement(StreamWriterPool* inPool) : fPool(inPool) {}
 
     void Reset()
     {
@@ -248,7 +250,7 @@ public:
         if (inKey.GetKeyLength() > 255)
             return nullptr;
         try {
-            Element* child = fPool->NewElement();
+            StreamWriterElement* child = fPool->NewElement();
             _List(inKey).children.push_back(child);
             return child;
         } catch (...) {
@@ -265,7 +267,7 @@ public:
             std::vector<uint8_t> bytes;
             if (!inBag.WriteToBytes(bytes))
                 return false;
-            Element* child = fPool->NewElement();
+            StreamWriterElement* child = fPool->NewElement();
             child->fIsRaw = true;
             child->fRaw.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             _List(inKey).children.push_back(child);
@@ -295,7 +297,7 @@ public:
             ioBytes.push_back(uint8_t(list.name.size()));
             ioBytes.insert(ioBytes.end(), list.name.begin(), list.name.end());
             _Put32(ioBytes, uint32_t(list.children.size()));
-            for (const Element* child : list.children)
+            for (const StreamWriterElement* child : list.children)
                 child->Write(ioBytes);
         }
     }
@@ -308,7 +310,7 @@ private:
     };
     struct List {
         std::string name;
-        std::vector<Element*> children;
+        std::vector<StreamWriterElement*> children;
     };
 
     Slot* _Find(const StKey& inKey)
@@ -351,7 +353,7 @@ private:
         ioBytes.insert(ioBytes.end(), bytes, bytes + 4);
     }
 
-    Pool* fPool;
+    StreamWriterPool* fPool;
     std::string fKeys;
     std::string fStore;
     std::vector<Slot> fSlots;
@@ -361,18 +363,18 @@ private:
     bool fIsRaw = false;
 };
 
-VBagStreamDescriptionWriter::Element* VBagStreamDescriptionWriter::Pool::NewElement()
+description_impl::StreamWriterElement* description_impl::StreamWriterPool::NewElement()
 {
     if (used == elements.size())
-        elements.push_back(std::make_unique<Element>(this));
-    Element* element = elements[used++].get();
+        elements.push_back(std::make_unique<StreamWriterElement>(this));
+    StreamWriterElement* element = elements[used++].get();
     element->Reset();
     return element;
 }
 
 namespace {
 
-thread_local std::unique_ptr<VBagStreamDescriptionWriter::Pool> tDescriptionPool;
+thread_local std::unique_ptr<description_impl::StreamWriterPool> tDescriptionPool;
 
 }   // namespace
 
@@ -380,9 +382,9 @@ VBagStreamDescriptionWriter::VBagStreamDescriptionWriter() : fPool(nullptr), fOw
 {
     // A writer made while another one of this thread is open gets its own pool.
     if (!tDescriptionPool)
-        tDescriptionPool = std::make_unique<Pool>();
+        tDescriptionPool = std::make_unique<StreamWriterPool>();
     if (tDescriptionPool->busy) {
-        fPool = new Pool();
+        fPool = new StreamWriterPool();
         fOwnsPool = true;
     } else {
         fPool = tDescriptionPool.get();
@@ -441,9 +443,9 @@ struct ReadList {
 
 }   // namespace
 
-class VBagStreamDescriptionReader::Element final : public VDescriptionReader {
+class description_impl::StreamReaderElement final : public VDescriptionReader {
 public:
-    Element(const Index* inIndex, uint32_t inFirstSlot, uint32_t inSlotCount)
+    StreamReaderElement(const StreamReaderIndex* inIndex, uint32_t inFirstSlot, uint32_t inSlotCount)
         : fIndex(inIndex), fFirstSlot(inFirstSlot), fSlotCount(inSlotCount)
     {}
 
@@ -462,7 +464,7 @@ public:
     const VDescriptionReader* GetNthElement(const StKey& inKey, VIndex inN) const override;
     VValueBag* CloneBag() const override;
 
-    const Index* fIndex;
+    const StreamReaderIndex* fIndex;
     uint32_t fFirstSlot;
     uint32_t fSlotCount;
     uint32_t fFirstList = kNone;
@@ -474,11 +476,11 @@ private:
     bool _Fill(VValueBag& ioBag) const;
 };
 
-struct VBagStreamDescriptionReader::Index {
+struct description_impl::StreamReaderIndex {
     uint8_t* bytes = nullptr;
     size_t size = 0;
     bool swapped = false;
-    std::vector<Element> elements;
+    std::vector<StreamReaderElement> elements;
     std::vector<ReadSlot> slots;
     std::vector<ReadList> lists;
 
@@ -498,7 +500,7 @@ private:
     }
 };
 
-uint32_t VBagStreamDescriptionReader::Index::ReadElement(size_t& ioPos, int inDepth)
+uint32_t description_impl::StreamReaderIndex::ReadElement(size_t& ioPos, int inDepth)
 {
     if (inDepth > VValueBag::kMaxReadDepth)
         return kNone;
@@ -612,7 +614,7 @@ uint32_t VBagStreamDescriptionReader::Index::ReadElement(size_t& ioPos, int inDe
     return self;
 }
 
-const ReadSlot* VBagStreamDescriptionReader::Element::_Find(const StKey& inKey) const
+const ReadSlot* description_impl::StreamReaderElement::_Find(const StKey& inKey) const
 {
     const ReadSlot* slot = fIndex->slots.data() + fFirstSlot;
     for (const ReadSlot* end = slot + fSlotCount; slot != end; ++slot)
@@ -621,7 +623,7 @@ const ReadSlot* VBagStreamDescriptionReader::Element::_Find(const StKey& inKey) 
     return nullptr;
 }
 
-bool VBagStreamDescriptionReader::Element::GetAttribute(const StKey& inKey, VValueSingle& ioValue) const
+bool description_impl::StreamReaderElement::GetAttribute(const StKey& inKey, VValueSingle& ioValue) const
 {
     const ReadSlot* slot = _Find(inKey);
     if (slot == nullptr)
@@ -638,7 +640,7 @@ bool VBagStreamDescriptionReader::Element::GetAttribute(const StKey& inKey, VVal
     return true;
 }
 
-VIndex VBagStreamDescriptionReader::Element::GetElementsCount(const StKey& inKey) const
+VIndex description_impl::StreamReaderElement::GetElementsCount(const StKey& inKey) const
 {
     VIndex count = 0;
     for (uint32_t l = fFirstList; l != kNone; l = fIndex->lists[l].nextList)
@@ -647,7 +649,7 @@ VIndex VBagStreamDescriptionReader::Element::GetElementsCount(const StKey& inKey
     return count;
 }
 
-const VDescriptionReader* VBagStreamDescriptionReader::Element::GetNthElement(const StKey& inKey, VIndex inN) const
+const VDescriptionReader* description_impl::StreamReaderElement::GetNthElement(const StKey& inKey, VIndex inN) const
 {
     if (inN < 1)
         return nullptr;
@@ -668,7 +670,7 @@ const VDescriptionReader* VBagStreamDescriptionReader::Element::GetNthElement(co
     return nullptr;
 }
 
-bool VBagStreamDescriptionReader::Element::_Fill(VValueBag& ioBag) const
+bool description_impl::StreamReaderElement::_Fill(VValueBag& ioBag) const
 {
     const ReadSlot* slot = fIndex->slots.data() + fFirstSlot;
     for (const ReadSlot* end = slot + fSlotCount; slot != end; ++slot) {
@@ -689,7 +691,7 @@ bool VBagStreamDescriptionReader::Element::_Fill(VValueBag& ioBag) const
     return true;
 }
 
-VValueBag* VBagStreamDescriptionReader::Element::CloneBag() const
+VValueBag* description_impl::StreamReaderElement::CloneBag() const
 {
     auto bag = AdoptRef(new (std::nothrow) VValueBag());
     if (!bag || !_Fill(*bag))
@@ -697,7 +699,7 @@ VValueBag* VBagStreamDescriptionReader::Element::CloneBag() const
     return bag.Forget();
 }
 
-VBagStreamDescriptionReader::VBagStreamDescriptionReader() : fIndex(new Index()) {}
+VBagStreamDescriptionReader::VBagStreamDescriptionReader() : fIndex(new StreamReaderIndex()) {}
 
 VBagStreamDescriptionReader::~VBagStreamDescriptionReader() { delete fIndex; }
 

@@ -81,6 +81,16 @@ public:
 // ---------------------------------------------------------------------------
 // The value bag target
 
+// The targets' elements, private to their implementation.
+namespace description_impl {
+class BagWriterElement;
+class BagReaderElement;
+class StreamWriterElement;
+struct StreamWriterPool;
+class StreamReaderElement;
+struct StreamReaderIndex;
+}   // namespace description_impl
+
 class VBagDescriptionWriter {
 public:
     explicit VBagDescriptionWriter(VValueBag& ioBag);
@@ -90,8 +100,8 @@ public:
     VDescriptionWriter& Root();
 
 private:
-    class Element;
-    std::deque<std::unique_ptr<Element>> fElements;
+    friend class description_impl::BagWriterElement;
+    std::deque<std::unique_ptr<description_impl::BagWriterElement>> fElements;
 };
 
 class VBagDescriptionReader {
@@ -103,8 +113,8 @@ public:
     const VDescriptionReader& Root() const;
 
 private:
-    class Element;
-    mutable std::deque<std::unique_ptr<Element>> fElements;
+    friend class description_impl::BagReaderElement;
+    mutable std::deque<std::unique_ptr<description_impl::BagReaderElement>> fElements;
 };
 
 // ---------------------------------------------------------------------------
@@ -123,11 +133,8 @@ public:
     // when memory ran out.
     [[nodiscard]] bool Finish(std::vector<uint8_t>& outBytes);
 
-    class Element;
-    struct Pool;
-
 private:
-    Pool* fPool;
+    description_impl::StreamWriterPool* fPool;
     bool fOwnsPool;
 };
 
@@ -147,11 +154,8 @@ public:
     // The root element; only after Parse succeeded.
     const VDescriptionReader& Root() const;
 
-    class Element;
-    struct Index;
-
 private:
-    Index* fIndex;
+    description_impl::StreamReaderIndex* fIndex;
 };
 
 }   // namespace ovak

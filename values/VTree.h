@@ -553,6 +553,10 @@ public:
     // of another list, or a position outside 1 to the count.
     void DetachChild(Item* inItem, bool inRelease);
     void DetachChildAt(int32_t inPosition, bool inRelease);
+    // Removes (and releases) the items whose position is marked, from 1;
+    // the others stay the same items in their order. One announcement of
+    // changed properties when any went.
+    void RemoveMarkedItems(const std::vector<bool>& inRemove);
     // Appends a copy of each item of the other list, in order.
     void CopyChildrenFrom(const VTree& inSource);
 

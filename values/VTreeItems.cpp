@@ -226,6 +226,19 @@ void VTree::DetachChildAt(int32_t inPosition, bool inRelease)
     SourceModified(nullptr, kTreeMod_ItemRemoved);
 }
 
+void VTree::RemoveMarkedItems(const std::vector<bool>& inRemove)
+{
+    // From the last, so the marks keep their positions.
+    bool removed = false;
+    for (size_t i = std::min(fItems.size(), inRemove.size()); i-- > 0;)
+        if (inRemove[i]) {
+            (void)fItems.erase(fItems.begin() + std::ptrdiff_t(i));
+            removed = true;
+        }
+    if (removed)
+        SourceModified(nullptr, kTreeMod_PropertiesChanged);
+}
+
 void VTree::DoSetPropertiesDone() { SourceModified(nullptr, kTreeMod_PropertiesChanged); }
 
 bool VTree::HoldsItem(const VTree& inList, const Item* inItem)

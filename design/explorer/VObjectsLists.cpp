@@ -79,22 +79,6 @@ void ReadTableStamps(V8ZDatabase* inHost, std::vector<int32_t>& outStamps)
     }
 }
 
-// Removes the items of a list whose position is marked (kept in order).
-void DetachMarked(VTree* ioList, const std::vector<bool>& inRemove)
-{
-    // From the last, so the marks keep their positions; the others stay
-    // the same items.
-    VTreeItems& items = ioList->GetItems();
-    bool removed = false;
-    for (size_t i = std::min(items.size(), inRemove.size()); i-- > 0;)
-        if (inRemove[i]) {
-            (void)items.erase(items.begin() + std::ptrdiff_t(i));
-            removed = true;
-        }
-    if (removed)
-        ioList->SourceModified(nullptr, kTreeMod_PropertiesChanged);
-}
-
 // Sorts one level of a list by text unless it is in order already: the
 // levels below are sorted when they are updated, so an update that changed
 // one table does not sort the whole structure again.
@@ -352,7 +336,7 @@ void VObjectsLists::_UpdateTableInTablesList(VDB8ZTableProxy* inTable)
         if (size_t(n) < present.size())
             present[size_t(n)] = true;
     }
-    DetachMarked(list, remove);
+    list->RemoveMarkedItems(remove);
     for (size_t n = 1; n < present.size(); ++n) {
         const int32_t s = stamps[n - 1];
         if (s == 0 || present[n])
@@ -436,7 +420,7 @@ void VObjectsLists::_UpdateTableFieldsTree(VTree* inList, VDB8ZTableProxy* inTab
         if (field >= 1 && size_t(field) < present.size())
             present[size_t(field)] = true;
     }
-    DetachMarked(inList, remove);
+    inList->RemoveMarkedItems(remove);
     SharedTree* counter = List(kObjectsList_TablesFields);
     for (size_t n = 1; n < present.size(); ++n) {
         if (present[n] || stamps[n - 1] == 0)
@@ -521,7 +505,7 @@ void VObjectsLists::_UpdateTableInOtherList(int32_t inKind, VDB8ZTableProxy* inT
         if (size_t(n) < present.size())
             present[size_t(n)] = true;
     }
-    DetachMarked(list, remove);
+    list->RemoveMarkedItems(remove);
     for (size_t n = 1; n < present.size(); ++n) {
         const int32_t s = stamps[n - 1];
         if (s == 0 || present[n])

@@ -24,22 +24,6 @@ namespace ovak {
 
 namespace {
 
-// Removes the items whose position is marked.
-void RemoveMarkedItems(VTree* ioList, const std::vector<bool>& inRemove)
-{
-    // From the last, so the marks keep their positions; the others stay
-    // the same items.
-    VTreeItems& items = ioList->GetItems();
-    bool removed = false;
-    for (size_t i = std::min(items.size(), inRemove.size()); i-- > 0;)
-        if (inRemove[i]) {
-            (void)items.erase(items.begin() + std::ptrdiff_t(i));
-            removed = true;
-        }
-    if (removed)
-        ioList->SourceModified(nullptr, kTreeMod_PropertiesChanged);
-}
-
 // The table whose forms a mirror shows: a sub-table mirror leads to the
 // table behind it.
 VDB8ZTableProxy* RealTable(VDB8ZTableProxy* inTable)
@@ -124,7 +108,7 @@ void VObjectsLists::_UpdateTableFormsTree(VTree* ioList, VDB8ZTableProxy* inTabl
         _UpdateFormsTree(forms, sub, sub != nullptr ? fHost->GetTableFormList(sub) : fHost->GetProjectFormList());
         marked.insert(field);
     }
-    RemoveMarkedItems(ioList, remove);
+    ioList->RemoveMarkedItems(remove);
     SharedTree* counter = List(kObjectsList_TablesForms);
     for (short field : subFields) {
         if (marked.count(field) != 0)
@@ -171,7 +155,7 @@ void VObjectsLists::_UpdateFormsTree(VTree* ioList, VDB8ZTableProxy* inTable, VF
             remove[i] = true;
         }
     }
-    RemoveMarkedItems(ioList, remove);
+    ioList->RemoveMarkedItems(remove);
     SharedTree* counter = List(kObjectsList_TablesForms);
     for (size_t i = 0; i < ids.size(); ++i) {
         if (seen[i])
@@ -220,7 +204,7 @@ void VObjectsLists::_UpdateFormsTreeByName(VTree* ioList, VDB8ZTableProxy* inTab
             remove[i] = true;
         }
     }
-    RemoveMarkedItems(ioList, remove);
+    ioList->RemoveMarkedItems(remove);
     SharedTree* counter = List(kObjectsList_TablesForms);
     bool added = false;
     for (auto& [name, entry] : byName) {
@@ -354,7 +338,7 @@ void VObjectsLists::_UpdateMethodInMethodsList(int32_t inMethodID)
             remove[i] = true;
         }
     }
-    RemoveMarkedItems(list, remove);
+    list->RemoveMarkedItems(remove);
     for (size_t i = 0; i < ids.size(); ++i) {
         if (kept[i])
             continue;
@@ -495,7 +479,7 @@ void VObjectsLists::_UpdateTableInRESTMethodsList(VDB8ZTableProxy* inTable)
             remove[i] = !keep(*item, inTable);
             break;
         }
-        RemoveMarkedItems(list, remove);
+        list->RemoveMarkedItems(remove);
         if (!found)
             sort = _AddRESTTable(inTable) || sort;
     } else {
@@ -508,7 +492,7 @@ void VObjectsLists::_UpdateTableInRESTMethodsList(VDB8ZTableProxy* inTable)
             if (!remove[i])
                 kept.insert(mirror);
         }
-        RemoveMarkedItems(list, remove);
+        list->RemoveMarkedItems(remove);
         for (short n = 1; n <= fHost->GetLastTableNo(); ++n) {
             VDB8ZTableProxy* table = fHost->GetCritHandle(n);
             if (table != nullptr && kept.count(table) == 0)

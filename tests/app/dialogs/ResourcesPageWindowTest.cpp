@@ -135,10 +135,16 @@ protected:
 
     // The windows go to the program's private Xvfb through GTK; false
     // (the test skipped) without Xvfb or xdotool.
+    // The display programs are there (scripts/install-deps.sh installs
+    // them): only without them is a test on a display skipped.
+    static bool HasDisplayPrograms()
+    {
+        return xvfb::HasProgram("/usr/bin/Xvfb") && xvfb::HasProgram("/usr/bin/xdotool");
+    }
+    // False when the display did not start or the windows are not on it.
     bool UseSharedDisplay()
     {
-        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
-            !xvfb::SharedProgramDisplay().IsStarted())
+        if (!xvfb::SharedProgramDisplay().IsStarted())
             return false;
         // The program's one display, which other tests of the program use too.
         ::setenv("DISPLAY", xvfb::SharedProgramDisplay().GetDisplay().c_str(), 1);
@@ -563,8 +569,9 @@ TEST_F(ResourcesPageWindow, TheViewButtonsShowTheFilesAsAListOrAsThumbnails)
 // carries its file and, released on the thumbnails, is not copied there.
 TEST_F(ResourcesPageWindow, OnADisplayFoldersAndThumbnailsAreDraggedWithTheMouse)
 {
-    if (!UseSharedDisplay())
+    if (!HasDisplayPrograms())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(UseSharedDisplay()) << "the windows are not on the Xvfb display";
     saisierec_runtime* entry = OpenPage();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(fWindow) != 0 && GetGtkPaintCount() > 0; }));
@@ -625,8 +632,9 @@ TEST_F(ResourcesPageWindow, OnADisplayFoldersAndThumbnailsAreDraggedWithTheMouse
 // file manager) dropped on receives the file's address as text/uri-list.
 TEST_F(ResourcesPageWindow, OnADisplayAThumbnailDraggedOutOfTheWindowsGivesItsFileToAnotherWindow)
 {
-    if (!UseSharedDisplay())
+    if (!HasDisplayPrograms())
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    ASSERT_TRUE(UseSharedDisplay()) << "the windows are not on the Xvfb display";
     saisierec_runtime* entry = OpenPage();
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(RunUntil([&] { return GetGtkWindowXID(fWindow) != 0 && GetGtkPaintCount() > 0; }));

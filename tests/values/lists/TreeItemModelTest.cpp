@@ -418,3 +418,26 @@ TEST(TreeItemModel, EachStoredPropertyReadIsAnnouncedOnItsOwn)
         link.SetTreeSource(nullptr);
     }
 }
+
+// Marked positions go in one pass, the others staying the same items in
+// their order, with one announcement; no mark, or marks past the end, change
+// nothing and announce nothing.
+TEST(TreeItemModel, MarkedItemsGoInOnePassWithOneAnnouncement)
+{
+    VRefPtr<VTree> list = MakeList({"a", "b", "c", "d"});
+    VTreeItem* kept = list->GetChildAt(2);   // "c"
+    HeardAbove link;
+    link.fTop = list.Get();
+    link.SetTreeSource(list.Get());
+    link.fHeard.clear();
+    list->RemoveMarkedItems({true, false, false, true, true});
+    EXPECT_EQ(TextsOf(*list), "b c");
+    EXPECT_EQ(list->GetChildAt(1), kept);
+    EXPECT_EQ(link.fHeard, std::vector<std::string>{"5@top"});
+    link.fHeard.clear();
+    list->RemoveMarkedItems({false, false});
+    list->RemoveMarkedItems({});
+    EXPECT_EQ(TextsOf(*list), "b c");
+    EXPECT_TRUE(link.fHeard.empty());
+    link.SetTreeSource(nullptr);
+}
