@@ -447,10 +447,57 @@ VError LoadScalars(const ValueAt& inValueAt, const Binding& inInto, int32_t inCo
 
 namespace {
 
-// The values of one result column, row 0 first, each lent to the visitor
-// (null for SQL NULL).
-using ColumnVisitor = CSQLServer::ColumnVisitor;
-using ColumnRead = std::function<VError(int32_t inColumn, const ColumnVisitor& inVisit)>;
+// The values of one result column, row 0 first, handed to the sink.
+using ColumnSink = CSQLServer::IColumnSink;
+using ColumnRead = std::function<VError(int32_t inColumn, ColumnSink& ioSink)>;
+
+// One column's values into the elements of an array from element 1. A
+// value the element cannot take is the write error. Texts go into a text
+// array straight from their units; numbers of the array's own kind through
+// a value on the stack, the road of any value.
+class ArrayColumnSink : public ColumnSink {
+public:
+    ArrayColumnSink(VDataSource_array& ioArray, uint8_t inKind, int32_t inRows)
+        : fArray(ioArray), fKind(inKind), fRows(inRows)
+    {}
+    bool Refused() const { return fRefused; }
+
+    VError Null(int32_t inRow) override
+    {
+        // SQL NULL: the element's empty value (0, an empty text...).
+        return inRow >= fRows ? VError(VE_OK) : Done(fArray.ClearElement(inRow + 1));
+    }
+    VError Value(int32_t inRow, const VValueSingle& inValue) override
+    {
+        if (inRow >= fRows)
+            return VE_OK;
+        return Done(fArray.SetVValue(inRow + 1, *ForTarget(&inValue, fKind, fScratch), kDSOpt_Convert));
+    }
+    VError Long(int32_t inRow, int32_t inValue) override { return Value(inRow, VLong(inValue)); }
+    VError Long8(int32_t inRow, int64_t inValue) override { return Value(inRow, VLong8(inValue)); }
+    VError Real(int32_t inRow, double inValue) override { return Value(inRow, VReal(inValue)); }
+    VError Text(int32_t inRow, const UniChar* inUnits, VIndex inCount) override
+    {
+        if (fKind != CV_StrUnicodeArray)
+            return Value(inRow, VString(inUnits, inCount));
+        if (inRow >= fRows)
+            return VE_OK;
+        return Done(fArray.SetUniChars(inRow + 1, reinterpret_cast<const char16_t*>(inUnits), inCount));
+    }
+
+private:
+    VError Done(EDataSourceError inSet)
+    {
+        fRefused = inSet != kDS_OK;
+        return fRefused ? Code(1418) : VError(VE_OK);
+    }
+
+    VDataSource_array& fArray;
+    uint8_t fKind;
+    int32_t fRows;
+    VDuration fScratch;
+    bool fRefused = false;
+};
 
 // Each column into a new array of its target's kind, sized to inRows, in
 // one pass over the column. The variables take their new arrays only once
@@ -470,20 +517,10 @@ VError LoadArrayColumns(const ColumnRead& inRead, const Binding& inInto, int32_t
             failure = Code(1418);
             break;
         }
-        VDuration scratch;
-        bool refused = false;
-        const VError err = inRead(int32_t(c), [&](int32_t inRow, const VValueSingle* inValue) {
-            if (inRow >= inRows)
-                return VError(VE_OK);
-            // SQL NULL: the element's empty value (0, an empty text...).
-            const EDataSourceError set =
-                inValue == nullptr ? array.ClearElement(inRow + 1)
-                                   : array.SetVValue(inRow + 1, *ForTarget(inValue, b.fKind, scratch), kDSOpt_Convert);
-            refused = set != kDS_OK;
-            return refused ? Code(1418) : VError(VE_OK);
-        });
+        ArrayColumnSink sink(array, b.fKind, inRows);
+        const VError err = inRead(int32_t(c), sink);
         if (err != VE_OK) {
-            failure = refused ? Code(1418) : Code(1413);
+            failure = sink.Refused() ? Code(1418) : Code(1413);
             break;
         }
     }
@@ -503,8 +540,8 @@ VError LoadArraysFromServer(CSQLServer* inServer, int64_t inSession, int32_t inI
                             int32_t inRows, int32_t inColumns)
 {
     return LoadArrayColumns(
-        [=](int32_t inColumn, const ColumnVisitor& inVisit) {
-            return inServer->ReadColumn(inSession, inIndex, inColumn, inVisit);
+        [=](int32_t inColumn, ColumnSink& ioSink) {
+            return inServer->ReadColumn(inSession, inIndex, inColumn, ioSink);
         },
         inInto, inRows, inColumns);
 }
@@ -514,12 +551,12 @@ VError LoadArraysFromServer(CSQLServer* inServer, int64_t inSession, int32_t inI
 VError LoadArrays(const ValueAt& inValueAt, const Binding& inInto, int32_t inRows, int32_t inColumns)
 {
     return LoadArrayColumns(
-        [&](int32_t inColumn, const ColumnVisitor& inVisit) {
+        [&](int32_t inColumn, ColumnSink& ioSink) {
             for (int32_t r = 0; r < inRows; ++r) {
                 std::unique_ptr<VValueSingle> owned;
                 if (inValueAt(r, inColumn, owned) != VE_OK)
                     return Code(1413);
-                if (VError err = inVisit(r, owned.get()); err != VE_OK)
+                if (VError err = owned ? ioSink.Value(r, *owned) : ioSink.Null(r); err != VE_OK)
                     return err;
             }
             return VError(VE_OK);

@@ -1762,7 +1762,18 @@ VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, i
     return VE_OK;
 }
 
-VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, const ColumnVisitor& inVisit)
+VError CSQLServer::IColumnSink::Long(int32_t inRow, int32_t inValue) { return Value(inRow, VLong(inValue)); }
+
+VError CSQLServer::IColumnSink::Long8(int32_t inRow, int64_t inValue) { return Value(inRow, VLong8(inValue)); }
+
+VError CSQLServer::IColumnSink::Real(int32_t inRow, double inValue) { return Value(inRow, VReal(inValue)); }
+
+VError CSQLServer::IColumnSink::Text(int32_t inRow, const UniChar* inUnits, VIndex inCount)
+{
+    return Value(inRow, VString(inUnits, inCount));
+}
+
+VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, IColumnSink& ioSink)
 {
     auto s = _Find(inSession);
     if (!s)
@@ -1773,20 +1784,37 @@ VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColu
     if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
     const int16_t kind = ColumnKind(r, inColumn);
+    const size_t columns = r.fNames.size();
     // One value per kind of cell met, read into again for each row.
     std::unique_ptr<VValueSingle> byType[SQLITE_NULL + 1];
     for (int32_t row = 0; row < r.fRows; ++row) {
-        const uint8_t type = r.fCells[size_t(row) * r.fNames.size() + size_t(inColumn)].fType;
+        const sqls::Cell& cell = r.fCells[size_t(row) * columns + size_t(inColumn)];
+        const uint8_t type = cell.fType;
         VError err = VE_OK;
-        if (type == SQLITE_NULL || type > SQLITE_NULL) {
-            err = inVisit(row, nullptr);
+        // The common cells unboxed, each the value ReadCell would give a
+        // value of the column's kind.
+        if (type == SQLITE_INTEGER && kind == VK_LONG) {
+            VLong v(0);
+            v.FromLong8(cell.fValue);
+            err = ioSink.Long(row, v.GetLong());
+        } else if (type == SQLITE_INTEGER && kind == VK_LONG8) {
+            err = ioSink.Long8(row, cell.fValue);
+        } else if (type == SQLITE_FLOAT && kind == VK_REAL) {
+            double d;
+            std::memcpy(&d, &cell.fValue, sizeof d);
+            err = ioSink.Real(row, d);
+        } else if (type == SQLITE_TEXT && kind == VK_STRING) {
+            err =
+                ioSink.Text(row, reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
+        } else if (type == SQLITE_NULL || type > SQLITE_NULL) {
+            err = ioSink.Null(row);
         } else {
             std::unique_ptr<VValueSingle>& v = byType[type];
             if (!v)
                 v.reset(NewValueForCell(kind, type));
             bool isNull = false;
             if ((err = ReadCell(r, row, inColumn, *v, isNull)) == VE_OK)
-                err = inVisit(row, v.get());
+                err = ioSink.Value(row, *v);
         }
         if (err != VE_OK)
             return err;

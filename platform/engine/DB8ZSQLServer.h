@@ -231,11 +231,24 @@ public:
     // is cleared and set null.
     [[nodiscard]] VError ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
                                    VValueSingle& ioValue, bool& outNull);
-    // Reads a result column in one pass, row 0 first: inVisit takes each
-    // row's value as GetValue would make it (null for SQL NULL), lent for
-    // the call only. The first failure ends the pass and is returned.
-    using ColumnVisitor = std::function<VError(int32_t inRow, const VValueSingle* inValue)>;
-    [[nodiscard]] VError ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, const ColumnVisitor& inVisit);
+    // What a one-pass read of a result column hands each row to: SQL NULL,
+    // a value as GetValue would make it (lent for the call only), or, for
+    // the common cells, the same value unboxed: a Longint, a 64-bit integer
+    // or a Real of the column's own kind, or a text's units. The plain
+    // calls default to the boxed one, so a sink needs only Value and Null.
+    class IColumnSink {
+    public:
+        virtual ~IColumnSink() = default;
+        virtual VError Null(int32_t inRow) = 0;
+        virtual VError Value(int32_t inRow, const VValueSingle& inValue) = 0;
+        virtual VError Long(int32_t inRow, int32_t inValue);
+        virtual VError Long8(int32_t inRow, int64_t inValue);
+        virtual VError Real(int32_t inRow, double inValue);
+        virtual VError Text(int32_t inRow, const UniChar* inUnits, VIndex inCount);
+    };
+    // Reads a result column in one pass, row 0 first, into the sink. The
+    // first failure ends the pass and is returned.
+    [[nodiscard]] VError ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, IColumnSink& ioSink);
     // The value kind of a result column (VK_EMPTY when it varies by row).
     int16_t GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const;
     // Each result row becomes a new record of the table, columns in field

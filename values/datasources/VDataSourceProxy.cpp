@@ -723,14 +723,6 @@ EDataSourceError VDataSource_array::SetString(int32_t inIndex, const ovak::VStri
     }
 }
 
-EDataSourceError VDataSource_array::SetUniChars(int32_t inIndex, const char16_t* inChars, int32_t inCount)
-{
-    if (inCount < 0 || (inChars == nullptr && inCount > 0))
-        return kDS_NoMemory;
-    ovak::VString s(reinterpret_cast<const ovak::UniChar*>(inChars), inCount);
-    return SetString(inIndex, s);
-}
-
 EDataSourceError VDataSource_array::GetMacPString(int32_t inIndex, unsigned char* outBuffer, int32_t inSize)
 {
     if (outBuffer == nullptr || inSize < 1)
@@ -853,6 +845,30 @@ uint8_t* dsp_DirectSlot(const Cell& inArray, int32_t inIndex)
 }
 
 }   // namespace
+
+EDataSourceError VDataSource_array::SetUniChars(int32_t inIndex, const char16_t* inChars, int32_t inCount)
+{
+    if (inCount < 0 || (inChars == nullptr && inCount > 0))
+        return kDS_NoMemory;
+    // A Unicode text element takes the units straight into a buffer of its
+    // own (the one it has when no one shares it and it has room), without
+    // a text value built and shared on the way.
+    if (EnsureLoaded() && fValue.fKind == CV_StrUnicodeArray) {
+        if (uint8_t* slot = dsp_DirectSlot(fValue, inIndex); slot != nullptr) {
+            ovak::VInlineString* element = cvdetail::InlineAt(slot);
+            const auto* units = reinterpret_cast<const ovak::UniChar*>(inChars);
+            if (!element->AssignUnitsInPlace(units, inCount)) {
+                element->ReleaseBuffer();
+                if (!element->InitWithUniChars(units, inCount))
+                    return kDS_NoMemory;
+            }
+            MarkChangedInPlace();
+            return kDS_OK;
+        }
+    }
+    ovak::VString s(reinterpret_cast<const ovak::UniChar*>(inChars), inCount);
+    return SetString(inIndex, s);
+}
 
 // The common pairs of kinds written straight into the element, with the
 // results of the general road through a value cell: a number into a
