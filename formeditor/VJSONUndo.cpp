@@ -49,14 +49,24 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
     return fFormDocument != nullptr ? &fFormDocument->GetProps().GetAccessor() : nullptr;
 }
 
+namespace {
+
+// The same key text, compared where it lies (keys are a few units long).
+bool SameKeyText(const VString& inA, const VString& inB)
+{
+    return inA.GetLength() == inB.GetLength() &&
+           std::equal(inA.GetCPointer(), inA.GetCPointer() + inA.GetLength(), inB.GetCPointer());
+}
+
+}   // namespace
+
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
     const VString* const keyRef = inSlot.GetKey();
     for (const Entry& entry : fEntries)
-        if (entry.fKey == keyRef ||
-            (entry.fKey->GetLength() == keyRef->GetLength() && entry.fKey->EqualToStringRaw(*keyRef)))
+        if (entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
             return;
     const VString& key = *keyRef;
     VJSONValue value;
@@ -121,7 +131,7 @@ VJSONValue* VJSONUndo_JSONProp::FindPlainValue(VJSONObject& ioJSON, const Entry&
     // a key still there is written without a search.
     if (inNow != nullptr && inNow->fPosition >= 0)
         if (const VString* name = ioJSON.GetNthName(inNow->fPosition);
-            name != nullptr && name->GetLength() == inEntry.fKey->GetLength() && name->EqualToStringRaw(*inEntry.fKey))
+            name != nullptr && SameKeyText(*name, *inEntry.fKey))
             return ioJSON.GetNthValueRef(inNow->fPosition);
     return ioJSON.FindPlainProperty(*inEntry.fKey);
 }
