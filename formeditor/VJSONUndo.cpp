@@ -51,11 +51,19 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
 
 namespace {
 
-// The same key text, compared where it lies (keys are a few units long).
+// The same key text, compared unit by unit where it lies: keys are a few
+// units long, shorter than a call to a block comparison.
 bool SameKeyText(const VString& inA, const VString& inB)
 {
-    return inA.GetLength() == inB.GetLength() &&
-           std::equal(inA.GetCPointer(), inA.GetCPointer() + inA.GetLength(), inB.GetCPointer());
+    const VIndex length = inA.GetLength();
+    if (length != inB.GetLength())
+        return false;
+    const UniChar* a = inA.GetCPointer();
+    const UniChar* b = inB.GetCPointer();
+    for (VIndex i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 }   // namespace
