@@ -24,6 +24,15 @@ VJSONValue DeepCopy(const VJSONValue& inValue)
 
 bool Defined(const VJSONObject* inObject, const VString& inKey, VJSONValue& outValue)
 {
+    // Every slot's load reads here: a plain object's value is copied from
+    // where it lies, once.
+    if (inObject != nullptr && inObject->IsPlain()) {
+        const VJSONValue* value = inObject->FindPlainProperty(inKey);
+        if (value == nullptr || value->IsUndefined())
+            return false;
+        outValue = *value;
+        return true;
+    }
     return inObject != nullptr && inObject->GetProperty(inKey, outValue) && !outValue.IsUndefined();
 }
 

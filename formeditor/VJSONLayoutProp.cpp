@@ -66,7 +66,21 @@ void VJSONLayoutProp::Load(VJSONFormPropsAccessor& ioAccessor)
 {
     // Two lookups: the object's own value, then the default (its value
     // when the object has none, else only whether there is one).
-    if (ioAccessor.GetOwnValue(*fKey, fJSONValue)) {
+    Loaded(ioAccessor, ioAccessor.GetOwnValue(*fKey, fJSONValue));
+}
+
+void VJSONLayoutProp::LoadOwn(VJSONFormPropsAccessor& ioAccessor, const VJSONValue& inOwn)
+{
+    fLoaded = false;
+    const bool own = !inOwn.IsUndefined();
+    if (own)
+        fJSONValue = inOwn;
+    Loaded(ioAccessor, own);
+}
+
+void VJSONLayoutProp::Loaded(VJSONFormPropsAccessor& ioAccessor, bool inOwn)
+{
+    if (inOwn) {
         fDefault = false;
         fNoDefaultValue = !ioAccessor.IsDefaultValueDefined(*fKey);
     } else {

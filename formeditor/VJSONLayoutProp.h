@@ -57,6 +57,10 @@ public:
     // Reads the key, from the defaults when the object lacks it.
     void Load(VJSONFormPropsAccessor& ioAccessor);
     void Reload(VJSONFormPropsAccessor& ioAccessor);
+    // Reloads as Reload does, the object's own value being inOwn
+    // (undefined: the object has none), known to the caller without a
+    // search.
+    void LoadOwn(VJSONFormPropsAccessor& ioAccessor, const VJSONValue& inOwn);
     // Removes the key from the object's JSON: the slot shows the default.
     void Default(VJSONFormPropsAccessor& ioAccessor);
     // Writes the JSON value under the key; an undefined value removes it
@@ -84,6 +88,9 @@ protected:
     // type gives, when the slot was bound to use it.
     bool TakesInitialValue() const { return fJSONValue.IsUndefined() && fNoDefaultValue && fUseInitialValue; }
     void RefuseValue(VJSONLayoutCommand* ioCommand);
+    // The rest of a load, fJSONValue holding the object's own value
+    // (inOwn) or not: the default's part, then the slot's conversion.
+    void Loaded(VJSONFormPropsAccessor& ioAccessor, bool inOwn);
 
     int32_t fError = 0;
     const VString* fKey;

@@ -49,14 +49,32 @@ VJSONFormPropsAccessor* VJSONUndo_JSONProp::Accessor() const
     return fFormDocument != nullptr ? &fFormDocument->GetProps().GetAccessor() : nullptr;
 }
 
+namespace {
+
+// The same key text, compared unit by unit where it lies: keys are a few
+// units long, shorter than a call to a block comparison.
+bool SameKeyText(const VString& inA, const VString& inB)
+{
+    const VIndex length = inA.GetLength();
+    if (length != inB.GetLength())
+        return false;
+    const UniChar* a = inA.GetCPointer();
+    const UniChar* b = inB.GetCPointer();
+    for (VIndex i = 0; i < length; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+}   // namespace
+
 void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
 {
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
     const VString* const keyRef = inSlot.GetKey();
     for (const Entry& entry : fEntries)
-        if (entry.fKey == keyRef ||
-            (entry.fKey->GetLength() == keyRef->GetLength() && entry.fKey->EqualToStringRaw(*keyRef)))
+        if (entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
             return;
     const VString& key = *keyRef;
     VJSONValue value;
@@ -66,6 +84,7 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     if (json != nullptr && json->IsPlain()) {
         // One search gives both the place and the value where it lies.
         const VIndex found = json->IndexOfProperty(key);
+        fRecordedCount = json->GetCount();
         if (found >= 0) {
             position = int32_t(found);
             if (const VJSONValue* own = json->GetNthValue(found); own != nullptr && !own->IsUndefined())
@@ -114,30 +133,59 @@ void MoveKeyBefore(VJSONObject& ioObject, const VString& inKey, const VString& i
 
 }   // namespace
 
+VJSONValue* VJSONUndo_JSONProp::FindPlainValue(VJSONObject& ioJSON, const Entry& inEntry, const Entry* inNow)
+{
+    // The reverse record has just found the key, at the place it gives:
+    // a key still there is written without a search.
+    if (inNow != nullptr && inNow->fPosition >= 0)
+        if (const VString* name = ioJSON.GetNthName(inNow->fPosition);
+            name != nullptr && SameKeyText(*name, *inEntry.fKey))
+            return ioJSON.GetNthValueRef(inNow->fPosition);
+    return ioJSON.FindPlainProperty(*inEntry.fKey);
+}
+
 VUndoCmd* VJSONUndo_JSONProp::Run()
 {
     VJSONFormPropsAccessor* accessor = Accessor();
     if (accessor == nullptr)
         return nullptr;
-    VUndoCmd* reverse = fObject != nullptr ? fObject->CreateUndoCommand(fID) : fFormDocument->CreateUndoCommand(fID);
+    VJSONUndo_JSONProp* reverse =
+        fObject != nullptr ? fObject->CreateUndoCommand(fID) : fFormDocument->CreateUndoCommand(fID);
     if (fWriteBack) {
         VJSONObject* json = accessor->GetJSONObject();
+        // The reverse record over the same JSON has just looked up the keys
+        // (nearly always the same keys, in the same order): where it found
+        // each, or that it is absent, saves a second search.
+        const bool sameKeys = reverse != nullptr && reverse->fObject == fObject &&
+                              reverse->fFormDocument == fFormDocument && json != nullptr && json->IsPlain();
+        // Absent when recorded is absent still while the object has as many
+        // keys as then.
+        const bool sameCount = sameKeys && reverse->fRecordedCount == json->GetCount();
         // The keys that come back, by the place each had.
         std::vector<std::pair<int32_t, size_t>> returned;
+        bool allInPlace = true;
         for (size_t i = 0; i < fEntries.size(); ++i) {
             const Entry& entry = fEntries[i];
+            const Entry* now = sameKeys && i < reverse->fEntries.size() && reverse->fEntries[i].fKey == entry.fKey
+                                   ? &reverse->fEntries[i]
+                                   : nullptr;
             // Only a key that had a place may need to take it again.
             const bool placed = json != nullptr && entry.fPosition >= 0;
             // A plain value over a key still in place (nearly every undo and
-            // redo) replaces it where it lies, as the accessor's write does,
-            // with one search rather than three. Containers go through the
-            // accessor, which gives the object a copy of its own.
+            // redo) replaces it where it lies, as the accessor's write does.
+            // Containers go through the accessor, which gives the object a
+            // copy of its own.
             const VJSONValue& value = entry.fValue;
             if (placed && json->IsPlain() && !value.IsUndefined() && !value.IsObject() && !value.IsArray())
-                if (VJSONValue* here = json->FindPlainProperty(*entry.fKey)) {
+                if (VJSONValue* here = FindPlainValue(*json, entry, now)) {
                     *here = value;
                     continue;
                 }
+            // A key absent then and absent now stays so: the keys written
+            // before it are other keys.
+            if (value.IsUndefined() && sameCount && now != nullptr && now->fPosition < 0)
+                continue;
+            allInPlace = false;
             const bool wasThere = placed && json->HasProperty(*entry.fKey);
             accessor->SetValue(*entry.fKey, entry.fValue, nullptr);
             if (placed && !wasThere && json->HasProperty(*entry.fKey))
@@ -150,12 +198,32 @@ VUndoCmd* VJSONUndo_JSONProp::Run()
             if (position < json->GetCount() - 1)
                 if (const VString* next = json->GetNthName(position))
                     MoveKeyBefore(*json, *fEntries[i].fKey, VString(*next));
+        fValuesInJSON = allInPlace;
     }
     if (fObject != nullptr)
         (void)fObject->ApplyUndoCommand(*this);
     else
         (void)fFormDocument->ApplyUndoCommand(*this);
+    fValuesInJSON = false;
     return reverse;
+}
+
+const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inSlot) const
+{
+    if (!fValuesInJSON)
+        return nullptr;
+    for (const Entry& entry : fEntries)
+        if (entry.fKey == inSlot.GetKey())
+            return &entry.fValue;
+    return nullptr;
+}
+
+void VJSONUndo_JSONProp::ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const
+{
+    if (const VJSONValue* written = GetWrittenValue(ioSlot))
+        ioSlot.LoadOwn(ioAccessor, *written);
+    else
+        ioSlot.Reload(ioAccessor);
 }
 
 VJSONUndo_CreateWidgetCmd::VJSONUndo_CreateWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject)

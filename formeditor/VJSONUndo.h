@@ -73,6 +73,14 @@ public:
 
     VUndoCmd* Run() override;
 
+    // While the record's run lets the object reload: the value the record
+    // has just put under the slot's key (undefined: the key is absent),
+    // when every recorded value lies in the JSON as recorded; null
+    // otherwise (the slot reads its key).
+    const VJSONValue* GetWrittenValue(const VJSONLayoutProp& inSlot) const;
+    // The slot reloaded, from the written value when there is one.
+    void ReloadSlot(VJSONLayoutProp& ioSlot, VJSONFormPropsAccessor& ioAccessor) const;
+
 private:
     VJSONFormPropsAccessor* Accessor() const;
 
@@ -91,6 +99,17 @@ private:
         int32_t fPosition;
     };
     std::vector<Entry> fEntries;
+    // How many keys a plain JSON had when the last key was recorded (-1
+    // none recorded so).
+    VIndex fRecordedCount = -1;
+    // Set during the reload that follows a run that wrote every value in
+    // place (or found its key absent as recorded).
+    bool fValuesInJSON = false;
+
+    // The value of a plain object's key where it lies (null when absent),
+    // found at the place inNow (the reverse record's entry of the same key,
+    // or null) gives when the key is still there.
+    static VJSONValue* FindPlainValue(VJSONObject& ioJSON, const Entry& inEntry, const Entry* inNow);
 };
 
 class VJSONUndo_CreateWidgetCmd : public VUndoCmd {

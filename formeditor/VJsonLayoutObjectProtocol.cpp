@@ -119,7 +119,7 @@ bool VJsonLayoutObject::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 {
     auto it = fAutoProps.find(ioRecord.GetID());
     if (it != fAutoProps.end() && (it->second.flags & kAuto_ApplyUndo) != 0) {
-        it->second.slot->Reload(fAccessor);
+        ioRecord.ReloadSlot(*it->second.slot, fAccessor);
         return true;
     }
     return DoApplyUndoCommand(ioRecord);
@@ -706,17 +706,17 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         GetUndoCompanions(id, companions);
         for (ObjectProperty companion : companions)
             if (VJSONLayoutProp* slot = GetOwnSlot(companion)) {
-                slot->Reload(fAccessor);
+                ioRecord.ReloadSlot(*slot, fAccessor);
                 OwnSlotChanged(companion);
             }
-        own->Reload(fAccessor);
+        ioRecord.ReloadSlot(*own, fAccessor);
         OwnSlotChanged(id);
         return true;
     }
     if (IsGeometryID(id)) {
         for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
                                       (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
-            slot->Reload(fAccessor);
+            ioRecord.ReloadSlot(*slot, fAccessor);
         Props2Bounds();
         if (fNamedSelection != nullptr)
             fNamedSelection->IncrementChangeCount();

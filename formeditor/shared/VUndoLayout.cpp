@@ -2,6 +2,8 @@
 // and the position of the last save.
 #include "formeditor/shared/VUndoLayout.h"
 
+#include <algorithm>
+
 namespace ovak {
 
 VUndoCmdContainer::~VUndoCmdContainer()
@@ -44,22 +46,32 @@ bool VUndoLayout::AddCmd(VUndoCmd* inCommand)
     return true;
 }
 
-VUndoLayout::Group VUndoLayout::RunGroup(VUndoCmdContainer& ioGroup, bool& outComplete)
+VUndoLayout::Group VUndoLayout::RunGroup(Group ioGroup, bool& outComplete)
 {
-    auto reverse = std::make_unique<VUndoCmdContainer>(ioGroup.GetID(), ioGroup.GetText());
+    // The group becomes its own reverse: same id and text, each record
+    // replaced by the record it gives back, so that an undo or a redo makes
+    // no new group. The reverses are kept in the order of the runs: the
+    // reverse group runs from its last, so it redoes the first change first.
+    std::vector<std::unique_ptr<VUndoCmd>>& commands = ioGroup->fCommands;
     outComplete = true;
-    // The reverses are kept in the order of the runs: the reverse group
-    // runs from its last, so it redoes the first change first.
-    for (auto it = ioGroup.fCommands.rbegin(); it != ioGroup.fCommands.rend(); ++it) {
-        VUndoCmd* back = (*it)->Run();
+    size_t given = 0;
+    for (auto it = commands.rbegin(); it != commands.rend(); ++it) {
+        std::unique_ptr<VUndoCmd> back((*it)->Run());
+        it->reset();
         if (back == nullptr)
             outComplete = false;
-        else
-            reverse->fCommands.emplace_back(back);
-        it->reset();
+        else {
+            *it = std::move(back);
+            ++given;
+        }
     }
-    ioGroup.fCommands.clear();
-    return reverse;
+    // Each reverse lies where its record was: turned round, they are in
+    // the order of the runs; the records that gave none leave no place.
+    std::reverse(commands.begin(), commands.end());
+    if (given != commands.size())
+        commands.erase(std::remove(commands.begin(), commands.end(), nullptr), commands.end());
+    ioGroup->SetDeletedFromRedo(false);
+    return ioGroup;
 }
 
 bool VUndoLayout::Undo(bool inKeepRedo)
@@ -75,7 +87,7 @@ bool VUndoLayout::Undo(bool inKeepRedo)
     if (group->fCommands.empty())
         return true;
     bool complete = false;
-    Group reverse = RunGroup(*group, complete);
+    Group reverse = RunGroup(std::move(group), complete);
     if (inKeepRedo && complete && !reverse->fCommands.empty()) {
         fRedo.push_back(std::move(reverse));
         return true;
@@ -95,7 +107,7 @@ bool VUndoLayout::Redo()
     Group group = std::move(fRedo.back());
     fRedo.pop_back();
     bool complete = false;
-    Group reverse = RunGroup(*group, complete);
+    Group reverse = RunGroup(std::move(group), complete);
     if (complete && !reverse->fCommands.empty()) {
         fUndo.push_back(std::move(reverse));
         return true;

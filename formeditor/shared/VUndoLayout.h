@@ -139,8 +139,9 @@ private:
     using Group = std::unique_ptr<VUndoCmdContainer>;
     void _Open(Group inGroup);
     // Runs the group's records from the last added to the first; the
-    // reverse group, and in outComplete whether every record gave one.
-    static Group RunGroup(VUndoCmdContainer& ioGroup, bool& outComplete);
+    // reverse group (the same group, holding the records given back), and
+    // in outComplete whether every record gave one.
+    static Group RunGroup(Group ioGroup, bool& outComplete);
 
     std::vector<Group> fUndo;
     std::vector<Group> fRedo;

@@ -286,6 +286,86 @@ TEST(LayoutProtocol, AnUndoRecordRestoresValuesInPlaceAndKeepsItsContainers)
     EXPECT_EQ(button->JSON(), original);
 }
 
+namespace {
+
+// What every slot shows: default or not, whether its type gives a value,
+// its error and its raw value.
+std::vector<std::string> ProtocolSlotStates(VJsonLayoutObject& inObject)
+{
+    std::vector<std::string> states;
+    for (const VJSONLayoutProp* slot : inObject.GetSlots()) {
+        VJSONValue raw;
+        slot->GetKeyValue(raw);
+        VString text;
+        VJSONWriter writer;
+        if (!raw.IsUndefined())
+            EXPECT_EQ(writer.StringifyValue(raw, text), VE_OK);
+        states.push_back(slot->GetKey()->ToStdString() + (slot->IsDefault() ? " default" : "") +
+                         (slot->HasNoDefaultValue() ? " none" : "") + " e" + std::to_string(slot->GetError()) + " " +
+                         text.ToStdString());
+    }
+    return states;
+}
+
+}   // namespace
+
+// A geometry record run over keys that moved, appeared or went since it
+// was made gives the JSON it recorded, keys in their places, and leaves
+// every slot as a fresh read of that JSON does; its reverse does the same
+// for the state it undid.
+TEST(LayoutProtocol, AGeometryRecordRunLeavesTheSlotsAsAFreshRead)
+{
+    struct Case {
+        const char* fName;
+        const char* fRecorded;
+        const char* fNow;
+    };
+    const Case cases[] = {
+        {"values in place", R"({"type":"button","left":10,"top":5,"width":100,"height":20})",
+         R"({"type":"button","left":50,"top":7,"width":90,"height":20})"},
+        {"an extent that went", R"({"type":"button","left":10,"top":5,"width":100,"height":20})",
+         R"({"type":"button","left":10,"top":5,"height":20,"right":120})"},
+        // The width removed first moves every key after it.
+        {"keys moved by one removed", R"({"type":"button","left":10,"top":5,"height":20,"right":110})",
+         R"({"type":"button","width":100,"left":50,"top":5,"height":20})"},
+        {"defaults only", R"({"type":"button","left":10,"top":5})",
+         R"({"type":"button","left":10,"top":5,"width":30,"bottom":40})"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<TestButton> button(MakeButton(c.fRecorded));
+        // Made, the record writes the rectangle's keys first (an extent
+        // of the type's defaults included).
+        std::unique_ptr<VJSONUndo_JSONProp> record(button->CreateUndoCommand(::LayoutObject::ObjectProperty(210)));
+        ASSERT_NE(record, nullptr) << c.fName;
+        const std::string recordedJSON = button->JSON();
+        const std::vector<std::string> recordedSlots = ProtocolSlotStates(*button);
+        // The object is given the other state as a whole and reads it.
+        VJSONObject* json = button->GetJson().GetObject();
+        json->Clear();
+        VRefPtr<VJSONObject> now = Parse(c.fNow);
+        for (VIndex i = 0; i < now->GetCount(); ++i)
+            ASSERT_TRUE(json->SetProperty(*now->GetNthName(i), *now->GetNthValue(i))) << c.fName;
+        button->ReadFromJson();
+        const std::string nowBounds = button->Bounds();
+        const std::vector<std::string> nowSlots = ProtocolSlotStates(*button);
+
+        std::unique_ptr<VUndoCmd> redo(record->Run());
+        ASSERT_NE(redo, nullptr) << c.fName;
+        EXPECT_EQ(button->JSON(), recordedJSON) << c.fName;
+        EXPECT_EQ(ProtocolSlotStates(*button), recordedSlots) << c.fName;
+        const std::string recordedBounds = button->Bounds();
+        button->ReadFromJson();
+        EXPECT_EQ(ProtocolSlotStates(*button), recordedSlots) << c.fName;
+        EXPECT_EQ(button->Bounds(), recordedBounds) << c.fName;
+
+        std::unique_ptr<VUndoCmd> undo(redo->Run());
+        ASSERT_NE(undo, nullptr) << c.fName;
+        EXPECT_EQ(button->JSON(), c.fNow) << c.fName;
+        EXPECT_EQ(ProtocolSlotStates(*button), nowSlots) << c.fName;
+        EXPECT_EQ(button->Bounds(), nowBounds) << c.fName;
+    }
+}
+
 TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
 {
     RegisterTestWidgets();

@@ -855,6 +855,18 @@ void returnUniChars(runtime8zLink* inLink, const UniChar* inUnits, VIndex inCoun
 
 void returnBool(runtime8zLink* inLink, bool inValue)
 {
+    // Every command answering true or false passes here: a result cell of
+    // no kind yet, or a boolean already, takes the flag where it lies, as
+    // the value source would write it (a fresh cell of the flag alone).
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r != nullptr && r->fKind == CV_Undefined) {
+        std::memset(r, 0, sizeof *r);
+        r->fKind = CV_Bool;
+    }
+    if (r != nullptr && r->fKind == CV_Bool) {
+        cv_Set(*r, kCVOffPayload, uint8_t(inValue ? 1 : 0));
+        return;
+    }
     cp_Return(inLink, CV_Bool, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetBool(inValue); });
 }
 void returnDate(runtime8zLink* inLink, const datum& inValue)

@@ -11,6 +11,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/mac/MacHandles.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
 #include "values/detail/CellSlots.h"
 
 using namespace dstest;
@@ -428,6 +429,39 @@ TEST(CommandParams, ResultsWriteInPlaceOrThroughTheValueSource)
     returnJSONValue(b.Link(), VJSONValue(VString("text")), CV_Text);
     EXPECT_EQ(b.fResult.fKind, CV_StrUnicode);
     EXPECT_TRUE(w.Numbers().empty());
+}
+
+// A flag returned into a result of no kind, or of the boolean kind, leaves
+// the very cell the value source writes (every byte); a result of another
+// kind is left as the value source leaves it, with an error when the
+// source refuses the flag.
+TEST(CommandParams, FlagResultsMatchTheValueSourceWrite)
+{
+    Cell garbage = Undefined();
+    std::memset(garbage.fPayload, 0xAB, sizeof garbage.fPayload);
+    struct Case {
+        const char* fName;
+        Cell fTarget;
+    };
+    const Case cases[] = {
+        {"undefined", Undefined()}, {"undefined over old bytes", garbage},
+        {"false", Bool(false)},     {"true", Bool(true)},
+        {"long", Long(7)},          {"real", Real(2.5)},
+    };
+    for (const Case& c : cases)
+        for (const bool flag : {false, true}) {
+            LinkBuilder b;
+            ErrorWatch w;
+            b.fResult = c.fTarget;
+            returnBool(b.Link(), flag);
+            Cell expected = c.fTarget;
+            VDataSource_value source(&expected, false, kDSOpt_Convert);
+            const bool refused = source.SetBool(flag) != kDS_OK;
+            EXPECT_EQ(b.fResult.fKind, expected.fKind) << c.fName << " " << flag;
+            EXPECT_EQ(std::memcmp(&b.fResult, &expected, sizeof expected), 0) << c.fName << " " << flag;
+            EXPECT_EQ(w.Numbers().empty(), !refused) << c.fName;
+            EXPECT_EQ(refused, c.fTarget.fKind != CV_Undefined && c.fTarget.fKind != CV_Bool) << c.fName;
+        }
 }
 
 // Every typed result: an undefined result cell takes the result's kind; a
