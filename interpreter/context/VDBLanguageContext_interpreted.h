@@ -70,7 +70,7 @@ struct AStackDesc {
     ovak::VString fMethodName;
 };
 
-class VDBLanguageContext_interpreted : public VDBLanguageContext, public VDBLanguageServices {
+class VDBLanguageContext_interpreted final : public VDBLanguageContext, public VDBLanguageServices {
 public:
     explicit VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot);
     // A nested context of a process over a component's root: the process
@@ -219,11 +219,7 @@ public:
     // The process's debug context (interpreter/context/VInterpreterDebug.h), kept by
     // its outermost context and shared by the nested ones; null for
     // preemptive processes, headless runs and roots without a debugger.
-    IInterpDebugContext* GetDebugContext() const
-    {
-        const VDBLanguageContext_interpreted* owner = fOwnerContext != nullptr ? fOwnerContext : this;
-        return owner->fDebug.get();
-    }
+    IInterpDebugContext* GetDebugContext() const { return fDebugHome->get(); }
     // Makes the debug context from the root's debugger when there is none
     // yet and the context is cooperative and outermost; true when the
     // context has one afterwards. Process contexts get one (for their
@@ -745,6 +741,9 @@ private:
     // of a nested one (null on the outermost).
     std::unique_ptr<IInterpDebugContext> fDebug;
     VDBLanguageContext_interpreted* fOwnerContext = nullptr;
+    // Where the process's debug context is kept (fDebug of the outermost
+    // context), read at every run's start and end.
+    const std::unique_ptr<IInterpDebugContext>* fDebugHome = &fDebug;
     std::atomic<VDebugLogger*> fDebugLogger{nullptr};   // one reference
     std::atomic<bool> fHasActiveDebugLogger{false};
     std::vector<VDebugLoggerInfo*> fDebugLogEntries;   // one reference each

@@ -145,8 +145,11 @@ V8ZVariables::Entry* V8ZVariables::FindByIDSlow(uint32_t inID, const unsigned ch
     if (e == nullptr || inID == 0)
         return e;
     try {
-        if (inID >= fByID.size())
+        if (inID >= fByID.size()) {
             fByID.resize(size_t(inID) + 1 + (size_t(inID) >> 2), nullptr);
+            fByIDData = fByID.data();
+            fByIDCount = uint32_t(fByID.size());
+        }
         fIDsSet.push_back(inID);
         fByID[inID] = e;
     } catch (const std::bad_alloc&) {

@@ -47,8 +47,8 @@ public:
     // when asked: once found, a table gives it back from its number alone.
     Entry* FindByID(uint32_t inID, const unsigned char* inName, bool inCreate)
     {
-        if (inID < fByID.size()) {
-            if (Entry* e = fByID[inID])
+        if (inID < fByIDCount) {
+            if (Entry* e = fByIDData[inID])
                 return e;
         }
         return FindByIDSlow(inID, inName, inCreate);
@@ -100,6 +100,10 @@ private:
     // Entries by name number (null: not yet found by number) and the
     // numbers set, so that Clear empties only those.
     std::vector<Entry*> fByID;
+    // Its data and size as FindByID reads them (one load each), set
+    // whenever it grows.
+    Entry** fByIDData = nullptr;
+    uint32_t fByIDCount = 0;
     std::vector<uint32_t> fIDsSet;
     std::array<CacheSlot, kCacheSize> fCache{};
     uint32_t fOwnRemovals = 0;

@@ -50,7 +50,8 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
 
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot,
                                                                VDBLanguageContext_interpreted* inOwner)
-    : VDBLanguageContext(inOwner), fRoot(inRoot), fOwnerContext(inOwner)
+    : VDBLanguageContext(inOwner), fRoot(inRoot), fOwnerContext(inOwner),
+      fDebugHome(inOwner != nullptr ? &inOwner->fDebug : &fDebug)
 {
     // A component's context made while its process aborts aborts as well.
     fAborting = inOwner != nullptr && inOwner->fAborting;

@@ -732,6 +732,31 @@ void VLineCode::ChooseShapes()
         else if (s.fKind == OperandKind::kText)
             e.fSingle = Expression::Single::kTextAlone;
     }
+    for (Expression& e : fExpressions) {
+        using Argument = Expression::Argument;
+        e.fArgument = Argument::kOther;
+        if (e.fSingle == Expression::Single::kPlainOperand) {
+            const Step& s = fSteps[e.fFirst];
+            if (s.fKind == OperandKind::kParameter) {
+                e.fArgument = Argument::kParameter;
+                e.fArgumentParameter = s.fParameter;
+            } else if (s.fKind == OperandKind::kVariable && s.fScope == 1) {
+                e.fArgument = Argument::kProcessVariable;
+                e.fArgumentName = s.fName;
+                e.fArgumentNameID = s.fNameID;
+            }
+        } else if (e.fOperandWithConstant && fNumberOps[e.fProgram].fCode == NumberOp::kParameter) {
+            const NumberOp& operand = fNumberOps[e.fProgram];
+            const NumberOp& constant = fNumberOps[e.fProgram + 1];
+            const uint8_t op = constant.fRealStep % 8;
+            e.fArgument = op == NumberOp::kRealAdd        ? Argument::kParameterAdd
+                          : op == NumberOp::kRealSubtract ? Argument::kParameterSubtract
+                                                          : Argument::kParameterMultiply;
+            e.fArgumentParameter = operand.fParameter;
+            e.fArgumentNegate = operand.fNegate;
+            e.fArgumentConstant = constant.fRealConstant;
+        }
+    }
     for (Step& s : fSteps) {
         if (s.fKind != OperandKind::kMethodCall || s.fCount > uint32_t(VDBLanguageContext_interpreted::kFrameArguments))
             continue;
@@ -1279,6 +1304,45 @@ notReals:
     return true;
 }
 
+[[gnu::always_inline]] inline bool VLineCode::TakeShapedArgument(cctLink& ioLink, const Expression& inExpression,
+                                                                 Cell* outValue) const
+{
+    using Argument = Expression::Argument;
+    const Argument shape = inExpression.fArgument;
+    if (shape == Argument::kOther)
+        return false;
+    const Cell* cell = nullptr;
+    if (shape == Argument::kProcessVariable) {
+        if (const V8ZVariables::Entry* entry = ioLink.fContext->FindProcessVariableByID(
+                inExpression.fArgumentNameID, Name(inExpression.fArgumentName)))
+            cell = &entry->fValue;
+    } else if (ioLink.fBlock != nullptr) {
+        cell = ioLink.fBlock->GetParameter(inExpression.fArgumentParameter);
+    }
+    if (cell == nullptr)
+        return false;
+    if (shape == Argument::kParameter || shape == Argument::kProcessVariable) {
+        // As TakePlainScalar takes it (containers through the steps).
+        if (!interp_cells::cell_TakenAsItIs(cell->fKind))
+            return false;
+        cell_CopyScalar(outValue, cell, 0);
+        return true;
+    }
+    if (cell->fKind != CV_Real)
+        return false;
+    double l = cv_Get<double>(*cell, kCVOffPayload);
+    if (inExpression.fArgumentNegate)
+        l = -l;
+    const double r = inExpression.fArgumentConstant;
+    outValue->fKind = CV_Real;
+    outValue->fSpare = 0;
+    cv_Set(*outValue, kCVOffPayload,
+           shape == Argument::kParameterAdd        ? l + r
+           : shape == Argument::kParameterSubtract ? l - r
+                                                   : l * r);
+    return true;
+}
+
 // Evaluate's body into the cell OUT (left undefined first) for expression
 // EXPRESSION_INDEX: an expression of one variable, parameter or constant
 // holding a scalar, or one of numbers, without a call; any other through
@@ -1678,6 +1742,8 @@ struct lc_FrameCells {
         held.fCount = a + 2;
         const uint32_t x = fArguments[inStep.fIndex + a];
         const Expression& e = fExpressions[x];
+        if (TakeShapedArgument(ioLink, e, c))
+            continue;   // read where it lies: nothing raised
         if (!e.fOperandWithConstant || !OperandWithConstant(ioLink, e, c)) {
             cell_Undefined(c);
             if (!TakePlainScalar(ioLink, e, c))

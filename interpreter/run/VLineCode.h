@@ -237,7 +237,32 @@ private:
         // its cell made from its text.
         enum class Single : uint8_t { kNone, kPlainOperand, kCallAlone, kCommandAlone, kTextAlone };
         Single fSingle = Single::kNone;
+        // The shapes of nearly every argument of a call computed into the
+        // callee's frame, read there without the steps (chosen with
+        // fSingle): a parameter or a process variable alone, or a
+        // parameter (negated when fArgumentNegate) added to, less or times
+        // the real fArgumentConstant ("$1-1").
+        enum class Argument : uint8_t {
+            kOther,
+            kParameter,
+            kProcessVariable,
+            kParameterAdd,
+            kParameterSubtract,
+            kParameterMultiply
+        };
+        Argument fArgument = Argument::kOther;
+        bool fArgumentNegate = false;
+        int16_t fArgumentParameter = 0;
+        uint32_t fArgumentName = 0;
+        uint32_t fArgumentNameID = 0;
+        double fArgumentConstant = 0;
     };
+    // An argument of one of those shapes computed into outValue as the
+    // steps compute it; false, with nothing done, for another shape or when
+    // the operand holds another kind (a real for the constant's shapes, a
+    // scalar taken as it is for the others).
+    inline bool TakeShapedArgument(cctLink& ioLink, const Expression& inExpression,
+                                   champvar_template<256>* outValue) const;
     class Decoder;
     void ChooseShapes();
 

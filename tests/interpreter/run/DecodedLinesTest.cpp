@@ -192,6 +192,7 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vX:=2147483647\nvR:=(vX%7)+(vX%-7)+(vX%2)+(vX%65536)+(vX%-2147483648)",
         "vX:=-23.5\nvR:=(vX%7)*1000+(vX%-7)*10+(vX%2.5)",
         "vX:=3000000000000\nvR:=(vX%7)+(-vX%1000)",
+        "vX:=-1000003\nvR:=(vX%3)+(vX%10)*10+(vX%-13)*100+(vX%1000)*1000+(-vX%65537)*10000000",
         "vR:=-vA/0",
         "vR:=vA-vB*vA/vB%4",
         "vR:=-(vA)+(-(vB*2))",
@@ -744,6 +745,42 @@ TEST(DecodedLines, ArgumentsComputedIntoTheCalleesFrameGiveWhatTheEvaluatorGives
         "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
     };
     dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+}
+
+TEST(DecodedLines, ParametersAndProcessVariablesPassedOnGiveWhatTheStepsGive)
+{
+    // An argument that is the caller's parameter alone, a process variable
+    // alone, or a parameter with a constant goes into the callee's frame
+    // without the steps; the same argument beside one that calls a method
+    // (the callee ignores it) takes the steps. Both give the same value,
+    // kind and error for every kind passed.
+    const char* shapes[][2] = {
+        {"inc($1-1)", "inc2($1-1;inc(0))"},     {"inc(-$1*2)", "inc2(-$1*2;inc(0))"},
+        {"inc($1+0.5)", "inc2($1+0.5;inc(0))"}, {"echo($1)", "echo2($1;inc(0))"},
+        {"echo(vQ)", "echo2(vQ;inc(0))"},       {"inc(vQ)", "inc2(vQ;inc(0))"},
+    };
+    const char* values[] = {"5", "-2.5", "\"t\"", "True", "Object new(\"a\";1)", "vUnset"};
+    for (const auto& shape : shapes) {
+        for (const char* value : values) {
+            Harness h;
+            h.DeclareMethods({"inc", "inc2", "echo", "echo2", "viaShape", "viaSteps"});
+            h.AddMethod("inc", "$0:=$1+1");
+            h.AddMethod("inc2", "$0:=$1+1");
+            h.AddMethod("echo", "$0:=$1");
+            h.AddMethod("echo2", "$0:=$1");
+            h.AddMethod("viaShape", std::string("vQ:=$1\nvR:=") + shape[0]);
+            h.AddMethod("viaSteps", std::string("vQ:=$1\nvR:=") + shape[1]);
+            for (int pass = 0; pass < 2; ++pass) {   // the second run from the decoded lines
+                const std::string call = std::string("(") + value + ")";
+                const Outcome shaped = dl_Read(h, h.Run("vR:=-1\nviaShape" + call));
+                const Outcome stepped = dl_Read(h, h.Run("vR:=-1\nviaSteps" + call));
+                EXPECT_EQ(shaped.fError, stepped.fError) << shape[0] << " " << value;
+                EXPECT_EQ(shaped.fKind, stepped.fKind) << shape[0] << " " << value;
+                EXPECT_EQ(shaped.fNumber, stepped.fNumber) << shape[0] << " " << value;
+                EXPECT_EQ(shaped.fText, stepped.fText) << shape[0] << " " << value;
+            }
+        }
+    }
 }
 
 TEST(DecodedLines, CallsInTheFramesOfTheirDepthKeepTheirParametersApart)
