@@ -19,6 +19,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
@@ -286,6 +287,16 @@ void VFormEditorDialogDelegate_JSONForm::_Activate()
         fLockedOnce = true;
         (void)fDocument->Lock(false, false);
     }
+    // The form's file changed on disk since it was read: the user says
+    // whether to reload it (its edits are dropped) or to save the edits
+    // over it; without an answer nothing is written.
+    if (fDocument->CheckDocumentTimeStamp()) {
+        const int answer = AskReload();
+        if (answer == 1)
+            (void)fEditor->RevertToSaved();
+        else if (answer == 0 && fDocument->IsDirty())
+            (void)fEditor->SaveWindow(true, false);
+    }
     fDocument->Activate();
     UpdateLockStatus();
     formeditor_AskStandardMenuBar(6);
@@ -537,6 +548,8 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
                 (void)fEditor->RevertToSaved();
         } else if (number == 9)
             (void)fEditor->SaveWindow(false, true);
+        else if (number == 12)
+            fEditor->HandleViewMenu(GetLong("fe_display"));
         else if (number == 14)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
         else if (number == 15)
@@ -573,6 +586,10 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fDocument->ChangePage(number == 40 ? -1 : 1);
             UpdatePage();
             fEditor->RedrawContent(false);
+        } else if (number == 35) {
+            // The object library button: the application's process opens
+            // the library the form editors use.
+            (void)Post8ZCommandTargetingProcess(1, FourCC("OPOL"), 1, 0, VString());
         } else if (number == 50) {
             fEditor->LockClicked();
         }

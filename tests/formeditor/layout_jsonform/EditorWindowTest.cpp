@@ -372,6 +372,53 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
     }
 }
 
+// Coming back to the window after another program wrote the form asks
+// the reload question: reloading shows the outside change, keeping the
+// edits writes them over it only when the user says so, and no answer
+// writes nothing. An unchanged file asks nothing.
+TEST_F(EditorWindows, AWindowActivatedAfterAnOutsideChangeAsksToReload)
+{
+    struct Case {
+        const char* name;
+        bool outside;
+        int button;   // the prompt's: 0 reload, 1 save over it, 2 neither
+        const char* shownB;
+        const char* savedB;
+    } cases[] = {
+        {"reloaded", true, 0, "7,8,57,38", "7,8,57,38"},
+        {"saved over it", true, 1, "140,30,190,60", "140,30,190,60"},
+        {"neither", true, 2, "140,30,190,60", "7,8,57,38"},
+        {"no outside change", false, -1, "140,30,190,60", "120,30,170,60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(FormFile(), editortests::kGroupedForm);
+        VFormEditorDialogDelegate_JSONForm* window = Open();
+        ASSERT_NE(window, nullptr);
+        LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+        OnEditor([&] {
+            editor->SelectObject(window->GetDocument()->FindObject(VString("B")));
+            (void)editor->DoKeyDown(29, kModifier_Shift, false);   // 20 to the right
+            window->DoDialogDeactivated(window->Get8ZDialog());
+        });
+        if (c.outside) {
+            std::string outside = editortests::kGroupedForm;
+            outside.replace(outside.find(R"("left":120,"top":30)"), 19, R"("left":7,"top":8)");
+            ::sleep(1);
+            WriteText(FormFile(), outside);
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.button));
+        }
+        const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
+        OnEditor([&] { window->DoDialogActivated(window->Get8ZDialog()); });
+        EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + (c.outside ? 1 : 0));
+        EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), c.shownB);
+        EXPECT_EQ(SavedBounds("B"), c.savedB);
+        // Closing without saving what is left.
+        window->GetDocument()->SetDirty(false);
+        CloseAll();
+    }
+}
+
 TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
 {
     // The super-user writes files of any mode, but not immutable ones.
