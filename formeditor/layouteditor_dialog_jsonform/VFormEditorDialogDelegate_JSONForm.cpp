@@ -496,6 +496,13 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
     if (number < 0) {
         if (inName == "fe_visu_item" && value >= 0 && value < 9)
             fEditor->SetExtraDescription(sShowOrder[value]);
+        if (inName == "vDynaFormCurrentPage") {
+            // The menu of the pages, where the mouse is.
+            const int16_t page = fEditor->ContextualMenuSelectPage(VWindowServer::Get().GetMousePosition());
+            if (page != fDocument->GetCurrentPage())
+                fEditor->GotoPage(page);
+            UpdatePage();
+        }
         if (inName == "tZoom" && value >= 1 && value <= 5) {
             fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[value - 1], Point{0, 0}, false);
             fEditor->RedrawContent(false);

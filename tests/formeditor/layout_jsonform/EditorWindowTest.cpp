@@ -517,7 +517,8 @@ TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
 
 // The palette's align and distribute groups arrange the selection, the
 // tool bar's buttons act as the group the palette shows, the utility page
-// buttons go to the pages, and the badges pop-up follows the editor.
+// buttons and the page indicator's menu go to the pages, and the badges
+// pop-up follows the editor.
 TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
 {
     VFormEditorDialogDelegate_JSONForm* window = Open();
@@ -582,6 +583,11 @@ TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
     OnEditor([&] { window->DoUserAction("U21"); });
     EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "0/1");
     EXPECT_FALSE(window->IsEnabled("T40"));
+    // The page indicator's menu goes to the page chosen there.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("page1")));
+    OnEditor([&] { window->DoUserAction("vDynaFormCurrentPage"); });
+    EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
+    EXPECT_TRUE(window->IsEnabled("T40"));
     // The badges pop-up shows the editor's badges when the page changes;
     // badges it does not list leave it as it is.
     OnEditor([&] {
