@@ -30,6 +30,8 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VDisplay.h"
@@ -292,6 +294,42 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
     EXPECT_EQ(back.y, place.y);
     EXPECT_EQ(back.width, place.width);
     EXPECT_EQ(back.height, place.height);
+}
+
+// The window's own buttons and pop-ups, clicked in the window, drive the
+// editor, and the zoom pop-up shows the editor's zoom; the whole window
+// fits the working area of the screen (1440 x 878).
+TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
+{
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window->GetWindow()));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LE(window->GetWindow().GetContentRect().height, 856);
+    auto center = [&](const char* inObject) {
+        VFormObject_runtime* object = entry->FindObjectByName(VString(inObject));
+        EXPECT_NE(object, nullptr) << inObject;
+        const VRect r = object != nullptr ? object->GetViewRect(-1) : VRect{-100, -100, 0, 0};
+        return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    auto text = [&](const char* inObject) {
+        VFormObject_runtime* object = entry->FindObjectByName(VString(inObject));
+        return object != nullptr ? entry->GetObjectValueText(object).ToStdString() : std::string("<none>");
+    };
+    VGuiDriver driver;
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("T14")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 182; })) << editor->GetCurrentTool();
+    driver.AnswerNextMenuItem(VString("Text area"));
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("P1.choose")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 30; })) << editor->GetCurrentTool();
+    EXPECT_EQ(window->GetLong("P1"), 1);
+    driver.AnswerNextMenuItem(VString("400%"));
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("tZoom.choose")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetZoom() == 4.0; })) << editor->GetZoom();
+    EXPECT_TRUE(fProcess->RunUntil([&] { return text("tZoom") == "400%"; })) << text("tZoom");
+    EXPECT_TRUE(fProcess->RunUntil([&] { return text("vDynaFormCurrentPage") == "1/1"; }))
+        << text("vDynaFormCurrentPage");
 }
 
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
