@@ -332,6 +332,40 @@ TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
         << text("vDynaFormCurrentPage");
 }
 
+// The window goes by its close box, or with the process that shows it:
+// either way its editor saves the changed form before it goes, the
+// window's place is kept, and the manager forgets the window.
+TEST_F(EditorWindows, AWindowClosedByItsCloseBoxOrItsProcessSavesTheFormFirst)
+{
+    for (const bool byProcess : {false, true}) {
+        SCOPED_TRACE(byProcess ? "the process ends" : "the close box");
+        WriteText(FormFile(), editortests::kGroupedForm);
+        if (!fProcess) {
+            fProcess = std::make_unique<formtest::EditorProcess>();
+            ASSERT_TRUE(fProcess->IsStarted());
+        }
+        VFormEditorDialogDelegate_JSONForm* window = Open();
+        ASSERT_NE(window, nullptr);
+        LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+        OnEditor([&] {
+            editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+            (void)editor->DoKeyDown(29, kModifier_Shift, false);   // 20 to the right
+        });
+        ASSERT_TRUE(window->GetDocument()->IsDirty());
+        const VWindow shown = window->GetWindow();
+        if (byProcess) {
+            fProcess.reset();
+        } else {
+            OnEditor([&] { VWindowServer::Get().RequestClose(shown); });
+            EXPECT_TRUE(fProcess->RunUntil([&] { return Manager().GetEditors().empty(); }));
+        }
+        EXPECT_TRUE(Manager().GetEditors().empty());
+        EXPECT_TRUE(shown.IsClosed());
+        EXPECT_EQ(SavedBounds("A"), "40,20,100,60");
+        EXPECT_NE(ReadText(PositionsFile()).find("Sources/Forms/F/form.8ZForm"), std::string::npos);
+    }
+}
+
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
 {
     VFormEditorDialogDelegate_JSONForm* window = Open();
