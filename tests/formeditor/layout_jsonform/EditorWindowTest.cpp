@@ -298,7 +298,8 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
 
 // The window's own buttons and pop-ups, clicked in the window, drive the
 // editor, and the zoom pop-up shows the editor's zoom; the whole window
-// fits the working area of the screen (1440 x 878).
+// fits the working area of the screen (1440 x 878), and a resize by the
+// user stops at the window's least size.
 TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
 {
     VFormEditorDialogDelegate_JSONForm* window = Open();
@@ -330,6 +331,16 @@ TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
     EXPECT_TRUE(fProcess->RunUntil([&] { return text("tZoom") == "400%"; })) << text("tZoom");
     EXPECT_TRUE(fProcess->RunUntil([&] { return text("vDynaFormCurrentPage") == "1/1"; }))
         << text("vDynaFormCurrentPage");
+    // The user makes it no smaller than its least size, and the editor
+    // keeps its area.
+    OnEditor([&] {
+        VWindowServer::Get().UserResizeTo(window->GetWindow(), 200, 100);
+        VWindowServer::Get().EndUserDrag();
+    });
+    const VRect least = window->GetWindow().GetContentRect();
+    EXPECT_GE(least.width, VFormEditorDialogDelegate_JSONForm::kMinDialogWidth);
+    EXPECT_GE(least.height, VFormEditorDialogDelegate_JSONForm::kMinDialogHeight);
+    EXPECT_GT(editor->GetViewRect().height, 300);
 }
 
 // The window goes by its close box, or with the process that shows it:
