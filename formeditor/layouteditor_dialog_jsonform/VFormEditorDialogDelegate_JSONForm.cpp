@@ -16,6 +16,7 @@
 #include "design/toolbox/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "forms/records/VFormInfo.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -210,9 +211,14 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow(V8ZDialog* inDialog)
     SetLong("P17", 0);
     SetLong("fe_tool_select", 12);
     SetLong("fe_tool_perm", 12);
-    VString title = fDocument->GetName();
-    if (title.IsEmpty())
-        fFormFile.GetName(title);
+    // The title of a form window: the kind of window, the table of a table
+    // form, the form's name.
+    VString name = fDocument->GetName();
+    if (name.IsEmpty())
+        fFormFile.GetName(name);
+    VString title;
+    VFormInfo::GetWindowTitle(fTableFormID != 0 ? fDatabase->GetCritHandle(fTableFormTable) : nullptr, name, title,
+                              false);
     inDialog->SetWindowTitle(title);
     SetLong("C_Table", fTableFormTable);
     SetLong("C_FormType", fDocument->GetFormDestination());
@@ -668,8 +674,10 @@ void VFormEditorDialogDelegate_JSONForm::UpdateZoomFactor(double inFactor)
     for (int item = 1; item <= 5; ++item)
         if (LayoutEditorGeometry::sZoomFactors[item - 1] == inFactor) {
             SetLong("tZoom", item);
-            return;
+            break;
         }
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
 }
 
 void VFormEditorDialogDelegate_JSONForm::UpdatePage()

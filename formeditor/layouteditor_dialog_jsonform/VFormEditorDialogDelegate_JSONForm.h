@@ -70,9 +70,10 @@ public:
     VFormObject_LayoutEditor_JSONForm* GetEditingArea() const { return fArea; }
 
     // ---- The window's controls: the dialog's variables and objects by
-    // name. A pop-up's value is the position of its choice from 0, the
-    // zoom pop-up's its item from 1; a tool key's button is its palette
-    // group.
+    // name (these stand for the named values of VEditorToolBarValues, of
+    // which this window uses the tool keys). A pop-up's value is the
+    // position of its choice from 0, the zoom pop-up's its item from 1; a
+    // tool key's button is its palette group.
     int32_t GetLong(const std::string& inName) const;
     void SetLong(const std::string& inName, int32_t inValue);
     std::string GetText(const std::string& inName) const;

@@ -246,6 +246,8 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(Manager().GetEditors().size(), 1u);
     EXPECT_EQ(window->Get8ZDialog()->GetFormName().ToStdString(), "OBJECT_FORM_EDITOR");
+    const std::string title = window->GetWindow().GetTitle().ToStdString();
+    EXPECT_EQ(title.substr(title.size() - 1), "F") << "titled with the form's name: " << title;
     EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
     EXPECT_EQ(window->GetLong("P50"), 0) << "unlocked";
 
