@@ -35,6 +35,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VDisplay.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VView.h"
 #include "platform/gui/VWindowMgr.h"
@@ -710,18 +711,24 @@ TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
     // A code the editor does not know goes on to the application.
     EXPECT_FALSE(command(0x434C4F53 /* CLOS */, 0));
 
-    // A text dropped on the editor becomes a text object.
+    // A text another program drops on the window's editing area becomes a
+    // text object.
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     VScrap scrap;
     ASSERT_TRUE(scrap.PutText(VString("Dropped")));
-    bool accepted = false, dropped = false;
+    Point at{150, 30};
+    editor->FormToScreen(&at);
+    const VRect area = window->GetEditingArea()->GetViewRect(-1);
+    const VPoint where = window->GetWindow().LocalToGlobal({area.x + at.h, area.y + at.v});
+    bool dropped = false;
     OnEditor([&] {
-        accepted = editor->DoCanAcceptDrag(&scrap);
-        dropped = editor->DoReceiveDrag(Point{150, 30}, scrap);
+        ASSERT_TRUE(VDragAndDrop::Get().StartFromOutside(scrap, where));
+        VDragAndDrop::Get().Track(where);
+        dropped = VDragAndDrop::Get().Drop(where);
     });
-    EXPECT_TRUE(accepted);
     EXPECT_TRUE(dropped);
-    EXPECT_EQ(document->CountPageObjects(1), 5);
+    EXPECT_TRUE(fProcess->RunUntil([&] { return document->CountPageObjects(1) == 5; }))
+        << document->CountPageObjects(1);
 
     // Saved through the command, the file holds the new text.
     EXPECT_TRUE(command(0x53415645 /* SAVE */, 1));
