@@ -363,10 +363,8 @@ void VFormEditorDialogDelegate_JSONForm::_Closed()
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     if (manager != nullptr) {
         // The window's last content rectangle (its handle keeps it once
-        // closed), else where the dialog kept it.
-        const VRect place = !fWindow.IsNull()    ? fWindow.GetContentRect()
-                            : fDialog != nullptr ? fDialog->GetWindowBounds()
-                                                 : VRect();
+        // closed); a window that never opened has no place to keep.
+        const VRect place = fWindow.IsNull() ? VRect() : fWindow.GetContentRect();
         if (place.width > 0 && place.height > 0)
             (void)manager->SaveFormWindowPosition(fDatabase, fFormFile, place);
         manager->UnregisterEditor(this);

@@ -380,6 +380,15 @@ TEST_F(EditorWindows, AWindowClosedByItsCloseBoxOrItsProcessSavesTheFormFirst)
     }
 }
 
+// Outside a language process no window can show: the form does not open,
+// no window is left in the manager's list, and no place is written for it.
+TEST_F(EditorWindows, OutsideALanguageProcessNoWindowOpens)
+{
+    EXPECT_FALSE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    EXPECT_TRUE(Manager().GetEditors().empty());
+    EXPECT_TRUE(PositionsFile().empty() || !fs::exists(PositionsFile()));
+}
+
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
 {
     VFormEditorDialogDelegate_JSONForm* window = Open();
