@@ -17,6 +17,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -269,6 +270,9 @@ void VFormEditorDialogDelegate_JSONForm::DoWindowObjectOpened(V8ZDialog* inDialo
     fEditor->DoPageOpened();
     UpdatePage();
     UpdateFromSelection();
+    // The keys typed in the window go to the editor.
+    if (auto* entry = dynamic_cast<saisierec_runtime*>(fArea->GetZ()))
+        (void)entry->MoveFocus(fArea);
     // The window opened in front: it is the active one.
     fActive = true;
     _Activate();

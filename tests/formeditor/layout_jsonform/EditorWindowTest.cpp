@@ -322,6 +322,9 @@ TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
         return object != nullptr ? entry->GetObjectValueText(object).ToStdString() : std::string("<none>");
     };
     VGuiDriver driver;
+    // The editing area has the keys from the start: a tool key chooses.
+    ASSERT_TRUE(driver.Key(17, 0, VString("t"), window->GetWindow()));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 20; })) << editor->GetCurrentTool();
     ASSERT_TRUE(driver.Click(window->GetWindow(), center("T14")));
     EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 182; })) << editor->GetCurrentTool();
     driver.AnswerNextMenuItem(VString("Text area"));
