@@ -326,6 +326,8 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated(V8ZDialog*)
     fActive = false;
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
+    if (fEditor != nullptr)
+        fEditor->RestoreUndoRedoMenus();
 }
 
 void VFormEditorDialogDelegate_JSONForm::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
@@ -473,6 +475,8 @@ bool VFormEditorDialogDelegate_JSONForm::UpdateToolFromKeyboardEvent(char inKey,
     SetLong(group, value);
     SetLong("fe_tool_select", it->fButton);
     SetLong("fe_tool_perm", it->fButton);
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
     DoUserAction(group);
     return true;
 }
