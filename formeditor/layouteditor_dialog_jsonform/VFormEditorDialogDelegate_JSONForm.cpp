@@ -307,6 +307,11 @@ void VFormEditorDialogDelegate_JSONForm::_Activate()
         else if (answer == 0 && fDocument->IsDirty())
             (void)fEditor->SaveWindow(true, false);
     }
+    // A form file the system does not let us write leaves the window
+    // read-only; one made writable again may be edited (while the form's
+    // lock is held).
+    if (fDatabase != nullptr && fDatabase->IsProject() && !fDocument->GetDocumentPath().GetPath().IsEmpty())
+        (void)fDocument->CheckFileWritable();
     fDocument->Activate();
     UpdateLockStatus();
     formeditor_AskStandardMenuBar(6);

@@ -4,7 +4,7 @@
 // "formWindowPositions.json" (merged with the file's other entries, read
 // back clamped to the screens, a damaged file ignored), a move saved when
 // the window closes, the reload question when the file changed outside, and
-// an unwritable form shown read-only. The windows are built-in dialogs
+// an unwritable form shown read-only until its file may be written. The windows are built-in dialogs
 // shown by the editor's language process, on which the tests' steps run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -545,6 +545,31 @@ TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
     EXPECT_FALSE(window->IsEnabled("T17"));
     EXPECT_EQ(window->GetLong("D16"), 0);
     EXPECT_EQ(window->GetLong("D17"), 0);
+
+    // Made writable while the window is in the back, the form may be
+    // edited when the window comes to the front; made unwritable again, it
+    // is read-only again.
+    auto reactivate = [&] {
+        OnEditor([&] {
+            window->DoDialogDeactivated(window->Get8ZDialog());
+            window->DoDialogActivated(window->Get8ZDialog());
+        });
+    };
+    auto writable = [&](bool inWritable) {
+        if (::geteuid() == 0)
+            xvfb::Run({"chattr", inWritable ? "-i" : "+i", FormFile().string()}, &status);
+        else
+            fs::permissions(FormFile(),
+                            inWritable ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::owner_read);
+    };
+    writable(true);
+    reactivate();
+    EXPECT_EQ(window->GetLong("P50"), 0);
+    EXPECT_FALSE(editor->IsLocked());
+    writable(false);
+    reactivate();
+    EXPECT_EQ(window->GetLong("P50"), 2);
+    EXPECT_TRUE(editor->IsLocked());
 }
 
 TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
