@@ -574,7 +574,10 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             (void)fEditor->SaveWindow(false, true);
         else if (number == 12)
             fEditor->HandleViewMenu(GetLong("fe_display"));
-        else if (number == 14)
+        else if (number == 13) {
+            OpenObjectLibrary();
+            fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+        } else if (number == 14)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
         else if (number == 15)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
@@ -611,13 +614,18 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             UpdatePage();
             fEditor->RedrawContent(false);
         } else if (number == 35) {
-            // The object library button: the application's process opens
-            // the library the form editors use.
-            (void)Post8ZCommandTargetingProcess(1, FourCC("OPOL"), 1, 0, VString());
+            OpenObjectLibrary();
         } else if (number == 50) {
             fEditor->LockClicked();
         }
     }
+}
+
+// The object library button: the application's process opens the library
+// the form editors use.
+void VFormEditorDialogDelegate_JSONForm::OpenObjectLibrary()
+{
+    (void)Post8ZCommandTargetingProcess(1, FourCC("OPOL"), 1, 0, VString());
 }
 
 // ---- What the editor tells

@@ -23,6 +23,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VEditInPlace.h"
@@ -390,6 +391,31 @@ TEST_F(EditorWindows, OutsideALanguageProcessNoWindowOpens)
     EXPECT_FALSE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
     EXPECT_TRUE(Manager().GetEditors().empty());
     EXPECT_TRUE(PositionsFile().empty() || !fs::exists(PositionsFile()));
+}
+
+// The object library buttons of the tool bar and of the utility bar ask
+// the application's process (number 1) for the library; the utility one
+// takes the arrow as well.
+TEST_F(EditorWindows, TheObjectLibraryButtonsAskTheApplicationsProcessForTheLibrary)
+{
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    VRefPtr<V8ZTaskConcrete> application = AdoptRef(Get8ZTask(1));
+    ASSERT_TRUE(application) << "no process 1";
+    V8ZCommand command;
+    while (application->PopCommand(command)) {
+    }
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    OnEditor([&] { editor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false); });
+    for (const char* button : {"T35", "U13"}) {
+        SCOPED_TRACE(button);
+        OnEditor([&] { window->DoUserAction(button); });
+        ASSERT_TRUE(application->PopCommand(command));
+        EXPECT_EQ(command.fCode, FourCC("OPOL"));
+        EXPECT_EQ(command.fParam1, 1);
+        EXPECT_FALSE(application->PopCommand(command));
+    }
+    EXPECT_EQ(editor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
 }
 
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
