@@ -645,6 +645,15 @@ void VFormEditorDialogDelegate_JSONForm::UpdateFromSelection()
     SetLong("D18", n <= 0);
     SetLong("D19", n <= 0);
     SetLong("fe_display", (fEditor->IsPage0Shown() ? 16 : 0) | (fEditor->AreMarkersShown() ? 32 : 0));
+    // The window's mark of unsaved changes follows at the outside call.
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
+}
+
+void VFormEditorDialogDelegate_JSONForm::DoDialogOutsideCall(V8ZDialog*)
+{
+    if (fDocument && fOpen)
+        UpdateWindowDirtyState(fDocument->IsDirty());
 }
 
 // The editing area is drawn again as a whole.

@@ -114,6 +114,8 @@ public:
     void DoDialogDeactivated(V8ZDialog* inDialog) override;
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
     bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    // The window's mark of unsaved changes follows the document.
+    void DoDialogOutsideCall(V8ZDialog* inDialog) override;
     // The window is closing: the editor saves a changed form and goes,
     // the window's place is kept, the window leaves the manager's list.
     void DoDialogWillClose(V8ZDialog* inDialog) override;

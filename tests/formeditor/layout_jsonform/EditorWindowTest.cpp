@@ -269,6 +269,8 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
     });
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("C"))), "150,110,200,140");
     EXPECT_EQ(window->GetLong("D16"), 0) << "two selected: align may be used";
+    EXPECT_TRUE(fProcess->RunUntil([&] { return window->GetWindow().IsModified(); }))
+        << "the window shows no unsaved change";
 
     // Made smaller than the dialog's first size, so that it fits the
     // screen where it is moved.
