@@ -376,19 +376,24 @@ VFilePath VJSONLayoutDocument::ChooseDestFile()
     return chosen;
 }
 
+bool VJSONLayoutDocument::CheckFileWritable()
+{
+    // The system says whether we may write; the file's permissions are
+    // never changed to make it so.
+    const std::string path = fFormFile.GetPath().ToStdString();
+    fFileWritable = ::access(path.c_str(), W_OK) == 0 || (::access(path.c_str(), F_OK) != 0 && errno == ENOENT);
+    fEditable = fLockHeld && fFileWritable;
+    return fFileWritable;
+}
+
 bool VJSONLayoutDocument::SaveToJson(const VFilePath* inFile)
 {
     if (inFile != nullptr && fFormFile.GetPath().IsEmpty())
         fFormFile = *inFile;
     if (fFormFile.GetPath().IsEmpty() && fEditable)
         fFormFile = ChooseDestFile();
-    if (fDirty && !fFormFile.GetPath().IsEmpty()) {
-        // The system says whether we may write; the file's permissions are
-        // never changed to make it so.
-        const std::string path = fFormFile.GetPath().ToStdString();
-        fFileWritable = ::access(path.c_str(), W_OK) == 0 || (::access(path.c_str(), F_OK) != 0 && errno == ENOENT);
-        fEditable = fLockHeld && fFileWritable;
-    }
+    if (fDirty && !fFormFile.GetPath().IsEmpty())
+        (void)CheckFileWritable();
     if (!fEditable)
         return false;
     if (fFormFile.GetPath().IsEmpty()) {

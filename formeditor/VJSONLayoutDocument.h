@@ -187,6 +187,10 @@ public:
     // Read-only: a dynamic form, a file the system does not let us write,
     // or a lock another user holds.
     bool IsLocked() const { return !fEditable; }
+    // Asks the system again whether the form's file may be written (a file
+    // not there yet may be made): the form is read-only while it may not.
+    // Answers whether it may.
+    bool CheckFileWritable();
     bool IsDynamic() const { return fDynamic; }
 
     // The form-level properties over the root object (never null).

@@ -17,6 +17,7 @@
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
+#include "formeditor/shared/VPagesMenu.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
@@ -696,23 +697,7 @@ int16_t LayoutEditor::ContextualMenuSelectPage(const VPoint& inWhere)
 {
     if (fDocument == nullptr)
         return 0;
-    const int16_t current = fDocument->GetCurrentPage();
-    VRefPtr<VMenu> pages = AdoptRef(new VMenu(VString("LayoutEditorPagesMenu")));
-    for (int16_t n = 0; n <= fDocument->GetLastPage(); ++n) {
-        const VString number(std::to_string(n).c_str());
-        pages->Append(VMenuItem(number)).SetCommandID(VString("page") += number);
-    }
-    VRefPtr<VContextualMenu> menu = AdoptRef(new VContextualMenu(VString("LayoutEditorPagesMenu")));
-    menu->AddMenu(VString(), pages.Get());
-    menu->AddCheckedItem(VString("page") += VString(std::to_string(current).c_str()));
-    const VMouseEvent event(kEventSub_MouseDown, VWindow(), 0, inWhere, 0);
-    if (!menu->Show(event, -1))
-        return current;
-    VString chosen = menu->GetSelectedCommandID();
-    if (!chosen.BeginsWith(VString("page"), true))
-        return current;
-    chosen.Remove(1, 4);
-    return int16_t(std::clamp<int32_t>(chosen.GetLong(), 0, fDocument->GetLastPage()));
+    return ChoosePageFromMenu(fDocument->GetCurrentPage(), fDocument->GetLastPage(), inWhere);
 }
 
 // ---- Undo, methods, properties

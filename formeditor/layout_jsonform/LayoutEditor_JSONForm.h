@@ -488,6 +488,9 @@ public:
     // ---- Pages
     void GotoPage(int inPage);
     void ChangePage(int inDelta);
+    // The page chosen in the menu of the form's pages shown at inWhere
+    // (global), the current one when none was chosen.
+    int16_t ContextualMenuSelectPage(const VPoint& inWhere);
     // The window shows the form: the objects of page 0 (when it is shown
     // beneath the pages) and of the current page hear that their page
     // opened; closing it closes every page.

@@ -24,6 +24,7 @@
 #include "values/VLocalizedStrings.h"
 #include "formeditor/layoutDialogs/ScaleDelegate.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/shared/VPagesMenu.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/VStandardDialogs.h"
@@ -582,6 +583,13 @@ void LayoutEditor_JSONForm::GotoPage(int inPage)
     fDocument->GotoPage(inPage < 0 ? 1 : inPage, true);
     RedrawContent(false);
     Intf_Update();
+}
+
+int16_t LayoutEditor_JSONForm::ContextualMenuSelectPage(const VPoint& inWhere)
+{
+    if (fDocument == nullptr)
+        return 0;
+    return ChoosePageFromMenu(int16_t(fDocument->GetCurrentPage()), int16_t(fDocument->GetPageCount()), inWhere);
 }
 
 void LayoutEditor_JSONForm::ChangePage(int inDelta)

@@ -1,7 +1,7 @@
-// The project form editor's window: opening a form in it once, the tool
-// palette with its shortcuts, the controls that follow the selection, the
-// page, the lock and the zoom, the reload question, and closing with the
-// window's place kept for the form.
+// The project form editor's window on its built-in dialog: opening a form
+// in it once, the tool palette with its shortcuts, the controls that
+// follow the selection, the page, the lock and the zoom, the reload
+// question, and closing with the window's place kept for the form.
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 
@@ -16,123 +16,19 @@
 #include "design/toolbox/VModalDelegate.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
-#include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
-#include "platform/gui/VFrame.h"
-#include "platform/gui/VScrap.h"
 #include "platform/gui/VSound.h"
-#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 
 namespace ovak {
-
-namespace {
-
-// The editor's view: the whole content of the window.
-class VFormEditorView : public VFrame {
-public:
-    VFormEditorView(const VRect& inBounds, VFormEditorDialogDelegate_JSONForm* inOwner)
-        : VFrame(inBounds), fOwner(inOwner)
-    {
-        SetFocusable(true);
-    }
-    VFormEditorView(const VFormEditorView&) = default;
-    [[nodiscard]] std::unique_ptr<VView> Clone() const override { return VFrameCloner<VFormEditorView>::Clone(*this); }
-    void Detach() { fOwner = nullptr; }
-
-    void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
-    {
-        const VRect b = GetLocalBounds();
-        if (LayoutEditor_JSONForm* editor = Editor())
-            editor->DoPaint(ioContext, Rect{0, 0, int16_t(b.height), int16_t(b.width)});
-    }
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        LayoutEditor_JSONForm* editor = Editor();
-        return editor != nullptr && editor->DoMouseDown(ToPoint(inLocal), inInfo.fModifiers, inInfo.fClickCount,
-                                                        (inInfo.fModifiers & kModifier_Control) != 0, inInfo.fTicks);
-    }
-    void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        if (LayoutEditor_JSONForm* editor = Editor())
-            editor->DoMouseMove(ToPoint(inLocal), inInfo.fModifiers);
-    }
-    void DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        if (LayoutEditor_JSONForm* editor = Editor())
-            editor->DoMouseUp(ToPoint(inLocal), inInfo.fModifiers);
-    }
-    bool DoWheel(double inDeltaH, double inDeltaV) override
-    {
-        LayoutEditor_JSONForm* editor = Editor();
-        return editor != nullptr && editor->DoScrollWheel(inDeltaH, inDeltaV, 0);
-    }
-    bool DoKeyDown(const VKeyEvent& inEvent) override
-    {
-        LayoutEditor_JSONForm* editor = Editor();
-        return editor != nullptr && editor->DoKey(inEvent);
-    }
-
-    // Drops: objects of other forms, forms, fields, pictures and texts.
-    bool DoAcceptsDrop(const VScrap& inScrap) const override
-    {
-        LayoutEditor_JSONForm* editor = Editor();
-        return editor != nullptr && editor->DoCanAcceptDrag(&inScrap);
-    }
-    bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
-    {
-        LayoutEditor_JSONForm* editor = Editor();
-        return editor != nullptr && editor->DoReceiveDrag(ToPoint(inLocal), inScrap);
-    }
-
-private:
-    static Point ToPoint(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
-    LayoutEditor_JSONForm* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
-    VFormEditorDialogDelegate_JSONForm* fOwner;
-};
-
-// The window's own delegate: its closing and activation reach the editor's
-// window.
-class VFormEditorWindowEvents : public IWindowDelegate {
-public:
-    explicit VFormEditorWindowEvents(VFormEditorDialogDelegate_JSONForm* inOwner) : fOwner(inOwner) {}
-    void WindowDidBecomeKey(const VWindow&) override
-    {
-        if (fOwner != nullptr)
-            fOwner->DoDialogActivated();
-    }
-    void WindowDidResignKey(const VWindow&) override
-    {
-        if (fOwner != nullptr)
-            fOwner->DoDialogDeactivated();
-    }
-    void WindowWillClose(const VWindow&) override
-    {
-        VFormEditorDialogDelegate_JSONForm* owner = fOwner;
-        fOwner = nullptr;
-        if (owner != nullptr)
-            owner->DoDialogWillClose();
-    }
-
-private:
-    VFormEditorDialogDelegate_JSONForm* fOwner;
-};
-
-VFormEditorView* EditorViewOf(const VWindow& inWindow)
-{
-    VContentView* content = inWindow.GetContentView();
-    if (content == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < content->GetChildCount(); ++i)
-        if (auto* view = dynamic_cast<VFormEditorView*>(content->GetChild(i)))
-            return view;
-    return nullptr;
-}
-
-}   // namespace
 
 const std::vector<int32_t> VFormEditorDialogDelegate_JSONForm::sAllTools[kToolGroups + 1] = {
     {},
@@ -174,11 +70,12 @@ bool VFormEditorDialogDelegate_JSONForm::EditForm(V8ZDatabase* inDatabase, const
 bool VFormEditorDialogDelegate_JSONForm::_EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile)
 {
     auto* delegate = new VFormEditorDialogDelegate_JSONForm(inDatabase, inFormFile);
-    if (!delegate->_Open()) {
+    // Once its dialog exists the delegate goes with it, shown or not.
+    bool owned = false;
+    const bool shown = delegate->_Open(owned);
+    if (!owned)
         delete delegate;
-        return false;
-    }
-    return true;
+    return shown;
 }
 
 VFormEditorDialogDelegate_JSONForm::VFormEditorDialogDelegate_JSONForm(V8ZDatabase* inDatabase,
@@ -236,10 +133,10 @@ bool VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(uint32_t inCod
 
 bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int inValue, int inExtra)
 {
-    if (!fEditor || !fOpen)
+    if (fEditor == nullptr || !fOpen)
         return false;
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
-    if (handled && fEditor) {
+    if (handled && fEditor != nullptr) {
         fEditor->UpdateMenusAndTools();
         UpdateFromSelection();
     }
@@ -248,14 +145,8 @@ bool VFormEditorDialogDelegate_JSONForm::Handle8ZCommand(uint32_t inCode, int in
 
 void VFormEditorDialogDelegate_JSONForm::UpdateWindowDirtyState(bool inDirty)
 {
-    VWindowServer::Get().SetModified(fWindow, inDirty);
-}
-
-void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated()
-{
-    fActive = false;
-    if (sFrontWindow == this)
-        sFrontWindow = nullptr;
+    if (!fWindow.IsNull() && !fWindow.IsClosed())
+        VWindowServer::Get().SetModified(fWindow, inDirty);
 }
 
 VFormEditorDialogDelegate_JSONForm::~VFormEditorDialogDelegate_JSONForm()
@@ -263,14 +154,15 @@ VFormEditorDialogDelegate_JSONForm::~VFormEditorDialogDelegate_JSONForm()
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
+    if (fArea != nullptr)
+        fArea->SetGoneHandler({});
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
-    fEditor.reset();
     fDocument.reset();
     VFormEditorMgr_JSON::DeInit();
 }
 
-bool VFormEditorDialogDelegate_JSONForm::_Open()
+bool VFormEditorDialogDelegate_JSONForm::_Open(bool& outOwnedByDialog)
 {
     fDocument = std::make_unique<VJSONLayoutDocument>(fDatabase, fFormFile);
     // A table form's document is its table's: its number, lock, inherited
@@ -285,46 +177,32 @@ bool VFormEditorDialogDelegate_JSONForm::_Open()
         return false;
     if (fDocument->GetPageList() != nullptr && fDocument->GetPageCount() >= 1)
         fDocument->SetCurrentPage(1);
-    fEditor = std::make_unique<LayoutEditor_JSONForm>(fDocument.get());
-    fEditor->SetHost(this);
+    fDialog = gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, VString(kDialogName), this, nullptr)
+                                          : nullptr;
+    if (fDialog == nullptr)
+        return false;
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     manager->RegisterEditor(this);
-
+    // Where the form's window was left, else the window's first place.
     VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
-    (void)manager->LoadFormWindowPosition(fDatabase, fFormFile, place);
+    fPlaceSaved = manager->LoadFormWindowPosition(fDatabase, fFormFile, place);
     place.width = std::max(place.width, 1.0);
     place.height = std::max(place.height, 1.0);
-    VString title = fDocument->GetName();
-    if (title.IsEmpty())
-        fFormFile.GetName(title);
-    fWindow = VWindowMgr::Get().CreateWindow(place, title, 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
-    if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
-        return false;
-    fWindow.GetData()->SetDelegate(std::make_unique<VFormEditorWindowEvents>(this));
-    fWindow.GetContentView()->Add<VFormEditorView>(VRect{0, 0, place.width, place.height}, this);
-    fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
-    fDocument->SetDocumentView(EditorViewOf(fWindow));
-    DoDialogWillShow();
-    // Trashing the form closes its window without a question. The number
-    // is the form's in its list, taken now: once in the trash the form has
-    // another name and folder.
-    if (fProjectFormID != 0 || fTableFormID != 0)
-        fTrashListener =
-            GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
-                DoFormTrashed(inDatabase, inTable, inFormID);
-            });
-    VWindowServer::Get().Show(fWindow);
-    VWindowServer::Get().MakeKey(fWindow);
-    fEditor->DoPageOpened();
-    DoDialogActivated();
-    return true;
+    fDialog->SetWindowBounds(place);
+    // From here the dialog owns this delegate: it goes with the dialog,
+    // at once when no window shows it.
+    outOwnedByDialog = true;
+    VRefPtr<V8ZDialog> dialog = AdoptRef(fDialog);
+    const bool shown = dialog->Show(V8ZDialog::kWindow_Editor, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
+    return shown && dialog->IsShown();
 }
 
-void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow()
+void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow(V8ZDialog* inDialog)
 {
-    LoadKeyLayoutData(10000);
     SetLong("vNum_Calque", 1);
     SetLong("fe_visu_item", 2);
+    inDialog->SetTextArray(VString("tZoom"),
+                           {VString("50%"), VString("100%"), VString("200%"), VString("400%"), VString("800%")});
     SetLong("tZoom", 2);
     for (int group = 1; group <= 12; ++group)
         SetLong("P" + std::to_string(group), 0);
@@ -334,22 +212,106 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogWillShow()
     SetLong("P17", 0);
     SetLong("fe_tool_select", 12);
     SetLong("fe_tool_perm", 12);
+    // The title of a form window: the kind of window, the table of a table
+    // form, the form's name.
+    VString name = fDocument->GetName();
+    if (name.IsEmpty())
+        fFormFile.GetName(name);
+    VString title;
+    VFormInfo::GetWindowTitle(fTableFormID != 0 ? fDatabase->GetCritHandle(fTableFormTable) : nullptr, name, title,
+                              false);
+    inDialog->SetWindowTitle(title);
+    SetLong("C_Table", fTableFormTable);
     SetLong("C_FormType", fDocument->GetFormDestination());
+    // Fields are inserted into table forms only.
+    inDialog->SetVisible(VString("butInsertFields"), false, fTableFormID != 0);
+    // Trashing the form closes its window without a question. The number
+    // is the form's in its list, taken now: once in the trash the form has
+    // another name and folder.
+    if (fTrashListener == 0 && (fProjectFormID != 0 || fTableFormID != 0))
+        fTrashListener =
+            GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+                DoFormTrashed(inDatabase, inTable, inFormID);
+            });
     UpdatePage();
-    UpdateFromSelection();
 }
 
-void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
+void VFormEditorDialogDelegate_JSONForm::DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName,
+                                                              VFormObject* inObject)
 {
-    if (fEditor && fOpen)
+    auto* area = dynamic_cast<VFormObject_LayoutEditor_JSONForm*>(inObject);
+    if (area == nullptr || !fOpen || fEditor != nullptr ||
+        !inObjectName.EqualToString(VString(VFormObject_LayoutEditor_JSONForm::kObjectName), true))
+        return;
+    fArea = area;
+    fEditor = area->EditLayout(fDocument.get());
+    if (fEditor == nullptr)
+        return;
+    fArea->SetGoneHandler([this] { _AreaGone(); });
+    fWindow = inDialog->GetAttachedWindow();
+    // The form sized the window as it opened: the window takes back the
+    // place it was left at.
+    const VRect& place = inDialog->GetWindowBounds();
+    if (fPlaceSaved && !fWindow.IsNull() && place.width > 0 && place.height > 0) {
+        VWindowServer::Get().ResizeTo(fWindow, place.width, place.height);
+        VWindowServer::Get().MoveTo(fWindow, place.x, place.y);
+    }
+    fEditor->SetHost(this);
+    if (fKeyLayout.empty())
+        LoadKeyLayoutData(10000);
+    for (int position = 0; position < 9; ++position)
+        if (sShowOrder[position] == fEditor->ExtraDescription()) {
+            SetLong("fe_visu_item", position);
+            break;
+        }
+    // The text typed in place over an object, and the previews of
+    // subforms, are views of the window laid over the area.
+    fDocument->SetDocumentView(fArea->GetOverlay());
+    fEditor->DoPageOpened();
+    UpdatePage();
+    UpdateFromSelection();
+    // The keys typed in the window go to the editor.
+    if (auto* entry = dynamic_cast<saisierec_runtime*>(fArea->GetZ()))
+        (void)entry->MoveFocus(fArea);
+    // The window opened in front: it is the active one.
+    fActive = true;
+    _Activate();
+}
+
+void VFormEditorDialogDelegate_JSONForm::DoDialogActivated(V8ZDialog*)
+{
+    if (fEditor != nullptr && fOpen)
         sFrontWindow = this;
-    if (fActive || !fEditor)
+    if (fActive)
         return;
     fActive = true;
+    _Activate();
+}
+
+void VFormEditorDialogDelegate_JSONForm::_Activate()
+{
+    if (fEditor == nullptr || !fOpen)
+        return;
+    sFrontWindow = this;
     if (!fLockedOnce) {
         fLockedOnce = true;
         (void)fDocument->Lock(false, false);
     }
+    // The form's file changed on disk since it was read: the user says
+    // whether to reload it (its edits are dropped) or to save the edits
+    // over it; without an answer nothing is written.
+    if (fDocument->CheckDocumentTimeStamp()) {
+        const int answer = AskReload();
+        if (answer == 1)
+            (void)fEditor->RevertToSaved();
+        else if (answer == 0 && fDocument->IsDirty())
+            (void)fEditor->SaveWindow(true, false);
+    }
+    // A form file the system does not let us write leaves the window
+    // read-only; one made writable again may be edited (while the form's
+    // lock is held).
+    if (fDatabase != nullptr && fDatabase->IsProject() && !fDocument->GetDocumentPath().GetPath().IsEmpty())
+        (void)fDocument->CheckFileWritable();
     fDocument->Activate();
     UpdateLockStatus();
     formeditor_AskStandardMenuBar(6);
@@ -364,6 +326,25 @@ void VFormEditorDialogDelegate_JSONForm::DoDialogActivated()
     fEditor->UpdateMenusAndTools();
 }
 
+void VFormEditorDialogDelegate_JSONForm::DoDialogDeactivated(V8ZDialog*)
+{
+    fActive = false;
+    if (sFrontWindow == this)
+        sFrontWindow = nullptr;
+    if (fEditor != nullptr)
+        fEditor->RestoreUndoRedoMenus();
+}
+
+void VFormEditorDialogDelegate_JSONForm::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
+{
+    DoUserAction(inActionName.ToStdString());
+}
+
+bool VFormEditorDialogDelegate_JSONForm::DoDialogProcess8ZCommand(V8ZDialog*, const V8ZCommand* inCommand)
+{
+    return inCommand != nullptr && Handle8ZCommand(inCommand->fCode, inCommand->fParam1, inCommand->fParam2);
+}
+
 void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
 {
     const int32_t own = inTable == 0 ? fProjectFormID : inTable == fTableFormTable ? fTableFormID : 0;
@@ -375,24 +356,104 @@ void VFormEditorDialogDelegate_JSONForm::DoFormTrashed(const V8ZDatabase* inData
     CloseWindow();
 }
 
-void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose()
+void VFormEditorDialogDelegate_JSONForm::DoDialogWillClose(V8ZDialog*) { _Closed(); }
+
+void VFormEditorDialogDelegate_JSONForm::_Closed()
 {
+    if (!fOpen)
+        return;
     fOpen = false;
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     fTrashListener = 0;
     if (sFrontWindow == this)
         sFrontWindow = nullptr;
-    if (fEditor) {
+    if (fEditor != nullptr) {
         fEditor->DoPageClosed();
         (void)fEditor->DeInit(true);
     }
-    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
-        (void)manager->SaveFormWindowPosition(fDatabase, fFormFile, fWindow.GetContentRect());
-    if (VFormEditorView* view = EditorViewOf(fWindow))
-        view->Detach();
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    if (manager != nullptr) {
+        // The window's last content rectangle (its handle keeps it once
+        // closed); a window that never opened has no place to keep.
+        const VRect place = fWindow.IsNull() ? VRect() : fWindow.GetContentRect();
+        if (place.width > 0 && place.height > 0)
+            (void)manager->SaveFormWindowPosition(fDatabase, fFormFile, place);
+        manager->UnregisterEditor(this);
+    }
+    // The editor goes before the form it edits, and its views with it.
     if (fDocument)
         fDocument->SetDocumentView(nullptr);
+    if (fArea != nullptr) {
+        fArea->SetGoneHandler({});
+        (void)fArea->EditLayout(nullptr);
+    }
+    fArea = nullptr;
+    fEditor = nullptr;
+    fDocument.reset();
+}
+
+void VFormEditorDialogDelegate_JSONForm::_AreaGone()
+{
+    // The window went without the dialog closing (its process ended): the
+    // window closes here, while the editor still is.
+    _Closed();
+}
+
+void VFormEditorDialogDelegate_JSONForm::DoDialogDestroyed(V8ZDialog* inDialog)
+{
+    _Closed();
+    if (inDialog != nullptr)
+        inDialog->DetachDelegate();
+    fDialog = nullptr;
     delete this;
+}
+
+// ---- Controls
+
+namespace {
+// The zoom pop-up's value is its item from 1, the other pop-ups' the
+// position of their choice from 0.
+int32_t PopupOffset(const std::string& inName) { return inName == "tZoom" ? 0 : 1; }
+}   // namespace
+
+int32_t VFormEditorDialogDelegate_JSONForm::GetLong(const std::string& inName) const
+{
+    if (fDialog == nullptr)
+        return 0;
+    const VString name(inName.c_str());
+    if (fDialog->GetArraySize(name) >= 0)
+        return fDialog->GetArraySelection(name) - PopupOffset(inName);
+    return fDialog->GetLong(name);
+}
+
+void VFormEditorDialogDelegate_JSONForm::SetLong(const std::string& inName, int32_t inValue)
+{
+    if (fDialog == nullptr)
+        return;
+    const VString name(inName.c_str());
+    if (fDialog->GetArraySize(name) >= 0)
+        fDialog->SetArraySelection(name, inValue + PopupOffset(inName));
+    else
+        fDialog->SetLong(name, inValue);
+}
+
+std::string VFormEditorDialogDelegate_JSONForm::GetText(const std::string& inName) const
+{
+    VString text;
+    if (fDialog != nullptr)
+        (void)fDialog->GetString(VString(inName.c_str()), text);
+    return text.ToStdString();
+}
+
+bool VFormEditorDialogDelegate_JSONForm::IsEnabled(const std::string& inName) const
+{
+    return fDialog != nullptr && fDialog->GetEnabled(VString(inName.c_str()), false);
+}
+
+void VFormEditorDialogDelegate_JSONForm::SetEnabled(const std::string& inName, bool inEnabled)
+{
+    if (fDialog != nullptr)
+        fDialog->SetEnabled(VString(inName.c_str()), false, inEnabled);
 }
 
 // ---- Controls
@@ -419,6 +480,8 @@ bool VFormEditorDialogDelegate_JSONForm::UpdateToolFromKeyboardEvent(char inKey,
     SetLong(group, value);
     SetLong("fe_tool_select", it->fButton);
     SetLong("fe_tool_perm", it->fButton);
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
     DoUserAction(group);
     return true;
 }
@@ -450,6 +513,13 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
     if (number < 0) {
         if (inName == "fe_visu_item" && value >= 0 && value < 9)
             fEditor->SetExtraDescription(sShowOrder[value]);
+        if (inName == "vDynaFormCurrentPage") {
+            // The menu of the pages, where the mouse is.
+            const int16_t page = fEditor->ContextualMenuSelectPage(VWindowServer::Get().GetMousePosition());
+            if (page != fDocument->GetCurrentPage())
+                fEditor->GotoPage(page);
+            UpdatePage();
+        }
         if (inName == "tZoom" && value >= 1 && value <= 5) {
             fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[value - 1], Point{0, 0}, false);
             fEditor->RedrawContent(false);
@@ -502,7 +572,12 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
                 (void)fEditor->RevertToSaved();
         } else if (number == 9)
             (void)fEditor->SaveWindow(false, true);
-        else if (number == 14)
+        else if (number == 12)
+            fEditor->HandleViewMenu(GetLong("fe_display"));
+        else if (number == 13) {
+            OpenObjectLibrary();
+            fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
+        } else if (number == 14)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Arrow, false);
         else if (number == 15)
             fEditor->SetCurrentTool(LayoutEditor_JSONForm::kTool_EntryOrder, false);
@@ -538,10 +613,19 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fDocument->ChangePage(number == 40 ? -1 : 1);
             UpdatePage();
             fEditor->RedrawContent(false);
+        } else if (number == 35) {
+            OpenObjectLibrary();
         } else if (number == 50) {
             fEditor->LockClicked();
         }
     }
+}
+
+// The object library button: the application's process opens the library
+// the form editors use.
+void VFormEditorDialogDelegate_JSONForm::OpenObjectLibrary()
+{
+    (void)Post8ZCommandTargetingProcess(1, FourCC("OPOL"), 1, 0, VString());
 }
 
 // ---- What the editor tells
@@ -552,26 +636,28 @@ void VFormEditorDialogDelegate_JSONForm::UpdateFromSelection()
         return;
     const int n = fEditor->CountSelectedObjects();
     const bool e = !fEditor->IsLocked();
-    fEnabled["T16"] = n > 1 && e;
+    SetEnabled("T16", n > 1 && e);
     SetLong("D16", n < 2);
-    fEnabled["T17"] = n > 2 && e;
+    SetEnabled("T17", n > 2 && e);
     SetLong("D17", n < 3);
-    fEnabled["T18"] = fEnabled["T19"] = n > 0 && e;
+    SetEnabled("T18", n > 0 && e);
+    SetEnabled("T19", n > 0 && e);
     SetLong("D18", n <= 0);
     SetLong("D19", n <= 0);
     SetLong("fe_display", (fEditor->IsPage0Shown() ? 16 : 0) | (fEditor->AreMarkersShown() ? 32 : 0));
+    // The window's mark of unsaved changes follows at the outside call.
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
 }
 
-void VFormEditorDialogDelegate_JSONForm::InvalidateEditor(const Rect& inScreenRect)
+void VFormEditorDialogDelegate_JSONForm::DoDialogOutsideCall(V8ZDialog*)
 {
-    VFormEditorView* view = EditorViewOf(fWindow);
-    if (view == nullptr)
-        return;
-    const double left = std::min(inScreenRect.left, inScreenRect.right);
-    const double top = std::min(inScreenRect.top, inScreenRect.bottom);
-    view->Invalidate(VRect{left, top, std::abs(inScreenRect.right - inScreenRect.left) + 1.0,
-                           std::abs(inScreenRect.bottom - inScreenRect.top) + 1.0});
+    if (fDocument && fOpen)
+        UpdateWindowDirtyState(fDocument->IsDirty());
 }
+
+// The editing area is drawn again as a whole.
+void VFormEditorDialogDelegate_JSONForm::InvalidateEditor(const Rect&) { RedrawEditor(); }
 
 int VFormEditorDialogDelegate_JSONForm::AskReload()
 {
@@ -616,8 +702,10 @@ void VFormEditorDialogDelegate_JSONForm::UpdateZoomFactor(double inFactor)
     for (int item = 1; item <= 5; ++item)
         if (LayoutEditorGeometry::sZoomFactors[item - 1] == inFactor) {
             SetLong("tZoom", item);
-            return;
+            break;
         }
+    if (fDialog != nullptr)
+        fDialog->AskOutsideCall();
 }
 
 void VFormEditorDialogDelegate_JSONForm::UpdatePage()
@@ -626,9 +714,10 @@ void VFormEditorDialogDelegate_JSONForm::UpdatePage()
         return;
     char text[32];
     std::snprintf(text, sizeof text, "%i/%i", fDocument->GetCurrentPage(), fDocument->GetPageCount());
-    fTexts["vDynaFormCurrentPage"] = text;
-    fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
-    fEnabled["T41"] = true;
+    if (fDialog != nullptr)
+        fDialog->SetString(VString("vDynaFormCurrentPage"), VString(text), true);
+    SetEnabled("T40", fDocument->GetCurrentPage() > 0);
+    SetEnabled("T41", true);
     if (fEditor)
         for (int position = 0; position < 9; ++position)
             if (sShowOrder[position] == fEditor->ExtraDescription()) {
@@ -641,16 +730,27 @@ void VFormEditorDialogDelegate_JSONForm::UpdatePage()
 
 void VFormEditorDialogDelegate_JSONForm::BringToFront()
 {
+    if (fWindow.IsNull() || fWindow.IsClosed())
+        return;
     VWindowServer::Get().BringToFront(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
 }
 
-void VFormEditorDialogDelegate_JSONForm::CloseWindow() { VWindowServer::Get().Close(fWindow); }
+// The dialog ends cancelled and closes with its window; the editor saves
+// a changed form as it goes.
+void VFormEditorDialogDelegate_JSONForm::CloseWindow()
+{
+    if (fDialog == nullptr || !fOpen)
+        return;
+    VRefPtr<V8ZDialog> dialog(fDialog);
+    dialog->Cancel();
+    dialog->Close(false);
+}
 
 void VFormEditorDialogDelegate_JSONForm::RedrawEditor()
 {
-    if (VFormEditorView* view = EditorViewOf(fWindow))
-        view->Invalidate();
+    if (fArea != nullptr)
+        fArea->Inval(false, true);
 }
 
 }   // namespace ovak

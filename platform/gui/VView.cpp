@@ -381,7 +381,7 @@ VView* VView::HitTest(const VPoint& inLocal)
         if (VView* hit = (*it)->HitTest({inLocal.x - b.x, inLocal.y - b.y}))
             return hit;
     }
-    return this;
+    return fHitThrough ? nullptr : this;
 }
 
 bool VView::IsFocused() const

@@ -213,6 +213,9 @@ public:
     // Keyboard focus: one focused view per window.
     virtual bool DoAcceptsFocus() const { return fFocusable; }
     void SetFocusable(bool inFocusable) { fFocusable = inFocusable; }
+    // A view that only holds others over what lies below it: the mouse
+    // hits its children, never the view itself.
+    void SetHitThrough(bool inHitThrough) { fHitThrough = inHitThrough; }
     virtual void DoFocusChanged(bool) {}
     bool IsFocused() const;
     // False when the view refuses it or is not in a window's tree.
@@ -291,6 +294,7 @@ private:
     bool fVisible = true;
     bool fEnabled = true;
     bool fFocusable = false;
+    bool fHitThrough = false;
     bool fWantsBackBuffer = false;
 };
 

@@ -1,5 +1,6 @@
 // The Design command "Open Form" (OPFM): the file the user picks (scripted
-// here) opens in a project form editor window, once; a cancelled choice
+// here) opens in a project form editor window, once (shown by the editor's
+// language process, which runs the command); a cancelled choice
 // opens nothing, and a file that is no form shows an alert. In a binary
 // database the form is chosen from its form list and opens in the binary
 // form editor's window, whose changes are in the database once it closes.
@@ -19,10 +20,16 @@
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
+
+namespace {
+const auto* sOpenFormProcesses = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+}   // namespace
 
 TEST(OpenFormCommand, TheChosenFormOpensInItsEditorWindowOnce)
 {
@@ -36,27 +43,36 @@ TEST(OpenFormCommand, TheChosenFormOpensInItsEditorWindowOnce)
     VFormEditorDialogDelegate_JSONForm::Install();
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
     const VString path(form.string().c_str());
+    {
+        formtest::EditorProcess process;
+        ASSERT_TRUE(process.IsStarted());
+        auto command = [&] {
+            bool done = false;
+            EXPECT_TRUE(process.Run([&] { done = V8ZAppCommandHost::OpenProjectFormInEditor(nullptr); }));
+            return done;
+        };
 
-    auto& answers = VScriptedAnswers::Get();
-    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kFileOpen));
-    EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(nullptr));
-    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+        auto& answers = VScriptedAnswers::Get();
+        answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kFileOpen));
+        EXPECT_TRUE(command());
+        EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
 
-    for (int i = 0; i < 2; ++i) {
-        answers.Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, path));
-        EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(nullptr));
+        for (int i = 0; i < 2; ++i) {
+            answers.Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, path));
+            EXPECT_TRUE(command());
+            EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetEditors().size(), 1u);
+        }
+        EXPECT_NE(VFormEditorMgr_JSON::Get()->FindDelegate(VFilePath(path)), nullptr);
+
+        answers.Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen,
+                                           VString((fs::path(pattern) / "notes.txt").string().c_str())));
+        answers.Push(VScriptedAnswer::Button(0));   // the alert
+        EXPECT_TRUE(command());
         EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetEditors().size(), 1u);
+
+        EXPECT_TRUE(process.Run([] { VFormEditorMgr_JSON::CloseAllEditors(); }));
+        EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
     }
-    EXPECT_NE(VFormEditorMgr_JSON::Get()->FindDelegate(VFilePath(path)), nullptr);
-
-    answers.Push(
-        VScriptedAnswer::Path(EQuestionKind::kFileOpen, VString((fs::path(pattern) / "notes.txt").string().c_str())));
-    answers.Push(VScriptedAnswer::Button(0));   // the alert
-    EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(nullptr));
-    EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetEditors().size(), 1u);
-
-    VFormEditorMgr_JSON::CloseAllEditors();
-    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
     VFormEditorMgr_JSON::DeInit();
     std::error_code ec;
     fs::remove_all(pattern, ec);

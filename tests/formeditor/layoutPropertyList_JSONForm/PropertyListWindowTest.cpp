@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "platform/gui/VPanels.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "tests/support/ApplicationStrings.h"
 
@@ -41,6 +44,23 @@ using namespace ovak;
 namespace fs = std::filesystem;
 
 namespace {
+
+const auto* sPlwProcesses = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+
+// The form of the file opened in its window on the editor's process (the
+// windows are built-in dialogs shown by it), once the window has its
+// editor; null when none came.
+VFormEditorDialogDelegate_JSONForm* OpenOnProcess(formtest::EditorProcess& ioProcess, V8ZDatabase* inDatabase,
+                                                  const VFilePath& inFile)
+{
+    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+    bool opened = false;
+    EXPECT_TRUE(ioProcess.Run([&] { opened = manager.EditForm(inDatabase, inFile); }));
+    EXPECT_TRUE(opened);
+    auto window = [&] { return dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.FindDelegate(inFile)); };
+    EXPECT_TRUE(ioProcess.RunUntil([&] { return window() != nullptr && window()->GetLayoutEditor() != nullptr; }));
+    return window();
+}
 
 fs::path PlwResources()
 {
@@ -769,19 +789,25 @@ TEST_F(PropertyListWindow, TheFormWindowInFrontIsTheOneTheListShows)
         return VFilePath(VString((forms / inName / "form.8ZForm").string().c_str()));
     };
 
+    formtest::EditorProcess process;
+    ASSERT_TRUE(process.IsStarted());
+    auto step = [&](const std::function<void()>& inStep) { EXPECT_TRUE(process.Run(inStep)); };
+
     // Opening a form window opens the list on its form (the user wants it).
-    ASSERT_TRUE(manager.EditForm(database.Get(), path("First")));
+    ASSERT_NE(OpenOnProcess(process, database.Get(), path("First")), nullptr);
     auto* list = dynamic_cast<PropertiesDelegate_JSONForm*>(manager.GetPropertyList());
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetDocument(), nullptr);
     EXPECT_EQ(list->GetDocument()->GetDocumentPath().GetPath(), path("First").GetPath());
     EXPECT_GT(list->FindRow(150), 0) << "nothing selected: the form's rows";
-    ASSERT_TRUE(manager.EditForm(database.Get(), path("Second")));
+    ASSERT_NE(OpenOnProcess(process, database.Get(), path("Second")), nullptr);
     EXPECT_EQ(manager.GetPropertyList(), list) << "one list for every window";
     EXPECT_EQ(list->GetDocument()->GetDocumentPath().GetPath(), path("Second").GetPath());
     // Its pop-up chooses among the objects of that form.
-    list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
-    list->GetDialog()->DoObjectEdited(VString("dropObject"));
+    step([&] {
+        list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
+        list->GetDialog()->DoObjectEdited(VString("dropObject"));
+    });
     EXPECT_EQ(list->GetDocument()->CountSelectedObjects(), 1);
     for (IFormEditorWindow* each : manager.GetEditors())
         if (auto* other = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(each);
@@ -789,22 +815,24 @@ TEST_F(PropertyListWindow, TheFormWindowInFrontIsTheOneTheListShows)
             EXPECT_EQ(other->GetDocument()->CountSelectedObjects(), 0);
 
     // Closed by the user, it stays closed as windows come and go.
-    list->GetDialog()->DoCloseBox();
+    step([&] { list->GetDialog()->DoCloseBox(); });
     EXPECT_EQ(manager.GetPropertyList(), nullptr);
-    VFormEditorMgr_JSON::CloseAllEditors();
-    ASSERT_TRUE(manager.EditForm(database.Get(), path("First")));
+    step([] { VFormEditorMgr_JSON::CloseAllEditors(); });
+    ASSERT_NE(OpenOnProcess(process, database.Get(), path("First")), nullptr);
     EXPECT_EQ(manager.GetPropertyList(), nullptr);
     // The menu command opens it again; closing the windows leaves it empty.
     auto* window = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.GetEditors().front());
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->Handle8ZCommand(FourCC("foPL"), 0, 0));
+    bool handled = false;
+    step([&] { handled = window->Handle8ZCommand(FourCC("foPL"), 0, 0); });
+    EXPECT_TRUE(handled);
     list = dynamic_cast<PropertiesDelegate_JSONForm*>(manager.GetPropertyList());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetDocument(), window->GetDocument());
-    VFormEditorMgr_JSON::CloseAllEditors();
+    step([] { VFormEditorMgr_JSON::CloseAllEditors(); });
     EXPECT_EQ(list->GetDocument(), nullptr);
     EXPECT_EQ(list->GetRowCount(), 0);
-    manager.ClosePropertyList();
+    step([&] { manager.ClosePropertyList(); });
     VFormEditorMgr_JSON::SetEditorOpener(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -1213,8 +1241,9 @@ TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyI
     auto path = [&](const char* inName) {
         return VFilePath(VString((forms / inName / "form.8ZForm").string().c_str()));
     };
-    ASSERT_TRUE(manager.EditForm(database.Get(), path("Host")));
-    auto* window = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.FindDelegate(path("Host")));
+    formtest::EditorProcess process;
+    ASSERT_TRUE(process.IsStarted());
+    auto* window = OpenOnProcess(process, database.Get(), path("Host"));
     ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     ASSERT_NE(editor, nullptr);
@@ -1223,7 +1252,9 @@ TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyI
         answers.Reset();
         for (const VScriptedAnswer& answer : inAnswers)
             answers.Push(answer);
-        EXPECT_TRUE(editor->DoMouseDown(inAt, 0, 1, true));
+        bool handled = false;
+        EXPECT_TRUE(process.Run([&] { handled = editor->DoMouseDown(inAt, 0, 1, true); }));
+        EXPECT_TRUE(handled);
         answers.Reset();
     };
 
@@ -1234,8 +1265,12 @@ TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyI
 
     // With the property list open, the colour picked in the panel goes to
     // the colour the item named, one undo step.
-    ASSERT_TRUE(manager.FindAndSelectEditor(path("Host")));
-    editor->ShowProperties(true);
+    bool front = false;
+    EXPECT_TRUE(process.Run([&] {
+        front = manager.FindAndSelectEditor(path("Host"));
+        editor->ShowProperties(true);
+    }));
+    ASSERT_TRUE(front);
     ASSERT_NE(manager.GetPropertyList(), nullptr);
     VJSONLayoutDocument* document = editor->GetDocument();
     const size_t steps = document->CountUndoSteps();
@@ -1249,8 +1284,10 @@ TEST_F(PropertyListWindow, TheObjectMenuOpensASubformsFormAndColoursThePropertyI
     EXPECT_EQ(document->CountUndoSteps(), steps + 1);
     VColorPanel::Get()->Hide();
 
-    manager.ClosePropertyList();
-    VFormEditorMgr_JSON::CloseAllEditors();
+    EXPECT_TRUE(process.Run([&] {
+        manager.ClosePropertyList();
+        VFormEditorMgr_JSON::CloseAllEditors();
+    }));
     database->SetProjectFormList(nullptr);
     std::error_code ec;
     fs::remove_all(root, ec);

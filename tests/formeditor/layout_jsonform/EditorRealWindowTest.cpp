@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VWindowBackend.h"
@@ -24,6 +26,7 @@
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/EditorProcess.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
 using namespace ovak;
@@ -77,18 +80,24 @@ protected:
         fServer.Reset();
         ASSERT_TRUE(fServer.IsOnDisplay());
         VWindowMgr::Get().Reset();
-        fServer.SetEventDispatcher(&VWindowMgr::Get());
         VFormEditorDialogDelegate_JSONForm::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        // The editor's windows are shown by its language process, which
+        // serves the display between its turns.
+        fProcess = std::make_unique<formtest::EditorProcess>();
+        ASSERT_TRUE(fProcess->IsStarted());
+        fProcess->SetServe([this] { Serve(); });
     }
     void TearDown() override
     {
         if (sEditorXvfb == nullptr || !sEditorXvfb->IsRunning())
             return;
-        VFormEditorMgr_JSON::CloseAllEditors();
+        if (fProcess) {
+            (void)fProcess->Run([] { VFormEditorMgr_JSON::CloseAllEditors(); });
+            fProcess.reset();
+        }
         VFormEditorMgr_JSON::DeInit();
         VWindowMgr::Get().Reset();
-        fServer.SetEventDispatcher(nullptr);
         SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
         fServer.Reset();
         fDatabase = nullptr;
@@ -101,18 +110,20 @@ protected:
         (void)fServer.ServePlatformEvents();
         SyncGtkDisplay();
     }
+    // The display and the editor's process served until inCondition holds.
     bool ServeUntil(const std::function<bool()>& inCondition)
     {
-        return xvfb::ServeUntil([this] { Serve(); }, inCondition);
+        return xvfb::ServeUntil([this] { fProcess->Turn(); }, inCondition);
     }
     void Xdotool(const std::vector<std::string>& inArgs)
     {
-        EXPECT_TRUE(xvfb::XdotoolServing(inArgs, [this] { Serve(); }));
+        EXPECT_TRUE(xvfb::XdotoolServing(inArgs, [this] { fProcess->Turn(); }));
     }
 
     fs::path fRoot;
     VRefPtr<RealWindowDatabase> fDatabase;
     VWindowServer& fServer = VWindowServer::Get();
+    std::unique_ptr<formtest::EditorProcess> fProcess;
 };
 
 }   // namespace
@@ -120,16 +131,23 @@ protected:
 TEST_F(EditorRealWindow, ADragWithTheMouseMovesAGroupAndTheSavedFormShowsIt)
 {
     const VFilePath form(VString(FormFile().string().c_str()));
-    ASSERT_TRUE(VFormEditorMgr_JSON::Get()->EditForm(fDatabase.Get(), form));
+    const uint64_t painted = GetGtkPaintCount();
+    bool opened = false;
+    ASSERT_TRUE(fProcess->Run([&] { opened = VFormEditorMgr_JSON::Get()->EditForm(fDatabase.Get(), form); }));
+    ASSERT_TRUE(opened);
     auto* window = dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(VFormEditorMgr_JSON::Get()->FindDelegate(form));
     ASSERT_NE(window, nullptr);
-    const uint64_t painted = GetGtkPaintCount();
-    fServer.Update(window->GetWindow());
-    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+    ASSERT_TRUE(ServeUntil([&] {
+        return window->GetLayoutEditor() != nullptr && GetGtkWindowXID(window->GetWindow()) != 0 &&
+               GetGtkPaintCount() > painted;
+    }));
 
     // B (120,30 to 170,60) of the group G, pressed in its middle and dragged
-    // 40 right and 30 down.
-    const VPoint from = window->GetWindow().LocalToGlobal({145, 45});
+    // 40 right and 30 down: where the editing area shows it in the window.
+    Point middle{45, 145};
+    window->GetLayoutEditor()->FormToScreen(&middle);
+    const VRect area = window->GetEditingArea()->GetViewRect(-1);
+    const VPoint from = window->GetWindow().LocalToGlobal({area.x + middle.h, area.y + middle.v});
     const std::string x = std::to_string(int(from.x)), y = std::to_string(int(from.y));
     Xdotool({"mousemove", "--sync", x, y});
     Xdotool({"mousedown", "1"});
@@ -143,7 +161,7 @@ TEST_F(EditorRealWindow, ADragWithTheMouseMovesAGroupAndTheSavedFormShowsIt)
     ASSERT_TRUE(ServeUntil([&] { return c->GetBounds().left == 160 && c->GetBounds().top == 120; }))
         << editortests::EditorForm::Bounds(c);
 
-    VFormEditorMgr_JSON::CloseAllEditors();
+    ASSERT_TRUE(fProcess->Run([] { VFormEditorMgr_JSON::CloseAllEditors(); }));
     VJSONLayoutDocument saved(fDatabase.Get(), form);
     ASSERT_TRUE(saved.ReadLayout(0, false));
     EXPECT_EQ(editortests::EditorForm::Bounds(saved.FindObject(VString("B"))), "160,60,210,90");

@@ -3,7 +3,8 @@
 // chain: the trashed form's window closes without a question and without
 // writing its change, the windows of other forms stay, and a table form of
 // the same name is not taken for the project form; a table form's window
-// closes when its table goes to the trash.
+// closes when its table goes to the trash. The windows are shown by the
+// editor's language process, on which the steps run.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +32,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/EditorProcess.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -70,10 +74,15 @@ protected:
         ASSERT_NE(fDatabase, nullptr);
         VFormEditorDialogDelegate_JSONForm::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        fProcess = std::make_unique<formtest::EditorProcess>();
+        ASSERT_TRUE(fProcess->IsStarted());
     }
     void TearDown() override
     {
-        VFormEditorMgr_JSON::CloseAllEditors();
+        if (fProcess) {
+            OnEditor([] { VFormEditorMgr_JSON::CloseAllEditors(); });
+            fProcess.reset();
+        }
         VFormEditorMgr_JSON::DeInit();
         if (fDatabase != nullptr)
             GroupMgr::DestroyGroupMgr(fDatabase);
@@ -103,16 +112,44 @@ protected:
     fs::path Sources() const { return fRoot / "P/Project/Sources"; }
     fs::path Trash() const { return fRoot / "P/Project/Trash"; }
     VFormEditorMgr_JSON& Manager() { return *VFormEditorMgr_JSON::Get(); }
+    void OnEditor(const std::function<void()>& inStep) { EXPECT_TRUE(fProcess->Run(inStep)) << "the step did not end"; }
+    // The form's window once it has its editor, opened on the editor's
+    // process.
     VFormEditorDialogDelegate_JSONForm* Open(const fs::path& inFormFile)
     {
-        EXPECT_TRUE(Manager().EditForm(fDatabase, PathOf(inFormFile)));
-        return dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(Manager().FindDelegate(PathOf(inFormFile)));
+        bool opened = false;
+        OnEditor([&] { opened = Manager().EditForm(fDatabase, PathOf(inFormFile)); });
+        EXPECT_TRUE(opened);
+        auto window = [&] {
+            return dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(Manager().FindDelegate(PathOf(inFormFile)));
+        };
+        EXPECT_TRUE(fProcess->RunUntil([&] { return window() != nullptr && window()->GetLayoutEditor() != nullptr; }));
+        return window();
+    }
+    // A drag from a member of the unselected group: the group moves.
+    void DragGroup(LayoutEditor_JSONForm* inEditor)
+    {
+        OnEditor([&] {
+            inEditor->DoMouseDown(Point{40, 140}, 0);
+            inEditor->DoMouseMove(Point{50, 150}, 0);
+            inEditor->DoMouseUp(Point{60, 170}, 0);
+        });
+    }
+    bool Trash(EGroupObjType inKind, const char* inName)
+    {
+        bool trashed = false;
+        OnEditor([&] {
+            GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
+            trashed = groups != nullptr && groups->MoveToTrash(groups->GetDoublon(inKind, VString(inName)));
+        });
+        return trashed;
     }
     bool IsOpen(const fs::path& inFormFile) { return Manager().FindDelegate(PathOf(inFormFile)) != nullptr; }
 
     fs::path fRoot;
     std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
     V8ZDatabase_application* fDatabase = nullptr;
+    std::unique_ptr<formtest::EditorProcess> fProcess;
 };
 
 }   // namespace
@@ -130,22 +167,17 @@ TEST_F(EditorTrash, TrashingAProjectFormClosesItsWindowWithoutWritingIt)
     EXPECT_EQ(Open(tableEntry)->GetProjectFormID(), 0) << "a table form is no project form of its name";
 
     // A change not saved yet: the group moved.
-    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-    editor->DoMouseDown(Point{40, 140}, 0);
-    editor->DoMouseMove(Point{50, 150}, 0);
-    editor->DoMouseUp(Point{60, 170}, 0);
+    DragGroup(window->GetLayoutEditor());
     ASSERT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("C"))), "150,110,200,140");
     ASSERT_TRUE(window->GetDocument()->IsDirty());
 
-    GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
-    ASSERT_NE(groups, nullptr);
     // A question would be answered "Save": none is asked.
     VScriptedAnswers& answers = VScriptedAnswers::Get();
     answers.Reset();
     answers.Push(VScriptedAnswer::Button(1));
     const size_t asked = answers.GetQuestionCount();
     VErrorContext::Current().Clear();
-    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Dialog"))));
+    ASSERT_TRUE(Trash(eGroupObj_Form, "Dialog"));
     EXPECT_EQ(answers.GetQuestionCount(), asked) << "no question asked";
     answers.Reset();
     EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_OK) << "nor a save tried where the form was";
@@ -158,7 +190,7 @@ TEST_F(EditorTrash, TrashingAProjectFormClosesItsWindowWithoutWritingIt)
 
     // Trashing the project form "Entry" closes its window only, not the
     // table form's of the same name.
-    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Entry"))));
+    ASSERT_TRUE(Trash(eGroupObj_Form, "Entry"));
     EXPECT_FALSE(IsOpen(entry));
     EXPECT_TRUE(IsOpen(tableEntry));
 }
@@ -177,27 +209,25 @@ TEST_F(EditorTrash, ATableFormsWindowClosesWhenItsFormOrItsTableGoesToTheTrash)
     // A change not saved yet: the table form is editable beside the
     // project form of its name (their edit locks are not the same).
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-    editor->DoMouseDown(Point{40, 140}, 0);
-    editor->DoMouseMove(Point{50, 150}, 0);
-    editor->DoMouseUp(Point{60, 170}, 0);
+    DragGroup(editor);
     ASSERT_FALSE(editor->IsLocked());
     ASSERT_TRUE(window->GetDocument()->IsDirty());
 
     // Another table's form of that number, or the project form of that
     // number, is not this window's.
-    window->DoFormTrashed(fDatabase, 2, window->GetTableFormID());
-    window->DoFormTrashed(fDatabase, 0, window->GetTableFormID());
+    OnEditor([&] {
+        window->DoFormTrashed(fDatabase, 2, window->GetTableFormID());
+        window->DoFormTrashed(fDatabase, 0, window->GetTableFormID());
+    });
     EXPECT_TRUE(IsOpen(tableEntry));
 
-    GroupMgr* groups = GroupMgr::InitGroupMgr(fDatabase, true, nullptr);
-    ASSERT_NE(groups, nullptr);
     VScriptedAnswers& answers = VScriptedAnswers::Get();
     answers.Reset();
     answers.Push(VScriptedAnswer::Button(1));
     const size_t asked = answers.GetQuestionCount();
     VErrorContext::Current().Clear();
     // The table goes to the trash, and its forms with it.
-    ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Table, VString("Customers"))));
+    ASSERT_TRUE(Trash(eGroupObj_Table, "Customers"));
     EXPECT_EQ(answers.GetQuestionCount(), asked) << "no question asked";
     answers.Reset();
     EXPECT_FALSE(IsOpen(tableEntry)) << "the table form's window closed";

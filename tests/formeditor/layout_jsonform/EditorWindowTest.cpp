@@ -4,7 +4,8 @@
 // "formWindowPositions.json" (merged with the file's other entries, read
 // back clamped to the screens, a damaged file ignored), a move saved when
 // the window closes, the reload question when the file changed outside, and
-// an unwritable form shown read-only.
+// an unwritable form shown read-only until its file may be written. The windows are built-in dialogs
+// shown by the editor's language process, on which the tests' steps run.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,20 +23,27 @@
 #include "database/V8ZDatabase.h"
 #include "database/VDBVirtualNames.h"
 #include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VDisplay.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VView.h"
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/support/VGuiDriver.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 
@@ -41,6 +51,8 @@ using namespace ovak;
 namespace fs = std::filesystem;
 
 namespace {
+
+const auto* sEditorWindowsProcesses = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
 
 class WindowProjectDatabase : public V8ZDatabase {
 public:
@@ -80,10 +92,15 @@ protected:
         ASSERT_TRUE(fDatabase->_Init_Project(&projectFile));
         VFormEditorDialogDelegate_JSONForm::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        fProcess = std::make_unique<formtest::EditorProcess>();
+        ASSERT_TRUE(fProcess->IsStarted());
     }
     void TearDown() override
     {
-        VFormEditorMgr_JSON::CloseAllEditors();
+        if (fProcess) {
+            CloseAll();
+            fProcess.reset();
+        }
         VFormEditorMgr_JSON::DeInit();
         fDatabase = nullptr;
         std::error_code ec;
@@ -107,6 +124,25 @@ protected:
                    ? nullptr
                    : dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(Manager().GetEditors().front());
     }
+    // A step run on the editor's process.
+    void OnEditor(const std::function<void()>& inStep) { EXPECT_TRUE(fProcess->Run(inStep)) << "the step did not end"; }
+    // The form opened through the manager on the editor's process, once
+    // its window has its editor (null when none came).
+    VFormEditorDialogDelegate_JSONForm* Open()
+    {
+        bool opened = false;
+        OnEditor([&] { opened = Manager().EditForm(fDatabase.Get(), PathOf(FormFile())); });
+        EXPECT_TRUE(opened);
+        const bool shown =
+            fProcess->RunUntil([&] { return Window() != nullptr && Window()->GetLayoutEditor() != nullptr; });
+        EXPECT_TRUE(shown) << "no editor in a window";
+        return shown ? Window() : nullptr;
+    }
+    void CloseAll()
+    {
+        OnEditor([] { VFormEditorMgr_JSON::CloseAllEditors(); });
+        EXPECT_TRUE(fProcess->RunUntil([&] { return Manager().GetEditors().empty(); }));
+    }
     // The form's object rectangle as the saved file gives it, read by a
     // document of its own.
     std::string SavedBounds(const char* inName)
@@ -119,6 +155,7 @@ protected:
 
     fs::path fRoot;
     VRefPtr<WindowProjectDatabase> fDatabase;
+    std::unique_ptr<formtest::EditorProcess> fProcess;
 };
 
 }   // namespace
@@ -207,30 +244,42 @@ TEST(EditorManager, WindowPositionsAreMergedAndReadBackOnTheScreen)
 
 TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
 {
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    ASSERT_EQ(Manager().GetEditors().size(), 1u);
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
+    ASSERT_EQ(Manager().GetEditors().size(), 1u);
+    EXPECT_EQ(window->Get8ZDialog()->GetFormName().ToStdString(), "OBJECT_FORM_EDITOR");
+    const std::string title = window->GetWindow().GetTitle().ToStdString();
+    EXPECT_EQ(title.substr(title.size() - 1), "F") << "titled with the form's name: " << title;
     EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
     EXPECT_EQ(window->GetLong("P50"), 0) << "unlocked";
 
     // A second opening brings the same window forward.
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    bool again = false;
+    OnEditor([&] { again = Manager().EditForm(fDatabase.Get(), PathOf(FormFile())); });
+    EXPECT_TRUE(again);
     EXPECT_EQ(Manager().GetEditors().size(), 1u);
     EXPECT_EQ(VWindowServer::Get().GetKeyWindow(), window->GetWindow());
 
     // A member of the unselected group dragged: the group moves.
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-    editor->DoMouseDown(Point{40, 140}, 0);
-    editor->DoMouseMove(Point{50, 150}, 0);
-    editor->DoMouseUp(Point{60, 170}, 0);
+    OnEditor([&] {
+        editor->DoMouseDown(Point{40, 140}, 0);
+        editor->DoMouseMove(Point{50, 150}, 0);
+        editor->DoMouseUp(Point{60, 170}, 0);
+    });
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("C"))), "150,110,200,140");
     EXPECT_EQ(window->GetLong("D16"), 0) << "two selected: align may be used";
+    EXPECT_TRUE(fProcess->RunUntil([&] { return window->GetWindow().IsModified(); }))
+        << "the window shows no unsaved change";
 
-    VWindowServer::Get().MoveTo(window->GetWindow(), 210, 120);
+    // Made smaller than the dialog's first size, so that it fits the
+    // screen where it is moved.
+    OnEditor([&] {
+        VWindowServer::Get().ResizeTo(window->GetWindow(), 700, 500);
+        VWindowServer::Get().MoveTo(window->GetWindow(), 210, 120);
+    });
     const VRect place = window->GetWindow().GetContentRect();
-    VFormEditorMgr_JSON::CloseAllEditors();
-    EXPECT_TRUE(Manager().GetEditors().empty());
+    CloseAll();
     EXPECT_EQ(SavedBounds("B"), "150,50,200,80");
     EXPECT_EQ(SavedBounds("C"), "150,110,200,140");
     ASSERT_FALSE(PositionsFile().empty()) << [&] {
@@ -245,18 +294,136 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
     EXPECT_NE(ReadText(PositionsFile()).find("Sources/Forms/F/form.8ZForm"), std::string::npos);
 
     // Opened again, the window comes back where it was.
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    ASSERT_NE(Window(), nullptr);
-    const VRect again = Window()->GetWindow().GetContentRect();
-    EXPECT_EQ(again.x, place.x);
-    EXPECT_EQ(again.y, place.y);
-    EXPECT_EQ(again.width, place.width);
+    ASSERT_NE(Open(), nullptr);
+    const VRect back = Window()->GetWindow().GetContentRect();
+    EXPECT_EQ(back.x, place.x);
+    EXPECT_EQ(back.y, place.y);
+    EXPECT_EQ(back.width, place.width);
+    EXPECT_EQ(back.height, place.height);
+}
+
+// The window's own buttons and pop-ups, clicked in the window, drive the
+// editor, and the zoom pop-up shows the editor's zoom; the whole window
+// fits the working area of the screen (1440 x 878), and a resize by the
+// user stops at the window's least size.
+TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
+{
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window->GetWindow()));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_LE(window->GetWindow().GetContentRect().height, 856);
+    auto center = [&](const char* inObject) {
+        VFormObject_runtime* object = entry->FindObjectByName(VString(inObject));
+        EXPECT_NE(object, nullptr) << inObject;
+        const VRect r = object != nullptr ? object->GetViewRect(-1) : VRect{-100, -100, 0, 0};
+        return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+    };
+    auto text = [&](const char* inObject) {
+        VFormObject_runtime* object = entry->FindObjectByName(VString(inObject));
+        return object != nullptr ? entry->GetObjectValueText(object).ToStdString() : std::string("<none>");
+    };
+    VGuiDriver driver;
+    // The editing area has the keys from the start: a tool key chooses.
+    ASSERT_TRUE(driver.Key(17, 0, VString("t"), window->GetWindow()));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 20; })) << editor->GetCurrentTool();
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("T14")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 182; })) << editor->GetCurrentTool();
+    driver.AnswerNextMenuItem(VString("Text area"));
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("P1.choose")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetCurrentTool() == 30; })) << editor->GetCurrentTool();
+    EXPECT_EQ(window->GetLong("P1"), 1);
+    driver.AnswerNextMenuItem(VString("400%"));
+    ASSERT_TRUE(driver.Click(window->GetWindow(), center("tZoom.choose")));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetZoom() == 4.0; })) << editor->GetZoom();
+    EXPECT_TRUE(fProcess->RunUntil([&] { return text("tZoom") == "400%"; })) << text("tZoom");
+    EXPECT_TRUE(fProcess->RunUntil([&] { return text("vDynaFormCurrentPage") == "1/1"; }))
+        << text("vDynaFormCurrentPage");
+    // The user makes it no smaller than its least size, and the editor
+    // keeps its area.
+    OnEditor([&] {
+        VWindowServer::Get().UserResizeTo(window->GetWindow(), 200, 100);
+        VWindowServer::Get().EndUserDrag();
+    });
+    const VRect least = window->GetWindow().GetContentRect();
+    EXPECT_GE(least.width, VFormEditorDialogDelegate_JSONForm::kMinDialogWidth);
+    EXPECT_GE(least.height, VFormEditorDialogDelegate_JSONForm::kMinDialogHeight);
+    EXPECT_GT(editor->GetViewRect().height, 300);
+}
+
+// The window goes by its close box, or with the process that shows it:
+// either way its editor saves the changed form before it goes, the
+// window's place is kept, and the manager forgets the window.
+TEST_F(EditorWindows, AWindowClosedByItsCloseBoxOrItsProcessSavesTheFormFirst)
+{
+    for (const bool byProcess : {false, true}) {
+        SCOPED_TRACE(byProcess ? "the process ends" : "the close box");
+        WriteText(FormFile(), editortests::kGroupedForm);
+        if (!fProcess) {
+            fProcess = std::make_unique<formtest::EditorProcess>();
+            ASSERT_TRUE(fProcess->IsStarted());
+        }
+        VFormEditorDialogDelegate_JSONForm* window = Open();
+        ASSERT_NE(window, nullptr);
+        LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+        OnEditor([&] {
+            editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+            (void)editor->DoKeyDown(29, kModifier_Shift, false);   // 20 to the right
+        });
+        ASSERT_TRUE(window->GetDocument()->IsDirty());
+        const VWindow shown = window->GetWindow();
+        if (byProcess) {
+            fProcess.reset();
+        } else {
+            OnEditor([&] { VWindowServer::Get().RequestClose(shown); });
+            EXPECT_TRUE(fProcess->RunUntil([&] { return Manager().GetEditors().empty(); }));
+        }
+        EXPECT_TRUE(Manager().GetEditors().empty());
+        EXPECT_TRUE(shown.IsClosed());
+        EXPECT_EQ(SavedBounds("A"), "40,20,100,60");
+        EXPECT_NE(ReadText(PositionsFile()).find("Sources/Forms/F/form.8ZForm"), std::string::npos);
+    }
+}
+
+// Outside a language process no window can show: the form does not open,
+// no window is left in the manager's list, and no place is written for it.
+TEST_F(EditorWindows, OutsideALanguageProcessNoWindowOpens)
+{
+    EXPECT_FALSE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
+    EXPECT_TRUE(Manager().GetEditors().empty());
+    EXPECT_TRUE(PositionsFile().empty() || !fs::exists(PositionsFile()));
+}
+
+// The object library buttons of the tool bar and of the utility bar ask
+// the application's process (number 1) for the library; the utility one
+// takes the arrow as well.
+TEST_F(EditorWindows, TheObjectLibraryButtonsAskTheApplicationsProcessForTheLibrary)
+{
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
+    VRefPtr<V8ZTaskConcrete> application = AdoptRef(Get8ZTask(1));
+    ASSERT_TRUE(application) << "no process 1";
+    V8ZCommand command;
+    while (application->PopCommand(command)) {
+    }
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    OnEditor([&] { editor->SetCurrentTool(LayoutEditor_JSONForm::kTool_Hand, false); });
+    for (const char* button : {"T35", "U13"}) {
+        SCOPED_TRACE(button);
+        OnEditor([&] { window->DoUserAction(button); });
+        ASSERT_TRUE(application->PopCommand(command));
+        EXPECT_EQ(command.fCode, FourCC("OPOL"));
+        EXPECT_EQ(command.fParam1, 1);
+        EXPECT_FALSE(application->PopCommand(command));
+    }
+    EXPECT_EQ(editor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
 }
 
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
 {
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
+    ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     EXPECT_EQ(editor->GetCurrentTool(), 10);
     struct Step {
@@ -274,7 +441,7 @@ TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(1, char(s.key)));
-        (void)editor->DoKeyDown(s.key, s.modifiers, false);
+        OnEditor([&] { (void)editor->DoKeyDown(s.key, s.modifiers, false); });
         EXPECT_EQ(editor->GetCurrentTool(), s.tool);
     }
     int16_t group = 0, item = 0;
@@ -298,12 +465,15 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteText(FormFile(), editortests::kGroupedForm);
-        ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-        VFormEditorDialogDelegate_JSONForm* window = Window();
+        VFormEditorDialogDelegate_JSONForm* window = Open();
         ASSERT_NE(window, nullptr);
         LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-        editor->SelectObject(window->GetDocument()->FindObject(VString("B")));
-        ASSERT_TRUE(editor->DoKeyDown(29, kModifier_Shift, false));   // 20 to the right
+        bool moved = false;
+        OnEditor([&] {
+            editor->SelectObject(window->GetDocument()->FindObject(VString("B")));
+            moved = editor->DoKeyDown(29, kModifier_Shift, false);   // 20 to the right
+        });
+        ASSERT_TRUE(moved);
         // Another program writes the form (a second later, so that its time
         // differs), with B somewhere else.
         std::string outside = editortests::kGroupedForm;
@@ -313,7 +483,8 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
         // The prompt's buttons: reload, save over it, neither.
         VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.answer == 1 ? 0 : c.answer == 0 ? 1 : 2));
         const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
-        const bool saved = editor->SaveWindow(true, true);
+        bool saved = false;
+        OnEditor([&] { saved = editor->SaveWindow(true, true); });
         EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + 1);
         EXPECT_EQ(saved, c.answer == 0);
         const std::string b = SavedBounds("B");
@@ -322,8 +493,55 @@ TEST_F(EditorWindows, AFormChangedOutsideAsksBeforeItIsSaved)
             EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "7,8,57,38");
         // Closing asks again while edits and the outside change remain; no
         // answer is no write.
-        VFormEditorMgr_JSON::CloseAllEditors();
+        CloseAll();
         EXPECT_EQ(SavedBounds("B"), b);
+    }
+}
+
+// Coming back to the window after another program wrote the form asks
+// the reload question: reloading shows the outside change, keeping the
+// edits writes them over it only when the user says so, and no answer
+// writes nothing. An unchanged file asks nothing.
+TEST_F(EditorWindows, AWindowActivatedAfterAnOutsideChangeAsksToReload)
+{
+    struct Case {
+        const char* name;
+        bool outside;
+        int button;   // the prompt's: 0 reload, 1 save over it, 2 neither
+        const char* shownB;
+        const char* savedB;
+    } cases[] = {
+        {"reloaded", true, 0, "7,8,57,38", "7,8,57,38"},
+        {"saved over it", true, 1, "140,30,190,60", "140,30,190,60"},
+        {"neither", true, 2, "140,30,190,60", "7,8,57,38"},
+        {"no outside change", false, -1, "140,30,190,60", "120,30,170,60"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(FormFile(), editortests::kGroupedForm);
+        VFormEditorDialogDelegate_JSONForm* window = Open();
+        ASSERT_NE(window, nullptr);
+        LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+        OnEditor([&] {
+            editor->SelectObject(window->GetDocument()->FindObject(VString("B")));
+            (void)editor->DoKeyDown(29, kModifier_Shift, false);   // 20 to the right
+            window->DoDialogDeactivated(window->Get8ZDialog());
+        });
+        if (c.outside) {
+            std::string outside = editortests::kGroupedForm;
+            outside.replace(outside.find(R"("left":120,"top":30)"), 19, R"("left":7,"top":8)");
+            ::sleep(1);
+            WriteText(FormFile(), outside);
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Button(c.button));
+        }
+        const size_t asked = VScriptedAnswers::Get().GetQuestionCount();
+        OnEditor([&] { window->DoDialogActivated(window->Get8ZDialog()); });
+        EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), asked + (c.outside ? 1 : 0));
+        EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), c.shownB);
+        EXPECT_EQ(SavedBounds("B"), c.savedB);
+        // Closing without saving what is left.
+        window->GetDocument()->SetDirty(false);
+        CloseAll();
     }
 }
 
@@ -337,88 +555,124 @@ TEST_F(EditorWindows, AnUnwritableFormOpensReadOnlyAndRefusesEdits)
         fs::permissions(FormFile(), fs::perms::owner_read);
     if (status != 0 || ::access(FormFile().c_str(), W_OK) == 0)
         GTEST_SKIP() << "the form file cannot be made unwritable here";
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetLong("P50"), 2);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-    editor->DoMouseDown(Point{40, 140}, 0);
-    editor->DoMouseMove(Point{60, 170}, 0);
-    editor->DoMouseUp(Point{60, 170}, 0);
+    OnEditor([&] {
+        editor->DoMouseDown(Point{40, 140}, 0);
+        editor->DoMouseMove(Point{60, 170}, 0);
+        editor->DoMouseUp(Point{60, 170}, 0);
+    });
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("B"))), "120,30,170,60");
     EXPECT_FALSE(window->GetDocument()->IsDirty());
     // Three selected on a locked form: align and distribute stay off, not
     // dimmed.
-    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+    OnEditor([&] { editor->SelectObject(window->GetDocument()->FindObject(VString("A"))); });
     EXPECT_FALSE(window->IsEnabled("T16"));
     EXPECT_FALSE(window->IsEnabled("T17"));
     EXPECT_EQ(window->GetLong("D16"), 0);
     EXPECT_EQ(window->GetLong("D17"), 0);
+
+    // Made writable while the window is in the back, the form may be
+    // edited when the window comes to the front; made unwritable again, it
+    // is read-only again.
+    auto reactivate = [&] {
+        OnEditor([&] {
+            window->DoDialogDeactivated(window->Get8ZDialog());
+            window->DoDialogActivated(window->Get8ZDialog());
+        });
+    };
+    auto writable = [&](bool inWritable) {
+        if (::geteuid() == 0)
+            xvfb::Run({"chattr", inWritable ? "-i" : "+i", FormFile().string()}, &status);
+        else
+            fs::permissions(FormFile(),
+                            inWritable ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::owner_read);
+    };
+    writable(true);
+    reactivate();
+    EXPECT_EQ(window->GetLong("P50"), 0);
+    EXPECT_FALSE(editor->IsLocked());
+    writable(false);
+    reactivate();
+    EXPECT_EQ(window->GetLong("P50"), 2);
+    EXPECT_TRUE(editor->IsLocked());
 }
 
 TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
 {
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     VJSONLayoutDocument* document = window->GetDocument();
-    editor->SelectObject(document->FindObject(VString("A")));
+    OnEditor([&] { editor->SelectObject(document->FindObject(VString("A"))); });
     EXPECT_FALSE(window->IsEnabled("T16"));
     EXPECT_EQ(window->GetLong("D16"), 1);
     EXPECT_TRUE(window->IsEnabled("T18"));
-    editor->SelectObject(document->FindObject(VString("B")));
-    editor->SelectObject(document->FindObject(VString("C")));
+    OnEditor([&] {
+        editor->SelectObject(document->FindObject(VString("B")));
+        editor->SelectObject(document->FindObject(VString("C")));
+    });
     EXPECT_TRUE(window->IsEnabled("T16"));
     EXPECT_TRUE(window->IsEnabled("T17"));
     EXPECT_EQ(window->GetLong("D17"), 0);
 
     // The zoom pop-up shows the steps it has; 3 is none of them.
-    window->UpdateZoomFactor(2.0);
+    OnEditor([&] { window->UpdateZoomFactor(2.0); });
     EXPECT_EQ(window->GetLong("tZoom"), 3);
-    window->UpdateZoomFactor(3.0);
+    OnEditor([&] { window->UpdateZoomFactor(3.0); });
     EXPECT_EQ(window->GetLong("tZoom"), 3);
-    window->UpdateZoomFactor(0.5);
+    OnEditor([&] { window->UpdateZoomFactor(0.5); });
     EXPECT_EQ(window->GetLong("tZoom"), 1);
     // Choosing 200% zooms the editor.
-    window->SetLong("tZoom", 3);
-    window->DoUserAction("tZoom");
+    OnEditor([&] {
+        window->SetLong("tZoom", 3);
+        window->DoUserAction("tZoom");
+    });
     EXPECT_EQ(editor->GetZoom(), 2.0);
 }
 
 TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
 {
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
-    editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
-    ASSERT_TRUE(editor->DoKeyDown(29, 0, false));
+    bool moved = false;
+    OnEditor([&] {
+        editor->SelectObject(window->GetDocument()->FindObject(VString("A")));
+        moved = editor->DoKeyDown(29, 0, false);
+    });
+    ASSERT_TRUE(moved);
     ASSERT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
     auto& answers = VScriptedAnswers::Get();
     answers.Push(VScriptedAnswer::Button(1));   // No
-    window->DoUserAction("U8");
+    OnEditor([&] { window->DoUserAction("U8"); });
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "21,20,81,60");
     answers.Push(VScriptedAnswer::Button(0));   // Yes
-    window->DoUserAction("U8");
+    OnEditor([&] { window->DoUserAction("U8"); });
     EXPECT_EQ(editortests::EditorForm::Bounds(window->GetDocument()->FindObject(VString("A"))), "20,20,80,60");
     EXPECT_FALSE(window->GetDocument()->IsDirty());
 
-    window->SetLong("fe_visu_item", 3);
-    window->DoUserAction("T21");
+    OnEditor([&] {
+        window->SetLong("fe_visu_item", 3);
+        window->DoUserAction("T21");
+    });
     EXPECT_EQ(editor->ExtraDescription(), 8u);
-    window->SetLong("fe_visu_item", 0);
-    window->DoUserAction("fe_visu_item");
+    OnEditor([&] {
+        window->SetLong("fe_visu_item", 0);
+        window->DoUserAction("fe_visu_item");
+    });
     EXPECT_EQ(editor->ExtraDescription(), 0u);
 }
 
 // The palette's align and distribute groups arrange the selection, the
 // tool bar's buttons act as the group the palette shows, the utility page
-// buttons go to the pages, and the badges pop-up follows the editor.
+// buttons and the page indicator's menu go to the pages, and the badges
+// pop-up follows the editor.
 TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
 {
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     VJSONLayoutDocument* document = window->GetDocument();
@@ -427,8 +681,10 @@ TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
     };
     // U (30..50) and A (20..80): right edges, then left edges, then the
     // bottoms; each one undo step.
-    editor->SelectObject(document->FindObject(VString("U")));
-    editor->SelectObject(document->FindObject(VString("A")));
+    OnEditor([&] {
+        editor->SelectObject(document->FindObject(VString("U")));
+        editor->SelectObject(document->FindObject(VString("A")));
+    });
     struct Step {
         const char* name;
         int value;
@@ -441,24 +697,30 @@ TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
     const size_t before = document->CountUndoSteps();
     for (const Step& step : steps) {
         SCOPED_TRACE(std::string(step.name) + " " + std::to_string(step.value));
-        window->SetLong(step.name, step.value);
-        window->DoUserAction(step.name);
+        OnEditor([&] {
+            window->SetLong(step.name, step.value);
+            window->DoUserAction(step.name);
+        });
         EXPECT_EQ(bounds("U"), step.u);
         EXPECT_EQ(bounds("A"), "20,20,80,60");
     }
     EXPECT_EQ(document->CountUndoSteps(), before + 3);
     // The tool bar's button of the shown group does what the group does:
     // centred across.
-    window->SetLong("fe_tool_select", 16);
-    window->SetLong("P16", 1);
-    window->DoUserAction("T16");
+    OnEditor([&] {
+        window->SetLong("fe_tool_select", 16);
+        window->SetLong("P16", 1);
+        window->DoUserAction("T16");
+    });
     EXPECT_EQ(bounds("U"), "40,40,60,60");
 
     // Three blocks (U, A and the group of B and C) spread with equal gaps
     // across.
-    editor->SelectObject(document->FindObject(VString("B")));
-    window->SetLong("P17", 0);
-    window->DoUserAction("P17");
+    OnEditor([&] {
+        editor->SelectObject(document->FindObject(VString("B")));
+        window->SetLong("P17", 0);
+        window->DoUserAction("P17");
+    });
     std::vector<std::pair<int, int>> spans;
     for (const char* name : {"U", "A", "B"}) {
         const Rect& r = document->FindObject(VString(name))->GetBounds();
@@ -469,52 +731,75 @@ TEST_F(EditorWindows, TheArrangeButtonsArrangeAndThePageButtonsTurnThePages)
         << bounds("U") << " " << bounds("A") << " " << bounds("B");
 
     // The utility page buttons: back to page 0, and the page text follows.
-    window->DoUserAction("U21");
+    OnEditor([&] { window->DoUserAction("U21"); });
     EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "0/1");
     EXPECT_FALSE(window->IsEnabled("T40"));
+    // The page indicator's menu goes to the page chosen there.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("page1")));
+    OnEditor([&] { window->DoUserAction("vDynaFormCurrentPage"); });
+    EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
+    EXPECT_TRUE(window->IsEnabled("T40"));
     // The badges pop-up shows the editor's badges when the page changes;
     // badges it does not list leave it as it is.
-    editor->SetExtraDescription(8);
-    window->UpdatePage();
+    OnEditor([&] {
+        editor->SetExtraDescription(8);
+        window->UpdatePage();
+    });
     EXPECT_EQ(window->GetLong("fe_visu_item"), 3);
-    editor->SetExtraDescription(3);
-    window->UpdatePage();
+    OnEditor([&] {
+        editor->SetExtraDescription(3);
+        window->UpdatePage();
+    });
     EXPECT_EQ(window->GetLong("fe_visu_item"), 3);
 }
 
 TEST_F(EditorWindows, TheApplicationsCommandsAndDropsReachTheEditorInFront)
 {
     EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x534C414C /* SLAL */, 0));
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), window);
     VJSONLayoutDocument* document = window->GetDocument();
     ASSERT_EQ(document->CountPageObjects(1), 4);
+    auto command = [&](uint32_t inCode, int inValue) {
+        bool handled = false;
+        OnEditor([&] { handled = VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(inCode, inValue); });
+        return handled;
+    };
 
     // Select all, then clear: the form is empty; undo brings them back.
-    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x534C414C /* SLAL */, 0));
-    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x434C4552 /* CLER */, 0));
+    EXPECT_TRUE(command(0x534C414C /* SLAL */, 0));
+    EXPECT_TRUE(command(0x434C4552 /* CLER */, 0));
     EXPECT_EQ(document->CountPageObjects(1), 0);
-    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x554E444F /* UNDO */, 0));
+    EXPECT_TRUE(command(0x554E444F /* UNDO */, 0));
     EXPECT_EQ(document->CountPageObjects(1), 4);
     // A code the editor does not know goes on to the application.
-    EXPECT_FALSE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x434C4F53 /* CLOS */, 0));
+    EXPECT_FALSE(command(0x434C4F53 /* CLOS */, 0));
 
-    // A text dropped on the editor's view becomes a text object.
-    VView* view = document->GetDocumentView();
-    ASSERT_NE(view, nullptr);
+    // A text another program drops on the window's editing area becomes a
+    // text object.
+    LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
     VScrap scrap;
     ASSERT_TRUE(scrap.PutText(VString("Dropped")));
-    EXPECT_TRUE(view->DoAcceptsDrop(scrap));
-    EXPECT_TRUE(view->DoDrop(VPoint{30, 150}, scrap));
-    EXPECT_EQ(document->CountPageObjects(1), 5);
+    Point at{150, 30};
+    editor->FormToScreen(&at);
+    const VRect area = window->GetEditingArea()->GetViewRect(-1);
+    const VPoint where = window->GetWindow().LocalToGlobal({area.x + at.h, area.y + at.v});
+    bool dropped = false;
+    OnEditor([&] {
+        ASSERT_TRUE(VDragAndDrop::Get().StartFromOutside(scrap, where));
+        VDragAndDrop::Get().Track(where);
+        dropped = VDragAndDrop::Get().Drop(where);
+    });
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(fProcess->RunUntil([&] { return document->CountPageObjects(1) == 5; }))
+        << document->CountPageObjects(1);
 
     // Saved through the command, the file holds the new text.
-    EXPECT_TRUE(VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(0x53415645 /* SAVE */, 1));
+    EXPECT_TRUE(command(0x53415645 /* SAVE */, 1));
     EXPECT_NE(ReadText(FormFile()).find("Dropped"), std::string::npos);
 
-    VFormEditorMgr_JSON::CloseAllEditors();
+    CloseAll();
     EXPECT_EQ(VFormEditorDialogDelegate_JSONForm::GetFrontWindow(), nullptr);
 }
 
@@ -523,39 +808,41 @@ TEST_F(EditorWindows, ATextTypedInPlaceThroughTheWindowIsSavedInTheForm)
     WriteText(FormFile(), R"({"width":300,"height":200,"pages":[null,{"objects":{)"
                           R"("T":{"type":"text","text":"Old","left":20,"top":20,"width":100,"height":20}}}]})");
     VGuiDriver driver;
-    // The events the driver posts reach the windows through their manager.
-    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
-    struct Undispatch {
-        ~Undispatch() { VWindowServer::Get().SetEventDispatcher(nullptr); }
-    } undispatch;
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    VFormEditorDialogDelegate_JSONForm* window = Window();
+    VFormEditorDialogDelegate_JSONForm* window = Open();
     ASSERT_NE(window, nullptr);
     LayoutEditor_JSONForm* editor = window->GetLayoutEditor();
+    // The point of the form in the window: through the editor's view, which
+    // is the editing area's rectangle.
     Point at{30, 60};
     editor->FormToScreen(&at);
-    const VPoint where{double(at.h), double(at.v)};
+    const VRect area = window->GetEditingArea()->GetViewRect(-1);
+    const VRect content = window->GetWindow().GetContentRect();
+    const VPoint where{area.x + at.h, area.y + at.v};
+    const VPoint global{content.x + where.x, content.y + where.y};
 
     // A click selects the text; a second one after the double-click
     // interval opens it in place over the object.
     ASSERT_TRUE(driver.Click(window->GetWindow(), where));
+    EXPECT_TRUE(fProcess->RunUntil([&] { return window->GetDocument()->FindObject(VString("T"))->IsSelected(); }))
+        << "the click did not select";
     EXPECT_EQ(editor->GetEditObject(), nullptr);
     driver.Idle(40);
     ASSERT_TRUE(driver.Click(window->GetWindow(), where));
-    ASSERT_NE(editor->GetEditObject(), nullptr);
+    ASSERT_TRUE(fProcess->RunUntil([&] { return editor->GetEditObject() != nullptr; })) << "no text typed in place";
     VEditInPlace* control = editor->GetEditObject()->GetEditInPlaceControl();
     ASSERT_NE(control, nullptr);
-    EXPECT_LE(control->GetBounds().x, where.x);
-    EXPECT_GE(control->GetBounds().GetRight(), where.x) << "the text view lies over the object";
+    const VPoint left = control->LocalToGlobal(VPoint{0, 0});
+    EXPECT_LE(left.x, global.x);
+    EXPECT_GE(left.x + control->GetBounds().width, global.x) << "the text view lies over the object";
 
     // The window's keys go to the text; Return gives it to the object.
-    VWindowServer::Get().MakeKey(window->GetWindow());
+    OnEditor([&] { VWindowServer::Get().MakeKey(window->GetWindow()); });
     EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
     EXPECT_TRUE(driver.Key(36, 0, VString(), window->GetWindow()));
-    EXPECT_EQ(editor->GetEditObject(), nullptr);
+    EXPECT_TRUE(fProcess->RunUntil([&] { return editor->GetEditObject() == nullptr; })) << "Return did not end it";
     EXPECT_TRUE(window->GetDocument()->IsDirty());
 
-    VFormEditorMgr_JSON::CloseAllEditors();
+    CloseAll();
     EXPECT_NE(ReadText(FormFile()).find("\"New\""), std::string::npos) << ReadText(FormFile());
 }
 
@@ -579,19 +866,17 @@ TEST_F(EditorWindows, ActivatedInTheDesignProcessItAsksForTheFormEditorsBar)
     VFormEditorMenuServices services;
     services.fSetStandardMenuBar = [](int32_t inKind) { AskedBars().push_back(inKind); };
     formeditor_SetMenuServices(services);
-    const int32_t process = theprocessid;
+    const int32_t process = fProcess->GetNumber();
     sEditorDesignProcess = process + 1;
     db_SetDesignProcessNumberProc([] { return sEditorDesignProcess; });
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     EXPECT_TRUE(AskedBars().empty()) << "not the Design process";
-    VFormEditorMgr_JSON::CloseAllEditors();
+    CloseAll();
 
     sEditorDesignProcess = process;
-    ASSERT_TRUE(Manager().EditForm(fDatabase.Get(), PathOf(FormFile())));
-    ASSERT_NE(Window(), nullptr);
+    ASSERT_NE(Open(), nullptr);
     EXPECT_EQ(AskedBars(), std::vector<int32_t>{6});
-    VFormEditorMgr_JSON::CloseAllEditors();
+    CloseAll();
 
     db_SetDesignProcessNumberProc(nullptr);
     formeditor_SetMenuServices(VFormEditorMenuServices());

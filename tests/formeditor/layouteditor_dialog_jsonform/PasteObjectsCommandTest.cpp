@@ -3,21 +3,35 @@
 // built-in dialog's "editor_json"), and the objects its first object
 // describes are pasted into the edited form as one undo step, a taken name
 // made free; without the second object, on another object, or on a locked
-// form nothing changes.
+// form nothing changes. A method of a project form editor's window (opened
+// through the manager, shown by the editor's language process) pastes into
+// that window's form.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabase.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "forms/drawing/VI_Manager.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "tests/formeditor/layout_jsonform/EditorFixture.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "values/context/VFormContext.h"
 #include "values/context/VFormEventSource.h"
@@ -169,4 +183,84 @@ TEST_F(PasteObjectsCommand, OutsideAFormTheCommandDoesNothing)
 {
     ASSERT_EQ(fHarness.Run("_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vSecond)"), 0);
     EXPECT_EQ(Names(), "U A B C ");
+}
+
+namespace paste_objects_command {
+
+const auto* sPasteProcesses = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+
+// A project "Shop" with the form "F" (the fixture's form), in a temporary
+// folder.
+struct ShopProject {
+    ShopProject()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pasteintowindowXXXXXX").string();
+        EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        std::filesystem::create_directories(FormFile().parent_path());
+        std::ofstream(fRoot / "Project" / "Shop.8ZProject") << "{}";
+        std::ofstream(FormFile()) << editortests::kGroupedForm;
+        fDatabase = AdoptRef(new V8ZDatabase());
+        VFile projectFile(VFilePath(VString((fRoot / "Project" / "Shop.8ZProject").string().c_str())));
+        EXPECT_TRUE(fDatabase->_Init_Project(&projectFile));
+    }
+    ~ShopProject()
+    {
+        fDatabase = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fRoot, ec);
+    }
+    std::filesystem::path FormFile() const { return fRoot / "Project" / "Sources" / "Forms" / "F" / "form.8ZForm"; }
+
+    std::filesystem::path fRoot;
+    VRefPtr<V8ZDatabase> fDatabase;
+};
+
+}   // namespace paste_objects_command
+
+// The form opened through the manager shows in its window's dialog, whose
+// editing area is the one a method of that window's form names: the
+// objects are pasted into the open form as one undo step.
+TEST(PasteObjectsIntoAWindow, AMethodPastesIntoTheEditorOfAWindowOpenedThroughEditForm)
+{
+    (void)VI_Manager::Init();
+    ShopProject project;
+    VFormEditorDialogDelegate_JSONForm::Install();
+    ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+    {
+        formtest::EditorProcess process;
+        ASSERT_TRUE(process.IsStarted());
+        VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
+        const VFilePath file(VString(project.FormFile().string().c_str()));
+        bool opened = false;
+        ASSERT_TRUE(process.Run([&] { opened = manager.EditForm(project.fDatabase.Get(), file); }));
+        ASSERT_TRUE(opened);
+        auto window = [&] { return dynamic_cast<VFormEditorDialogDelegate_JSONForm*>(manager.FindDelegate(file)); };
+        ASSERT_TRUE(process.RunUntil([&] { return window() != nullptr && window()->GetLayoutEditor() != nullptr; }));
+        VFormEditorDialogDelegate_JSONForm* editorWindow = window();
+        VJSONLayoutDocument* document = editorWindow->GetDocument();
+        ASSERT_NE(editorWindow->GetEditingArea(), nullptr);
+
+        interp_test::Harness harness;
+        ASSERT_TRUE(
+            harness.SetJSON("vObjects", R"({"N":{"type":"rectangle","left":200,"top":150,"width":30,"height":20}})"));
+        ASSERT_TRUE(harness.SetJSON("vSecond", "{}"));
+        const size_t steps = document->CountUndoSteps();
+        {
+            RunningForm running(editorWindow->GetEditingArea()->GetFormContext());
+            ASSERT_EQ(harness.Run("_8Z FORM Paste Objects(*;\"editor_json\";vObjects;vSecond)"), 0);
+        }
+        ASSERT_NE(document->FindObject(VString("N")), nullptr) << "nothing pasted into the window's form";
+        EXPECT_TRUE(document->FindObject(VString("N"))->IsSelected());
+        EXPECT_EQ(document->CountUndoSteps(), steps + 1);
+        EXPECT_TRUE(document->IsDirty());
+
+        ASSERT_TRUE(process.Run([] { VFormEditorMgr_JSON::CloseAllEditors(); }));
+        EXPECT_TRUE(manager.GetEditors().empty());
+    }
+    VFormEditorMgr_JSON::DeInit();
+    // The window saved the pasted object as it closed.
+    VJSONLayoutDocument saved(project.fDatabase.Get(), VFilePath(VString(project.FormFile().string().c_str())));
+    ASSERT_TRUE(saved.ReadLayout(0, false));
+    EXPECT_NE(saved.FindObject(VString("N")), nullptr);
 }

@@ -304,6 +304,13 @@ TEST_F(ViewTreeTest, CoordinatesAndHitTesting)
     front->SetVisible(true);
     content->BringChildToFront(outer);
     EXPECT_EQ(content->HitTest({110, 70}), outer);
+    // A frame that lets the mouse through is never hit itself: its child
+    // is, and elsewhere what lies below it.
+    outer->SetHitThrough(true);
+    EXPECT_EQ(content->HitTest({30, 20}), inner);
+    EXPECT_EQ(content->HitTest({25, 15}), content);
+    outer->SetHitThrough(false);
+    EXPECT_EQ(content->HitTest({25, 15}), outer);
 }
 
 TEST_F(ViewTreeTest, MouseDownTracksTheFrameWhereverTheMouseGoes)

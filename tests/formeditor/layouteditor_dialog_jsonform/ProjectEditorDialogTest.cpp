@@ -1,0 +1,92 @@
+// The built-in dialog of the project form editor's windows, read from the
+// application's resources: "OBJECT_FORM_EDITOR" has a pop-up for each tool
+// group offering as many tools as the window's table gives the group, the
+// badges pop-up of the window's order, the buttons the window acts on,
+// the variables it writes, and the editing area the editor's host object
+// is made for.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFolder.h"
+
+using namespace ovak;
+
+namespace project_editor_dialog {
+
+std::string TypeOf(const V8ZDialog& inDialog, const std::string& inName)
+{
+    return inDialog.GetObjectType(VString(inName.c_str()), false).ToStdString();
+}
+
+size_t ElementsOf(const V8ZDialog& inDialog, const std::string& inName)
+{
+    std::vector<VString> elements;
+    EXPECT_TRUE(inDialog.GetTextArray(VString(inName.c_str()), elements)) << inName;
+    return elements.size();
+}
+
+TEST(ProjectEditorDialog, TheWindowsDialogHasTheToolGroupsButtonsAndEditingArea)
+{
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> base = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(base);
+    VRefPtr<V8ZDialog> dialog = AdoptRef(
+        V8ZDialog::Create(base.Get(), VString(VFormEditorDialogDelegate_JSONForm::kDialogName), nullptr, nullptr));
+    ASSERT_TRUE(dialog);
+    using Window = VFormEditorDialogDelegate_JSONForm;
+
+    // Groups of several tools are pop-ups offering the group's tools, in
+    // the table's order; the one-tool groups are buttons of their own.
+    for (int group = 1; group <= Window::kToolGroups; ++group) {
+        const std::string name = "P" + std::to_string(group);
+        SCOPED_TRACE(name);
+        const size_t tools = Window::sAllTools[group].size();
+        if (group <= 11) {
+            EXPECT_EQ(TypeOf(*dialog, name), "popup");
+            EXPECT_EQ(ElementsOf(*dialog, name), tools);
+        } else if (group <= 15) {
+            EXPECT_EQ(tools, 1u);
+            EXPECT_EQ(TypeOf(*dialog, "T" + std::to_string(group)), "button");
+            EXPECT_TRUE(dialog->HasVariable(VString(name.c_str())));
+        }
+    }
+    // The arrangement pop-ups: six alignments, two distributions, four
+    // moves between levels, group and ungroup; the badges of the window's
+    // order; the zoom pop-up is filled as the window shows.
+    const struct {
+        const char* name;
+        size_t count;
+    } kPopups[] = {{"P16", 6}, {"P17", 2}, {"P18", 4}, {"P19", 2}, {"fe_visu_item", std::size(Window::sShowOrder)}};
+    for (const auto& popup : kPopups) {
+        EXPECT_EQ(TypeOf(*dialog, popup.name), "popup") << popup.name;
+        EXPECT_EQ(ElementsOf(*dialog, popup.name), popup.count) << popup.name;
+    }
+    EXPECT_EQ(TypeOf(*dialog, "tZoom"), "popup");
+
+    // The tool bar's buttons the window acts on.
+    const std::vector<std::string> buttons = {"T12", "T13", "T14", "T15", "T16", "T17", "T18", "T19",
+                                              "T20", "T21", "T22", "T35", "T40", "T41", "T50", "butInsertFields"};
+    for (const std::string& name : buttons)
+        EXPECT_EQ(TypeOf(*dialog, name), "button") << name;
+    for (const char* name : {"vDynaFormCurrentPage", "vNum_Calque", "P50"})
+        EXPECT_EQ(TypeOf(*dialog, name), "text") << name;
+    for (const char* name : {"vDynaFormCurrentPage", "vNum_Calque", "P50", "P12", "P13", "P14", "P15", "fe_tool_select",
+                             "fe_tool_perm", "fe_display", "D16", "D17", "D18", "D19", "C_Table", "C_FormType"})
+        EXPECT_TRUE(dialog->HasVariable(VString(name))) << name;
+
+    // The editing area is the object the editor's host is made for.
+    Window::Install();
+    EXPECT_TRUE(dialog->HasObject(VString(VFormObject_LayoutEditor_JSONForm::kObjectName)));
+    EXPECT_NE(VFormObject_Control::FindDialogObjectMaker(VString(VFormObject_LayoutEditor_JSONForm::kObjectName)),
+              nullptr);
+}
+
+}   // namespace project_editor_dialog
