@@ -22,6 +22,7 @@
 #include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
@@ -249,6 +250,10 @@ void VFormEditorDialogDelegate_JSONForm::DoWindowObjectOpened(V8ZDialog* inDialo
         return;
     fArea->SetGoneHandler([this] { _AreaGone(); });
     fWindow = inDialog->GetAttachedWindow();
+    // A project form's editor window: its menus and the Window menu's
+    // commands follow this kind.
+    if (!fWindow.IsNull())
+        Set8ZWindowKind(fWindow, kWindowKind);
     // The form sized the window as it opened: the window takes back the
     // place it was left at.
     const VRect& place = inDialog->GetWindowBounds();

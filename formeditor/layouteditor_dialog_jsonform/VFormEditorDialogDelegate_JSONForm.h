@@ -39,6 +39,7 @@ public:
     // The built-in dialog of the window.
     static constexpr const char* kDialogName = "OBJECT_FORM_EDITOR";
     static constexpr int kToolGroups = 17;
+    static constexpr uint32_t kWindowKind = 0x4A53464F;   // "JSFO"
     // The tools of each group (index 0 unused), and of the utility buttons
     // 1 to 7.
     static const std::vector<int32_t> sAllTools[kToolGroups + 1];

@@ -252,6 +252,8 @@ TEST_F(EditorWindows, AFormOpensOnceAndItsMovedObjectIsSavedWithTheWindowsPlace)
     EXPECT_EQ(title.substr(title.size() - 1), "F") << "titled with the form's name: " << title;
     EXPECT_EQ(window->GetText("vDynaFormCurrentPage"), "1/1");
     EXPECT_EQ(window->GetLong("P50"), 0) << "unlocked";
+    EXPECT_EQ(Get8ZWindowKind(window->GetWindow()), VFormEditorDialogDelegate_JSONForm::kWindowKind)
+        << "a project form editor's window, for its menus";
 
     // A second opening brings the same window forward.
     bool again = false;
