@@ -8,7 +8,8 @@
 // main task until the step ended. A step that runs a modal loop keeps
 // running while the next ones run inside that loop's event turns (Start
 // hands it over without waiting). Between steps the process waits at its
-// gate, so the test's main task may read what the windows show.
+// gate, so the test's main task may read what the windows show; inside a
+// step, ServeEvents serves what the process was posted so far.
 // The test program registers interp_test::ProcessesEnvironment.
 #pragma once
 
@@ -137,6 +138,21 @@ public:
     {
         for (int i = 0; i < inTurns; ++i)
             Turn();
+    }
+
+    // Inside a step: serves the events the process was posted so far (a
+    // driver's clicks and keys, the windows' own), then gives the
+    // process's dialogs their idle time.
+    static void ServeEvents(int inMaxEvents = 200)
+    {
+        for (int i = 0; i < inMaxEvents; ++i) {
+            ovak::V8ZEventScope scope;
+            ovak::V8ZEvent* event = scope.WaitNext8ZEvent(0);
+            if (event == nullptr)
+                break;
+            (void)drivesaisie(nullptr, event);
+        }
+        IdleModelessDialogs();
     }
 
     // Ends the process: its last steps run, its modeless windows close,
