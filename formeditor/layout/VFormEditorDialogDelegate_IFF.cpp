@@ -915,6 +915,12 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(V8ZDialog*, VFormObject*, const
 {
     const std::string name = inActionName.ToStdString();
     ReadControl(name);
+    // An item chosen in a tool button's pop-up is a click on that button.
+    const int number = ToolBarNumber(name);
+    if (number >= 1 && number <= 11 && (name[0] == 'P' || name[0] == 'p')) {
+        ClickToolButton(int16_t(number), int16_t(GetLong(name)));
+        return;
+    }
     DoUserAction(name);
 }
 

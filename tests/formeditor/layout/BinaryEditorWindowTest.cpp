@@ -52,6 +52,8 @@
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/VGuiDriver.h"
 #include "tests/formeditor/support/EditorProcess.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
 using namespace ovak;
@@ -804,6 +806,8 @@ TEST_F(BinaryEditorToolBar, ToolKeysChooseAndStepThroughTheButtonsTools)
             EXPECT_EQ(fWindow->GetLong("fe_tool_select"), step.button);
             EXPECT_EQ(fWindow->GetLong("fe_tool_perm"), step.button);
             EXPECT_EQ(fWindow->GetLong("P" + std::to_string(step.button)), step.index);
+            // The dialog's variables show the same.
+            EXPECT_EQ(fWindow->Get8ZDialog()->GetLong(VString("fe_tool_select")), step.button);
         }
         // A key without a tool beeps and changes nothing; with Command it is
         // the menus'.
@@ -1151,6 +1155,64 @@ TEST_F(BinaryEditorToolBar, TheSecondaryButtonOpensTheFormsContextMenu)
         EXPECT_EQ(fEditor->AreRulersShown(), !rulers) << "the item chosen in the menu";
         EXPECT_TRUE(fDoc->GetSelection().empty());
         VScriptedAnswers::Get().Reset();
+    });
+}
+
+// The window is the form editor's dialog: a tool chosen in a pop-up of the
+// window, the zoom pop-up and the page arrows clicked there drive the
+// editor, and the dialog's variables and the window's indicators follow
+// the tool keys, the selection and the pages.
+TEST_F(BinaryEditorToolBar, TheDialogsControlsDriveTheEditorAndFollowIt)
+{
+    OnEditor([&] {
+        V8ZDialog* dialog = fWindow->Get8ZDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetFormName().ToStdString(), "Form_Editor");
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow->GetWindow()));
+        ASSERT_NE(entry, nullptr);
+        auto center = [&](const char* inName) {
+            VFormObject_runtime* object = entry->FindObjectByName(VString(inName));
+            EXPECT_NE(object, nullptr) << inName;
+            const VRect r = object != nullptr ? object->GetViewRect() : VRect{};
+            return VPoint{r.x + r.width / 2, r.y + r.height / 2};
+        };
+        auto text = [&](const char* inName) {
+            VFormObject_runtime* object = entry->FindObjectByName(VString(inName));
+            return object != nullptr ? entry->GetObjectValueText(object).ToStdString() : std::string("<none>");
+        };
+        auto click = [&](const char* inName) {
+            EXPECT_TRUE(fDriver.Click(fWindow->GetWindow(), center(inName))) << inName;
+            Serve();
+            fDriver.Idle(40);
+        };
+        const VString variable("fe_tool_select");
+        // The oval chosen in the shapes' pop-up of the window.
+        fDriver.AnswerNextMenuItem(VString("Oval"));
+        click("P9.choose");
+        EXPECT_EQ(fEditor->GetCurrentTool(), 173);
+        EXPECT_EQ(dialog->GetLong(variable), 9);
+        EXPECT_EQ(dialog->GetArraySelection(VString("P9")), 4);
+        // 400% from the zoom pop-up.
+        fDriver.AnswerNextMenuItem(VString("400%"));
+        click("tZoom.choose");
+        EXPECT_EQ(fEditor->ZoomFactor(), 4.0);
+        EXPECT_EQ(dialog->GetArraySelection(VString("tZoom")), 4);
+        // The page arrows, and the indicator that follows the pages.
+        Serve();
+        EXPECT_EQ(text("vCurrentPage"), "1/1");
+        click("T40");
+        EXPECT_EQ(fDoc->GetCurrentPage(), 0);
+        Serve();
+        EXPECT_EQ(text("vCurrentPage"), "0/1");
+        EXPECT_FALSE(dialog->GetEnabled(VString("T40"), false));
+        click("T41");
+        EXPECT_EQ(fDoc->GetCurrentPage(), 1);
+        // The selection: the arrangement buttons that need one follow it.
+        EXPECT_FALSE(dialog->GetEnabled(VString("T18"), false));
+        fEditor->SelectObject(fDoc->GetFirstObject(1));
+        fWindow->UpdateToolBar();
+        EXPECT_TRUE(dialog->GetEnabled(VString("T18"), false));
+        EXPECT_EQ(dialog->GetLong(VString("D18")), 0);
     });
 }
 
