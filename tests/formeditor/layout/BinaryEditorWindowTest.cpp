@@ -410,6 +410,27 @@ TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOf
     });
 }
 
+// The user closing the window: the changed form is written, the window
+// leaves the manager's list, and its editor goes with it.
+TEST_F(BinaryEditorWindow, TheWindowsCloseBoxWritesTheFormAndEndsTheWindow)
+{
+    OnEditor([&] {
+        VFormEditorDialogDelegate_IFF* window =
+            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        ASSERT_NE(window, nullptr);
+        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
+        ASSERT_TRUE(window->BeginMarkerDrag(body));
+        ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
+        const VWindow shown = window->GetWindow();
+        VWindowServer::Get().RequestClose(shown);
+        Serve();
+        Serve();
+        EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+        EXPECT_TRUE(shown.IsClosed());
+        EXPECT_EQ(StoredLines(fStore)[2], 160);
+    });
+}
+
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
 {
     OnEditor([&] {
