@@ -1213,6 +1213,11 @@ TEST_F(BinaryEditorToolBar, TheDialogsControlsDriveTheEditorAndFollowIt)
         EXPECT_EQ(fEditor->GetCurrentTool(), 173);
         EXPECT_EQ(dialog->GetLong(variable), 9);
         EXPECT_EQ(dialog->GetArraySelection(VString("P9")), 4);
+        // A tool key: the dialog shows the text tool's button chosen.
+        ASSERT_TRUE(Type('T'));
+        EXPECT_EQ(fEditor->GetCurrentTool(), 20);
+        EXPECT_EQ(dialog->GetLong(variable), 1);
+        EXPECT_EQ(dialog->GetLong(VString("fe_tool_perm")), 1);
         // 400% from the zoom pop-up.
         fDriver.AnswerNextMenuItem(VString("400%"));
         click("tZoom.choose");
