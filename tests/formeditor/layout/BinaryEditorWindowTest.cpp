@@ -250,6 +250,16 @@ TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)
     });
 }
 
+// The window is a dialog of a language process: asked for off any
+// process (the test's main task), nothing opens and nothing is listed.
+TEST_F(BinaryEditorWindow, OffALanguageProcessNothingOpens)
+{
+    EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), nullptr);
+    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+    for (const VWindow& window : VWindowServer::Get().GetWindows())
+        EXPECT_NE(Get8ZWindowKind(window), FourCC("FORM")) << "a form's window was left";
+}
+
 TEST_F(BinaryEditorWindow, ADraggedMarkerIsWrittenBackWithTheViewWhenTheWindowCloses)
 {
     OnEditor([&] {
