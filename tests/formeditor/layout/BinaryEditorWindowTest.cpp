@@ -441,6 +441,24 @@ TEST_F(BinaryEditorWindow, TheWindowsCloseBoxWritesTheFormAndEndsTheWindow)
     });
 }
 
+// A window still open when the editor's process ends closes with it, and
+// its changed form is written.
+TEST_F(BinaryEditorWindow, AWindowLeftOpenWhenItsProcessEndsWritesItsForm)
+{
+    OnEditor([&] {
+        VFormEditorDialogDelegate_IFF* window =
+            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        ASSERT_NE(window, nullptr);
+        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
+        ASSERT_TRUE(window->BeginMarkerDrag(body));
+        ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
+    });
+    ASSERT_TRUE(fProcess->Stop());
+    fProcess.reset();
+    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+    EXPECT_EQ(StoredLines(fStore)[2], 160);
+}
+
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
 {
     OnEditor([&] {
