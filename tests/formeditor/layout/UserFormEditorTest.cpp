@@ -36,6 +36,8 @@
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/formeditor/support/EditorProcess.h"
+#include "tests/support/VGuiDriver.h"
+#include "forms/runtime/VDataEntry.h"
 
 using namespace ovak;
 
@@ -306,6 +308,37 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
     ASSERT_EQ(Users()->GetResBlob(kFormType, copy, false, blob, &swap), 0);
     EXPECT_EQ(VUserFormHelper::GetLayoutVersion(static_cast<const uint8_t*>(blob.GetDataPtr()), blob.GetSize()), 0x1234)
         << "the copy keeps its form's stamp, so it stays listed";
+}
+
+// The window is the dialog "User_Form_Editor": its own buttons, clicked in
+// the window, choose the user's tools and save the copy.
+TEST_F(UserFormWindow, ItsDialogsButtonsClickedInTheWindowDriveTheEditor)
+{
+    bool modified = false;
+    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+        ASSERT_NE(ioWindow.Get8ZDialog(), nullptr);
+        EXPECT_EQ(ioWindow.Get8ZDialog()->GetFormName().ToStdString(), "User_Form_Editor");
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(ioWindow.GetWindow()));
+        ASSERT_NE(entry, nullptr);
+        VGuiDriver driver;
+        auto click = [&](const char* inName) {
+            VFormObject_runtime* object = entry->FindObjectByName(VString(inName));
+            ASSERT_NE(object, nullptr) << inName;
+            const VRect r = object->GetViewRect();
+            EXPECT_TRUE(driver.Click(ioWindow.GetWindow(), VPoint{r.x + r.width / 2, r.y + r.height / 2}));
+            formtest::EditorProcess::ServeEvents();
+            driver.Idle(40);
+        };
+        click("U3");
+        EXPECT_EQ(ioWindow.GetLayoutEditor()->GetCurrentTool(), 170);
+        EXPECT_EQ(entry->FindObjectByName(VString("T12")), nullptr) << "no design tools";
+        MoveRectangle(ioWindow);
+        click("U9");
+        EXPECT_TRUE(ioWindow.IsModified());
+    });
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
+    EXPECT_TRUE(fSawWindow);
+    EXPECT_TRUE(modified);
 }
 
 TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
