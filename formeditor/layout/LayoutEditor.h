@@ -683,6 +683,9 @@ public:
         std::function<bool(char, bool)> fToolFromKey;
         // The window's mark of unsaved changes.
         std::function<void(bool)> fSetModified;
+        // A drag of the pasteboard's content leaving the window starts at
+        // that point of the view (without a host view of its own).
+        std::function<void(const VScrap&, Point)> fStartDrag;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
     // Only the editor of the Design-mode window sets the application's

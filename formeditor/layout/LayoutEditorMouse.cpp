@@ -855,7 +855,7 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
     _AutoScrollParts(inPoint, !g_allowAutoScroll, partV, partH);
     if (partV == 0 && partH == 0 && inFromIdle)
         return;
-    if ((partV != 0 || partH != 0) && !g_allowAutoScroll && fHostView != nullptr) {
+    if ((partV != 0 || partH != 0) && !g_allowAutoScroll && (fHostView != nullptr || fWindow.fStartDrag)) {
         // Without auto-scroll the objects leave the form as a drag of a
         // copy: the move so far is undone first (and cannot be redone), so
         // the form is never left half moved.
@@ -868,8 +868,11 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
         (void)DoCopy(&scrap, true);
         ioTracker->fSystemDrag = true;
         ioTracker->RequestEnd();
-        (void)VDragAndDrop::Get().Start(fHostView, scrap,
-                                        fHostView->LocalToGlobal(VPoint{double(inPoint.h), double(inPoint.v)}));
+        if (fHostView != nullptr)
+            (void)VDragAndDrop::Get().Start(fHostView, scrap,
+                                            fHostView->LocalToGlobal(VPoint{double(inPoint.h), double(inPoint.v)}));
+        else
+            fWindow.fStartDrag(scrap, inPoint);
         return;
     }
     if ((partV != 0 || partH != 0) && g_allowAutoScroll) {

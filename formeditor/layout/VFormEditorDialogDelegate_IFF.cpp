@@ -1,7 +1,7 @@
 // The binary form editor's window: reading the form from the database's
-// store, the view that paints it and lets the markers be dragged, the tool
-// bar with its tool keys, and closing with the form and the user's view
-// settings written back.
+// store, the dialog whose editing area shows it, the tool bar with its
+// tool keys following the dialog's variables, and closing with the form
+// and the user's view settings written back.
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 
 #include <algorithm>
@@ -28,6 +28,7 @@
 #include "forms/runtime/VMessageWindow.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "methods/GroupMgr.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowPlacement.h"
@@ -35,12 +36,9 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
-#include "platform/gui/VCursor.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
-#include "platform/gui/VFrame.h"
-#include "platform/gui/VIdleable.h"
 #include "platform/gui/VSound.h"
-#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 #include "values/VLocalizedStrings.h"
@@ -51,242 +49,6 @@ namespace ovak {
 VString lyco_KeyText(V8ZDatabase* inDatabase, const char* inKey);
 
 namespace {
-
-// The editor's view: the whole content of the window. A press on a marker
-// line drags that marker.
-class VBinaryFormEditorView : public VFrame {
-public:
-    VBinaryFormEditorView(const VRect& inBounds, VFormEditorDialogDelegate_IFF* inOwner)
-        : VFrame(inBounds), fOwner(inOwner)
-    {
-        SetFocusable(true);
-    }
-    VBinaryFormEditorView(const VBinaryFormEditorView&) = default;
-    [[nodiscard]] std::unique_ptr<VView> Clone() const override
-    {
-        return VFrameCloner<VBinaryFormEditorView>::Clone(*this);
-    }
-    void Detach() { fOwner = nullptr; }
-
-    void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
-    {
-        if (LayoutEditor* editor = Editor())
-            editor->DoPaint(&ioContext, GetLocalBounds());
-    }
-    // A press on a drawn marker line drags that marker; every other press
-    // goes to the editor, which keeps the drag until the release.
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        if (fOwner == nullptr)
-            return false;
-        LayoutEditor* editor = Editor();
-        if (editor == nullptr)
-            return false;
-        // Marker lines cross the content only (the scroll bars and the
-        // rulers are not theirs).
-        const VRect& content = editor->GetContentRect();
-        if (inLocal.x >= content.x && inLocal.x < content.GetRight() && inLocal.y >= content.y &&
-            inLocal.y < content.GetBottom() && fOwner->BeginMarkerDrag(int16_t(inLocal.y))) {
-            fMarkerDrag = true;
-            return true;
-        }
-        (void)editor->DoMouseDown(EventOf(kEventSub_MouseDown, inLocal, inInfo));
-        Invalidate();
-        fOwner->UpdateToolBar();
-        // A drag the editor took gets idle ticks while the mouse is held.
-        if (editor->GetTracker() != nullptr)
-            fOwner->StartTrackingIdle(PointOf(inLocal));
-        return true;
-    }
-    void DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        if (fOwner == nullptr)
-            return;
-        if (fMarkerDrag) {
-            fOwner->TrackMarkerDrag(int16_t(inLocal.y));
-            return;
-        }
-        if (LayoutEditor* editor = Editor()) {
-            editor->DoMouseMove(Point{int16_t(inLocal.y), int16_t(inLocal.x)}, inInfo.fModifiers);
-            fOwner->SetTrackingPoint(PointOf(inLocal));
-            if (editor->GetTracker() != nullptr)
-                Invalidate();
-        }
-    }
-    void DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo) override
-    {
-        if (fOwner == nullptr)
-            return;
-        if (fMarkerDrag) {
-            fMarkerDrag = false;
-            (void)fOwner->EndMarkerDrag(int16_t(inLocal.y));
-            return;
-        }
-        fOwner->StopTrackingIdle();
-        if (LayoutEditor* editor = Editor()) {
-            editor->DoMouseUp(EventOf(kEventSub_MouseUp, inLocal, inInfo));
-            Invalidate();
-            fOwner->UpdateToolBar();
-        }
-    }
-    // The pointer over the view: the editor chooses the cursor as it
-    // hovers (its style drawn by the kind nearest to it).
-    VCursorKind DoGetCursor(const VPoint& inLocal) const override
-    {
-        LayoutEditor* editor = Editor();
-        if (editor == nullptr)
-            return VCursorKind::kArrow;
-        if (editor->GetTracker() == nullptr)
-            editor->DoMouseMove(PointOf(inLocal), 0);
-        switch (editor->GetCursorStyle()) {
-            case 1:
-                return VCursorKind::kIBeam;
-            case 2:
-            case 10:
-            case 11:
-            case 27:
-            case 28:
-                return VCursorKind::kCrosshair;
-            case 8:
-                return VCursorKind::kResizeLeftRight;
-            case 9:
-            case 14:
-                return VCursorKind::kResizeUpDown;
-            case 18:
-                return VCursorKind::kHand;
-            case 31:
-                return VCursorKind::kNotAllowed;
-            default:
-                return VCursorKind::kArrow;
-        }
-    }
-    // Drops: the editor says what it takes and makes of it.
-    bool DoAcceptsDrop(const VScrap& inScrap) const override
-    {
-        LayoutEditor* editor = Editor();
-        return editor != nullptr && editor->DoCanAcceptDrag(&inScrap);
-    }
-    void DoDragEnter(const VPoint& inLocal, const VScrap& inScrap) override
-    {
-        if (LayoutEditor* editor = Editor())
-            editor->DoDragEnter(PointOf(inLocal), inScrap);
-    }
-    void DoDragOver(const VPoint& inLocal, const VScrap& inScrap) override
-    {
-        if (LayoutEditor* editor = Editor()) {
-            editor->DoDragOver(PointOf(inLocal), inScrap);
-            Invalidate();
-        }
-    }
-    void DoDragLeave() override
-    {
-        if (LayoutEditor* editor = Editor()) {
-            editor->DoDragLeave();
-            Invalidate();
-        }
-    }
-    bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
-    {
-        LayoutEditor* editor = Editor();
-        if (editor == nullptr || !editor->DoReceiveDrag(PointOf(inLocal), inScrap))
-            return false;
-        Invalidate();
-        fOwner->UpdateToolBar();
-        return true;
-    }
-    bool DoKeyDown(const VKeyEvent& inEvent) override
-    {
-        LayoutEditor* editor = Editor();
-        if (editor == nullptr)
-            return false;
-        // The editor reads its own key codes; a text typed in place gets
-        // the key as it came.
-        const VKeyEvent keys(inEvent.GetSubKind(), inEvent.GetWindow(), inEvent.GetTicks(), inEvent.GetText(),
-                             LayoutEditor::ToolboxKeyCode(inEvent), inEvent.GetModifiers());
-        if (!editor->DoKey(keys, &inEvent))
-            return false;
-        Invalidate();
-        if (fOwner != nullptr)
-            fOwner->UpdateToolBar();
-        return true;
-    }
-    bool DoWheel(double inDeltaH, double inDeltaV) override
-    {
-        LayoutEditor* editor = Editor();
-        if (editor == nullptr)
-            return false;
-        (void)editor->DoScrollWheel(inDeltaH, inDeltaV, 0);
-        Invalidate();
-        fOwner->UpdateToolBar();
-        return true;
-    }
-
-private:
-    LayoutEditor* Editor() const { return fOwner != nullptr ? fOwner->GetLayoutEditor() : nullptr; }
-    static Point PointOf(const VPoint& inLocal) { return Point{int16_t(inLocal.y), int16_t(inLocal.x)}; }
-    // The editor's events carry the position in the view; a click of the
-    // secondary button stays contextual.
-    static VMouseEvent EventOf(OsType inKind, const VPoint& inLocal, const VMouseInfo& inInfo)
-    {
-        VMouseEvent event(inKind, VWindow(), inInfo.fTicks, inLocal, inInfo.fModifiers, inInfo.fContextual);
-        event.SetClickCount(inInfo.fClickCount);
-        if (inInfo.fContextual)
-            event.SetButton(2);
-        return event;
-    }
-    VFormEditorDialogDelegate_IFF* fOwner;
-    bool fMarkerDrag = false;
-};
-
-// The window's own delegate: its closing reaches the editor's window.
-class VBinaryFormEditorWindowEvents : public IWindowDelegate {
-public:
-    explicit VBinaryFormEditorWindowEvents(VFormEditorDialogDelegate_IFF* inOwner) : fOwner(inOwner) {}
-    void WindowDidBecomeKey(const VWindow&) override
-    {
-        if (fOwner != nullptr)
-            fOwner->DoDialogActivated();
-    }
-    void WindowDidResignKey(const VWindow&) override
-    {
-        if (fOwner != nullptr)
-            fOwner->DoDialogDeactivated();
-    }
-    // The window keeps its least size; the editor's view follows it.
-    void WindowWillResize(const VWindow&, double& ioWidth, double& ioHeight) override
-    {
-        ioWidth = std::max(ioWidth, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
-        ioHeight = std::max(ioHeight, fOwner != nullptr && fOwner->IsUserForm()
-                                          ? VFormEditorDialogDelegate_IFF::kMinUserDialogHeight
-                                          : VFormEditorDialogDelegate_IFF::kMinDialogHeight);
-    }
-    void WindowDidResize(const VWindow&) override
-    {
-        if (fOwner != nullptr)
-            fOwner->DoWindowResized();
-    }
-    void WindowWillClose(const VWindow&) override
-    {
-        VFormEditorDialogDelegate_IFF* owner = fOwner;
-        fOwner = nullptr;
-        if (owner != nullptr)
-            owner->DoDialogWillClose();
-    }
-
-private:
-    VFormEditorDialogDelegate_IFF* fOwner;
-};
-
-VBinaryFormEditorView* BinaryEditorViewOf(const VWindow& inWindow)
-{
-    VContentView* content = inWindow.GetContentView();
-    if (content == nullptr)
-        return nullptr;
-    for (size_t i = 0; i < content->GetChildCount(); ++i)
-        if (auto* view = dynamic_cast<VBinaryFormEditorView*>(content->GetChild(i)))
-            return view;
-    return nullptr;
-}
 
 // The binary form window whose editor takes the application's commands:
 // the last one brought forward, until it closes.
@@ -440,7 +202,7 @@ int32_t VFormEditorDialogDelegate_IFF::EditUserForm(const VCurrentForm& inForm, 
         closeLibrary();
         return kUserForm_CopyFailed;
     }
-    RunModalLoop(run);
+    delegate->RunModalLoop(run);
     closeLibrary();
     outModified = run.fModified;
     return 0;
@@ -455,25 +217,19 @@ int32_t VFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(const VWindowStack* 
 
 void VFormEditorDialogDelegate_IFF::RunModalLoop(const ModalRun& inRun)
 {
-    while (!inRun.fClosed) {
-        // On the main task nobody else serves the window server: its
-        // events, timers and drawing are served here as the application's
-        // loop serves them. A process leaves them to that loop while it
-        // waits.
-        const VTask* task = VTask::GetCurrent();
-        if (task == nullptr || task->IsMain()) {
-            VWindowServer& server = VWindowServer::Get();
-            if (server.IsOnDisplay())
-                (void)server.ServePlatformEvents();
-            VIdleManager::RunIdle();
-            if (inRun.fClosed)
-                break;
-            server.UpdateAll();
+    // The dialog's turns serve the process's events, this window's among
+    // them, until the window closed.
+    VRefPtr<V8ZDialog> dialog(fDialog);
+    while (!inRun.fClosed && !dialog->IsClosed()) {
+        // A close asked for from inside a turn ends the run here.
+        if (dialog->IsDone()) {
+            dialog->Close(false);
+            break;
         }
-        ServeNextProcessEvent();
+        if (!dialog->PlayNextEvent())
+            ServeNextProcessEvent();
     }
 }
-
 bool VFormEditorDialogDelegate_IFF::EditForm(V8ZDatabase* inDatabase, int32_t inFormID)
 {
     if (inDatabase == nullptr || inDatabase->GetFirstResourceStore() == nullptr)
@@ -512,8 +268,6 @@ VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inData
 
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
-    StopTrackingIdle();
-    StopSubformTimer();
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     if (sFrontBinaryWindow == this)
         sFrontBinaryWindow = nullptr;
@@ -524,7 +278,9 @@ VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
     if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
         manager->UnregisterEditor(this);
     std::erase(sUserFormWindows, this);
-    fEditor.reset();
+    if (fDialog != nullptr)
+        fDialog->SetDelegate(nullptr);
+    ReleaseEditor();
     fDocument.reset();
     VFormEditorMgr_JSON::DeInit();
 }
@@ -548,6 +304,9 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
 
 bool VFormEditorDialogDelegate_IFF::_Open()
 {
+    // The window is a dialog shown by a language process.
+    if (gDatabase_dial8z == nullptr || GetCurrent8ZTask() == nullptr)
+        return false;
     // New objects take the stored templates from the first window on.
     (void)LayoutEditor::InitObjectTemplate();
     fDocument = std::make_unique<VIFFLayoutContent>();
@@ -561,23 +320,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // the form is written back as the copy it is.
     fDocument->SetUserFormMode(fUserForm);
     fDocument->SetCurrentPage(1);
-    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
-    fEditor = std::make_unique<LayoutEditor>(fDocument.get(), fStore, fFormID, fUserID,
-                                             manager != nullptr ? manager->GetPreferences() : nullptr);
-    fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
 
-    // The window comes back where the user left it (a size the user gave,
-    // which its least size bounded); a form never placed opens at the least
-    // size, centred across the screen a third of the way down.
-    VRect place{0, 0, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
-    bool stored = false;
-    if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
-        if (record->window.right > record->window.left && record->window.bottom > record->window.top) {
-            place = VRect{double(record->window.left), double(record->window.top),
-                          double(record->window.right - record->window.left),
-                          double(record->window.bottom - record->window.top)};
-            stored = true;
-        }
     // The window shows the form's name from the database's list.
     VString title("Form");
     if (fUserForm) {
@@ -593,32 +336,75 @@ bool VFormEditorDialogDelegate_IFF::_Open()
             if (it->fID == fFormID)
                 title = it->fName;
     }
-    fWindow = VWindowMgr::Get().CreateWindow(place, title, 8, kWindowOpt_CanBecomeMain | kWindowOpt_CloseBox);
-    if (fWindow.IsNull() || fWindow.GetContentView() == nullptr)
+    fDialog =
+        V8ZDialog::Create(gDatabase_dial8z, VString(fUserForm ? "User_Form_Editor" : "Form_Editor"), this, nullptr);
+    if (fDialog == nullptr)
         return false;
-    if (!stored)
-        SetWindowPlacement(fWindow, AL_DEFAULT, AL_DEFAULT, 0, 0);
-    // The application's windows know it as a form's window (its menus and
-    // its window list go by that kind): a user form's belongs to the
-    // process that edits it, a design form's to the Design process.
-    const V8ZTaskConcrete* process = GetCurrent8ZTask();
-    addstatewindow(fWindow, fUserForm && process != nullptr ? process->GetNumber() : db_GetDesignProcessNumber(),
-                   kWindowLevel_Document, VWindow(), true);
-    Set8ZWindowKind(fWindow, kWindowKind);
-    fWindow.GetData()->SetDelegate(std::make_unique<VBinaryFormEditorWindowEvents>(this));
-    auto* view = fWindow.GetContentView()->Add<VBinaryFormEditorView>(VRect{0, 0, place.width, place.height}, this);
-    // The editor's view takes the keys from the start; texts typed in
-    // place show in it.
-    (void)fWindow.GetContentView()->SetFocus(view);
-    fEditor->SetHostView(view);
-    fEditor->SetScrollBarsShown(true);
-    fEditor->SetViewRect(VRect{0, 0, place.width, place.height});
+    fDialog->SetWindowTitle(title);
+    // The window comes back where the user left it; the dialog does not
+    // keep bounds of its own.
+    fDialog->SetSaveWindowBounds(false);
+    LoadKeyLayoutData(fUserForm ? 10001 : 10000);
     // The manager lists the design windows by form number; a user form's
     // number is no form of the database.
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     if (fUserForm)
         sUserFormWindows.push_back(this);
     else if (manager != nullptr)
         manager->RegisterEditor(this);
+    // The window made the editing area, which got the editor.
+    const bool shown = fDialog->Show(V8ZDialog::kWindow_Editor, 0);
+    fWindow = fDialog->GetAttachedWindow();
+    if (!shown || fEditor == nullptr || fWindow.IsNull()) {
+        // Nothing opened: the dialog goes without this delegate.
+        V8ZDialog* dialog = fDialog;
+        dialog->SetDelegate(nullptr);
+        ReleaseEditor();
+        fDialog = nullptr;
+        fWindow = VWindow();
+        V8ZDialog::CloseAndRelease(dialog, false);
+        if (manager != nullptr)
+            manager->UnregisterEditor(this);
+        std::erase(sUserFormWindows, this);
+        return false;
+    }
+    // The window holds the dialog while it is open.
+    fDialog->Release();
+
+    // The window comes back where the user left it (a size the user gave,
+    // which its least size bounded); a form never placed opens at the least
+    // size, centred across the screen a third of the way down.
+    VRect place{0, 0, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
+    bool stored = false;
+    if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
+        if (record->window.right > record->window.left && record->window.bottom > record->window.top) {
+            place = VRect{double(record->window.left), double(record->window.top),
+                          double(record->window.right - record->window.left),
+                          double(record->window.bottom - record->window.top)};
+            stored = true;
+        }
+    // The dialog's tool bar and editing area need the size its window
+    // opened at: the window is never made smaller than that.
+    VWindowServer& server = VWindowServer::Get();
+    const VRect laidOut = fWindow.GetContentRect();
+    place.width = std::max(place.width, laidOut.width);
+    place.height = std::max(place.height, laidOut.height);
+    if (place.width != laidOut.width || place.height != laidOut.height) {
+        server.ResizeTo(fWindow, place.width, place.height);
+        // The form, and the editing area with it, follow the window now.
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(fWindow)))
+            entry->Resize(place.width, place.height);
+    }
+    if (stored) {
+        const VRect content = fWindow.GetContentRect();
+        const VRect frame = fWindow.GetFrame();
+        server.MoveTo(fWindow, place.x - (content.x - frame.x), place.y - (content.y - frame.y));
+    } else {
+        SetWindowPlacement(fWindow, AL_DEFAULT, AL_DEFAULT, 0, 0);
+    }
+    // The application's windows know it as a form's window (its menus and
+    // its window list go by that kind).
+    Set8ZWindowKind(fWindow, kWindowKind);
     // A lock newly obtained shows the form as it is stored now.
     fEditor->SetRevertToSaved([this] {
         if (ReadStoredForm()) {
@@ -649,36 +435,83 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         (void)UpdateToolFromKeyboardEvent(inKey, inAdvance);
         return true;   // a key without a tool was answered by a beep
     };
+    // A drag leaving the editing area starts from the window.
+    hooks.fStartDrag = [this](const VScrap& inScrap, Point inViewPoint) {
+        if (!fWindow.IsNull())
+            (void)VDragAndDrop::Get().Start(fWindow.GetContentView(), inScrap,
+                                            fWindow.LocalToGlobal(ViewToWindow(inViewPoint)));
+    };
     fEditor->SetWindowHooks(std::move(hooks));
-    LoadKeyLayoutData(fUserForm ? 10001 : 10000);
-    SetLong("fe_visu_item", 0);
     for (int item = 0; item < 11; ++item)
         if (sShowOrder[item] == fEditor->ExtraDescription())
             SetLong("fe_visu_item", item);
-    DoDialogWillShow();
     sFrontBinaryWindow = this;
     // An open layer palette shows the form in front.
-    LayerPalette::SetCurrentLayout(fEditor.get());
+    LayerPalette::SetCurrentLayout(fEditor);
     // Trashing the form closes its window without a question.
     if (!fUserForm)
         fTrashListener =
             GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
                 DoFormTrashed(inDatabase, inTable, inFormID);
             });
-    VWindowServer::Get().Show(fWindow);
-    VWindowServer::Get().MakeKey(fWindow);
+    server.MakeKey(fWindow);
     // The window asks for the lock once, without reverting, at its first
     // activation.
     DoDialogActivated();
-    fSubformTimer = VIdleManager::AddTimer(60, true, [this] {
-        if (fEditor)
-            fEditor->UpdateSubforms();
-    });
+    // Once a second the subforms check their inner forms.
+    fDialog->StartTimer(60, 0);
+    fSubformTimer = true;
+    UpdateToolBar();
     return true;
 }
 
-void VFormEditorDialogDelegate_IFF::DoDialogWillShow()
+void VFormEditorDialogDelegate_IFF::DoWindowObjectOpened(V8ZDialog*, const VString& inObjectName, VFormObject* inObject)
 {
+    auto* host = dynamic_cast<VFormObject_LayoutEditor*>(inObject);
+    if (host == nullptr || fDocument == nullptr ||
+        !inObjectName.EqualToString(VString(VFormObject_LayoutEditor::kObjectName), true))
+        return;
+    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
+    fHost = host;
+    fEditor = host->EditLayout(fDocument.get(), fStore, fFormID, fUserID,
+                               manager != nullptr ? manager->GetPreferences() : nullptr);
+    if (fEditor == nullptr) {
+        fHost = nullptr;
+        return;
+    }
+    // The area may go with its window before this delegate hears of it.
+    host->SetEditorGone([this] {
+        fEditor = nullptr;
+        fHost = nullptr;
+    });
+    fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
+    fEditor->SetScrollBarsShown(true);
+    host->SetWindowLink({[this](int16_t inViewV) { return BeginMarkerDrag(inViewV); },
+                         [this](int16_t inViewV) { TrackMarkerDrag(inViewV); },
+                         [this](int16_t inViewV) { (void)EndMarkerDrag(inViewV); }, [this] { UpdateToolBar(); }});
+}
+
+VPoint VFormEditorDialogDelegate_IFF::ViewToWindow(Point inViewPoint) const
+{
+    const VRect area = fHost != nullptr ? fHost->GetViewRect(-1) : VRect{};
+    return VPoint{area.x + inViewPoint.h, area.y + inViewPoint.v};
+}
+
+void VFormEditorDialogDelegate_IFF::ReleaseEditor()
+{
+    VFormObject_LayoutEditor* host = fHost;
+    fHost = nullptr;
+    fEditor = nullptr;
+    if (host != nullptr) {
+        host->SetEditorGone(nullptr);
+        host->SetWindowLink({});
+        (void)host->EditLayout(nullptr, nullptr, 0, 0);
+    }
+}
+void VFormEditorDialogDelegate_IFF::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    inDialog->SetTextArray(VString("tZoom"),
+                           {VString("50%"), VString("100%"), VString("200%"), VString("400%"), VString("800%")});
     SetLong("tZoom", 2);
     SetLong("vNum_Calque", 1);
     SetLong("fe_visu_item", 2);
@@ -694,8 +527,8 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillShow()
         SetLong("fe_calquea" + std::to_string(layer), 1);
     }
     UpdatePage();
+    ShowToolBar();
 }
-
 void VFormEditorDialogDelegate_IFF::DoDialogActivated()
 {
     if (fActive || !fEditor)
@@ -1062,35 +895,99 @@ void VFormEditorDialogDelegate_IFF::UpdateToolBar()
     UpdateLockStatus();
     if (fEditor)
         UpdateZoomFactor(fEditor->ZoomFactor());
-}
-
-void VFormEditorDialogDelegate_IFF::StartTrackingIdle(Point inViewPoint)
-{
-    fTrackingPoint = inViewPoint;
-    if (fIdleTimer != 0)
-        return;
-    fIdleTimer = VIdleManager::AddTimer(1, true, [this] {
-        if (!fEditor || fEditor->GetTracker() == nullptr) {
-            StopTrackingIdle();
-            return;
-        }
-        fEditor->DoMouseCaptureIdle(fTrackingPoint);
-        RedrawEditor();
-    });
+    ShowToolBar();
 }
 
 void VFormEditorDialogDelegate_IFF::StopSubformTimer()
 {
-    if (fSubformTimer != 0)
-        VIdleManager::RemoveTimer(fSubformTimer);
-    fSubformTimer = 0;
+    if (fSubformTimer && fDialog != nullptr)
+        fDialog->StopTimer();
+    fSubformTimer = false;
 }
 
-void VFormEditorDialogDelegate_IFF::StopTrackingIdle()
+void VFormEditorDialogDelegate_IFF::DoDialogTimer(V8ZDialog*)
 {
-    if (fIdleTimer != 0)
-        VIdleManager::RemoveTimer(fIdleTimer);
-    fIdleTimer = 0;
+    if (fSubformTimer && fEditor != nullptr)
+        fEditor->UpdateSubforms();
+}
+
+void VFormEditorDialogDelegate_IFF::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
+{
+    const std::string name = inActionName.ToStdString();
+    ReadControl(name);
+    // An item chosen in a tool button's pop-up is a click on that button.
+    const int number = ToolBarNumber(name);
+    if (number >= 1 && number <= 11 && (name[0] == 'P' || name[0] == 'p')) {
+        ClickToolButton(int16_t(number), int16_t(GetLong(name)));
+        return;
+    }
+    DoUserAction(name);
+}
+
+bool VFormEditorDialogDelegate_IFF::DoDialogProcess8ZCommand(V8ZDialog*, const V8ZCommand* inCommand)
+{
+    return inCommand != nullptr && Handle8ZCommand(inCommand->fCode, inCommand->fParam1, inCommand->fParam2);
+}
+
+namespace {
+
+// The tool bar's controls that are pop-ups: their value is the index of
+// the chosen element from 0 ("tZoom" counts from 1).
+bool IsPopupControl(const V8ZDialog& inDialog, const std::string& inName)
+{
+    std::vector<VString> elements;
+    return inDialog.GetTextArray(VString(inName.c_str()), elements);
+}
+
+}   // namespace
+
+void VFormEditorDialogDelegate_IFF::ReadControl(const std::string& inName)
+{
+    if (fDialog == nullptr || inName.empty())
+        return;
+    const VString name(inName.c_str());
+    if (!fDialog->HasVariable(name))
+        return;
+    int32_t value = 0;
+    if (IsPopupControl(*fDialog, inName)) {
+        value = fDialog->GetArraySelection(name);
+        if (inName != "tZoom")
+            --value;
+    } else {
+        value = fDialog->GetLong(name);
+    }
+    SetLong(inName, value);
+    fShownValues[inName] = value;
+}
+
+void VFormEditorDialogDelegate_IFF::ShowToolBar()
+{
+    if (fDialog == nullptr)
+        return;
+    for (const auto& [name, value] : fValues) {
+        if (auto it = fShownValues.find(name); it != fShownValues.end() && it->second == value)
+            continue;
+        fShownValues[name] = value;
+        const VString key(name.c_str());
+        if (!fDialog->HasVariable(key))
+            continue;
+        if (IsPopupControl(*fDialog, name))
+            fDialog->SetArraySelection(key, name == "tZoom" ? value : value + 1);
+        else
+            fDialog->SetLong(key, value);
+    }
+    for (const auto& [name, text] : fTexts) {
+        if (auto it = fShownTexts.find(name); it != fShownTexts.end() && it->second == text)
+            continue;
+        fShownTexts[name] = text;
+        fDialog->SetString(VString(name.c_str()), VString(text.c_str()), true);
+    }
+    for (const auto& [name, enabled] : fEnabled) {
+        if (auto it = fShownEnabled.find(name); it != fShownEnabled.end() && it->second == enabled)
+            continue;
+        fShownEnabled[name] = enabled;
+        fDialog->SetEnabled(VString(name.c_str()), false, enabled);
+    }
 }
 
 void VFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
@@ -1100,18 +997,6 @@ void VFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase,
         return;
     fDocument->SetDirty(false);
     CloseWindow();
-}
-
-void VFormEditorDialogDelegate_IFF::DoWindowResized()
-{
-    VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow);
-    if (view == nullptr || !fEditor)
-        return;
-    const VRect content = fWindow.GetLocalContentRect();
-    const VRect& bounds = view->GetBounds();
-    view->ResizeBy(content.width - bounds.width, content.height - bounds.height);
-    fEditor->SetViewRect(VRect{0, 0, content.width, content.height});
-    view->Invalidate();
 }
 
 void VFormEditorDialogDelegate_IFF::LockClicked()
@@ -1202,9 +1087,8 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
     return moved;
 }
 
-void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
+void VFormEditorDialogDelegate_IFF::DoDialogWillClose(V8ZDialog*)
 {
-    StopTrackingIdle();
     StopSubformTimer();
     GroupMgr::RemoveFormTrashedListener(fTrashListener);
     fTrashListener = 0;
@@ -1222,26 +1106,46 @@ void VFormEditorDialogDelegate_IFF::DoDialogWillClose()
         fModalRun->fClosed = true;
         fModalRun = nullptr;
     }
-    if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
-        view->Detach();
-    delstatewindow(fWindow);
-    delete this;
+    if (sFrontBinaryWindow == this)
+        sFrontBinaryWindow = nullptr;
+    // The editor goes before the document it edits, while the area is
+    // still there; the window leaves the lists now.
+    ReleaseEditor();
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->UnregisterEditor(this);
+    std::erase(sUserFormWindows, this);
+    fWindow = VWindow();
 }
 
+void VFormEditorDialogDelegate_IFF::DoDialogDestroyed(V8ZDialog* inDialog)
+{
+    if (inDialog == fDialog)
+        fDialog = nullptr;
+    delete this;
+}
 void VFormEditorDialogDelegate_IFF::BringToFront()
 {
     sFrontBinaryWindow = this;
-    LayerPalette::SetCurrentLayout(fEditor.get());
+    LayerPalette::SetCurrentLayout(fEditor);
+    if (fWindow.IsNull())
+        return;
     VWindowServer::Get().BringToFront(fWindow);
     VWindowServer::Get().MakeKey(fWindow);
 }
-
-void VFormEditorDialogDelegate_IFF::CloseWindow() { VWindowServer::Get().Close(fWindow); }
+void VFormEditorDialogDelegate_IFF::CloseWindow()
+{
+    if (fDialog == nullptr || fDialog->IsClosed())
+        return;
+    // The dialog may go, and this delegate with it, as the last hold is
+    // let go.
+    VRefPtr<V8ZDialog> keep(fDialog);
+    fDialog->Cancel();
+    fDialog->Close(false);
+}
 
 void VFormEditorDialogDelegate_IFF::RedrawEditor()
 {
-    if (VBinaryFormEditorView* view = BinaryEditorViewOf(fWindow))
-        view->Invalidate();
+    if (fHost != nullptr)
+        fHost->Inval(false, true);
 }
-
 }   // namespace ovak

@@ -1,18 +1,22 @@
 // VFormEditorDialogDelegate_IFF: the window of one binary form in the
-// editor. It reads the form ("FO8Z" of its number) from the database's
-// resource store into a document, shows it through a LayoutEditor in a
-// window whose content is the editor's view, lets the user drag the
-// output-control markers, and on closing writes a changed form back with
-// the user's view settings. Its tool bar is kept as named values (the
-// tool buttons "P1" to "P15" with their pop-ups, the arrangement pop-ups
-// "P16" to "P19", the page indicator, the zoom pop-up, the layer number,
-// the lock indicator "P50", the view options): clicks and tool keys become
-// editor calls, and after each event the tool bar follows the editor. The
-// editor manager lists the open windows beside the project forms' ones.
-// A user form (an end user's copy of a form, kept in the user store) opens
-// in the same window run modally, with fewer tools ("U1" to "U22"), the
-// user forms' tool keys, and the object library the caller names.
-// Thread rule: the task of the user interface.
+// editor, the delegate of the built-in dialog "Form_Editor" (a user form:
+// "User_Form_Editor"). It reads the form ("FO8Z" of its number) from the
+// database's resource store into a document; the dialog's object "editor"
+// (VFormObject_LayoutEditor) owns the LayoutEditor that shows it and takes
+// the mouse, the keys and the drops in the window. On closing a changed
+// form is written back with the user's view settings. The tool bar's
+// values are kept by name (the tool pop-ups "P1" to "P15", the
+// arrangement pop-ups "P16" to "P19", the page indicator, the zoom pop-up
+// "tZoom", the layer number, the lock indicator "P50", the view options)
+// and follow the dialog's variables both ways: the dialog's buttons and
+// pop-ups become editor calls, and after each event the tool bar follows
+// the editor. The editor manager lists the open windows beside the
+// project forms' ones. A user form (an end user's copy of a form, kept in
+// the user store) opens in a window run modally, with fewer tools ("U1"
+// to "U22"), the user forms' tool keys, and the object library the caller
+// names. The windows open only on a language process (their dialogs show
+// there).
+// Thread rule: the process that runs the window.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +27,14 @@
 
 #include "formeditor/shared/VEditorToolBarValues.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VFilePath.h"
 #include "platform/gui/MacLegacyTypes.h"
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VWindow.h"
 
 class VCurrentForm;
+class VFormObject_LayoutEditor;
 class VIFFLayoutContent;
 
 namespace ovak {
@@ -39,6 +45,7 @@ class V8ZDatabase;
 class VWindowStack;
 
 class VFormEditorDialogDelegate_IFF : public IFormEditorWindow,
+                                      public I8ZDialogDelegate,
                                       public VEditorToolBarValues,
                                       public IColorPanelDelegate,
                                       public IFontPanelDelegate {
@@ -115,9 +122,13 @@ public:
 
     ~VFormEditorDialogDelegate_IFF() override;
 
-    LayoutEditor* GetLayoutEditor() const { return fEditor.get(); }
+    LayoutEditor* GetLayoutEditor() const { return fEditor; }
     VIFFLayoutContent* GetDocument() const { return fDocument.get(); }
     const VWindow& GetWindow() const { return fWindow; }
+    V8ZDialog* Get8ZDialog() const { return fDialog; }
+    // A point of the editor's view in the window (the editing area's
+    // place added).
+    VPoint ViewToWindow(Point inViewPoint) const;
 
     // Writes the form back in the current format when it changed, with the
     // user's view settings; false when it could not be packed or written
@@ -163,14 +174,7 @@ public:
     // A form was put in the trash: when it is this window's, the window
     // closes without writing it.
     void DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID);
-    // The window was resized: the editor's view (with its bars) fills it.
-    void DoWindowResized();
-    // While the mouse is held in a drag of the editor, it gets an idle
-    // tick at the last point every tick (auto-scroll, a held scroll arrow)
-    // until the release.
-    void StartTrackingIdle(Point inViewPoint);
-    void SetTrackingPoint(Point inViewPoint) { fTrackingPoint = inViewPoint; }
-    void StopTrackingIdle();
+    // The subforms' check of their inner forms stops (the dialog's timer).
     void StopSubformTimer();
 
     // ---- Marker dragging (view coordinates)
@@ -203,10 +207,21 @@ public:
     void CloseWindow() override;
     void RedrawEditor() override;
 
+    // ---- The dialog's events (I8ZDialogDelegate)
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    // The editing area made by the window gets the form's editor.
+    void DoWindowObjectOpened(V8ZDialog* inDialog, const VString& inObjectName, VFormObject* inObject) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
+    void DoDialogActivated(V8ZDialog*) override { DoDialogActivated(); }
+    void DoDialogDeactivated(V8ZDialog*) override { DoDialogDeactivated(); }
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+    void DoDialogTimer(V8ZDialog* inDialog) override;
     // The window is closing: a changed form is written, the user's view
-    // settings are kept, the window leaves the manager's list and this
-    // delegate is deleted.
-    void DoDialogWillClose();
+    // settings are kept, the editor goes before its document, and the
+    // window leaves the manager's list.
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    // The dialog is gone: so is this delegate.
+    void DoDialogDestroyed(V8ZDialog* inDialog) override;
 
 private:
     VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore, int32_t inFormID,
@@ -216,7 +231,6 @@ private:
     // names that are the design window's.
     bool DoUserFormAction(char inKind, int inNumber);
 
-    void DoDialogWillShow();
     // Reads the stored form into the document; false, the document as it
     // was, when it is missing or does not read.
     bool ReadStoredForm();
@@ -231,15 +245,21 @@ private:
     uint32_t fUserID;
     VFilePath fNoFile;
     std::unique_ptr<VIFFLayoutContent> fDocument;
-    std::unique_ptr<LayoutEditor> fEditor;
+    // Owned by the editing area; null before the window made it and once
+    // the window closed.
+    LayoutEditor* fEditor = nullptr;
+    VFormObject_LayoutEditor* fHost = nullptr;
+    V8ZDialog* fDialog = nullptr;
     VWindow fWindow;
+    // The tool bar's values as the dialog was last given them.
+    std::map<std::string, int32_t> fShownValues;
+    std::map<std::string, std::string> fShownTexts;
+    std::map<std::string, bool> fShownEnabled;
     int fDraggedMarker = -1;
     bool fLockTaken = false;
-    int32_t fIdleTimer = 0;
     // Once a second while idle the subforms check their inner forms.
-    int32_t fSubformTimer = 0;
+    bool fSubformTimer = false;
     int32_t fTrashListener = 0;
-    Point fTrackingPoint{0, 0};
     bool fActive = false;
     // User form windows: the number of the form the copy is of, its name
     // for the title, the library path given and whether an action saved.
@@ -255,9 +275,14 @@ private:
         bool fModified = false;
     };
     ModalRun* fModalRun = nullptr;
-    // Serves the window server's events and the process's until the
-    // window of the run closed.
-    static void RunModalLoop(const ModalRun& inRun);
+    // Serves the process's events until the window of the run closed.
+    void RunModalLoop(const ModalRun& inRun);
+    // The dialog's variables follow the tool bar's values; a control's
+    // value is read back from the dialog before its action.
+    void ShowToolBar();
+    void ReadControl(const std::string& inName);
+    // The editor is handed back to the area, which deletes it.
+    void ReleaseEditor();
 };
 
 }   // namespace ovak

@@ -3,6 +3,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VEvent.h"
+#include "values/context/VFormContext.h"
 
 using namespace ovak;
 
@@ -11,7 +12,14 @@ VFormObject_LayoutEditor::VFormObject_LayoutEditor(VFormContext* inContext, obj*
     : VFormObject_EditorHost(inContext, inRecord, inPage, inDefinition)
 {}
 
-VFormObject_LayoutEditor::~VFormObject_LayoutEditor() { fEditor.reset(); }
+VFormObject_LayoutEditor::~VFormObject_LayoutEditor()
+{
+    if (fGone) {
+        auto gone = std::move(fGone);
+        gone();
+    }
+    fEditor.reset();
+}
 
 void VFormObject_LayoutEditor::Install()
 {
@@ -66,7 +74,128 @@ void VFormObject_LayoutEditor::EditorMouseUp(const VMouseEvent& inEvent) { fEdit
 
 void VFormObject_LayoutEditor::EditorMouseMove(Point inViewPoint, uint32_t inModifiers)
 {
+    fLastMouse = inViewPoint;
     fEditor->DoMouseMove(inViewPoint, inModifiers);
+    // The pointer shows what a press would do there.
+    if (fEditor->GetTracker() == nullptr)
+        VCursorManager::Get().SetStyle(fEditor->GetCursorStyle(), CursorOfStyle(fEditor->GetCursorStyle()));
+}
+
+VCursorKind VFormObject_LayoutEditor::CursorOfStyle(int inStyle)
+{
+    switch (inStyle) {
+        case 1:
+            return VCursorKind::kIBeam;
+        case 2:
+        case 10:
+        case 11:
+        case 27:
+        case 28:
+            return VCursorKind::kCrosshair;
+        case 8:
+            return VCursorKind::kResizeLeftRight;
+        case 9:
+        case 14:
+            return VCursorKind::kResizeUpDown;
+        case 18:
+            return VCursorKind::kHand;
+        case 31:
+            return VCursorKind::kNotAllowed;
+        default:
+            return VCursorKind::kArrow;
+    }
+}
+
+Point VFormObject_LayoutEditor::EventPoint(const VMouseEvent& inEvent) const
+{
+    const VWindow& window = inEvent.GetWindow();
+    return ToEditorPoint(window.IsNull() ? inEvent.GetPosition() : window.GlobalToLocal(inEvent.GetPosition()));
+}
+
+void VFormObject_LayoutEditor::Changed() const
+{
+    if (fLink.fChanged)
+        fLink.fChanged();
+}
+
+void VFormObject_LayoutEditor::DoMouseDown(const VMouseEvent& inEvent)
+{
+    if (!fEditor)
+        return;
+    // A press on a drawn marker line drags that marker (the marker lines
+    // cross the content only, not the rulers or the bars).
+    const Point at = EventPoint(inEvent);
+    const VRect& content = fEditor->GetContentRect();
+    if (!inEvent.IsContextualClick() && fLink.fBeginMarkerDrag && at.h >= content.x && at.h < content.GetRight() &&
+        at.v >= content.y && at.v < content.GetBottom() && fLink.fBeginMarkerDrag(at.v)) {
+        fMarkerDrag = true;
+        if (saisierec* entry = GetZ())
+            entry->SetCapture(this);
+        return;
+    }
+    VFormObject_EditorHost::DoMouseDown(inEvent);
+    Changed();
+}
+
+void VFormObject_LayoutEditor::DoCapturedMouseMove(const VMouseEvent& inEvent)
+{
+    if (fMarkerDrag) {
+        if (fLink.fTrackMarkerDrag)
+            fLink.fTrackMarkerDrag(EventPoint(inEvent).v);
+        return;
+    }
+    VFormObject_EditorHost::DoCapturedMouseMove(inEvent);
+}
+
+void VFormObject_LayoutEditor::DoMouseUp(const VMouseEvent& inEvent)
+{
+    if (fMarkerDrag) {
+        fMarkerDrag = false;
+        ReleaseCapture();
+        if (fLink.fEndMarkerDrag)
+            fLink.fEndMarkerDrag(EventPoint(inEvent).v);
+        Inval(false, true);
+        Changed();
+        return;
+    }
+    // The release point is the tracker's last move (the window may not
+    // have reported the moves before it).
+    if (fEditor && fEditor->GetTracker() != nullptr)
+        EditorMouseMove(EventPoint(inEvent), inEvent.GetModifiers());
+    VFormObject_EditorHost::DoMouseUp(inEvent);
+    Changed();
+}
+
+int32_t VFormObject_LayoutEditor::DoKey(const VKeyEvent& inEvent)
+{
+    const int32_t taken = VFormObject_EditorHost::DoKey(inEvent);
+    if (taken != 0 && inEvent.GetSubKind() == kEventSub_KeyDown && fEditor) {
+        // A tool chosen by its key shows its cursor where the pointer is.
+        if (fEditor->GetTracker() == nullptr)
+            EditorMouseMove(fLastMouse, 0);
+        Changed();
+    }
+    return taken;
+}
+
+bool VFormObject_LayoutEditor::DoScrollWheel(const VWheelEvent& inEvent)
+{
+    const bool taken = VFormObject_EditorHost::DoScrollWheel(inEvent);
+    if (taken)
+        Changed();
+    return taken;
+}
+
+void VFormObject_LayoutEditor::DoMouseEnter(const VPoint& inLocal, int32_t inRow)
+{
+    VFormObject_EditorHost::DoMouseEnter(inLocal, inRow);
+    DoMouseMoveOver(inLocal);
+}
+
+void VFormObject_LayoutEditor::DragReceive(VFormDragContext* inContext)
+{
+    VFormObject_EditorHost::DragReceive(inContext);
+    Changed();
 }
 
 void VFormObject_LayoutEditor::EditorMouseCaptureIdle(Point inViewPoint) { fEditor->DoMouseCaptureIdle(inViewPoint); }

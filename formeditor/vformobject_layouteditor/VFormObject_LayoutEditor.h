@@ -4,14 +4,19 @@
 // which owns the LayoutEditor of the open form once the window's delegate
 // gave it one (EditLayout). What the area hands the editor, and the
 // locked-form rules, are those of every editor's area
-// (VFormObject_EditorHost).
+// (VFormObject_EditorHost). Besides, a press on a drawn marker line drags
+// that marker through the window's link, the pointer shows the editor's
+// cursor, and after each event the window hears that the editor may have
+// changed.
 // Thread rule: used on the process that runs the editor's window.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "formeditor/shared/VFormObject_EditorHost.h"
+#include "platform/gui/VCursor.h"
 
 class VIFFLayoutContent;
 
@@ -40,6 +45,31 @@ public:
     ovak::LayoutEditor* EditLayout(VIFFLayoutContent* inDocument, ovak::IDBResourceStore* inStore, int32_t inResourceID,
                                    uint32_t inUserID, ovak::VFormEditorPref* inPrefs = nullptr);
     ovak::LayoutEditor* GetEditor() const { return fEditor.get(); }
+
+    // What the window does with the area's events (view coordinates).
+    struct WindowLink {
+        // A press at that height: true when it took a marker to drag.
+        std::function<bool(int16_t)> fBeginMarkerDrag;
+        std::function<void(int16_t)> fTrackMarkerDrag;
+        std::function<void(int16_t)> fEndMarkerDrag;
+        // After each press, release, key, wheel turn and drop.
+        std::function<void()> fChanged;
+    };
+    void SetWindowLink(WindowLink inLink) { fLink = std::move(inLink); }
+    // Called as the area (and the editor with it) goes.
+    void SetEditorGone(std::function<void()> inGone) { fGone = std::move(inGone); }
+
+    void DoMouseDown(const ovak::VMouseEvent& inEvent) override;
+    void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
+    void DoCapturedMouseMove(const ovak::VMouseEvent& inEvent) override;
+    int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
+    bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    void DragReceive(VFormDragContext* inContext) override;
+    // The pointer entering the area is its first move there.
+    void DoMouseEnter(const ovak::VPoint& inLocal, int32_t inRow) override;
+
+    // The cursor kind that draws an editor's cursor style.
+    static ovak::VCursorKind CursorOfStyle(int inStyle);
 
 protected:
     bool HasEditor() const override { return fEditor != nullptr; }
@@ -73,5 +103,14 @@ private:
     static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                      const ovak::VJSONObject* inDefinition);
 
+    // The point of a window event in the editor's view.
+    Point EventPoint(const ovak::VMouseEvent& inEvent) const;
+    void Changed() const;
+
     std::unique_ptr<ovak::LayoutEditor> fEditor;
+    WindowLink fLink;
+    std::function<void()> fGone;
+    bool fMarkerDrag = false;
+    // Where the pointer was last seen over the area (view coordinates).
+    Point fLastMouse{0, 0};
 };

@@ -90,34 +90,38 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
     VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
     auto& answers = VScriptedAnswers::Get();
-
-    // No choice in the pop-up of the forms opens nothing.
-    answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
-    EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
-    EXPECT_TRUE(manager.GetEditors().empty());
-
-    // The form chosen by its name opens once, titled with it.
-    for (int i = 0; i < 2; ++i) {
-        answers.Push(VScriptedAnswer::MenuItemTitled(VString("Entry")));
+    // The window opens on the editor's process, where the command runs.
+    formtest::EditorProcess process;
+    ASSERT_TRUE(process.IsStarted());
+    ASSERT_TRUE(process.Run([&] {
+        // No choice in the pop-up of the forms opens nothing.
+        answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
         EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
-        EXPECT_EQ(manager.GetEditors().size(), 1u);
-    }
-    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
+        EXPECT_TRUE(manager.GetEditors().empty());
 
-    // The rectangle dragged 40 pixels right through the window's events.
-    VGuiDriver driver;
-    VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
-    Point at{75, 100};
-    window->GetLayoutEditor()->FormToScreen(&at);
-    const VPoint from{double(at.h), double(at.v)};
-    EXPECT_TRUE(driver.Drag(window->GetWindow(), from, VPoint{from.x + 40, from.y}));
-    VWindowServer::Get().SetEventDispatcher(nullptr);
-    EXPECT_EQ(window->GetDocument()->GetFirstObject(1)->GetBounds().left, 90);
+        // The form chosen by its name opens once, titled with it.
+        for (int i = 0; i < 2; ++i) {
+            answers.Push(VScriptedAnswer::MenuItemTitled(VString("Entry")));
+            EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
+            EXPECT_EQ(manager.GetEditors().size(), 1u);
+        }
+        auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
 
-    VFormEditorMgr_JSON::CloseAllEditors();
-    EXPECT_TRUE(manager.GetEditors().empty());
+        // The rectangle dragged 40 pixels right through the window's events.
+        VGuiDriver driver;
+        Point at{75, 100};
+        window->GetLayoutEditor()->FormToScreen(&at);
+        const VPoint from = window->ViewToWindow(at);
+        EXPECT_TRUE(driver.Drag(window->GetWindow(), from, VPoint{from.x + 40, from.y}));
+        formtest::EditorProcess::ServeEvents();
+        EXPECT_EQ(window->GetDocument()->GetFirstObject(1)->GetBounds().left, 90);
+
+        VFormEditorMgr_JSON::CloseAllEditors();
+        EXPECT_TRUE(manager.GetEditors().empty());
+    }));
+    ASSERT_TRUE(process.Stop());
     VFormEditorMgr_JSON::DeInit();
     EXPECT_EQ(base.StoredFirstBounds(entry).left, 90) << "the database holds the moved rectangle";
     answers.Reset();

@@ -61,6 +61,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/support/ApplicationStrings.h"
+#include "tests/support/DisplayPresenter.h"
 #include "formeditor/objectlib/VObjectLibDoc.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "formeditor/objectlib/VObjectLibWindowDelegate.h"
@@ -113,50 +114,6 @@ namespace {
 
 const char* const kCallee = "$0:=$1+$2\n<>vC:=<>vC+$0";
 const char* const kWork = "<>vA:=1\n<>vR:=callee(5;7)\n<>vA:=2\n<>vA:=3";
-
-// The presenter of a display: the built-in dialogs' base of the
-// application's resources, every dialog shown in its window; it keeps the
-// dialogs it opened windows for.
-class DisplayPresenter : public VDialogWindowPresenter {
-public:
-    // inResources: the folder of the application's resources (a path
-    // ending with '/'), the source tree's by default.
-    explicit DisplayPresenter(const std::string& inResources = std::string(OVAK_SOURCE_DIR) + "/app_resources/")
-        : fPrevious(Current())
-    {
-        Current() = this;
-        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(inResources.c_str()))));
-        fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
-        fPreviousBase = gDatabase_dial8z;
-        gDatabase_dial8z = fBase.Get();
-    }
-    ~DisplayPresenter() override
-    {
-        Current() = fPrevious;
-        gDatabase_dial8z = fPreviousBase;
-    }
-    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inDescription, bool) override
-    {
-        return V8ZDialog::Create(fBase.Get(), inName, inDelegate, inDescription);
-    }
-    bool InterceptDialog(const VString&) override { return false; }
-    bool OpenWindow(V8ZDialog* inDialog) override
-    {
-        const bool opened = VDialogWindowPresenter::OpenWindow(inDialog);
-        if (opened && inDialog->GetWindowKind() != V8ZDialog::kWindow_Modal)
-            fOpened.push_back(inDialog->GetFormName().ToStdString());
-        return opened;
-    }
-    std::vector<std::string> fOpened;
-
-protected:
-    bool ShowsOnDisplay() const override { return true; }
-
-private:
-    I8ZDialogPresenter* fPrevious;
-    VRefPtr<V8ZDatabase_dial8z> fBase;
-    V8ZDatabase_dial8z* fPreviousBase = nullptr;
-};
 
 // The open data entry of a window, or null.
 saisierec_runtime* EntryOf(const VWindow& inWindow)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/interpreter/support/ProcessTurns.h"
+#include "tests/formeditor/support/EditorProcess.h"
 
 using namespace ovak;
 
@@ -60,6 +62,9 @@ protected:
         VFormEditorDialogDelegate_IFF::SetUserModeQuery(nullptr);
         gUserMode = false;
         VIdleManager::Reset();
+        if (fEditorProcess)
+            EXPECT_TRUE(fEditorProcess->Run([] { VFormEditorMgr_JSON::CloseAllEditors(); }));
+        fEditorProcess.reset();
         VFormEditorMgr_JSON::CloseAllEditors();
         VFormEditorMgr_JSON::DeInit();
         if (fApplication) {
@@ -86,9 +91,16 @@ protected:
             out.push_back(command);
         return out;
     }
+    // The card's window, opened on the editor's process (started then,
+    // after the application's).
     VFormEditorDialogDelegate_IFF* OpenCard()
     {
-        if (!VFormEditorDialogDelegate_IFF::EditForm(fBase.GetDatabase(), fFormID))
+        if (!fEditorProcess)
+            fEditorProcess = std::make_unique<formtest::EditorProcess>();
+        bool opened = false;
+        EXPECT_TRUE(fEditorProcess->Run(
+            [&] { opened = VFormEditorDialogDelegate_IFF::EditForm(fBase.GetDatabase(), fFormID); }));
+        if (!opened)
             return nullptr;
         return dynamic_cast<VFormEditorDialogDelegate_IFF*>(
             VFormEditorMgr_JSON::Get()->FindBinaryDelegate(fBase.GetDatabase(), fFormID));
@@ -97,6 +109,7 @@ protected:
     formtest::BinaryFormDatabase fBase{"binary_editor_processes"};
     int32_t fFormID = 0;
     VRefPtr<V8ZTaskConcrete> fApplication;
+    std::unique_ptr<formtest::EditorProcess> fEditorProcess;
 };
 
 std::string Code(OsType inCode)
@@ -138,9 +151,10 @@ TEST_F(BinaryEditorProcesses, TheRunAndLibraryButtonsPostTheirCommandsToTheAppli
 
 TEST_F(BinaryEditorProcesses, TheViewsButtonOpensAndClosesTheLayerPalette)
 {
-    dialogtest::ScriptedUser user;
     VFormEditorDialogDelegate_IFF* window = OpenCard();
     ASSERT_NE(window, nullptr);
+    // The layer palette's dialog goes to the scripted user.
+    dialogtest::ScriptedUser user;
     // Locked or not, the button only shows or hides.
     window->GetLayoutEditor()->SetLockRequest([](bool) { return false; });
     ASSERT_TRUE(window->GetLayoutEditor()->Lock(false, false));

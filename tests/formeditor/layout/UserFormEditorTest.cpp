@@ -9,6 +9,8 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,10 @@
 #include "values/calling/VDialogPresenter.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
+#include "tests/interpreter/support/ProcessTurns.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/support/VGuiDriver.h"
+#include "forms/runtime/VDataEntry.h"
 
 using namespace ovak;
 
@@ -93,8 +99,11 @@ public:
     ~Questions() override { Current() = fPrevious; }
     Questions(const Questions&) = delete;
     Questions& operator=(const Questions&) = delete;
-    V8ZDialog* Create(const VString&, I8ZDialogDelegate* inDelegate, VJSONObject*, bool) override
+    V8ZDialog* Create(const VString& inName, I8ZDialogDelegate* inDelegate, VJSONObject* inData, bool inFlag) override
     {
+        // The editor's own window shows on the display as before.
+        if (inName.EqualToString(VString("User_Form_Editor"), true) && fPrevious != nullptr)
+            return fPrevious->Create(inName, inDelegate, inData, inFlag);
         ++fAsked;
         const bool yes = !fAnswers.empty() && fAnswers.front();
         if (!fAnswers.empty())
@@ -102,14 +111,35 @@ public:
         return new AnsweredQuestion(inDelegate, yes);
     }
     bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override { return Other(inDialog) && fPrevious->OpenWindow(inDialog); }
+    bool RunModal(V8ZDialog* inDialog) override { return Other(inDialog) && fPrevious->RunModal(inDialog); }
+    bool PlayNextEvent(V8ZDialog* inDialog) override { return Other(inDialog) && fPrevious->PlayNextEvent(inDialog); }
+    void SetWindowHidden(V8ZDialog* inDialog, bool inHidden) override
+    {
+        if (Other(inDialog))
+            fPrevious->SetWindowHidden(inDialog, inHidden);
+    }
+    void CloseWindow(V8ZDialog* inDialog) override
+    {
+        if (Other(inDialog))
+            fPrevious->CloseWindow(inDialog);
+    }
 
     std::deque<bool> fAnswers;
     int fAsked = 0;
 
 private:
+    // A dialog that is no question: the editor's window.
+    bool Other(V8ZDialog* inDialog) const
+    {
+        return fPrevious != nullptr && dynamic_cast<AnsweredQuestion*>(inDialog) == nullptr;
+    }
     I8ZDialogPresenter* fPrevious;
 };
 
+const auto* sUserFormProcessesEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+
+// The windows open on the editor's process.
 class UserFormWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -132,6 +162,8 @@ protected:
         hooks.fClose = [](const VString& inPath) { sLibraries->fCalls.push_back("close " + inPath.ToStdString()); };
         VFormEditorDialogDelegate_IFF::SetLibraryHooks(hooks);
         SetLocalizedStringSource(&fStrings);
+        fProcess = std::make_unique<formtest::EditorProcess>();
+        ASSERT_TRUE(fProcess->IsStarted());
     }
     void TearDown() override
     {
@@ -139,6 +171,7 @@ protected:
         VFormEditorDialogDelegate_IFF::SetLibraryHooks({});
         sLibraries = nullptr;
         VIdleManager::Reset();
+        fProcess.reset();
         VFormEditorMgr_JSON::CloseAllEditors();
         VFormEditorMgr_JSON::DeInit();
     }
@@ -151,19 +184,37 @@ protected:
         form.SetFormName(VString("Card"));
         return form;
     }
-    // The user acts once the window runs: the next idle turn of its loop.
-    void WhenOpen(UserActs inActs)
+    // The user acts once the window runs: at the next turn of its loop.
+    void WhenOpen(UserActs inActs) { fActs = std::move(inActs); }
+    // Runs inCall on the editor's process; the acts given last run inside
+    // the window's loop (none when no window opened).
+    int32_t RunWithActs(const std::function<int32_t()>& inCall)
     {
-        (void)VIdleManager::AddTimer(0, false, [this, inActs] {
-            const auto& windows = VFormEditorDialogDelegate_IFF::GetUserFormWindows();
-            ASSERT_EQ(windows.size(), 1u);
-            fSawWindow = true;
-            VFormEditorDialogDelegate_IFF& window = *windows.back();
-            inActs(window);
-            // Whatever happened, the window closes: the run ends.
-            if (!VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty())
-                window.CloseWindow();
-        });
+        int32_t result = 1;
+        const formtest::EditorProcess::Ticket call = fProcess->Start([&] { result = inCall(); });
+        if (UserActs acts = std::exchange(fActs, nullptr))
+            (void)fProcess->Start([this, acts] {
+                const auto& windows = VFormEditorDialogDelegate_IFF::GetUserFormWindows();
+                if (windows.empty())
+                    return;
+                ASSERT_EQ(windows.size(), 1u);
+                fSawWindow = true;
+                VFormEditorDialogDelegate_IFF& window = *windows.back();
+                acts(window);
+                // Whatever happened, the window closes: the run ends.
+                if (!VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty())
+                    window.CloseWindow();
+            });
+        EXPECT_TRUE(fProcess->Wait(call)) << "the user form's window did not close";
+        return result;
+    }
+    int32_t EditUserForm(const VCurrentForm& inForm, const VFilePath& inLibrary, bool& outModified)
+    {
+        return RunWithActs([&] { return VFormEditorDialogDelegate_IFF::EditUserForm(inForm, inLibrary, outModified); });
+    }
+    int32_t RunOnEditor(interp_test::Harness& ioHarness, const char* inCode)
+    {
+        return RunWithActs([&] { return int32_t(ioHarness.Run(inCode)); });
     }
     IDBResourceStore* Users() { return fBase.GetStore()->GetUserStore(); }
     // The first object of page 1 of the user store's copy.
@@ -193,6 +244,8 @@ protected:
     LibraryLog fLibraries;
     TitleStrings fStrings;
     bool fSawWindow = false;
+    UserActs fActs;
+    std::unique_ptr<formtest::EditorProcess> fProcess;
 };
 
 bool Same(const Rect& inA, const Rect& inB)
@@ -241,7 +294,7 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
         ioWindow.DoUserAction("U9");
         EXPECT_TRUE(ioWindow.IsModified()) << "the save turned the form clean";
     });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(), modified), 0);
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_TRUE(modified);
     EXPECT_TRUE(VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty());
@@ -257,6 +310,37 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
         << "the copy keeps its form's stamp, so it stays listed";
 }
 
+// The window is the dialog "User_Form_Editor": its own buttons, clicked in
+// the window, choose the user's tools and save the copy.
+TEST_F(UserFormWindow, ItsDialogsButtonsClickedInTheWindowDriveTheEditor)
+{
+    bool modified = false;
+    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+        ASSERT_NE(ioWindow.Get8ZDialog(), nullptr);
+        EXPECT_EQ(ioWindow.Get8ZDialog()->GetFormName().ToStdString(), "User_Form_Editor");
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(ioWindow.GetWindow()));
+        ASSERT_NE(entry, nullptr);
+        VGuiDriver driver;
+        auto click = [&](const char* inName) {
+            VFormObject_runtime* object = entry->FindObjectByName(VString(inName));
+            ASSERT_NE(object, nullptr) << inName;
+            const VRect r = object->GetViewRect();
+            EXPECT_TRUE(driver.Click(ioWindow.GetWindow(), VPoint{r.x + r.width / 2, r.y + r.height / 2}));
+            formtest::EditorProcess::ServeEvents();
+            driver.Idle(40);
+        };
+        click("U3");
+        EXPECT_EQ(ioWindow.GetLayoutEditor()->GetCurrentTool(), 170);
+        EXPECT_EQ(entry->FindObjectByName(VString("T12")), nullptr) << "no design tools";
+        MoveRectangle(ioWindow);
+        click("U9");
+        EXPECT_TRUE(ioWindow.IsModified());
+    });
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
+    EXPECT_TRUE(fSawWindow);
+    EXPECT_TRUE(modified);
+}
+
 TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
 {
     V8ZWindowManager windows;
@@ -265,11 +349,12 @@ TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
     WhenOpen([&shown](VFormEditorDialogDelegate_IFF& ioWindow) {
         shown = ioWindow.GetWindow();
         EXPECT_EQ(shown.GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
-        EXPECT_EQ(shown.GetContentRect().height, 366);
+        // (Or the height its dialog was laid out at, where larger.)
+        EXPECT_GE(shown.GetContentRect().height, 366);
         EXPECT_EQ(Get8ZWindowKind(shown), FourCC("FORM"));
     });
     bool modified = false;
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(), modified), 0);
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
     ASSERT_TRUE(fSawWindow);
     EXPECT_EQ(windows.FindState(shown), nullptr) << "forgotten once closed";
     V8ZWindowManager::SetApplicationManager(nullptr);
@@ -290,7 +375,7 @@ TEST_F(UserFormWindow, SavingANamedCopyLeavesTheMainStoreAlone)
         MoveRectangle(ioWindow);
         ioWindow.DoUserAction("U9");
     });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form("Mine"), VFilePath(), modified), 0);
+    ASSERT_EQ(EditUserForm(Form("Mine"), VFilePath(), modified), 0);
     EXPECT_TRUE(modified);
     EXPECT_TRUE(Same(CopyBounds(mine), kMoved));
     EXPECT_TRUE(fBase.GetStore()->FindID(kCacheType, mine));
@@ -308,7 +393,7 @@ TEST_F(UserFormWindow, ClosingWithoutSavingKeepsTheCopyAndIsNotModified)
         ioWindow.DoUserAction("U3");
         EXPECT_FALSE(ioWindow.IsModified());
     });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form("Mine"), VFilePath(), modified), 0);
+    ASSERT_EQ(EditUserForm(Form("Mine"), VFilePath(), modified), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_FALSE(modified);
     EXPECT_TRUE(Same(CopyBounds(mine), kRectangle));
@@ -336,7 +421,7 @@ TEST_F(UserFormWindow, RevertingTakesTheDevelopersFormBackWhenTheUserAgrees)
         EXPECT_TRUE(doc->IsUserFormMode());
         ioWindow.DoUserAction("U9");
     });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(), modified), 0);
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
     EXPECT_TRUE(modified);
     const int32_t copy = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString(), false);
     EXPECT_TRUE(Same(CopyBounds(copy), kRectangle));
@@ -366,8 +451,7 @@ TEST_F(UserFormWindow, RefusedOpeningsOpenNothing)
     WhenOpen([](VFormEditorDialogDelegate_IFF&) { ADD_FAILURE() << "a window opened"; });
     for (const Case& c : cases) {
         bool modified = true;
-        EXPECT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(c.form, VFilePath(VString(c.library)), modified), c.error)
-            << c.what;
+        EXPECT_EQ(EditUserForm(c.form, VFilePath(VString(c.library)), modified), c.error) << c.what;
         EXPECT_FALSE(modified) << c.what;
         EXPECT_TRUE(VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty()) << c.what;
     }
@@ -386,14 +470,14 @@ TEST_F(UserFormWindow, TheLibraryIsOpenWhileTheWindowRuns)
         ioWindow.DoUserAction("U13");
         EXPECT_EQ(ioWindow.GetLayoutEditor()->GetCurrentTool(), LayoutEditor::kTool_Arrow);
     });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(VString("/libs/Shapes.8ZL")), modified), 0);
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(VString("/libs/Shapes.8ZL")), modified), 0);
     EXPECT_EQ(fLibraries.fCalls,
               (std::vector<std::string>{"can /libs/Shapes.8ZL", "open /libs/Shapes.8ZL read-only",
                                         "open /libs/Shapes.8ZL read-only", "close /libs/Shapes.8ZL"}));
     // A path that is no library opens none and is no error.
     fLibraries.fCalls.clear();
     WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) { EXPECT_TRUE(ioWindow.GetLibraryPath().IsEmpty()); });
-    ASSERT_EQ(VFormEditorDialogDelegate_IFF::EditUserForm(Form(), VFilePath(VString("/docs/notes.txt")), modified), 0);
+    ASSERT_EQ(EditUserForm(Form(), VFilePath(VString("/docs/notes.txt")), modified), 0);
     EXPECT_EQ(fLibraries.fCalls, (std::vector<std::string>{"can /docs/notes.txt"}));
 }
 
@@ -406,7 +490,7 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
         MoveRectangle(ioWindow);
         ioWindow.DoUserAction("U9");
     });
-    ASSERT_EQ(h.Run("Edit form(\"Card\")\nvOK:=OK\n"), 0);
+    ASSERT_EQ(RunOnEditor(h, "Edit form(\"Card\")\nvOK:=OK\n"), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_EQ(h.Real("vOK"), 1);
     const int32_t copy = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString(), false);
@@ -417,7 +501,7 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
     WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
         EXPECT_EQ(ioWindow.GetLibraryPath().GetPath().ToStdString(), "/libs/Shapes.8ZL");
     });
-    ASSERT_EQ(h.Run("Edit form(\"Card\";\"/libs/Shapes.8ZL\")\nvOK:=OK\n"), 0);
+    ASSERT_EQ(RunOnEditor(h, "Edit form(\"Card\";\"/libs/Shapes.8ZL\")\nvOK:=OK\n"), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_EQ(h.Real("vOK"), 0) << "closed without saving";
     EXPECT_EQ(fLibraries.fCalls.back(), "close /libs/Shapes.8ZL");
@@ -425,7 +509,7 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
     // A form whose users may not change it opens nothing and raises.
     fBase.AddForm("Fixed", kRectangle, 0);
     fSawWindow = false;
-    EXPECT_EQ(h.Run("vOK:=1\nEdit form(\"Fixed\")\n"), kUserForm_NotHostDatabase);
+    EXPECT_EQ(RunOnEditor(h, "vOK:=1\nEdit form(\"Fixed\")\n"), kUserForm_NotHostDatabase);
     EXPECT_FALSE(fSawWindow);
     VIdleManager::Reset();
 }

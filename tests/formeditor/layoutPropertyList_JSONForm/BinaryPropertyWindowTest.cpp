@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "tests/support/ApplicationStrings.h"
 #include "tests/support/VGuiDriver.h"
+#include "tests/formeditor/support/EditorProcess.h"
+#include "tests/formeditor/support/EditorWindowsRouter.h"
+#include "tests/interpreter/support/ProcessTurns.h"
 
 using namespace ovak;
 
@@ -57,6 +62,8 @@ void StoreTwoRectangles(formtest::MemoryStore& ioStore)
     ioStore.fBlocks[{VFormEditorDialogDelegate_IFF::kFormResourceType, kFormID}] = bytes;
 }
 
+const auto* sPropertyWindowProcessesEnv = ::testing::AddGlobalTestEnvironment(new interp_test::ProcessesEnvironment);
+
 class BinaryPropertyWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,9 +81,13 @@ protected:
         PropertiesDelegate_IFF::Install();
         VFormEditorDialogDelegate_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
-        VWindowServer::Get().SetEventDispatcher(&VWindowMgr::Get());
         StoreTwoRectangles(fStore);
-        fWindow = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser);
+        // The editor's window opens on the editor's process, on the
+        // display; the property list goes to the scripted user.
+        fProcess = std::make_unique<formtest::EditorProcess>();
+        ASSERT_TRUE(fProcess->IsStarted());
+        fRouter = std::make_unique<EditorWindowsRouter>(fProcess->GetPresenter(), fUser);
+        OnEditor([this] { fWindow = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser); });
         ASSERT_NE(fWindow, nullptr);
         fEditor = fWindow->GetLayoutEditor();
         fDoc = fWindow->GetDocument();
@@ -87,17 +98,25 @@ protected:
     }
     void TearDown() override
     {
-        if (PropertiesDelegate_IFF* open = PropertiesDelegate_IFF::GetOpen())
-            open->CloseWindow();
-        VFormEditorMgr_JSON::CloseAllEditors();
+        if (fProcess)
+            EXPECT_TRUE(fProcess->Run([] {
+                if (PropertiesDelegate_IFF* open = PropertiesDelegate_IFF::GetOpen())
+                    open->CloseWindow();
+                VFormEditorMgr_JSON::CloseAllEditors();
+            }));
+        fRouter.reset();
+        fProcess.reset();
         VFormEditorMgr_JSON::DeInit();
-        VWindowServer::Get().SetEventDispatcher(nullptr);
         ILayoutPropertyWindow::Install(nullptr);
     }
+    void OnEditor(const std::function<void()>& inSteps) { ASSERT_TRUE(fProcess->Run(inSteps)); }
+    // The events the driver posted, served on the editor's process.
+    static void Serve() { formtest::EditorProcess::ServeEvents(); }
     // Space in the editor's window, as the user opens the list.
     PropertiesDelegate_IFF* OpenBySpace()
     {
         EXPECT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
+        Serve();
         return PropertiesDelegate_IFF::GetOpen();
     }
     std::vector<std::string> Array(PropertiesDelegate_IFF& inList, const char* inName) const
@@ -124,175 +143,186 @@ protected:
     VIFFLayoutContent* fDoc = nullptr;
     ::LayoutObject* fA = nullptr;
     ::LayoutObject* fB = nullptr;
+    std::unique_ptr<formtest::EditorProcess> fProcess;
+    std::unique_ptr<EditorWindowsRouter> fRouter;
 };
 
 }   // namespace
 
 TEST_F(BinaryPropertyWindow, SpaceOpensTheWindowOnTheSelectionAndItFollowsTheEditor)
 {
-    fEditor->SelectObject(fA);
-    PropertiesDelegate_IFF* list = OpenBySpace();
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"New_Property_List"});
-    EXPECT_EQ(list->GetEditor(), fEditor);
-    ASSERT_NE(fEditor->GetPropertyList(), nullptr);
+    OnEditor([&] {
+        fEditor->SelectObject(fA);
+        PropertiesDelegate_IFF* list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(fUser.fShown, std::vector<std::string>{"New_Property_List"});
+        EXPECT_EQ(list->GetEditor(), fEditor);
+        ASSERT_NE(fEditor->GetPropertyList(), nullptr);
 
-    // The name first, then the themes' rows: the dialog's arrays hold what
-    // the editor's list reads.
-    ASSERT_EQ(list->FindRow(201), 1);
-    const int32_t width = list->FindRow(214);
-    ASSERT_GT(width, 1);
-    const std::vector<std::string> themes = Array(*list, "array_theme"), names = Array(*list, "array_property"),
-                                   values = Array(*list, "array_value");
-    ASSERT_EQ(names.size(), size_t(list->GetRowCount()));
-    ASSERT_EQ(values.size(), names.size());
-    EXPECT_EQ(themes[0], "") << "the name belongs to no theme";
-    EXPECT_EQ(themes[size_t(width - 1)], "Coordinates");
-    EXPECT_EQ(names[size_t(width - 1)], fEditor->GetPropertyList()->FindRow(214)->name.ToStdString());
-    EXPECT_EQ(values[0], fA->GetName().ToStdString());
-    EXPECT_EQ(values[size_t(width - 1)], "100");
-    EXPECT_EQ(Value(*list, 210), "50");
+        // The name first, then the themes' rows: the dialog's arrays hold what
+        // the editor's list reads.
+        ASSERT_EQ(list->FindRow(201), 1);
+        const int32_t width = list->FindRow(214);
+        ASSERT_GT(width, 1);
+        const std::vector<std::string> themes = Array(*list, "array_theme"), names = Array(*list, "array_property"),
+                                       values = Array(*list, "array_value");
+        ASSERT_EQ(names.size(), size_t(list->GetRowCount()));
+        ASSERT_EQ(values.size(), names.size());
+        EXPECT_EQ(themes[0], "") << "the name belongs to no theme";
+        EXPECT_EQ(themes[size_t(width - 1)], "Coordinates");
+        EXPECT_EQ(names[size_t(width - 1)], fEditor->GetPropertyList()->FindRow(214)->name.ToStdString());
+        EXPECT_EQ(values[0], fA->GetName().ToStdString());
+        EXPECT_EQ(values[size_t(width - 1)], "100");
+        EXPECT_EQ(Value(*list, 210), "50");
 
-    // The pop-up names the form, then the objects of the page; the
-    // selected one is chosen.
-    const std::vector<std::string> popup = Array(*list, "dropObject");
-    ASSERT_EQ(popup.size(), 4u);
-    EXPECT_EQ(popup[1], "-");
-    EXPECT_EQ(popup[2], fA->GetName().ToStdString());
-    EXPECT_EQ(popup[3], fB->GetName().ToStdString());
-    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 3);
+        // The pop-up names the form, then the objects of the page; the
+        // selected one is chosen.
+        const std::vector<std::string> popup = Array(*list, "dropObject");
+        ASSERT_EQ(popup.size(), 4u);
+        EXPECT_EQ(popup[1], "-");
+        EXPECT_EQ(popup[2], fA->GetName().ToStdString());
+        EXPECT_EQ(popup[3], fB->GetName().ToStdString());
+        EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 3);
 
-    // A click on B in the editor: the window shows B.
-    Point at{125, 230};
-    fEditor->FormToScreen(&at);
-    fDriver.Idle(40);
-    ASSERT_TRUE(fDriver.Click(fWindow->GetWindow(), VPoint{double(at.h), double(at.v)}));
-    ASSERT_TRUE(fB->IsSelected());
-    EXPECT_EQ(Value(*list, 210), "200");
-    EXPECT_EQ(Value(*list, 214), "60");
-    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 4);
+        // A click on B in the editor: the window shows B.
+        Point at{125, 230};
+        fEditor->FormToScreen(&at);
+        fDriver.Idle(40);
+        ASSERT_TRUE(fDriver.Click(fWindow->GetWindow(), fWindow->ViewToWindow(at)));
+        Serve();
+        ASSERT_TRUE(fB->IsSelected());
+        EXPECT_EQ(Value(*list, 210), "200");
+        EXPECT_EQ(Value(*list, 214), "60");
+        EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 4);
 
-    // Choosing A in the pop-up selects it in the editor.
-    list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
-    list->GetDialog()->DoObjectAction(VString("dropObject"));
-    EXPECT_TRUE(fA->IsSelected());
-    EXPECT_FALSE(fB->IsSelected());
-    EXPECT_EQ(Value(*list, 210), "50");
+        // Choosing A in the pop-up selects it in the editor.
+        list->GetDialog()->SetArraySelection(VString("dropObject"), 3);
+        list->GetDialog()->DoObjectAction(VString("dropObject"));
+        EXPECT_TRUE(fA->IsSelected());
+        EXPECT_FALSE(fB->IsSelected());
+        EXPECT_EQ(Value(*list, 210), "50");
 
-    // Both selected: their lefts differ.
-    fB->SelectObject();
-    fEditor->UpdateMenusAndTools();
-    EXPECT_EQ(Value(*list, 210), "") << "mixed";
-    EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 0) << "no one entry is the selection";
+        // Both selected: their lefts differ.
+        fB->SelectObject();
+        fEditor->UpdateMenusAndTools();
+        EXPECT_EQ(Value(*list, 210), "") << "mixed";
+        EXPECT_EQ(list->GetDialog()->GetArraySelection(VString("dropObject")), 0) << "no one entry is the selection";
 
-    // The form's entry deselects everything: the form's own rows show.
-    list->GetDialog()->SetArraySelection(VString("dropObject"), 1);
-    list->GetDialog()->DoObjectAction(VString("dropObject"));
-    EXPECT_TRUE(fDoc->GetSelection().empty());
-    EXPECT_EQ(list->FindRow(201), 0);
-    EXPECT_EQ(list->FindRow(210), 0);
-    EXPECT_GT(list->FindRow(60), 0) << "the body marker";
-    EXPECT_EQ(Array(*list, "array_theme")[size_t(list->FindRow(60) - 1)], "Form");
+        // The form's entry deselects everything: the form's own rows show.
+        list->GetDialog()->SetArraySelection(VString("dropObject"), 1);
+        list->GetDialog()->DoObjectAction(VString("dropObject"));
+        EXPECT_TRUE(fDoc->GetSelection().empty());
+        EXPECT_EQ(list->FindRow(201), 0);
+        EXPECT_EQ(list->FindRow(210), 0);
+        EXPECT_GT(list->FindRow(60), 0) << "the body marker";
+        EXPECT_EQ(Array(*list, "array_theme")[size_t(list->FindRow(60) - 1)], "Form");
+    });
 }
 
 TEST_F(BinaryPropertyWindow, AValueTypedInTheWindowIsOneUndoStepAndBadValuesChangeNothing)
 {
-    fEditor->SelectObject(fA);
-    PropertiesDelegate_IFF* list = OpenBySpace();
-    ASSERT_NE(list, nullptr);
-    const size_t steps = fDoc->GetUndo().CountUndoSteps();
-    ASSERT_TRUE(list->EditValue(214, VString(" 75 ")));
-    EXPECT_EQ(fA->GetWidth(), 75);
-    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
-    EXPECT_EQ(Value(*list, 214), "75") << "the window follows the change";
-    EXPECT_TRUE(fDoc->IsDirty());
+    OnEditor([&] {
+        fEditor->SelectObject(fA);
+        PropertiesDelegate_IFF* list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        const size_t steps = fDoc->GetUndo().CountUndoSteps();
+        ASSERT_TRUE(list->EditValue(214, VString(" 75 ")));
+        EXPECT_EQ(fA->GetWidth(), 75);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+        EXPECT_EQ(Value(*list, 214), "75") << "the window follows the change";
+        EXPECT_TRUE(fDoc->IsDirty());
 
-    // Texts that are no value of the row, or rows that are not shown:
-    // a beep each, the form as it was.
-    struct Case {
-        int32_t property;
-        const char* text;
-    };
-    const Case refused[] = {{214, "wide"}, {214, ""}, {214, "12px"}, {214, "99999999999"}, {60, "10"}, {9999, "1"}};
-    for (const Case& c : refused) {
-        const size_t beeps = Beeps();
-        EXPECT_FALSE(list->EditValue(c.property, VString(c.text))) << c.property << " " << c.text;
-        EXPECT_EQ(Beeps(), beeps + 1) << c.text;
-        EXPECT_EQ(fA->GetWidth(), 75) << c.text;
-        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1) << c.text;
-    }
+        // Texts that are no value of the row, or rows that are not shown:
+        // a beep each, the form as it was.
+        struct Case {
+            int32_t property;
+            const char* text;
+        };
+        const Case refused[] = {{214, "wide"}, {214, ""}, {214, "12px"}, {214, "99999999999"}, {60, "10"}, {9999, "1"}};
+        for (const Case& c : refused) {
+            const size_t beeps = Beeps();
+            EXPECT_FALSE(list->EditValue(c.property, VString(c.text))) << c.property << " " << c.text;
+            EXPECT_EQ(Beeps(), beeps + 1) << c.text;
+            EXPECT_EQ(fA->GetWidth(), 75) << c.text;
+            EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1) << c.text;
+        }
 
-    // A name is a text: taken as typed.
-    ASSERT_TRUE(list->EditValue(201, VString("Frame")));
-    EXPECT_EQ(fA->GetName().ToStdString(), "Frame");
-    EXPECT_EQ(Array(*list, "dropObject")[2], "Frame") << "the pop-up names it anew";
+        // A name is a text: taken as typed.
+        ASSERT_TRUE(list->EditValue(201, VString("Frame")));
+        EXPECT_EQ(fA->GetName().ToStdString(), "Frame");
+        EXPECT_EQ(Array(*list, "dropObject")[2], "Frame") << "the pop-up names it anew";
 
-    // Undo from the window goes back step by step, the window with it
-    // (the form is read back: its objects are new ones).
-    ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
-    EXPECT_NE(fDoc->GetFirstObject(1)->GetName().ToStdString(), "Frame");
-    ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
-    EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), 100);
-    EXPECT_EQ(Value(*list, 214), "100");
-    ASSERT_TRUE(list->DoObjectRedo(list->GetDialog(), nullptr));
-    EXPECT_EQ(Value(*list, 214), "75");
+        // Undo from the window goes back step by step, the window with it
+        // (the form is read back: its objects are new ones).
+        ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
+        EXPECT_NE(fDoc->GetFirstObject(1)->GetName().ToStdString(), "Frame");
+        ASSERT_TRUE(list->DoObjectUndo(list->GetDialog(), nullptr));
+        EXPECT_EQ(fDoc->GetFirstObject(1)->GetWidth(), 100);
+        EXPECT_EQ(Value(*list, 214), "100");
+        ASSERT_TRUE(list->DoObjectRedo(list->GetDialog(), nullptr));
+        EXPECT_EQ(Value(*list, 214), "75");
+    });
 }
 
 TEST_F(BinaryPropertyWindow, ClosingTheWindowClosesTheListAndAnEditorThatGoesLeavesItEmpty)
 {
-    fEditor->SelectObject(fA);
-    PropertiesDelegate_IFF* list = OpenBySpace();
-    ASSERT_NE(list, nullptr);
-    // The user closes the window: the editor's list goes with it, and the
-    // editor coming to the front does not open it again.
-    list->CloseWindow();
-    EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
-    EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
-    fWindow->DoDialogDeactivated();
-    fWindow->DoDialogActivated();
-    EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
+    OnEditor([&] {
+        fEditor->SelectObject(fA);
+        PropertiesDelegate_IFF* list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        // The user closes the window: the editor's list goes with it, and the
+        // editor coming to the front does not open it again.
+        list->CloseWindow();
+        EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
+        EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
+        fWindow->DoDialogDeactivated();
+        fWindow->DoDialogActivated();
+        EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
 
-    // Opened again, then the form's window closes: the window stays and
-    // shows nothing.
-    list = OpenBySpace();
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->GetRowCount(), 0);
-    fWindow->CloseWindow();
-    ASSERT_EQ(PropertiesDelegate_IFF::GetOpen(), list);
-    EXPECT_EQ(list->GetEditor(), nullptr);
-    EXPECT_EQ(list->GetRowCount(), 0);
-    EXPECT_TRUE(Array(*list, "dropObject").empty());
-    EXPECT_FALSE(list->EditValue(214, VString("10")));
+        // Opened again, then the form's window closes: the window stays and
+        // shows nothing.
+        list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->GetRowCount(), 0);
+        fWindow->CloseWindow();
+        ASSERT_EQ(PropertiesDelegate_IFF::GetOpen(), list);
+        EXPECT_EQ(list->GetEditor(), nullptr);
+        EXPECT_EQ(list->GetRowCount(), 0);
+        EXPECT_TRUE(Array(*list, "dropObject").empty());
+        EXPECT_FALSE(list->EditValue(214, VString("10")));
+    });
 }
 
 TEST_F(BinaryPropertyWindow, TheTypeRowOffersTheKindsTheSelectionCanBecome)
 {
-    fEditor->SelectObject(fA);
-    PropertiesDelegate_IFF* list = OpenBySpace();
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->FindRow(200), 0);
-    EXPECT_EQ(Value(*list, 200), "Rectangle");
-    const std::vector<VString>& offered = fEditor->GetPropertyList()->FindRow(200)->choices;
-    auto offers = [&](const char* inName) {
-        return std::any_of(offered.begin(), offered.end(),
-                           [&](const VString& inChoice) { return inChoice.ToStdString() == inName; });
-    };
-    EXPECT_TRUE(offers("Oval"));
-    EXPECT_TRUE(offers("Button"));
-    EXPECT_FALSE(offers("Group")) << "a kind that makes nothing";
-    EXPECT_FALSE(offers("List Box")) << "only from a variable";
-    EXPECT_FALSE(offers("Field")) << "only from a field";
+    OnEditor([&] {
+        fEditor->SelectObject(fA);
+        PropertiesDelegate_IFF* list = OpenBySpace();
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->FindRow(200), 0);
+        EXPECT_EQ(Value(*list, 200), "Rectangle");
+        const std::vector<VString>& offered = fEditor->GetPropertyList()->FindRow(200)->choices;
+        auto offers = [&](const char* inName) {
+            return std::any_of(offered.begin(), offered.end(),
+                               [&](const VString& inChoice) { return inChoice.ToStdString() == inName; });
+        };
+        EXPECT_TRUE(offers("Oval"));
+        EXPECT_TRUE(offers("Button"));
+        EXPECT_FALSE(offers("Group")) << "a kind that makes nothing";
+        EXPECT_FALSE(offers("List Box")) << "only from a variable";
+        EXPECT_FALSE(offers("Field")) << "only from a field";
 
-    // The user picks a kind in the pop-up: the rectangle is an oval, in its
-    // place, one undo step.
-    const size_t steps = fDoc->GetUndo().CountUndoSteps();
-    fDriver.AnswerNextMenuItem(VString("Oval"));
-    ASSERT_TRUE(list->ChooseValue(200));
-    EXPECT_EQ(fDoc->GetFirstObject(1)->GetObjectKind(), 3);
-    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
-    EXPECT_EQ(Value(*list, 200), "Oval");
-    // Cancelled: nothing changes; a row without choices pops nothing up.
-    EXPECT_FALSE(list->ChooseValue(200));
-    EXPECT_FALSE(list->ChooseValue(214));
-    EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+        // The user picks a kind in the pop-up: the rectangle is an oval, in its
+        // place, one undo step.
+        const size_t steps = fDoc->GetUndo().CountUndoSteps();
+        fDriver.AnswerNextMenuItem(VString("Oval"));
+        ASSERT_TRUE(list->ChooseValue(200));
+        EXPECT_EQ(fDoc->GetFirstObject(1)->GetObjectKind(), 3);
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+        EXPECT_EQ(Value(*list, 200), "Oval");
+        // Cancelled: nothing changes; a row without choices pops nothing up.
+        EXPECT_FALSE(list->ChooseValue(200));
+        EXPECT_FALSE(list->ChooseValue(214));
+        EXPECT_EQ(fDoc->GetUndo().CountUndoSteps(), steps + 1);
+    });
 }
