@@ -27,6 +27,7 @@
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/shared/cmd_layouteditor.h"
 #include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/VEditorToolBarValues.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
@@ -572,8 +573,8 @@ void MakeLanguage()
     libraries.fOpen = &VObjectLibManager::Open;
     libraries.fClose = &VObjectLibManager::Close;
     VFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
-    // A binary form's run button runs it only in the User environment.
-    VFormEditorDialogDelegate_IFF::SetUserModeQuery([] { return inusermode.load(); });
+    // The form editors' run buttons run a form only in the User environment.
+    VEditorToolBarValues::SetUserModeQuery([] { return inusermode.load(); });
     VExplorer::SetPreferencesProc([]() -> VPreferences* {
         V8ZCoreApplication* app = V8ZCoreApplication::sSingleton;
         return app != nullptr ? app->GetPreferences() : nullptr;

@@ -58,7 +58,6 @@ VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
 // libraries' operations.
 std::vector<VFormEditorDialogDelegate_IFF*> sUserFormWindows;
 VFormEditorDialogDelegate_IFF::LibraryHooks sLibraryHooks;
-bool (*sUserModeQuery)() = nullptr;
 
 // The tools of the user form window's buttons "U1" to "U7".
 constexpr int16_t kUserFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
@@ -136,8 +135,6 @@ void VFormEditorDialogDelegate_IFF::Install()
 }
 
 void VFormEditorDialogDelegate_IFF::SetLibraryHooks(const LibraryHooks& inHooks) { sLibraryHooks = inHooks; }
-
-void VFormEditorDialogDelegate_IFF::SetUserModeQuery(bool (*inQuery)()) { sUserModeQuery = inQuery; }
 
 const std::vector<VFormEditorDialogDelegate_IFF*>& VFormEditorDialogDelegate_IFF::GetUserFormWindows()
 {
@@ -739,7 +736,7 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
     } else if (kind == 'T' && number == 22) {
         // In the User environment the application's process runs the form
         // as its users see it.
-        if (sUserModeQuery != nullptr && sUserModeQuery()) {
+        if (InUserMode()) {
             VString name;
             if (const VFormList_resource* list = fDocument->GetFormList())
                 (void)list->GetFormNameFromID(fFormID, name);

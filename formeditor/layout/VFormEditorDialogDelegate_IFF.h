@@ -96,7 +96,6 @@ public:
     static void SetLibraryHooks(const LibraryHooks& inHooks);
     // Whether the application runs in its User environment, where the
     // form's run button runs the form (none installed: never).
-    static void SetUserModeQuery(bool (*inQuery)());
     // Edits the user form of a form of the host database (the one its
     // user form name names, else the user's unnamed copy, made from the
     // form when missing) in a modal window, with the object library of

@@ -612,6 +612,15 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             const int32_t shown = GetLong("fe_visu_item");
             if (shown >= 0 && shown < 9)
                 fEditor->SetExtraDescription(sShowOrder[shown]);
+        } else if (number == 22) {
+            // In the User environment the application's process runs the
+            // form as its users see it.
+            if (InUserMode()) {
+                VString name = fDocument->GetName();
+                if (name.IsEmpty())
+                    fFormFile.GetName(name);
+                (void)Post8ZCommandTargetingProcess(1, FourCC("RUNF"), fTableFormTable, 0, name);
+            }
         } else if (number >= 30 && number <= 34)
             fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[number - 30], Point{0, 0}, false);
         else if (number == 40 || number == 41) {

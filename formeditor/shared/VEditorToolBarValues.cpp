@@ -18,7 +18,13 @@ const VEditorToolBarValues::KeyLayoutInfo kUserFormKeys[] = {
     {'A', 12, -1}, {'T', 1, 0}, {'F', 2, 0}, {'B', 5, -1}, {'H', 16, 1}, {'Z', 17, 0},
 };
 
+bool (*sUserModeQuery)() = nullptr;
+
 }   // namespace
+
+void VEditorToolBarValues::SetUserModeQuery(bool (*inQuery)()) { sUserModeQuery = inQuery; }
+
+bool VEditorToolBarValues::InUserMode() { return sUserModeQuery != nullptr && sUserModeQuery(); }
 
 int32_t VEditorToolBarValues::GetLong(const std::string& inName) const
 {

@@ -32,6 +32,12 @@ public:
     // The tool key of inKey (either case), null when it has none.
     const KeyLayoutInfo* FindToolKey(char inKey) const;
 
+    // Whether the application runs in the User environment, as the query
+    // the application sets at start-up says (false without one): the run
+    // buttons of both editors' windows run a form only there.
+    static void SetUserModeQuery(bool (*inQuery)());
+    static bool InUserMode();
+
 protected:
     std::vector<KeyLayoutInfo> fKeyLayout;
     std::map<std::string, int32_t> fValues;

@@ -59,7 +59,7 @@ protected:
     }
     void TearDown() override
     {
-        VFormEditorDialogDelegate_IFF::SetUserModeQuery(nullptr);
+        VEditorToolBarValues::SetUserModeQuery(nullptr);
         gUserMode = false;
         VIdleManager::Reset();
         if (fEditorProcess)
@@ -136,7 +136,7 @@ TEST_F(BinaryEditorProcesses, TheRunAndLibraryButtonsPostTheirCommandsToTheAppli
     // it, and without anybody to say, it posts nothing.
     window->DoUserAction("T22");
     EXPECT_TRUE(Posted().empty()) << "no environment known";
-    VFormEditorDialogDelegate_IFF::SetUserModeQuery(&UserMode);
+    VEditorToolBarValues::SetUserModeQuery(&UserMode);
     window->DoUserAction("T22");
     EXPECT_TRUE(Posted().empty()) << "in the Design environment";
     gUserMode = true;

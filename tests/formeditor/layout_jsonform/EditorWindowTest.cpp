@@ -420,6 +420,24 @@ TEST_F(EditorWindows, TheObjectLibraryButtonsAskTheApplicationsProcessForTheLibr
         EXPECT_FALSE(application->PopCommand(command));
     }
     EXPECT_EQ(editor->GetCurrentTool(), LayoutEditor_JSONForm::kTool_Arrow);
+
+    // The run button asks the application's process to run the form only
+    // in the User environment: with nobody to say, and in the Design
+    // environment, it asks nothing.
+    static bool sUserMode = false;
+    for (bool (*query)() : {static_cast<bool (*)()>(nullptr), +[] { return sUserMode; }}) {
+        VEditorToolBarValues::SetUserModeQuery(query);
+        OnEditor([&] { window->DoUserAction("T22"); });
+        EXPECT_FALSE(application->PopCommand(command));
+    }
+    sUserMode = true;
+    OnEditor([&] { window->DoUserAction("T22"); });
+    VEditorToolBarValues::SetUserModeQuery(nullptr);
+    ASSERT_TRUE(application->PopCommand(command));
+    EXPECT_EQ(command.fCode, FourCC("RUNF"));
+    EXPECT_EQ(command.fParam1, 0) << "a project form has no table";
+    EXPECT_EQ(command.fText.ToStdString(), "F");
+    EXPECT_FALSE(application->PopCommand(command));
 }
 
 TEST_F(EditorWindows, ToolShortcutsChooseAndStepThroughTheirGroups)
