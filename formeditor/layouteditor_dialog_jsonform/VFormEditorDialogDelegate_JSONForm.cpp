@@ -525,10 +525,8 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
                 fEditor->GotoPage(page);
             UpdatePage();
         }
-        if (inName == "tZoom" && value >= 1 && value <= 5) {
-            fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[value - 1], Point{0, 0}, false);
-            fEditor->RedrawContent(false);
-        }
+        if (inName == "tZoom" && value >= 1 && value <= 5)
+            ZoomOnContentCorner(LayoutEditorGeometry::sZoomFactors[value - 1]);
         return;
     }
     if (kind == 'P') {
@@ -622,7 +620,7 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
                 (void)Post8ZCommandTargetingProcess(1, FourCC("RUNF"), fTableFormTable, 0, name);
             }
         } else if (number >= 30 && number <= 34)
-            fEditor->ZoomOnPoint(LayoutEditorGeometry::sZoomFactors[number - 30], Point{0, 0}, false);
+            ZoomOnContentCorner(LayoutEditorGeometry::sZoomFactors[number - 30]);
         else if (number == 40 || number == 41) {
             fDocument->ChangePage(number == 40 ? -1 : 1);
             UpdatePage();
@@ -633,6 +631,15 @@ void VFormEditorDialogDelegate_JSONForm::DoUserAction(const std::string& inName)
             fEditor->LockClicked();
         }
     }
+}
+
+// A zoom chosen in the window keeps the form point shown at the editing
+// area's top left corner where it is.
+void VFormEditorDialogDelegate_JSONForm::ZoomOnContentCorner(double inFactor)
+{
+    const VRect& content = fEditor->GetContentRect();
+    fEditor->ZoomOnPoint(inFactor, Point{int16_t(content.y), int16_t(content.x)}, false);
+    fEditor->RedrawContent(false);
 }
 
 // The object library button: the application's process opens the library

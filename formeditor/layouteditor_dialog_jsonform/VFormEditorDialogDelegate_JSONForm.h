@@ -165,6 +165,7 @@ private:
     // The editing area is going with its window, and its editor with it.
     void _AreaGone();
     void SetEnabled(const std::string& inName, bool inEnabled);
+    void ZoomOnContentCorner(double inFactor);
     static void OpenObjectLibrary();
 
     V8ZDatabase* fDatabase;

@@ -645,12 +645,34 @@ TEST_F(EditorWindows, ButtonsFollowTheSelectionAndTheZoomPopUpItsSteps)
     EXPECT_EQ(window->GetLong("tZoom"), 3);
     OnEditor([&] { window->UpdateZoomFactor(0.5); });
     EXPECT_EQ(window->GetLong("tZoom"), 1);
-    // Choosing 200% zooms the editor.
+    // Choosing 200% zooms the editor, and 400% from its button; the form
+    // point at the editing area's top left corner stays there.
+    const auto cornerPoint = [&] {
+        const VRect& content = editor->GetContentRect();
+        Point corner{int16_t(content.y), int16_t(content.x)};
+        editor->ScreenToForm(&corner);
+        return std::make_pair(corner.h, corner.v);
+    };
+    std::pair<int16_t, int16_t> before;
     OnEditor([&] {
+        // The rulers shown, the area's top left corner is off the view's.
+        if (!editor->AreRulersShown())
+            editor->ShowHideRulers();
+        editor->ScrollTo(-30, -20);
+        before = cornerPoint();
         window->SetLong("tZoom", 3);
         window->DoUserAction("tZoom");
     });
     EXPECT_EQ(editor->GetZoom(), 2.0);
+    std::pair<int16_t, int16_t> after;
+    OnEditor([&] { after = cornerPoint(); });
+    EXPECT_EQ(after, before);
+    OnEditor([&] {
+        window->DoUserAction("T33");
+        after = cornerPoint();
+    });
+    EXPECT_EQ(editor->GetZoom(), 4.0);
+    EXPECT_EQ(after, before);
 }
 
 TEST_F(EditorWindows, RevertingAsksFirstAndTheBadgesFollowThePopUp)
