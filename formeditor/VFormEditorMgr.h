@@ -19,7 +19,8 @@ public:
     static bool Get_MenuBarsHaveChanged() { return Flags().fMenuBars.load(); }
     static bool Get_FiltersHaveChanged() { return Flags().fFilters.load(); }
     static bool Get_FormatsHaveChanged() { return Flags().fFormats.load(); }
-    static void Set_TablesHaveChanged(bool inChanged) { Flags().fTables.store(inChanged); }
+    // The project form editor's manager is told the same, when it exists.
+    static void Set_TablesHaveChanged(bool inChanged);
     static void Set_SubformsHaveChanged(bool inChanged) { Flags().fSubforms.store(inChanged); }
     static bool Get_TablesHaveChanged() { return Flags().fTables.load(); }
     static bool Get_SubformsHaveChanged() { return Flags().fSubforms.load(); }

@@ -1,5 +1,6 @@
 // The JSON form editor's choice lists, control definitions and manager.
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VFormEditorMgr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -936,6 +937,14 @@ bool VFormEditorMgr_JSON::LoadFormWindowPositionIn(const VFilePath& inPositionsF
     rect.height = values[3];
     ioRect = ClampToScreens(rect);
     return true;
+}
+
+// The binary editors' flag, told to this manager as well when it exists.
+void VFormEditorMgr::Set_TablesHaveChanged(bool inChanged)
+{
+    Flags().fTables.store(inChanged);
+    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
+        manager->GetGlobals().Set_TablesHaveChanged(inChanged);
 }
 
 }   // namespace ovak

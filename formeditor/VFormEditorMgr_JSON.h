@@ -8,6 +8,7 @@
 // the lists change only through their owner's Set and Synchronize calls.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -250,7 +251,7 @@ public:
     static constexpr const char* kSubformTables = "subformTables";
     static constexpr const char* kBaseForms = "baseForms";
     bool Synchronize_TablesAndSubforms(V8ZDatabase* inDatabase);
-    void Set_TablesHaveChanged(bool inChanged) { fTablesHaveChanged = inChanged; }
+    void Set_TablesHaveChanged(bool inChanged) { fTablesHaveChanged.store(inChanged); }
     // "baseForms": the none entry, then by name the forms of the table of
     // the document's database (0: its project forms) but the document's
     // own. Built again only for another table, database or document; true
@@ -303,7 +304,8 @@ private:
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
     short fSubformTable = -1;
     const V8ZDatabase* fSubformDatabase = nullptr;
-    bool fTablesHaveChanged = true;
+    // Set by any task (the design lists tell the editors of their changes).
+    std::atomic<bool> fTablesHaveChanged{true};
     const V8ZDatabase* fTablesDatabase = nullptr;
     int32_t fTablesStamp = 0;
     short fBaseFormTable = -1;

@@ -266,9 +266,9 @@ bool LayoutEditor_Globals_JSONForm::Synchronize_TablesAndSubforms(V8ZDatabase* i
     // deleted by any means moves its stamp), as well as when told.
     const auto* engine = dynamic_cast<const V8ZDatabase_engine*>(inDatabase);
     const int32_t stamp = engine != nullptr ? engine->GetStructureStamp() : 0;
-    if (!fTablesHaveChanged && inDatabase == fTablesDatabase && stamp == fTablesStamp)
+    if (!fTablesHaveChanged.load() && inDatabase == fTablesDatabase && stamp == fTablesStamp)
         return false;
-    fTablesHaveChanged = false;
+    fTablesHaveChanged.store(false);
     fTablesDatabase = inDatabase;
     fTablesStamp = stamp;
     // The subform and base-form lists are read again with the tables.

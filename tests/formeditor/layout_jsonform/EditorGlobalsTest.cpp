@@ -12,6 +12,7 @@
 
 #include "app/prefs/V8ZIUPrefsKeys.h"
 #include "database/V8ZDatabase_engine.h"
+#include "formeditor/VFormEditorMgr.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/widgets/VJsonWidgetButton.h"
 #include "platform/core/VJSONImporter.h"
@@ -276,6 +277,18 @@ TEST(EditorGlobals, TheTablesListsFollowTheStructureOfTheDatabase)
         EXPECT_TRUE(globals.Synchronize_TablesAndSubforms(database.Get()));
         EXPECT_EQ(tables(), "Customers/1;Orders/2;");
         EXPECT_FALSE(globals.Synchronize_TablesAndSubforms(database.Get()));
+
+        // Tables said to have changed to the binary editors are said so to
+        // the project editor's manager too: its lists are built again.
+        ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
+        LayoutEditor_Globals_JSONForm& shared = VFormEditorMgr_JSON::Get()->GetGlobals();
+        (void)shared.Synchronize_TablesAndSubforms(database.Get());
+        EXPECT_FALSE(shared.Synchronize_TablesAndSubforms(database.Get()));
+        VFormEditorMgr::Set_TablesHaveChanged(true);
+        EXPECT_TRUE(VFormEditorMgr::Get_TablesHaveChanged());
+        EXPECT_TRUE(shared.Synchronize_TablesAndSubforms(database.Get()));
+        VFormEditorMgr::Set_TablesHaveChanged(false);
+        VFormEditorMgr_JSON::DeInit();
     }
     base->Close();
     std::error_code ec;
