@@ -28,6 +28,7 @@
 
 #include "platform/core/VBlockingWait.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VSpinWait.h"
 #include "platform/ipc/detail/IPCRegistry.h"
 
 namespace ovak {
@@ -61,19 +62,60 @@ struct RunTokenWaiter {
     std::condition_variable* fCond;
     bool operator==(const VTask* inTask) const { return fTask == inTask; }
 };
+// How long the front waiter for the run token watches for it before it
+// sleeps: about what a web request holds it for.
+constexpr int32_t kRunTokenWatchMicroseconds = 100;
+
 struct RunToken {
     std::mutex fMutex;
-    VTask* fHolder = nullptr;
+    // Changed under fMutex; the watcher reads it without.
+    std::atomic<VTask*> fHolder{nullptr};
     std::deque<RunTokenWaiter> fWaiters;
-    // Under fMutex: the front waiter becomes the holder and is woken.
+    // Under fMutex: the front waiter while it watches fHolder without
+    // sleeping, or null. Only the front waiter watches, and only one.
+    VTask* fWatcher = nullptr;
+    // Under fMutex: the front waiter becomes the holder. Handed to the
+    // watcher, the token costs no wake-up: the watcher sees itself the
+    // holder within a pause or two. The next waiter is woken instead, while
+    // the new holder runs, to watch in its turn: so the hand-overs of a busy
+    // token wait for no thread to be woken.
     void HandToFront()
     {
-        fHolder = fWaiters.front().fTask;
-        fWaiters.front().fCond->notify_one();
+        const RunTokenWaiter front = fWaiters.front();
         fWaiters.pop_front();
+        fHolder.store(front.fTask);
+        if (front.fTask == fWatcher)
+            fWatcher = nullptr;
+        else
+            front.fCond->notify_one();
+        if (fWatcher == nullptr && !fWaiters.empty())
+            fWaiters.front().fCond->notify_one();
     }
 };
 thread_local std::condition_variable tRunTokenCond;
+
+// The caller is in the waiters' line of the token, inLock held: returns
+// once it holds the token, inLock held or not. The front waiter watches
+// for the token for a while when nobody else watches, then sleeps until
+// it is handed the token or becomes the front waiter again.
+void WaitForRunToken(RunToken& t, std::unique_lock<std::mutex>& ioLock, VTask* inMe)
+{
+    bool mayWatch = true;
+    while (t.fHolder.load() != inMe) {
+        if (mayWatch && t.fWatcher == nullptr && t.fWaiters.front().fTask == inMe) {
+            t.fWatcher = inMe;
+            ioLock.unlock();
+            if (SpinUntil(kRunTokenWatchMicroseconds, [&] { return t.fHolder.load() == inMe; }))
+                return;   // the hand-over cleared the watcher
+            ioLock.lock();
+            if (t.fWatcher == inMe)
+                t.fWatcher = nullptr;
+            continue;
+        }
+        tRunTokenCond.wait(ioLock);
+        mayWatch = true;
+    }
+}
 
 bool GiveUpRunTokenForBlocking()
 {
@@ -776,9 +818,8 @@ bool VTaskMgr::HoldsRunToken()
     VTask* me = tCurrent;
     if (me == nullptr)
         return false;
-    RunToken& t = Token();
-    std::lock_guard<std::mutex> lock(t.fMutex);
-    return t.fHolder == me;
+    // Only the holder gives the token away: its own holding reads without the lock.
+    return Token().fHolder.load() == me;
 }
 
 bool VTaskMgr::IsWaitingForRunToken(const VTask* inTask)
@@ -802,7 +843,7 @@ void VTaskMgr::AcquireRunToken()
         return;
     }
     t.fWaiters.push_back({me, &tRunTokenCond});
-    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
+    WaitForRunToken(t, lock, me);
 }
 
 void VTaskMgr::ReleaseRunToken()
@@ -836,7 +877,7 @@ void VTaskMgr::YieldNow()
         return;
     t.HandToFront();
     t.fWaiters.push_back({me, &tRunTokenCond});
-    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
+    WaitForRunToken(t, lock, me);
 }
 
 void VTaskMgr::Yield()
@@ -867,6 +908,8 @@ bool HandOver(VTask* inTarget, bool inOnlyIfWaiting)
     if (it == t.fWaiters.end() && inOnlyIfWaiting)
         return false;
     t.fHolder = inTarget;
+    if (t.fWatcher == inTarget)
+        t.fWatcher = nullptr;
     if (it != t.fWaiters.end()) {
         std::condition_variable* target = it->fCond;
         t.fWaiters.erase(it);
