@@ -60,56 +60,71 @@ Registry& Reg()
 struct RunTokenWaiter {
     VTask* fTask;
     std::condition_variable* fCond;
+    bool fWatching = false;   // under the token's mutex
     bool operator==(const VTask* inTask) const { return fTask == inTask; }
 };
-// How long the front waiter for the run token watches for it before it
-// sleeps: about what a web request holds it for.
+// How long a waiter near the front of the run token's line watches for it
+// before it sleeps: a few times what a web request holds it for.
 constexpr int32_t kRunTokenWatchMicroseconds = 100;
+// How many waiters at the front of the line may watch: the second one is
+// awake by the time the first takes the token, however late its wake-up.
+constexpr size_t kRunTokenWatchers = 2;
 
 struct RunToken {
     std::mutex fMutex;
-    // Changed under fMutex; the watcher reads it without.
+    // Changed under fMutex; the watchers read it without.
     std::atomic<VTask*> fHolder{nullptr};
     std::deque<RunTokenWaiter> fWaiters;
-    // Under fMutex: the front waiter while it watches fHolder without
-    // sleeping, or null. Only the front waiter watches, and only one.
-    VTask* fWatcher = nullptr;
-    // Under fMutex: the front waiter becomes the holder. Handed to the
-    // watcher, the token costs no wake-up: the watcher sees itself the
-    // holder within a pause or two. The next waiter is woken instead, while
-    // the new holder runs, to watch in its turn: so the hand-overs of a busy
-    // token wait for no thread to be woken.
+    // Under fMutex: the front waiter becomes the holder. Handed to a waiter
+    // that watches, the token costs no wake-up: it sees itself the holder
+    // within a pause or two. The waiters that come to the front are woken,
+    // while the new holder runs, to watch in their turn: so the hand-overs
+    // of a busy token wait for no thread to wake.
     void HandToFront()
     {
         const RunTokenWaiter front = fWaiters.front();
         fWaiters.pop_front();
         fHolder.store(front.fTask);
-        if (front.fTask == fWatcher)
-            fWatcher = nullptr;
-        else
+        if (!front.fWatching)
             front.fCond->notify_one();
-        if (fWatcher == nullptr && !fWaiters.empty())
-            fWaiters.front().fCond->notify_one();
+        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+            if (!fWaiters[i].fWatching)
+                fWaiters[i].fCond->notify_one();
+    }
+    // Under fMutex: the caller's place in the line when it is one of those
+    // that may watch, else null.
+    RunTokenWaiter* WatchPlace(VTask* inTask)
+    {
+        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+            if (fWaiters[i].fTask == inTask)
+                return &fWaiters[i];
+        return nullptr;
     }
 };
 thread_local std::condition_variable tRunTokenCond;
 
 // The caller is in the waiters' line of the token, inLock held: returns
-// once it holds the token, inLock held or not. The front waiter watches
-// for the token for a while when nobody else watches, then sleeps until
-// it is handed the token or becomes the front waiter again.
+// once it holds the token, inLock held or not. Near the front of the line
+// it watches for the token for a while, then sleeps until it is handed the
+// token or woken to watch again.
 void WaitForRunToken(RunToken& t, std::unique_lock<std::mutex>& ioLock, VTask* inMe)
 {
     bool mayWatch = true;
     while (t.fHolder.load() != inMe) {
-        if (mayWatch && t.fWatcher == nullptr && t.fWaiters.front().fTask == inMe) {
-            t.fWatcher = inMe;
+        RunTokenWaiter* place = mayWatch ? t.WatchPlace(inMe) : nullptr;
+        if (place != nullptr && !place->fWatching) {
+            place->fWatching = true;
             ioLock.unlock();
             if (SpinUntil(kRunTokenWatchMicroseconds, [&] { return t.fHolder.load() == inMe; }))
-                return;   // the hand-over cleared the watcher
+                return;
             ioLock.lock();
-            if (t.fWatcher == inMe)
-                t.fWatcher = nullptr;
+            // The place may have moved meanwhile (the line only shortens
+            // before it, or a hand-over of the scheduler came first).
+            if (RunTokenWaiter* moved = t.WatchPlace(inMe))
+                moved->fWatching = false;
+            else if (auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inMe); it != t.fWaiters.end())
+                it->fWatching = false;
+            mayWatch = false;
             continue;
         }
         tRunTokenCond.wait(ioLock);
@@ -908,8 +923,6 @@ bool HandOver(VTask* inTarget, bool inOnlyIfWaiting)
     if (it == t.fWaiters.end() && inOnlyIfWaiting)
         return false;
     t.fHolder = inTarget;
-    if (t.fWatcher == inTarget)
-        t.fWatcher = nullptr;
     if (it != t.fWaiters.end()) {
         std::condition_variable* target = it->fCond;
         t.fWaiters.erase(it);
