@@ -56,7 +56,8 @@ Registry& Reg()
 
 // The run token: one holder at a time, handed on to the waiters in order.
 // Each waiter sleeps on a condition of its own thread, so that a hand-over
-// wakes the new holder only, however many wait.
+// wakes only the new holder and the waiters that come to watch, however
+// many wait.
 struct RunTokenWaiter {
     VTask* fTask;
     std::condition_variable* fCond;
@@ -64,10 +65,15 @@ struct RunTokenWaiter {
     bool operator==(const VTask* inTask) const { return fTask == inTask; }
 };
 // How long a waiter near the front of the run token's line watches for it
-// before it sleeps: a few times what a web request holds it for.
-constexpr int32_t kRunTokenWatchMicroseconds = 100;
-// How many waiters at the front of the line may watch: the second one is
-// awake by the time the first takes the token, however late its wake-up.
+// before it sleeps: about twice what a web request holds it for, and no
+// longer than a watch keeps its processor (kSpinKeepMicroseconds). A
+// watcher that yielded its processor on a busy machine would see the token
+// only after another program's whole time slice, where a sleeper handed
+// the token is woken at once.
+constexpr int32_t kRunTokenWatchMicroseconds = kSpinKeepMicroseconds;
+// How many waiters at the front of the line may watch: woken while two
+// turns run, the second one is mostly awake by the time the first takes
+// the token.
 constexpr size_t kRunTokenWatchers = 2;
 
 struct RunToken {
