@@ -65,12 +65,11 @@ struct RunTokenWaiter {
     bool operator==(const VTask* inTask) const { return fTask == inTask; }
 };
 // How long a waiter near the front of the run token's line watches for it
-// before it sleeps: about twice what a web request holds it for, and no
-// longer than a watch keeps its processor (kSpinKeepMicroseconds). A
-// watcher that yielded its processor on a busy machine would see the token
-// only after another program's whole time slice, where a sleeper handed
-// the token is woken at once.
-constexpr int32_t kRunTokenWatchMicroseconds = kSpinKeepMicroseconds;
+// before it sleeps: a few times what a web request holds it for. The watch
+// keeps its processor all along: a watcher that yielded it on a busy
+// machine would see the token only after another program's whole time
+// slice, where a sleeper handed the token is woken at once.
+constexpr int32_t kRunTokenWatchMicroseconds = 100;
 // How many waiters at the front of the line may watch: woken while two
 // turns run, the second one is mostly awake by the time the first takes
 // the token.
@@ -121,7 +120,8 @@ void WaitForRunToken(RunToken& t, std::unique_lock<std::mutex>& ioLock, VTask* i
         if (place != nullptr && !place->fWatching) {
             place->fWatching = true;
             ioLock.unlock();
-            if (SpinUntil(kRunTokenWatchMicroseconds, [&] { return t.fHolder.load() == inMe; }))
+            if (SpinUntil(
+                    kRunTokenWatchMicroseconds, [&] { return t.fHolder.load() == inMe; }, kRunTokenWatchMicroseconds))
                 return;
             ioLock.lock();
             // The place may have moved meanwhile (the line only shortens
