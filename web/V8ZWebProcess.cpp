@@ -11,6 +11,7 @@
 #include "interpreter/processes/V8ZWorker.h"
 #include "interpreter/processes/VWebRequestState.h"
 #include "platform/core/VError.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/IHTTPServer.h"
 #include "security/VSecurityManager.h"
@@ -339,16 +340,28 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             return;
         ready = MakeReadyLanguageContext(inProcess);
     };
+    // The answer of the last message of a line wakes its sender once the
+    // process has given up the run token, when no other message waits: the
+    // other processes that wait for the token do not wait for that wake-up.
+    StDeferredAnswerWakes answers;
+    const auto execute = [&] {
+        idle.Work();
+        const int32_t executed = queue->ExecuteDue(true);
+        if (answers.IsAnyPending()) {
+            if (!queue->IsAnyMessagePending())
+                idle.Idle();
+            answers.Flush();
+        }
+        return executed;
+    };
     bool goesOn = true;
     while (queue != nullptr && !task->IsDying()) {
         if (!(goesOn = goOnForSuccessor()))
             break;
         const uint32_t seen = queue->GetWakeCount();
         int32_t executed = 0;
-        if (queue->IsAnyMessagePending()) {
-            idle.Work();
-            executed = queue->ExecuteDue(true);
-        }
+        if (queue->IsAnyMessagePending())
+            executed = execute();
         if (executed == 0) {
             idle.Idle();
             if (web->fWorked.load())
@@ -356,10 +369,8 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             (void)queue->Wait(500, seen);
             if (!(goesOn = goOnForSuccessor()))
                 break;
-            if (queue->IsAnyMessagePending()) {
-                idle.Work();
-                executed = queue->ExecuteDue(true);
-            }
+            if (queue->IsAnyMessagePending())
+                executed = execute();
         }
         if (executed > 0 && !web->fWorked.load(std::memory_order_relaxed))
             web->fWorked.store(true);

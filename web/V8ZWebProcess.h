@@ -219,6 +219,9 @@ public:
     int32_t GetRequestCount() const { return fRequestCount.load(); }
     bool IsReusableRemote() const { return fReusableRemote; }
     void SetReusableRemote(bool inReusable) { fReusableRemote = inReusable; }
+    // Set while the manager's list of sessions holds it (changed under the
+    // manager's sessions lock).
+    std::atomic<bool>& Listed() { return fListed; }
 
 private:
     int32_t fSessionTimeOut;
@@ -228,6 +231,7 @@ private:
     std::atomic<int32_t> fRequestCount{0};
     IHTTPResponse* fResponse = nullptr;
     bool fReusableRemote = false;
+    std::atomic<bool> fListed{false};
 };
 
 }   // namespace ovak

@@ -410,6 +410,7 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
         if (fSessionsInMaking > 0)
             --fSessionsInMaking;
         fSessions.push_back(VRefPtr<V8ZWebSession>(session));
+        session->Listed().store(true);
         ++session->UseCount();
     }
     _LendInLine(session);
@@ -505,6 +506,7 @@ VError V8ZWebSessionManager::_EvictForRoom(VWebSettings& inSettings, bool& outWa
             VRefPtr<V8ZWebSession> evicted = *evictable;
             if (evicted->IsReusableRemote())
                 fReusableSessions.Remove(evicted.Get());
+            evicted->Listed().store(false);
             fSessions.erase(evictable);
             // Nobody holds it (counted under this lock): its process can go
             // on for the caller's new session, in place of its end and a
@@ -634,6 +636,12 @@ void V8ZWebSessionManager::ReleaseSession(V8ZWebSession*& ioSession, IHTTPRespon
 
 void V8ZWebSessionManager::_RemoveSession(V8ZWebSession* inSession)
 {
+    // An evicted session left the list when it was evicted: its end takes
+    // no lock that the requests making new sessions hold meanwhile.
+    if (!inSession->Listed().load()) {
+        _NoteSessionEnded();
+        return;
+    }
     VRefPtr<V8ZWebSession> removed;
     StLocker lock(&fSessionsLock);
     for (auto it = fSessions.begin(); it != fSessions.end(); ++it) {
@@ -641,6 +649,7 @@ void V8ZWebSessionManager::_RemoveSession(V8ZWebSession* inSession)
             removed = *it;
             if (removed->IsReusableRemote())
                 fReusableSessions.Remove(removed.Get());
+            removed->Listed().store(false);
             fSessions.erase(it);
             break;
         }
@@ -826,6 +835,8 @@ void V8ZWebSessionManager::_CloseAllSessions(bool inWait)
     {
         StLocker lock(&fSessionsLock);
         sessions.swap(fSessions);
+        for (auto& s : sessions)
+            s->Listed().store(false);
         fEnding.clear();
         fReusableSessions.Clear();
         StLocker processesLock(&fProcessesLock);

@@ -240,7 +240,13 @@ void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext_interpreted* in
     {
         std::lock_guard<std::mutex> lock(owner->fRegistryLock);
         owner->fContexts[id] = inContext;
-        owner->fContextsByRoot.emplace(byRoot, inContext);
+        const auto entry = owner->fContextsByRoot.emplace(byRoot, inContext);
+        const auto [known, added] = owner->fContextsByRootEntries.emplace(inContext, entry);
+        if (!added) {
+            // Registered again: its first entry goes, as its unregistering would.
+            owner->fContextsByRoot.erase(known->second);
+            known->second = entry;
+        }
     }
     if (outID != nullptr)
         *outID = id;
@@ -257,14 +263,10 @@ void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* 
                           [inContext](const auto& entry) { return entry.second == inContext; });
     if (it == owner->fContexts.end())
         return;
-    const uint32_t byRoot = it->first % 1024;
     owner->fContexts.erase(it);
-    auto range = owner->fContextsByRoot.equal_range(byRoot);
-    for (auto r = range.first; r != range.second; ++r) {
-        if (r->second == inContext) {
-            owner->fContextsByRoot.erase(r);
-            break;
-        }
+    if (auto entry = owner->fContextsByRootEntries.find(inContext); entry != owner->fContextsByRootEntries.end()) {
+        owner->fContextsByRoot.erase(entry->second);
+        owner->fContextsByRootEntries.erase(entry);
     }
 }
 

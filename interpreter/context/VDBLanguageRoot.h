@@ -205,6 +205,12 @@ private:
     mutable std::mutex fRegistryLock;
     std::map<uint32_t, VDBLanguageContext_interpreted*> fContexts;
     std::multimap<uint32_t, VDBLanguageContext_interpreted*> fContextsByRoot;
+    // Each registered context's entry in fContextsByRoot, where all the
+    // contexts of one root share a key: a context leaves without a look at
+    // the others (hundreds of web sessions each have one).
+    std::unordered_map<const VDBLanguageContext_interpreted*,
+                       std::multimap<uint32_t, VDBLanguageContext_interpreted*>::iterator>
+        fContextsByRootEntries;
     std::atomic<bool> fAssertEnabled{true};
     ovak::VString fNextRestartUserParam;
     ovak::VString fAboutCallback;

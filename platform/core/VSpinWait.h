@@ -30,15 +30,16 @@ inline void CPURelax()
 constexpr int32_t kSpinKeepMicroseconds = 50;
 
 // Calls inDone until it answers true or about inMicroseconds have passed;
-// its last answer. inMicroseconds <= 0 asks once.
+// its last answer. inMicroseconds <= 0 asks once. The watch keeps its
+// processor for inKeepMicroseconds, then yields between looks.
 template <class Done>
-bool SpinUntil(int32_t inMicroseconds, Done&& inDone)
+bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds = kSpinKeepMicroseconds)
 {
     if (inMicroseconds <= 0)
         return inDone();
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::microseconds(inMicroseconds);
-    const auto keep = start + std::chrono::microseconds(kSpinKeepMicroseconds);
+    const auto keep = start + std::chrono::microseconds(inKeepMicroseconds);
     for (;;) {
         for (int i = 0; i < 64; ++i) {
             if (inDone())

@@ -10,6 +10,7 @@
 #include <climits>
 #include <thread>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VSpinWait.h"
@@ -28,6 +29,10 @@ constexpr int32_t kWaitSliceMs = 20;
 constexpr int32_t kInLineNapMicroseconds = 15;
 constexpr int32_t kInLineNapMaxMicroseconds = 500;
 constexpr int64_t kInLineNapMs = 5;
+
+// The calling thread's innermost deferral of answer wakes, null while a
+// message runs (its own answers wake at once) or when there is none.
+thread_local StDeferredAnswerWakes* tDeferredWakes = nullptr;
 
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
 // The mark of a queue's last service only backs a limit of many
@@ -111,6 +116,8 @@ int32_t VMessageQueue::ExecuteDue(bool inAll)
                 fEntries.erase(it);
             fTaken.fetch_add(1, std::memory_order_acq_rel);
         }
+        if (tDeferredWakes != nullptr)
+            tDeferredWakes->Flush();   // the answer before goes before this message runs
         if (message->_ExecuteHeld())
             ++count;
         NoteServed();
@@ -300,7 +307,11 @@ void VMessage::_Finish(EState inState)
     // mutex: woken under it, the queue needs no count of its own here.
     std::lock_guard<std::mutex> lock(fNotifyMutex);
     fState.store(inState, std::memory_order_release);
-    if (fNotify)
+    if (!fNotify)
+        return;
+    if (tDeferredWakes != nullptr)
+        tDeferredWakes->fQueues.push_back(fNotify);   // counted: it outlives its waiter's wait
+    else
         fNotify->Wake();
 }
 
@@ -321,6 +332,8 @@ bool VMessage::_ExecuteHeld()
     } else {
         return false;
     }
+    // The messages this one runs inside its waits answer at once.
+    StDeferredAnswerWakes* const deferred = std::exchange(tDeferredWakes, nullptr);
     try {
         DoExecute();
     } catch (const std::bad_alloc&) {
@@ -328,8 +341,26 @@ bool VMessage::_ExecuteHeld()
     } catch (...) {
         vThrowError(VE_UNKNOWN_ERROR);
     }
+    tDeferredWakes = deferred;
     _Finish(eDone);
     return true;
+}
+
+// ---------------------------------------------------------------- StDeferredAnswerWakes
+
+StDeferredAnswerWakes::StDeferredAnswerWakes() : fOuter(tDeferredWakes) { tDeferredWakes = this; }
+
+StDeferredAnswerWakes::~StDeferredAnswerWakes()
+{
+    Flush();
+    tDeferredWakes = fOuter;
+}
+
+void StDeferredAnswerWakes::Flush()
+{
+    for (const VRefPtr<VMessageQueue>& queue : fQueues)
+        queue->Wake();
+    fQueues.clear();
 }
 
 bool VMessage::_Queue(VMessageQueue* inQueue, bool inCoalesce, int32_t inDelayMs)

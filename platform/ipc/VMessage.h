@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "toolbox/VRefPtr.h"
@@ -215,6 +216,32 @@ private:
     uint32_t fOrdinal = 0;   // the target queue's stamp when it was posted
     std::mutex fNotifyMutex;
     VRefPtr<VMessageQueue> fNotify;   // the waiter's queue, woken at the end
+    friend class VMessageQueue;
+};
+
+// On the thread that makes one, the answer of a message it executes
+// wakes the message's waiter only at Flush (or at the scope's end): a
+// cooperative target wakes its sender after it has given up its run token,
+// so that the token's other waiters do not wait for that system call. Only
+// the messages the thread's queue runs at the top are held back (one that
+// runs inside another one's wait answers at once), and a queue wakes the
+// waiters held back before it runs its next message, so a line of messages
+// is answered one by one.
+// Thread rule: one thread; scopes nest.
+class StDeferredAnswerWakes {
+public:
+    StDeferredAnswerWakes();
+    ~StDeferredAnswerWakes();
+    StDeferredAnswerWakes(const StDeferredAnswerWakes&) = delete;
+    StDeferredAnswerWakes& operator=(const StDeferredAnswerWakes&) = delete;
+
+    bool IsAnyPending() const { return !fQueues.empty(); }
+    void Flush();
+
+private:
+    StDeferredAnswerWakes* fOuter;
+    std::vector<VRefPtr<VMessageQueue>> fQueues;
+    friend class VMessage;
     friend class VMessageQueue;
 };
 

@@ -28,6 +28,7 @@
 
 #include "platform/core/VBlockingWait.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VSpinWait.h"
 #include "platform/ipc/detail/IPCRegistry.h"
 
 namespace ovak {
@@ -55,25 +56,87 @@ Registry& Reg()
 
 // The run token: one holder at a time, handed on to the waiters in order.
 // Each waiter sleeps on a condition of its own thread, so that a hand-over
-// wakes the new holder only, however many wait.
+// wakes only the new holder and the waiters that come to watch, however
+// many wait.
 struct RunTokenWaiter {
     VTask* fTask;
     std::condition_variable* fCond;
+    bool fWatching = false;   // under the token's mutex
     bool operator==(const VTask* inTask) const { return fTask == inTask; }
 };
+// How long a waiter near the front of the run token's line watches for it
+// before it sleeps: a few times what a web request holds it for. The watch
+// keeps its processor all along: a watcher that yielded it on a busy
+// machine would see the token only after another program's whole time
+// slice, where a sleeper handed the token is woken at once.
+constexpr int32_t kRunTokenWatchMicroseconds = 100;
+// How many waiters at the front of the line may watch: woken while two
+// turns run, the second one is mostly awake by the time the first takes
+// the token.
+constexpr size_t kRunTokenWatchers = 2;
+
 struct RunToken {
     std::mutex fMutex;
-    VTask* fHolder = nullptr;
+    // Changed under fMutex; the watchers read it without.
+    std::atomic<VTask*> fHolder{nullptr};
     std::deque<RunTokenWaiter> fWaiters;
-    // Under fMutex: the front waiter becomes the holder and is woken.
+    // Under fMutex: the front waiter becomes the holder. Handed to a waiter
+    // that watches, the token costs no wake-up: it sees itself the holder
+    // within a pause or two. The waiters that come to the front are woken,
+    // while the new holder runs, to watch in their turn: so the hand-overs
+    // of a busy token wait for no thread to wake.
     void HandToFront()
     {
-        fHolder = fWaiters.front().fTask;
-        fWaiters.front().fCond->notify_one();
+        const RunTokenWaiter front = fWaiters.front();
         fWaiters.pop_front();
+        fHolder.store(front.fTask);
+        if (!front.fWatching)
+            front.fCond->notify_one();
+        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+            if (!fWaiters[i].fWatching)
+                fWaiters[i].fCond->notify_one();
+    }
+    // Under fMutex: the caller's place in the line when it is one of those
+    // that may watch, else null.
+    RunTokenWaiter* WatchPlace(VTask* inTask)
+    {
+        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+            if (fWaiters[i].fTask == inTask)
+                return &fWaiters[i];
+        return nullptr;
     }
 };
 thread_local std::condition_variable tRunTokenCond;
+
+// The caller is in the waiters' line of the token, inLock held: returns
+// once it holds the token, inLock held or not. Near the front of the line
+// it watches for the token for a while, then sleeps until it is handed the
+// token or woken to watch again.
+void WaitForRunToken(RunToken& t, std::unique_lock<std::mutex>& ioLock, VTask* inMe)
+{
+    bool mayWatch = true;
+    while (t.fHolder.load() != inMe) {
+        RunTokenWaiter* place = mayWatch ? t.WatchPlace(inMe) : nullptr;
+        if (place != nullptr && !place->fWatching) {
+            place->fWatching = true;
+            ioLock.unlock();
+            if (SpinUntil(
+                    kRunTokenWatchMicroseconds, [&] { return t.fHolder.load() == inMe; }, kRunTokenWatchMicroseconds))
+                return;
+            ioLock.lock();
+            // The place may have moved meanwhile (the line only shortens
+            // before it, or a hand-over of the scheduler came first).
+            if (RunTokenWaiter* moved = t.WatchPlace(inMe))
+                moved->fWatching = false;
+            else if (auto it = std::find(t.fWaiters.begin(), t.fWaiters.end(), inMe); it != t.fWaiters.end())
+                it->fWatching = false;
+            mayWatch = false;
+            continue;
+        }
+        tRunTokenCond.wait(ioLock);
+        mayWatch = true;
+    }
+}
 
 bool GiveUpRunTokenForBlocking()
 {
@@ -776,9 +839,8 @@ bool VTaskMgr::HoldsRunToken()
     VTask* me = tCurrent;
     if (me == nullptr)
         return false;
-    RunToken& t = Token();
-    std::lock_guard<std::mutex> lock(t.fMutex);
-    return t.fHolder == me;
+    // Only the holder gives the token away: its own holding reads without the lock.
+    return Token().fHolder.load() == me;
 }
 
 bool VTaskMgr::IsWaitingForRunToken(const VTask* inTask)
@@ -802,7 +864,7 @@ void VTaskMgr::AcquireRunToken()
         return;
     }
     t.fWaiters.push_back({me, &tRunTokenCond});
-    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
+    WaitForRunToken(t, lock, me);
 }
 
 void VTaskMgr::ReleaseRunToken()
@@ -836,7 +898,7 @@ void VTaskMgr::YieldNow()
         return;
     t.HandToFront();
     t.fWaiters.push_back({me, &tRunTokenCond});
-    tRunTokenCond.wait(lock, [&] { return t.fHolder == me; });
+    WaitForRunToken(t, lock, me);
 }
 
 void VTaskMgr::Yield()

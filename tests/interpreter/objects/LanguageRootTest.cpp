@@ -4,6 +4,9 @@
 // kept on the parent owner (assertions, restart parameter, About callback).
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 
@@ -80,4 +83,28 @@ TEST(LanguageRoot, ContextsRegisterOnTheParentOwner)
         EXPECT_EQ(r.wrapper.CountLanguageContexts(), 4u);
     }
     EXPECT_EQ(r.wrapper.CountLanguageContexts(), 3u);
+}
+
+// The contexts of one root leave in any order: a lookup by root finds the
+// oldest one still registered, and none once all have left.
+TEST(LanguageRoot, ContextsOfOneRootLeaveInAnyOrder)
+{
+    Roots r;
+    std::vector<std::unique_ptr<VDBLanguageContext_interpreted>> contexts;
+    for (int i = 0; i < 5; ++i)
+        contexts.push_back(std::make_unique<VDBLanguageContext_interpreted>(&r.host));
+    const uint32_t id = contexts[0]->GetContextID();
+    const auto byRoot = [&] { return r.host.GetLanguageContextByID(nullptr, id, true); };
+    EXPECT_EQ(byRoot(), contexts[0].get());
+    contexts[2].reset();   // from the middle
+    EXPECT_EQ(byRoot(), contexts[0].get());
+    contexts[0].reset();   // the oldest
+    EXPECT_EQ(byRoot(), contexts[1].get());
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 3u);
+    contexts[4].reset();
+    contexts[1].reset();
+    EXPECT_EQ(byRoot(), contexts[3].get());
+    contexts[3].reset();
+    EXPECT_EQ(byRoot(), nullptr);
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 0u);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -252,6 +253,74 @@ TEST_F(MessageTest, MessagesInLineWaitBehindALongOneAndRunInTheirOrder)
         worker->Kill();
         ASSERT_TRUE(worker->WaitForDeath(5000));
     }
+}
+
+// A target that holds back the wakes of its answers: the answer of a
+// message wakes its sender before the next message of the line runs, the
+// last one at the flush (or the scope's end); a message run inside another
+// one's wait wakes its sender at once.
+TEST_F(MessageTest, HeldBackAnswersWakeTheirSendersBeforeTheNextMessageAndAtTheFlush)
+{
+    VTask* main = VTask::GetCurrent();
+    VMessageQueue* queue = main->GetMessageQueue();
+    std::vector<VRefPtr<VTask>> senders;
+    // A task that sends inBody's message to the main task and waits; its
+    // queue counts the wakes that the answer brings.
+    const auto send = [&](std::function<void()> inBody) {
+        senders.push_back(StartTask(eTaskStylePreemptive, [main, inBody](VTask*) {
+            EXPECT_TRUE(Make(inBody)->SendTo(main, 30000));
+            return 0;
+        }));
+        return VRefPtr<VMessageQueue>(senders.back()->GetMessageQueue());
+    };
+    const auto waitForPending = [&](uint32_t inCount) {
+        while (queue->GetStamp() - queue->GetTakenCount() < inCount)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+
+    VRefPtr<VMessageQueue> first, second;
+    uint32_t firstBefore = 0, secondBefore = 0, firstInSecond = 0, secondInSecond = 0;
+    {
+        StDeferredAnswerWakes held;
+        first = send([] {});
+        waitForPending(1);
+        firstBefore = first->GetWakeCount();
+        second = send([&] {
+            firstInSecond = first->GetWakeCount();
+            secondInSecond = second->GetWakeCount();
+        });
+        waitForPending(2);
+        secondBefore = second->GetWakeCount();
+        EXPECT_EQ(queue->ExecuteDue(true), 2);
+        EXPECT_EQ(firstInSecond, firstBefore + 1);
+        EXPECT_EQ(secondInSecond, secondBefore);
+        EXPECT_EQ(second->GetWakeCount(), secondBefore);
+        EXPECT_TRUE(held.IsAnyPending());
+        held.Flush();
+        EXPECT_EQ(second->GetWakeCount(), secondBefore + 1);
+        EXPECT_FALSE(held.IsAnyPending());
+    }
+
+    VRefPtr<VMessageQueue> outer, inner;
+    uint32_t outerBefore = 0, innerBefore = 0, innerAfter = 0;
+    {
+        StDeferredAnswerWakes held;
+        outer = send([&] {
+            inner = send([] {});
+            waitForPending(1);
+            innerBefore = inner->GetWakeCount();
+            EXPECT_EQ(queue->ExecuteDue(true), 1);   // as a wait that serves its own queue does
+            innerAfter = inner->GetWakeCount();
+        });
+        waitForPending(1);
+        outerBefore = outer->GetWakeCount();
+        EXPECT_EQ(queue->ExecuteDue(true), 1);
+        EXPECT_EQ(innerAfter, innerBefore + 1);
+        EXPECT_EQ(outer->GetWakeCount(), outerBefore);
+    }
+    EXPECT_EQ(outer->GetWakeCount(), outerBefore + 1);
+    for (auto& s : senders)
+        ASSERT_TRUE(s->WaitForDeath(10000));
 }
 
 // A message waiting in line is not left waiting when its target ends.

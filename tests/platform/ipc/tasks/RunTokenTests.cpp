@@ -49,6 +49,45 @@ TEST_F(RunTokenTest, CooperativeTasksNeverRunTogetherAndYieldsInterleaveThem)
     EXPECT_TRUE(VTaskMgr::HoldsRunToken());    // and has it back
 }
 
+// Yielded, the token goes round the waiters in the order they came,
+// whether the next waiter watches for it (short turns) or sleeps until it
+// is woken (turns longer than a watch lasts).
+TEST_F(RunTokenTest, YieldedTokenGoesRoundTheWaitersInTheirOrderWithShortAndLongTurns)
+{
+    constexpr int kTasks = 3, kTurns = 300;
+    std::atomic<int> running{0}, overlap{0};
+    std::vector<int> turns;   // written by the holder only
+    turns.reserve(kTasks * kTurns);
+    auto body = [&](int inIndex) {
+        return [&, inIndex](VTask*) {
+            for (int i = 0; i < kTurns; ++i) {
+                if (++running != 1)
+                    ++overlap;
+                turns.push_back(inIndex);
+                if (i % 5 == 4)
+                    std::this_thread::sleep_for(std::chrono::microseconds(400));
+                --running;
+                VTaskMgr::YieldNow();
+            }
+            return 0;
+        };
+    };
+    std::vector<VRefPtr<VTask>> tasks;
+    for (int i = 0; i < kTasks; ++i)
+        tasks.push_back(StartTask(eTaskStyleCooperative, body(i)));
+    for (auto& t : tasks)
+        while (!VTaskMgr::IsWaitingForRunToken(t.Get()))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (auto& t : tasks)
+        ASSERT_TRUE(t->WaitForDeath(20000));
+    EXPECT_EQ(overlap.load(), 0);
+    ASSERT_EQ(turns.size(), size_t(kTasks * kTurns));
+    // All in line from the start: each turn comes after the other two had theirs.
+    for (size_t i = kTasks; i + kTasks < turns.size(); ++i)
+        ASSERT_EQ(turns[i], turns[i - kTasks]) << "turn " << i;
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+}
+
 TEST_F(RunTokenTest, CooperativeTaskWaitsForTheTokenThatTheMainTaskHolds)
 {
     std::atomic<bool> ran{false};
