@@ -20,6 +20,7 @@
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8ZLanguageExpression.h"
+#include "platform/engine/DB8ZLockTable.h"
 #include "platform/engine/DB8ZTypes.h"
 #include "toolbox/VRefPtr.h"
 
@@ -475,13 +476,7 @@ private:
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
     std::atomic<size_t> fRelationCount{0};   // fRelations.size(), stored under fMutex
     VRefPtr<VValueBag> fExtra;
-    struct LockKeyHash {
-        size_t operator()(const std::pair<int16_t, int32_t>& inKey) const
-        {
-            return std::hash<uint64_t>()((uint64_t(uint16_t(inKey.first)) << 32) | uint32_t(inKey.second));
-        }
-    };
-    std::unordered_map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*, LockKeyHash> fLocks;
+    DB8ZLockTable fLocks;
     mutable std::mutex fLockMutex;
     std::atomic<int> fOpenContexts{0};
     std::atomic<int> fTransactions{0};
