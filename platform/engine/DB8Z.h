@@ -859,7 +859,10 @@ public:
     int16_t CountFields() const { return int16_t(fFields.size()); }
     // Field n (1-based), retained; null outside 1..count.
     CDB8ZField* RetainField(int16_t inNumber) const;
-    CDB8ZField* GetField(int16_t inNumber) const;   // not retained
+    CDB8ZField* GetField(int16_t inNumber) const   // not retained
+    {
+        return inNumber < 1 || size_t(inNumber) > fFields.size() ? nullptr : fFields[size_t(inNumber) - 1].Get();
+    }
     CDB8ZField* RetainFieldByName(const VString& inName) const;
     // Appends a field (added to the data file at once when it is open).
     CDB8ZField* AddField(const DB8ZFieldDef& inDef, VError& outError);

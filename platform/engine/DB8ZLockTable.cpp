@@ -75,7 +75,7 @@ bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
 
 void DB8ZLockTable::_Grow()
 {
-    std::vector<Slot> old(fSlots.size() < 16 ? 16 : fSlots.size() * 2);
+    std::vector<Slot> old(fSlots.size() < 64 ? 64 : fSlots.size() * 2);
     old.swap(fSlots);
     fShift = 64;
     for (size_t n = fSlots.size(); n > 1; n >>= 1)

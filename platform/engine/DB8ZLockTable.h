@@ -56,12 +56,19 @@ private:
     {
         return (uint64_t(uint16_t(inTable)) << 32) | uint32_t(inRecord);
     }
-    size_t _Home(uint64_t inKey) const { return size_t((inKey * 0x9E3779B97F4A7C15ull) >> fShift); }
+    // Sixteen neighbouring records share a block of sixteen slots, one each
+    // (records made one after another are taken and given back in order);
+    // the blocks are spread over the array by a multiplicative hash, so that
+    // records far apart, or at strides, seldom meet.
+    size_t _Home(uint64_t inKey) const
+    {
+        return size_t((((inKey >> 4) * 0x9E3779B97F4A7C15ull) >> (fShift + 4)) << 4 | (inKey & 15));
+    }
     size_t _Probe(uint64_t inKey) const;   // the key's slot, or the empty one ending its run
     void _Grow();
     void _EraseSlot(size_t inSlot);
 
-    std::vector<Slot> fSlots;   // a power of two long, at most half full
+    std::vector<Slot> fSlots;   // a power of two long (64 at least), at most half full
     size_t fSize = 0;
     int fShift = 64;
 };
