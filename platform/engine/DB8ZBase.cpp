@@ -1679,11 +1679,15 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
     std::vector<std::pair<int16_t, int32_t>> given;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        for (const auto& key : inLocks) {
-            if (fLocks.EraseOwned(key.first, key.second, inOwner) && tell)
-                given.push_back(key);
+        // Last taken, first given back: a lock taken after its neighbour
+        // lies after it in the table, and a slot emptied at the end of its
+        // run has nothing behind it to move up.
+        for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it) {
+            if (fLocks.EraseOwned(it->first, it->second, inOwner) && tell)
+                given.push_back(*it);
         }
     }
+    std::reverse(given.begin(), given.end());
     if (!given.empty())
         (void)inOwner->_RemoteLock(4, given, nullptr);
 }
