@@ -484,6 +484,7 @@ private:
     mutable std::mutex fSequenceMutex;
     std::shared_ptr<db8z::JournalWriter> fJournal;
     mutable std::mutex fJournalMutex;
+    std::atomic<bool> fHasJournal{false};            // fJournal is set; written under fJournalMutex
     DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
     bool fRemoteClosed = false;                      // closed: its contexts send nothing more
     int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
