@@ -20,6 +20,7 @@
 #include "platform/core/VValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8ZLanguageExpression.h"
+#include "platform/engine/DB8ZLockTable.h"
 #include "platform/engine/DB8ZTypes.h"
 #include "toolbox/VRefPtr.h"
 
@@ -475,13 +476,7 @@ private:
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
     std::atomic<size_t> fRelationCount{0};   // fRelations.size(), stored under fMutex
     VRefPtr<VValueBag> fExtra;
-    struct LockKeyHash {
-        size_t operator()(const std::pair<int16_t, int32_t>& inKey) const
-        {
-            return std::hash<uint64_t>()((uint64_t(uint16_t(inKey.first)) << 32) | uint32_t(inKey.second));
-        }
-    };
-    std::unordered_map<std::pair<int16_t, int32_t>, CDB8ZBaseContext*, LockKeyHash> fLocks;
+    DB8ZLockTable fLocks;
     mutable std::mutex fLockMutex;
     std::atomic<int> fOpenContexts{0};
     std::atomic<int> fTransactions{0};
@@ -489,6 +484,7 @@ private:
     mutable std::mutex fSequenceMutex;
     std::shared_ptr<db8z::JournalWriter> fJournal;
     mutable std::mutex fJournalMutex;
+    std::atomic<bool> fHasJournal{false};            // fJournal is set; written under fJournalMutex
     DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
     bool fRemoteClosed = false;                      // closed: its contexts send nothing more
     int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
@@ -864,7 +860,10 @@ public:
     int16_t CountFields() const { return int16_t(fFields.size()); }
     // Field n (1-based), retained; null outside 1..count.
     CDB8ZField* RetainField(int16_t inNumber) const;
-    CDB8ZField* GetField(int16_t inNumber) const;   // not retained
+    CDB8ZField* GetField(int16_t inNumber) const   // not retained
+    {
+        return inNumber < 1 || size_t(inNumber) > fFields.size() ? nullptr : fFields[size_t(inNumber) - 1].Get();
+    }
     CDB8ZField* RetainFieldByName(const VString& inName) const;
     // Appends a field (added to the data file at once when it is open).
     CDB8ZField* AddField(const DB8ZFieldDef& inDef, VError& outError);

@@ -1632,24 +1632,22 @@ bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
 bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
-    const auto key = std::make_pair(inTable, inRecord);
     if (IsRemote() && inOwner != nullptr) {
         {
             std::lock_guard<std::mutex> lock(fLockMutex);
-            auto it = fLocks.find(key);
-            if (it != fLocks.end())
-                return it->second == inOwner;
+            if (const auto* owner = fLocks.Find(inTable, inRecord))
+                return *owner == inOwner;
         }
         // The server decides; what it grants is kept here for the asking.
-        if (!inOwner->_RemoteLock(1, {key}, nullptr))
+        if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
         std::lock_guard<std::mutex> lock(fLockMutex);
-        fLocks[key] = inOwner;
+        *fLocks.Emplace(inTable, inRecord, inOwner).first = inOwner;
         return true;
     }
     std::lock_guard<std::mutex> lock(fLockMutex);
-    auto [it, added] = fLocks.emplace(key, inOwner);
-    return added || it->second == inOwner;
+    auto [owner, added] = fLocks.Emplace(inTable, inRecord, inOwner);
+    return added || *owner == inOwner;
 }
 
 void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
@@ -1657,11 +1655,7 @@ void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inO
     bool held = false;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        auto it = fLocks.find(std::make_pair(inTable, inRecord));
-        if (it != fLocks.end() && it->second == inOwner) {
-            fLocks.erase(it);
-            held = true;
-        }
+        held = fLocks.EraseOwned(inTable, inRecord, inOwner);
     }
     if (held && IsRemote() && inOwner != nullptr)
         (void)inOwner->_RemoteLock(2, {std::make_pair(inTable, inRecord)}, nullptr);
@@ -1672,14 +1666,7 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
     bool held = false;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        for (auto it = fLocks.begin(); it != fLocks.end();) {
-            if (it->second == inOwner) {
-                it = fLocks.erase(it);
-                held = true;
-            } else {
-                ++it;
-            }
-        }
+        held = fLocks.EraseAllOwned(inOwner);
     }
     if (held && IsRemote() && inOwner != nullptr)
         (void)inOwner->_RemoteLock(5, {}, nullptr);
@@ -1692,15 +1679,15 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
     std::vector<std::pair<int16_t, int32_t>> given;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        for (const auto& key : inLocks) {
-            auto it = fLocks.find(key);
-            if (it != fLocks.end() && it->second == inOwner) {
-                fLocks.erase(it);
-                if (tell)
-                    given.push_back(key);
-            }
+        // Last taken, first given back: a lock taken after its neighbour
+        // lies after it in the table, and a slot emptied at the end of its
+        // run has nothing behind it to move up.
+        for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it) {
+            if (fLocks.EraseOwned(it->first, it->second, inOwner) && tell)
+                given.push_back(*it);
         }
     }
+    std::reverse(given.begin(), given.end());
     if (!given.empty())
         (void)inOwner->_RemoteLock(4, given, nullptr);
 }
@@ -1710,10 +1697,10 @@ bool CDB8ZBase::_GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBas
 {
     // Under the lock mutex, so that the holder stays alive while copied.
     std::lock_guard<std::mutex> lock(fLockMutex);
-    auto it = fLocks.find(std::make_pair(inTable, inRecord));
-    if (it == fLocks.end() || it->second == nullptr || it->second == inExcept)
+    const auto* owner = fLocks.Find(inTable, inRecord);
+    if (owner == nullptr || *owner == nullptr || *owner == inExcept)
         return false;
-    outHolder = it->second->GetExtraData();
+    outHolder = (*owner)->GetExtraData();
     return true;
 }
 
@@ -1778,11 +1765,10 @@ void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks
     // A context gives back its locks under this mutex before it goes, so
     // every holder listed here is alive while its data is copied.
     std::lock_guard<std::mutex> lock(fLockMutex);
-    for (const auto& [key, owner] : fLocks) {
-        if (key.first != inTable || owner == nullptr)
-            continue;
-        outLocks.push_back(LockHolder{key.second, owner->GetExtraData()});
-    }
+    fLocks.ForEach([&](int16_t table, int32_t record, CDB8ZBaseContext* owner) {
+        if (table == inTable && owner != nullptr)
+            outLocks.push_back(LockHolder{record, owner->GetExtraData()});
+    });
     std::sort(outLocks.begin(), outLocks.end(),
               [](const LockHolder& a, const LockHolder& b) { return a.fRecordID < b.fRecordID; });
 }
@@ -1790,8 +1776,8 @@ void CDB8ZBase::GetTableLocks(int16_t inTable, std::vector<LockHolder>& outLocks
 CDB8ZBaseContext* CDB8ZBase::_GetLockOwner(int16_t inTable, int32_t inRecord) const
 {
     std::lock_guard<std::mutex> lock(fLockMutex);
-    auto it = fLocks.find(std::make_pair(inTable, inRecord));
-    return it == fLocks.end() ? nullptr : it->second;
+    const auto* owner = fLocks.Find(inTable, inRecord);
+    return owner == nullptr ? nullptr : *owner;
 }
 
 // ---------------------------------------------------------------------------

@@ -975,6 +975,7 @@ VError CDB8ZBase::OpenJournal(const VString& inPath, bool inRefuseTornEnd)
         return err;
     std::lock_guard<std::mutex> lock(fJournalMutex);
     fJournal = std::move(writer);
+    fHasJournal.store(true, std::memory_order_release);
     return VE_OK;
 }
 
@@ -1030,6 +1031,7 @@ void CDB8ZBase::CloseJournal()
 {
     std::lock_guard<std::mutex> lock(fJournalMutex);
     fJournal.reset();
+    fHasJournal.store(false, std::memory_order_release);
 }
 
 bool CDB8ZBase::HasJournal() const { return _GetJournal() != nullptr; }
@@ -1042,6 +1044,9 @@ VString CDB8ZBase::GetJournalPath() const
 
 std::shared_ptr<db8z::JournalWriter> CDB8ZBase::_GetJournal() const
 {
+    // Most bases keep no journal: each change asks, without the mutex.
+    if (!fHasJournal.load(std::memory_order_acquire))
+        return nullptr;
     std::lock_guard<std::mutex> lock(fJournalMutex);
     return fJournal;
 }
@@ -1089,6 +1094,7 @@ VError CDB8ZBase::SwitchJournal(const VString& inNewPath, bool inRefuseTornEnd)
     old->Retire(writer);
     std::lock_guard<std::mutex> lock(fJournalMutex);
     fJournal = std::move(writer);
+    fHasJournal.store(true, std::memory_order_release);
     return VE_OK;
 }
 

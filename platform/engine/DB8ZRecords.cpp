@@ -131,11 +131,6 @@ void CDB8ZTable::_ForgetLoadSQL()
     fLoadSQLGeneration.store(++sNext, std::memory_order_release);
 }
 
-CDB8ZField* CDB8ZTable::GetField(int16_t inNumber) const
-{
-    return inNumber < 1 || size_t(inNumber) > fFields.size() ? nullptr : fFields[size_t(inNumber) - 1].Get();
-}
-
 CDB8ZField* CDB8ZTable::RetainField(int16_t inNumber) const { return RetainRefCountable(GetField(inNumber)); }
 
 CDB8ZField* CDB8ZTable::RetainFieldByName(const VString& inName) const
