@@ -265,10 +265,18 @@ TEST_F(MessageTest, HeldBackAnswersWakeTheirSendersBeforeTheNextMessageAndAtTheF
     VMessageQueue* queue = main->GetMessageQueue();
     std::vector<VRefPtr<VTask>> senders;
     // A task that sends inBody's message to the main task and waits; its
-    // queue counts the wakes that the answer brings.
+    // queue counts the wakes that the answer brings. It lives on until the
+    // test ends: a task's end closes its queue, which is a wake too.
+    std::atomic<bool> release{false};
+    struct Release {
+        std::atomic<bool>& fFlag;
+        ~Release() { fFlag.store(true); }
+    } releaseAtEnd{release};
     const auto send = [&](std::function<void()> inBody) {
-        senders.push_back(StartTask(eTaskStylePreemptive, [main, inBody](VTask*) {
+        senders.push_back(StartTask(eTaskStylePreemptive, [main, inBody, &release](VTask*) {
             EXPECT_TRUE(Make(inBody)->SendTo(main, 30000));
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return 0;
         }));
         return VRefPtr<VMessageQueue>(senders.back()->GetMessageQueue());
@@ -319,6 +327,7 @@ TEST_F(MessageTest, HeldBackAnswersWakeTheirSendersBeforeTheNextMessageAndAtTheF
         EXPECT_EQ(outer->GetWakeCount(), outerBefore);
     }
     EXPECT_EQ(outer->GetWakeCount(), outerBefore + 1);
+    release.store(true);
     for (auto& s : senders)
         ASSERT_TRUE(s->WaitForDeath(10000));
 }
