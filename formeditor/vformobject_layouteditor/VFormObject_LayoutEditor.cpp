@@ -36,9 +36,14 @@ LayoutEditor* VFormObject_LayoutEditor::EditLayout(VIFFLayoutContent* inDocument
                                                    int32_t inResourceID, uint32_t inUserID, VFormEditorPref* inPrefs)
 {
     fEditor.reset();
-    if (inDocument == nullptr)
+    if (inDocument == nullptr) {
+        RemoveOverlay();
         return nullptr;
+    }
     fEditor = std::make_unique<LayoutEditor>(inDocument, inStore, inResourceID, inUserID, inPrefs);
+    // The text typed in place is a view of the window over the area.
+    MakeOverlay();
+    fEditor->SetHostView(GetOverlay());
     FollowView();
     return fEditor.get();
 }

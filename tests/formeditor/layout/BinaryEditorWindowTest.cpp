@@ -39,6 +39,9 @@
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "formeditor/VEditInPlace.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
@@ -373,9 +376,27 @@ TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
         ASSERT_NE(editor.GetEditObject(), nullptr);
         EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
         Serve();
+        // The text view is a view of the window over the object, and the
+        // window draws what was typed.
+        VEditInPlace* control = editor.GetEditView();
+        ASSERT_NE(control, nullptr);
+        const VPoint object = window->GetWindow().LocalToGlobal(InWindow(*window, at));
+        const VPoint left = control->LocalToGlobal(VPoint{0, 0});
+        EXPECT_LE(left.x, object.x);
+        EXPECT_GE(left.x + control->GetBounds().width, object.x) << "the text view lies over the object";
+        EXPECT_LE(left.y, object.y);
+        EXPECT_GE(left.y + control->GetBounds().height, object.y);
+        VContentView* content = window->GetWindow().GetContentView();
+        ASSERT_NE(content, nullptr);
+        VRecordingGraphicContext drawn;
+        content->Draw(drawn, VRegion(content->GetLocalBounds()));
+        EXPECT_TRUE(std::any_of(drawn.GetLines().begin(), drawn.GetLines().end(), [](const std::string& inLine) {
+            return inLine.rfind("text", 0) == 0 && inLine.find("\"New\"") != std::string::npos;
+        })) << "the typed text is not drawn in the window";
         EXPECT_TRUE(driver.Key(53, 0, VString(), window->GetWindow()));
         Serve();
         EXPECT_EQ(editor.GetEditObject(), nullptr);
+        EXPECT_EQ(editor.GetEditView(), nullptr);
 
         VFormEditorMgr_JSON::CloseAllEditors();
         VIFFLayoutContent stored;
