@@ -1145,24 +1145,23 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
         Serve();
         EXPECT_EQ(editor.GetScrollBar(false).value, 2);
         EXPECT_TRUE(fDoc->GetSelection().empty());
-        // Held down, the arrow scrolls again at each idle turn until the
-        // release.
-        // (The window's idle passes repeat the press, at the form's own
-        // idle cadence.)
+        // Held down, the arrow scrolls again at each tick until the
+        // release, however many idle passes the window makes in a tick.
         EXPECT_TRUE(fDriver.MouseDown(window, arrow));
         Serve();
-        EXPECT_GE(editor.GetScrollBar(false).value, 4);
-        for (int tick = 0; tick < 3; ++tick) {
+        Serve();
+        EXPECT_EQ(editor.GetScrollBar(false).value, 4);
+        for (const int32_t expected : {6, 8, 10}) {
             fDriver.Idle(1);
             Serve();
+            Serve();
+            EXPECT_EQ(editor.GetScrollBar(false).value, expected);
         }
-        const int32_t held = editor.GetScrollBar(false).value;
-        EXPECT_GT(held, 4);
         EXPECT_TRUE(fDriver.MouseUp(window, arrow));
         Serve();
         fDriver.Idle(3);
         Serve();
-        EXPECT_EQ(editor.GetScrollBar(false).value, held) << "released: no more";
+        EXPECT_EQ(editor.GetScrollBar(false).value, 10) << "released: no more";
         // Smaller than its least size (its dialog's form's), the window
         // stays at it.
         VWindowServer::Get().UserResizeTo(window, 100, 100);
