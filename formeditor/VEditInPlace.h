@@ -35,6 +35,13 @@ public:
     }
     VFont* GetFont() const { return fFont.Get(); }
 
+    // Laid in a window's views (over the edited object), it draws its
+    // text there itself.
+    void DrawSelf(VGraphicContext& ioContext, const VRegion& /*inRegion*/) override
+    {
+        Paint(ioContext, GetLocalBounds());
+    }
+
     // A click the editor gives it (the view takes no clicks itself: the
     // editor decides first) puts the caret at the character boundary
     // nearest to it; with Shift the selection grows to there (a click

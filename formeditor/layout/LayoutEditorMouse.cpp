@@ -868,11 +868,12 @@ void LayoutEditor::TrackMove_DoMouseMove(VLayoutEditorTracker_Move* ioTracker, P
         (void)DoCopy(&scrap, true);
         ioTracker->fSystemDrag = true;
         ioTracker->RequestEnd();
-        if (fHostView != nullptr)
+        // The window starts the drag when it says how; else the host view.
+        if (fWindow.fStartDrag)
+            fWindow.fStartDrag(scrap, inPoint);
+        else
             (void)VDragAndDrop::Get().Start(fHostView, scrap,
                                             fHostView->LocalToGlobal(VPoint{double(inPoint.h), double(inPoint.v)}));
-        else
-            fWindow.fStartDrag(scrap, inPoint);
         return;
     }
     if ((partV != 0 || partH != 0) && g_allowAutoScroll) {

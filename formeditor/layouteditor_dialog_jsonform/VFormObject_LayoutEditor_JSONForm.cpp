@@ -7,8 +7,6 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/gui/VEvent.h"
-#include "platform/gui/VContentView.h"
-#include "platform/gui/VFrame.h"
 #include "values/context/VFormContext.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
@@ -45,7 +43,6 @@ VFormObject_LayoutEditor_JSONForm::~VFormObject_LayoutEditor_JSONForm()
     if (std::function<void()> gone = std::move(fGone))
         gone();
     fEditor.reset();
-    RemoveOverlay();
 }
 
 void VFormObject_LayoutEditor_JSONForm::Install()
@@ -84,68 +81,7 @@ void VFormObject_LayoutEditor_JSONForm::cmd_PasteLayoutObjects(VJSONObject* inFi
 
 bool VFormObject_LayoutEditor_JSONForm::EditorIsLocked() const { return fEditor->IsLocked(); }
 
-void VFormObject_LayoutEditor_JSONForm::EditorSetView(const VRect& inView)
-{
-    fEditor->SetViewRect(inView);
-    PlaceOverlay();
-}
-
-namespace {
-// The view over the editing area: only its children take the mouse, and
-// the keys they do not take go to the editor (the text typed in place
-// ends on Return, Enter and Escape there).
-class VEditorAreaOverlay : public VFrame {
-public:
-    VEditorAreaOverlay(const VRect& inBounds, std::function<bool(const VKeyEvent&)> inKeys)
-        : VFrame(inBounds), fKeys(std::move(inKeys))
-    {
-        SetHitThrough(true);
-    }
-    VEditorAreaOverlay(const VEditorAreaOverlay&) = default;
-    [[nodiscard]] std::unique_ptr<VView> Clone() const override
-    {
-        return VFrameCloner<VEditorAreaOverlay>::Clone(*this);
-    }
-    bool DoKeyDown(const VKeyEvent& inEvent) override { return fKeys && fKeys(inEvent); }
-
-private:
-    std::function<bool(const VKeyEvent&)> fKeys;
-};
-}   // namespace
-
-void VFormObject_LayoutEditor_JSONForm::MakeOverlay()
-{
-    saisierec* entry = GetZ();
-    if (fOverlay != nullptr || entry == nullptr)
-        return;
-    fOverlayWindow = entry->GetWindow();
-    VContentView* content = fOverlayWindow.IsClosed() ? nullptr : fOverlayWindow.GetContentView();
-    if (content == nullptr)
-        return;
-    fOverlay = content->Add<VEditorAreaOverlay>(
-        VRect{0, 0, 0, 0}, [this](const VKeyEvent& inEvent) { return fEditor != nullptr && fEditor->DoKey(inEvent); });
-    PlaceOverlay();
-}
-
-void VFormObject_LayoutEditor_JSONForm::RemoveOverlay()
-{
-    VView* overlay = fOverlay;
-    fOverlay = nullptr;
-    if (overlay == nullptr || fOverlayWindow.IsClosed())
-        return;
-    if (VContentView* content = fOverlayWindow.GetContentView())
-        (void)content->RemoveChild(overlay);
-}
-
-void VFormObject_LayoutEditor_JSONForm::PlaceOverlay()
-{
-    if (fOverlay == nullptr)
-        return;
-    const VRect area = GetViewRect(-1);
-    const VRect& now = fOverlay->GetBounds();
-    fOverlay->MoveBy(area.x - now.x, area.y - now.y, false);
-    fOverlay->ResizeBy(std::max(0.0, area.width) - now.width, std::max(0.0, area.height) - now.height, false);
-}
+void VFormObject_LayoutEditor_JSONForm::EditorSetView(const VRect& inView) { fEditor->SetViewRect(inView); }
 
 void VFormObject_LayoutEditor_JSONForm::EditorPaint(VGraphicContext& ioContext)
 {

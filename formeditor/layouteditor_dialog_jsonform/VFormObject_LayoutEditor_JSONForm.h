@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "formeditor/shared/VFormObject_EditorHost.h"
-#include "platform/gui/VWindow.h"
 
 namespace ovak {
 class LayoutEditor_JSONForm;
@@ -45,12 +44,6 @@ public:
     // Called as the area goes with its window, while its editor still is
     // (the window's delegate holds the editor until then).
     void SetGoneHandler(std::function<void()> inHandler) { fGone = std::move(inHandler); }
-    // The view of the window laid over the area while it has an editor:
-    // it holds the views the editor opens in it (the text typed in place,
-    // whose keys it hands the editor), follows the area's rectangle and
-    // lets the mouse through to the area elsewhere. Null without a window.
-    ovak::VView* GetOverlay() const { return fOverlay; }
-
     // The objects the first JSON object describes are pasted into the
     // edited form (nothing unless both are given).
     void cmd_PasteLayoutObjects(ovak::VJSONObject* inFirst, ovak::VJSONObject* inSecond);
@@ -88,17 +81,11 @@ protected:
     void EditorPageClosed() override;
 
 private:
-    void MakeOverlay();
-    void RemoveOverlay();
-    void PlaceOverlay();
     static VFormObject_runtime* Make(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                      const ovak::VJSONObject* inDefinition);
 
     std::unique_ptr<ovak::LayoutEditor_JSONForm> fEditor;
     std::function<void()> fGone;
-    // Owned by the window's content view.
-    ovak::VView* fOverlay = nullptr;
-    ovak::VWindow fOverlayWindow;
     // The modifiers of the last press or move, for the capture's idle moves.
     uint32_t fModifiers = 0;
 };

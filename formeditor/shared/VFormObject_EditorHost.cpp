@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "forms/records/VDragDropSettings.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VFrame.h"
 #include "platform/gui/VSound.h"
 #include "values/context/VFormContext.h"
 
@@ -43,7 +46,7 @@ VFormObject_EditorHost::VFormObject_EditorHost(VFormContext* inContext, obj** in
     }
 }
 
-VFormObject_EditorHost::~VFormObject_EditorHost() = default;
+VFormObject_EditorHost::~VFormObject_EditorHost() { RemoveOverlay(); }
 
 void VFormObject_EditorHost::FollowView()
 {
@@ -51,6 +54,64 @@ void VFormObject_EditorHost::FollowView()
         return;
     const VRect rect = GetViewRect(-1);
     EditorSetView(VRect{0, 0, std::max(0.0, rect.width), std::max(0.0, rect.height)});
+    PlaceOverlay();
+}
+
+namespace {
+// The view over the editing area: only its children take the mouse, and
+// the keys they do not take go to the editor (the text typed in place
+// ends on Return, Enter and Escape there).
+class VEditorAreaOverlay : public VFrame {
+public:
+    VEditorAreaOverlay(const VRect& inBounds, std::function<bool(const VKeyEvent&)> inKeys)
+        : VFrame(inBounds), fKeys(std::move(inKeys))
+    {
+        SetHitThrough(true);
+    }
+    VEditorAreaOverlay(const VEditorAreaOverlay&) = default;
+    [[nodiscard]] std::unique_ptr<VView> Clone() const override
+    {
+        return VFrameCloner<VEditorAreaOverlay>::Clone(*this);
+    }
+    bool DoKeyDown(const VKeyEvent& inEvent) override { return fKeys && fKeys(inEvent); }
+
+private:
+    std::function<bool(const VKeyEvent&)> fKeys;
+};
+}   // namespace
+
+void VFormObject_EditorHost::MakeOverlay()
+{
+    saisierec* entry = GetZ();
+    if (fOverlay != nullptr || entry == nullptr)
+        return;
+    fOverlayWindow = entry->GetWindow();
+    VContentView* content = fOverlayWindow.IsClosed() ? nullptr : fOverlayWindow.GetContentView();
+    if (content == nullptr)
+        return;
+    fOverlay = content->Add<VEditorAreaOverlay>(
+        VRect{0, 0, 0, 0}, [this](const VKeyEvent& inEvent) { return HasEditor() && EditorKey(inEvent); });
+    PlaceOverlay();
+}
+
+void VFormObject_EditorHost::RemoveOverlay()
+{
+    VView* overlay = fOverlay;
+    fOverlay = nullptr;
+    if (overlay == nullptr || fOverlayWindow.IsClosed())
+        return;
+    if (VContentView* content = fOverlayWindow.GetContentView())
+        (void)content->RemoveChild(overlay);
+}
+
+void VFormObject_EditorHost::PlaceOverlay()
+{
+    if (fOverlay == nullptr)
+        return;
+    const VRect area = GetViewRect(-1);
+    const VRect& now = fOverlay->GetBounds();
+    fOverlay->MoveBy(area.x - now.x, area.y - now.y, false);
+    fOverlay->ResizeBy(std::max(0.0, area.width) - now.width, std::max(0.0, area.height) - now.height, false);
 }
 
 void VFormObject_EditorHost::EndCapture()

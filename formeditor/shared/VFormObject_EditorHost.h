@@ -9,7 +9,9 @@
 // included: they never close the window), the wheel, the edit commands
 // and actions, the focus and drag and drop. On a locked form cut only
 // copies, and paste, undo and redo beep. Before the editor exists every
-// event is ignored. Each editor's own calls are the subclass's.
+// event is ignored. While the area has an editor, a view of the window is
+// laid over it for the views the editor opens there (the text typed in
+// place). Each editor's own calls are the subclass's.
 // Thread rule: used on the process that runs the editor's window.
 #pragma once
 
@@ -19,9 +21,11 @@
 #include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormPluginArea.h"
 #include "platform/gui/MacLegacyTypes.h"
+#include "platform/gui/VWindow.h"
 
 namespace ovak {
 class VScrap;
+class VView;
 }   // namespace ovak
 
 class VFormObject_EditorHost : public VFormObject_runtime,
@@ -37,6 +41,12 @@ public:
     VFormObject_EditorHost(VFormContext* inContext, obj** inRecord, int16_t inPage,
                            const ovak::VJSONObject* inDefinition);
     ~VFormObject_EditorHost() override;
+
+    // The view of the window laid over the area while it has an editor:
+    // it holds the views the editor opens in it (the text typed in place,
+    // whose keys it hands the editor), follows the area's rectangle and
+    // lets the mouse through to the area elsewhere. Null without a window.
+    ovak::VView* GetOverlay() const { return fOverlay; }
 
     // A point of the form (the object's coordinates) in the editor's view.
     Point ToEditorPoint(const ovak::VPoint& inLocal) const;
@@ -116,8 +126,12 @@ protected:
     virtual void EditorPageOpened() {}
     virtual void EditorPageClosed() {}
 
-    // The editor's view follows the object's rectangle.
+    // The editor's view, and the overlay, follow the object's rectangle.
     void FollowView();
+    // The overlay is laid over the area in its window (once), or taken
+    // off; the editor's views in it go before it is taken off.
+    void MakeOverlay();
+    void RemoveOverlay();
     // The mouse capture is let go (the editor goes, or a press ended).
     void EndCapture();
 
@@ -140,6 +154,10 @@ private:
     // The event with its point in the editor's view coordinates.
     ovak::VMouseEvent ToEditorEvent(const ovak::VMouseEvent& inEvent) const;
     Point DragPoint(VFormDragContext* inContext) const;
+    void PlaceOverlay();
 
     bool fCaptured = false;
+    // Owned by the window's content view.
+    ovak::VView* fOverlay = nullptr;
+    ovak::VWindow fOverlayWindow;
 };

@@ -3,6 +3,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VTickClock.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -36,9 +37,14 @@ LayoutEditor* VFormObject_LayoutEditor::EditLayout(VIFFLayoutContent* inDocument
                                                    int32_t inResourceID, uint32_t inUserID, VFormEditorPref* inPrefs)
 {
     fEditor.reset();
-    if (inDocument == nullptr)
+    if (inDocument == nullptr) {
+        RemoveOverlay();
         return nullptr;
+    }
     fEditor = std::make_unique<LayoutEditor>(inDocument, inStore, inResourceID, inUserID, inPrefs);
+    // The text typed in place is a view of the window over the area.
+    MakeOverlay();
+    fEditor->SetHostView(GetOverlay());
     FollowView();
     return fEditor.get();
 }
@@ -69,7 +75,11 @@ void VFormObject_LayoutEditor::EditorGetActionsStatus(V8ZActionUIStateCollection
     fEditor->IAH_GetActionsStatus(ioActions);
 }
 
-void VFormObject_LayoutEditor::EditorMouseDown(const VMouseEvent& inEvent) { (void)fEditor->DoMouseDown(inEvent); }
+void VFormObject_LayoutEditor::EditorMouseDown(const VMouseEvent& inEvent)
+{
+    fHeldTick = VTickClock::GetTicks();
+    (void)fEditor->DoMouseDown(inEvent);
+}
 void VFormObject_LayoutEditor::EditorMouseUp(const VMouseEvent& inEvent) { fEditor->DoMouseUp(inEvent); }
 
 void VFormObject_LayoutEditor::EditorMouseMove(Point inViewPoint, uint32_t inModifiers)
@@ -198,7 +208,18 @@ void VFormObject_LayoutEditor::DragReceive(VFormDragContext* inContext)
     Changed();
 }
 
-void VFormObject_LayoutEditor::EditorMouseCaptureIdle(Point inViewPoint) { fEditor->DoMouseCaptureIdle(inViewPoint); }
+// A held press follows the clock, not the window's idle passes (which come
+// after each event as well): the tracker hears the held mouse at most once
+// a tick, and not in the tick of the press. A held scroll arrow thus
+// scrolls one step a tick.
+void VFormObject_LayoutEditor::EditorMouseCaptureIdle(Point inViewPoint)
+{
+    const uint32_t now = VTickClock::GetTicks();
+    if (now == fHeldTick)
+        return;
+    fHeldTick = now;
+    fEditor->DoMouseCaptureIdle(inViewPoint);
+}
 void VFormObject_LayoutEditor::EditorMouseLeave(Point inViewPoint) { fEditor->DoMouseLeave(inViewPoint); }
 bool VFormObject_LayoutEditor::EditorIsTracking() const { return fEditor->GetTracker() != nullptr; }
 bool VFormObject_LayoutEditor::EditorKey(const VKeyEvent& inEvent)

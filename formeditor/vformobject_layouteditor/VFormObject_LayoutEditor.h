@@ -113,4 +113,7 @@ private:
     bool fMarkerDrag = false;
     // Where the pointer was last seen over the area (view coordinates).
     Point fLastMouse{0, 0};
+    // The tick of the press, then of the last time the held mouse was
+    // heard.
+    uint32_t fHeldTick = 0;
 };

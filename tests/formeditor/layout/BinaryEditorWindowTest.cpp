@@ -39,6 +39,9 @@
 #include "tests/formeditor/support/BinaryFormDatabase.h"
 #include "tests/formeditor/support/MemoryResourceStore.h"
 #include "forms/runtime/VFormDragDrop.h"
+#include "formeditor/VEditInPlace.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VEvent.h"
@@ -107,6 +110,46 @@ void StoreObjectForm(FormWindowStore& ioStore)
     rect->DeselectObject();
     bytes.clear();
     ASSERT_EQ(doc.PackFormat(bytes), 0);
+}
+
+// The marker form with a static text "Old" at {40, 50, 60, 150} on page 1.
+void StoreTextForm(FormWindowStore& ioStore)
+{
+    StoreMarkerForm(ioStore);
+    VIFFLayoutContent doc;
+    std::vector<uint8_t>& bytes = ioStore.fBlocks[{kFormType, kWindowFormID}];
+    ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    doc.SetCurrentPage(1);
+    auto* text = dynamic_cast<TextObject*>(doc.CreateNewObject(7, Point{40, 50}, true, true));
+    ASSERT_NE(text, nullptr);
+    text->SetBounds(Rect{40, 50, 60, 150});
+    text->_SetText(VString("Old"));
+    bytes.clear();
+    ASSERT_EQ(doc.PackFormat(bytes), 0);
+}
+
+// The text of the first object of page 1 of the stored form.
+VString StoredFirstText(FormWindowStore& inStore)
+{
+    VIFFLayoutContent doc;
+    const std::vector<uint8_t>& bytes = inStore.fBlocks[{kFormType, kWindowFormID}];
+    EXPECT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
+    auto* text = dynamic_cast<TextObject*>(doc.GetFirstObject(1));
+    return text != nullptr ? text->GetText() : VString();
+}
+
+// Whether the content view of the window draws the text.
+bool WindowDraws(const VWindow& inWindow, const char* inText)
+{
+    VContentView* content = inWindow.GetContentView();
+    if (content == nullptr)
+        return false;
+    VRecordingGraphicContext drawn;
+    content->Draw(drawn, VRegion(content->GetLocalBounds()));
+    const std::string quoted = std::string("\"") + inText + "\"";
+    return std::any_of(drawn.GetLines().begin(), drawn.GetLines().end(), [&](const std::string& inLine) {
+        return inLine.rfind("text", 0) == 0 && inLine.find(quoted) != std::string::npos;
+    });
 }
 
 // The bounds of the first object of page 1 of the stored form.
@@ -342,20 +385,7 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
 TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
 {
     OnEditor([&] {
-        // The form with a static text "Old" at {40, 50, 60, 150}.
-        StoreMarkerForm(fStore);
-        {
-            VIFFLayoutContent doc;
-            std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
-            ASSERT_EQ(doc.ReadLayout(bytes.data(), bytes.size()), 0);
-            doc.SetCurrentPage(1);
-            auto* text = dynamic_cast<TextObject*>(doc.CreateNewObject(7, Point{40, 50}, true, true));
-            ASSERT_NE(text, nullptr);
-            text->SetBounds(Rect{40, 50, 60, 150});
-            text->_SetText(VString("Old"));
-            bytes.clear();
-            ASSERT_EQ(doc.PackFormat(bytes), 0);
-        }
+        StoreTextForm(fStore);
         VGuiDriver driver;
         VFormEditorDialogDelegate_IFF* window =
             VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
@@ -373,17 +403,24 @@ TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
         ASSERT_NE(editor.GetEditObject(), nullptr);
         EXPECT_TRUE(driver.Type(VString("New"), window->GetWindow()));
         Serve();
+        // The text view is a view of the window over the object, and the
+        // window draws what was typed.
+        VEditInPlace* control = editor.GetEditView();
+        ASSERT_NE(control, nullptr);
+        const VPoint object = window->GetWindow().LocalToGlobal(InWindow(*window, at));
+        const VPoint left = control->LocalToGlobal(VPoint{0, 0});
+        EXPECT_LE(left.x, object.x);
+        EXPECT_GE(left.x + control->GetBounds().width, object.x) << "the text view lies over the object";
+        EXPECT_LE(left.y, object.y);
+        EXPECT_GE(left.y + control->GetBounds().height, object.y);
+        EXPECT_TRUE(WindowDraws(window->GetWindow(), "New")) << "the typed text is not drawn in the window";
         EXPECT_TRUE(driver.Key(53, 0, VString(), window->GetWindow()));
         Serve();
         EXPECT_EQ(editor.GetEditObject(), nullptr);
+        EXPECT_EQ(editor.GetEditView(), nullptr);
 
         VFormEditorMgr_JSON::CloseAllEditors();
-        VIFFLayoutContent stored;
-        const std::vector<uint8_t>& bytes = fStore.fBlocks[{kFormType, kWindowFormID}];
-        ASSERT_EQ(stored.ReadLayout(bytes.data(), bytes.size()), 0);
-        auto* text = dynamic_cast<TextObject*>(stored.GetFirstObject(1));
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->GetText(), VString("New"));
+        EXPECT_EQ(StoredFirstText(fStore), VString("New"));
     });
 }
 
@@ -1124,24 +1161,23 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
         Serve();
         EXPECT_EQ(editor.GetScrollBar(false).value, 2);
         EXPECT_TRUE(fDoc->GetSelection().empty());
-        // Held down, the arrow scrolls again at each idle turn until the
-        // release.
-        // (The window's idle passes repeat the press, at the form's own
-        // idle cadence.)
+        // Held down, the arrow scrolls again at each tick until the
+        // release, however many idle passes the window makes in a tick.
         EXPECT_TRUE(fDriver.MouseDown(window, arrow));
         Serve();
-        EXPECT_GE(editor.GetScrollBar(false).value, 4);
-        for (int tick = 0; tick < 3; ++tick) {
+        Serve();
+        EXPECT_EQ(editor.GetScrollBar(false).value, 4);
+        for (const int32_t expected : {6, 8, 10}) {
             fDriver.Idle(1);
             Serve();
+            Serve();
+            EXPECT_EQ(editor.GetScrollBar(false).value, expected);
         }
-        const int32_t held = editor.GetScrollBar(false).value;
-        EXPECT_GT(held, 4);
         EXPECT_TRUE(fDriver.MouseUp(window, arrow));
         Serve();
         fDriver.Idle(3);
         Serve();
-        EXPECT_EQ(editor.GetScrollBar(false).value, held) << "released: no more";
+        EXPECT_EQ(editor.GetScrollBar(false).value, 10) << "released: no more";
         // Smaller than its least size (its dialog's form's), the window
         // stays at it.
         VWindowServer::Get().UserResizeTo(window, 100, 100);
@@ -1452,6 +1488,41 @@ TEST_F(BinaryEditorRealWindow, AMarkerDraggedWithTheMouseIsInTheStoredForm)
     const auto lines = StoredLines(fStore);
     EXPECT_EQ(lines[1], 100);
     EXPECT_EQ(lines[2], 150);
+}
+
+TEST_F(BinaryEditorRealWindow, ATextTypedInPlaceWithTheKeyboardIsDrawnAndStored)
+{
+    StoreTextForm(fStore);
+    const uint64_t painted = GetGtkPaintCount();
+    VFormEditorDialogDelegate_IFF* window = Open();
+    ASSERT_NE(window, nullptr);
+    fServer.Update(window->GetWindow());
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkWindowXID(window->GetWindow()) != 0 && GetGtkPaintCount() > painted; }));
+    LayoutEditor& editor = *window->GetLayoutEditor();
+
+    // A click selects the text, Return opens it in place, the keys typed
+    // replace it and Escape gives it to the object.
+    Point at{50, 100};
+    editor.FormToScreen(&at);
+    const VPoint where = window->GetWindow().LocalToGlobal(window->ViewToWindow(at));
+    const std::string xid = std::to_string(GetGtkWindowXID(window->GetWindow()));
+    Xdotool({"mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y))});
+    Xdotool({"click", "1"});
+    ASSERT_TRUE(ServeUntil([&] { return !window->GetDocument()->GetSelection().empty(); }))
+        << "the click did not select";
+    Xdotool({"windowfocus", "--sync", xid});
+    Xdotool({"key", "Return"});
+    ASSERT_TRUE(ServeUntil([&] { return editor.GetEditView() != nullptr; })) << "Return did not open the text";
+    Xdotool({"type", "New"});
+    ASSERT_TRUE(ServeUntil([&] { return editor.GetEditView()->GetText() == VString("New"); }));
+    bool drawn = false;
+    EXPECT_TRUE(fProcess->Run([&] { drawn = WindowDraws(window->GetWindow(), "New"); }));
+    EXPECT_TRUE(drawn) << "the typed text is not drawn in the window";
+    Xdotool({"key", "Escape"});
+    ASSERT_TRUE(ServeUntil([&] { return editor.GetEditObject() == nullptr; })) << "Escape did not end it";
+
+    CloseAll();
+    EXPECT_EQ(StoredFirstText(fStore), VString("New"));
 }
 
 TEST_F(BinaryEditorRealWindow, AnObjectDraggedWithTheMouseIsInTheStoredForm)
