@@ -50,6 +50,7 @@
 #include "tests/values/support/SubtableBase.h"
 #include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
+#include "tests/support/ScriptedChoices.h"
 
 #include <filesystem>
 #include <fstream>
@@ -1182,13 +1183,7 @@ std::vector<std::string> MenuClick(LayoutEditor& ioEditor, Point inForm, std::ve
     press.SetButton(2);
     EXPECT_TRUE(ioEditor.DoMouseDown(press));
     ioEditor.DoMouseUp(VMouseEvent(kEventSub_MouseUp, VWindow(), 5001, press.GetPosition(), 0, true));
-    std::vector<std::string> offered;
-    VScriptedQuestion question;
-    if (answers.GetLastQuestion(question))
-        for (const VString& choice : question.fChoices)
-            offered.push_back(choice.ToStdString());
-    answers.Reset();
-    return offered;
+    return testsupport::LastOfferedChoices(answers, true);
 }
 
 bool Has(const std::vector<std::string>& inItems, const char* inTitle)

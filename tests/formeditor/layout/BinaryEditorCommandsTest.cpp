@@ -47,6 +47,7 @@
 #include "tests/support/ApplicationStrings.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/VDialogPresenter.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 
@@ -961,13 +962,7 @@ std::vector<std::string> ContextClick(LayoutEditor& ioEditor, Point inForm, cons
     press.SetButton(2);
     EXPECT_TRUE(ioEditor.DoMouseDown(press));
     ioEditor.DoMouseUp(VMouseEvent(kEventSub_MouseUp, VWindow(), 5001, press.GetPosition(), 0, true));
-    std::vector<std::string> offered;
-    VScriptedQuestion question;
-    if (answers.GetLastQuestion(question))
-        for (const VString& choice : question.fChoices)
-            offered.push_back(choice.ToStdString());
-    answers.Reset();
-    return offered;
+    return testsupport::LastOfferedChoices(answers, true);
 }
 
 bool Offers(const std::vector<std::string>& inItems, const char* inTitle)

@@ -22,6 +22,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VScrap.h"
 #include "tests/values/support/SubtableBase.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 
@@ -294,13 +295,7 @@ TEST_F(BinaryEditorDrop, TheAttachedFieldSubmenuListsTheTablesFieldsAndChangesTh
         VMouseEvent press(kEventSub_MouseDown, VWindow(), 100, VPoint{double(at.h), double(at.v)}, 0, true);
         press.SetButton(2);
         EXPECT_TRUE(fEditor->HandleRightClick(press, false));
-        std::vector<std::string> offered;
-        VScriptedQuestion question;
-        if (answers.GetLastQuestion(question))
-            for (const VString& choice : question.fChoices)
-                offered.push_back(choice.ToStdString());
-        answers.Reset();
-        return offered;
+        return testsupport::LastOfferedChoices(answers, true);
     };
     fDoc.DeselectAll();
     field->SelectObject();

@@ -58,6 +58,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "tests/interpreter/support/ProcessTurns.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 
@@ -194,6 +195,19 @@ protected:
     void OnEditor(const std::function<void()>& inSteps) { ASSERT_TRUE(fProcess->Run(inSteps)); }
     // The events the driver posted, served on the editor's process.
     static void Serve() { formtest::EditorProcess::ServeEvents(); }
+    // The window's form opened, its marker at 150 dragged to 160 (on the
+    // editor's process); null when the window or the drag failed.
+    VFormEditorDialogDelegate_IFF* OpenWithMovedMarker()
+    {
+        VFormEditorDialogDelegate_IFF* window =
+            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        if (window == nullptr)
+            return nullptr;
+        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
+        if (!window->BeginMarkerDrag(body) || !window->EndMarkerDrag(int16_t(body + 10)))
+            return nullptr;
+        return window;
+    }
     // A point of the editor's view in its window.
     static VPoint InWindow(const VFormEditorDialogDelegate_IFF& inWindow, Point inView)
     {
@@ -462,12 +476,8 @@ TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOf
 TEST_F(BinaryEditorWindow, TheWindowsCloseBoxWritesTheFormAndEndsTheWindow)
 {
     OnEditor([&] {
-        VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        VFormEditorDialogDelegate_IFF* window = OpenWithMovedMarker();
         ASSERT_NE(window, nullptr);
-        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
-        ASSERT_TRUE(window->BeginMarkerDrag(body));
-        ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
         const VWindow shown = window->GetWindow();
         VWindowServer::Get().RequestClose(shown);
         Serve();
@@ -483,12 +493,8 @@ TEST_F(BinaryEditorWindow, TheWindowsCloseBoxWritesTheFormAndEndsTheWindow)
 TEST_F(BinaryEditorWindow, AWindowLeftOpenWhenItsProcessEndsWritesItsForm)
 {
     OnEditor([&] {
-        VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        VFormEditorDialogDelegate_IFF* window = OpenWithMovedMarker();
         ASSERT_NE(window, nullptr);
-        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
-        ASSERT_TRUE(window->BeginMarkerDrag(body));
-        ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
     });
     ASSERT_TRUE(fProcess->Stop());
     fProcess.reset();
@@ -499,12 +505,8 @@ TEST_F(BinaryEditorWindow, AWindowLeftOpenWhenItsProcessEndsWritesItsForm)
 TEST_F(BinaryEditorWindow, AFailedWriteKeepsTheStoredFormAndTheChange)
 {
     OnEditor([&] {
-        VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        VFormEditorDialogDelegate_IFF* window = OpenWithMovedMarker();
         ASSERT_NE(window, nullptr);
-        const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
-        ASSERT_TRUE(window->BeginMarkerDrag(body));
-        ASSERT_TRUE(window->EndMarkerDrag(int16_t(body + 10)));
         fStore.fRefuseWrites = true;
         EXPECT_FALSE(window->Save());
         EXPECT_TRUE(window->GetDocument()->IsDirty());
@@ -675,13 +677,7 @@ TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfI
             VMouseEvent press(kEventSub_MouseDown, VWindow(), 100, VPoint{double(at.h), double(at.v)}, 0, true);
             press.SetButton(2);
             EXPECT_TRUE(editor.HandleRightClick(press, false));
-            std::vector<std::string> offered;
-            VScriptedQuestion question;
-            if (answers.GetLastQuestion(question))
-                for (const VString& choice : question.fChoices)
-                    offered.push_back(choice.ToStdString());
-            answers.Reset();
-            return offered;
+            return testsupport::LastOfferedChoices(answers, true);
         };
         // The subform's form opens in its own window.
         EXPECT_EQ(manager.FindBinaryDelegate(database, inner), nullptr);

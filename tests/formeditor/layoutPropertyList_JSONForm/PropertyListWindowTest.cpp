@@ -39,6 +39,7 @@
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "tests/support/ApplicationStrings.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -143,12 +144,7 @@ protected:
     }
     std::vector<std::string> MenuChoices() const
     {
-        VScriptedQuestion question;
-        std::vector<std::string> out;
-        if (VScriptedAnswers::Get().GetLastQuestion(question))
-            for (const VString& choice : question.fChoices)
-                out.push_back(choice.ToStdString());
-        return out;
+        return testsupport::LastOfferedChoices(VScriptedAnswers::Get(), false);
     }
 
     ApplicationStrings fStrings;

@@ -32,6 +32,7 @@
 #include "tests/forms/printing/PdfTools.h"
 #include "tests/formeditor/support/WidgetDefaultsBundle.h"
 #include "tests/support/ApplicationStrings.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 using editortests::EditorForm;
@@ -391,16 +392,7 @@ TEST(EditorCommands, BorderStyleGoesToEverySelectedObjectThatHasOne)
 
 // The items a context menu offered, by command: what the last menu
 // question listed.
-std::vector<std::string> OfferedItems()
-{
-    VScriptedQuestion question;
-    std::vector<std::string> items;
-    if (!VScriptedAnswers::Get().GetLastQuestion(question))
-        return items;
-    for (const VString& choice : question.fChoices)
-        items.push_back(choice.ToStdString());
-    return items;
-}
+std::vector<std::string> OfferedItems() { return testsupport::LastOfferedChoices(VScriptedAnswers::Get(), false); }
 
 bool Offers(const std::vector<std::string>& inItems, const char* inTitle)
 {

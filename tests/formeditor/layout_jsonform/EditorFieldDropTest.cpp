@@ -20,6 +20,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VScrap.h"
 #include "tests/values/support/SubtableBase.h"
+#include "tests/support/ScriptedChoices.h"
 
 using namespace ovak;
 
@@ -169,13 +170,7 @@ TEST_F(EditorFieldDrop, TheAttachedFieldSubmenuOfAnInputOffersTheFormsFields)
         answers.Push(VScriptedAnswer::MenuCommand(VString("layouteditorSubMenuAttachedField")));
         answers.Push(VScriptedAnswer::MenuCommand(VString(inField)));
         EXPECT_TRUE(editor.DoMouseDown(inAt, 0, 1, true));
-        std::vector<std::string> offered;
-        VScriptedQuestion question;
-        if (answers.GetLastQuestion(question))
-            for (const VString& choice : question.fChoices)
-                offered.push_back(choice.ToStdString());
-        answers.Reset();
-        return offered;
+        return testsupport::LastOfferedChoices(answers, true);
     };
     auto sourceOf = [&](const char* inName) {
         VString source;
