@@ -74,6 +74,20 @@ constexpr int32_t kRunTokenWatchMicroseconds = 100;
 // turns run, the second one is mostly awake by the time the first takes
 // the token.
 constexpr size_t kRunTokenWatchers = 2;
+// The watchers the processors of this program allow: a watcher keeps its
+// processor, so one processor at least stays for the token's holder (on two
+// processors one waiter watches; on one, none does and every waiter sleeps).
+size_t RunTokenWatchers()
+{
+    static const size_t sWatchers = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        long processors = sched_getaffinity(0, sizeof set, &set) == 0 ? long(CPU_COUNT(&set))
+                                                                      : long(std::thread::hardware_concurrency());
+        return size_t(std::clamp(processors - 1, 0L, long(kRunTokenWatchers)));
+    }();
+    return sWatchers;
+}
 
 struct RunToken {
     std::mutex fMutex;
@@ -92,7 +106,7 @@ struct RunToken {
         fHolder.store(front.fTask);
         if (!front.fWatching)
             front.fCond->notify_one();
-        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+        for (size_t i = 0; i < RunTokenWatchers() && i < fWaiters.size(); ++i)
             if (!fWaiters[i].fWatching)
                 fWaiters[i].fCond->notify_one();
     }
@@ -100,7 +114,7 @@ struct RunToken {
     // that may watch, else null.
     RunTokenWaiter* WatchPlace(VTask* inTask)
     {
-        for (size_t i = 0; i < kRunTokenWatchers && i < fWaiters.size(); ++i)
+        for (size_t i = 0; i < RunTokenWatchers() && i < fWaiters.size(); ++i)
             if (fWaiters[i].fTask == inTask)
                 return &fWaiters[i];
         return nullptr;
