@@ -176,10 +176,11 @@ TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
         EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), window);
         EXPECT_TRUE(manager.EditBinaryForm(nullptr, kWindowFormID)) << "the open window comes forward";
         EXPECT_EQ(manager.GetEditors().size(), 1u);
-        // The window stands where the user's record left it, and shows its
-        // markers.
+        // The window stands where the user's record left it, no narrower
+        // than its least size (the record's 640 gives way to 666), and
+        // shows its markers.
         EXPECT_EQ(window->GetWindow().GetContentRect().x, 60);
-        EXPECT_EQ(window->GetWindow().GetContentRect().width, 640);
+        EXPECT_EQ(window->GetWindow().GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
         EXPECT_TRUE(window->GetLayoutEditor()->AreMarkersShown());
 
         // Closing an unchanged form writes no form, and the window leaves the
