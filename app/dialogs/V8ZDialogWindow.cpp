@@ -719,6 +719,21 @@ constexpr const char* kDialogPopupPrefix = "dialogPopup";
 // object's name).
 constexpr const char* kPopupButtonSuffix = ".choose";
 constexpr double kPopupButtonWidth = 32;
+// The compact tool bar of a dialog that asks for it: tight rows of small
+// controls of fixed widths over an area that takes the rest of the window.
+constexpr double kToolMargin = 4;
+constexpr double kToolGap = 2;
+constexpr double kToolHeight = 22;
+constexpr double kToolButtonWidth = 60;
+// A button's text fits when its characters at about this width, and the
+// button's insets, do.
+constexpr double kToolCharWidth = 6.5;
+constexpr double kToolButtonInsets = 8;
+constexpr double kToolPopupWidth = 84;
+constexpr double kToolPopupButtonWidth = 18;
+constexpr double kToolTextWidth = 58;
+// The least height of the area under a tool bar.
+constexpr double kToolAreaLeastHeight = 100;
 
 class DialogWindowEntry;
 
@@ -1341,6 +1356,53 @@ void DetachListViews(const ModelessDialogWindow& inWindow, saisierec_runtime& io
 // The width of a button for its title.
 double ButtonWidthFor(const VString& inTitle) { return std::max(kButtonWidth, 8.0 * double(inTitle.GetLength()) + 24); }
 
+// The text of a tool bar button: its title where it fits the button, else
+// the title's first word where that fits, else the object's name.
+VString ToolButtonText(const VString& inTitle, const VString& inName)
+{
+    auto fits = [](const VString& inText) {
+        return double(inText.GetLength()) * kToolCharWidth + kToolButtonInsets <= kToolButtonWidth;
+    };
+    if (fits(inTitle))
+        return inTitle;
+    const std::string title = inTitle.ToStdString();
+    const size_t space = title.find(' ');
+    if (space != std::string::npos && space > 0) {
+        VString word(title.substr(0, space).c_str());
+        if (fits(word))
+            return word;
+    }
+    return inName;
+}
+
+// The measures a window's form is laid out with: the usual rows of the
+// window's width, or the compact tool bar at the dialog's least size.
+struct FlowMeasures {
+    bool fToolbar = false;
+    double fFormWidth = kWindowFormWidth;
+    // The height of the whole form in a tool bar layout (0: the tool bar
+    // and an area of the usual height).
+    double fFormHeight = 0;
+    double fMargin = kMargin;
+    double fGap = kGap;
+    double fRowHeight = kButtonHeight;
+};
+
+FlowMeasures MeasuresFor(const V8ZDialog& inDialog, const VDialogFormInfo& inInfo)
+{
+    FlowMeasures m;
+    if (!inInfo.IsToolbarLayout())
+        return m;
+    m.fToolbar = true;
+    if (inDialog.GetWindowLeastWidth() > 0)
+        m.fFormWidth = inDialog.GetWindowLeastWidth();
+    m.fFormHeight = std::max(0.0, inDialog.GetWindowLeastHeight());
+    m.fMargin = kToolMargin;
+    m.fGap = kToolGap;
+    m.fRowHeight = kToolHeight;
+    return m;
+}
+
 // The colours and font the dialog's code gave an object, on the window's
 // object (where the window's layout did not set them itself).
 void CopyObjectStyle(const V8ZDialog& inDialog, const VString& inName, VJSONObject& ioObject)
@@ -1359,6 +1421,9 @@ void CopyObjectStyle(const V8ZDialog& inDialog, const VString& inName, VJSONObje
 // entries, its pop-up menus of a text array (the chosen element and a
 // button that shows the menu), its list views, and the areas that show a
 // text its delegate gives under the area's name, one under the other.
+// A dialog laid out as a tool bar has its buttons, pop-ups and texts in
+// tight rows of small controls, and its hosted areas under them taking
+// the rest of the window at its least size.
 // Objects the window cannot show (decorating pictures, lists of arrays) are left out;
 // null when that leaves nothing.
 VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow& ioWindow)
@@ -1373,17 +1438,27 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
         if (!pageObjects.back())
             return nullptr;
     }
-    const double width = kWindowFormWidth - 2 * kMargin;
-    double commonTop = kMargin, bottom = kMargin;
+    const FlowMeasures m = MeasuresFor(ioDialog, *info);
+    const double margin = m.fMargin, gap = m.fGap;
+    const double width = m.fFormWidth - 2 * margin;
+    double commonTop = margin, bottom = margin;
     int32_t shownCount = 0;
     uint32_t options = 0;
+    // The hosted areas of a tool bar layout, placed once the rows are.
+    std::vector<VRefPtr<VJSONObject>> areasUnderBar;
     for (int32_t page = 0; page <= pageCount; ++page) {
-        double top = page == 0 ? kMargin : commonTop;
-        double rowLeft = kMargin;   // the next control of a row; kMargin: none yet
+        double top = page == 0 ? margin : commonTop;
+        double rowLeft = margin;   // the next control of a row; margin: none yet
         auto endRow = [&] {
-            if (rowLeft > kMargin)
-                top += kButtonHeight + kGap;
-            rowLeft = kMargin;
+            if (rowLeft > margin)
+                top += m.fRowHeight + gap;
+            rowLeft = margin;
+        };
+        // Where the next control of a row of this width goes: on a new row
+        // when the current one has no room left.
+        auto placeInRow = [&](double inWidth, double inSlack) {
+            if (rowLeft > margin && rowLeft + inWidth > margin + width + inSlack)
+                endRow();
         };
         for (const VDialogFormInfo::Object& o : info->GetObjects()) {
             if (o.fPage != page || !ioDialog.GetVisible(o.fName, false))
@@ -1399,11 +1474,18 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)ioDialog.GetTitle(o.fName, false, title);
                 if (title.IsEmpty())
                     title = o.fName;
-                const double w = ButtonWidthFor(title);
-                if (rowLeft > kMargin && rowLeft + w > kMargin + width)
-                    endRow();
+                const double w = m.fToolbar ? kToolButtonWidth : ButtonWidthFor(title);
+                placeInRow(w, 0);
                 (void)object->SetProperty(VString("type"), VJSONValue(o.fType));
-                (void)object->SetProperty(VString("text"), VJSONValue(title));
+                if (m.fToolbar) {
+                    // A short text, the whole title as the button's tip.
+                    const VString text = ToolButtonText(title, o.fName);
+                    (void)object->SetProperty(VString("text"), VJSONValue(text));
+                    if (!text.EqualToString(title, true))
+                        (void)object->SetProperty(VString("tooltip"), VJSONValue(title));
+                } else {
+                    (void)object->SetProperty(VString("text"), VJSONValue(title));
+                }
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                 if (isRadio)
                     (void)object->SetProperty(VString("radioGroup"), VJSONValue(VString("dialogChoice")));
@@ -1417,8 +1499,27 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 }
                 if (!isButton)
                     ioWindow.fChecks.emplace_back(o.fName, o.fVariable);
-                SetBox(*object, rowLeft, top, w, kButtonHeight);
-                rowLeft += w + kGap;
+                SetBox(*object, rowLeft, top, w, m.fRowHeight);
+                rowLeft += w + gap;
+            } else if (m.fToolbar && o.fType.EqualToString(VString("text"), false)) {
+                // A text of the tool bar: one line in a cell of the row.
+                placeInRow(kToolTextWidth, 0);
+                if (o.fVariable.IsEmpty()) {
+                    VString text;
+                    (void)ioDialog.GetTitle(o.fName, false, text);
+                    if (text.IsEmpty())
+                        continue;
+                    (void)object->SetProperty(VString("type"), VJSONValue(VString("text")));
+                    (void)object->SetProperty(VString("text"), VJSONValue(text));
+                } else {
+                    (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
+                    (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
+                    (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
+                    (void)object->SetProperty(VString("borderStyle"), VJSONValue(VString("none")));
+                    ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
+                }
+                SetBox(*object, rowLeft, top, kToolTextWidth, m.fRowHeight);
+                rowLeft += kToolTextWidth + gap;
             } else if (o.fType.EqualToString(VString("text"), false)) {
                 endRow();
                 if (o.fVariable.IsEmpty()) {
@@ -1429,32 +1530,32 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                     const double height = kTextLineHeight * LineCount(text);
                     (void)object->SetProperty(VString("type"), VJSONValue(VString("text")));
                     (void)object->SetProperty(VString("text"), VJSONValue(text));
-                    SetBox(*object, kMargin, top, width, height);
-                    top += height + kGap;
+                    SetBox(*object, margin, top, width, height);
+                    top += height + gap;
                 } else {
                     // Its text follows the variable.
                     (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                     (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
                     (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                     (void)object->SetProperty(VString("borderStyle"), VJSONValue(VString("none")));
-                    SetBox(*object, kMargin, top, width, kEntryHeight);
-                    top += kEntryHeight + kGap;
+                    SetBox(*object, margin, top, width, kEntryHeight);
+                    top += kEntryHeight + gap;
                     ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
                 }
             } else if (o.fType.EqualToString(VString("picture"), false) && !o.fVariable.IsEmpty()) {
                 // A picture variable; the pictures without one only
                 // decorate the dialog.
                 endRow();
-                PictureObject(*object, kMargin, top);
-                top += kPictureSide + kGap;
+                PictureObject(*object, margin, top);
+                top += kPictureSide + gap;
                 ioWindow.fPictures.push_back({o.fName, o.fVariable, VPicture()});
             } else if (VFormObject_Chooser::IsChooserName(o.fName)) {
                 // A thumbnail chooser the dialog's delegate fills: the
                 // width of the window, no text of its own.
                 endRow();
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
-                SetBox(*object, kMargin, top, width, kChooserAreaHeight);
-                top += kChooserAreaHeight + kGap;
+                SetBox(*object, margin, top, width, kChooserAreaHeight);
+                top += kChooserAreaHeight + gap;
                 ioWindow.fDelegateObjects.push_back(o.fName);
             } else if (VFormObject_Control::FindDialogObjectMaker(o.fName) != nullptr) {
                 // An object whose kind a library above the forms registered
@@ -1465,8 +1566,12 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                 (void)object->SetProperty(VString("sizingX"), VJSONValue(VString("grow")));
                 (void)object->SetProperty(VString("sizingY"), VJSONValue(VString("grow")));
-                SetBox(*object, kMargin, top, width, kHostedAreaHeight);
-                top += kHostedAreaHeight + kGap;
+                if (m.fToolbar) {
+                    areasUnderBar.push_back(object);
+                } else {
+                    SetBox(*object, margin, top, width, kHostedAreaHeight);
+                    top += kHostedAreaHeight + gap;
+                }
                 ioWindow.fDelegateObjects.push_back(o.fName);
             } else if ((o.fType.EqualToString(VString("input"), false) ||
                         o.fType.EqualToString(VString("password"), false)) &&
@@ -1476,8 +1581,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("multiline"), VJSONValue(VString("no")));
                 if (o.fType.EqualToString(VString("password"), false))
                     (void)object->SetProperty(VString("fontFamily"), VJSONValue(VString("%password")));
-                SetBox(*object, kMargin, top, width, kEntryHeight);
-                top += kEntryHeight + kGap;
+                SetBox(*object, margin, top, width, kEntryHeight);
+                top += kEntryHeight + gap;
                 ioWindow.fEntries.emplace_back(o.fName, o.fVariable);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false});
             } else if (o.fType.EqualToString(VString("popup"), false) && !o.fVariable.IsEmpty()) {
@@ -1485,14 +1590,13 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 // the menu of the array's elements: three to a row, as the
                 // buttons go.
                 const VString title("\u2026");
-                const double w = kPopupButtonWidth;
-                const double block = std::floor((width - 2 * kGap) / 3);
-                if (rowLeft > kMargin && rowLeft + block > kMargin + width + 0.5)
-                    endRow();
+                const double w = m.fToolbar ? kToolPopupButtonWidth : kPopupButtonWidth;
+                const double block = m.fToolbar ? kToolPopupWidth : std::floor((width - 2 * gap) / 3);
+                placeInRow(block, 0.5);
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("input")));
                 (void)object->SetProperty(VString("enterable"), VJSONValue::Bool(false));
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
-                SetBox(*object, rowLeft, top, block - w - 4, kEntryHeight);
+                SetBox(*object, rowLeft, top, block - w - (m.fToolbar ? 1 : 4), kEntryHeight);
                 ioWindow.fTexts.push_back({o.fName, o.fVariable, VString(), false, true});
                 auto button = AdoptRef(new (std::nothrow) VJSONObject);
                 if (!button)
@@ -1506,19 +1610,19 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)button->SetProperty(VString("action"), VJSONValue(action));
                 if (!ioDialog.GetEnabled(o.fName, false))
                     (void)button->SetProperty(VString("enabled"), VJSONValue::Bool(false));
-                SetBox(*button, rowLeft + block - w, top, w, kButtonHeight);
+                SetBox(*button, rowLeft + block - w, top, w, m.fRowHeight);
                 VString buttonName(o.fName);
                 buttonName.AppendString(VString(kPopupButtonSuffix));
                 (void)pageObjects[size_t(pageCount == 1 ? 1 : page)]->SetProperty(buttonName, VJSONValue(button.Get()));
-                rowLeft += block + kGap;
+                rowLeft += block + gap;
             } else if (IListViewDelegate* list = ListViewDelegateOf(ioDialog, o, options)) {
                 // A list view whose outline the list's delegate fills and
                 // runs.
                 endRow();
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
                 (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
-                SetBox(*object, kMargin, top, width, kListAreaHeight);
-                top += kListAreaHeight + kGap;
+                SetBox(*object, margin, top, width, kListAreaHeight);
+                top += kListAreaHeight + gap;
                 ioWindow.fLists.push_back({o.fName, list, options});
             } else if (o.fType.EqualToString(VString("listbox"), false) && !o.fVariable.IsEmpty() &&
                        !ColumnsOf(*info, o.fName).empty()) {
@@ -1528,8 +1632,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 auto view = std::make_unique<ArrayListView>(&ioDialog, o.fName, o.fVariable, ColumnsOf(*info, o.fName));
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("plugin")));
                 (void)object->SetProperty(VString("pluginAreaKind"), VJSONValue(VString(kListViewAreaKind)));
-                SetBox(*object, kMargin, top, width, kTreeListHeight);
-                top += kTreeListHeight + kGap;
+                SetBox(*object, margin, top, width, kTreeListHeight);
+                top += kTreeListHeight + gap;
                 ioWindow.fLists.push_back(
                     {o.fName, view.get(),
                      uint32_t(kTVStyle_Selectable | kTVStyle_MultipleSelection | kTVStyle_TwoColumns)});
@@ -1543,8 +1647,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("type"), VJSONValue(VString("list")));
                 if (ioDialog.IsObjectDraggable(o.fName))
                     (void)object->SetProperty(VString("dragging"), VJSONValue(VString("custom")));
-                SetBox(*object, kMargin, top, width, kTreeListHeight);
-                top += kTreeListHeight + kGap;
+                SetBox(*object, margin, top, width, kTreeListHeight);
+                top += kTreeListHeight + gap;
                 ioWindow.fTrees.push_back({o.fName, o.fVariable, 0});
             } else if ((o.fType.EqualToString(VString("list"), false) && o.fVariable.IsEmpty()) ||
                        o.fType.EqualToString(VString("plugin"), false)) {
@@ -1557,8 +1661,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
                 (void)object->SetProperty(VString("focusable"), VJSONValue::Bool(false));
                 (void)object->SetProperty(VString("multiline"), VJSONValue(VString("yes")));
                 (void)object->SetProperty(VString("scrollbarVertical"), VJSONValue(VString("automatic")));
-                SetBox(*object, kMargin, top, width, height);
-                top += height + kGap;
+                SetBox(*object, margin, top, width, height);
+                top += height + gap;
                 ioWindow.fTexts.push_back({o.fName, o.fName, VString(), false});
             } else {
                 continue;
@@ -1573,6 +1677,18 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
             commonTop = top;
         bottom = std::max(bottom, top);
     }
+    // The hosted areas under the tool bar, one under the other, share what
+    // the least size leaves them (the usual height each without one).
+    if (!areasUnderBar.empty()) {
+        const double count = double(areasUnderBar.size());
+        const double rest =
+            m.fFormHeight > 0 ? m.fFormHeight - margin - bottom - gap * (count - 1) : count * kHostedAreaHeight;
+        const double height = std::max(kToolAreaLeastHeight, std::floor(rest / count));
+        for (const VRefPtr<VJSONObject>& area : areasUnderBar) {
+            SetBox(*area, margin, bottom, width, height);
+            bottom += height + gap;
+        }
+    }
     // A window with nothing the user could see or use is not opened.
     if (shownCount == 0)
         return nullptr;
@@ -1586,8 +1702,8 @@ VRefPtr<VJSONObject> LayOutWindowForm(V8ZDialog& ioDialog, ModelessDialogWindow&
             !pages->Push(VJSONValue(holder.Get())))
             return nullptr;
     }
-    (void)form->SetProperty(VString("width"), VJSONValue(kWindowFormWidth));
-    (void)form->SetProperty(VString("height"), VJSONValue(bottom + kMargin - kGap));
+    (void)form->SetProperty(VString("width"), VJSONValue(m.fFormWidth));
+    (void)form->SetProperty(VString("height"), VJSONValue(bottom + margin - gap));
     (void)form->SetProperty(VString("windowTitle"), VJSONValue(ioDialog.GetWindowTitle()));
     (void)form->SetProperty(VString("pages"), VJSONValue(pages.Get()));
     return form;

@@ -341,6 +341,10 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // The window comes back where the user left it; the dialog does not
     // keep bounds of its own.
     fDialog->SetSaveWindowBounds(false);
+    // Its tool bar and editing area are laid out at the window's least
+    // size, which the window keeps.
+    const double leastHeight = fUserForm ? kMinUserDialogHeight : kMinDialogHeight;
+    fDialog->SetWindowLeastSize(kMinDialogWidth, leastHeight);
     LoadKeyLayoutData(fUserForm ? 10001 : 10000);
     // The manager lists the design windows by form number; a user form's
     // number is no form of the database.
@@ -371,7 +375,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     // The window comes back where the user left it (a size the user gave,
     // which its least size bounded); a form never placed opens at the least
     // size, centred across the screen a third of the way down.
-    VRect place{0, 0, kMinDialogWidth, fUserForm ? kMinUserDialogHeight : kMinDialogHeight};
+    VRect place{0, 0, kMinDialogWidth, leastHeight};
     bool stored = false;
     if (const std::optional<LayoutViewRecord> record = fEditor->GetPrefTrav())
         if (record->window.right > record->window.left && record->window.bottom > record->window.top) {
@@ -380,8 +384,9 @@ bool VFormEditorDialogDelegate_IFF::_Open()
                           double(record->window.bottom - record->window.top)};
             stored = true;
         }
-    // The dialog's tool bar and editing area need the size its window
-    // opened at: the window is never made smaller than that.
+    // A stored size below the least size (a least size grown since) gives
+    // way to it, as does the size the window opened at should its tool bar
+    // need more.
     VWindowServer& server = VWindowServer::Get();
     const VRect laidOut = fWindow.GetContentRect();
     place.width = std::max(place.width, laidOut.width);

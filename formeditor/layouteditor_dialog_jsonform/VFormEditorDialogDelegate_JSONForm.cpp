@@ -187,8 +187,11 @@ bool VFormEditorDialogDelegate_JSONForm::_Open(bool& outOwnedByDialog)
     // Where the form's window was left, else the window's first place.
     VRect place{100, 100, kMinDialogWidth, kMinDialogHeight};
     fPlaceSaved = manager->LoadFormWindowPosition(fDatabase, fFormFile, place);
-    place.width = std::max(place.width, 1.0);
-    place.height = std::max(place.height, 1.0);
+    // Never below the window's least size, at which its tool bar and
+    // editing area are laid out.
+    place.width = std::max(place.width, kMinDialogWidth);
+    place.height = std::max(place.height, kMinDialogHeight);
+    fDialog->SetWindowLeastSize(kMinDialogWidth, kMinDialogHeight);
     fDialog->SetWindowBounds(place);
     // From here the dialog owns this delegate: it goes with the dialog,
     // at once when no window shows it.

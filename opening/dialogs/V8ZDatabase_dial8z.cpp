@@ -148,6 +148,7 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
     bool resizable = false;
     if (inDescription.GetPropertyAsBool(VString("resizable"), resizable))
         form->fResizable = resizable;
+    form->fToolbarLayout = StringOf(inDescription, "layout").EqualToString(VString("toolbar"), false);
     VJSONValue pages = inDescription.GetProperty(VString("pages"));
     if (pages.IsNumber()) {
         double count = pages.GetNumber();

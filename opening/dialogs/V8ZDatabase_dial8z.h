@@ -54,6 +54,9 @@ public:
     const VString& GetName() const { return fName; }
     const VString& GetWindowTitle() const { return fWindowTitle; }
     bool IsResizable() const { return fResizable; }
+    // Whether its window lays it out as a compact tool bar over an area
+    // that takes the rest of the window ("layout": "toolbar").
+    bool IsToolbarLayout() const { return fToolbarLayout; }
     int16_t GetPageCount() const { return fPageCount; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     const VJSONObject* GetVariables() const { return fVariables.Get(); }
@@ -65,6 +68,7 @@ private:
     VString fName;
     VString fWindowTitle;
     bool fResizable = false;
+    bool fToolbarLayout = false;
     int16_t fPageCount = 1;
     V8ZDatabase* fDatabase = nullptr;   // the component holding the form; outlives it
     VRefPtr<VJSONObject> fVariables;

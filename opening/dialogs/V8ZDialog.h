@@ -313,6 +313,15 @@ public:
     // presenter took the window away, where the user left it.
     void SetWindowBounds(const ovak::VRect& inBounds) { fWindowBounds = inBounds; }
     const ovak::VRect& GetWindowBounds() const { return fWindowBounds; }
+    // The least content size its window takes (0: the size its form is
+    // laid out at); a dialog laid out as a tool bar is laid out at it.
+    void SetWindowLeastSize(double inWidth, double inHeight)
+    {
+        fLeastWidth = inWidth;
+        fLeastHeight = inHeight;
+    }
+    double GetWindowLeastWidth() const { return fLeastWidth; }
+    double GetWindowLeastHeight() const { return fLeastHeight; }
     // A window left maximized: where it showed maximized and its size
     // constraints then (0: none); the window bounds are then the bounds it
     // comes back to. The presenter opens a dialog that has one maximized,
@@ -435,6 +444,7 @@ private:
     ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
     ovak::VWindow fAttachedWindow;
     ovak::VRect fWindowBounds;
+    double fLeastWidth = 0, fLeastHeight = 0;
     ovak::VRefPtr<ovak::VJSONObject> fInitialGeometry;
     std::optional<MaximizedWindow> fMaximized;
     ovak::VString fFocusRequest;

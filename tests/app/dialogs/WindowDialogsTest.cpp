@@ -1347,6 +1347,91 @@ TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
     sEditorDelegate = nullptr;
 }
 
+// A dialog laid out as a tool bar, given the least size of its window.
+static void ToolBarDialogProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    V8ZDialog* dialog = DialogFromDescription(R"({"name": "ToolBarDialog", "windowTitle": "Tools",
+            "resizable": true, "layout": "toolbar",
+            "variables": {"pA": ["One", "Two"], "vPage": "1/2"},
+            "objects": [{"name": "b1", "type": "button", "title": "Arrow"},
+                        {"name": "b2", "type": "button", "title": "Previous page"},
+                        {"name": "b3", "type": "button", "title": "Distribute"},
+                        {"name": "pA", "type": "popup", "variable": "pA"},
+                        {"name": "vPage", "type": "text", "variable": "vPage"},
+                        {"name": "editor", "type": "input"}]})",
+                                              sEditorDelegate);
+    if (dialog != nullptr)
+        dialog->SetWindowLeastSize(300, 200);
+    ShowAsEditorUntilDone(dialog, sEditorDialog);
+}
+
+// A tool bar dialog's window opens at its least size: its buttons, pop-ups
+// and texts in tight rows of small controls (a long title shortened to its
+// first word, or to the object's name), the editing area taking every
+// pixel under them; the user makes the window no smaller, and the area
+// grows with it.
+TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
+{
+    DisplayPresenter presenter;
+    VFormEditorDialogDelegate_IFF::Install();
+    VIFFLayoutContent document;
+    document.SetCurrentPage(1);
+    EditorAreaDelegate delegate(&document);
+    sEditorDelegate = &delegate;
+    int32_t process = 0;
+    ASSERT_TRUE(New8ZTask(&ToolBarDialogProcess, 0, VString("tools"), 4, nullptr, nullptr, &process));
+    EXPECT_TRUE(RunUntil([] { return !DialogWindow("ToolBarDialog").IsNull(); })) << "no window for the dialog";
+    const VWindow window = DialogWindow("ToolBarDialog");
+    saisierec_runtime* entry = EntryOf(window);
+    V8ZDialog* dialog = sEditorDialog;
+    if (entry != nullptr && dialog != nullptr) {
+        auto box = [&](const char* inObject) {
+            VFormObject_runtime* object = entry->FindObjectByName(VString(inObject));
+            EXPECT_NE(object, nullptr) << inObject;
+            return object != nullptr ? object->GetViewRect() : VRect{};
+        };
+        auto title = [&](const char* inObject) {
+            VString text;
+            if (VFormObject_runtime* object = entry->FindObjectByName(VString(inObject)))
+                object->GetTitle(text);
+            return text.ToStdString();
+        };
+        EXPECT_EQ(window.GetContentRect().width, 300);
+        EXPECT_EQ(window.GetContentRect().height, 200);
+        struct Row {
+            const char* object;
+            VRect box;
+        };
+        // Three buttons and a pop-up fill the first row; the text goes on
+        // the second.
+        const Row rows[] = {{"b1", {4, 4, 60, 22}},       {"b2", {66, 4, 60, 22}},         {"b3", {128, 4, 60, 22}},
+                            {"pA", {190, 4, 65, 22}},     {"pA.choose", {256, 4, 18, 22}}, {"vPage", {4, 28, 58, 22}},
+                            {"editor", {4, 52, 292, 144}}};
+        for (const Row& row : rows) {
+            const VRect r = box(row.object);
+            EXPECT_EQ(r.x, row.box.x) << row.object;
+            EXPECT_EQ(r.y, row.box.y) << row.object;
+            EXPECT_EQ(r.width, row.box.width) << row.object;
+            EXPECT_EQ(r.height, row.box.height) << row.object;
+        }
+        EXPECT_EQ(title("b1"), "Arrow");
+        EXPECT_EQ(title("b2"), "Previous");
+        EXPECT_EQ(title("b3"), "b3");
+        EXPECT_EQ(ObjectText(*entry, "vPage"), "1/2");
+        // No smaller than its least size; larger, the area takes the rest.
+        VWindowServer::Get().UserResizeTo(window, 100, 100);
+        EXPECT_EQ(window.GetContentRect().width, 300);
+        EXPECT_EQ(window.GetContentRect().height, 200);
+        VWindowServer::Get().UserResizeTo(window, 400, 300);
+        EXPECT_TRUE(RunUntil([&] { return box("editor").width == 392; })) << box("editor").width;
+        EXPECT_EQ(box("editor").height, 244);
+        EXPECT_EQ(box("b2").y, 4) << "the tool bar stays";
+        dialog->Cancel();
+    }
+    EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    sEditorDelegate = nullptr;
+}
+
 // The window hands its editing area to the dialog's delegate, and the keys
 // typed there are the editor's: an arrow moves the selected object, and
 // Return and Escape neither accept nor cancel the dialog.

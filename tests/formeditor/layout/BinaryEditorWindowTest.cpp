@@ -233,10 +233,11 @@ TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
         EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), window);
         EXPECT_TRUE(manager.EditBinaryForm(nullptr, kWindowFormID)) << "the open window comes forward";
         EXPECT_EQ(manager.GetEditors().size(), 1u);
-        // The window stands where the user's record left it, and shows its
-        // markers.
+        // The window stands where the user's record left it, no narrower
+        // than its least size (the record's 640 gives way to 666), and
+        // shows its markers.
         EXPECT_EQ(window->GetWindow().GetContentRect().x, 60);
-        EXPECT_EQ(window->GetWindow().GetContentRect().width, 640);
+        EXPECT_EQ(window->GetWindow().GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
         EXPECT_TRUE(window->GetLayoutEditor()->AreMarkersShown());
 
         // Closing an unchanged form writes no form, and the window leaves the
@@ -261,13 +262,15 @@ TEST_F(BinaryEditorWindow, AWindowNeverPlacedOpensAtItsLeastSizeAndGoesByTheForm
             VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         const VWindow shown = window->GetWindow();
-        // The least size, or the size the dialog's tool bar and editing
-        // area were laid out at where that is larger.
         EXPECT_EQ(shown.GetContentRect().width, 666);
-        EXPECT_GE(shown.GetContentRect().height, 400);
+        EXPECT_EQ(shown.GetContentRect().height, 400);
         VRect screen;
         ASSERT_TRUE(GetScreenWorkingRect(VWindowServer::Get().GetMainScreenIndex(), screen));
         const VRect frame = shown.GetFrame();
+        // The whole window, tool bar and editing area, fits the screen's
+        // working area.
+        EXPECT_GE(frame.y, screen.y);
+        EXPECT_LE(frame.y + frame.height, screen.y + screen.height);
         EXPECT_DOUBLE_EQ(frame.x, screen.x + (screen.width - frame.width) / 2);
         EXPECT_NEAR(frame.y, screen.y + (screen.height - frame.height) / 3, 1.0);
         EXPECT_EQ(Get8ZWindowKind(shown), FourCC("FORM"));
@@ -1178,8 +1181,8 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
         // stays at it.
         VWindowServer::Get().UserResizeTo(window, 100, 100);
         Serve();
-        EXPECT_GE(window.GetContentRect().width, 600);
-        EXPECT_GE(window.GetContentRect().height, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
+        EXPECT_EQ(window.GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
+        EXPECT_EQ(window.GetContentRect().height, VFormEditorDialogDelegate_IFF::kMinDialogHeight);
         // The size is the user's next time.
         VWindowServer::Get().UserResizeTo(window, content.width + 100, content.height + 50);
         Serve();

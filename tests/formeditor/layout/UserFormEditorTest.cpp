@@ -349,8 +349,7 @@ TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
     WhenOpen([&shown](VFormEditorDialogDelegate_IFF& ioWindow) {
         shown = ioWindow.GetWindow();
         EXPECT_EQ(shown.GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
-        // (Or the height its dialog was laid out at, where larger.)
-        EXPECT_GE(shown.GetContentRect().height, 366);
+        EXPECT_EQ(shown.GetContentRect().height, 366);
         EXPECT_EQ(Get8ZWindowKind(shown), FourCC("FORM"));
     });
     bool modified = false;

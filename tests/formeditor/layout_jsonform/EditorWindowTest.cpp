@@ -342,16 +342,19 @@ TEST_F(EditorWindows, TheWindowsButtonsAndPopUpsClickedInItDriveTheEditor)
     EXPECT_TRUE(fProcess->RunUntil([&] { return text("tZoom") == "400%"; })) << text("tZoom");
     EXPECT_TRUE(fProcess->RunUntil([&] { return text("vDynaFormCurrentPage") == "1/1"; }))
         << text("vDynaFormCurrentPage");
-    // The user makes it no smaller than its least size, and the editor
-    // keeps its area.
+    // The user makes it no smaller than its least size, and the editing
+    // area shrinks with it, under the whole tool bar.
+    const VRect opened = window->GetWindow().GetContentRect();
+    const double viewHeight = editor->GetViewRect().height;
     OnEditor([&] {
         VWindowServer::Get().UserResizeTo(window->GetWindow(), 200, 100);
         VWindowServer::Get().EndUserDrag();
     });
     const VRect least = window->GetWindow().GetContentRect();
-    EXPECT_GE(least.width, VFormEditorDialogDelegate_JSONForm::kMinDialogWidth);
-    EXPECT_GE(least.height, VFormEditorDialogDelegate_JSONForm::kMinDialogHeight);
-    EXPECT_GT(editor->GetViewRect().height, 300);
+    EXPECT_EQ(least.width, VFormEditorDialogDelegate_JSONForm::kMinDialogWidth);
+    EXPECT_EQ(least.height, VFormEditorDialogDelegate_JSONForm::kMinDialogHeight);
+    EXPECT_EQ(editor->GetViewRect().height, viewHeight - (opened.height - least.height));
+    EXPECT_GT(editor->GetViewRect().height, 150);
 }
 
 // The window goes by its close box, or with the process that shows it:

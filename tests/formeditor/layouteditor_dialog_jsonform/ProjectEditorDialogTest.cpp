@@ -71,9 +71,41 @@ TEST(ProjectEditorDialog, TheWindowsDialogHasTheToolGroupsButtonsAndEditingArea)
     }
     EXPECT_EQ(TypeOf(*dialog, "tZoom"), "popup");
 
-    // The tool bar's buttons the window acts on.
-    const std::vector<std::string> buttons = {"T12", "T13", "T14", "T15", "T16", "T17", "T18", "T19",
-                                              "T20", "T21", "T22", "T35", "T40", "T41", "T50", "butInsertFields"};
+    // The tool bar's and the utility buttons the window acts on: one
+    // utility button for each tool of its table.
+    std::vector<std::string> buttons = {"T12",
+                                        "T13",
+                                        "T14",
+                                        "T15",
+                                        "T16",
+                                        "T17",
+                                        "T18",
+                                        "T19",
+                                        "T20",
+                                        "T21",
+                                        "T22",
+                                        "T30",
+                                        "T31",
+                                        "T32",
+                                        "T33",
+                                        "T34",
+                                        "T35",
+                                        "T40",
+                                        "T41",
+                                        "T50",
+                                        "U8",
+                                        "U9",
+                                        "U12",
+                                        "U13",
+                                        "U14",
+                                        "U15",
+                                        "U16",
+                                        "U17",
+                                        "U21",
+                                        "U22",
+                                        "butInsertFields"};
+    for (size_t tool = 1; tool <= std::size(Window::sEditFormTools); ++tool)
+        buttons.push_back("U" + std::to_string(tool));
     for (const std::string& name : buttons)
         EXPECT_EQ(TypeOf(*dialog, name), "button") << name;
     for (const char* name : {"vDynaFormCurrentPage", "vNum_Calque", "P50"})
