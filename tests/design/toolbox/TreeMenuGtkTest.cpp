@@ -37,12 +37,13 @@ protected:
     }
     void SetUp() override
     {
-        if (sServer == nullptr || !sServer->IsRunning())
+        if (!xvfb::HasProgram("/usr/bin/Xvfb"))
             GTEST_SKIP() << "Xvfb is not installed";
+        // Installed, the display must start: one that does not is a failure.
+        ASSERT_TRUE(sServer != nullptr && sServer->IsRunning()) << "Xvfb did not start";
         SetPreferredWindowBackend(EWindowBackendKind::kGtk);
         VWindowServer::Get().Reset();
-        if (!VWindowServer::Get().IsOnDisplay())
-            GTEST_SKIP() << "the GTK backend is not available";
+        ASSERT_TRUE(VWindowServer::Get().IsOnDisplay()) << "the windows are not on the display";
         VScriptedAnswers::Get().Reset();
     }
     void TearDown() override { VScriptedAnswers::Get().Reset(); }

@@ -1403,8 +1403,11 @@ class BinaryEditorRealWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (sBinaryEditorXvfb == nullptr || !sBinaryEditorXvfb->IsRunning())
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        // Installed, the display must start: a display that does not is a
+        // failure, never a skip.
+        ASSERT_TRUE(sBinaryEditorXvfb != nullptr && sBinaryEditorXvfb->IsRunning()) << "Xvfb did not start";
         SetPreferredWindowBackend(EWindowBackendKind::kGtk);
         fServer.Reset();
         ASSERT_TRUE(fServer.IsOnDisplay());

@@ -64,8 +64,10 @@ class EditorRealWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (sEditorXvfb == nullptr || !sEditorXvfb->IsRunning())
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        // Installed, the display must start: one that does not is a failure.
+        ASSERT_TRUE(sEditorXvfb != nullptr && sEditorXvfb->IsRunning()) << "Xvfb did not start";
         (void)VI_Manager::Init();
         std::string pattern = (fs::temp_directory_path() / "editorrealXXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

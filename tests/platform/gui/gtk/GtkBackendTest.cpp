@@ -105,8 +105,11 @@ class GtkBackendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (sServer == nullptr || !sServer->IsRunning())
+        if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
+            !xvfb::HasProgram("/usr/bin/xprop") || !xvfb::HasProgram("/usr/bin/import"))
             GTEST_SKIP() << "Xvfb, xdotool, xprop or import is not installed";
+        // Installed, the display must start: one that does not is a failure.
+        ASSERT_TRUE(sServer != nullptr && sServer->IsRunning()) << "Xvfb did not start";
         SetPreferredWindowBackend(EWindowBackendKind::kGtk);
         server.Reset();
         ASSERT_TRUE(server.IsOnDisplay());
