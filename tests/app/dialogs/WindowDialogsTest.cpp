@@ -312,6 +312,17 @@ protected:
         }
         return true;
     }
+    // Starts inBody, a language process named inName that shows the
+    // dialog inForm, and runs the processes until the dialog's window is
+    // there; the window, null when none came.
+    static VWindow ShowInProcess(V8ZTaskProc inBody, const char* inName, const char* inForm)
+    {
+        int32_t process = 0;
+        if (!New8ZTask(inBody, 0, VString(inName), 4, nullptr, nullptr, &process))
+            return VWindow();
+        (void)RunUntil([&] { return !DialogWindow(inForm).IsNull(); });
+        return DialogWindow(inForm);
+    }
 
     std::unique_ptr<V8ZWindowManager> fManager;
     std::unique_ptr<interp_test::Harness> fHarness;
@@ -1117,10 +1128,8 @@ TEST_F(WindowDialogs, AnEditorObjectHostsTheFormsEditorWhichTakesTheClicksMadeIn
     ::LayoutObject* shape = document.CreateNewObject(1, Point{20, 30}, true, true);
     shape->SetBounds(Rect{20, 30, 70, 130});
     document.DeselectAll();
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&EditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAnEditor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("HostsAnEditor");
+    const VWindow window = ShowInProcess(&EditorDialogProcess, "editor", "HostsAnEditor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
@@ -1170,10 +1179,8 @@ TEST_F(WindowDialogs, AnEditorJSONObjectHostsTheProjectFormsEditorWhichTakesTheM
     VFormEditorDialogDelegate_JSONForm::Install();
     editortests::EditorForm form;
     form.fEditor.reset();
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&JSONEditorDialogProcess, 0, VString("editor_json"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAJSONEditor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("HostsAJSONEditor");
+    const VWindow window = ShowInProcess(&JSONEditorDialogProcess, "editor_json", "HostsAJSONEditor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sJSONEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
@@ -1282,10 +1289,8 @@ TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
     document.SetCurrentPage(1);
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("Form_Editor");
+    const VWindow window = ShowInProcess(&FormEditorDialogProcess, "editor", "Form_Editor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
@@ -1378,10 +1383,8 @@ TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
     document.SetCurrentPage(1);
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&ToolBarDialogProcess, 0, VString("tools"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("ToolBarDialog").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("ToolBarDialog");
+    const VWindow window = ShowInProcess(&ToolBarDialogProcess, "tools", "ToolBarDialog");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
@@ -1446,10 +1449,8 @@ TEST_F(WindowDialogs, AnEditorAreaIsHandedToItsDelegateAndKeepsTheKeysThatWouldC
     document.DeselectAll();
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&EditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("HostsAnEditor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("HostsAnEditor");
+    const VWindow window = ShowInProcess(&EditorDialogProcess, "editor", "HostsAnEditor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     V8ZDialog* dialog = sEditorDialog;
     LayoutEditor* editor = delegate.fEditor;
     VFormObject_LayoutEditor* host = delegate.fHost;
@@ -1487,10 +1488,8 @@ TEST_F(WindowDialogs, ADialogsWindowComingToTheFrontOrLeavingItTellsItsDelegate)
     VIFFLayoutContent document;
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&FormEditorDialogProcess, 0, VString("editor"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("Form_Editor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("Form_Editor");
+    const VWindow window = ShowInProcess(&FormEditorDialogProcess, "editor", "Form_Editor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     V8ZDialog* dialog = sEditorDialog;
     if (!window.IsNull() && dialog != nullptr) {
         VWindowServer& server = VWindowServer::Get();
@@ -1598,10 +1597,8 @@ TEST_F(WindowDialogs, TheUserFormEditorsDialogRunsModallyWithItsToolsOverItsEdit
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
     sUserFormEditorEnded = false;
-    int32_t process = 0;
-    ASSERT_TRUE(New8ZTask(&UserFormEditorDialogProcess, 0, VString("user form"), 4, nullptr, nullptr, &process));
-    EXPECT_TRUE(RunUntil([] { return !DialogWindow("User_Form_Editor").IsNull(); })) << "no window for the dialog";
-    const VWindow window = DialogWindow("User_Form_Editor");
+    const VWindow window = ShowInProcess(&UserFormEditorDialogProcess, "user form", "User_Form_Editor");
+    EXPECT_FALSE(window.IsNull()) << "no window for the dialog";
     saisierec_runtime* entry = EntryOf(window);
     V8ZDialog* dialog = sEditorDialog;
     if (entry != nullptr && dialog != nullptr) {
