@@ -4,7 +4,7 @@
 #include "app/V8ZClientUpgradeHandOver.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"

@@ -37,8 +37,8 @@ namespace {
 bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() < inB.ToStdString(); }
 
 std::atomic<VFormEditorMgr_JSON::EditorOpener> sOpener{nullptr};
-std::atomic<VFormEditorMgr_JSON::BinaryEditorOpener> sBinaryOpener{nullptr};
-std::atomic<VFormEditorMgr_JSON::UserFormEditor> sUserFormEditor{nullptr};
+// Set once at start-up, before any window opens.
+VFormEditorMgr_JSON::BinaryEditors sBinaryEditors;
 std::atomic<VFormEditorMgr_JSON::PropertyListMaker> sPropertyListMaker{nullptr};
 
 bool ReadWholeFile(const VFilePath& inFile, std::string& outBytes)
@@ -676,6 +676,8 @@ void VFormEditorMgr_JSON::RefreshAllEditors()
     if (VFormEditorMgr_JSON* manager = Get())
         for (IFormEditorWindow* window : manager->fEditors)
             window->RedrawEditor();
+    if (sBinaryEditors.fRefreshAll != nullptr)
+        sBinaryEditors.fRefreshAll();
 }
 
 void VFormEditorMgr_JSON::RegisterEditor(IFormEditorWindow* inWindow)
@@ -710,13 +712,14 @@ bool VFormEditorMgr_JSON::FindAndSelectEditor(const VFilePath& inFormFile)
 
 void VFormEditorMgr_JSON::CloseAllEditors()
 {
-    VFormEditorMgr_JSON* manager = Get();
-    if (manager == nullptr)
-        return;
-    // Closing a window takes it out of the list.
-    const std::vector<IFormEditorWindow*> windows = manager->fEditors;
-    for (IFormEditorWindow* window : windows)
-        window->CloseWindow();
+    if (VFormEditorMgr_JSON* manager = Get()) {
+        // Closing a window takes it out of the list.
+        const std::vector<IFormEditorWindow*> windows = manager->fEditors;
+        for (IFormEditorWindow* window : windows)
+            window->CloseWindow();
+    }
+    if (sBinaryEditors.fCloseAll != nullptr)
+        sBinaryEditors.fCloseAll();
 }
 
 bool VFormEditorMgr_JSON::IsJSONForm(const VFilePath& inFile)
@@ -821,37 +824,11 @@ void VFormEditorMgr_JSON::RedrawPropertyList()
         fPropertyList->Redraw();
 }
 
-void VFormEditorMgr_JSON::SetBinaryEditorOpener(BinaryEditorOpener inOpener) { sBinaryOpener.store(inOpener); }
-
-void VFormEditorMgr_JSON::SetUserFormEditor(UserFormEditor inEditor) { sUserFormEditor.store(inEditor); }
-
-int32_t VFormEditorMgr_JSON::EdidUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified)
-{
-    outModified = false;
-    const UserFormEditor editor = sUserFormEditor.load();
-    return editor != nullptr ? editor(inForm, inLibraryPath, outModified) : -9750;
-}
-
-IFormEditorWindow* VFormEditorMgr_JSON::FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const
-{
-    if (inFormID == 0)
-        return nullptr;
-    for (IFormEditorWindow* window : fEditors)
-        if (window->GetBinaryFormID() == inFormID && window->GetBinaryFormDatabase() == inDatabase)
-            return window;
-    return nullptr;
-}
+void VFormEditorMgr_JSON::SetBinaryEditors(const BinaryEditors& inEditors) { sBinaryEditors = inEditors; }
 
 bool VFormEditorMgr_JSON::EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID)
 {
-    if (inFormID == 0)
-        return false;
-    if (IFormEditorWindow* window = FindBinaryDelegate(inDatabase, inFormID)) {
-        window->BringToFront();
-        return true;
-    }
-    BinaryEditorOpener opener = sBinaryOpener.load();
-    return opener != nullptr && opener(inDatabase, inFormID);
+    return inFormID != 0 && sBinaryEditors.fEditForm != nullptr && sBinaryEditors.fEditForm(inDatabase, inFormID);
 }
 
 bool VFormEditorMgr_JSON::_GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey)

@@ -22,8 +22,6 @@
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
-class VCurrentForm;
-
 namespace ovak {
 
 class V8ZDatabase;
@@ -352,10 +350,6 @@ public:
     virtual void CloseWindow() = 0;
     // The editor draws its content again.
     virtual void RedrawEditor() = 0;
-    // A binary form's window: the database and the number of the form it
-    // edits (0 for a project form's window, which edits a file).
-    virtual const V8ZDatabase* GetBinaryFormDatabase() const { return nullptr; }
-    virtual int32_t GetBinaryFormID() const { return 0; }
 };
 
 class VFormEditorMgr_JSON {
@@ -379,6 +373,7 @@ public:
     // Where the property list's interface preferences are kept: read when
     // the manager is made, written (then inFlush) when it goes.
     static void SetUIPrefsStore(VPreferences* inPreferences, std::function<bool()> inFlush);
+    // Every editor window redraws, the binary editor's too.
     static void RefreshAllEditors();
 
     // ---- Editor windows (most recently registered first)
@@ -390,6 +385,7 @@ public:
     IFormEditorWindow* FindDelegate(const VFilePath& inFormFile) const;
     // Brings the window editing that file forward; false when none does.
     bool FindAndSelectEditor(const VFilePath& inFormFile);
+    // Closes every editor window, the binary editor's too.
     static void CloseAllEditors();
     // A ".json" file that reads as a form.
     static bool IsJSONForm(const VFilePath& inFile);
@@ -399,21 +395,18 @@ public:
     using EditorOpener = bool (*)(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
     static void SetEditorOpener(EditorOpener inOpener);
     bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
-    // The same for a binary form of a database, by its form number: the
-    // window already editing it comes forward, else the binary editor's
-    // window library opens one.
-    using BinaryEditorOpener = bool (*)(V8ZDatabase* inDatabase, int32_t inFormID);
-    static void SetBinaryEditorOpener(BinaryEditorOpener inOpener);
-    IFormEditorWindow* FindBinaryDelegate(const V8ZDatabase* inDatabase, int32_t inFormID) const;
+    // The binary form editor's windows, kept by their own manager, which
+    // installs how these calls reach them: opening a binary form of a
+    // database by its form number (the window already editing it comes
+    // forward), closing and redrawing them all. Without it no binary form
+    // opens.
+    struct BinaryEditors {
+        bool (*fEditForm)(V8ZDatabase* inDatabase, int32_t inFormID) = nullptr;
+        void (*fCloseAll)() = nullptr;
+        void (*fRefreshAll)() = nullptr;
+    };
+    static void SetBinaryEditors(const BinaryEditors& inEditors);
     bool EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID);
-    // Edits the user form of a form of the host database in the binary
-    // editor's modal window, with the object library of the path when one
-    // opens there (an empty path: none). 0 or a user form error code, and
-    // whether the user saved the form; without the binary editor's window
-    // library, the no-binary-layout error (-9750).
-    using UserFormEditor = int32_t (*)(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
-    static void SetUserFormEditor(UserFormEditor inEditor);
-    static int32_t EdidUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath, bool& outModified);
 
     // ---- Window positions ("formWindowPositions.json" of the project's
     // user preferences): keys are the forms' POSIX paths relative to the

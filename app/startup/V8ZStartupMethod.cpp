@@ -26,10 +26,10 @@
 #include "formeditor/wizard/VFormWizard.h"
 #include "formeditor/VJSONShortcut.h"
 #include "formeditor/shared/cmd_layouteditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/VEditorToolBarValues.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "formeditor/wizard/AFormSample.h"
@@ -544,9 +544,8 @@ void MakeLanguage()
         return true;
     });
     // The forms of a binary database go to the binary editor's windows;
-    // their property lists show in one floating window.
-    VFormEditorDialogDelegate_IFF::Install();
-    PropertiesDelegate_IFF::Install();
+    // their property lists show in floating windows of their manager.
+    VFormEditorMgr_IFF::Install();
     // Forms of old versions are converted at opening through the editor's
     // document.
     InstallBinaryFormDocument();
@@ -568,11 +567,11 @@ void MakeLanguage()
     // The object libraries: started once the host database has opened; a
     // user form's window opens and closes the one its caller names.
     VObjectLibManager::InstallOpeningHooks();
-    VFormEditorDialogDelegate_IFF::LibraryHooks libraries;
+    VUserFormEditorDialogDelegate_IFF::LibraryHooks libraries;
     libraries.fCanOpen = &VObjectLibManager::CanOpenLib;
     libraries.fOpen = &VObjectLibManager::Open;
     libraries.fClose = &VObjectLibManager::Close;
-    VFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
+    VUserFormEditorDialogDelegate_IFF::SetLibraryHooks(libraries);
     // The form editors' run buttons run a form only in the User environment.
     VEditorToolBarValues::SetUserModeQuery([] { return inusermode.load(); });
     VExplorer::SetPreferencesProc([]() -> VPreferences* {

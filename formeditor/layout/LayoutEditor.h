@@ -42,6 +42,7 @@ class VView;
 class VMouseEvent;
 class VPreferences;
 class VProgressIndicator;
+class VFormEditorDialogDelegate;
 class VResourceChain;
 class VScrap;
 class VLayoutEditorTrackerIFF;
@@ -526,8 +527,15 @@ public:
     bool MoveDraggedObjects(Point inViewPoint, bool inCenter);
     ::LayoutObject* GetDraggedObjects() const { return fDragged; }
     ::LayoutObject* GetDropTarget() const { return fDropTarget; }
-    void SetNeedsUpdatateAfterDrop(bool inNeeds) { fNeedsUpdateAfterDrop = inNeeds; }
+    // A drop changed the form: the window is asked for its outside call,
+    // where it brings its tool bar, the properties and the menus up to
+    // date and clears the request.
+    void SetNeedsUpdatateAfterDrop(bool inNeeds);
     bool NeedsUpdateAfterDrop() const { return fNeedsUpdateAfterDrop; }
+    // The form's dirty state may have changed: the window is asked for its
+    // outside call, where its mark of unsaved changes follows the document.
+    void SetNeedsWindowDirtyStateUpdate(bool inNeeds);
+    bool NeedsWindowDirtyStateUpdate() const { return fNeedsWindowDirtyStateUpdate; }
 
     // ---- Text in place: a static text or a group box shows its text in a
     // text view over itself while it is typed; closing the edit gives the
@@ -681,13 +689,15 @@ public:
         std::function<bool(ToolKind, int16_t&, int16_t&)> fToolToButton;
         std::function<void(int16_t, int16_t)> fToolChosen;
         std::function<bool(char, bool)> fToolFromKey;
-        // The window's mark of unsaved changes.
-        std::function<void(bool)> fSetModified;
         // A drag of the pasteboard's content leaving the window starts at
         // that point of the view (without a host view of its own).
         std::function<void(const VScrap&, Point)> fStartDrag;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
+    // The window the editor shows in (null: the editor alone); the
+    // requests of outside calls go to its dialog.
+    void SetDialogDelegate(VFormEditorDialogDelegate* inWindow) { fDialogDelegate = inWindow; }
+    VFormEditorDialogDelegate* GetDialogDelegate() const { return fDialogDelegate; }
     // Only the editor of the Design-mode window sets the application's
     // menus (a user form's editor leaves them alone).
     void SetDesignModeEditor(bool inOn) { fDesignMode = inOn; }
@@ -919,6 +929,8 @@ private:
     ::LayoutObject* fDragged = nullptr;
     ::LayoutObject* fDropTarget = nullptr;
     bool fNeedsUpdateAfterDrop = false;
+    bool fNeedsWindowDirtyStateUpdate = false;
+    VFormEditorDialogDelegate* fDialogDelegate = nullptr;
     // Text in place: the object, its text view (owned by the host view
     // when there is one, else by the editor).
     ::LayoutObject* fEditObject = nullptr;

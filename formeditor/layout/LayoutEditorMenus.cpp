@@ -5,6 +5,7 @@
 
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
@@ -121,6 +122,31 @@ void LayoutEditor::UpdatePropertyList(bool)
         window->ListChanged(*this);
 }
 
+namespace {
+
+// The window's dialog serves the requests at its next outside call.
+void AskWindowOutsideCall(VFormEditorDialogDelegate* inWindow)
+{
+    if (V8ZDialog* dialog = inWindow != nullptr ? inWindow->Get8ZDialog() : nullptr)
+        dialog->AskOutsideCall();
+}
+
+}   // namespace
+
+void LayoutEditor::SetNeedsUpdatateAfterDrop(bool inNeeds)
+{
+    fNeedsUpdateAfterDrop = inNeeds;
+    if (inNeeds)
+        AskWindowOutsideCall(fDialogDelegate);
+}
+
+void LayoutEditor::SetNeedsWindowDirtyStateUpdate(bool inNeeds)
+{
+    fNeedsWindowDirtyStateUpdate = inNeeds;
+    if (inNeeds)
+        AskWindowOutsideCall(fDialogDelegate);
+}
+
 void LayoutEditor::UpdateMenusAndTools()
 {
     if (fDocument == nullptr)
@@ -129,8 +155,7 @@ void LayoutEditor::UpdateMenusAndTools()
     fMenuStatus.Recompute(fMenuStamp, fDocument->GetFirstObject(fDocument->GetCurrentPage()), *this);
     // The window marks the form's unsaved changes, in a user form's editor
     // too.
-    if (fWindow.fSetModified)
-        fWindow.fSetModified(fDocument->IsDirty());
+    SetNeedsWindowDirtyStateUpdate(true);
     // The property list follows the selection and every change.
     UpdatePropertyList(false);
     if (!fDesignMode) {

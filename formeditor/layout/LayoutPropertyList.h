@@ -110,6 +110,9 @@ public:
     // for a theme without one.
     const VString* GetThemeIconPath(const VString& inTheme) const;
     const Row* FindRow(::LayoutObject::ObjectProperty inID) const;
+    // The property commands of the rows (null when the description is
+    // missing).
+    VLayoutCommandMgrImpl* GetCommandMgr() const { return fManager.get(); }
     // The name of a property's row in the description, whatever is shown
     // (empty for a property it does not list).
     VString GetPropertyName(::LayoutObject::ObjectProperty inID) const;

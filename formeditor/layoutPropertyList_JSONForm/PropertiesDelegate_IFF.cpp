@@ -18,6 +18,7 @@
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VWindow.h"
+#include "platform/gui/VWindowServer.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/VDialogPresenter.h"
 
@@ -31,8 +32,6 @@ const VString kPLI_Grid("propList"), kPLI_Drop("dropObject"), kPLI_DropRef("drop
 
 // The outline: two columns, rows selected and their values edited.
 constexpr uint32_t kPLI_OutlineStyle = kTVStyle_TwoColumns | kTVStyle_Selectable | kTVStyle_Editable | kTVStyle_Icons;
-
-PropertiesDelegate_IFF* sOpenWindow = nullptr;
 
 const LayoutPropertyList::Row* PLI_FindRow(const LayoutEditor* inEditor, int32_t inProperty)
 {
@@ -93,77 +92,39 @@ bool PLI_ReadValue(const LayoutPropertyList::Row& inRow, const VString& inText, 
     return true;
 }
 
-// The window the binary editors know: it opens this dialog on the first
-// list shown and forwards what the editors tell.
-class PLI_Window : public ILayoutPropertyWindow {
-public:
-    void ShowList(LayoutEditor& inEditor) override
-    {
-        PropertiesDelegate_IFF* window = sOpenWindow != nullptr ? sOpenWindow : Make != nullptr ? Make() : nullptr;
-        if (window != nullptr)
-            window->Follow(&inEditor);
-    }
-    void ListChanged(LayoutEditor& inEditor) override
-    {
-        if (sOpenWindow != nullptr && sOpenWindow->GetEditor() == &inEditor)
-            sOpenWindow->Refresh();
-    }
-    void ListClosed(LayoutEditor& inEditor) override
-    {
-        if (sOpenWindow != nullptr && sOpenWindow->GetEditor() == &inEditor)
-            sOpenWindow->Follow(nullptr);
-    }
-    bool IsOpen() const override { return sOpenWindow != nullptr; }
-    ::LayoutObject::ObjectProperty GetCurrentProperty(const LayoutEditor& inEditor) const override
-    {
-        return sOpenWindow != nullptr && sOpenWindow->GetEditor() == &inEditor ? sOpenWindow->GetSelectedProperty()
-                                                                               : -1;
-    }
-    static PropertiesDelegate_IFF* (*Make)();
-};
-
-PropertiesDelegate_IFF* (*PLI_Window::Make)() = nullptr;
-
-PLI_Window sWindowHooks;
-
 }   // namespace
 
-void PropertiesDelegate_IFF::Install()
-{
-    PLI_Window::Make = &PropertiesDelegate_IFF::Make;
-    ILayoutPropertyWindow::Install(&sWindowHooks);
-}
-
-PropertiesDelegate_IFF* PropertiesDelegate_IFF::GetOpen() { return sOpenWindow; }
-
-PropertiesDelegate_IFF* PropertiesDelegate_IFF::Make()
+PropertiesDelegate_IFF* PropertiesDelegate_IFF::Create(const VString& inDialogName, ClosedHook inClosed)
 {
     // A headless run shows no palette.
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     if (gDatabase_dial8z == nullptr || presenter == nullptr || presenter->IsHeadless())
         return nullptr;
     auto* window = new PropertiesDelegate_IFF();
-    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("New_Property_List"), window, nullptr);
+    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, inDialogName, window, nullptr);
     if (dialog == nullptr) {
         delete window;
         return nullptr;
     }
     window->fDialog = VRefPtr<V8ZDialog>(dialog);
     dialog->Release();
-    sOpenWindow = window;
     if (!dialog->Show(V8ZDialog::kWindow_Palette, 0) || dialog->IsDone()) {
         // Nobody sees it: it is not kept. Closing it deletes the window.
         VRefPtr<V8ZDialog> keep(dialog);
         dialog->Close(false);
         return nullptr;
     }
+    // Told from now on: a window that did not show was never the caller's.
+    window->fClosed = std::move(inClosed);
     return window;
 }
 
 PropertiesDelegate_IFF::~PropertiesDelegate_IFF()
 {
-    if (sOpenWindow == this)
-        sOpenWindow = nullptr;
+    if (fClosed) {
+        const ClosedHook closed = std::move(fClosed);
+        closed(this);
+    }
 }
 
 int32_t PropertiesDelegate_IFF::GetRowProperty(int32_t inRow) const
@@ -237,6 +198,36 @@ int32_t PropertiesDelegate_IFF::GetSelectedProperty() const
     if (row == -1 || !TVGetItemInfo(tree, row, &info) || info.refCon == 0)
         return -1;
     return int32_t(info.refCon);
+}
+
+bool PropertiesDelegate_IFF::SetCurrentSelectedProp(int32_t inProperty)
+{
+    if (FindRow(inProperty) == 0 || GetSelectedProperty() == inProperty)
+        return false;
+    // The outline's row of the property, when the outline shows.
+    ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
+    for (int32_t row = tree != nullptr ? tree->GetNextItem(-1) : -1; row != -1; row = tree->GetNextItem(row)) {
+        TVItemInfo info;
+        if (TVGetItemInfo(tree, row, &info) && info.refCon == inProperty) {
+            (void)tree->SelectItem(row, false, false);
+            break;
+        }
+    }
+    return true;
+}
+
+void PropertiesDelegate_IFF::BringToFront()
+{
+    const VWindow window = fDialog ? fDialog->GetAttachedWindow() : VWindow();
+    if (!window.IsNull())
+        VWindowServer::Get().BringToFront(window);
+}
+
+void PropertiesDelegate_IFF::Redraw()
+{
+    const VWindow window = fDialog ? fDialog->GetAttachedWindow() : VWindow();
+    if (!window.IsNull())
+        VWindowServer::Get().Invalidate(window, VRegion(window.GetLocalContentRect()));
 }
 
 void PropertiesDelegate_IFF::CloseWindow()
@@ -419,8 +410,10 @@ void PropertiesDelegate_IFF::DoDialogWillClose(V8ZDialog*)
 {
     // The editor shown closes its list: the window no longer shows it.
     fClosing = true;
-    if (sOpenWindow == this)
-        sOpenWindow = nullptr;
+    if (fClosed) {
+        const ClosedHook closed = std::move(fClosed);
+        closed(this);
+    }
     LayoutEditor* editor = fEditor;
     fEditor = nullptr;
     if (editor != nullptr)

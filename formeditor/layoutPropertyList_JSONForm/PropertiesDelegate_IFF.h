@@ -1,7 +1,8 @@
-// PropertiesDelegate_IFF: the property list window of the binary form
-// editors, on the same built-in dialog as the project forms' one
-// ("New_Property_List"), floating over the editors. It shows the list of
-// the editor in front (LayoutPropertyList: the rows of its selection with
+// PropertiesDelegate_IFF: a property list window of the binary form
+// editors, on the built-in dialog of design forms ("New_Property_List", the
+// project forms' one too) or of user forms ("New_Property_List_EF"),
+// floating over the editors; the binary editors' manager makes, keeps and
+// closes them. It shows the list of the editor it is given (LayoutPropertyList: the rows of its selection with
 // their values), follows that editor's selection and every change of its
 // form, and gives the values the user types back to the editor, each one
 // undo step. The object pop-up names the form's objects; choosing one
@@ -14,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "formeditor/layoutPropertyList_JSONForm/PropertyOutlineHost.h"
@@ -32,16 +34,24 @@ class VJSONLayoutCommand;
 
 class PropertiesDelegate_IFF : public VObject, public I8ZDialogDelegate, public PropertyOutlineHost {
 public:
-    // Makes the binary editors show their lists in this window.
-    static void Install();
-    // The window open now (null: none).
-    static PropertiesDelegate_IFF* GetOpen();
+    // Told as the window closes (the manager forgets it).
+    using ClosedHook = std::function<void(PropertiesDelegate_IFF*)>;
+    // Makes and shows the window on the built-in dialog of that name; null
+    // when it cannot be made or shown (no dialogs, a headless run).
+    static PropertiesDelegate_IFF* Create(const VString& inDialogName, ClosedHook inClosed);
 
     ~PropertiesDelegate_IFF() override;
 
     V8ZDialog* GetDialog() const { return fDialog.Get(); }
     // The editor whose list shows (null: none).
     LayoutEditor* GetEditor() const { return fEditor; }
+    LayoutEditor* GetLayout() const { return fEditor; }
+    // Selects the row of the property; false when none shows it (or it is
+    // the selected one already).
+    bool SetCurrentSelectedProp(int32_t inProperty);
+    void BringToFront();
+    // The window is drawn again.
+    void Redraw();
     // The rows shown, from 1: the property of each (0 for none).
     int32_t GetRowCount() const { return int32_t(fShown.size()); }
     int32_t GetRowProperty(int32_t inRow) const;
@@ -91,7 +101,6 @@ public:
 
 private:
     PropertiesDelegate_IFF() = default;
-    static PropertiesDelegate_IFF* Make();
     void _FillArrays();
     void _RebuildPopup();
     void _PopupChosen();
@@ -102,6 +111,7 @@ private:
     VRefPtr<V8ZDialog> fDialog;
     LayoutEditor* fEditor = nullptr;
     bool fClosing = false;
+    ClosedHook fClosed;
     // The properties of the rows shown, in order.
     std::vector<int32_t> fShown;
     // The object pop-up: names, and the objects they stand for (null for

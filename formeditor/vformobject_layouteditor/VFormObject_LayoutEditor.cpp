@@ -124,6 +124,10 @@ Point VFormObject_LayoutEditor::EventPoint(const VMouseEvent& inEvent) const
 
 void VFormObject_LayoutEditor::Changed() const
 {
+    // The event may have changed the form: the window's mark of unsaved
+    // changes follows at its outside call.
+    if (fEditor)
+        fEditor->SetNeedsWindowDirtyStateUpdate(true);
     if (fLink.fChanged)
         fLink.fChanged();
 }
@@ -204,8 +208,8 @@ void VFormObject_LayoutEditor::DoMouseEnter(const VPoint& inLocal, int32_t inRow
 
 void VFormObject_LayoutEditor::DragReceive(VFormDragContext* inContext)
 {
+    // A drop that changed the form asks the window for its outside call.
     VFormObject_EditorHost::DragReceive(inContext);
-    Changed();
 }
 
 // A held press follows the clock, not the window's idle passes (which come

@@ -52,7 +52,7 @@ public:
         std::function<bool(int16_t)> fBeginMarkerDrag;
         std::function<void(int16_t)> fTrackMarkerDrag;
         std::function<void(int16_t)> fEndMarkerDrag;
-        // After each press, release, key, wheel turn and drop.
+        // After each press, release, key and wheel turn.
         std::function<void()> fChanged;
     };
     void SetWindowLink(WindowLink inLink) { fLink = std::move(inLink); }

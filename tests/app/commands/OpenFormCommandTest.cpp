@@ -13,7 +13,9 @@
 #include "app/commands/V8ZAppCommandHost.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "forms/drawing/VI_Manager.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -86,9 +88,8 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
     (void)base.AddForm("Alpha", Rect{0, 0, 0, 0});
     const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
     V8ZDatabase* database = base.GetDatabase();
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
-    VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
     auto& answers = VScriptedAnswers::Get();
     // The window opens on the editor's process, where the command runs.
     formtest::EditorProcess process;
@@ -97,15 +98,16 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
         // No choice in the pop-up of the forms opens nothing.
         answers.Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
         EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
-        EXPECT_TRUE(manager.GetEditors().empty());
+        EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
 
         // The form chosen by its name opens once, titled with it.
         for (int i = 0; i < 2; ++i) {
             answers.Push(VScriptedAnswer::MenuItemTitled(VString("Entry")));
             EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
-            EXPECT_EQ(manager.GetEditors().size(), 1u);
+            EXPECT_EQ(VFormEditorMgr_IFF::Get()->GetEditors().size(), 1u);
         }
-        auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+        auto* window =
+            dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, entry));
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
 
@@ -119,7 +121,7 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
         EXPECT_EQ(window->GetDocument()->GetFirstObject(1)->GetBounds().left, 90);
 
         VFormEditorMgr_JSON::CloseAllEditors();
-        EXPECT_TRUE(manager.GetEditors().empty());
+        EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
     }));
     ASSERT_TRUE(process.Stop());
     VFormEditorMgr_JSON::DeInit();

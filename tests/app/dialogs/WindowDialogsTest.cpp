@@ -39,7 +39,9 @@
 #include "forms/objects/VFormObject_listView.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
@@ -1122,7 +1124,7 @@ static void EditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 TEST_F(WindowDialogs, AnEditorObjectHostsTheFormsEditorWhichTakesTheClicksMadeInIt)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     document.SetCurrentPage(1);
     ::LayoutObject* shape = document.CreateNewObject(1, Point{20, 30}, true, true);
@@ -1284,7 +1286,7 @@ static void FormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 TEST_F(WindowDialogs, TheFormEditorsDialogShowsItsToolBarOverItsEditingArea)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     document.SetCurrentPage(1);
     EditorAreaDelegate delegate(&document);
@@ -1378,7 +1380,7 @@ static void ToolBarDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     document.SetCurrentPage(1);
     EditorAreaDelegate delegate(&document);
@@ -1441,7 +1443,7 @@ TEST_F(WindowDialogs, AToolBarDialogOpensAtItsLeastSizeWithItsToolsInTightRows)
 TEST_F(WindowDialogs, AnEditorAreaIsHandedToItsDelegateAndKeepsTheKeysThatWouldCloseTheWindow)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     document.SetCurrentPage(1);
     ::LayoutObject* shape = document.CreateNewObject(1, Point{20, 30}, true, true);
@@ -1484,7 +1486,7 @@ TEST_F(WindowDialogs, AnEditorAreaIsHandedToItsDelegateAndKeepsTheKeysThatWouldC
 TEST_F(WindowDialogs, ADialogsWindowComingToTheFrontOrLeavingItTellsItsDelegate)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     EditorAreaDelegate delegate(&document);
     sEditorDelegate = &delegate;
@@ -1526,7 +1528,7 @@ TEST_F(WindowDialogs, TheFormEditorsDialogIsARealWindowWhoseToolsAreClicked)
     };
     {
         DisplayPresenter presenter;
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         VIFFLayoutContent document;
         document.SetCurrentPage(1);
         EditorAreaDelegate delegate(&document);
@@ -1591,7 +1593,7 @@ static void UserFormEditorDialogProcess(V8ZTaskConcrete*, IRefCountable*)
 TEST_F(WindowDialogs, TheUserFormEditorsDialogRunsModallyWithItsToolsOverItsEditingArea)
 {
     DisplayPresenter presenter;
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     VIFFLayoutContent document;
     document.SetCurrentPage(1);
     EditorAreaDelegate delegate(&document);
@@ -1710,7 +1712,8 @@ static formtest::MemoryStore* sBinaryStore = nullptr;
 static std::atomic<LayoutEditor*> sBinaryEditor{nullptr};
 static void BinaryEditorProcess(V8ZTaskConcrete*, IRefCountable*)
 {
-    VFormEditorDialogDelegate_IFF* window = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, sBinaryStore, 16003, 1);
+    VFormEditorDialogDelegate_IFF* window =
+        VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, sBinaryStore, 16003, 1);
     if (window != nullptr) {
         LayoutEditor* editor = window->GetLayoutEditor();
         editor->SelectObject(window->GetDocument()->GetFirstObject(1));
@@ -1726,7 +1729,7 @@ static void BinaryEditorProcess(V8ZTaskConcrete*, IRefCountable*)
         }
     }
     sBinaryEditor = nullptr;
-    if (PropertiesDelegate_IFF* list = PropertiesDelegate_IFF::GetOpen())
+    if (PropertiesDelegate_IFF* list = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
         list->CloseWindow();
     VFormEditorMgr_JSON::CloseAllEditors();
     IdleModelessDialogs();
@@ -1772,7 +1775,7 @@ TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyp
         store.fBlocks[{VFormEditorDialogDelegate_IFF::kFormResourceType, 16003}] = bytes;
     }
     sBinaryStore = &store;
-    PropertiesDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
     DisplayPresenter presenter;
     struct Cleanup {

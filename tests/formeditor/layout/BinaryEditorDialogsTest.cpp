@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -93,7 +95,7 @@ TEST_F(BinaryEditorDialogs, TheDesignWindowsDialogHasItsToolBarAndEditingArea)
                               "fe_tool_perm", "fe_display", "D16", "D17", "D18", "D19"});
     ExpectVariables(*dialog, LayerVariables());
     // The editing area is the object the editors' host is made for.
-    VFormEditorDialogDelegate_IFF::Install();
+    VFormEditorMgr_IFF::Install();
     EXPECT_TRUE(dialog->HasObject(VString(VFormObject_LayoutEditor::kObjectName)));
     EXPECT_NE(VFormObject_Control::FindDialogObjectMaker(VString(VFormObject_LayoutEditor::kObjectName)), nullptr);
 }

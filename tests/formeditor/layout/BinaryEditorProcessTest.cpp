@@ -14,7 +14,9 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
 #include "opening/windows/V8ZWindowManager.h"
@@ -53,7 +55,7 @@ protected:
         ASSERT_TRUE(fBase.IsOpen());
         ASSERT_TRUE(interp_test::RunUntilIdle());
         VIdleManager::Reset();
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
         fFormID = fBase.AddForm("Card", kRectangle, 0x1234);
     }
@@ -99,11 +101,11 @@ protected:
             fEditorProcess = std::make_unique<formtest::EditorProcess>();
         bool opened = false;
         EXPECT_TRUE(fEditorProcess->Run(
-            [&] { opened = VFormEditorDialogDelegate_IFF::EditForm(fBase.GetDatabase(), fFormID); }));
+            [&] { opened = VFormEditorMgr_IFF::Get()->EditForm(fBase.GetDatabase(), fFormID, true); }));
         if (!opened)
             return nullptr;
         return dynamic_cast<VFormEditorDialogDelegate_IFF*>(
-            VFormEditorMgr_JSON::Get()->FindBinaryDelegate(fBase.GetDatabase(), fFormID));
+            VFormEditorMgr_IFF::Get()->FindEditor(fBase.GetDatabase(), fFormID));
     }
 
     formtest::BinaryFormDatabase fBase{"binary_editor_processes"};
@@ -197,7 +199,7 @@ TEST_F(BinaryEditorProcesses, AUserFormOpenedFromAProcessBehindItsDialogIsRefuse
             stack->PushWindow(r.base, VString(), false, nullptr);
             stack->PushWindow(r.dialog, VString(), false, nullptr);
             bool modified = true;
-            r.result = VFormEditorDialogDelegate_IFF::EditUserForm(r.form, VFilePath(), modified);
+            r.result = VUserFormEditorDialogDelegate_IFF::EditForm(r.form, VFilePath(), modified);
             if (modified)
                 r.result = 1;   // a refusal tells of no save
             r.manager->RemoveState(dialogState);
@@ -210,8 +212,8 @@ TEST_F(BinaryEditorProcesses, AUserFormOpenedFromAProcessBehindItsDialogIsRefuse
     (void)VIdleManager::AddTimer(0, false, [] { ADD_FAILURE() << "a user form window opened"; });
     ASSERT_TRUE(interp_test::RunUntilIdle());
     EXPECT_TRUE(run.done);
-    EXPECT_EQ(run.result, VFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay);
-    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty());
+    EXPECT_EQ(run.result, VUserFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay);
+    EXPECT_TRUE(VUserFormEditorDialogDelegate_IFF::GetUserFormWindows().empty());
     sRun = nullptr;
     VWindowServer::Get().Close(dialog);
     VWindowServer::Get().Close(base);

@@ -26,7 +26,9 @@
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
@@ -179,7 +181,7 @@ class BinaryEditorWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
         StoreMarkerForm(fStore);
         fProcess = std::make_unique<formtest::EditorProcess>();
@@ -200,7 +202,7 @@ protected:
     VFormEditorDialogDelegate_IFF* OpenWithMovedMarker()
     {
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         if (window == nullptr)
             return nullptr;
         const int16_t body = window->GetLayoutEditor()->FormToScreen(int16_t(150), false);
@@ -224,15 +226,15 @@ TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
     OnEditor([&] {
         VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(manager.FindBinaryDelegate(nullptr, kWindowFormID), window);
-        EXPECT_EQ(manager.FindBinaryDelegate(nullptr, kWindowFormID + 1), nullptr);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->FindEditor(nullptr, kWindowFormID), window);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->FindEditor(nullptr, kWindowFormID + 1), nullptr);
         // Binary windows edit no file: an empty path finds none of them.
         EXPECT_EQ(manager.FindDelegate(VFilePath()), nullptr);
-        EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), window);
+        EXPECT_EQ(VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), window);
         EXPECT_TRUE(manager.EditBinaryForm(nullptr, kWindowFormID)) << "the open window comes forward";
-        EXPECT_EQ(manager.GetEditors().size(), 1u);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->GetEditors().size(), 1u);
         // The window stands where the user's record left it, no narrower
         // than its least size (the record's 640 gives way to 666), and
         // shows its markers.
@@ -244,7 +246,7 @@ TEST_F(BinaryEditorWindow, OpensOnceThroughTheManagerAndListsItsWindow)
         // list.
         const std::vector<uint8_t> before = fStore.fBlocks[{kFormType, kWindowFormID}];
         VFormEditorMgr_JSON::CloseAllEditors();
-        EXPECT_TRUE(manager.GetEditors().empty());
+        EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
         EXPECT_EQ((fStore.fBlocks[{kFormType, kWindowFormID}]), before);
     });
 }
@@ -259,7 +261,7 @@ TEST_F(BinaryEditorWindow, AWindowNeverPlacedOpensAtItsLeastSizeAndGoesByTheForm
         V8ZWindowManager windows;
         V8ZWindowManager::SetApplicationManager(&windows);
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         const VWindow shown = window->GetWindow();
         EXPECT_EQ(shown.GetContentRect().width, 666);
@@ -301,11 +303,12 @@ TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)
             FormWindowStore store;
             if (c.stored)
                 store.fBlocks[{kFormType, kWindowFormID}] = c.bytes;
-            EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &store, kWindowFormID, kWindowUser), nullptr)
+            EXPECT_EQ(VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &store, kWindowFormID, kWindowUser),
+                      nullptr)
                 << c.name;
-            EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty()) << c.name;
+            EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty()) << c.name;
         }
-        EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, 0, kWindowUser), nullptr);
+        EXPECT_EQ(VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, 0, kWindowUser), nullptr);
         EXPECT_FALSE(VFormEditorMgr_JSON::Get()->EditBinaryForm(nullptr, 0));
     });
 }
@@ -314,8 +317,8 @@ TEST_F(BinaryEditorWindow, AFormThatIsMissingOrDoesNotReadOpensNothing)
 // process (the test's main task), nothing opens and nothing is listed.
 TEST_F(BinaryEditorWindow, OffALanguageProcessNothingOpens)
 {
-    EXPECT_EQ(VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), nullptr);
-    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+    EXPECT_EQ(VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser), nullptr);
+    EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
     for (const VWindow& window : VWindowServer::Get().GetWindows())
         EXPECT_NE(Get8ZWindowKind(window), FourCC("FORM")) << "a form's window was left";
 }
@@ -324,7 +327,7 @@ TEST_F(BinaryEditorWindow, ADraggedMarkerIsWrittenBackWithTheViewWhenTheWindowCl
 {
     OnEditor([&] {
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         const int16_t body = editor.FormToScreen(int16_t(150), false);
@@ -362,7 +365,7 @@ TEST_F(BinaryEditorWindow, TheMouseAndTheKeysOfTheWindowMoveAnObjectIntoTheStore
         StoreObjectForm(fStore);
         VGuiDriver driver;
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         VIFFLayoutContent& doc = *window->GetDocument();
@@ -405,7 +408,7 @@ TEST_F(BinaryEditorWindow, ATextTypedInPlaceThroughTheWindowIsInTheStoredForm)
         StoreTextForm(fStore);
         VGuiDriver driver;
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         Point at{50, 100};
@@ -446,7 +449,7 @@ TEST_F(BinaryEditorWindow, WithoutAutoScrollAMoveLeavingTheContentBecomesADragOf
     OnEditor([&] {
         StoreObjectForm(fStore);
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         VIFFLayoutContent& doc = *window->GetDocument();
@@ -485,7 +488,7 @@ TEST_F(BinaryEditorWindow, TheWindowsCloseBoxWritesTheFormAndEndsTheWindow)
         VWindowServer::Get().RequestClose(shown);
         Serve();
         Serve();
-        EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+        EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
         EXPECT_TRUE(shown.IsClosed());
         EXPECT_EQ(StoredLines(fStore)[2], 160);
     });
@@ -501,7 +504,7 @@ TEST_F(BinaryEditorWindow, AWindowLeftOpenWhenItsProcessEndsWritesItsForm)
     });
     ASSERT_TRUE(fProcess->Stop());
     fProcess.reset();
-    EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
+    EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
     EXPECT_EQ(StoredLines(fStore)[2], 160);
 }
 
@@ -527,7 +530,7 @@ TEST_F(BinaryEditorWindow, TheApplicationsCommandsReachTheEditorOfTheWindowInFro
     OnEditor([&] {
         StoreObjectForm(fStore);
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         ASSERT_EQ(VFormEditorDialogDelegate_IFF::GetFrontWindow(), window);
         VIFFLayoutContent& doc = *window->GetDocument();
@@ -570,7 +573,7 @@ TEST_F(BinaryEditorWindow, ALockedFormIgnoresEditsAndUnlockingReadsTheStoredForm
 {
     OnEditor([&] {
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         EXPECT_EQ(window->GetLockIndicator(), 0) << "a local form is unlocked";
@@ -630,15 +633,16 @@ TEST_F(BinaryEditorWindow, TrashingTheFormClosesItsWindowWithoutWritingIt)
         VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
         ASSERT_TRUE(manager.EditBinaryForm(database, entry));
         ASSERT_TRUE(manager.EditBinaryForm(database, other));
-        auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+        auto* window =
+            dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, entry));
         ASSERT_NE(window, nullptr);
         // A change not saved yet.
         window->GetDocument()->GetFirstObject(1)->SetBounds(Rect{40, 80, 90, 180});
         window->GetDocument()->SetDirty(true);
 
         ASSERT_TRUE(groups->MoveToTrash(groups->GetDoublon(eGroupObj_Form, VString("Entry"))));
-        EXPECT_EQ(manager.FindBinaryDelegate(database, entry), nullptr) << "its window closed";
-        EXPECT_NE(manager.FindBinaryDelegate(database, other), nullptr) << "another form's window stays";
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->FindEditor(database, entry), nullptr) << "its window closed";
+        EXPECT_NE(VFormEditorMgr_IFF::Get()->FindEditor(database, other), nullptr) << "another form's window stays";
         EXPECT_EQ(base.StoredFirstBounds(entry).left, 50) << "the change was not written";
         VFormEditorMgr_JSON::CloseAllEditors();
         GroupMgr::DestroyGroupMgr(database);
@@ -655,7 +659,8 @@ TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfI
         const int32_t inner = base.AddForm("Inner", Rect{40, 50, 90, 150});
         VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
         ASSERT_TRUE(manager.EditBinaryForm(database, entry));
-        auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+        auto* window =
+            dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, entry));
         ASSERT_NE(window, nullptr);
         LayoutEditor& editor = *window->GetLayoutEditor();
         VIFFLayoutContent& doc = *window->GetDocument();
@@ -683,9 +688,9 @@ TEST_F(BinaryEditorWindow, TheObjectMenuOpensASubformsFormAndOffersTheActionsOfI
             return testsupport::LastOfferedChoices(answers, true);
         };
         // The subform's form opens in its own window.
-        EXPECT_EQ(manager.FindBinaryDelegate(database, inner), nullptr);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->FindEditor(database, inner), nullptr);
         (void)rightClick(subform, {"layouteditorEditForm"});
-        EXPECT_NE(manager.FindBinaryDelegate(database, inner), nullptr);
+        EXPECT_NE(VFormEditorMgr_IFF::Get()->FindEditor(database, inner), nullptr);
         // A database of the current structure has no Design or User mode.
         const std::vector<std::string> actions = rightClick(button, {"layouteditorAction", "layouteditorActionAccept"});
         EXPECT_TRUE(std::find(actions.begin(), actions.end(), "Accept") != actions.end());
@@ -706,7 +711,8 @@ TEST_F(BinaryEditorWindow, ASubformShowsItsFormAgainOnceThatFormWasSavedInAnothe
         const int32_t inner = base.AddForm("Inner", Rect{10, 10, 30, 90});
         VFormEditorMgr_JSON& manager = *VFormEditorMgr_JSON::Get();
         ASSERT_TRUE(manager.EditBinaryForm(database, entry));
-        auto* host = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, entry));
+        auto* host =
+            dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, entry));
         ASSERT_NE(host, nullptr);
         VIFFLayoutContent& doc = *host->GetDocument();
         doc.SetCurrentPage(1);
@@ -720,7 +726,8 @@ TEST_F(BinaryEditorWindow, ASubformShowsItsFormAgainOnceThatFormWasSavedInAnothe
 
         // The inner form edited and saved in its own window.
         ASSERT_TRUE(manager.EditBinaryForm(database, inner));
-        auto* other = dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager.FindBinaryDelegate(database, inner));
+        auto* other =
+            dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(database, inner));
         ASSERT_NE(other, nullptr);
         other->GetDocument()->GetFirstObject(1)->SetBounds(Rect{10, 60, 30, 140});
         other->GetDocument()->SetDirty(true);
@@ -800,7 +807,7 @@ protected:
             return;
         StoreObjectForm(fStore);
         OnEditor([this] {
-            fWindow = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
             ASSERT_NE(fWindow, nullptr);
             fEditor = fWindow->GetLayoutEditor();
             fDoc = fWindow->GetDocument();
@@ -1188,7 +1195,7 @@ TEST_F(BinaryEditorToolBar, TheViewAndItsScrollBarsFollowTheWindowsSizeDownToIts
         Serve();
         VFormEditorMgr_JSON::CloseAllEditors();
         VFormEditorDialogDelegate_IFF* again =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->GetWindow().GetContentRect().width, content.width + 100);
         EXPECT_EQ(again->GetLayoutEditor()->GetViewRect().height, before.height + 50);
@@ -1412,7 +1419,7 @@ protected:
         fServer.Reset();
         ASSERT_TRUE(fServer.IsOnDisplay());
         VWindowMgr::Get().Reset();
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
         StoreMarkerForm(fStore);
         // The windows open on the editor's process; the display is served
@@ -1449,8 +1456,9 @@ protected:
     VFormEditorDialogDelegate_IFF* Open()
     {
         VFormEditorDialogDelegate_IFF* window = nullptr;
-        EXPECT_TRUE(fProcess->Run(
-            [&] { window = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser); }));
+        EXPECT_TRUE(fProcess->Run([&] {
+            window = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        }));
         return window;
     }
     void CloseAll()
@@ -1564,8 +1572,8 @@ TEST_F(BinaryEditorRealWindow, AFormOfABinaryDatabaseKeepsAnObjectDraggedWithThe
     bool opened = false;
     ASSERT_TRUE(fProcess->Run([&] { opened = VFormEditorMgr_JSON::Get()->EditBinaryForm(base.GetDatabase(), id); }));
     ASSERT_TRUE(opened);
-    auto* window = dynamic_cast<VFormEditorDialogDelegate_IFF*>(
-        VFormEditorMgr_JSON::Get()->FindBinaryDelegate(base.GetDatabase(), id));
+    auto* window =
+        dynamic_cast<VFormEditorDialogDelegate_IFF*>(VFormEditorMgr_IFF::Get()->FindEditor(base.GetDatabase(), id));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->GetWindow().GetTitle().ToStdString(), "Entry");
     fServer.Update(window->GetWindow());
@@ -1613,13 +1621,13 @@ TEST_F(BinaryEditorWindow, ActivatedInTheDesignProcessItAsksForTheFormEditorsBar
         db_SetDesignProcessNumberProc([] { return sEditorDesignProcess; });
 
         VFormEditorDialogDelegate_IFF* window =
-            VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+            VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(AskedBars(), std::vector<int32_t>{2});
         window->CloseWindow();
 
         sEditorDesignProcess = process + 1;
-        window = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
+        window = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kWindowFormID, kWindowUser);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(AskedBars().size(), 1u) << "not the Design process";
         window->CloseWindow();

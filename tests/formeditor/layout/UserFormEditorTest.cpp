@@ -18,7 +18,9 @@
 #include "database/VCurrentForm.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "forms/binary/VUserFormHelper.h"
 #include "forms/runtime/VMessageWindow.h"
@@ -48,7 +50,7 @@ constexpr Rect kRectangle{40, 50, 90, 150};
 constexpr Rect kMoved{60, 80, 110, 180};
 
 // What the idle callback, acting as the user, does with the window.
-using UserActs = std::function<void(VFormEditorDialogDelegate_IFF&)>;
+using UserActs = std::function<void(VUserFormEditorDialogDelegate_IFF&)>;
 
 // The object libraries' operations seen by the window.
 struct LibraryLog {
@@ -146,11 +148,11 @@ protected:
     {
         ASSERT_TRUE(fBase.IsOpen());
         VIdleManager::Reset();
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
         fFormID = fBase.AddForm("Card", kRectangle, 0x1234);
         sLibraries = &fLibraries;
-        VFormEditorDialogDelegate_IFF::LibraryHooks hooks;
+        VUserFormEditorDialogDelegate_IFF::LibraryHooks hooks;
         hooks.fCanOpen = [](const VString& inPath) {
             sLibraries->fCalls.push_back("can " + inPath.ToStdString());
             return inPath.ToStdString().ends_with(".8ZL");
@@ -160,7 +162,7 @@ protected:
             return sLibraries->fOpens;
         };
         hooks.fClose = [](const VString& inPath) { sLibraries->fCalls.push_back("close " + inPath.ToStdString()); };
-        VFormEditorDialogDelegate_IFF::SetLibraryHooks(hooks);
+        VUserFormEditorDialogDelegate_IFF::SetLibraryHooks(hooks);
         SetLocalizedStringSource(&fStrings);
         fProcess = std::make_unique<formtest::EditorProcess>();
         ASSERT_TRUE(fProcess->IsStarted());
@@ -168,7 +170,7 @@ protected:
     void TearDown() override
     {
         SetLocalizedStringSource(nullptr);
-        VFormEditorDialogDelegate_IFF::SetLibraryHooks({});
+        VUserFormEditorDialogDelegate_IFF::SetLibraryHooks({});
         sLibraries = nullptr;
         VIdleManager::Reset();
         fProcess.reset();
@@ -194,15 +196,15 @@ protected:
         const formtest::EditorProcess::Ticket call = fProcess->Start([&] { result = inCall(); });
         if (UserActs acts = std::exchange(fActs, nullptr))
             (void)fProcess->Start([this, acts] {
-                const auto& windows = VFormEditorDialogDelegate_IFF::GetUserFormWindows();
+                const auto& windows = VUserFormEditorDialogDelegate_IFF::GetUserFormWindows();
                 if (windows.empty())
                     return;
                 ASSERT_EQ(windows.size(), 1u);
                 fSawWindow = true;
-                VFormEditorDialogDelegate_IFF& window = *windows.back();
+                VUserFormEditorDialogDelegate_IFF& window = *windows.back();
                 acts(window);
                 // Whatever happened, the window closes: the run ends.
-                if (!VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty())
+                if (!VUserFormEditorDialogDelegate_IFF::GetUserFormWindows().empty())
                     window.CloseWindow();
             });
         EXPECT_TRUE(fProcess->Wait(call)) << "the user form's window did not close";
@@ -210,7 +212,7 @@ protected:
     }
     int32_t EditUserForm(const VCurrentForm& inForm, const VFilePath& inLibrary, bool& outModified)
     {
-        return RunWithActs([&] { return VFormEditorDialogDelegate_IFF::EditUserForm(inForm, inLibrary, outModified); });
+        return RunWithActs([&] { return VUserFormEditorDialogDelegate_IFF::EditForm(inForm, inLibrary, outModified); });
     }
     int32_t RunOnEditor(interp_test::Harness& ioHarness, const char* inCode)
     {
@@ -230,7 +232,7 @@ protected:
         return first != nullptr ? first->GetBounds() : Rect{0, 0, 0, 0};
     }
     // The user moves the rectangle of the form shown.
-    static void MoveRectangle(VFormEditorDialogDelegate_IFF& ioWindow)
+    static void MoveRectangle(VUserFormEditorDialogDelegate_IFF& ioWindow)
     {
         VIFFLayoutContent* doc = ioWindow.GetDocument();
         ::LayoutObject* first = doc->GetFirstObject(1);
@@ -258,8 +260,8 @@ bool Same(const Rect& inA, const Rect& inB)
 TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
 {
     bool modified = false;
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
-        EXPECT_TRUE(ioWindow.IsUserForm());
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
+        EXPECT_EQ(ioWindow.GetPermanentTool(), 0) << "a user form's window pins no tool button";
         EXPECT_EQ(ioWindow.GetWindow().GetTitle().ToStdString(), "Arranging Card for myself");
         EXPECT_TRUE(ioWindow.GetDocument()->IsUserFormMode());
         // The user forms' keys: "T" takes the text tool at once, design
@@ -297,7 +299,7 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
     ASSERT_EQ(EditUserForm(Form(), VFilePath(), modified), 0);
     EXPECT_TRUE(fSawWindow);
     EXPECT_TRUE(modified);
-    EXPECT_TRUE(VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty());
+    EXPECT_TRUE(VUserFormEditorDialogDelegate_IFF::GetUserFormWindows().empty());
     const int32_t copy = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString(), false);
     ASSERT_NE(copy, 0) << "the user's unnamed copy was made";
     EXPECT_TRUE(Same(CopyBounds(copy), kMoved));
@@ -315,7 +317,7 @@ TEST_F(UserFormWindow, OpensModallyWithTheUserToolsAndSavesTheCopyOnly)
 TEST_F(UserFormWindow, ItsDialogsButtonsClickedInTheWindowDriveTheEditor)
 {
     bool modified = false;
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         ASSERT_NE(ioWindow.Get8ZDialog(), nullptr);
         EXPECT_EQ(ioWindow.Get8ZDialog()->GetFormName().ToStdString(), "User_Form_Editor");
         auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(ioWindow.GetWindow()));
@@ -346,7 +348,7 @@ TEST_F(UserFormWindow, OpensLowerThanADesignWindowAndGoesByTheFormKind)
     V8ZWindowManager windows;
     V8ZWindowManager::SetApplicationManager(&windows);
     VWindow shown;
-    WhenOpen([&shown](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([&shown](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         shown = ioWindow.GetWindow();
         EXPECT_EQ(shown.GetContentRect().width, VFormEditorDialogDelegate_IFF::kMinDialogWidth);
         EXPECT_EQ(shown.GetContentRect().height, 366);
@@ -370,7 +372,7 @@ TEST_F(UserFormWindow, SavingANamedCopyLeavesTheMainStoreAlone)
     constexpr uint32_t kCacheType = FourCC("LAYc");
     ASSERT_EQ(fBase.GetStore()->AddResData(cache, 4, kCacheType, mine, nullptr, nullptr, true), 0);
     bool modified = false;
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         MoveRectangle(ioWindow);
         ioWindow.DoUserAction("U9");
     });
@@ -386,7 +388,7 @@ TEST_F(UserFormWindow, ClosingWithoutSavingKeepsTheCopyAndIsNotModified)
     ASSERT_EQ(VUserFormHelper::CreateUserForm(Form("Mine")), 0);
     const int32_t mine = VUserFormHelper::GetUserFormID(fBase.GetStore(), fFormID, VString("Mine"), false);
     bool modified = true;
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         MoveRectangle(ioWindow);
         // Actions that save nothing do not validate.
         ioWindow.DoUserAction("U3");
@@ -402,7 +404,7 @@ TEST_F(UserFormWindow, RevertingTakesTheDevelopersFormBackWhenTheUserAgrees)
 {
     Questions questions;
     bool modified = false;
-    WhenOpen([&questions](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([&questions](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         MoveRectangle(ioWindow);
         ioWindow.DoUserAction("U9");
         VIFFLayoutContent* doc = ioWindow.GetDocument();
@@ -444,15 +446,15 @@ TEST_F(UserFormWindow, RefusedOpeningsOpenNothing)
         {"a user form nobody made", Form("Nobody"), "", kUserForm_Unknown},
         {"a form the store lacks", missing, "", kUserForm_CopyFailed},
         {"a library that will not open", Form(), "/libs/Shapes.8ZL",
-         VFormEditorDialogDelegate_IFF::kErr_LibraryNotOpened},
+         VUserFormEditorDialogDelegate_IFF::kErr_LibraryNotOpened},
     };
     // Nothing runs: a window that opened would be closed by this.
-    WhenOpen([](VFormEditorDialogDelegate_IFF&) { ADD_FAILURE() << "a window opened"; });
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF&) { ADD_FAILURE() << "a window opened"; });
     for (const Case& c : cases) {
         bool modified = true;
         EXPECT_EQ(EditUserForm(c.form, VFilePath(VString(c.library)), modified), c.error) << c.what;
         EXPECT_FALSE(modified) << c.what;
-        EXPECT_TRUE(VFormEditorDialogDelegate_IFF::GetUserFormWindows().empty()) << c.what;
+        EXPECT_TRUE(VUserFormEditorDialogDelegate_IFF::GetUserFormWindows().empty()) << c.what;
     }
     EXPECT_FALSE(fSawWindow);
     EXPECT_EQ(fLibraries.fCalls, (std::vector<std::string>{"can /libs/Shapes.8ZL", "open /libs/Shapes.8ZL read-only"}));
@@ -461,7 +463,7 @@ TEST_F(UserFormWindow, RefusedOpeningsOpenNothing)
 TEST_F(UserFormWindow, TheLibraryIsOpenWhileTheWindowRuns)
 {
     bool modified = false;
-    WhenOpen([this](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([this](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         EXPECT_EQ(ioWindow.GetLibraryPath().GetPath().ToStdString(), "/libs/Shapes.8ZL");
         EXPECT_EQ(fLibraries.fCalls.size(), 2u) << "open, not closed yet";
         // Its button shows it again and takes the selection tool.
@@ -475,7 +477,7 @@ TEST_F(UserFormWindow, TheLibraryIsOpenWhileTheWindowRuns)
                                         "open /libs/Shapes.8ZL read-only", "close /libs/Shapes.8ZL"}));
     // A path that is no library opens none and is no error.
     fLibraries.fCalls.clear();
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) { EXPECT_TRUE(ioWindow.GetLibraryPath().IsEmpty()); });
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) { EXPECT_TRUE(ioWindow.GetLibraryPath().IsEmpty()); });
     ASSERT_EQ(EditUserForm(Form(), VFilePath(VString("/docs/notes.txt")), modified), 0);
     EXPECT_EQ(fLibraries.fCalls, (std::vector<std::string>{"can /docs/notes.txt"}));
 }
@@ -485,7 +487,7 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
     InstallMessageWindowCommands();
     interp_test::Harness h;
     h.SetTables(fBase.GetDatabase());
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         MoveRectangle(ioWindow);
         ioWindow.DoUserAction("U9");
     });
@@ -497,7 +499,7 @@ TEST_F(UserFormWindow, EditFormInAMethodSetsOKFromTheSave)
 
     // The optional path names the object library open while it runs.
     fSawWindow = false;
-    WhenOpen([](VFormEditorDialogDelegate_IFF& ioWindow) {
+    WhenOpen([](VUserFormEditorDialogDelegate_IFF& ioWindow) {
         EXPECT_EQ(ioWindow.GetLibraryPath().GetPath().ToStdString(), "/libs/Shapes.8ZL");
     });
     ASSERT_EQ(RunOnEditor(h, "Edit form(\"Card\";\"/libs/Shapes.8ZL\")\nvOK:=OK\n"), 0);
@@ -526,11 +528,11 @@ TEST_F(UserFormWindow, OpensOverTheProcessWindowOnlyWhenItIsAloneAndNoDialog)
         {"no window", {}, 0},
         {"the process's document window", {kWindowLevel_Document}, 0},
         {"a floating window", {kWindowLevel_Floating}, 0},
-        {"a modal dialog", {kWindowLevel_Modal}, VFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
-        {"a pop-up", {kWindowLevel_Popup}, VFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
+        {"a modal dialog", {kWindowLevel_Modal}, VUserFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
+        {"a pop-up", {kWindowLevel_Popup}, VUserFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
         {"two windows",
          {kWindowLevel_Document, kWindowLevel_Document},
-         VFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
+         VUserFormEditorDialogDelegate_IFF::kErr_WindowsInTheWay},
     };
     for (const Case& c : cases) {
         VRefPtr<VWindowStack> stack = AdoptRef(new VWindowStack);
@@ -542,12 +544,12 @@ TEST_F(UserFormWindow, OpensOverTheProcessWindowOnlyWhenItIsAloneAndNoDialog)
             states.push_back(manager.AddState(error, windows.back(), 7, level, VWindow()));
             stack->PushWindow(windows.back(), VString(), false, nullptr);
         }
-        EXPECT_EQ(VFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(stack.Get()), c.error) << c.what;
+        EXPECT_EQ(VUserFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(stack.Get()), c.error) << c.what;
         for (V8ZWindowState* state : states)
             manager.RemoveState(state);
         for (const VWindow& window : windows)
             VWindowServer::Get().Close(window);
     }
-    EXPECT_EQ(VFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(nullptr), 0) << "a call from no process";
+    EXPECT_EQ(VUserFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(nullptr), 0) << "a call from no process";
     V8ZWindowManager::SetApplicationManager(nullptr);
 }

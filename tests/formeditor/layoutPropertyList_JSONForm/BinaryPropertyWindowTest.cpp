@@ -17,7 +17,9 @@
 
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
@@ -78,8 +80,7 @@ protected:
             const std::string bytes = text.str();
             ASSERT_EQ(VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), state.fDescription), VE_OK);
         }
-        PropertiesDelegate_IFF::Install();
-        VFormEditorDialogDelegate_IFF::Install();
+        VFormEditorMgr_IFF::Install();
         ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
         StoreTwoRectangles(fStore);
         // The editor's window opens on the editor's process, on the
@@ -87,7 +88,7 @@ protected:
         fProcess = std::make_unique<formtest::EditorProcess>();
         ASSERT_TRUE(fProcess->IsStarted());
         fRouter = std::make_unique<EditorWindowsRouter>(fProcess->GetPresenter(), fUser);
-        OnEditor([this] { fWindow = VFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser); });
+        OnEditor([this] { fWindow = VDesignFormEditorDialogDelegate_IFF::OpenForm(nullptr, &fStore, kFormID, kUser); });
         ASSERT_NE(fWindow, nullptr);
         fEditor = fWindow->GetLayoutEditor();
         fDoc = fWindow->GetDocument();
@@ -100,7 +101,7 @@ protected:
     {
         if (fProcess)
             EXPECT_TRUE(fProcess->Run([] {
-                if (PropertiesDelegate_IFF* open = PropertiesDelegate_IFF::GetOpen())
+                if (PropertiesDelegate_IFF* open = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
                     open->CloseWindow();
                 VFormEditorMgr_JSON::CloseAllEditors();
             }));
@@ -117,7 +118,7 @@ protected:
     {
         EXPECT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
         Serve();
-        return PropertiesDelegate_IFF::GetOpen();
+        return VFormEditorMgr_IFF::Get()->GetCurrentPropertyList();
     }
     std::vector<std::string> Array(PropertiesDelegate_IFF& inList, const char* inName) const
     {
@@ -273,11 +274,11 @@ TEST_F(BinaryPropertyWindow, ClosingTheWindowClosesTheListAndAnEditorThatGoesLea
         // The user closes the window: the editor's list goes with it, and the
         // editor coming to the front does not open it again.
         list->CloseWindow();
-        EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->GetCurrentPropertyList(), nullptr);
         EXPECT_EQ(fEditor->GetPropertyList(), nullptr);
         fWindow->DoDialogDeactivated();
         fWindow->DoDialogActivated();
-        EXPECT_EQ(PropertiesDelegate_IFF::GetOpen(), nullptr);
+        EXPECT_EQ(VFormEditorMgr_IFF::Get()->GetCurrentPropertyList(), nullptr);
 
         // Opened again, then the form's window closes: the window stays and
         // shows nothing.
@@ -285,7 +286,7 @@ TEST_F(BinaryPropertyWindow, ClosingTheWindowClosesTheListAndAnEditorThatGoesLea
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->GetRowCount(), 0);
         fWindow->CloseWindow();
-        ASSERT_EQ(PropertiesDelegate_IFF::GetOpen(), list);
+        ASSERT_EQ(VFormEditorMgr_IFF::Get()->GetCurrentPropertyList(), list);
         EXPECT_EQ(list->GetEditor(), nullptr);
         EXPECT_EQ(list->GetRowCount(), 0);
         EXPECT_TRUE(Array(*list, "dropObject").empty());

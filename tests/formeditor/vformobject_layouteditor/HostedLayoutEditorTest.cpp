@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
@@ -77,7 +79,7 @@ std::string ShowRect(const Rect& inR)
 
 class HostedLayoutEditor : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { VFormEditorDialogDelegate_IFF::Install(); }
+    static void SetUpTestSuite() { VFormEditorMgr_IFF::Install(); }
 
     void SetUp() override
     {

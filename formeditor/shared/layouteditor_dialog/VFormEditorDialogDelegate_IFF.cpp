@@ -1,8 +1,7 @@
-// The binary form editor's window: reading the form from the database's
-// store, the dialog whose editing area shows it, the tool bar with its
-// tool keys following the dialog's variables, and closing with the form
-// and the user's view settings written back.
-#include "formeditor/layout/VFormEditorDialogDelegate_IFF.h"
+// What the binary form editor's windows share: reading the form from a
+// store, the dialog whose editing area shows it, the tool bar with its tool
+// keys following the dialog's variables, the outside call and closing.
+#include "formeditor/shared/layouteditor_dialog/VFormEditorDialogDelegate_IFF.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +19,8 @@
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
@@ -53,14 +54,6 @@ namespace {
 // The binary form window whose editor takes the application's commands:
 // the last one brought forward, until it closes.
 VFormEditorDialogDelegate_IFF* sFrontBinaryWindow = nullptr;
-
-// The user form windows open (modal, one per nested run), and the object
-// libraries' operations.
-std::vector<VFormEditorDialogDelegate_IFF*> sUserFormWindows;
-VFormEditorDialogDelegate_IFF::LibraryHooks sLibraryHooks;
-
-// The tools of the user form window's buttons "U1" to "U7".
-constexpr int16_t kUserFormTools[7] = {20, 30, 170, 171, 172, 173, 174};
 
 // "P7" -> 7; -1 for a name that is no letter and a number of one or two
 // digits.
@@ -115,9 +108,7 @@ bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue
         return false;
     const bool wasDirty = fDocument->IsDirty();
     const bool handled = fEditor->Handle8ZCommand(inCode, inValue, inExtra);
-    // A user form saved by a command: the user validated it.
-    if (fUserForm && wasDirty && fDocument && !fDocument->IsDirty())
-        fModified = true;
+    DoActionEnded(wasDirty);
     if (handled && fEditor) {
         fEditor->UpdateMenusAndTools();
         UpdateToolBar();
@@ -126,155 +117,30 @@ bool VFormEditorDialogDelegate_IFF::Handle8ZCommand(uint32_t inCode, int inValue
     return handled;
 }
 
-void VFormEditorDialogDelegate_IFF::Install()
-{
-    VFormEditorMgr_JSON::SetBinaryEditorOpener(&EditForm);
-    VFormEditorMgr_JSON::SetUserFormEditor(&EditUserForm);
-    SetUserFormEditor(&VFormEditorMgr_JSON::EdidUserForm);
-    VFormObject_LayoutEditor::Install();
-}
-
-void VFormEditorDialogDelegate_IFF::SetLibraryHooks(const LibraryHooks& inHooks) { sLibraryHooks = inHooks; }
-
-const std::vector<VFormEditorDialogDelegate_IFF*>& VFormEditorDialogDelegate_IFF::GetUserFormWindows()
-{
-    return sUserFormWindows;
-}
-
-int32_t VFormEditorDialogDelegate_IFF::EditUserForm(const VCurrentForm& inForm, const VFilePath& inLibraryPath,
-                                                    bool& outModified)
-{
-    outModified = false;
-    V8ZDatabase* database = inForm.GetDatabase();
-    if (database == nullptr || database != db_GetHostDatabase())
-        return kUserForm_NotHostDatabase;
-    // The modal window opens over the process's own window only, and only
-    // when that one is no dialog of its own (levels above 3).
-    if (V8ZTaskConcrete* process = GetCurrent8ZTask()) {
-        const VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(process->GetNumber()));
-        if (const int32_t error = CheckWindowsInTheWay(stack.Get()); error != 0)
-            return error;
-    }
-    // A user form name names its copy; without one the user's unnamed copy
-    // is taken, made from the form when missing.
-    IDBResourceStore* main = database->GetFirstResourceStore();
-    IDBResourceStore* users = main != nullptr ? main->GetUserStore() : nullptr;
-    const VString& name = inForm.GetUserFormName();
-    const bool named = !name.IsEmpty();
-    const int32_t userID = VUserFormHelper::GetUserFormID(main, inForm.GetResourceID(), name, !named);
-    if (named && userID == 0)
-        return kUserForm_Unknown;
-    if (users == nullptr)
-        return kUserForm_NoUserStore;
-    if (userID == 0 || !users->FindID(kFormResourceType, userID))
-        return kUserForm_CopyFailed;
-    // The copy is written back before it is edited: a store that cannot
-    // take it would lose the user's work, so nothing opens then.
-    int16_t error = 0;
-    char** copy = users->GetRes(kFormResourceType, userID, &error);
-    if (copy == nullptr)
-        return kUserForm_CopyFailed;
-    if (const int16_t written = users->WriteResource(copy); written != 0)
-        return written;
-    VFilePath library;
-    if (!inLibraryPath.IsEmpty() && sLibraryHooks.fCanOpen != nullptr &&
-        sLibraryHooks.fCanOpen(inLibraryPath.GetPath())) {
-        if (sLibraryHooks.fOpen == nullptr || !sLibraryHooks.fOpen(inLibraryPath.GetPath(), true))
-            return kErr_LibraryNotOpened;
-        library = inLibraryPath;
-    }
-    auto closeLibrary = [&library] {
-        if (!library.IsEmpty() && sLibraryHooks.fClose != nullptr)
-            sLibraryHooks.fClose(library.GetPath());
-    };
-    auto* delegate = new VFormEditorDialogDelegate_IFF(database, users, userID, 0);
-    delegate->fUserForm = true;
-    delegate->fBaseFormID = inForm.GetResourceID();
-    delegate->fFormName = inForm.GetFormName();
-    delegate->fLibraryPath = library;
-    ModalRun run;
-    delegate->fModalRun = &run;
-    if (!delegate->_Open()) {
-        delete delegate;
-        closeLibrary();
-        return kUserForm_CopyFailed;
-    }
-    delegate->RunModalLoop(run);
-    closeLibrary();
-    outModified = run.fModified;
-    return 0;
-}
-
-int32_t VFormEditorDialogDelegate_IFF::CheckWindowsInTheWay(const VWindowStack* inStack)
-{
-    if (inStack == nullptr || inStack->GetTopWindow().IsNull())
-        return 0;
-    return GetWindowLevel(inStack->GetTopWindow()) > 3 || inStack->GetEntries().size() != 1 ? kErr_WindowsInTheWay : 0;
-}
-
-void VFormEditorDialogDelegate_IFF::RunModalLoop(const ModalRun& inRun)
-{
-    // The dialog's turns serve the process's events, this window's among
-    // them, until the window closed.
-    VRefPtr<V8ZDialog> dialog(fDialog);
-    while (!inRun.fClosed && !dialog->IsClosed()) {
-        // A close asked for from inside a turn ends the run here.
-        if (dialog->IsDone()) {
-            dialog->Close(false);
-            break;
-        }
-        if (!dialog->PlayNextEvent())
-            ServeNextProcessEvent();
-    }
-}
-bool VFormEditorDialogDelegate_IFF::EditForm(V8ZDatabase* inDatabase, int32_t inFormID)
-{
-    if (inDatabase == nullptr || inDatabase->GetFirstResourceStore() == nullptr)
-        return false;
-    // User 0 shares user 1's view settings.
-    return OpenForm(inDatabase, inDatabase->GetFirstResourceStore(), inFormID, 0) != nullptr;
-}
-
-VFormEditorDialogDelegate_IFF* VFormEditorDialogDelegate_IFF::OpenForm(V8ZDatabase* inDatabase,
-                                                                       IDBResourceStore* inStore, int32_t inFormID,
-                                                                       uint32_t inUserID)
-{
-    if (inStore == nullptr || inFormID == 0)
-        return nullptr;
-    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
-        if (auto* window =
-                dynamic_cast<VFormEditorDialogDelegate_IFF*>(manager->FindBinaryDelegate(inDatabase, inFormID))) {
-            window->BringToFront();
-            return window;
-        }
-    auto* delegate = new VFormEditorDialogDelegate_IFF(inDatabase, inStore, inFormID, inUserID);
-    if (!delegate->_Open()) {
-        delete delegate;
-        return nullptr;
-    }
-    return delegate;
-}
-
 VFormEditorDialogDelegate_IFF::VFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase, IDBResourceStore* inStore,
                                                              int32_t inFormID, uint32_t inUserID)
     : fDatabase(inDatabase), fStore(inStore), fFormID(inFormID), fUserID(inUserID)
 {
-    // The window holds the manager while it is open.
+    // The window holds the project editors' manager (the preferences both
+    // editors read) while it is open.
     (void)VFormEditorMgr_JSON::Init(true);
+    VFormEditorMgr_IFF::Get()->RegisterEditor(this);
+}
+
+void VFormEditorDialogDelegate_IFF::_Unlist()
+{
+    if (sFrontBinaryWindow == this)
+        sFrontBinaryWindow = nullptr;
+    VFormEditorMgr_IFF::Get()->UnregisterEditor(this);
 }
 
 VFormEditorDialogDelegate_IFF::~VFormEditorDialogDelegate_IFF()
 {
-    GroupMgr::RemoveFormTrashedListener(fTrashListener);
-    if (sFrontBinaryWindow == this)
-        sFrontBinaryWindow = nullptr;
+    _Unlist();
     if (VColorPanel::Get()->GetDelegate() == this)
         VColorPanel::Get()->SetDelegate(nullptr);
     if (VFontPanel::Get()->GetDelegate() == this)
         VFontPanel::Get()->SetDelegate(nullptr);
-    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
-        manager->UnregisterEditor(this);
-    std::erase(sUserFormWindows, this);
     if (fDialog != nullptr)
         fDialog->SetDelegate(nullptr);
     ReleaseEditor();
@@ -291,10 +157,7 @@ bool VFormEditorDialogDelegate_IFF::ReadStoredForm()
     // Either byte order reads; a form that does not read changes nothing.
     if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
         return false;
-    // A form stored without its properties takes them from its list.
-    // (A user form's number is no form of the list.)
-    if (fDocument->GetHeader().properties.infoVersion == 0 && !fUserForm)
-        (void)fDocument->TakeFormListRecord();
+    DoFormRead();
     fDocument->SetDirty(false);
     return true;
 }
@@ -313,46 +176,21 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         fDocument->SetDatabase(fDatabase);
     if (!ReadStoredForm())
         return false;
-    // A user form's end user changes what its form lets users change, and
-    // the form is written back as the copy it is.
-    fDocument->SetUserFormMode(fUserForm);
     fDocument->SetCurrentPage(1);
 
-    // The window shows the form's name from the database's list.
-    VString title("Form");
-    if (fUserForm) {
-        // "... %s ...": the form's name in the title of its user form.
-        gs(title, 374, 145);
-        std::string text = title.ToStdString();
-        if (const size_t at = text.find("%s"); at != std::string::npos)
-            text.replace(at, 2, fFormName.ToStdString());
-        // Without its string the window shows the form's name.
-        title = text.empty() ? fFormName : VString(text.c_str());
-    } else if (fDatabase != nullptr) {
-        for (VFormListIterator it(fDatabase, nullptr, 0); it.IsValid(); ++it)
-            if (it->fID == fFormID)
-                title = it->fName;
-    }
-    fDialog =
-        V8ZDialog::Create(gDatabase_dial8z, VString(fUserForm ? "User_Form_Editor" : "Form_Editor"), this, nullptr);
+    fDialog = V8ZDialog::Create(gDatabase_dial8z, VString(GetDialogName()), this, nullptr);
     if (fDialog == nullptr)
         return false;
-    fDialog->SetWindowTitle(title);
+    fDialog->SetWindowTitle(GetWindowTitle());
     // The window comes back where the user left it; the dialog does not
     // keep bounds of its own.
     fDialog->SetSaveWindowBounds(false);
     // Its tool bar and editing area are laid out at the window's least
     // size, which the window keeps.
-    const double leastHeight = fUserForm ? kMinUserDialogHeight : kMinDialogHeight;
+    const double leastHeight = GetLeastHeight();
     fDialog->SetWindowLeastSize(kMinDialogWidth, leastHeight);
-    LoadKeyLayoutData(fUserForm ? 10001 : 10000);
-    // The manager lists the design windows by form number; a user form's
-    // number is no form of the database.
-    VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
-    if (fUserForm)
-        sUserFormWindows.push_back(this);
-    else if (manager != nullptr)
-        manager->RegisterEditor(this);
+    LoadKeyLayoutData(GetKeyLayout());
+    DoWindowOpening();
     // The window made the editing area, which got the editor.
     const bool shown = fDialog->Show(V8ZDialog::kWindow_Editor, 0);
     fWindow = fDialog->GetAttachedWindow();
@@ -364,9 +202,8 @@ bool VFormEditorDialogDelegate_IFF::_Open()
         fDialog = nullptr;
         fWindow = VWindow();
         V8ZDialog::CloseAndRelease(dialog, false);
-        if (manager != nullptr)
-            manager->UnregisterEditor(this);
-        std::erase(sUserFormWindows, this);
+        _Unlist();
+        DoWindowGone();
         return false;
     }
     // The window holds the dialog while it is open.
@@ -423,7 +260,6 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     hooks.fSave = [this] { return Save(); };
     hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
     hooks.fTitle = [this] { return fWindow.GetTitle(); };
-    hooks.fSetModified = [this](bool inModified) { VWindowServer::Get().SetModified(fWindow, inModified); };
     hooks.fGetPermanentTool = [this] { return GetPermanentTool(); };
     hooks.fToolToButton = [](int16_t inTool, int16_t& outButton, int16_t& outIndex) {
         return ToolToButton(inTool, outButton, outIndex);
@@ -450,12 +286,7 @@ bool VFormEditorDialogDelegate_IFF::_Open()
     sFrontBinaryWindow = this;
     // An open layer palette shows the form in front.
     LayerPalette::SetCurrentLayout(fEditor);
-    // Trashing the form closes its window without a question.
-    if (!fUserForm)
-        fTrashListener =
-            GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
-                DoFormTrashed(inDatabase, inTable, inFormID);
-            });
+    DoWindowShown();
     server.MakeKey(fWindow);
     // The window asks for the lock once, without reverting, at its first
     // activation.
@@ -486,6 +317,8 @@ void VFormEditorDialogDelegate_IFF::DoWindowObjectOpened(V8ZDialog*, const VStri
         fEditor = nullptr;
         fHost = nullptr;
     });
+    // The editor asks this window for its outside calls.
+    fEditor->SetDialogDelegate(this);
     fEditor->DoFormLoaded(LayoutEditor::kDestination_DetailScreen, false);
     fEditor->SetScrollBarsShown(true);
     host->SetWindowLink({[this](int16_t inViewV) { return BeginMarkerDrag(inViewV); },
@@ -505,6 +338,8 @@ void VFormEditorDialogDelegate_IFF::ReleaseEditor()
     fHost = nullptr;
     fEditor = nullptr;
     if (host != nullptr) {
+        if (LayoutEditor* editor = host->GetEditor())
+            editor->SetDialogDelegate(nullptr);
         host->SetEditorGone(nullptr);
         host->SetWindowLink({});
         (void)host->EditLayout(nullptr, nullptr, 0, 0);
@@ -541,8 +376,14 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
         fLockTaken = true;
         (void)fEditor->Lock(true, false);
     }
-    if (!fUserForm)
-        formeditor_AskStandardMenuBar(2);
+    DoTakeMenuBar();
+    // The open property list follows the form in front, in the list of the
+    // form's kind.
+    VFormEditorMgr_IFF* manager = VFormEditorMgr_IFF::Get();
+    if (manager->WantsPropertyList())
+        manager->ShowPropertyList(fEditor, false);
+    else
+        fEditor->UpdatePropertyList(true);
     UpdateToolBar();
     fEditor->UpdateMenusAndTools();
     // A subform's form may have been saved in another window meanwhile.
@@ -550,9 +391,6 @@ void VFormEditorDialogDelegate_IFF::DoDialogActivated()
     // The panels serve the form in front.
     VColorPanel::Get()->SetDelegate(this);
     VFontPanel::Get()->SetDelegate(this);
-    // The open property window follows the form in front.
-    if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get(); window != nullptr && window->IsOpen())
-        fEditor->ShowProperties(true);
 }
 
 void VFormEditorDialogDelegate_IFF::ICPD_ChangeColor(const VColor& inColor)
@@ -633,17 +471,12 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
 {
     if (!fEditor || inName.empty())
         return;
-    // A user form saved by the action: the user validated it.
-    const bool wasDirty = fDocument->IsDirty();
-    struct SavedCheck {
+    // The window hears how the action ended, whichever way it returns.
+    struct EndCheck {
         VFormEditorDialogDelegate_IFF* fOwner;
         bool fWasDirty;
-        ~SavedCheck()
-        {
-            if (fOwner->fUserForm && fWasDirty && fOwner->fDocument && !fOwner->fDocument->IsDirty())
-                fOwner->fModified = true;
-        }
-    } savedCheck{this, wasDirty};
+        ~EndCheck() { fOwner->DoActionEnded(fWasDirty); }
+    } endCheck{this, fDocument->IsDirty()};
     fEditor->UpdateMenusAndTools();
     const int32_t value = GetLong(inName);
     if (inName == "fe_visu_item") {
@@ -680,7 +513,7 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
         return;
     const char kind = char(std::toupper(static_cast<unsigned char>(inName[0])));
     if (kind == 'U') {
-        if (fUserForm && DoUserFormAction(kind, number)) {
+        if (DoOwnAction(kind, number)) {
             UpdateToolBar();
             RedrawEditor();
         }
@@ -752,7 +585,7 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
         zoom(sZoomItems[number - 30]);
     } else if (kind == 'T' && (number == 40 || number == 41)) {
         // A user form gets no new page.
-        if (!fUserForm || number == 40 || fDocument->GetCurrentPage() < fDocument->GetLastPage())
+        if (CanAddPages() || number == 40 || fDocument->GetCurrentPage() < fDocument->GetLastPage())
             fEditor->ChangePage(number == 40 ? -1 : 1);
     } else if (kind == 'T' && number == 35) {
         // The object library button: the application's process opens the
@@ -763,61 +596,6 @@ void VFormEditorDialogDelegate_IFF::DoUserAction(const std::string& inName)
     }
     UpdateToolBar();
     RedrawEditor();
-}
-
-bool VFormEditorDialogDelegate_IFF::DoUserFormAction(char inKind, int inNumber)
-{
-    if (inKind != 'U')
-        return false;
-    if (inNumber >= 1 && inNumber <= 7) {
-        fEditor->SetCurrentTool(kUserFormTools[inNumber - 1]);
-    } else if (inNumber == 8) {
-        // Back to the developer's form, when the user agrees.
-        if (!fEditor->IsUnlocked() ||
-            !daccord(nullptr, lyco_KeyText(fDatabase, ":xliff:RevertFormSavedVersion"), VString()))
-            return true;
-        IDBResourceStore* main = fDatabase != nullptr ? fDatabase->GetFirstResourceStore() : nullptr;
-        VBlobWithPtr bytes;
-        bool swap = false;
-        if (main == nullptr || main->GetResBlob(kFormResourceType, fBaseFormID, false, bytes, &swap) != 0 ||
-            bytes.GetSize() == 0)
-            return true;
-        // The form read in a scratch document first: one that does not
-        // read leaves the user's form as it is.
-        VIFFLayoutContent factory;
-        if (factory.ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
-            return true;
-        fEditor->CloseEdit(false);
-        if (fDocument->ReadLayout(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize()) != 0)
-            return true;
-        fDocument->SetUserFormMode(true);
-        fDocument->GetUndo().Reset();
-        fDocument->SetCurrentPage(1);
-        // Changed from the copy stored: a save keeps it.
-        fDocument->SetDirty(true);
-    } else if (inNumber == 9) {
-        (void)fEditor->Handle8ZCommand(FourCC("SAVE"), 0, 0);
-    } else if (inNumber == 12) {
-        fEditor->HandleViewMenu(GetLong("fe_display"));
-    } else if (inNumber == 13) {
-        if (!fLibraryPath.IsEmpty() && sLibraryHooks.fOpen != nullptr)
-            (void)sLibraryHooks.fOpen(fLibraryPath.GetPath(), true);
-        fEditor->SetCurrentTool(LayoutEditor::kTool_Arrow);
-    } else if (inNumber >= 14 && inNumber <= 17) {
-        const int16_t tools[4] = {LayoutEditor::kTool_Arrow, LayoutEditor::kTool_EntryOrder, LayoutEditor::kTool_Hand,
-                                  LayoutEditor::kTool_Zoom};
-        fEditor->SetCurrentTool(tools[inNumber - 14]);
-    } else if (inNumber == 21) {
-        if (fDocument->GetCurrentPage() > 0)
-            fEditor->ChangePage(-1);
-    } else if (inNumber == 22) {
-        // A user form gets no new page.
-        if (fDocument->GetCurrentPage() < fDocument->GetLastPage())
-            fEditor->ChangePage(1);
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void VFormEditorDialogDelegate_IFF::UpdateFromSelection()
@@ -848,8 +626,8 @@ void VFormEditorDialogDelegate_IFF::UpdatePage()
     fEnabled["T40"] = fDocument->GetCurrentPage() > 0;
     // A new page can always follow the last one of a design form; a user
     // form keeps its pages.
-    fEnabled["T41"] = !fUserForm || fDocument->GetCurrentPage() < fDocument->GetLastPage();
-    if (!fUserForm)
+    fEnabled["T41"] = CanAddPages() || fDocument->GetCurrentPage() < fDocument->GetLastPage();
+    if (CanAddPages())
         for (int item = 0; item < 11; ++item)
             if (sShowOrder[item] == fEditor->ExtraDescription()) {
                 SetLong("fe_visu_item", item);
@@ -883,14 +661,12 @@ void VFormEditorDialogDelegate_IFF::UpdateZoomFactor(double inFactor)
 
 void VFormEditorDialogDelegate_IFF::UpdateToolBar()
 {
-    // After every event of the window: the property list, the colour
-    // panel and the title bar's mark of unsaved changes follow too.
+    // After every event of the window: the property list and the colour
+    // panel follow too (the mark of unsaved changes at the outside call).
     if (fEditor) {
         fEditor->UpdatePropertyList(false);
         fEditor->UpdateSystemPicker();
     }
-    if (fDocument)
-        VWindowServer::Get().SetModified(fWindow, fDocument->IsDirty());
     UpdateFromSelection();
     UpdatePage();
     UpdateLayer();
@@ -992,15 +768,6 @@ void VFormEditorDialogDelegate_IFF::ShowToolBar()
     }
 }
 
-void VFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID)
-{
-    // The window edits a project form of its database.
-    if (inDatabase != fDatabase || inTable != 0 || inFormID != fFormID || !fDocument)
-        return;
-    fDocument->SetDirty(false);
-    CloseWindow();
-}
-
 void VFormEditorDialogDelegate_IFF::LockClicked()
 {
     if (!fEditor)
@@ -1024,20 +791,11 @@ bool VFormEditorDialogDelegate_IFF::Save()
         return false;
     // A form whose stored form had gone is stored under a new number.
     fFormID = fDocument->GetFormID();
-    // The user's view goes with the form (the developer's only), and the
-    // steps up to here are the saved form's.
-    if (!fUserForm)
-        SaveViewSettings();
+    // The steps up to here are the saved form's.
+    DoFormSaved();
     fDocument->GetUndo().Save();
     VWindowServer::Get().SetModified(fWindow, false);
     return true;
-}
-
-void VFormEditorDialogDelegate_IFF::SaveViewSettings()
-{
-    const VRect place = fWindow.GetContentRect();
-    (void)fEditor->SavePrefTrav(
-        Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
 }
 
 int VFormEditorDialogDelegate_IFF::MarkerAt(int16_t inViewV) const
@@ -1092,31 +850,30 @@ bool VFormEditorDialogDelegate_IFF::EndMarkerDrag(int16_t inViewV)
 void VFormEditorDialogDelegate_IFF::DoDialogWillClose(V8ZDialog*)
 {
     StopSubformTimer();
-    GroupMgr::RemoveFormTrashedListener(fTrashListener);
-    fTrashListener = 0;
-    if (fEditor && !fUserForm) {
-        // A text still typed in place is the object's before the form is
-        // written.
-        fEditor->CloseEdit(false);
-        (void)Save();   // a failed write keeps the store's form as it was
-        SaveViewSettings();
-    }
-    // A user form is written by its save only: closing without it leaves
-    // the copy as stored.
-    if (fModalRun != nullptr) {
-        fModalRun->fModified = fModified;
-        fModalRun->fClosed = true;
-        fModalRun = nullptr;
-    }
-    if (sFrontBinaryWindow == this)
-        sFrontBinaryWindow = nullptr;
     // The editor goes before the document it edits, while the area is
     // still there; the window leaves the lists now.
     ReleaseEditor();
-    if (VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get())
-        manager->UnregisterEditor(this);
-    std::erase(sUserFormWindows, this);
+    _Unlist();
+    DoWindowGone();
     fWindow = VWindow();
+}
+
+void VFormEditorDialogDelegate_IFF::DoDialogOutsideCall(V8ZDialog*)
+{
+    if (!fEditor || !fDocument)
+        return;
+    if (fEditor->NeedsUpdateAfterDrop()) {
+        fEditor->SetNeedsUpdatateAfterDrop(false);
+        UpdateFromSelection();
+        fEditor->UpdatePropertyList(true);
+        fEditor->UpdateMenusAndTools();
+        UpdateToolBar();
+    }
+    if (fEditor && fEditor->NeedsWindowDirtyStateUpdate()) {
+        fEditor->SetNeedsWindowDirtyStateUpdate(false);
+        if (!fWindow.IsNull())
+            VWindowServer::Get().SetModified(fWindow, fDocument->IsDirty());
+    }
 }
 
 void VFormEditorDialogDelegate_IFF::DoDialogDestroyed(V8ZDialog* inDialog)

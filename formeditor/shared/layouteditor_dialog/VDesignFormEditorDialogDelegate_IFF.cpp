@@ -1,0 +1,132 @@
+// The window of a binary form in Design mode: opening a form of the
+// database's list, its title, the menus, the form-trashed signal and the
+// closing that writes the form and the user's view back.
+#include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
+
+#include "database/IDBResourceStore.h"
+#include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
+#include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
+#include "formeditor/objects/document/VIFFLayoutContent.h"
+#include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
+#include "forms/records/VFormInfo.h"
+#include "methods/GroupMgr.h"
+
+namespace ovak {
+
+bool VDesignFormEditorDialogDelegate_IFF::EditForm(const VFormInfo* inFormInfo)
+{
+    V8ZDatabase* database = inFormInfo != nullptr ? inFormInfo->GetDatabase() : nullptr;
+    if (database == nullptr || database->GetFirstResourceStore() == nullptr)
+        return false;
+    // User 0 shares user 1's view settings.
+    return OpenForm(database, database->GetFirstResourceStore(), inFormInfo->GetFormID(), 0, inFormInfo->GetTable()) !=
+           nullptr;
+}
+
+VDesignFormEditorDialogDelegate_IFF* VDesignFormEditorDialogDelegate_IFF::OpenForm(V8ZDatabase* inDatabase,
+                                                                                   IDBResourceStore* inStore,
+                                                                                   int32_t inFormID, uint32_t inUserID,
+                                                                                   VDB8ZTableProxy* inTable)
+{
+    if (inStore == nullptr || inFormID == 0)
+        return nullptr;
+    VFormEditorMgr_IFF* manager = VFormEditorMgr_IFF::Get();
+    if (VDesignFormEditorDialogDelegate_IFF* window = manager->FindEditor(inDatabase, inFormID)) {
+        window->BringToFront();
+        return window;
+    }
+    auto* delegate = new VDesignFormEditorDialogDelegate_IFF(inDatabase, inStore, inFormID, inUserID, inTable);
+    if (!delegate->_Open()) {
+        delete delegate;
+        return nullptr;
+    }
+    return delegate;
+}
+
+VDesignFormEditorDialogDelegate_IFF::VDesignFormEditorDialogDelegate_IFF(V8ZDatabase* inDatabase,
+                                                                         IDBResourceStore* inStore, int32_t inFormID,
+                                                                         uint32_t inUserID, VDB8ZTableProxy* inTable)
+    : VFormEditorDialogDelegate_IFF(inDatabase, inStore, inFormID, inUserID)
+{
+    fTable = inTable;
+}
+
+VDesignFormEditorDialogDelegate_IFF::~VDesignFormEditorDialogDelegate_IFF()
+{
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
+}
+
+VString VDesignFormEditorDialogDelegate_IFF::GetWindowTitle() const
+{
+    // The window shows the form's name from the database's list.
+    VString title("Form");
+    if (fDatabase != nullptr)
+        for (VFormListIterator it(fDatabase, nullptr, 0); it.IsValid(); ++it)
+            if (it->fID == fFormID)
+                title = it->fName;
+    return title;
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoFormRead()
+{
+    // A form stored without its properties takes them from its list.
+    if (fDocument->GetHeader().properties.infoVersion == 0)
+        (void)fDocument->TakeFormListRecord();
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoWindowShown()
+{
+    // Trashing the form closes its window without a question.
+    fTrashListener =
+        GroupMgr::AddFormTrashedListener([this](const V8ZDatabase* inDatabase, int16_t inTable, int32_t inFormID) {
+            DoFormTrashed(inDatabase, inTable, inFormID);
+        });
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoWindowGone()
+{
+    GroupMgr::RemoveFormTrashedListener(fTrashListener);
+    fTrashListener = 0;
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoTakeMenuBar() { formeditor_AskStandardMenuBar(2); }
+
+void VDesignFormEditorDialogDelegate_IFF::DoFormTrashed(const V8ZDatabase* inDatabase, int16_t inTable,
+                                                        int32_t inFormID)
+{
+    // The window edits a project form of its database.
+    if (inDatabase != fDatabase || inTable != 0 || inFormID != fFormID || !fDocument)
+        return;
+    fDocument->SetDirty(false);
+    CloseWindow();
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject,
+                                                       const VString& inActionName)
+{
+    VFormEditorDialogDelegate_IFF::DoUserAction(inDialog, inObject, inActionName);
+}
+
+void VDesignFormEditorDialogDelegate_IFF::DoDialogWillClose(V8ZDialog* inDialog)
+{
+    DoWindowGone();
+    if (fEditor) {
+        // A text still typed in place is the object's before the form is
+        // written.
+        fEditor->CloseEdit(false);
+        (void)Save();   // a failed write keeps the store's form as it was
+        SaveViewSettings();
+    }
+    VFormEditorDialogDelegate_IFF::DoDialogWillClose(inDialog);
+}
+
+void VDesignFormEditorDialogDelegate_IFF::SaveViewSettings()
+{
+    const VRect place = fWindow.GetContentRect();
+    (void)fEditor->SavePrefTrav(
+        Rect{int16_t(place.y), int16_t(place.x), int16_t(place.GetBottom()), int16_t(place.GetRight())});
+}
+
+}   // namespace ovak
