@@ -80,8 +80,9 @@ public:
 
     // A project form of that name holding one rectangle of the given
     // bounds on page 1 (none when empty), with that user-edit stamp (users
-    // may change a form whose stamp is not 0); its number.
-    int32_t AddForm(const char* inName, const Rect& inRectangle, int32_t inEditStamp = 0)
+    // may change a form whose stamp is not 0) and the access group allowed
+    // to change it in the list (0: everybody); its number.
+    int32_t AddForm(const char* inName, const Rect& inRectangle, int32_t inEditStamp = 0, int32_t inEditGroup = 0)
     {
         VIFFLayoutContent doc;
         std::vector<uint8_t> bytes = ovak::MakeEmptyBinaryForm();
@@ -105,6 +106,7 @@ public:
         std::memset(&record, 0, sizeof record);
         ovak::VFormList_resource::SetLegacyName(record, ovak::VString(inName));
         record.hautenbas = 1;
+        record.modifpass = inEditGroup;
         EXPECT_TRUE(fList->AddFormWithLegacyInfo(id, record, nullptr));
         return id;
     }
