@@ -673,19 +673,16 @@ public:
     // The pop-up of pages ("LayoutEditorPagesMenu", items "page" + n) at a
     // view point: the page chosen, the current page when none was.
     int16_t ContextualMenuSelectPage(const VPoint& inWhere);
-    // The window the editor shows in, for the permanent tool, saving and
-    // whether it holds the keyboard focus (none: the editor alone).
-    // With a tool bar: its permanent button (0: none pinned), the button
+    // The window the editor shows in, for saving and whether it holds the
+    // keyboard focus (none: the editor alone). With a tool bar: the button
     // and index within it of a tool (false: no button has it), the tool
     // bar showing a tool chosen (button, index), a tool chosen by its key
     // (the character, whether to step to the button's next tool; true when
     // the key was taken, a key without a tool beeps).
     struct WindowHooks {
-        std::function<void(ToolKind)> fSetPermanentTool;
         std::function<bool()> fSave;
         std::function<bool()> fHoldsFocus;
         std::function<VString()> fTitle;
-        std::function<int16_t()> fGetPermanentTool;
         std::function<bool(ToolKind, int16_t&, int16_t&)> fToolToButton;
         std::function<void(int16_t, int16_t)> fToolChosen;
         std::function<bool(char, bool)> fToolFromKey;
@@ -694,8 +691,9 @@ public:
         std::function<void(const VScrap&, Point)> fStartDrag;
     };
     void SetWindowHooks(WindowHooks inHooks) { fWindow = std::move(inHooks); }
-    // The window the editor shows in (null: the editor alone); the
-    // requests of outside calls go to its dialog.
+    // The window the editor shows in (null: the editor alone): its tool
+    // bar's pinned button (0: none pinned), and its dialog, which the
+    // requests of outside calls go to.
     void SetDialogDelegate(VFormEditorDialogDelegate* inWindow) { fDialogDelegate = inWindow; }
     VFormEditorDialogDelegate* GetDialogDelegate() const { return fDialogDelegate; }
     // Only the editor of the Design-mode window sets the application's

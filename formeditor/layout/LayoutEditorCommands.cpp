@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RenameVariablesDelegate.h"
@@ -923,8 +924,8 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
                 GotoPage(int16_t(inValue), true);
             return true;
         case FourCC("foEO"):
-            if (fWindow.fSetPermanentTool)
-                fWindow.fSetPermanentTool(0);
+            if (fDialogDelegate != nullptr)
+                fDialogDelegate->SetPermanentTool(0);
             fPinnedTool = 0;
             if (fCurrentTool == kTool_EntryOrder) {
                 SetCurrentTool(kTool_Arrow);

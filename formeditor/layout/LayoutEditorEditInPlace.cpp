@@ -7,6 +7,7 @@
 #include "database/VDBFieldMenus.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/gui/VEvent.h"
@@ -94,8 +95,8 @@ bool LayoutEditor::TryToEditText()
         return false;
     }
     fPinnedTool = 0;
-    if (fWindow.fSetPermanentTool)
-        fWindow.fSetPermanentTool(0);
+    if (fDialogDelegate != nullptr)
+        fDialogDelegate->SetPermanentTool(0);
     fCurrentTool = kTool_Text;
     EnterEdit(selection.front(), true);
     return true;

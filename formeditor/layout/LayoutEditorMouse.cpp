@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate.h"
 #include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"
@@ -126,11 +127,11 @@ int LayoutEditor::ObjectKindFromToolKind(ToolKind inTool)
 void LayoutEditor::SetCurrentTool(ToolKind inTool, uint8_t)
 {
     // The tool bar's pinned button, and the button of the tool asked for.
-    const bool toolBar = bool(fWindow.fGetPermanentTool);
+    const bool toolBar = fDialogDelegate != nullptr;
     int16_t pinned = 0, button = 0, index = 0;
     bool mapped = false;
     if (toolBar) {
-        pinned = fWindow.fGetPermanentTool();
+        pinned = fDialogDelegate->GetPermanentTool();
         mapped = fWindow.fToolToButton && fWindow.fToolToButton(inTool, button, index);
     }
     if (inTool == fCurrentTool)

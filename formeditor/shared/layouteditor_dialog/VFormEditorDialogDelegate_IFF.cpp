@@ -253,14 +253,12 @@ bool VFormEditorDialogDelegate_IFF::_Open()
             RedrawEditor();
         }
     });
-    // The editor's commands reach the window for the permanent tool and the
-    // save.
+    // The editor's commands reach the window for the save and the tool
+    // bar's tools.
     LayoutEditor::WindowHooks hooks;
-    hooks.fSetPermanentTool = [this](int16_t inButton) { SetPermanentTool(inButton); };
     hooks.fSave = [this] { return Save(); };
     hooks.fHoldsFocus = [this] { return VWindowServer::Get().GetKeyWindow() == fWindow; };
     hooks.fTitle = [this] { return fWindow.GetTitle(); };
-    hooks.fGetPermanentTool = [this] { return GetPermanentTool(); };
     hooks.fToolToButton = [](int16_t inTool, int16_t& outButton, int16_t& outIndex) {
         return ToolToButton(inTool, outButton, outIndex);
     };

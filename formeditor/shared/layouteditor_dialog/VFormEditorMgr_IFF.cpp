@@ -9,7 +9,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
@@ -138,13 +138,13 @@ void VFormEditorMgr_IFF::ShowPropertyList(LayoutEditor* inEditor, bool inBringTo
     if (document == nullptr)
         return;
     const bool userForm = document->IsUserFormMode();
-    PropertiesDelegate_IFF*& wanted = userForm ? fUserFormPropList : fDesignPropList;
+    PropertiesDelegate*& wanted = userForm ? fUserFormPropList : fDesignPropList;
     fShowPropertyList = true;
     // The list of the form's kind becomes the current one, made when there
     // is none.
     if (wanted == nullptr)
-        wanted = PropertiesDelegate_IFF::Create(VString(userForm ? "New_Property_List_EF" : "New_Property_List"),
-                                                [this](PropertiesDelegate_IFF* inList) { PropertyListClosed(inList); });
+        wanted = PropertiesDelegate::Create(VString(userForm ? "New_Property_List_EF" : "New_Property_List"),
+                                            [this](PropertiesDelegate* inList) { PropertyListClosed(inList); });
     fCurrentPropList = wanted;
     if (fCurrentPropList == nullptr)
         return;
@@ -190,7 +190,7 @@ void VFormEditorMgr_IFF::ClosePropertyList(LayoutEditor* inEditor)
     }
 }
 
-void VFormEditorMgr_IFF::PropertyListClosed(PropertiesDelegate_IFF* inList)
+void VFormEditorMgr_IFF::PropertyListClosed(PropertiesDelegate* inList)
 {
     if (fDesignPropList == inList)
         fDesignPropList = nullptr;
@@ -243,21 +243,21 @@ void VFormEditorMgr_IFF::ShowList(LayoutEditor& inEditor)
 
 void VFormEditorMgr_IFF::ListChanged(LayoutEditor& inEditor)
 {
-    for (PropertiesDelegate_IFF* list : {fDesignPropList, fUserFormPropList})
+    for (PropertiesDelegate* list : {fDesignPropList, fUserFormPropList})
         if (list != nullptr && list->GetLayout() == &inEditor)
             list->Refresh();
 }
 
 void VFormEditorMgr_IFF::ListClosed(LayoutEditor& inEditor)
 {
-    for (PropertiesDelegate_IFF* list : {fDesignPropList, fUserFormPropList})
+    for (PropertiesDelegate* list : {fDesignPropList, fUserFormPropList})
         if (list != nullptr && list->GetLayout() == &inEditor)
             list->Follow(nullptr);
 }
 
 ::LayoutObject::ObjectProperty VFormEditorMgr_IFF::GetCurrentProperty(const LayoutEditor& inEditor) const
 {
-    for (PropertiesDelegate_IFF* list : {fDesignPropList, fUserFormPropList})
+    for (PropertiesDelegate* list : {fDesignPropList, fUserFormPropList})
         if (list != nullptr && list->GetLayout() == &inEditor)
             return list->GetSelectedProperty();
     return -1;

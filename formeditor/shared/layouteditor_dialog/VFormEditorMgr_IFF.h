@@ -22,7 +22,7 @@ class VCurrentForm;
 namespace ovak {
 
 class LayoutEditor;
-class PropertiesDelegate_IFF;
+class PropertiesDelegate;
 class V8ZDatabase;
 class VDesignFormEditorDialogDelegate_IFF;
 class VFilePath;
@@ -62,9 +62,9 @@ public:
     void CloseAllEditors();
 
     // ---- The property list windows
-    PropertiesDelegate_IFF* GetCurrentPropertyList() const { return fCurrentPropList; }
-    PropertiesDelegate_IFF* GetDesignPropertyList() const { return fDesignPropList; }
-    PropertiesDelegate_IFF* GetUserFormPropertyList() const { return fUserFormPropList; }
+    PropertiesDelegate* GetCurrentPropertyList() const { return fCurrentPropList; }
+    PropertiesDelegate* GetDesignPropertyList() const { return fDesignPropList; }
+    PropertiesDelegate* GetUserFormPropertyList() const { return fUserFormPropList; }
     bool GetShowPropertyList() const { return fShowPropertyList; }
     // Whether an editor coming forward shows its list: a list is open and
     // the user wants it.
@@ -79,7 +79,7 @@ public:
     // editor. The list of the other kind becomes current.
     void ClosePropertyList(LayoutEditor* inEditor);
     // A list window closes: its slot is emptied and no list is current.
-    void PropertyListClosed(PropertiesDelegate_IFF* inList);
+    void PropertyListClosed(PropertiesDelegate* inList);
     // Forwarded to the current list; nothing (false, null) without one.
     bool SetCurrentPropInPropertyList(::LayoutObject::ObjectProperty inProperty);
     VJSONLayoutCommand* FindPlugInCommand(::LayoutObject::ObjectProperty inProperty) const;
@@ -99,9 +99,9 @@ private:
     VFormEditorMgr_IFF() = default;
     ~VFormEditorMgr_IFF() override = default;
 
-    PropertiesDelegate_IFF* fCurrentPropList = nullptr;
-    PropertiesDelegate_IFF* fDesignPropList = nullptr;
-    PropertiesDelegate_IFF* fUserFormPropList = nullptr;
+    PropertiesDelegate* fCurrentPropList = nullptr;
+    PropertiesDelegate* fDesignPropList = nullptr;
+    PropertiesDelegate* fUserFormPropList = nullptr;
     bool fShowPropertyList = true;
     // ShowPropertyList opening the editor's own list, which tells it back.
     bool fShowing = false;

@@ -48,7 +48,7 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormObject_LayoutEditor_JSONForm.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/DefaultValuesDelegate.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
 #include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_JSONForm.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJsonWidgetDefaults.h"
@@ -1729,7 +1729,7 @@ static void BinaryEditorProcess(V8ZTaskConcrete*, IRefCountable*)
         }
     }
     sBinaryEditor = nullptr;
-    if (PropertiesDelegate_IFF* list = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
+    if (PropertiesDelegate* list = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
         list->CloseWindow();
     VFormEditorMgr_JSON::CloseAllEditors();
     IdleModelessDialogs();

@@ -21,6 +21,7 @@
 
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "formeditor/layout/VFormEditorDialogDelegate.h"
 #include "resources/VResourceChain.h"
 #include "tests/resources/support/ClassicResFixture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
@@ -172,6 +173,19 @@ public:
 
 // A form of three pages: page 1 holds A, B and C side by side (B a
 // variable with an object method), page 2 holds D, page 0 holds M.
+// The window of an editor as far as its pinned tool button goes.
+class PinnedToolWindow : public VFormEditorDialogDelegate {
+public:
+    VDB8ZTableProxy* GetCritRoot() const override { return nullptr; }
+    int32_t GetID() const override { return 0; }
+    V8ZDatabase* GetDatabase() const override { return nullptr; }
+    V8ZDialog* Get8ZDialog() const override { return nullptr; }
+    LayoutEditor* GetLayoutEditor() const override { return nullptr; }
+    int16_t GetPermanentTool() const override { return fPinned; }
+    void SetPermanentTool(int16_t inButton) override { fPinned = inButton; }
+    int16_t fPinned = -1;
+};
+
 class BinaryEditorCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -537,12 +551,14 @@ TEST_F(BinaryEditorCommands, TheEntryOrderToolGoesAndComesBack)
     // and C take no part, C standing between them goes after both.
     ::LayoutObject* x = Make(14, Rect{0, 10, 10, 20}, "X");
     Select({fA});
-    LayoutEditor::WindowHooks hooks;
-    LayoutEditor::ToolKind permanent = -1;
-    hooks.fSetPermanentTool = [&](int16_t inTool) { permanent = inTool; };
-    fEditor->SetWindowHooks(hooks);
+    PinnedToolWindow window;
+    fEditor->SetDialogDelegate(&window);
+    struct Detach {
+        LayoutEditor& fEditor;
+        ~Detach() { fEditor.SetDialogDelegate(nullptr); }
+    } detach{*fEditor};
     ASSERT_TRUE(Run("foEO"));
-    EXPECT_EQ(permanent, 0);
+    EXPECT_EQ(window.fPinned, 0);
     EXPECT_EQ(fEditor->GetCurrentTool(), LayoutEditor::kTool_EntryOrder);
     EXPECT_TRUE(fDoc->GetSelection().empty());
     EXPECT_EQ(Order(1), "A X B C");

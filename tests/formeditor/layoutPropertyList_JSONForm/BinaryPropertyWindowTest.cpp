@@ -20,7 +20,7 @@
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layoutPropertyList_Utils.h"
 #include "platform/core/VJSONImporter.h"
@@ -101,7 +101,7 @@ protected:
     {
         if (fProcess)
             EXPECT_TRUE(fProcess->Run([] {
-                if (PropertiesDelegate_IFF* open = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
+                if (PropertiesDelegate* open = VFormEditorMgr_IFF::Get()->GetCurrentPropertyList())
                     open->CloseWindow();
                 VFormEditorMgr_JSON::CloseAllEditors();
             }));
@@ -114,13 +114,13 @@ protected:
     // The events the driver posted, served on the editor's process.
     static void Serve() { formtest::EditorProcess::ServeEvents(); }
     // Space in the editor's window, as the user opens the list.
-    PropertiesDelegate_IFF* OpenBySpace()
+    PropertiesDelegate* OpenBySpace()
     {
         EXPECT_TRUE(fDriver.Key(49, 0, VString(" "), fWindow->GetWindow()));
         Serve();
         return VFormEditorMgr_IFF::Get()->GetCurrentPropertyList();
     }
-    std::vector<std::string> Array(PropertiesDelegate_IFF& inList, const char* inName) const
+    std::vector<std::string> Array(PropertiesDelegate& inList, const char* inName) const
     {
         std::vector<VString> texts;
         EXPECT_TRUE(inList.GetDialog()->GetTextArray(VString(inName), texts)) << inName;
@@ -129,7 +129,7 @@ protected:
             out.push_back(t.ToStdString());
         return out;
     }
-    std::string Value(PropertiesDelegate_IFF& inList, int32_t inProperty) const
+    std::string Value(PropertiesDelegate& inList, int32_t inProperty) const
     {
         return inList.GetValueText(inProperty).ToStdString();
     }
@@ -154,7 +154,7 @@ TEST_F(BinaryPropertyWindow, SpaceOpensTheWindowOnTheSelectionAndItFollowsTheEdi
 {
     OnEditor([&] {
         fEditor->SelectObject(fA);
-        PropertiesDelegate_IFF* list = OpenBySpace();
+        PropertiesDelegate* list = OpenBySpace();
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(fUser.fShown, std::vector<std::string>{"New_Property_List"});
         EXPECT_EQ(list->GetEditor(), fEditor);
@@ -224,7 +224,7 @@ TEST_F(BinaryPropertyWindow, AValueTypedInTheWindowIsOneUndoStepAndBadValuesChan
 {
     OnEditor([&] {
         fEditor->SelectObject(fA);
-        PropertiesDelegate_IFF* list = OpenBySpace();
+        PropertiesDelegate* list = OpenBySpace();
         ASSERT_NE(list, nullptr);
         const size_t steps = fDoc->GetUndo().CountUndoSteps();
         ASSERT_TRUE(list->EditValue(214, VString(" 75 ")));
@@ -269,7 +269,7 @@ TEST_F(BinaryPropertyWindow, ClosingTheWindowClosesTheListAndAnEditorThatGoesLea
 {
     OnEditor([&] {
         fEditor->SelectObject(fA);
-        PropertiesDelegate_IFF* list = OpenBySpace();
+        PropertiesDelegate* list = OpenBySpace();
         ASSERT_NE(list, nullptr);
         // The user closes the window: the editor's list goes with it, and the
         // editor coming to the front does not open it again.
@@ -298,7 +298,7 @@ TEST_F(BinaryPropertyWindow, TheTypeRowOffersTheKindsTheSelectionCanBecome)
 {
     OnEditor([&] {
         fEditor->SelectObject(fA);
-        PropertiesDelegate_IFF* list = OpenBySpace();
+        PropertiesDelegate* list = OpenBySpace();
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->FindRow(200), 0);
         EXPECT_EQ(Value(*list, 200), "Rectangle");

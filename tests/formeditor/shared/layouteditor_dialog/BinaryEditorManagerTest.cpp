@@ -18,7 +18,7 @@
 #include "database/VFormList.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
@@ -66,8 +66,7 @@ protected:
         if (fProcess)
             EXPECT_TRUE(fProcess->Run([] {
                 VFormEditorMgr_IFF& manager = *VFormEditorMgr_IFF::Get();
-                for (PropertiesDelegate_IFF* list :
-                     {manager.GetDesignPropertyList(), manager.GetUserFormPropertyList()})
+                for (PropertiesDelegate* list : {manager.GetDesignPropertyList(), manager.GetUserFormPropertyList()})
                     if (list != nullptr)
                         list->CloseWindow();
                 manager.CloseAllEditors();
@@ -207,7 +206,7 @@ TEST_F(BinaryEditorManager, ThePropertyListFollowsTheKindOfTheFormInFront)
         const auto& windows = VUserFormEditorDialogDelegate_IFF::GetUserFormWindows();
         ASSERT_EQ(windows.size(), 1u);
         VUserFormEditorDialogDelegate_IFF& user = *windows.back();
-        PropertiesDelegate_IFF* userList = Manager().GetUserFormPropertyList();
+        PropertiesDelegate* userList = Manager().GetUserFormPropertyList();
         seen.userCurrentAtOpening = userList != nullptr && Manager().GetCurrentPropertyList() == userList &&
                                     userList->GetLayout() == user.GetLayoutEditor();
         if (userList != nullptr)
@@ -234,7 +233,7 @@ TEST_F(BinaryEditorManager, ThePropertyListFollowsTheKindOfTheFormInFront)
         // The user form's window went and the design window, in front again,
         // shows its list in a new design list; the user forms' list shows
         // no editor now, and its closing leaves the design list current.
-        PropertiesDelegate_IFF* designList = Manager().GetDesignPropertyList();
+        PropertiesDelegate* designList = Manager().GetDesignPropertyList();
         ASSERT_NE(designList, nullptr);
         EXPECT_EQ(Manager().GetCurrentPropertyList(), designList);
         EXPECT_EQ(designList->GetLayout(), design->GetLayoutEditor());

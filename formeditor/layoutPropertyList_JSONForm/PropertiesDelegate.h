@@ -1,4 +1,4 @@
-// PropertiesDelegate_IFF: a property list window of the binary form
+// PropertiesDelegate: a property list window of the binary form
 // editors, on the built-in dialog of design forms ("New_Property_List", the
 // project forms' one too) or of user forms ("New_Property_List_EF"),
 // floating over the editors; the binary editors' manager makes, keeps and
@@ -32,15 +32,15 @@ namespace ovak {
 class LayoutEditor;
 class VJSONLayoutCommand;
 
-class PropertiesDelegate_IFF : public VObject, public I8ZDialogDelegate, public PropertyOutlineHost {
+class PropertiesDelegate : public VObject, public I8ZDialogDelegate, public PropertyOutlineHost {
 public:
     // Told as the window closes (the manager forgets it).
-    using ClosedHook = std::function<void(PropertiesDelegate_IFF*)>;
+    using ClosedHook = std::function<void(PropertiesDelegate*)>;
     // Makes and shows the window on the built-in dialog of that name; null
     // when it cannot be made or shown (no dialogs, a headless run).
-    static PropertiesDelegate_IFF* Create(const VString& inDialogName, ClosedHook inClosed);
+    static PropertiesDelegate* Create(const VString& inDialogName, ClosedHook inClosed);
 
-    ~PropertiesDelegate_IFF() override;
+    ~PropertiesDelegate() override;
 
     V8ZDialog* GetDialog() const { return fDialog.Get(); }
     // The editor whose list shows (null: none).
@@ -100,7 +100,7 @@ public:
     void Refresh();
 
 private:
-    PropertiesDelegate_IFF() = default;
+    PropertiesDelegate() = default;
     void _FillArrays();
     void _RebuildPopup();
     void _PopupChosen();

@@ -1,7 +1,7 @@
 // The property list window of binary forms: opened by the editors, it
 // shows the list of the editor in front, its object pop-up selects in the
 // editor, and values typed in its outline go back as undo steps.
-#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate_IFF.h"
+#include "formeditor/layoutPropertyList_JSONForm/PropertiesDelegate.h"
 
 #include <cmath>
 #include <cstdio>
@@ -94,13 +94,13 @@ bool PLI_ReadValue(const LayoutPropertyList::Row& inRow, const VString& inText, 
 
 }   // namespace
 
-PropertiesDelegate_IFF* PropertiesDelegate_IFF::Create(const VString& inDialogName, ClosedHook inClosed)
+PropertiesDelegate* PropertiesDelegate::Create(const VString& inDialogName, ClosedHook inClosed)
 {
     // A headless run shows no palette.
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     if (gDatabase_dial8z == nullptr || presenter == nullptr || presenter->IsHeadless())
         return nullptr;
-    auto* window = new PropertiesDelegate_IFF();
+    auto* window = new PropertiesDelegate();
     V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, inDialogName, window, nullptr);
     if (dialog == nullptr) {
         delete window;
@@ -119,7 +119,7 @@ PropertiesDelegate_IFF* PropertiesDelegate_IFF::Create(const VString& inDialogNa
     return window;
 }
 
-PropertiesDelegate_IFF::~PropertiesDelegate_IFF()
+PropertiesDelegate::~PropertiesDelegate()
 {
     if (fClosed) {
         const ClosedHook closed = std::move(fClosed);
@@ -127,12 +127,12 @@ PropertiesDelegate_IFF::~PropertiesDelegate_IFF()
     }
 }
 
-int32_t PropertiesDelegate_IFF::GetRowProperty(int32_t inRow) const
+int32_t PropertiesDelegate::GetRowProperty(int32_t inRow) const
 {
     return inRow >= 1 && size_t(inRow) <= fShown.size() ? fShown[size_t(inRow - 1)] : 0;
 }
 
-int32_t PropertiesDelegate_IFF::FindRow(int32_t inProperty) const
+int32_t PropertiesDelegate::FindRow(int32_t inProperty) const
 {
     for (size_t i = 0; i < fShown.size(); ++i)
         if (fShown[i] == inProperty)
@@ -140,13 +140,13 @@ int32_t PropertiesDelegate_IFF::FindRow(int32_t inProperty) const
     return 0;
 }
 
-VString PropertiesDelegate_IFF::GetValueText(int32_t inProperty) const
+VString PropertiesDelegate::GetValueText(int32_t inProperty) const
 {
     const LayoutPropertyList::Row* row = FindRow(inProperty) != 0 ? PLI_FindRow(fEditor, inProperty) : nullptr;
     return row != nullptr ? PLI_ValueText(*row) : VString();
 }
 
-bool PropertiesDelegate_IFF::EditValue(int32_t inProperty, const VString& inText)
+bool PropertiesDelegate::EditValue(int32_t inProperty, const VString& inText)
 {
     const LayoutPropertyList::Row* row = FindRow(inProperty) != 0 ? PLI_FindRow(fEditor, inProperty) : nullptr;
     VJSONLayoutCommand command(inProperty);
@@ -159,7 +159,7 @@ bool PropertiesDelegate_IFF::EditValue(int32_t inProperty, const VString& inText
     return fEditor->SetPropertyValue(inProperty, command);
 }
 
-bool PropertiesDelegate_IFF::ChooseValue(int32_t inProperty, const VPoint& inWhere)
+bool PropertiesDelegate::ChooseValue(int32_t inProperty, const VPoint& inWhere)
 {
     const LayoutPropertyList::Row* row = FindRow(inProperty) != 0 ? PLI_FindRow(fEditor, inProperty) : nullptr;
     if (row == nullptr || row->choices.empty() || row->state != 1)
@@ -182,7 +182,7 @@ bool PropertiesDelegate_IFF::ChooseValue(int32_t inProperty, const VPoint& inWhe
     return EditValue(inProperty, text);
 }
 
-void PropertiesDelegate_IFF::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
+void PropertiesDelegate::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
 {
     const int64_t property = _RowReferenceAt(inView, inX, inY);
     if (property == 0)
@@ -190,7 +190,7 @@ void PropertiesDelegate_IFF::DoDoubleClic(VFormObject_listView* inView, double i
     (void)ChooseValue(int32_t(property), VPoint{inX, inY});
 }
 
-int32_t PropertiesDelegate_IFF::GetSelectedProperty() const
+int32_t PropertiesDelegate::GetSelectedProperty() const
 {
     ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
     const int32_t row = tree != nullptr ? TVGetNextItem(tree, -1, 0) : -1;
@@ -200,7 +200,7 @@ int32_t PropertiesDelegate_IFF::GetSelectedProperty() const
     return int32_t(info.refCon);
 }
 
-bool PropertiesDelegate_IFF::SetCurrentSelectedProp(int32_t inProperty)
+bool PropertiesDelegate::SetCurrentSelectedProp(int32_t inProperty)
 {
     if (FindRow(inProperty) == 0 || GetSelectedProperty() == inProperty)
         return false;
@@ -216,21 +216,21 @@ bool PropertiesDelegate_IFF::SetCurrentSelectedProp(int32_t inProperty)
     return true;
 }
 
-void PropertiesDelegate_IFF::BringToFront()
+void PropertiesDelegate::BringToFront()
 {
     const VWindow window = fDialog ? fDialog->GetAttachedWindow() : VWindow();
     if (!window.IsNull())
         VWindowServer::Get().BringToFront(window);
 }
 
-void PropertiesDelegate_IFF::Redraw()
+void PropertiesDelegate::Redraw()
 {
     const VWindow window = fDialog ? fDialog->GetAttachedWindow() : VWindow();
     if (!window.IsNull())
         VWindowServer::Get().Invalidate(window, VRegion(window.GetLocalContentRect()));
 }
 
-void PropertiesDelegate_IFF::CloseWindow()
+void PropertiesDelegate::CloseWindow()
 {
     if (!fDialog)
         return;
@@ -240,7 +240,7 @@ void PropertiesDelegate_IFF::CloseWindow()
 
 // ---- Following the editors
 
-void PropertiesDelegate_IFF::Follow(LayoutEditor* inEditor)
+void PropertiesDelegate::Follow(LayoutEditor* inEditor)
 {
     if (fClosing)
         return;
@@ -251,7 +251,7 @@ void PropertiesDelegate_IFF::Follow(LayoutEditor* inEditor)
     Refresh();
 }
 
-void PropertiesDelegate_IFF::Refresh()
+void PropertiesDelegate::Refresh()
 {
     if (!fDialog || fClosing)
         return;
@@ -263,7 +263,7 @@ void PropertiesDelegate_IFF::Refresh()
     fDialog->AskSynchronize();
 }
 
-void PropertiesDelegate_IFF::_ScheduleOutline()
+void PropertiesDelegate::_ScheduleOutline()
 {
     ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
     if (tree == nullptr || fOutlineStamp == fStamp)
@@ -279,13 +279,13 @@ void PropertiesDelegate_IFF::_ScheduleOutline()
         fView->Inval(false, true);
 }
 
-void PropertiesDelegate_IFF::DoDialogDelegateTimer(V8ZDialog* inDialog)
+void PropertiesDelegate::DoDialogDelegateTimer(V8ZDialog* inDialog)
 {
     inDialog->StopDelegateTimer();
     _ScheduleOutline();
 }
 
-void PropertiesDelegate_IFF::_FillArrays()
+void PropertiesDelegate::_FillArrays()
 {
     fShown.clear();
     std::vector<VString> themes, properties, values;
@@ -306,7 +306,7 @@ void PropertiesDelegate_IFF::_FillArrays()
     fDialog->SetNumberArray(kPLI_Disabled, disabled);
 }
 
-void PropertiesDelegate_IFF::_RebuildPopup()
+void PropertiesDelegate::_RebuildPopup()
 {
     if (!fDialog)
         return;
@@ -358,7 +358,7 @@ void PropertiesDelegate_IFF::_RebuildPopup()
     fDialog->SetArraySelection(kPLI_Drop, chosen);
 }
 
-void PropertiesDelegate_IFF::_PopupChosen()
+void PropertiesDelegate::_PopupChosen()
 {
     if (!fDialog || fEditor == nullptr)
         return;
@@ -386,7 +386,7 @@ void PropertiesDelegate_IFF::_PopupChosen()
 
 // ---- The dialog's events
 
-void PropertiesDelegate_IFF::DoDialogLoaded(V8ZDialog* inDialog)
+void PropertiesDelegate::DoDialogLoaded(V8ZDialog* inDialog)
 {
     // One page of every property: the binary description has no domains.
     inDialog->SetTextArray(kPLI_Tabs, {});
@@ -398,15 +398,15 @@ void PropertiesDelegate_IFF::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetNumberArray(kPLI_Disabled, {});
 }
 
-void PropertiesDelegate_IFF::DoDialogWillShow(V8ZDialog*) {}
+void PropertiesDelegate::DoDialogWillShow(V8ZDialog*) {}
 
-void PropertiesDelegate_IFF::DoUserCloseWindow(V8ZDialog* inDialog)
+void PropertiesDelegate::DoUserCloseWindow(V8ZDialog* inDialog)
 {
     VRefPtr<V8ZDialog> keep(inDialog);
     inDialog->Close(false);
 }
 
-void PropertiesDelegate_IFF::DoDialogWillClose(V8ZDialog*)
+void PropertiesDelegate::DoDialogWillClose(V8ZDialog*)
 {
     // The editor shown closes its list: the window no longer shows it.
     fClosing = true;
@@ -420,28 +420,28 @@ void PropertiesDelegate_IFF::DoDialogWillClose(V8ZDialog*)
         editor->ShowProperties(false);
 }
 
-void PropertiesDelegate_IFF::DoDialogClosed(V8ZDialog* inDialog)
+void PropertiesDelegate::DoDialogClosed(V8ZDialog* inDialog)
 {
     inDialog->DetachDelegate();
     fDialog = VRefPtr<V8ZDialog>();
     delete this;
 }
 
-void PropertiesDelegate_IFF::DoDialogDestroyed(V8ZDialog*) { delete this; }
+void PropertiesDelegate::DoDialogDestroyed(V8ZDialog*) { delete this; }
 
-void PropertiesDelegate_IFF::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
+void PropertiesDelegate::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
 {
     if (inActionName.EqualToStringRaw(kPLI_Drop))
         _PopupChosen();
 }
 
-void PropertiesDelegate_IFF::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
+void PropertiesDelegate::DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*)
 {
     if (inDialog->GetLastObjectName().EqualToStringRaw(kPLI_Drop))
         _PopupChosen();
 }
 
-bool PropertiesDelegate_IFF::DoObjectUndo(V8ZDialog*, VFormObject*)
+bool PropertiesDelegate::DoObjectUndo(V8ZDialog*, VFormObject*)
 {
     if (fEditor == nullptr || !fEditor->IsUnlocked())
         return false;
@@ -449,7 +449,7 @@ bool PropertiesDelegate_IFF::DoObjectUndo(V8ZDialog*, VFormObject*)
     return true;
 }
 
-bool PropertiesDelegate_IFF::DoObjectRedo(V8ZDialog*, VFormObject*)
+bool PropertiesDelegate::DoObjectRedo(V8ZDialog*, VFormObject*)
 {
     if (fEditor == nullptr || !fEditor->IsUnlocked())
         return false;
@@ -457,8 +457,7 @@ bool PropertiesDelegate_IFF::DoObjectRedo(V8ZDialog*, VFormObject*)
     return true;
 }
 
-IListViewDelegate* PropertiesDelegate_IFF::GetListViewDelegate(V8ZDialog*, const VString& inObject,
-                                                               uint32_t& outOptions)
+IListViewDelegate* PropertiesDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject, uint32_t& outOptions)
 {
     if (!inObject.EqualToStringRaw(kPLI_Grid))
         return nullptr;
@@ -468,7 +467,7 @@ IListViewDelegate* PropertiesDelegate_IFF::GetListViewDelegate(V8ZDialog*, const
 
 // ---- The outline
 
-void PropertiesDelegate_IFF::_ReloadOutline()
+void PropertiesDelegate::_ReloadOutline()
 {
     ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
     if (tree == nullptr)
@@ -514,7 +513,7 @@ void PropertiesDelegate_IFF::_ReloadOutline()
     TVSetRedraw(tree, true);
 }
 
-bool PropertiesDelegate_IFF::DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData)
+bool PropertiesDelegate::DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData)
 {
     if (inView != nullptr && inView->GetTreeView() != nullptr)
         fView = inView;
