@@ -954,7 +954,8 @@ bool LayoutEditor::Handle8ZCommand(uint32_t inCode, uint8_t* ioUpdateProperties,
             DefineRuler();
             return true;
         case FourCC("foPL"):
-            // The property list window is not part of this editor yet.
+            if (ILayoutPropertyWindow* window = ILayoutPropertyWindow::Get())
+                window->ShowHideList(*this);
             return true;
         // Object commands.
         case FourCC("oAlL"):

@@ -189,7 +189,8 @@ void LayoutEditor::UpdateMenusAndTools()
     lymn_Check(FourCC("fDIF"), fInheritedForm);
     lymn_Check(FourCC("foEO"), fCurrentTool == kTool_EntryOrder);
     lymn_Enable(FourCC("foEO"), !locked);
-    lymn_Check(FourCC("foPL"), false);
+    const ILayoutPropertyWindow* propertyWindow = ILayoutPropertyWindow::Get();
+    lymn_Check(FourCC("foPL"), propertyWindow != nullptr && propertyWindow->IsOpen());
     // A binary form's method is a resource of its own, not one the document
     // names: the form method command follows the lock alone.
     lymn_Enable(FourCC("foFM"), !locked);

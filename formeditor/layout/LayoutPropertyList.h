@@ -66,6 +66,13 @@ public:
     // Whether the window is open (an editor coming to the front then opens
     // its list there).
     virtual bool IsOpen() const = 0;
+    // The user's command: an open window closes (the user does not want it
+    // any more), else it opens on the editor's list.
+    virtual void ShowHideList(LayoutEditor& inEditor)
+    {
+        if (!IsOpen())
+            ShowList(inEditor);
+    }
     // The property of the row the user is on in the editor's list (-1:
     // none, or the window shows another editor).
     virtual ::LayoutObject::ObjectProperty GetCurrentProperty(const LayoutEditor&) const { return -1; }

@@ -93,6 +93,7 @@ public:
     void ListChanged(LayoutEditor& inEditor) override;
     void ListClosed(LayoutEditor& inEditor) override;
     bool IsOpen() const override { return fCurrentPropList != nullptr; }
+    void ShowHideList(LayoutEditor& inEditor) override { ShowHidePropertyList(&inEditor); }
     ::LayoutObject::ObjectProperty GetCurrentProperty(const LayoutEditor& inEditor) const override;
 
 private:

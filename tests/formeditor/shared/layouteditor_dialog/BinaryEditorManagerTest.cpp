@@ -242,17 +242,18 @@ TEST_F(BinaryEditorManager, ThePropertyListFollowsTheKindOfTheFormInFront)
         Manager().GetUserFormPropertyList()->CloseWindow();
         EXPECT_EQ(Manager().GetUserFormPropertyList(), nullptr);
         EXPECT_EQ(Manager().GetCurrentPropertyList(), designList);
-        // Shown and hidden by the user: no list is current, and the next
+        // Hidden by the user's command: no list is current, and the next
         // activation shows none.
-        Manager().ShowHidePropertyList(design->GetLayoutEditor());
+        ASSERT_TRUE(design->Handle8ZCommand(FourCC("foPL"), 0, 0));
         EXPECT_EQ(Manager().GetCurrentPropertyList(), nullptr);
         EXPECT_EQ(Manager().GetDesignPropertyList(), nullptr);
         EXPECT_FALSE(Manager().IsOpen());
         design->DoDialogDeactivated();
         design->DoDialogActivated();
         EXPECT_EQ(Manager().GetCurrentPropertyList(), nullptr);
-        Manager().ShowHidePropertyList(design->GetLayoutEditor());
+        ASSERT_TRUE(design->Handle8ZCommand(FourCC("foPL"), 0, 0));
         EXPECT_NE(Manager().GetDesignPropertyList(), nullptr) << "shown again";
+        EXPECT_EQ(Manager().GetDesignPropertyList()->GetLayout(), design->GetLayoutEditor());
         EXPECT_TRUE(Manager().GetShowPropertyList());
     });
 }
