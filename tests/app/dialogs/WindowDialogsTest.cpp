@@ -1861,6 +1861,9 @@ TEST_F(WindowDialogs, TheBinaryEditorsPropertyListIsARealWindowWhoseValuesAreTyp
             return w != -1 && RowLabel(outline, w, true) == "75";
         },
         serve));
+    // The editor's real window marks the unsaved change at its dialog's
+    // outside call.
+    EXPECT_TRUE(RunUntil([] { return DialogWindow("Form_Editor").IsModified(); }, serve));
 
     sBinaryEditorOpen = false;
     EXPECT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }, serve));
