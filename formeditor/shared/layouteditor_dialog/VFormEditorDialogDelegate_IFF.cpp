@@ -10,31 +10,21 @@
 #include <optional>
 #include <vector>
 
-#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "database/IDBResourceStore.h"
 #include "database/V8ZDatabase.h"
-#include "database/V8ZDatabaseAccess.h"
-#include "database/VCurrentForm.h"
-#include "database/VDBVirtualNames.h"
 #include "database/VFormList.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/layout/LayerPalette.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
-#include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "formeditor/vformobject_layouteditor/VFormObject_LayoutEditor.h"
-#include "forms/binary/VUserFormHelper.h"
 #include "forms/runtime/VDataEntry.h"
-#include "forms/runtime/VMessageWindow.h"
 #include "interpreter/processes/V8ZTask.h"
-#include "methods/GroupMgr.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
-#include "opening/dialogs/VStandardDialogs.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindows.h"
-#include "opening/windows/VWindowStack.h"
 #include "platform/core/VBlob.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
@@ -45,9 +35,6 @@
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
-
-// The text of a localization key (the editor's commands).
-VString lyco_KeyText(V8ZDatabase* inDatabase, const char* inKey);
 
 namespace {
 

@@ -32,7 +32,6 @@
 #include "platform/gui/VPanels.h"
 #include "platform/gui/VWindow.h"
 
-class VCurrentForm;
 class VFormObject_LayoutEditor;
 class VIFFLayoutContent;
 
@@ -41,7 +40,6 @@ namespace ovak {
 class IDBResourceStore;
 class LayoutEditor;
 class V8ZDatabase;
-class VWindowStack;
 
 class VFormEditorDialogDelegate_IFF : public VFormEditorDialogDelegate,
                                       public VEditorToolBarValues,
