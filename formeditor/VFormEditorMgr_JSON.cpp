@@ -831,6 +831,11 @@ bool VFormEditorMgr_JSON::EditBinaryForm(V8ZDatabase* inDatabase, int32_t inForm
     return inFormID != 0 && sBinaryEditors.fEditForm != nullptr && sBinaryEditors.fEditForm(inDatabase, inFormID);
 }
 
+bool VFormEditorMgr_JSON::EditBinaryForm(const VFormInfo* inFormInfo)
+{
+    return inFormInfo != nullptr && sBinaryEditors.fEditFormInfo != nullptr && sBinaryEditors.fEditFormInfo(inFormInfo);
+}
+
 bool VFormEditorMgr_JSON::_GetFormKey(const VFilePath& inFormFile, V8ZDatabase* inDatabase, VString& outKey)
 {
     outKey.Clear();

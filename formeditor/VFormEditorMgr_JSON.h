@@ -312,6 +312,7 @@ private:
 
 class V8ZDatabase;
 class VFilePath;
+class VFormInfo;
 class VPreferences;
 class VJSONLayoutCommand;
 class VJSONLayoutCommandMgr;
@@ -396,17 +397,19 @@ public:
     static void SetEditorOpener(EditorOpener inOpener);
     bool EditForm(V8ZDatabase* inDatabase, const VFilePath& inFormFile);
     // The binary form editor's windows, kept by their own manager, which
-    // installs how these calls reach them: opening a binary form of a
-    // database by its form number (the window already editing it comes
-    // forward), closing and redrawing them all. Without it no binary form
-    // opens.
+    // installs how these calls reach them: opening a binary form by its
+    // descriptor, or a project form of a database by its form number (the
+    // window already editing it comes forward), closing and redrawing them
+    // all. Without it no binary form opens.
     struct BinaryEditors {
         bool (*fEditForm)(V8ZDatabase* inDatabase, int32_t inFormID) = nullptr;
+        bool (*fEditFormInfo)(const VFormInfo* inFormInfo) = nullptr;
         void (*fCloseAll)() = nullptr;
         void (*fRefreshAll)() = nullptr;
     };
     static void SetBinaryEditors(const BinaryEditors& inEditors);
     bool EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID);
+    bool EditBinaryForm(const VFormInfo* inFormInfo);
 
     // ---- Window positions ("formWindowPositions.json" of the project's
     // user preferences): keys are the forms' POSIX paths relative to the

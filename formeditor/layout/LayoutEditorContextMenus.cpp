@@ -294,7 +294,7 @@ bool LayoutEditor::EditSubform(const SubformObject& inSubform, bool inDetail)
     VRefPtr<VFormInfo> info = AdoptRef(inSubform.RetainFormInfo(*fDocument, inDetail));
     VFormEditorMgr_JSON* manager = VFormEditorMgr_JSON::Get();
     return info && info->GetDatabase() == fDocument->GetDatabase() && manager != nullptr &&
-           manager->EditBinaryForm(fDocument->GetDatabase(), info->GetFormID());
+           manager->EditBinaryForm(info.Get());
 }
 
 void LayoutEditor::UpdateSubforms()

@@ -737,7 +737,7 @@ bool LayoutEditor_JSONForm::EditSubform(VJsonWidgetSubform& inSubform)
         return false;
     V8ZProject* project = database->GetProject();
     if (project == nullptr)
-        return manager->EditBinaryForm(database, info->GetFormID());
+        return manager->EditBinaryForm(info.Get());
     const int16_t table = info->GetTable() != nullptr ? info->GetTable()->GetTableNo() : int16_t(0);
     VRefPtr<VFile> file = AdoptRef(project->RetainFormFile(table, info->GetName(), eCheckExists));
     return file && manager->EditForm(database, file->GetPath());

@@ -28,6 +28,10 @@ bool mgr_EditBinaryForm(V8ZDatabase* inDatabase, int32_t inFormID)
 {
     return VFormEditorMgr_IFF::Get()->EditForm(inDatabase, inFormID, true);
 }
+bool mgr_EditBinaryFormInfo(const VFormInfo* inFormInfo)
+{
+    return VFormEditorMgr_IFF::Get()->EditForm(inFormInfo, true);
+}
 void mgr_CloseAllBinaryEditors() { VFormEditorMgr_IFF::Get()->CloseAllEditors(); }
 void mgr_RefreshAllBinaryEditors() { VFormEditorMgr_IFF::Get()->RefreshAllEditors(); }
 
@@ -43,7 +47,7 @@ VFormEditorMgr_IFF* VFormEditorMgr_IFF::Get()
 void VFormEditorMgr_IFF::Install()
 {
     VFormEditorMgr_JSON::SetBinaryEditors(
-        {&mgr_EditBinaryForm, &mgr_CloseAllBinaryEditors, &mgr_RefreshAllBinaryEditors});
+        {&mgr_EditBinaryForm, &mgr_EditBinaryFormInfo, &mgr_CloseAllBinaryEditors, &mgr_RefreshAllBinaryEditors});
     SetUserFormEditor(&VFormEditorMgr_IFF::EdidUserForm);
     VFormObject_LayoutEditor::Install();
     ILayoutPropertyWindow::Install(Get());
