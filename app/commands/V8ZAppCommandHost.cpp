@@ -23,6 +23,7 @@
 #include "clientserver/VShutdownDialogDelegate.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
 #include "database/VFormList.h"
+#include "forms/records/VFormInfo.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -166,9 +167,14 @@ bool V8ZAppCommandHost::OpenBinaryFormInEditor(V8ZDatabase* inDatabase)
         return true;
     if (!VFormEditorMgr_JSON::Init(true))
         return true;
+    // A form the user may not change is refused by the editor with its
+    // own alert; only other failures are told here.
+    const VFormList* forms = inDatabase->GetProjectFormList();
+    const VRefPtr<VFormInfo> info = AdoptRef(forms != nullptr ? forms->RetainFormInfo(id) : nullptr);
+    const bool refused = info && !info->IsEditionAllowed(nullptr);
     const bool opened = VFormEditorMgr_JSON::Get()->EditBinaryForm(inDatabase, id);
     VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
-    if (!opened)
+    if (!opened && !refused)
         VAlert::Alert(VString("The form could not be opened."), chosen->GetTitle());
     return true;
 }

@@ -13,6 +13,7 @@
 #include "app/commands/V8ZAppCommandHost.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/layout/LayoutEditor.h"
+#include "interpreter/processes/VProcessSecurity.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorMgr_IFF.h"
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
@@ -22,8 +23,11 @@
 #include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/formeditor/support/BinaryFormDatabase.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "tests/formeditor/support/EditorProcess.h"
+#include "tests/formeditor/support/EditorWindowsRouter.h"
 #include "tests/interpreter/support/ProcessTurns.h"
+#include "tests/support/ApplicationStrings.h"
 #include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
@@ -87,6 +91,7 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
     ASSERT_TRUE(base.IsOpen());
     (void)base.AddForm("Alpha", Rect{0, 0, 0, 0});
     const int32_t entry = base.AddForm("Entry", Rect{40, 50, 90, 150});
+    (void)base.AddForm("Closed", Rect{40, 50, 90, 150}, 0, 5);
     V8ZDatabase* database = base.GetDatabase();
     VFormEditorMgr_IFF::Install();
     ASSERT_TRUE(VFormEditorMgr_JSON::Init(true));
@@ -122,6 +127,27 @@ TEST(OpenFormCommand, ABinaryDatabasesFormChosenFromItsListOpensInTheBinaryEdito
 
         VFormEditorMgr_JSON::CloseAllEditors();
         EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
+
+        // A form of a group the user is not in opens nothing, with the one
+        // alert that says so.
+        // The editor's alert is a built-in dialog, the command's own a
+        // platform alert: the scripted user reads both kinds.
+        SetUserInGroupCheck([](int32_t inGroup, VSecurityToken*) { return inGroup == 0; });
+        {
+            ApplicationStrings strings;
+            dialogtest::ScriptedUser user;
+            EditorWindowsRouter router(process.GetPresenter(), user);
+            answers.Push(VScriptedAnswer::MenuItemTitled(VString("Closed")));
+            answers.Push(VScriptedAnswer::Button(0));   // an alert of the command, if one came
+            EXPECT_TRUE(V8ZAppCommandHost::OpenProjectFormInEditor(database));
+            EXPECT_TRUE(VFormEditorMgr_IFF::Get()->GetEditors().empty());
+            EXPECT_EQ(user.fAlerts, std::vector<std::string>{"You are not allowed to modify this form."});
+            size_t commandAlerts = 0;
+            for (const VScriptedQuestion& question : answers.GetQuestions())
+                commandAlerts += question.fKind == EQuestionKind::kAlert;
+            EXPECT_EQ(commandAlerts, 0u);
+        }
+        SetUserInGroupCheck(nullptr);
     }));
     ASSERT_TRUE(process.Stop());
     VFormEditorMgr_JSON::DeInit();
