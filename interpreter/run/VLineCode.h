@@ -195,8 +195,11 @@ private:
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
-        // kRealModuloLong: the constant rounded to a longint once.
+        // kRealModuloLong: the constant rounded to a longint once, and the
+        // multiplier that gives remainders by its magnitude without a
+        // division (lc_RemainderByMagic).
         int32_t fModulus = 0;
+        uint64_t fModulusMagic = 0;
         // EvaluateReals' operand codes: those of Code but kElement (never
         // on reals alone), whose place takes a variable of the process
         // (fRealStep's operand code only; fCode stays kVariable).
@@ -373,6 +376,9 @@ private:
 
     // The assignment's target.
     bool fRealsIntoPlainTarget = false;
+    // With it: the target is a variable that the expression's first step
+    // reads ("v:=v+1"), whose entry serves both.
+    bool fTargetIsFirstOperand = false;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;

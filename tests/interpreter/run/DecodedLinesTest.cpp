@@ -207,6 +207,17 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "$x:=vT\nvR:=vA+$x",
         "<>vG:=vT\nvR:=vA-<>vG",
         "$x:=1\nvR:=vA%$x+vUnset",
+        // A target that the line's first step reads: negated, holding a
+        // longint or a text, missing, given a comparison's boolean, in each
+        // table, and read again later in the line.
+        "vR:=vA\nvR:=-vR+(vR%4)*vR",
+        "vR:=vA\nvR:=vR>3",
+        "Declare longint(vR)\nvR:=5\nvR:=vR/2",
+        "vR:=\"x\"\nvR:=vR+1",
+        "vR:=vUnset\nvR:=vR+1",
+        "$r:=vB\n$r:=$r*vA-$r\nvR:=$r",
+        "<>vG:=vA\n<>vG:=<>vG%3+<>vG\nvR:=<>vG",
+        "$u:=$u+1\nvR:=$u",
     };
     // Array elements among numbers: read there from Longint and Real arrays
     // by one index, the others (and every failure) through the full run.
