@@ -541,11 +541,13 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
-[[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+// True when the counter was a real: nothing was raised then, and an abort
+// stays as it was.
+[[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
-        return;
+        return false;
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
@@ -553,11 +555,12 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
                                              : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
     if (e == nullptr) {
         ioLink.fCurrentLine = 0;
-        return;
+        return false;
     }
     Cell& v = e->fValue;
     double value;
-    if (v.fKind == CV_Real) [[likely]] {
+    const bool real = v.fKind == CV_Real;
+    if (real) [[likely]] {
         // A real counter (a For's variable is one unless declared): the
         // step added and the value compared without reading its kind again.
         value = cv_Get<double>(v, kCVOffPayload);
@@ -578,6 +581,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         ioStack.pop_back();
         ++ioLink.fCurrentLine;
     }
+    return real;
 }
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by
@@ -853,7 +857,7 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             lp_For(ioLink, line, ioStack);
             return;
         case finpour:
-            lp_EndFor(ioLink, ioStack);
+            (void)lp_EndFor(ioLink, ioStack);   // the loop checks every line
             return;
         case tokenForEach:
             get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
@@ -1098,12 +1102,27 @@ template <bool kLoops>
             // A statement with its code, the most common step, before the
             // others. The steps read the link's line only when they run its
             // code or its tokens (a command call reads its token there).
+            // A line of plain numbers and a real counter's End for raise
+            // nothing and leave an abort as it was: after them the error
+            // is still 0 (the line ran), and only an abort from before
+            // needs its check. (A process's abort comes from its own
+            // requests, between lines.)
             if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
-                ioLink.fLine = (*ioLink.fLines)[line - 1];
-                lp_CodeStatement(ioLink, step.fCode);
+                if (step.fCode->RunPlainReals(ioLink)) [[likely]] {
+                    ++ioLink.fCurrentLine;
+                    if (!ctx->IsAborting()) [[likely]]
+                        continue;
+                } else {
+                    ioLink.fLine = (*ioLink.fLines)[line - 1];
+                    if (!step.fCode->RunStatementInFull(ioLink))
+                        (void)ctx->CheckErrorStack();
+                    ++ioLink.fCurrentLine;
+                }
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
-                if constexpr (kLoops)
-                    lp_EndFor(ioLink, loops.fStack);
+                if constexpr (kLoops) {
+                    if (lp_EndFor(ioLink, loops.fStack) && !ctx->IsAborting()) [[likely]]
+                        continue;
+                }
             } else {
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:

@@ -49,8 +49,17 @@ public:
         // in a function of its own that keeps the full path's cells off the
         // stack: the result is written into its cell as the full path
         // writes it.
-        if (fRealsIntoPlainTarget && RunRealsStatement(ioLink))
-            return true;
+        return RunPlainReals(ioLink) || RunStatementInFull(ioLink);
+    }
+    // RunStatement's first road alone: true when the statement ran on reals
+    // into a plain target, which raises nothing, changes no abort and reads
+    // nothing of the link but its context and block; false, with nothing
+    // done, when it must run through RunStatementInFull.
+    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatement(ioLink); }
+    // RunStatement's other roads (the link's line set): true as for
+    // RunStatement.
+    bool RunStatementInFull(cctLink& ioLink) const
+    {
         if (fForm == Form::kCommand) {
             RunCommandLine(ioLink);
             return false;
