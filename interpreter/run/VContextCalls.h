@@ -261,14 +261,29 @@ struct CallFrame {
         return fError;
     if (!ReadySlotForm(ioSlot))
         return fError;
-    const SlotRun run(*this, ioSlot);
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
-    if (const uint32_t compiled = CompiledNumberOf(tokens)) [[unlikely]]
+    if (const uint32_t compiled = CompiledNumberOf(tokens)) [[unlikely]] {
+        const SlotRun run(*this, ioSlot);
         return RunCompiled(compiled, inFrameName, inCount, ioFrame.fCells);
+    }
     CallFrame& frame = ioFrame;
     calcblock& block = frame.fBlock;
     block.fParameters = frame.fCells;
     block.fParameterCount = inCount;
+    const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
+    // A method of one line that moves a parameter ("$0:=$1+1") is computed
+    // in the frame's cells, without pushing the frame, when nothing could
+    // tell: its line runs no code and raises nothing, no debugger or debug
+    // log follows the run, no turn or request is due at its line, and the
+    // run is not failing or aborted. Any other case (a value the move does
+    // not take) runs the method.
+    if (flat != nullptr && tokens->GetCount() == 1) {
+        const VMethodForm::FlatStep& step = *static_cast<const VMethodForm::FlatStep*>(flat);
+        if (step.fKind == VMethodForm::FlatStep::kMoveParameter && fError == 0 && !fAborting &&
+            GetDebugContext() == nullptr && !HasActiveDebugLogger() && !fRunChecks.Due() && step.MoveInPlace(block))
+            return 0;
+    }
+    const SlotRun run(*this, ioSlot);
     block.fCode = nullptr;
     block.fTable = 0;
     block.fFormContext = nullptr;
@@ -285,7 +300,6 @@ struct CallFrame {
     link.fTable = 0;
     link.fEndMark = 0;
     link.fForm = ioSlot.fForm.Get();
-    const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
     PushFrameInline(&link, inFrameName, nullptr);
     const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
     PopFrameInline();

@@ -1016,7 +1016,8 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 // An If whose condition compares a parameter with a real constant: the
 // comparison computed here while the parameter holds a real (as the
 // decoded condition would compute it), else the condition as any other.
-[[gnu::always_inline]] inline void lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
+// True when computed here: nothing raised, an abort as it was.
+[[gnu::always_inline]] inline bool lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
 {
     const VLineCode::ParameterTest& test = inStep.fTest;
     const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
@@ -1028,10 +1029,11 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
         // the line ends an aborted run as lp_IfGoesOn would.
         const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
         ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
-        return;
+        return true;
     }
     ioLink.fLine = (*ioLink.fLines)[inLine - 1];
     lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
+    return false;
 }
 
 // Whether the loop goes on at its current line (1 to the count).
@@ -1044,36 +1046,17 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 // real constant: a real computed where it lies, into a target that is not
 // typed or holds a real, as the decoded statement computes it; any other
 // value or target (a typed one converts the real) through the statement.
-[[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
+// True when computed in place, as for lp_IfParameter.
+[[gnu::always_inline]] inline bool lp_MoveParameter(cctLink& ioLink, int32_t inLine,
                                                     const VMethodForm::FlatStep& inStep)
 {
-    if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
-        const Cell* from = block->GetParameter(inStep.fTest.fParameter);
-        Cell* to = block->GetParameter(inStep.fMoveTo);
-        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind) &&
-            (to->fKind == CV_Real || !IsTypedParameterCell(*to, inStep.fMoveTo))) [[likely]] {
-            double value = cv_Get<double>(*from, kCVOffPayload);
-            switch (inStep.fMoveOperation) {
-                case VLineCode::kMoveAdd:
-                    value += inStep.fTest.fConstant;
-                    break;
-                case VLineCode::kMoveSubtract:
-                    value -= inStep.fTest.fConstant;
-                    break;
-                case VLineCode::kMoveMultiply:
-                    value *= inStep.fTest.fConstant;
-                    break;
-                default:
-                    break;
-            }
-            to->fKind = CV_Real;
-            cv_Set(*to, kCVOffPayload, value);
-            ++ioLink.fCurrentLine;
-            return;
-        }
+    if (ioLink.fBlock != nullptr && inStep.MoveInPlace(*ioLink.fBlock)) [[likely]] {
+        ++ioLink.fCurrentLine;
+        return true;
     }
     ioLink.fLine = (*ioLink.fLines)[inLine - 1];
     lp_CodeStatement(ioLink, inStep.fCode);
+    return false;
 }
 
 // What a run of steps keeps for its loops: none for a flat program; the
@@ -1124,6 +1107,8 @@ template <bool kLoops>
                         continue;
                 }
             } else {
+                // The steps that end in place raise nothing either.
+                bool plain = true;
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:
                         ++ioLink.fCurrentLine;
@@ -1132,12 +1117,13 @@ template <bool kLoops>
                         ioLink.fCurrentLine = step.fTarget;
                         break;
                     case VMethodForm::FlatStep::kIfParameter:
-                        lp_IfParameter(ioLink, line, step);
+                        plain = lp_IfParameter(ioLink, line, step);
                         break;
                     case VMethodForm::FlatStep::kMoveParameter:
-                        lp_MoveParameter(ioLink, line, step);
+                        plain = lp_MoveParameter(ioLink, line, step);
                         break;
                     default:
+                        plain = false;
                         // The keywords and the evaluator read the line's
                         // tokens from its start.
                         ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1163,6 +1149,8 @@ template <bool kLoops>
                         }
                         break;
                 }
+                if (plain && !ctx->IsAborting()) [[likely]]
+                    continue;
             }
         }
         // A clean line of a run that is not aborted goes straight on; after

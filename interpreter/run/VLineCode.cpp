@@ -606,8 +606,9 @@ public:
                         if (op->fCode == NumberOp::kConstant) {
                             real = NumberOp::kRealModuloLong;
                             op->fModulus = lc_Longint(op->fRealConstant);
-                            op->fModulusMagic = lc_RemainderMagic(op->fModulus < 0 ? 0u - uint32_t(op->fModulus)
-                                                                                   : uint32_t(op->fModulus));
+                            op->fModulusMagnitude =
+                                op->fModulus < 0 ? 0u - uint32_t(op->fModulus) : uint32_t(op->fModulus);
+                            op->fModulusMagic = lc_RemainderMagic(op->fModulusMagnitude);
                         }
                         break;
                     case NumberOp::kCompare:
@@ -1113,17 +1114,17 @@ inline int32_t lc_Longint(double inValue)
 // are all 0).
 constexpr uint64_t lc_RemainderMagic(uint32_t inDivisor) { return inDivisor == 0 ? 0 : UINT64_MAX / inDivisor + 1; }
 
-// inLeft % inDivisor as int64_t(inLeft) % int64_t(inDivisor) gives it (the
-// sign of inLeft, 0 for a divisor of 0), through the multiplier of the
-// divisor's magnitude: two multiplications instead of a division, exact for
-// every 32-bit dividend and divisor (the remainder of the magnitudes is the
-// high word of the fraction's low word times the divisor).
-inline int32_t lc_RemainderByMagic(int32_t inLeft, int32_t inDivisor, uint64_t inMagic)
+// inLeft % d as int64_t(inLeft) % int64_t(d) gives it (the sign of inLeft,
+// 0 for a divisor of 0), for a divisor d of magnitude inMagnitude, through
+// its multiplier (lc_RemainderMagic): two multiplications instead of a
+// division, exact for every 32-bit dividend and divisor (the remainder of
+// the magnitudes is the high word of the fraction's low word times the
+// divisor).
+inline int32_t lc_RemainderByMagic(int32_t inLeft, uint32_t inMagnitude, uint64_t inMagic)
 {
     const uint32_t magnitude = inLeft < 0 ? 0u - uint32_t(inLeft) : uint32_t(inLeft);
-    const uint32_t divisor = inDivisor < 0 ? 0u - uint32_t(inDivisor) : uint32_t(inDivisor);
     const uint64_t fraction = inMagic * magnitude;
-    const uint32_t r = uint32_t((static_cast<unsigned __int128>(fraction) * divisor) >> 64);
+    const uint32_t r = uint32_t((static_cast<unsigned __int128>(fraction) * uint64_t(inMagnitude)) >> 64);
     return inLeft < 0 ? -int32_t(r) : int32_t(r);
 }
 
@@ -1273,7 +1274,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
-        lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulus, lc_op->fModulusMagic));               \
+        lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulusMagnitude, lc_op->fModulusMagic));      \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_realsFail:                                                                                                      \

@@ -208,6 +208,7 @@ private:
         // multiplier that gives remainders by its magnitude without a
         // division (lc_RemainderByMagic).
         int32_t fModulus = 0;
+        uint32_t fModulusMagnitude = 0;
         uint64_t fModulusMagic = 0;
         // EvaluateReals' operand codes: those of Code but kElement (never
         // on reals alone), whose place takes a variable of the process

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/VExpressionEvaluator.h"
 #include "interpreter/run/VLineCode.h"
 
 struct VCommandSite;
@@ -117,6 +119,37 @@ public:
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;
+
+        // kMoveParameter computed where the parameters of inBlock lie: a
+        // real source moved (with its operation) into a target that is not
+        // typed or holds a real, as the decoded statement computes it (the
+        // target becomes that real); false, with nothing done, for any other
+        // value or target, which the statement must assign. Raises nothing.
+        [[gnu::always_inline]] bool MoveInPlace(const calcblock& inBlock) const
+        {
+            const champvar_template<256>* from = inBlock.GetParameter(fTest.fParameter);
+            champvar_template<256>* to = inBlock.GetParameter(fMoveTo);
+            if (from == nullptr || from->fKind != CV_Real || to == nullptr || !interp_cells::cell_IsScalar(to->fKind) ||
+                (to->fKind != CV_Real && IsTypedParameterCell(*to, fMoveTo))) [[unlikely]]
+                return false;
+            double value = cv_Get<double>(*from, kCVOffPayload);
+            switch (fMoveOperation) {
+                case VLineCode::kMoveAdd:
+                    value += fTest.fConstant;
+                    break;
+                case VLineCode::kMoveSubtract:
+                    value -= fTest.fConstant;
+                    break;
+                case VLineCode::kMoveMultiply:
+                    value *= fTest.fConstant;
+                    break;
+                default:
+                    break;
+            }
+            to->fKind = CV_Real;
+            cv_Set(*to, kCVOffPayload, value);
+            return true;
+        }
     };
     const FlatStep* FlatProgram(calcrec**** inLines) const
     {
