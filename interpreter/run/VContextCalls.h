@@ -271,16 +271,19 @@ struct CallFrame {
     block.fParameters = frame.fCells;
     block.fParameterCount = inCount;
     const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
-    // A method of one line that moves a parameter ("$0:=$1+1") is computed
-    // in the frame's cells, without pushing the frame, when nothing could
-    // tell: its line runs no code and raises nothing, no debugger or debug
-    // log follows the run, no turn or request is due at its line, and the
-    // run is not failing or aborted. Any other case (a value the move does
-    // not take) runs the method.
-    if (flat != nullptr && tokens->GetCount() == 1) {
-        const VMethodForm::FlatStep& step = *static_cast<const VMethodForm::FlatStep*>(flat);
-        if (step.fKind == VMethodForm::FlatStep::kMoveParameter && fError == 0 && !fAborting &&
-            GetDebugContext() == nullptr && !HasActiveDebugLogger() && !fRunChecks.Due() && step.MoveInPlace(block))
+    // The first lines of the callee that can be computed in place on its
+    // parameters (VMethodForm::RunInPlace) are computed so, before its frame
+    // is pushed, when nothing could tell: they run no code and raise
+    // nothing, no debugger or debug log follows the run, no turn or request
+    // is due, and the run is not failing or aborted. A callee they take to
+    // its end is not run at all; another runs from the line where they
+    // stopped.
+    int32_t firstLine = 1;
+    if (flat != nullptr && fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
+        !fRunChecks.Due()) {
+        firstLine =
+            VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(), block, fRoot);
+        if (firstLine > tokens->GetCount())
             return 0;
     }
     const SlotRun run(*this, ioSlot);
@@ -301,7 +304,7 @@ struct CallFrame {
     link.fEndMark = 0;
     link.fForm = ioSlot.fForm.Get();
     PushFrameInline(&link, inFrameName, nullptr);
-    const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
+    const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat, firstLine) : cct_interpreted(link);
     PopFrameInline();
     return err;
 }

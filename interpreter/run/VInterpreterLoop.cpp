@@ -1019,17 +1019,15 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 // True when computed here: nothing raised, an abort as it was.
 [[gnu::always_inline]] inline bool lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
 {
-    const VLineCode::ParameterTest& test = inStep.fTest;
-    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
-    if (cell != nullptr && cell->fKind == CV_Real) [[likely]] {
-        double value = cv_Get<double>(*cell, kCVOffPayload);
-        if (test.fNegate)
-            value = -value;
+    if (ioLink.fBlock != nullptr) [[likely]] {
         // A true or false answer raises nothing; the loop's check after
         // the line ends an aborted run as lp_IfGoesOn would.
-        const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
-        ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
-        return true;
+        const int32_t next =
+            inStep.TestInPlace(*ioLink.fBlock, inLine, [&ioLink] { return lp_Tolerance(ioLink.fContext); });
+        if (next != 0) [[likely]] {
+            ioLink.fCurrentLine = next;
+            return true;
+        }
     }
     ioLink.fLine = (*ioLink.fLines)[inLine - 1];
     lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
@@ -1228,13 +1226,13 @@ void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t in
         run(ioContext, database, int16_t(inError));
 }
 
-int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     ctx->SetError(0);
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
-    ioLink.fCurrentLine = 1;
+    ioLink.fCurrentLine = inFirstLine;
     lp_DebugRun debugRun(ioLink);
     lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
     debugRun.AtEnd();
