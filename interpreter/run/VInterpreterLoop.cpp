@@ -541,9 +541,10 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
-// True when the counter was a real: nothing was raised then, and an abort
-// stays as it was.
-[[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+// The End for at line inLine. True when the counter was a real: nothing
+// was raised then, and an abort stays as it was. (The next line is written
+// last, so that the loop reads it without going through memory.)
+[[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
@@ -575,12 +576,12 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         value = lp_StepCounter(rec, *e);
     }
     bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
-    if (goOn) {
-        ioLink.fCurrentLine = rec.fStartLine;
-    } else {
+    int32_t next = inLine + 1;
+    if (goOn)
+        next = rec.fStartLine;
+    else
         ioStack.pop_back();
-        ++ioLink.fCurrentLine;
-    }
+    ioLink.fCurrentLine = next;
     return real;
 }
 // The SQL statement being gathered between Begin SQL and End SQL: a call
@@ -857,7 +858,7 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             lp_For(ioLink, line, ioStack);
             return;
         case finpour:
-            (void)lp_EndFor(ioLink, ioStack);   // the loop checks every line
+            (void)lp_EndFor(ioLink, line, ioStack);   // the loop checks every line
             return;
         case tokenForEach:
             get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
@@ -1075,9 +1076,15 @@ template <bool kLoops>
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     [[maybe_unused]] std::conditional_t<kLoops, lp_Loops, lp_NoLoops> loops;
+    // The current line, as the link holds it: kept here as well, so that
+    // the steps that move it in place go on without reading it back.
+    int32_t line = ioLink.fCurrentLine;
     do {
-        const bool runs = lp_OfferTurn(ioLink, inChecks);
-        const int32_t line = ioLink.fCurrentLine;
+        bool runs = true;
+        if (inChecks.Due()) [[unlikely]] {
+            runs = lp_TurnOrDebug(ioLink, inChecks);
+            line = ioLink.fCurrentLine;   // the debugger may move it
+        }
         const VMethodForm::FlatStep& step = inSteps[line - 1];
         if (runs) [[likely]] {
             // A statement with its code, the most common step, before the
@@ -1090,9 +1097,11 @@ template <bool kLoops>
             // requests, between lines.)
             if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
                 if (step.fCode->RunPlainReals(ioLink)) [[likely]] {
-                    ++ioLink.fCurrentLine;
-                    if (!ctx->IsAborting()) [[likely]]
+                    ioLink.fCurrentLine = line + 1;
+                    if (!ctx->IsAborting()) [[likely]] {
+                        ++line;
                         continue;
+                    }
                 } else {
                     ioLink.fLine = (*ioLink.fLines)[line - 1];
                     if (!step.fCode->RunStatementInFull(ioLink))
@@ -1101,8 +1110,10 @@ template <bool kLoops>
                 }
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
                 if constexpr (kLoops) {
-                    if (lp_EndFor(ioLink, loops.fStack) && !ctx->IsAborting()) [[likely]]
+                    if (lp_EndFor(ioLink, line, loops.fStack) && !ctx->IsAborting()) [[likely]] {
+                        line = ioLink.fCurrentLine;
                         continue;
+                    }
                 }
             } else {
                 // The steps that end in place raise nothing either.
@@ -1147,8 +1158,10 @@ template <bool kLoops>
                         }
                         break;
                 }
-                if (plain && !ctx->IsAborting()) [[likely]]
+                if (plain && !ctx->IsAborting()) [[likely]] {
+                    line = ioLink.fCurrentLine;
                     continue;
+                }
             }
         }
         // A clean line of a run that is not aborted goes straight on; after
@@ -1158,7 +1171,8 @@ template <bool kLoops>
             if (ctx->GetError() != 0)
                 break;
         }
-    } while (lp_InRange(ioLink));
+        line = ioLink.fCurrentLine;
+    } while (uint32_t(line - 1) < uint32_t(ioLink.fLineCount));
 }
 
 }   // namespace
