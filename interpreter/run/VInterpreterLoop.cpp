@@ -80,6 +80,10 @@ struct ControlRecord {
     bool fStarted = false;
     double fStep = 1.0;
     double fEnd = 0.0;
+    // A For's counter of the process or the method as last found, while the
+    // context's count of variable removals stays fEntrySeen.
+    V8ZVariables::Entry* fEntry = nullptr;
+    uint32_t fEntrySeen = 0;
     ovak::VRefPtr<ovak::VJSONIter> fIterator;
     std::unique_ptr<lp_Sequence> fSequence;
     calcrec** fCondition = nullptr;
@@ -101,6 +105,8 @@ struct ControlRecord {
             fStarted = inOther.fStarted;
             fStep = inOther.fStep;
             fEnd = inOther.fEnd;
+            fEntry = inOther.fEntry;
+            fEntrySeen = inOther.fEntrySeen;
             fIterator = std::move(inOther.fIterator);
             fSequence = std::move(inOther.fSequence);
             fCondition = inOther.fCondition;
@@ -552,11 +558,21 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
-                                             : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
-    if (e == nullptr) {
-        ioLink.fCurrentLine = 0;
-        return false;
+    const uint32_t removals = *ctx->VariableRemovalCount();
+    V8ZVariables::Entry* e = rec.fEntry;
+    if (e == nullptr || rec.fEntrySeen != removals) [[unlikely]] {
+        e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
+                            : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
+        if (e == nullptr) {
+            ioLink.fCurrentLine = 0;
+            return false;
+        }
+        // The tables of the process and of the method's frame count their
+        // removals there; an interprocess variable is found each time.
+        if (rec.fScope != 2) {
+            rec.fEntry = e;
+            rec.fEntrySeen = removals;
+        }
     }
     Cell& v = e->fValue;
     double value;

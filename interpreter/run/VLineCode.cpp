@@ -865,6 +865,9 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
                                           first.fScope == code->fTargetScope && first.fNameID == code->fTargetNameID &&
                                           first.fRealStep % 8 == NumberOp::kRealPush;
         }
+        // The steps are all made: their place is known for good.
+        code->fStatementOps = code->fNumberOps.data() + code->fExpressions[0].fProgram;
+        code->fStatementOpCount = code->fExpressions[0].fProgramCount;
         code->ChooseShapes();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -1243,11 +1246,13 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 #define LC_REALS_LABELS(CODE, MODULO_LONG)                                                                             \
     &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
         &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
-#define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL) LC_REALS_FROM(EXPRESSION, false, 0.0, TOLERANCE, OUT, FAIL)
+#define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
+    LC_REALS_FROM(fNumberOps.data() + (EXPRESSION).fProgram, (EXPRESSION).fProgramCount, false, 0.0, TOLERANCE, OUT,   \
+                  FAIL)
 // LC_REALS with the first step's operand already read when STARTED: its
 // value FIRST, pushed as that step pushes it, and the steps go on from the
 // second.
-#define LC_REALS_FROM(EXPRESSION, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                \
+#define LC_REALS_FROM(OPS, COUNT, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                \
     {                                                                                                                  \
         static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
             LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
@@ -1256,8 +1261,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
         double lc_acc = 0;                                                                                             \
-        const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
-        const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
+        const NumberOp* lc_op = (OPS);                                                                                 \
+        const NumberOp* const lc_end = lc_op + (COUNT);                                                                \
         if (STARTED) {                                                                                                 \
             *++lc_top = lc_acc;                                                                                        \
             lc_acc = (FIRST);                                                                                          \
@@ -1991,10 +1996,10 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
             return false;
         slot = &entry->fValue;
         first = cv_Get<double>(*slot, kCVOffPayload);
-        if (fNumberOps[fExpressions[0].fProgram].fNegate)
+        if (fStatementOps->fNegate)
             first = -first;
     }
-    LC_REALS_FROM(fExpressions[0], fTargetIsFirstOperand, first, tolerance, n, notReals);
+    LC_REALS_FROM(fStatementOps, fStatementOpCount, fTargetIsFirstOperand, first, tolerance, n, notReals);
     if (fTargetIsFirstOperand) {
         if (n.fKind == CV_Real) [[likely]] {
             cv_Set(*slot, kCVOffPayload, n.fReal);

@@ -389,6 +389,10 @@ private:
     // With it: the target is a variable that the expression's first step
     // reads ("v:=v+1"), whose entry serves both.
     bool fTargetIsFirstOperand = false;
+    // The flat steps of the statement's expression (fNumberOps of
+    // expression 0), for RunRealsStatement.
+    const NumberOp* fStatementOps = nullptr;
+    uint32_t fStatementOpCount = 0;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;
