@@ -261,14 +261,32 @@ struct CallFrame {
         return fError;
     if (!ReadySlotForm(ioSlot))
         return fError;
-    const SlotRun run(*this, ioSlot);
     V8ZTokens* const tokens = ioSlot.fTokens.Get();
-    if (const uint32_t compiled = CompiledNumberOf(tokens)) [[unlikely]]
+    if (const uint32_t compiled = CompiledNumberOf(tokens)) [[unlikely]] {
+        const SlotRun run(*this, ioSlot);
         return RunCompiled(compiled, inFrameName, inCount, ioFrame.fCells);
+    }
     CallFrame& frame = ioFrame;
     calcblock& block = frame.fBlock;
     block.fParameters = frame.fCells;
     block.fParameterCount = inCount;
+    const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
+    // The first lines of the callee that can be computed in place on its
+    // parameters (VMethodForm::RunInPlace) are computed so, before its frame
+    // is pushed, when nothing could tell: they run no code and raise
+    // nothing, no debugger or debug log follows the run, no turn or request
+    // is due, and the run is not failing or aborted. A callee they take to
+    // its end is not run at all; another runs from the line where they
+    // stopped.
+    int32_t firstLine = 1;
+    if (flat != nullptr && fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
+        !fRunChecks.Due()) {
+        firstLine =
+            VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(), block, fRoot);
+        if (firstLine > tokens->GetCount())
+            return 0;
+    }
+    const SlotRun run(*this, ioSlot);
     block.fCode = nullptr;
     block.fTable = 0;
     block.fFormContext = nullptr;
@@ -285,9 +303,8 @@ struct CallFrame {
     link.fTable = 0;
     link.fEndMark = 0;
     link.fForm = ioSlot.fForm.Get();
-    const void* const flat = fRunChecksKnown ? ioSlot.fFlat : nullptr;
     PushFrameInline(&link, inFrameName, nullptr);
-    const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
+    const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat, firstLine) : cct_interpreted(link);
     PopFrameInline();
     return err;
 }

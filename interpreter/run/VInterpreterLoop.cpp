@@ -80,6 +80,10 @@ struct ControlRecord {
     bool fStarted = false;
     double fStep = 1.0;
     double fEnd = 0.0;
+    // A For's counter of the process or the method as last found, while the
+    // context's count of variable removals stays fEntrySeen.
+    V8ZVariables::Entry* fEntry = nullptr;
+    uint32_t fEntrySeen = 0;
     ovak::VRefPtr<ovak::VJSONIter> fIterator;
     std::unique_ptr<lp_Sequence> fSequence;
     calcrec** fCondition = nullptr;
@@ -101,6 +105,8 @@ struct ControlRecord {
             fStarted = inOther.fStarted;
             fStep = inOther.fStep;
             fEnd = inOther.fEnd;
+            fEntry = inOther.fEntry;
+            fEntrySeen = inOther.fEntrySeen;
             fIterator = std::move(inOther.fIterator);
             fSequence = std::move(inOther.fSequence);
             fCondition = inOther.fCondition;
@@ -541,23 +547,37 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
-[[gnu::always_inline]] inline void lp_EndFor(cctLink& ioLink, std::vector<ControlRecord>& ioStack)
+// The End for at line inLine. True when the counter was a real: nothing
+// was raised then, and an abort stays as it was. (The next line is written
+// last, so that the loop reads it without going through memory.)
+[[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
-        return;
+        return false;
     }
     ControlRecord& rec = ioStack.back();
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    V8ZVariables::Entry* e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
-                                             : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
-    if (e == nullptr) {
-        ioLink.fCurrentLine = 0;
-        return;
+    const uint32_t removals = *ctx->VariableRemovalCount();
+    V8ZVariables::Entry* e = rec.fEntry;
+    if (e == nullptr || rec.fEntrySeen != removals) [[unlikely]] {
+        e = rec.fScope == 1 ? ctx->FindProcessVariableByID(rec.fNameID, rec.fName, true)
+                            : ctx->FindVariableByID(rec.fScope, rec.fNameID, rec.fName, true);
+        if (e == nullptr) {
+            ioLink.fCurrentLine = 0;
+            return false;
+        }
+        // The tables of the process and of the method's frame count their
+        // removals there; an interprocess variable is found each time.
+        if (rec.fScope != 2) {
+            rec.fEntry = e;
+            rec.fEntrySeen = removals;
+        }
     }
     Cell& v = e->fValue;
     double value;
-    if (v.fKind == CV_Real) [[likely]] {
+    const bool real = v.fKind == CV_Real;
+    if (real) [[likely]] {
         // A real counter (a For's variable is one unless declared): the
         // step added and the value compared without reading its kind again.
         value = cv_Get<double>(v, kCVOffPayload);
@@ -572,12 +592,13 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         value = lp_StepCounter(rec, *e);
     }
     bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
-    if (goOn) {
-        ioLink.fCurrentLine = rec.fStartLine;
-    } else {
+    int32_t next = inLine + 1;
+    if (goOn)
+        next = rec.fStartLine;
+    else
         ioStack.pop_back();
-        ++ioLink.fCurrentLine;
-    }
+    ioLink.fCurrentLine = next;
+    return real;
 }
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by
@@ -853,7 +874,7 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             lp_For(ioLink, line, ioStack);
             return;
         case finpour:
-            lp_EndFor(ioLink, ioStack);
+            (void)lp_EndFor(ioLink, line, ioStack);   // the loop checks every line
             return;
         case tokenForEach:
             get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
@@ -1012,22 +1033,22 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 // An If whose condition compares a parameter with a real constant: the
 // comparison computed here while the parameter holds a real (as the
 // decoded condition would compute it), else the condition as any other.
-[[gnu::always_inline]] inline void lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
+// True when computed here: nothing raised, an abort as it was.
+[[gnu::always_inline]] inline bool lp_IfParameter(cctLink& ioLink, int32_t inLine, const VMethodForm::FlatStep& inStep)
 {
-    const VLineCode::ParameterTest& test = inStep.fTest;
-    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(test.fParameter) : nullptr;
-    if (cell != nullptr && cell->fKind == CV_Real) [[likely]] {
-        double value = cv_Get<double>(*cell, kCVOffPayload);
-        if (test.fNegate)
-            value = -value;
+    if (ioLink.fBlock != nullptr) [[likely]] {
         // A true or false answer raises nothing; the loop's check after
         // the line ends an aborted run as lp_IfGoesOn would.
-        const int sign = VLineCode::RealSign(value, test.fConstant, lp_Tolerance(ioLink.fContext));
-        ioLink.fCurrentLine = test.fAnswers[sign + 1] != 0 ? inLine + 1 : inStep.fTarget;
-        return;
+        const int32_t next =
+            inStep.TestInPlace(*ioLink.fBlock, inLine, [&ioLink] { return lp_Tolerance(ioLink.fContext); });
+        if (next != 0) [[likely]] {
+            ioLink.fCurrentLine = next;
+            return true;
+        }
     }
     ioLink.fLine = (*ioLink.fLines)[inLine - 1];
     lp_IfGoesOn(ioLink, inLine, lp_CodeCondition(ioLink, inStep.fCode), inStep.fTarget);
+    return false;
 }
 
 // Whether the loop goes on at its current line (1 to the count).
@@ -1040,36 +1061,17 @@ inline double lp_Tolerance(const VDBLanguageContext_interpreted* inContext)
 // real constant: a real computed where it lies, into a target that is not
 // typed or holds a real, as the decoded statement computes it; any other
 // value or target (a typed one converts the real) through the statement.
-[[gnu::always_inline]] inline void lp_MoveParameter(cctLink& ioLink, int32_t inLine,
+// True when computed in place, as for lp_IfParameter.
+[[gnu::always_inline]] inline bool lp_MoveParameter(cctLink& ioLink, int32_t inLine,
                                                     const VMethodForm::FlatStep& inStep)
 {
-    if (calcblock* block = ioLink.fBlock; block != nullptr) [[likely]] {
-        const Cell* from = block->GetParameter(inStep.fTest.fParameter);
-        Cell* to = block->GetParameter(inStep.fMoveTo);
-        if (from != nullptr && from->fKind == CV_Real && to != nullptr && interp_cells::cell_IsScalar(to->fKind) &&
-            (to->fKind == CV_Real || !IsTypedParameterCell(*to, inStep.fMoveTo))) [[likely]] {
-            double value = cv_Get<double>(*from, kCVOffPayload);
-            switch (inStep.fMoveOperation) {
-                case VLineCode::kMoveAdd:
-                    value += inStep.fTest.fConstant;
-                    break;
-                case VLineCode::kMoveSubtract:
-                    value -= inStep.fTest.fConstant;
-                    break;
-                case VLineCode::kMoveMultiply:
-                    value *= inStep.fTest.fConstant;
-                    break;
-                default:
-                    break;
-            }
-            to->fKind = CV_Real;
-            cv_Set(*to, kCVOffPayload, value);
-            ++ioLink.fCurrentLine;
-            return;
-        }
+    if (ioLink.fBlock != nullptr && inStep.MoveInPlace(*ioLink.fBlock)) [[likely]] {
+        ++ioLink.fCurrentLine;
+        return true;
     }
     ioLink.fLine = (*ioLink.fLines)[inLine - 1];
     lp_CodeStatement(ioLink, inStep.fCode);
+    return false;
 }
 
 // What a run of steps keeps for its loops: none for a flat program; the
@@ -1090,21 +1092,48 @@ template <bool kLoops>
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     [[maybe_unused]] std::conditional_t<kLoops, lp_Loops, lp_NoLoops> loops;
+    // The current line, as the link holds it: kept here as well, so that
+    // the steps that move it in place go on without reading it back.
+    int32_t line = ioLink.fCurrentLine;
     do {
-        const bool runs = lp_OfferTurn(ioLink, inChecks);
-        const int32_t line = ioLink.fCurrentLine;
+        bool runs = true;
+        if (inChecks.Due()) [[unlikely]] {
+            runs = lp_TurnOrDebug(ioLink, inChecks);
+            line = ioLink.fCurrentLine;   // the debugger may move it
+        }
         const VMethodForm::FlatStep& step = inSteps[line - 1];
         if (runs) [[likely]] {
             // A statement with its code, the most common step, before the
             // others. The steps read the link's line only when they run its
             // code or its tokens (a command call reads its token there).
+            // A line of plain numbers and a real counter's End for raise
+            // nothing and leave an abort as it was: after them the error
+            // is still 0 (the line ran), and only an abort from before
+            // needs its check. (A process's abort comes from its own
+            // requests, between lines.)
             if (step.fKind == VMethodForm::FlatStep::kCode) [[likely]] {
-                ioLink.fLine = (*ioLink.fLines)[line - 1];
-                lp_CodeStatement(ioLink, step.fCode);
+                if (step.fCode->RunPlainReals(ioLink)) [[likely]] {
+                    ioLink.fCurrentLine = line + 1;
+                    if (!ctx->IsAborting()) [[likely]] {
+                        ++line;
+                        continue;
+                    }
+                } else {
+                    ioLink.fLine = (*ioLink.fLines)[line - 1];
+                    if (!step.fCode->RunStatementInFull(ioLink))
+                        (void)ctx->CheckErrorStack();
+                    ++ioLink.fCurrentLine;
+                }
             } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndFor) [[likely]] {
-                if constexpr (kLoops)
-                    lp_EndFor(ioLink, loops.fStack);
+                if constexpr (kLoops) {
+                    if (lp_EndFor(ioLink, line, loops.fStack) && !ctx->IsAborting()) [[likely]] {
+                        line = ioLink.fCurrentLine;
+                        continue;
+                    }
+                }
             } else {
+                // The steps that end in place raise nothing either.
+                bool plain = true;
                 switch (step.fKind) {
                     case VMethodForm::FlatStep::kNext:
                         ++ioLink.fCurrentLine;
@@ -1113,12 +1142,13 @@ template <bool kLoops>
                         ioLink.fCurrentLine = step.fTarget;
                         break;
                     case VMethodForm::FlatStep::kIfParameter:
-                        lp_IfParameter(ioLink, line, step);
+                        plain = lp_IfParameter(ioLink, line, step);
                         break;
                     case VMethodForm::FlatStep::kMoveParameter:
-                        lp_MoveParameter(ioLink, line, step);
+                        plain = lp_MoveParameter(ioLink, line, step);
                         break;
                     default:
+                        plain = false;
                         // The keywords and the evaluator read the line's
                         // tokens from its start.
                         ioLink.fLine = (*ioLink.fLines)[line - 1];
@@ -1144,6 +1174,10 @@ template <bool kLoops>
                         }
                         break;
                 }
+                if (plain && !ctx->IsAborting()) [[likely]] {
+                    line = ioLink.fCurrentLine;
+                    continue;
+                }
             }
         }
         // A clean line of a run that is not aborted goes straight on; after
@@ -1153,7 +1187,8 @@ template <bool kLoops>
             if (ctx->GetError() != 0)
                 break;
         }
-    } while (lp_InRange(ioLink));
+        line = ioLink.fCurrentLine;
+    } while (uint32_t(line - 1) < uint32_t(ioLink.fLineCount));
 }
 
 }   // namespace
@@ -1221,13 +1256,13 @@ void lp_RunOnErrorCallback(VDBLanguageContext_interpreted* ioContext, int32_t in
         run(ioContext, database, int16_t(inError));
 }
 
-int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps)
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     ctx->SetError(0);
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
-    ioLink.fCurrentLine = 1;
+    ioLink.fCurrentLine = inFirstLine;
     lp_DebugRun debugRun(ioLink);
     lp_RunSteps<false>(ioLink, static_cast<const VMethodForm::FlatStep*>(inSteps), ctx->GetRunChecks());
     debugRun.AtEnd();

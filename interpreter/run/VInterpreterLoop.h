@@ -21,8 +21,9 @@ int32_t cct_interpreted(cctLink& ioLink);
 // The same for a method called inside a run of the link's context (its
 // task checks known), whose form (the link's, of the link's line count)
 // has the flat program inSteps: the run without the form checks and the
-// line loop's state.
-int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps);
+// line loop's state, from line inFirstLine (1 to the count; the lines
+// before it computed in place, VMethodForm::RunInPlace).
+int32_t cct_interpretedFlat(cctLink& ioLink, const void* inSteps, int32_t inFirstLine = 1);
 // Runs the error-catching method of a context for an error, through the
 // database's entry point (error variables, no re-entry, a failing handler
 // reported); used for the errors of lines and of SQL statements alike.

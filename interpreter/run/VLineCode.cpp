@@ -7,9 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "interpreter/run/VCellMoves.h"
 #include "interpreter/run/VContextCalls.h"
@@ -243,6 +248,7 @@ inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong
 
 // A real rounded to a longint as the evaluator rounds operands (below).
 inline int32_t lc_Longint(double inValue);
+constexpr uint64_t lc_RemainderMagic(uint32_t inDivisor);
 
 }   // namespace
 
@@ -600,6 +606,9 @@ public:
                         if (op->fCode == NumberOp::kConstant) {
                             real = NumberOp::kRealModuloLong;
                             op->fModulus = lc_Longint(op->fRealConstant);
+                            op->fModulusMagnitude =
+                                op->fModulus < 0 ? 0u - uint32_t(op->fModulus) : uint32_t(op->fModulus);
+                            op->fModulusMagic = lc_RemainderMagic(op->fModulusMagnitude);
                         }
                         break;
                     case NumberOp::kCompare:
@@ -849,6 +858,16 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
             return nullptr;
         code->fRealsIntoPlainTarget =
             code->fTargetIndexCount == 0 && code->fTargetMemberCount == 0 && code->fExpressions[0].fReals;
+        if (code->fRealsIntoPlainTarget && !code->fTargetIsParameter) {
+            const Expression& e = code->fExpressions[0];
+            const NumberOp& first = code->fNumberOps[e.fProgram];
+            code->fTargetIsFirstOperand = e.fProgramCount != 0 && first.fCode == NumberOp::kVariable &&
+                                          first.fScope == code->fTargetScope && first.fNameID == code->fTargetNameID &&
+                                          first.fRealStep % 8 == NumberOp::kRealPush;
+        }
+        // The steps are all made: their place is known for good.
+        code->fStatementOps = code->fNumberOps.data() + code->fExpressions[0].fProgram;
+        code->fStatementOpCount = code->fExpressions[0].fProgramCount;
         code->ChooseShapes();
     } catch (const std::bad_alloc&) {
         return nullptr;
@@ -1076,12 +1095,40 @@ namespace {
 // A real as a longint, as Num2Longint gives it; whole numbers without a call.
 inline int32_t lc_Longint(double inValue)
 {
+#if defined(__SSE2__)
+    // The truncation gives the "indefinite" INT32_MIN for a value out of
+    // range or not a number, which compares equal only to -2^31 itself:
+    // one conversion each way, no range test.
+    const int32_t whole = _mm_cvttsd_si32(_mm_set_sd(inValue));
+    if (double(whole) == inValue)
+        return whole;
+#else
     if (inValue >= -2147483648.0 && inValue <= 2147483647.0) {
         const int32_t whole = int32_t(inValue);
         if (double(whole) == inValue)
             return whole;
     }
+#endif
     return Num2Longint(inValue);
+}
+
+// The multiplier of lc_RemainderByMagic for a divisor of magnitude
+// inDivisor: 2^64 / inDivisor rounded up (0 for 0 and 1, whose remainders
+// are all 0).
+constexpr uint64_t lc_RemainderMagic(uint32_t inDivisor) { return inDivisor == 0 ? 0 : UINT64_MAX / inDivisor + 1; }
+
+// inLeft % d as int64_t(inLeft) % int64_t(d) gives it (the sign of inLeft,
+// 0 for a divisor of 0), for a divisor d of magnitude inMagnitude, through
+// its multiplier (lc_RemainderMagic): two multiplications instead of a
+// division, exact for every 32-bit dividend and divisor (the remainder of
+// the magnitudes is the high word of the fraction's low word times the
+// divisor).
+inline int32_t lc_RemainderByMagic(int32_t inLeft, uint32_t inMagnitude, uint64_t inMagic)
+{
+    const uint32_t magnitude = inLeft < 0 ? 0u - uint32_t(inLeft) : uint32_t(inLeft);
+    const uint64_t fraction = inMagic * magnitude;
+    const uint32_t r = uint32_t((static_cast<unsigned __int128>(fraction) * uint64_t(inMagnitude)) >> 64);
+    return inLeft < 0 ? -int32_t(r) : int32_t(r);
 }
 
 // The operands rounded to longints, the result a real.
@@ -1200,6 +1247,12 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
         &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
+    LC_REALS_FROM(fNumberOps.data() + (EXPRESSION).fProgram, (EXPRESSION).fProgramCount, false, 0.0, TOLERANCE, OUT,   \
+                  FAIL)
+// LC_REALS with the first step's operand already read when STARTED: its
+// value FIRST, pushed as that step pushes it, and the steps go on from the
+// second.
+#define LC_REALS_FROM(OPS, COUNT, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                \
     {                                                                                                                  \
         static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
             LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
@@ -1208,10 +1261,16 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
         double lc_acc = 0;                                                                                             \
-        const NumberOp* lc_op = fNumberOps.data() + (EXPRESSION).fProgram;                                             \
-        const NumberOp* const lc_end = lc_op + (EXPRESSION).fProgramCount;                                             \
-        if (lc_op == lc_end)                                                                                           \
+        const NumberOp* lc_op = (OPS);                                                                                 \
+        const NumberOp* const lc_end = lc_op + (COUNT);                                                                \
+        if (STARTED) {                                                                                                 \
+            *++lc_top = lc_acc;                                                                                        \
+            lc_acc = (FIRST);                                                                                          \
+            if (++lc_op == lc_end)                                                                                     \
+                goto lc_realsEnd;                                                                                      \
+        } else if (lc_op == lc_end) {                                                                                  \
             goto lc_realsFail;                                                                                         \
+        }                                                                                                              \
         goto* kRealSteps[lc_op->fRealStep];                                                                            \
         LC_REALS_STEPS(Variable, LC_REALS_VARIABLE, OUT, TOLERANCE)                                                    \
         LC_REALS_STEPS(Parameter, LC_REALS_PARAMETER, OUT, TOLERANCE)                                                  \
@@ -1220,8 +1279,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
-        const int32_t b = lc_op->fModulus;                                                                             \
-        lc_acc = b == 0 ? 0.0 : double(int64_t(lc_Longint(lc_acc)) % int64_t(b));                                      \
+        lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulusMagnitude, lc_op->fModulusMagic));      \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_realsFail:                                                                                                      \
@@ -1924,30 +1982,49 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
 {
     double tolerance = -1;
     Number n{};
-    LC_REALS(fExpressions[0], tolerance, n, notReals);
-    {
-        V8ZVariables::Entry* entry = nullptr;
-        Cell* slot = nullptr;
-        if (fTargetIsParameter) {
-            slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-        } else if ((entry = fTargetScope == 1
-                                ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
-                                : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName),
-                                                                    true))) {
-            slot = &entry->fValue;
-        }
-        if (slot != nullptr && cell_IsScalar(slot->fKind) &&
-            (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
-                                                         : (entry->fAttributes & kVarAttr_KindFixed) == 0))) {
-            slot->fKind = n.fKind;   // its declared mark stays
-            if (n.fKind == CV_Real)
-                cv_Set(*slot, kCVOffPayload, n.fReal);
-            else
-                slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
-            if (entry != nullptr)
-                ++entry->fStamp;
+    V8ZVariables::Entry* entry = nullptr;
+    Cell* slot = nullptr;
+    double first = 0;
+    if (fTargetIsFirstOperand) {
+        // "v:=v+...": the target's entry is the first operand's, read once.
+        // It must hold a real for the steps, which only read variables: it
+        // is still there, a real, when the result is written.
+        entry = fTargetScope == 1
+                    ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
+                    : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
+        if (entry == nullptr || entry->fValue.fKind != CV_Real)
+            return false;
+        slot = &entry->fValue;
+        first = cv_Get<double>(*slot, kCVOffPayload);
+        if (fStatementOps->fNegate)
+            first = -first;
+    }
+    LC_REALS_FROM(fStatementOps, fStatementOpCount, fTargetIsFirstOperand, first, tolerance, n, notReals);
+    if (fTargetIsFirstOperand) {
+        if (n.fKind == CV_Real) [[likely]] {
+            cv_Set(*slot, kCVOffPayload, n.fReal);
+            ++entry->fStamp;
             return true;
         }
+    } else if (fTargetIsParameter) {
+        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+    } else if ((entry =
+                    fTargetScope == 1
+                        ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
+                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
+        slot = &entry->fValue;
+    }
+    if (slot != nullptr && cell_IsScalar(slot->fKind) &&
+        (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
+                                                     : (entry->fAttributes & kVarAttr_KindFixed) == 0))) {
+        slot->fKind = n.fKind;   // its declared mark stays
+        if (n.fKind == CV_Real)
+            cv_Set(*slot, kCVOffPayload, n.fReal);
+        else
+            slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return true;
     }
 notReals:
     return false;   // computed again by the full path, which raises what is due

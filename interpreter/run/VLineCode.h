@@ -49,8 +49,17 @@ public:
         // in a function of its own that keeps the full path's cells off the
         // stack: the result is written into its cell as the full path
         // writes it.
-        if (fRealsIntoPlainTarget && RunRealsStatement(ioLink))
-            return true;
+        return RunPlainReals(ioLink) || RunStatementInFull(ioLink);
+    }
+    // RunStatement's first road alone: true when the statement ran on reals
+    // into a plain target, which raises nothing, changes no abort and reads
+    // nothing of the link but its context and block; false, with nothing
+    // done, when it must run through RunStatementInFull.
+    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatement(ioLink); }
+    // RunStatement's other roads (the link's line set): true as for
+    // RunStatement.
+    bool RunStatementInFull(cctLink& ioLink) const
+    {
         if (fForm == Form::kCommand) {
             RunCommandLine(ioLink);
             return false;
@@ -195,8 +204,12 @@ private:
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
-        // kRealModuloLong: the constant rounded to a longint once.
+        // kRealModuloLong: the constant rounded to a longint once, and the
+        // multiplier that gives remainders by its magnitude without a
+        // division (lc_RemainderByMagic).
         int32_t fModulus = 0;
+        uint32_t fModulusMagnitude = 0;
+        uint64_t fModulusMagic = 0;
         // EvaluateReals' operand codes: those of Code but kElement (never
         // on reals alone), whose place takes a variable of the process
         // (fRealStep's operand code only; fCode stays kVariable).
@@ -373,6 +386,13 @@ private:
 
     // The assignment's target.
     bool fRealsIntoPlainTarget = false;
+    // With it: the target is a variable that the expression's first step
+    // reads ("v:=v+1"), whose entry serves both.
+    bool fTargetIsFirstOperand = false;
+    // The flat steps of the statement's expression (fNumberOps of
+    // expression 0), for RunRealsStatement.
+    const NumberOp* fStatementOps = nullptr;
+    uint32_t fStatementOpCount = 0;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;

@@ -11,7 +11,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "interpreter/context/VDBLanguageRoot.h"
+#include "interpreter/run/VCellMoves.h"
+#include "interpreter/run/VExpressionEvaluator.h"
 #include "interpreter/run/VLineCode.h"
+#include "interpreter/run/VOperators.h"
 
 struct VCommandSite;
 #include "language/tokens/V8ZTokens.h"
@@ -117,7 +121,99 @@ public:
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;
+
+        // kMoveParameter computed where the parameters of inBlock lie: a
+        // real source moved (with its operation) into a target that is not
+        // typed or holds a real, as the decoded statement computes it (the
+        // target becomes that real); false, with nothing done, for any other
+        // value or target, which the statement must assign. Raises nothing.
+        [[gnu::always_inline]] bool MoveInPlace(const calcblock& inBlock) const
+        {
+            const champvar_template<256>* from = inBlock.GetParameter(fTest.fParameter);
+            champvar_template<256>* to = inBlock.GetParameter(fMoveTo);
+            if (from == nullptr || from->fKind != CV_Real || to == nullptr || !interp_cells::cell_IsScalar(to->fKind) ||
+                (to->fKind != CV_Real && IsTypedParameterCell(*to, fMoveTo))) [[unlikely]]
+                return false;
+            double value = cv_Get<double>(*from, kCVOffPayload);
+            switch (fMoveOperation) {
+                case VLineCode::kMoveAdd:
+                    value += fTest.fConstant;
+                    break;
+                case VLineCode::kMoveSubtract:
+                    value -= fTest.fConstant;
+                    break;
+                case VLineCode::kMoveMultiply:
+                    value *= fTest.fConstant;
+                    break;
+                default:
+                    break;
+            }
+            to->fKind = CV_Real;
+            cv_Set(*to, kCVOffPayload, value);
+            return true;
+        }
+        // kIfParameter at line inLine computed on the parameters of inBlock
+        // while its parameter holds a real: the line the If goes on at (the
+        // next one when the condition holds, else fTarget), the tolerance
+        // read then (inTolerance()); 0, with nothing done, for another
+        // value. Raises nothing.
+        template <class Tolerance>
+        [[gnu::always_inline]] int32_t TestInPlace(const calcblock& inBlock, int32_t inLine,
+                                                   const Tolerance& inTolerance) const
+        {
+            const champvar_template<256>* cell = inBlock.GetParameter(fTest.fParameter);
+            if (cell == nullptr || cell->fKind != CV_Real) [[unlikely]]
+                return 0;
+            double value = cv_Get<double>(*cell, kCVOffPayload);
+            if (fTest.fNegate)
+                value = -value;
+            const int sign = VLineCode::RealSign(value, fTest.fConstant, inTolerance());
+            return fTest.fAnswers[sign + 1] != 0 ? inLine + 1 : fTarget;
+        }
     };
+    // The first steps of the flat program inSteps of inCount lines computed
+    // in place on the parameters of inBlock while each one can be (an empty
+    // line or End if, an Else, an If of a parameter and a parameter moved,
+    // as TestInPlace and MoveInPlace take them): the line the run goes on
+    // at, or inCount + 1 when they took it to its end. They raise nothing,
+    // run no code and make no variable, so that a call whose lines all go
+    // this way needs no frame of its own. (A flat program only jumps
+    // forward; a jump that would not is left to the run.)
+    [[gnu::always_inline]] static int32_t RunInPlace(const FlatStep* inSteps, int32_t inCount, const calcblock& inBlock,
+                                                     const VDBLanguageRoot* inRoot)
+    {
+        int32_t line = 1;
+        while (uint32_t(line - 1) < uint32_t(inCount)) {
+            const FlatStep& step = inSteps[line - 1];
+            switch (step.fKind) {
+                case FlatStep::kNext:
+                    ++line;
+                    break;
+                case FlatStep::kElse:
+                    if (step.fTarget <= line) [[unlikely]]
+                        return line;
+                    line = step.fTarget;
+                    break;
+                case FlatStep::kIfParameter: {
+                    const int32_t next = step.TestInPlace(inBlock, line, [inRoot] {
+                        return inRoot != nullptr ? inRoot->GetEpsilon() : kDefaultRealTolerance;
+                    });
+                    if (next <= line) [[unlikely]]
+                        return line;
+                    line = next;
+                    break;
+                }
+                case FlatStep::kMoveParameter:
+                    if (!step.MoveInPlace(inBlock))
+                        return line;
+                    ++line;
+                    break;
+                default:
+                    return line;
+            }
+        }
+        return inCount + 1;
+    }
     const FlatStep* FlatProgram(calcrec**** inLines) const
     {
         const FlatStep* flat = fFlat.load(std::memory_order_acquire);

@@ -151,6 +151,26 @@ TEST_F(Debugging, ABreakPointStopsAndTheStepsGoIntoOutAndOverCalls)
     EXPECT_EQ(fHarness.Real("<>vC"), 22);
 }
 
+// A method whose one line moves a parameter ("$0:=$1+1"), which calls
+// compute in the caller's cells while nothing follows the run, still stops
+// at its break point at each call, inside its caller's chain.
+TEST_F(Debugging, ABreakPointInAMethodOfOneParameterMoveStopsAtEachCall)
+{
+    fHarness.DeclareMethods({"work", "inc"});
+    fHarness.AddMethod("inc", "$0:=$1+1");
+    fHarness.AddMethod("work", "<>vA:=inc(1)\n<>vA:=inc(<>vA)");
+    ASSERT_GT(AddBreak("inc", 1), 0);
+    VScriptedDebugFront& front = VScriptedDebugFront::Get();
+    front.Push(Command::Run);
+    front.Push(Command::Run);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"inc:1", "inc:1"}));
+    const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[1].fChain, (std::vector<std::string>{"work:2", "inc:1"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
+}
+
 // The code editor's break points are the debugger's: one added at a line of
 // the edited method stops its run there, is listed, follows its line when
 // the text moves it (the list is saved), and goes; a document of code

@@ -418,6 +418,21 @@ TEST(CommandSites, VariablesGoneSinceTheLastCallAreFoundAgain)
     }
 }
 
+// A For's counter removed inside its loop, another variable made (which may
+// take its memory) and the counter made again: the End for steps the new
+// counter, never the variable that took the old one's place.
+TEST(CommandSites, AForCounterRemovedAndMadeAgainInItsLoopIsTheNewOne)
+{
+    cs_DeclareProbes();
+    Harness h;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(h.Run("vN:=0\nFor (vI;1;5)\nvN:=vN+1\nIf (vI=2)\nsite forget(vI)\nvI:=4\nEnd if\nEnd for\nvK:=vI"),
+                  0);
+        EXPECT_EQ(h.Real("vN"), 3);   // 1, 2 (then 4), 5
+        EXPECT_EQ(h.Real("vK"), 6);
+    }
+}
+
 TEST(CommandSites, AValueWhoseVariableChangedKindBindsAsItsKindNow)
 {
     // A value read from a variable given another kind between two calls

@@ -207,6 +207,17 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "$x:=vT\nvR:=vA+$x",
         "<>vG:=vT\nvR:=vA-<>vG",
         "$x:=1\nvR:=vA%$x+vUnset",
+        // A target that the line's first step reads: negated, holding a
+        // longint or a text, missing, given a comparison's boolean, in each
+        // table, and read again later in the line.
+        "vR:=vA\nvR:=-vR+(vR%4)*vR",
+        "vR:=vA\nvR:=vR>3",
+        "Declare longint(vR)\nvR:=5\nvR:=vR/2",
+        "vR:=\"x\"\nvR:=vR+1",
+        "vR:=vUnset\nvR:=vR+1",
+        "$r:=vB\n$r:=$r*vA-$r\nvR:=$r",
+        "<>vG:=vA\n<>vG:=<>vG%3+<>vG\nvR:=<>vG",
+        "$u:=$u+1\nvR:=$u",
     };
     // Array elements among numbers: read there from Longint and Real arrays
     // by one index, the others (and every failure) through the full run.
@@ -465,6 +476,56 @@ TEST(DecodedLines, AParameterMovedInPlaceGivesWhatTheStatementGives)
     EXPECT_EQ(h.Run("beyond(1.5)"), h.Run("beyond(\"x\")"));
     EXPECT_EQ(h.Run("beyondPlus(1.5)"), h.Run("beyond(1.5)"));
     EXPECT_NE(h.Run("beyond(1.5)"), 0);
+}
+
+// A callee whose first lines are Ifs of a parameter, Elses and parameters
+// moved is computed on its parameters before its frame is pushed, to its
+// end or to the first line that cannot be (its run goes on from there): it
+// gives what the same lines give through their decoded steps (the operands
+// in parentheses), for arguments of every kind, and when a later line fails.
+TEST(DecodedLines, CalleeLinesComputedBeforeItsFrameGiveWhatItsRunGives)
+{
+    struct Shape {
+        const char* fInPlace;
+        const char* fSteps;
+    };
+    const Shape shapes[] = {
+        {"If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\n$0:=$0-1\nEnd if",
+         "If (($1)<2)\n$0:=($1)\nElse\n$0:=($1)*2\n$0:=($0)-1\nEnd if"},
+        {"$0:=$1+1\n$0:=$2+$0", "$0:=($1)+1\n$0:=($2)+$0"},
+        {"$0:=$1\nIf ($0#0)\n$0:=$0*3\nEnd if\nvS:=$0", "$0:=($1)\nIf (($0)#0)\n$0:=($0)*3\nEnd if\nvS:=$0"},
+    };
+    const char* const arguments[] = {"1.5", "3", "-2", "0", "\"x\"", "", "vL", "1.5;\"x\"", "1.5;2", "vL;2"};
+    Harness h;
+    h.DeclareMethods({"inPlace", "steps"});
+    for (const Shape& shape : shapes) {
+        h.AddMethod("inPlace", shape.fInPlace);
+        h.AddMethod("steps", shape.fSteps);
+        for (const char* argument : arguments) {
+            Outcome outcomes[2];
+            std::string sums[2];
+            for (int which = 0; which < 2; ++which) {
+                const std::string call =
+                    std::string("vR:=") + (which == 0 ? "inPlace" : "steps") + "(" + argument + ")";
+                // The second run takes what the first one decoded.
+                for (int pass = 0; pass < 2; ++pass) {
+                    ASSERT_EQ(h.Run("vR:=0\nvS:=0\nDeclare longint(vL)\nvL:=2"), 0);
+                    outcomes[which] = dl_Read(h, h.Run(call));
+                    sums[which] = h.Text("vS");
+                }
+            }
+            const std::string what = std::string(shape.fInPlace) + " (" + argument + ")";
+            EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
+            EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
+            EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << what;
+            EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << what;
+            EXPECT_EQ(sums[0], sums[1]) << what;
+        }
+    }
+    // Computed in place to the end, and from a line where a real stops.
+    h.AddMethod("inPlace", shapes[0].fInPlace);
+    ASSERT_EQ(h.Run("vR:=inPlace(5)\nvR:=vR+inPlace(1.5)"), 0);
+    EXPECT_EQ(h.Real("vR"), 10.5);
 }
 
 TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)

@@ -52,14 +52,15 @@ void pt_ExpectOldLinesFinishAfterReplacing(Harness& ioHarness, const std::string
 TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
 {
     Harness h;
-    // 2,000,000 iterations: 4,000,000 lines of the counter, many time slices
-    // long however fast a line runs.
-    h.AddMethod("counter", "For ($i;1;2000000)\n<>vCount:=<>vCount+1\nEnd for\n<>vCountDone:=True");
+    // 20,000,000 iterations: 40,000,000 lines of the counter, many time
+    // slices long however fast a line runs (a slice is a tick, and a line of
+    // plain numbers takes a few nanoseconds).
+    h.AddMethod("counter", "For ($i;1;20000000)\n<>vCount:=<>vCount+1\nEnd for\n<>vCountDone:=True");
     // Counts the turns in which it sees the counter moved, and whether it
     // ever saw it midway.
     h.AddMethod("watcher", "<>vWatchStarted:=True\n$last:=-1\n$n:=0\nRepeat\n$n:=$n+1\n"
                            "If (<>vCount#$last)\n<>vSwitches:=<>vSwitches+1\n$last:=<>vCount\n"
-                           "If ((<>vCount>0) & (<>vCount<2000000))\n<>vMidway:=True\nEnd if\nEnd if\n"
+                           "If ((<>vCount>0) & (<>vCount<20000000))\n<>vMidway:=True\nEnd if\nEnd if\n"
                            "Until (<>vCountDone | ($n>5000000))\n<>vWatchDone:=True");
     // The watcher is running before the counter starts: on a loaded machine
     // a new process's thread can be slow to take its first turn, and a
@@ -75,7 +76,7 @@ TEST(ProcessTurns, ABusyLoopKeepsItsTurnForManyLinesAndOthersStillRun)
               0);
     ASSERT_TRUE(h.Bool("<>vCountDone"));
     ASSERT_TRUE(h.Bool("<>vWatchDone"));
-    EXPECT_EQ(h.Real("<>vCount"), 2000000);
+    EXPECT_EQ(h.Real("<>vCount"), 20000000);
     // Fairness: the watcher had turns while the counter was running.
     EXPECT_TRUE(h.Bool("<>vMidway"));
     // A hand-over at every line would let the watcher see nearly every

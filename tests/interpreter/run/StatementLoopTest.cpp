@@ -80,6 +80,18 @@ TEST(StatementLoop, ForCountersOfOtherKinds)
     EXPECT_EQ(h.Real("vJ"), 4);
 }
 
+// A counter of the method's own frame stays its frame's while the loop
+// calls methods that count with a local of that name.
+TEST(StatementLoop, ALocalCounterStaysItsFramesAcrossCallsThatCountWithTheirOwn)
+{
+    Harness h;
+    h.DeclareMethods({"inner"});
+    h.AddMethod("inner", "For ($i;1;3)\nvM:=vM+1\nEnd for");
+    ASSERT_EQ(h.Run("vM:=0\nvN:=0\nFor ($i;1;4)\ninner\nvN:=vN+$i\nEnd for"), 0);
+    EXPECT_EQ(h.Real("vN"), 10);
+    EXPECT_EQ(h.Real("vM"), 12);
+}
+
 TEST(StatementLoop, WhileAndRepeat)
 {
     Harness h;
