@@ -109,13 +109,31 @@ VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t i
 }
 
 // Archive write: range(0) = compression, range(1) = parity records, range(2) = interlacing.
+// Every row starts from the same state of the page cache and the disk: an
+// untimed write of its own archive first (the source read back, the
+// archive's pages and blocks taken and given back once), and the removal of
+// the archive written before, outside the timing, so that no row pays for
+// the freeing of the last one's pages or for the source just written.
 void BM_ArchiveWrite(benchmark::State& state)
 {
     Source();
-    for (auto _ : state)
-        if (WriteArchive(Work() / "bench.8BK", int32_t(state.range(0)), uint32_t(state.range(1)),
-                         uint32_t(state.range(2))) != VE_OK)
+    const fs::path archive = Work() / "bench.8BK";
+    const auto write = [&] {
+        return WriteArchive(archive, int32_t(state.range(0)), uint32_t(state.range(1)), uint32_t(state.range(2)));
+    };
+    if (write() != VE_OK) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(archive);
+        ::sync();
+        state.ResumeTiming();
+        if (write() != VE_OK)
             state.SkipWithError("archive write failed");
+    }
+    fs::remove(archive);
     Bytes(state);
     PeakMemory(state);
 }
