@@ -477,8 +477,9 @@ constexpr size_t kRedundancyBatchBytes = size_t(256) * VRedundancyStream::kRecor
 
 // Makes the digests of a batch's records on the calling thread and a few
 // helper threads kept for the stream's life: each takes the next run of
-// records by an atomic counter, and Run returns once every helper is done
-// with the batch. Digests are most of the time of writing redundancy records.
+// records by an atomic counter, and Finish returns once every helper is
+// done with the batch. Digests are most of the time of writing redundancy
+// records, so the helpers make a batch's while the caller fills the next.
 class VRecordDigester {
 public:
     explicit VRecordDigester(unsigned inHelpers)
@@ -501,25 +502,33 @@ public:
     VRecordDigester(const VRecordDigester&) = delete;
     VRecordDigester& operator=(const VRecordDigester&) = delete;
 
-    void Run(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
+    // Starts the digests of one batch on the helpers; Finish makes the
+    // records still untaken on the calling thread and returns once every
+    // digest of the batch is made. One batch at a time: the batch's bytes
+    // and offsets stay where they are until Finish returns.
+    void Start(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
     {
-        if (fThreads.empty() || inCount < 2 * kRun) {
-            DigestBatchRecords(inBatch, inOffsets, inCount);
+        std::lock_guard<std::mutex> lock(fMutex);
+        fBatch = inBatch;
+        fOffsets = inOffsets;
+        fCount = inCount;
+        fNext.store(0, std::memory_order_relaxed);
+        fStarted = !fThreads.empty() && inCount >= 2 * kRun;
+        if (!fStarted)
             return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fBatch = inBatch;
-            fOffsets = inOffsets;
-            fCount = inCount;
-            fNext.store(0, std::memory_order_relaxed);
-            fBusy = fThreads.size();
-            ++fGeneration;
-        }
+        fBusy = fThreads.size();
+        ++fGeneration;
         fWake.notify_all();
+    }
+
+    void Finish()
+    {
         Take();
+        if (!fStarted)
+            return;
         std::unique_lock<std::mutex> lock(fMutex);
         fDone.wait(lock, [this] { return fBusy == 0; });
+        fStarted = false;
     }
 
 private:
@@ -554,6 +563,7 @@ private:
     std::mutex fMutex;
     std::condition_variable fWake, fDone;
     bool fStop = false;
+    bool fStarted = false;   // the helpers have the batch
     uint64_t fGeneration = 0;
     size_t fBusy = 0;
     uint8_t* fBatch = nullptr;
@@ -589,6 +599,9 @@ VError VRedundancyStream::DoOpenWriting()
         fBatch.assign(kRedundancyBatchBytes + 2 * kRecordSize + 4, 0);
         fBatchUsed = 0;
         fUndigested.clear();
+        fSentBatch.assign(fBatch.size(), 0);
+        fSentUsed = 0;
+        fSentOffsets.clear();
         if (fDigester == nullptr) {
             const unsigned processors = std::thread::hardware_concurrency();
             fDigester = std::make_unique<VRecordDigester>(processors > 1 ? std::min(processors - 1, 3u) : 0u);
@@ -638,12 +651,16 @@ VError VRedundancyStream::DoCloseWriting()
 {
     VError err = _EndGroup();
     if (err == VE_OK)
-        err = _WriteBatch();
+        err = _WriteBatch(true);
     VError closeErr = CloseLower();
+    // The helpers stop before the batches they may still read go.
+    fDigester.reset();
     fParity = {};
     fBatch = {};
     fUndigested = {};
-    fDigester.reset();
+    fSentBatch = {};
+    fSentOffsets = {};
+    fSentUsed = 0;
     return err != VE_OK ? err : closeErr;
 }
 
@@ -690,15 +707,35 @@ VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
     return fBatchUsed >= kRedundancyBatchBytes ? _WriteBatch() : VE_OK;
 }
 
-VError VRedundancyStream::_WriteBatch()
+// A full batch's digests are made by the helpers while the next batch
+// fills; the batch goes down, its digests made, once the next one is full
+// (or at a flush or the close, which send both). The bytes below are those
+// of one batch after the other, as if each went down at once.
+VError VRedundancyStream::_WriteBatch(bool inAll)
 {
-    if (fBatchUsed == 0)
-        return VE_OK;
-    fDigester->Run(fBatch.data(), fUndigested.data(), fUndigested.size());
-    VError err = fLower->PutData(fBatch.data(), fBatchUsed);
-    fBatchUsed = 0;
-    fUndigested.clear();
+    VError err = _SendDigested();
+    if (err == VE_OK && fBatchUsed > 0) {
+        std::swap(fBatch, fSentBatch);
+        std::swap(fUndigested, fSentOffsets);
+        fSentUsed = fBatchUsed;
+        fBatchUsed = 0;
+        fUndigested.clear();
+        fDigester->Start(fSentBatch.data(), fSentOffsets.data(), fSentOffsets.size());
+    }
+    if (err == VE_OK && inAll)
+        err = _SendDigested();
     return err;
+}
+
+VError VRedundancyStream::_SendDigested()
+{
+    if (fSentUsed == 0)
+        return VE_OK;
+    fDigester->Finish();
+    const VSize used = fSentUsed;
+    fSentUsed = 0;
+    fSentOffsets.clear();
+    return fLower->PutData(fSentBatch.data(), used);
 }
 
 VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
@@ -746,7 +783,7 @@ VError VRedundancyStream::DoFlush()
 {
     if (VError err = _EndGroup(); err != VE_OK)
         return err;
-    if (VError err = _WriteBatch(); err != VE_OK)
+    if (VError err = _WriteBatch(true); err != VE_OK)
         return err;
     return FlushLower();
 }

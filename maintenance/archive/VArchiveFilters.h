@@ -154,7 +154,8 @@ private:
     void _SealRecord(size_t inAt, uint32_t inUsed);
     [[nodiscard]] VError _CloseRecord(uint32_t inUsed);
     [[nodiscard]] VError _EndGroup();
-    [[nodiscard]] VError _WriteBatch();
+    [[nodiscard]] VError _WriteBatch(bool inAll = false);
+    [[nodiscard]] VError _SendDigested();
     [[nodiscard]] VError _ReadGroup();
 
     uint32_t fRecords;
@@ -163,6 +164,12 @@ private:
     std::vector<uint8_t> fBatch;
     size_t fBatchUsed = 0;
     std::vector<uint32_t> fUndigested;   // offsets of the batch's records
+    // Writing: the batch filled before, whose digests the helpers make
+    // while this one fills, and its offsets (declared before the digester,
+    // whose helpers stop first).
+    std::vector<uint8_t> fSentBatch;
+    size_t fSentUsed = 0;
+    std::vector<uint32_t> fSentOffsets;
     std::unique_ptr<VRecordDigester> fDigester;
     // Writing: the record being filled in the batch and its byte count, the
     // parity payload and used count, and how many records of the current
