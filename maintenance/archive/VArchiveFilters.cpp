@@ -687,13 +687,11 @@ void VRedundancyStream::_SealRecord(size_t inAt, uint32_t inUsed)
     fUndigested.push_back(uint32_t(inAt));
 }
 
-// The open record, whose payload is in place, ends; so does its group
-// (with the parity record) when it is the group's last.
+// The open record, whose payload is in place and in the parity, ends; so
+// does its group (with the parity record) when it is the group's last.
 VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
 {
-    const uint8_t* payload = fBatch.data() + fOpenRecord + 8;
     _SealRecord(fOpenRecord, inUsed);
-    XorInto(fParity.data(), payload, kPayloadSize);
     fParityUsed ^= inUsed;
     if (++fWrittenInGroup == fRecords) {
         const size_t at = fBatchUsed;
@@ -747,6 +745,10 @@ VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
         uint8_t* record = fPendingCount == 0 ? _OpenRecord() : fBatch.data() + fOpenRecord;
         VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
         std::memcpy(record + 8 + fPendingCount, src, n);
+        // The parity takes the bytes from where they came, still in the
+        // cache, rather than from the batch, whose lines the helpers
+        // digesting it may hold.
+        XorInto(fParity.data() + fPendingCount, src, n);
         fPendingCount += uint32_t(n);
         src += n;
         inLength -= n;
