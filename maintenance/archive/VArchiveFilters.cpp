@@ -471,7 +471,9 @@ void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
 }
 
 // A batch of records goes down once it holds this much.
-constexpr size_t kRedundancyBatchBytes = size_t(256) * VRedundancyStream::kRecordSize;
+// (Each batch wakes the digest helpers once: a larger batch wakes them less
+// often, and two batches are held.)
+constexpr size_t kRedundancyBatchBytes = size_t(1024) * VRedundancyStream::kRecordSize;
 
 }   // namespace
 
@@ -881,9 +883,11 @@ VInterlacingStream::VInterlacingStream(VStream* inLower, uint32_t inStep)
     if (fStep == 0 || fStep > kMaxStep)
         return;   // refused at opening
     fPositions.resize(fSlots);
+    fSlotsByPosition.resize(fSlots);
     uint32_t p = 0;
     for (uint32_t k = 0; k < fSlots; ++k) {
         fPositions[k] = p;
+        fSlotsByPosition[p] = k;
         p += fStep;
         if (p >= fSlots)
             p -= fSlots;
@@ -954,11 +958,31 @@ VError VInterlacingStream::_WriteGroup(uint32_t inPayloadLength)
             std::memset(slots + VSize(fPositions[k]) * kSlotSize + from, 0, VSize(kSlotSize) - from);
         }
     }
-    const uint32_t head[3] = {kInterlaceTag, ++fGroupNumber, inPayloadLength};
-    for (int i = 0; i < 3; ++i)
-        StoreU32(fGroup.data() + 4 * i, fLower->NeedSwap() ? ByteSwapValue(head[i]) : head[i]);
+    _StoreHead(fGroup.data(), inPayloadLength);
     fPlaced = 0;
     return fLower->PutData(fGroup.data(), fGroup.size());
+}
+
+// The head of the next group: tag, number and payload length in the lower
+// stream's order.
+void VInterlacingStream::_StoreHead(uint8_t* outHead, uint32_t inPayloadLength)
+{
+    const uint32_t head[3] = {kInterlaceTag, ++fGroupNumber, inPayloadLength};
+    for (int i = 0; i < 3; ++i)
+        StoreU32(outHead + 4 * i, fLower->NeedSwap() ? ByteSwapValue(head[i]) : head[i]);
+}
+
+// A whole group whose slots the caller holds in input order goes down
+// from them, slot by slot in the order of their positions, without a copy
+// into the group: the same bytes as the group written at once.
+VError VInterlacingStream::_WriteWholeGroup(const uint8_t* inSlots)
+{
+    uint8_t head[kGroupHead];
+    _StoreHead(head, uint32_t(kSlotSize) * fSlots);
+    VError err = fLower->PutData(head, kGroupHead);
+    for (uint32_t p = 0; p < fSlots && err == VE_OK; ++p)
+        err = fLower->PutData(inSlots + VSize(fSlotsByPosition[p]) * kSlotSize, kSlotSize);
+    return err;
 }
 
 VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
@@ -966,7 +990,15 @@ VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
     if (fGroup.empty())
         return VE_ARCHIVE_NO_STREAM;
     auto* src = static_cast<const uint8_t*>(inBuffer);
+    const VSize wholeGroup = VSize(kSlotSize) * fSlots;
     while (inLength > 0) {
+        if (fPlaced == 0 && fSlotCount == 0 && inLength >= wholeGroup) {
+            if (VError err = _WriteWholeGroup(src); err != VE_OK)
+                return err;
+            src += wholeGroup;
+            inLength -= wholeGroup;
+            continue;
+        }
         uint8_t* slot = fGroup.data() + kGroupHead + VSize(fPositions[fPlaced]) * kSlotSize;
         VSize n = std::min<VSize>(inLength, VSize(kSlotSize) - fSlotCount);
         std::memcpy(slot + fSlotCount, src, n);   // slots are filled in place

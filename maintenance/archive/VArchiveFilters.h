@@ -215,11 +215,14 @@ protected:
 
 private:
     [[nodiscard]] VError _WriteGroup(uint32_t inPayloadLength);
+    [[nodiscard]] VError _WriteWholeGroup(const uint8_t* inSlots);
+    void _StoreHead(uint8_t* outHead, uint32_t inPayloadLength);
     [[nodiscard]] VError _ReadGroup();
 
     uint32_t fStep;
     uint32_t fSlots;
     std::vector<uint32_t> fPositions;
+    std::vector<uint32_t> fSlotsByPosition;   // the input slot at each position
     uint32_t fGroupNumber = 0;
     // The group as written (positions); writing, behind room for its head.
     static constexpr VSize kGroupHead = 12;
