@@ -22,7 +22,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -30,11 +29,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/VSpinWait.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
 #include "sql/remote/VSQLService.h"
 
 using namespace ovak;
@@ -246,7 +247,7 @@ void Remote_BulkFetch(benchmark::State& state)
 }
 
 // The loopback's round trip: exactly inCount bytes read, watching the
-// socket with polls that do not sleep for up to 100 microseconds first.
+// socket as the end points do before a read sleeps.
 bool ReadAll(int inFD, char* outBytes, size_t inCount)
 {
     size_t got = 0;
@@ -258,11 +259,10 @@ bool ReadAll(int inFD, char* outBytes, size_t inCount)
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
             return false;
+        // The end points' own watch: polls that do not sleep, then one that does.
         pollfd p{inFD, POLLIN, 0};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-        while (::poll(&p, 1, 0) == 0 && std::chrono::steady_clock::now() < end) {
-        }
-        if (::poll(&p, 1, 60000) <= 0)
+        if (!SpinUntil(sqlremote::kReadSpinMicroseconds, [&] { return ::poll(&p, 1, 0) != 0; }) &&
+            ::poll(&p, 1, 60000) <= 0)
             return false;
     }
     return true;
