@@ -4,12 +4,15 @@
 // parity and interlacing, against the anchors measured in the same run: cp
 // of the file, gzip -1 of it, and tar -xf of a tar of it. Peak memory of
 // each archive run is reported beside its time (the fixed buffers bound it
-// whatever the size).
+// whatever the size). The parity row's goal is measured against the plain
+// archive in alternating rounds of one benchmark, so that neither row pays
+// for the order in which they run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -109,13 +112,31 @@ VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t i
 }
 
 // Archive write: range(0) = compression, range(1) = parity records, range(2) = interlacing.
+// Every row starts from the same state of the page cache and the disk: an
+// untimed write of its own archive first (the source read back, the
+// archive's pages and blocks taken and given back once), and the removal of
+// the archive written before, outside the timing, so that no row pays for
+// the freeing of the last one's pages or for the source just written.
 void BM_ArchiveWrite(benchmark::State& state)
 {
     Source();
-    for (auto _ : state)
-        if (WriteArchive(Work() / "bench.8BK", int32_t(state.range(0)), uint32_t(state.range(1)),
-                         uint32_t(state.range(2))) != VE_OK)
+    const fs::path archive = Work() / "bench.8BK";
+    const auto write = [&] {
+        return WriteArchive(archive, int32_t(state.range(0)), uint32_t(state.range(1)), uint32_t(state.range(2)));
+    };
+    if (write() != VE_OK) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove(archive);
+        ::sync();
+        state.ResumeTiming();
+        if (write() != VE_OK)
             state.SkipWithError("archive write failed");
+    }
+    fs::remove(archive);
     Bytes(state);
     PeakMemory(state);
 }
@@ -126,6 +147,55 @@ BENCHMARK(BM_ArchiveWrite)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(2);
+
+// The parity row against the plain one, fairly: each round writes the
+// archive with parity 8 and interlacing 16 and the same archive without
+// filters, one after the other, the order changing from round to round,
+// each write from the same state (the last archive removed and the disk
+// synced outside the timing), after an untimed write of each. The
+// iteration's time is the parity write's; "ratio" is the parity writes'
+// total time over the plain writes'.
+void BM_ArchiveWriteParityAlternating(benchmark::State& state)
+{
+    Source();
+    const fs::path archive = Work() / "alternating.8BK";
+    const auto timed = [&](uint32_t inRedundancy, uint32_t inInterlacing, double& ioSeconds) {
+        fs::remove(archive);
+        ::sync();
+        const auto start = std::chrono::steady_clock::now();
+        const VError err = WriteArchive(archive, 0, inRedundancy, inInterlacing);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ioSeconds += seconds;
+        return err == VE_OK ? seconds : -1.0;
+    };
+    double plain = 0, parity = 0, unused = 0;
+    if (timed(0, 0, unused) < 0 || timed(8, 16, unused) < 0) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    bool parityFirst = false;
+    for (auto _ : state) {
+        double seconds = 0;
+        bool ok = true;
+        if (parityFirst) {
+            ok = (seconds = timed(8, 16, parity)) >= 0 && timed(0, 0, plain) >= 0;
+        } else {
+            ok = timed(0, 0, plain) >= 0 && (seconds = timed(8, 16, parity)) >= 0;
+        }
+        if (!ok) {
+            state.SkipWithError("archive write failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+        parityFirst = !parityFirst;
+    }
+    fs::remove(archive);
+    Bytes(state);
+    PeakMemory(state);
+    state.counters["plain_ms"] = 1000.0 * plain / double(state.iterations());
+    state.counters["ratio"] = plain > 0 ? parity / plain : 0.0;
+}
+BENCHMARK(BM_ArchiveWriteParityAlternating)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
 
 void BM_ArchiveRestore(benchmark::State& state)
 {

@@ -9,19 +9,33 @@
 //   connector's result set; Local_BulkFetch reading every value).
 // Goals: the round trips at least 0.5x the local speed, the bulk fetch at
 // least 0.6x (compare each Remote_* with its Local_* twin).
+// Anchor_LoopbackRoundTrips is the floor under Remote_SingleRowSelects:
+// 10,000 round trips of plain TCP on the loopback, no protocol and no
+// statement, a request and an answer of the sizes of the remote SELECT's
+// frames, both ends watching their socket for a while before they sleep
+// as the service and the connector do.
 #include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/core/VSpinWait.h"
 #include "platform/core/VString.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
 #include "sql/remote/VSQLService.h"
 
 using namespace ovak;
@@ -232,8 +246,72 @@ void Remote_BulkFetch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The loopback's round trip: exactly inCount bytes read, watching the
+// socket as the end points do before a read sleeps.
+bool ReadAll(int inFD, char* outBytes, size_t inCount)
+{
+    size_t got = 0;
+    while (got < inCount) {
+        const ssize_t n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+        if (n > 0) {
+            got += size_t(n);
+            continue;
+        }
+        if (n == 0 || (errno != EAGAIN && errno != EINTR))
+            return false;
+        // The end points' own watch: polls that do not sleep, then one that does.
+        pollfd p{inFD, POLLIN, 0};
+        if (!SpinUntil(sqlremote::kReadSpinMicroseconds, [&] { return ::poll(&p, 1, 0) != 0; }) &&
+            ::poll(&p, 1, 60000) <= 0)
+            return false;
+    }
+    return true;
+}
+
+void Anchor_LoopbackRoundTrips(benchmark::State& state)
+{
+    constexpr size_t kRequest = 56, kAnswer = 76;   // the remote SELECT's frames
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 || ::listen(listener, 1) != 0) {
+        state.SkipWithError("listener");
+        return;
+    }
+    const int one = 1;
+    std::thread server([&] {
+        const int s = ::accept(listener, nullptr, nullptr);
+        (void)::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        char bytes[kAnswer] = {};
+        while (ReadAll(s, bytes, kRequest))
+            if (::send(s, bytes, kAnswer, MSG_NOSIGNAL) != ssize_t(kAnswer))
+                break;
+        ::close(s);
+    });
+    const int c = ::socket(AF_INET, SOCK_STREAM, 0);
+    const bool connected = ::connect(c, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    (void)::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    char bytes[kAnswer] = {};
+    for (auto _ : state)
+        for (int i = 0; connected && i < kRoundTrips; ++i)
+            if (::send(c, bytes, kRequest, MSG_NOSIGNAL) != ssize_t(kRequest) || !ReadAll(c, bytes, kAnswer)) {
+                state.SkipWithError("round trip");
+                break;
+            }
+    if (!connected)
+        state.SkipWithError("connect");
+    ::close(c);
+    server.join();
+    ::close(listener);
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+
 }   // namespace
 
+BENCHMARK(Anchor_LoopbackRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Local_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Remote_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Local_BulkFetch)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -471,14 +471,17 @@ void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
 }
 
 // A batch of records goes down once it holds this much.
-constexpr size_t kRedundancyBatchBytes = size_t(256) * VRedundancyStream::kRecordSize;
+// (Each batch wakes the digest helpers once: a larger batch wakes them less
+// often, and two batches are held.)
+constexpr size_t kRedundancyBatchBytes = size_t(1024) * VRedundancyStream::kRecordSize;
 
 }   // namespace
 
 // Makes the digests of a batch's records on the calling thread and a few
 // helper threads kept for the stream's life: each takes the next run of
-// records by an atomic counter, and Run returns once every helper is done
-// with the batch. Digests are most of the time of writing redundancy records.
+// records by an atomic counter, and Finish returns once every helper is
+// done with the batch. Digests are most of the time of writing redundancy
+// records, so the helpers make a batch's while the caller fills the next.
 class VRecordDigester {
 public:
     explicit VRecordDigester(unsigned inHelpers)
@@ -501,25 +504,33 @@ public:
     VRecordDigester(const VRecordDigester&) = delete;
     VRecordDigester& operator=(const VRecordDigester&) = delete;
 
-    void Run(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
+    // Starts the digests of one batch on the helpers; Finish makes the
+    // records still untaken on the calling thread and returns once every
+    // digest of the batch is made. One batch at a time: the batch's bytes
+    // and offsets stay where they are until Finish returns.
+    void Start(uint8_t* inBatch, const uint32_t* inOffsets, size_t inCount)
     {
-        if (fThreads.empty() || inCount < 2 * kRun) {
-            DigestBatchRecords(inBatch, inOffsets, inCount);
+        std::lock_guard<std::mutex> lock(fMutex);
+        fBatch = inBatch;
+        fOffsets = inOffsets;
+        fCount = inCount;
+        fNext.store(0, std::memory_order_relaxed);
+        fStarted = !fThreads.empty() && inCount >= 2 * kRun;
+        if (!fStarted)
             return;
-        }
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fBatch = inBatch;
-            fOffsets = inOffsets;
-            fCount = inCount;
-            fNext.store(0, std::memory_order_relaxed);
-            fBusy = fThreads.size();
-            ++fGeneration;
-        }
+        fBusy = fThreads.size();
+        ++fGeneration;
         fWake.notify_all();
+    }
+
+    void Finish()
+    {
         Take();
+        if (!fStarted)
+            return;
         std::unique_lock<std::mutex> lock(fMutex);
         fDone.wait(lock, [this] { return fBusy == 0; });
+        fStarted = false;
     }
 
 private:
@@ -554,6 +565,7 @@ private:
     std::mutex fMutex;
     std::condition_variable fWake, fDone;
     bool fStop = false;
+    bool fStarted = false;   // the helpers have the batch
     uint64_t fGeneration = 0;
     size_t fBusy = 0;
     uint8_t* fBatch = nullptr;
@@ -589,6 +601,9 @@ VError VRedundancyStream::DoOpenWriting()
         fBatch.assign(kRedundancyBatchBytes + 2 * kRecordSize + 4, 0);
         fBatchUsed = 0;
         fUndigested.clear();
+        fSentBatch.assign(fBatch.size(), 0);
+        fSentUsed = 0;
+        fSentOffsets.clear();
         if (fDigester == nullptr) {
             const unsigned processors = std::thread::hardware_concurrency();
             fDigester = std::make_unique<VRecordDigester>(processors > 1 ? std::min(processors - 1, 3u) : 0u);
@@ -638,12 +653,16 @@ VError VRedundancyStream::DoCloseWriting()
 {
     VError err = _EndGroup();
     if (err == VE_OK)
-        err = _WriteBatch();
+        err = _WriteBatch(true);
     VError closeErr = CloseLower();
+    // The helpers stop before the batches they may still read go.
+    fDigester.reset();
     fParity = {};
     fBatch = {};
     fUndigested = {};
-    fDigester.reset();
+    fSentBatch = {};
+    fSentOffsets = {};
+    fSentUsed = 0;
     return err != VE_OK ? err : closeErr;
 }
 
@@ -670,13 +689,11 @@ void VRedundancyStream::_SealRecord(size_t inAt, uint32_t inUsed)
     fUndigested.push_back(uint32_t(inAt));
 }
 
-// The open record, whose payload is in place, ends; so does its group
-// (with the parity record) when it is the group's last.
+// The open record, whose payload is in place and in the parity, ends; so
+// does its group (with the parity record) when it is the group's last.
 VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
 {
-    const uint8_t* payload = fBatch.data() + fOpenRecord + 8;
     _SealRecord(fOpenRecord, inUsed);
-    XorInto(fParity.data(), payload, kPayloadSize);
     fParityUsed ^= inUsed;
     if (++fWrittenInGroup == fRecords) {
         const size_t at = fBatchUsed;
@@ -690,15 +707,35 @@ VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
     return fBatchUsed >= kRedundancyBatchBytes ? _WriteBatch() : VE_OK;
 }
 
-VError VRedundancyStream::_WriteBatch()
+// A full batch's digests are made by the helpers while the next batch
+// fills; the batch goes down, its digests made, once the next one is full
+// (or at a flush or the close, which send both). The bytes below are those
+// of one batch after the other, as if each went down at once.
+VError VRedundancyStream::_WriteBatch(bool inAll)
 {
-    if (fBatchUsed == 0)
-        return VE_OK;
-    fDigester->Run(fBatch.data(), fUndigested.data(), fUndigested.size());
-    VError err = fLower->PutData(fBatch.data(), fBatchUsed);
-    fBatchUsed = 0;
-    fUndigested.clear();
+    VError err = _SendDigested();
+    if (err == VE_OK && fBatchUsed > 0) {
+        std::swap(fBatch, fSentBatch);
+        std::swap(fUndigested, fSentOffsets);
+        fSentUsed = fBatchUsed;
+        fBatchUsed = 0;
+        fUndigested.clear();
+        fDigester->Start(fSentBatch.data(), fSentOffsets.data(), fSentOffsets.size());
+    }
+    if (err == VE_OK && inAll)
+        err = _SendDigested();
     return err;
+}
+
+VError VRedundancyStream::_SendDigested()
+{
+    if (fSentUsed == 0)
+        return VE_OK;
+    fDigester->Finish();
+    const VSize used = fSentUsed;
+    fSentUsed = 0;
+    fSentOffsets.clear();
+    return fLower->PutData(fSentBatch.data(), used);
 }
 
 VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
@@ -710,6 +747,10 @@ VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
         uint8_t* record = fPendingCount == 0 ? _OpenRecord() : fBatch.data() + fOpenRecord;
         VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
         std::memcpy(record + 8 + fPendingCount, src, n);
+        // The parity takes the bytes from where they came, still in the
+        // cache, rather than from the batch, whose lines the helpers
+        // digesting it may hold.
+        XorInto(fParity.data() + fPendingCount, src, n);
         fPendingCount += uint32_t(n);
         src += n;
         inLength -= n;
@@ -746,7 +787,7 @@ VError VRedundancyStream::DoFlush()
 {
     if (VError err = _EndGroup(); err != VE_OK)
         return err;
-    if (VError err = _WriteBatch(); err != VE_OK)
+    if (VError err = _WriteBatch(true); err != VE_OK)
         return err;
     return FlushLower();
 }
@@ -842,9 +883,11 @@ VInterlacingStream::VInterlacingStream(VStream* inLower, uint32_t inStep)
     if (fStep == 0 || fStep > kMaxStep)
         return;   // refused at opening
     fPositions.resize(fSlots);
+    fSlotsByPosition.resize(fSlots);
     uint32_t p = 0;
     for (uint32_t k = 0; k < fSlots; ++k) {
         fPositions[k] = p;
+        fSlotsByPosition[p] = k;
         p += fStep;
         if (p >= fSlots)
             p -= fSlots;
@@ -915,11 +958,31 @@ VError VInterlacingStream::_WriteGroup(uint32_t inPayloadLength)
             std::memset(slots + VSize(fPositions[k]) * kSlotSize + from, 0, VSize(kSlotSize) - from);
         }
     }
-    const uint32_t head[3] = {kInterlaceTag, ++fGroupNumber, inPayloadLength};
-    for (int i = 0; i < 3; ++i)
-        StoreU32(fGroup.data() + 4 * i, fLower->NeedSwap() ? ByteSwapValue(head[i]) : head[i]);
+    _StoreHead(fGroup.data(), inPayloadLength);
     fPlaced = 0;
     return fLower->PutData(fGroup.data(), fGroup.size());
+}
+
+// The head of the next group: tag, number and payload length in the lower
+// stream's order.
+void VInterlacingStream::_StoreHead(uint8_t* outHead, uint32_t inPayloadLength)
+{
+    const uint32_t head[3] = {kInterlaceTag, ++fGroupNumber, inPayloadLength};
+    for (int i = 0; i < 3; ++i)
+        StoreU32(outHead + 4 * i, fLower->NeedSwap() ? ByteSwapValue(head[i]) : head[i]);
+}
+
+// A whole group whose slots the caller holds in input order goes down
+// from them, slot by slot in the order of their positions, without a copy
+// into the group: the same bytes as the group written at once.
+VError VInterlacingStream::_WriteWholeGroup(const uint8_t* inSlots)
+{
+    uint8_t head[kGroupHead];
+    _StoreHead(head, uint32_t(kSlotSize) * fSlots);
+    VError err = fLower->PutData(head, kGroupHead);
+    for (uint32_t p = 0; p < fSlots && err == VE_OK; ++p)
+        err = fLower->PutData(inSlots + VSize(fSlotsByPosition[p]) * kSlotSize, kSlotSize);
+    return err;
 }
 
 VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
@@ -927,7 +990,15 @@ VError VInterlacingStream::DoPutData(const void* inBuffer, VSize inLength)
     if (fGroup.empty())
         return VE_ARCHIVE_NO_STREAM;
     auto* src = static_cast<const uint8_t*>(inBuffer);
+    const VSize wholeGroup = VSize(kSlotSize) * fSlots;
     while (inLength > 0) {
+        if (fPlaced == 0 && fSlotCount == 0 && inLength >= wholeGroup) {
+            if (VError err = _WriteWholeGroup(src); err != VE_OK)
+                return err;
+            src += wholeGroup;
+            inLength -= wholeGroup;
+            continue;
+        }
         uint8_t* slot = fGroup.data() + kGroupHead + VSize(fPositions[fPlaced]) * kSlotSize;
         VSize n = std::min<VSize>(inLength, VSize(kSlotSize) - fSlotCount);
         std::memcpy(slot + fSlotCount, src, n);   // slots are filled in place

@@ -154,7 +154,8 @@ private:
     void _SealRecord(size_t inAt, uint32_t inUsed);
     [[nodiscard]] VError _CloseRecord(uint32_t inUsed);
     [[nodiscard]] VError _EndGroup();
-    [[nodiscard]] VError _WriteBatch();
+    [[nodiscard]] VError _WriteBatch(bool inAll = false);
+    [[nodiscard]] VError _SendDigested();
     [[nodiscard]] VError _ReadGroup();
 
     uint32_t fRecords;
@@ -163,6 +164,12 @@ private:
     std::vector<uint8_t> fBatch;
     size_t fBatchUsed = 0;
     std::vector<uint32_t> fUndigested;   // offsets of the batch's records
+    // Writing: the batch filled before, whose digests the helpers make
+    // while this one fills, and its offsets (declared before the digester,
+    // whose helpers stop first).
+    std::vector<uint8_t> fSentBatch;
+    size_t fSentUsed = 0;
+    std::vector<uint32_t> fSentOffsets;
     std::unique_ptr<VRecordDigester> fDigester;
     // Writing: the record being filled in the batch and its byte count, the
     // parity payload and used count, and how many records of the current
@@ -208,11 +215,14 @@ protected:
 
 private:
     [[nodiscard]] VError _WriteGroup(uint32_t inPayloadLength);
+    [[nodiscard]] VError _WriteWholeGroup(const uint8_t* inSlots);
+    void _StoreHead(uint8_t* outHead, uint32_t inPayloadLength);
     [[nodiscard]] VError _ReadGroup();
 
     uint32_t fStep;
     uint32_t fSlots;
     std::vector<uint32_t> fPositions;
+    std::vector<uint32_t> fSlotsByPosition;   // the input slot at each position
     uint32_t fGroupNumber = 0;
     // The group as written (positions); writing, behind room for its head.
     static constexpr VSize kGroupHead = 12;

@@ -1,9 +1,11 @@
-// Eight MD5 digests side by side. A record's message is always 2,028
-// bytes, 32 blocks of 64 bytes once padded, so the eight messages go block
-// by block together: lane l of every vector holds record l's state and
-// message word, and each MD5 step is a handful of vector operations. The
-// loop is written with the compiler's vector types; on x86-64 it is also
-// compiled for AVX2, used when the processor has it.
+// MD5 digests side by side. A record's message is always 2,028 bytes, 32
+// blocks of 64 bytes once padded, so the messages go block by block
+// together: lane l of every vector holds record l's state and message
+// word, and each MD5 step is a handful of vector operations. The loop is
+// written with the compiler's vector types, eight lanes wide; on x86-64 it
+// is also compiled for AVX2, and sixteen lanes wide for AVX-512 (whose
+// rotations and three-input logic are single instructions), the widest the
+// processor has being used.
 #include "maintenance/archive/VArchiveRecordDigests.h"
 
 #include <bit>
@@ -15,8 +17,10 @@ namespace ovak {
 
 namespace {
 
-constexpr size_t kDigestLanes = 8;
-using DigestLanes = uint32_t __attribute__((vector_size(4 * kDigestLanes)));
+// The most lanes of a digest function.
+constexpr size_t kMaxDigestLanes = 16;
+using EightLanes = uint32_t __attribute__((vector_size(4 * 8)));
+using SixteenLanes = uint32_t __attribute__((vector_size(4 * 16)));
 
 // Record layout: used count at 4, payload at 8.
 constexpr size_t kRecordUsedAt = 4;
@@ -46,13 +50,21 @@ inline uint32_t LoadWord(const uint8_t* inBytes)
     return v;
 }
 
-// The word at byte offset at of each lane's bytes p[l], one lane per record.
-#define OVAK_LANE_WORDS(p, at)                                                                                         \
-    DigestLanes                                                                                                        \
-    {                                                                                                                  \
-        LoadWord(p[0] + (at)), LoadWord(p[1] + (at)), LoadWord(p[2] + (at)), LoadWord(p[3] + (at)),                    \
-            LoadWord(p[4] + (at)), LoadWord(p[5] + (at)), LoadWord(p[6] + (at)), LoadWord(p[7] + (at))                 \
-    }
+// outLanes = the word at byte offset at of each lane's bytes p[l], one
+// lane per record (a statement: no vector crosses a call).
+#define OVAK_LOAD_LANES(outLanes, p, at)                                                                               \
+    do {                                                                                                               \
+        if constexpr (kLanes == 16)                                                                                    \
+            outLanes =                                                                                                 \
+                Lanes{LoadWord(p[0] + (at)),  LoadWord(p[1] + (at)),  LoadWord(p[2] + (at)),  LoadWord(p[3] + (at)),   \
+                      LoadWord(p[4] + (at)),  LoadWord(p[5] + (at)),  LoadWord(p[6] + (at)),  LoadWord(p[7] + (at)),   \
+                      LoadWord(p[8] + (at)),  LoadWord(p[9] + (at)),  LoadWord(p[10] + (at)), LoadWord(p[11] + (at)),  \
+                      LoadWord(p[12] + (at)), LoadWord(p[13] + (at)), LoadWord(p[14] + (at)), LoadWord(p[15] + (at))}; \
+        else                                                                                                           \
+            outLanes =                                                                                                 \
+                Lanes{LoadWord(p[0] + (at)), LoadWord(p[1] + (at)), LoadWord(p[2] + (at)), LoadWord(p[3] + (at)),      \
+                      LoadWord(p[4] + (at)), LoadWord(p[5] + (at)), LoadWord(p[6] + (at)), LoadWord(p[7] + (at))};     \
+    } while (false)
 
 #define OVAK_ROTATE(x, s) (((x) << (s)) | ((x) >> (32 - (s))))
 #define OVAK_MD5_STEP(f, a, b, w, k, s) a = (b) + OVAK_ROTATE((a) + (f) + (w) + (k), s)
@@ -64,7 +76,7 @@ inline uint32_t LoadWord(const uint8_t* inBytes)
 // The 64 steps over one block of message words inM, the state in a..d.
 #define OVAK_MD5_BLOCK(inM)                                                                                            \
     do {                                                                                                               \
-        const DigestLanes a0 = a, b0 = b, c0 = c, d0 = d;                                                              \
+        const Lanes a0 = a, b0 = b, c0 = c, d0 = d;                                                                    \
         for (int i = 0; i < 16; i += 4) {                                                                              \
             OVAK_MD5_STEP(OVAK_MD5_F(b, c, d), a, b, inM[i], kSine[i], 7);                                             \
             OVAK_MD5_STEP(OVAK_MD5_F(a, b, c), d, a, inM[i + 1], kSine[i + 1], 12);                                    \
@@ -95,74 +107,90 @@ inline uint32_t LoadWord(const uint8_t* inBytes)
         d += d0;                                                                                                       \
     } while (false)
 
-// The digests of eight records into outDigests[l] (16 bytes each). The
-// vectors stay inside the function, so no vector crosses a call.
-[[gnu::always_inline]] inline void DigestEightBody(const uint8_t* const* inRecords, uint8_t* const* outDigests)
+// The digests of kLanes (8 or 16) records into outDigests[l] (16 bytes
+// each). The vectors stay inside the function, so no vector crosses a call.
+template <class Lanes, size_t kLanes>
+[[gnu::always_inline]] inline void DigestBody(const uint8_t* const* inRecords, uint8_t* const* outDigests)
 {
-    const uint8_t* p[kDigestLanes];
-    for (size_t l = 0; l < kDigestLanes; ++l)
+    const uint8_t* p[kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
         p[l] = inRecords[l] + kRecordPayloadAt;
-    DigestLanes a = DigestLanes{} + 0x67452301u, b = DigestLanes{} + 0xefcdab89u, c = DigestLanes{} + 0x98badcfeu,
-                d = DigestLanes{} + 0x10325476u;
-    DigestLanes m[16];
+    Lanes a = Lanes{} + 0x67452301u, b = Lanes{} + 0xefcdab89u, c = Lanes{} + 0x98badcfeu, d = Lanes{} + 0x10325476u;
+    Lanes m[16];
     for (size_t block = 0; block + 1 < kMessageBlocks; ++block) {
         for (size_t w = 0; w < 16; ++w)
-            m[w] = OVAK_LANE_WORDS(p, block * 64 + w * 4);
+            OVAK_LOAD_LANES(m[w], p, block * 64 + w * 4);
         OVAK_MD5_BLOCK(m);
     }
     const size_t lastAt = (kMessageBlocks - 1) * 64;
     for (size_t w = 0; w < kLastBlockPayloadWords; ++w)
-        m[w] = OVAK_LANE_WORDS(p, lastAt + w * 4);
-    const uint8_t* used[kDigestLanes];
-    for (size_t l = 0; l < kDigestLanes; ++l)
+        OVAK_LOAD_LANES(m[w], p, lastAt + w * 4);
+    const uint8_t* used[kLanes];
+    for (size_t l = 0; l < kLanes; ++l)
         used[l] = inRecords[l] + kRecordUsedAt;
-    m[kLastBlockPayloadWords] = OVAK_LANE_WORDS(used, 0);
-    m[kLastBlockPayloadWords + 1] = DigestLanes{} + 0x80u;
+    OVAK_LOAD_LANES(m[kLastBlockPayloadWords], used, 0);
+    m[kLastBlockPayloadWords + 1] = Lanes{} + 0x80u;
     for (size_t w = kLastBlockPayloadWords + 2; w < 16; ++w)
-        m[w] = DigestLanes{};
-    m[14] = DigestLanes{} + kMessageBits;
+        m[w] = Lanes{};
+    m[14] = Lanes{} + kMessageBits;
     OVAK_MD5_BLOCK(m);
-    for (size_t l = 0; l < kDigestLanes; ++l) {
+    for (size_t l = 0; l < kLanes; ++l) {
         const uint32_t words[4] = {a[l], b[l], c[l], d[l]};
         std::memcpy(outDigests[l], words, 16);
     }
 }
 
 #undef OVAK_MD5_BLOCK
+#undef OVAK_LOAD_LANES
 #undef OVAK_MD5_I
 #undef OVAK_MD5_H
 #undef OVAK_MD5_G
 #undef OVAK_MD5_F
 #undef OVAK_MD5_STEP
 #undef OVAK_ROTATE
-#undef OVAK_LANE_WORDS
 
 void DigestEightPlain(const uint8_t* const* inRecords, uint8_t* const* outDigests)
 {
-    DigestEightBody(inRecords, outDigests);
+    DigestBody<EightLanes, 8>(inRecords, outDigests);
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
 [[gnu::target("avx2")]] void DigestEightAVX2(const uint8_t* const* inRecords, uint8_t* const* outDigests)
 {
-    DigestEightBody(inRecords, outDigests);
+    DigestBody<EightLanes, 8>(inRecords, outDigests);
+}
+
+[[gnu::target("avx2,avx512f,avx512vl")]] void DigestSixteenAVX512(const uint8_t* const* inRecords,
+                                                                  uint8_t* const* outDigests)
+{
+    DigestBody<SixteenLanes, 16>(inRecords, outDigests);
 }
 #endif
 
-using DigestEight = void (*)(const uint8_t* const*, uint8_t* const*);
+// A digest function and how many records it takes at a time.
+struct DigestLanesFunction {
+    void (*fDigest)(const uint8_t* const*, uint8_t* const*);
+    size_t fLanes;
+};
 
-DigestEight ChosenDigestEight()
+// The widest function the processor runs, of at most inMaxLanes lanes
+// (eight at the least).
+DigestLanesFunction ChosenDigestFunction(size_t inMaxLanes)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
+    if (inMaxLanes >= 16 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl"))
+        return {DigestSixteenAVX512, 16};
     if (__builtin_cpu_supports("avx2"))
-        return DigestEightAVX2;
+        return {DigestEightAVX2, 8};
 #endif
-    return DigestEightPlain;
+    (void)inMaxLanes;
+    return {DigestEightPlain, 8};
 }
 
 }   // namespace
 
-void DigestArchiveRecords(const uint8_t* const* inRecords, uint8_t* const* outDigests, size_t inCount)
+void DigestArchiveRecords(const uint8_t* const* inRecords, uint8_t* const* outDigests, size_t inCount,
+                          size_t inMaxLanes)
 {
     if constexpr (std::endian::native != std::endian::little) {
         // The lanes read the message words in the machine's order, MD5's is little-endian.
@@ -171,19 +199,21 @@ void DigestArchiveRecords(const uint8_t* const* inRecords, uint8_t* const* outDi
                                                  inRecords[i] + kRecordUsedAt, 4, outDigests[i]);
         return;
     }
-    static const DigestEight sDigestEight = ChosenDigestEight();
-    for (size_t at = 0; at < inCount; at += kDigestLanes) {
-        const uint8_t* records[kDigestLanes];
-        uint8_t* digests[kDigestLanes];
-        // A last group of fewer than eight fills its lanes with its first
-        // record, whose digest goes to a scratch place for those lanes.
+    static const DigestLanesFunction sWidest = ChosenDigestFunction(kMaxDigestLanes);
+    static const DigestLanesFunction sEight = ChosenDigestFunction(8);
+    const DigestLanesFunction& chosen = inMaxLanes >= sWidest.fLanes ? sWidest : sEight;
+    for (size_t at = 0; at < inCount; at += chosen.fLanes) {
+        const uint8_t* records[kMaxDigestLanes];
+        uint8_t* digests[kMaxDigestLanes];
+        // A last group of fewer than the lanes fills its lanes with its
+        // first record, whose digest goes to a scratch place for those lanes.
         uint8_t scratch[16];
-        for (size_t l = 0; l < kDigestLanes; ++l) {
+        for (size_t l = 0; l < chosen.fLanes; ++l) {
             const bool real = at + l < inCount;
             records[l] = real ? inRecords[at + l] : inRecords[at];
             digests[l] = real ? outDigests[at + l] : scratch;
         }
-        sDigestEight(records, digests);
+        chosen.fDigest(records, digests);
     }
 }
 

@@ -64,23 +64,38 @@ struct SessionGuard {
     }
 };
 
-// Frames gathered for one write.
+// Frames gathered for one write, in one buffer: added whole, or written
+// in place (Begin leaves room for a frame's header, the payload follows
+// through the writer, End writes the header once the payload's length is
+// known, Drop takes the frame back).
 struct Outgoing {
     VTCPEndPoint& fEndPoint;
-    std::string fBytes;
+    Writer fOut;
+    std::string& Bytes() { return fOut.Data(); }
     void Add(EFrame inType, const std::string& inPayload)
     {
         char header[5];
         EncodeHeader(uint32_t(inPayload.size()), inType, header);
-        fBytes.append(header, 5);
-        fBytes += inPayload;
+        Bytes().append(header, 5);
+        Bytes() += inPayload;
     }
+    size_t Begin()
+    {
+        const size_t at = Bytes().size();
+        Bytes().append(5, '\0');
+        return at;
+    }
+    void End(size_t inAt, EFrame inType)
+    {
+        EncodeHeader(uint32_t(Bytes().size() - inAt - 5), inType, Bytes().data() + inAt);
+    }
+    void Drop(size_t inAt) { Bytes().resize(inAt); }
     VError Flush()
     {
-        if (fBytes.empty())
+        if (Bytes().empty())
             return VE_OK;
-        const bool ok = fEndPoint.Write(fBytes.data(), fBytes.size(), kWriteTimeoutMs) == VTCPEndPoint::EResult::kOK;
-        fBytes.clear();
+        const bool ok = fEndPoint.Write(Bytes().data(), Bytes().size(), kWriteTimeoutMs) == VTCPEndPoint::EResult::kOK;
+        Bytes().clear();
         return ok ? VE_OK : MakeSQCOError(SQCO_ERR_TRANSPORT);
     }
     // What was gathered, then the error.
@@ -222,7 +237,7 @@ VError RunReplication(VTCPEndPoint& ioEndPoint, CDB8ZBaseContext* inContext, con
     if (err != VE_OK)
         return SendError(ioEndPoint, err, VString("Failed to read the changes."));
 
-    Outgoing out{ioEndPoint};
+    Outgoing out{ioEndPoint, {}};
     Writer h;
     h.U32(1);
     h.U32(1);
@@ -296,10 +311,15 @@ VError RunReplication(VTCPEndPoint& ioEndPoint, CDB8ZBaseContext* inContext, con
 // statement that reads or changes records is kept.
 struct LastStatement {
     bool fKept = false;
-    VString fText;
+    std::string fText;   // as the client sent it (UTF-8)
     int32_t fStructureStamp = 0;
     SQLSDescription fParsed;
     SQLSDescription fDescribed;
+    // The result's column names as its first run gave them, each as the
+    // answer's header writes it (the same text and structure name the same
+    // columns).
+    std::vector<std::string> fNames;
+    bool fNamesKnown = false;   // a run of the statement gave them
 };
 
 bool IsKeptKind(int16_t inKind)
@@ -311,9 +331,9 @@ bool IsKeptKind(int16_t inKind)
 VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader,
                   CDB8ZBaseContext* inContext, uint32_t inFrameCap, LastStatement& ioLast)
 {
-    VString text;
+    std::string textBytes;
     uint32_t count = 0;
-    if (!ioReader.Text(text) || !ioReader.U32(count))
+    if (!ioReader.Text(textBytes) || !ioReader.U32(count))
         return MakeSQCOError(SQCO_ERR_MALFORMED);
     std::vector<Parameter> parameters;
     for (uint32_t i = 0; i < count; ++i) {
@@ -327,16 +347,22 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
 
     CDB8ZBase* base = inContext != nullptr ? inContext->GetBase() : nullptr;
     const int32_t structureStamp = base != nullptr ? base->GetStructureStamp() : 0;
-    const bool again = ioLast.fKept && ioLast.fStructureStamp == structureStamp && ioLast.fText.EqualToStringRaw(text);
+    // The same bytes are the same text: a statement sent again is known
+    // before its text is decoded.
+    const bool again = ioLast.fKept && ioLast.fStructureStamp == structureStamp && ioLast.fText == textBytes;
     ioLast.fKept = false;   // kept again below once it ran without error
     SQLSDescription fresh;
     VError err = VE_OK;
     if (!again) {
+        VString text;
+        text.FromUTF8(textBytes.data(), VSize(textBytes.size()));
         err = inServer->ParseStatements(inSession, text, fresh);
         if (err != VE_OK)
             return SendError(ioEndPoint, err, fresh.fErrorText);
         ioLast.fParsed = std::move(fresh);
+        ioLast.fNamesKnown = false;
     }
+    const bool namesKnown = again && ioLast.fNamesKnown;
     const SQLSDescription& parsed = ioLast.fParsed;
     if (parsed.fCount == 1 && (parsed.fKind == SQLS_Kind_ReplicateSelect || parsed.fKind == SQLS_Kind_Synchronize)) {
         SQLSDescription d;
@@ -390,7 +416,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
                                                      : parameters[k].fValue.get());
             SQLSExecution x;
             names.clear();
-            x.fColumnNames = &names;
+            x.fColumnNames = namesKnown ? nullptr : &names;
             err = inServer->ExecuteStatement(inSession, i, row, VString(), -1, -1, inServer->GetDefaultExecutionFlag(),
                                              false, nullptr, x);
             if (x.fNewBase != nullptr)
@@ -405,47 +431,67 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         }
         next += n;
     }
-    // The answer's frames leave together, in writes of about the rows
-    // frame's size: a one-row answer is one write.
-    Outgoing out{ioEndPoint};
-    Writer h;
-    h.U32(uint32_t(last.fRowCount));
-    h.U32(uint32_t(last.fColumnCount));
-    for (int32_t c = 0; c < last.fColumnCount; ++c) {
-        h.Text(size_t(c) < names.size() ? names[size_t(c)] : VString());
-        h.U8(uint8_t(inServer->GetColumnKind(inSession, lastIndex, c)));
+    if (!namesKnown && lastIndex >= 0) {
+        ioLast.fNames.clear();
+        for (const VString& name : names)
+            ioLast.fNames.push_back(name.ToStdString());
+        ioLast.fNamesKnown = true;
+    } else if (!namesKnown) {
+        ioLast.fNames.clear();
     }
-    out.Add(EFrame::kResultHeader, h.Data());
+    // The answer's frames are written in place in the one buffer that
+    // goes out, in writes of about the rows frame's size: a one-row answer
+    // is one write.
+    Outgoing out{ioEndPoint, {}};
+    Writer& w = out.fOut;
+    const size_t headerAt = out.Begin();
+    w.U32(uint32_t(last.fRowCount));
+    w.U32(uint32_t(last.fColumnCount));
+    for (int32_t c = 0; c < last.fColumnCount; ++c) {
+        w.Text(size_t(c) < ioLast.fNames.size() ? ioLast.fNames[size_t(c)] : std::string());
+        w.U8(uint8_t(inServer->GetColumnKind(inSession, lastIndex, c)));
+    }
+    out.End(headerAt, EFrame::kResultHeader);
     if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
         if ((err = inServer->PrepareReading(inSession, lastIndex)) != VE_OK)
             return out.Fail(err, VString("Failed to read the result."));
-        Writer rows;
+        // A rows frame: its row count, written when the frame ends, then
+        // its rows.
+        size_t frameAt = 0;
         uint32_t inFrame = 0;
-        auto addRows = [&]() {
-            Writer f;
-            f.U32(inFrame);
-            f.Data() += rows.Data();
-            rows.Data().clear();
+        auto beginRows = [&]() {
+            frameAt = out.Begin();
+            w.U32(0);
             inFrame = 0;
-            out.Add(EFrame::kRows, f.Data());
         };
+        auto endRows = [&]() {
+            for (size_t i = 0; i < 4; ++i)
+                out.Bytes()[frameAt + 5 + i] = char(inFrame >> (8 * i));
+            out.End(frameAt, EFrame::kRows);
+        };
+        beginRows();
         for (int32_t r = 0; r < last.fRowCount; ++r) {
             for (int32_t c = 0; c < last.fColumnCount; ++c) {
                 VValueSingle* v = nullptr;
-                if ((err = inServer->GetValue(inSession, lastIndex, r, c, v)) != VE_OK)
+                if ((err = inServer->GetValue(inSession, lastIndex, r, c, v)) != VE_OK) {
+                    out.Drop(frameAt);   // the rows of the frame not ended go with it
                     return out.Fail(err, VString("Failed to read the result."));
+                }
                 std::unique_ptr<VValueSingle> owned(v);
-                rows.Value(v);
+                w.Value(v);
             }
             ++inFrame;
-            if (rows.Data().size() >= kRowsFrameTarget) {
-                addRows();
+            if (out.Bytes().size() - frameAt - 9 >= kRowsFrameTarget) {
+                endRows();
                 if ((err = out.Flush()) != VE_OK)
                     return err;
+                beginRows();
             }
         }
         if (inFrame > 0)
-            addRows();
+            endRows();
+        else
+            out.Drop(frameAt);
         inServer->CloseResults(inSession, lastIndex);
     }
     out.Add(EFrame::kResultEnd, std::string());
@@ -453,7 +499,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         ioLast.fKept = true;
         ioLast.fStructureStamp = structureStamp;
         if (!again)
-            ioLast.fText = text;
+            ioLast.fText = std::move(textBytes);
     }
     return out.Flush();
 }

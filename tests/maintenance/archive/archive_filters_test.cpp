@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveFilters.h"
+#include "maintenance/archive/VArchiveRecordDigests.h"
 #include "platform/core/VChecksum.h"
 #include "values/VCompression.h"
 #include "tests/maintenance/support/RandomBytes.h"
@@ -402,4 +405,38 @@ TEST(ArchiveFilters, ParityAndInterlacingWriteThePinnedBytes)
         EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(memory.GetDataPtr(), memory.GetDataSize()).ToStdString(),
                   c.md5);
     }
+}
+
+// The record digests side by side, eight or sixteen lanes wide, are each
+// record's MD5 of its payload and used count, for every count of records
+// (lanes left over at the end included) and records that differ only in
+// their used count or their last payload byte.
+TEST(ArchiveFilters, RecordDigestsOfEveryLaneWidthAreTheRecordsMD5)
+{
+    const size_t kMost = 35;
+    std::string bytes = RandomBytes(2048 * kMost, 3);
+    for (size_t i = 0; i < kMost; ++i) {
+        const uint32_t used = i % 5 == 0 ? 2024 : uint32_t(i * 57);
+        std::memcpy(bytes.data() + 2048 * i + 4, &used, 4);
+    }
+    std::memcpy(bytes.data() + 2048 * 1 + 8, bytes.data() + 2048 * 0 + 8, 2024);   // same payload, other count
+    std::memcpy(bytes.data() + 2048 * 2 + 4, bytes.data() + 2048 * 0 + 4, 2027);
+    bytes[2048 * 2 + 2031] ^= 1;   // same count, last payload byte differs
+    for (size_t lanes : {size_t(8), size_t(16)})
+        for (size_t count : std::vector<size_t>{1, 2, 7, 8, 9, 15, 16, 17, 31, 32, kMost}) {
+            SCOPED_TRACE(::testing::Message() << lanes << " lanes, " << count << " records");
+            std::vector<const uint8_t*> records(count);
+            std::vector<std::array<uint8_t, 16>> digests(count);
+            std::vector<uint8_t*> into(count);
+            for (size_t i = 0; i < count; ++i) {
+                records[i] = reinterpret_cast<const uint8_t*>(bytes.data()) + 2048 * i;
+                into[i] = digests[i].data();
+            }
+            DigestArchiveRecords(records.data(), into.data(), count, lanes);
+            for (size_t i = 0; i < count; ++i) {
+                uint8_t expected[16];
+                VChecksumMD5::GetChecksumFromTwoRuns(records[i] + 8, 2024, records[i] + 4, 4, expected);
+                EXPECT_EQ(std::memcmp(digests[i].data(), expected, 16), 0) << "record " << i;
+            }
+        }
 }

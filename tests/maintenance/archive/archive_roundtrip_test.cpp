@@ -179,6 +179,10 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
         }
         EXPECT_GT(all.size(), 262144u);
         EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(all.data(), all.size()).ToStdString(), md5);
+        // And it restores the file as it was.
+        const std::string out = t.P("pin-out" + std::to_string(compression));
+        ASSERT_EQ(ReadArchive(archive, out), VE_OK);
+        EXPECT_EQ(Output("cmp " + t.P("pin/data.bin") + " " + out + "/pin/data.bin && echo same"), "same\n");
     }
 }
 

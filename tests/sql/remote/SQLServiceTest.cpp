@@ -193,6 +193,50 @@ TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
     EXPECT_EQ(result->GetRowCount(), 0);
 }
 
+// A SELECT sent again answers with its columns' names every time: also
+// when its first run ran nothing (an empty array) and the names came only
+// with a later one, and a statement of other text in between.
+TEST_F(SQLServiceTest, AStatementSentAgainKeepsItsColumnNames)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(
+        c->Execute(ovak::VString("INSERT INTO Clients (Name, Code, Amount) VALUES ('ann', 1, 0.5), ('bob', 2, 1)"), {},
+                   result, text),
+        ovak::VE_OK)
+        << text.ToStdString();
+    const ovak::VString select("SELECT Name AS Who, Amount FROM Clients WHERE Code = :c");
+    auto names = [&]() {
+        std::string all;
+        for (int32_t i = 0; i < result->GetColumnCount(); ++i)
+            all += result->GetColumnName(i).ToStdString() + ";";
+        return all;
+    };
+    std::vector<Parameter> empty(1);
+    ASSERT_EQ(CreateVArray(ovak::VK_LONG, 0, empty[0]), ovak::VE_OK);
+    ASSERT_EQ(c->Execute(select, empty, result, text), ovak::VE_OK) << text.ToStdString();
+    EXPECT_EQ(result->GetColumnCount(), 0);
+    for (int32_t code : {1, 2, 3, -1, 2}) {
+        SCOPED_TRACE(code);
+        if (code < 0) {   // another statement between two runs
+            ASSERT_EQ(c->Execute(ovak::VString("SELECT Code FROM Clients"), {}, result, text), ovak::VE_OK);
+            EXPECT_EQ(names(), "Code;");
+            continue;
+        }
+        std::vector<Parameter> p(1);
+        p[0].fValue = std::make_unique<ovak::VLong>(code);
+        ASSERT_EQ(c->Execute(select, p, result, text), ovak::VE_OK) << text.ToStdString();
+        EXPECT_EQ(names(), "Who;Amount;");
+        ASSERT_EQ(result->GetRowCount(), code <= 2 ? 1 : 0);
+        if (code <= 2)
+            EXPECT_EQ(result->GetValue(0, 1)->GetReal(), code * 0.5);
+    }
+}
+
 // A column another connection adds shows in the star of a connection
 // already open, whether it sends the statement it sent last or another.
 TEST_F(SQLServiceTest, AnOpenConnectionSeesTheColumnsAnotherOneAdded)
