@@ -369,7 +369,7 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
     }
     VRefPtr<CDB8ZBase> base(new CDB8ZBase, false);
     base->fStructurePath = inStructurePath;
-    base->fStructConn = Connection::Open(path, true, true, outError);
+    base->fStructConn = Connection::Create(path, outError);
     if (!base->fStructConn)
         return nullptr;
     if (inDefinition != nullptr) {
@@ -388,6 +388,8 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
             made = base->_SaveStructure();
         return made;
     });
+    if (outError == VE_OK)
+        outError = base->fStructConn->FinishCreation();
     if (outError != VE_OK) {
         // Leave no half-made structure file behind.
         base->fStructConn.reset();
@@ -1351,7 +1353,7 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (FileExists(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
     VError err;
-    fDataConn = Connection::Open(path, true, true, err, HasFasterCommits());
+    fDataConn = Connection::Create(path, err, HasFasterCommits());
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
@@ -1371,6 +1373,8 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
             made = _SyncDataFile();
         return made;
     });
+    if (err == VE_OK)
+        err = fDataConn->FinishCreation();
     if (err != VE_OK) {
         CloseDataFile();
         std::remove(path.c_str());
