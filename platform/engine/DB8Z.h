@@ -1038,9 +1038,14 @@ public:
     uint64_t _GetLoadSQLGeneration() const { return fLoadSQLGeneration.load(std::memory_order_acquire); }
     void _ForgetLoadSQL();
     void _Detach() { fBase = nullptr; }
+    // A released record made empty, kept for the next NewRecord (one at a
+    // time; false when one is kept already). Thread rule: any task; the
+    // slot is exchanged atomically.
+    bool _KeepSpareRecord(CDB8ZRecord* inRecord);
 
 private:
     friend class CDB8ZBase;
+    friend class CDB8ZRecord;
     CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID);
     [[nodiscard]] VError _DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext);
     // The key fields of the subtables of this table's subtable fields.
@@ -1050,6 +1055,9 @@ private:
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     std::atomic<uint64_t> fLoadSQLGeneration{0};
+    // The released record NewRecord gives next (holding neither the table
+    // nor a context), or null.
+    std::atomic<CDB8ZRecord*> fSpareRecord{nullptr};
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;
@@ -1119,6 +1127,9 @@ private:
 class CDB8ZRecord : public VObject, public IRefCountable {
 public:
     ~CDB8ZRecord() override;
+    // Released by its last holder, a record gives back its lock as its
+    // destruction would and goes to its table as the next new record.
+    void DoOnRefCountZero() override;
     CDB8ZTable* GetTable() const { return fTable.Get(); }
     int32_t GetID() const { return fID; }
     bool IsNew() const { return fID < 0; }
@@ -1190,6 +1201,11 @@ public:
 
 private:
     void _GiveBackLock();
+    // Empties a released record for its table's next NewRecord: its lock
+    // given back, its values null, nothing modified, its table and context
+    // let go. False, with nothing changed, for a record with subtable
+    // values (they belong to it).
+    bool _MakeSpare();
 
     // Keeps the field's value as stored before its first change.
     void _KeepOld(size_t inIndex);
