@@ -1202,9 +1202,9 @@ public:
 private:
     void _GiveBackLock();
     // Empties a released record for its table's next NewRecord: its lock
-    // given back, its values null, nothing modified, its table and context
-    // let go. False, with nothing changed, for a record with subtable
-    // values (they belong to it).
+    // given back, its values null, nothing modified, its context let go.
+    // False, with nothing changed, for a record with subtable values (they
+    // belong to it).
     bool _MakeSpare();
 
     // Keeps the field's value as stored before its first change.

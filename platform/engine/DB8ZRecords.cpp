@@ -754,11 +754,15 @@ CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
 
 void CDB8ZRecord::DoOnRefCountZero()
 {
-    // The table stays alive while the record lets it go.
-    VRefPtr<CDB8ZTable> table = fTable;
-    if (table && _MakeSpare() && table->_KeepSpareRecord(this))
+    if (!fTable || !_MakeSpare()) {
+        delete this;
         return;
-    delete this;
+    }
+    // The record lets its table go only once it is kept: the table lives
+    // until then.
+    VRefPtr<CDB8ZTable> table = std::move(fTable);
+    if (!table->_KeepSpareRecord(this))
+        delete this;
 }
 
 bool CDB8ZRecord::_MakeSpare()
@@ -778,7 +782,6 @@ bool CDB8ZRecord::_MakeSpare()
     fSequence = -1;
     _Init(-3, false, 0);
     fContext = nullptr;
-    fTable = nullptr;
     return true;
 }
 
