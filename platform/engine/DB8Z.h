@@ -378,6 +378,8 @@ public:
     bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);
+    // Room for inCount more locks (records about to be created and locked).
+    void _ReserveLocks(size_t inCount);
     // Gives back a list of locks of one owner under one take of the mutex.
     void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
@@ -563,6 +565,10 @@ public:
     db8z::Connection* _GetConnection();
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
+    // inCount records are about to be created one after another: inside a
+    // transaction each stays locked to its end, so the base's table of
+    // locks and the list of locks kept make room for them at once.
+    void _ExpectNewRecords(int32_t inCount);
     // An operation kept for saving records, emptied (its lists keep their
     // room), so that a save allocates no lists of its own.
     db8z::DataOperation& _SaveOperation();

@@ -1676,6 +1676,12 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
         (void)inOwner->_RemoteLock(5, {}, nullptr);
 }
 
+void CDB8ZBase::_ReserveLocks(size_t inCount)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    fLocks.Reserve(fLocks.Size() + inCount);
+}
+
 void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
 {
     // Only a remote base tells the server which locks were given back.
@@ -2027,6 +2033,16 @@ void CDB8ZBase::_ForgetSequenceHighs()
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
     fHeldLocks.emplace_back(inTable, inRecord);
+}
+
+void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
+{
+    // Outside a transaction each lock goes with its record; a remote
+    // base's locks are the server's.
+    if (inCount <= 1 || CurrentTransactionLevel() == 0 || fBase == nullptr || fBase->IsRemote())
+        return;
+    fBase->_ReserveLocks(size_t(inCount));
+    fHeldLocks.reserve(fHeldLocks.size() + size_t(inCount));
 }
 
 db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()
