@@ -221,6 +221,7 @@ struct DiskState {
     // the base VFS syncs the folder at that handle's first sync.
     std::atomic<bool> fEntryDurable{false};
     int fOpens = 0;   // guarded by sDiskStatesMutex
+    std::pair<uint64_t, uint64_t> fKey;
 };
 using DiskKey = std::pair<uint64_t, uint64_t>;
 std::mutex sDiskStatesMutex;
@@ -244,8 +245,10 @@ DiskState* HoldDiskState(const char* inPath)
         return nullptr;
     std::lock_guard<std::mutex> lock(sDiskStatesMutex);
     DiskState*& state = sDiskStates[key];
-    if (state == nullptr)
+    if (state == nullptr) {
         state = new DiskState;
+        state->fKey = key;
+    }
     ++state->fOpens;
     return state;
 }
@@ -257,12 +260,7 @@ void ReleaseDiskState(DiskState* inState)
     std::lock_guard<std::mutex> lock(sDiskStatesMutex);
     if (--inState->fOpens > 0)
         return;
-    for (auto it = sDiskStates.begin(); it != sDiskStates.end(); ++it) {
-        if (it->second == inState) {
-            sDiskStates.erase(it);
-            break;
-        }
-    }
+    sDiskStates.erase(inState->fKey);
     delete inState;
 }
 
