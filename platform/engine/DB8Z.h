@@ -36,6 +36,7 @@ class CDB8ZField;
 class CDB8ZIndex;
 class CDB8ZRelation;
 class CDB8ZRecord;
+class DB8ZTriggerManager;
 class CDB8ZSelection;
 class CDB8ZSet;
 class CDB8ZQuery;
@@ -477,6 +478,12 @@ private:
     std::vector<VRefPtr<CDB8ZIndex>> fIndexes;
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
     std::atomic<size_t> fRelationCount{0};   // fRelations.size(), stored under fMutex
+    // The trigger manager installed (DB8ZTriggers.h), read at each save
+    // and deletion without the managers' mutex; stored under it.
+    mutable std::atomic<DB8ZTriggerManager*> fTriggerManager{nullptr};
+    friend DB8ZTriggerManager* DB8ZSetTriggerManager(CDB8ZBase*, DB8ZTriggerManager*);
+    friend DB8ZTriggerManager* DB8ZGetTriggerManager(const CDB8ZBase*);
+    friend void db8z_ForgetTriggerManager(const CDB8ZBase*);
     VRefPtr<VValueBag> fExtra;
     DB8ZLockTable fLocks;
     mutable std::mutex fLockMutex;
