@@ -36,6 +36,7 @@ class CDB8ZField;
 class CDB8ZIndex;
 class CDB8ZRelation;
 class CDB8ZRecord;
+class DB8ZTriggerManager;
 class CDB8ZSelection;
 class CDB8ZSet;
 class CDB8ZQuery;
@@ -378,6 +379,8 @@ public:
     bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);
+    // Room for inCount more locks (records about to be created and locked).
+    void _ReserveLocks(size_t inCount);
     // Gives back a list of locks of one owner under one take of the mutex.
     void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
@@ -475,6 +478,12 @@ private:
     std::vector<VRefPtr<CDB8ZIndex>> fIndexes;
     std::vector<VRefPtr<CDB8ZRelation>> fRelations;
     std::atomic<size_t> fRelationCount{0};   // fRelations.size(), stored under fMutex
+    // The trigger manager installed (DB8ZTriggers.h), read at each save
+    // and deletion without the managers' mutex; stored under it.
+    mutable std::atomic<DB8ZTriggerManager*> fTriggerManager{nullptr};
+    friend DB8ZTriggerManager* DB8ZSetTriggerManager(CDB8ZBase*, DB8ZTriggerManager*);
+    friend DB8ZTriggerManager* DB8ZGetTriggerManager(const CDB8ZBase*);
+    friend void db8z_ForgetTriggerManager(const CDB8ZBase*);
     VRefPtr<VValueBag> fExtra;
     DB8ZLockTable fLocks;
     mutable std::mutex fLockMutex;
@@ -563,6 +572,10 @@ public:
     db8z::Connection* _GetConnection();
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
+    // inCount records are about to be created one after another: inside a
+    // transaction each stays locked to its end, so the base's table of
+    // locks and the list of locks kept make room for them at once.
+    void _ExpectNewRecords(int32_t inCount);
     // An operation kept for saving records, emptied (its lists keep their
     // room), so that a save allocates no lists of its own.
     db8z::DataOperation& _SaveOperation();
@@ -1038,9 +1051,14 @@ public:
     uint64_t _GetLoadSQLGeneration() const { return fLoadSQLGeneration.load(std::memory_order_acquire); }
     void _ForgetLoadSQL();
     void _Detach() { fBase = nullptr; }
+    // A released record made empty, kept for the next NewRecord (one at a
+    // time; false when one is kept already). Thread rule: any task; the
+    // slot is exchanged atomically.
+    bool _KeepSpareRecord(CDB8ZRecord* inRecord);
 
 private:
     friend class CDB8ZBase;
+    friend class CDB8ZRecord;
     CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, const VUUID& inUUID);
     [[nodiscard]] VError _DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext);
     // The key fields of the subtables of this table's subtable fields.
@@ -1050,6 +1068,9 @@ private:
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     std::atomic<uint64_t> fLoadSQLGeneration{0};
+    // The released record NewRecord gives next (holding neither the table
+    // nor a context), or null.
+    std::atomic<CDB8ZRecord*> fSpareRecord{nullptr};
     VUUID fUUID;
     int32_t fStamp = 1;
     std::vector<VRefPtr<CDB8ZField>> fFields;
@@ -1119,6 +1140,9 @@ private:
 class CDB8ZRecord : public VObject, public IRefCountable {
 public:
     ~CDB8ZRecord() override;
+    // Released by its last holder, a record gives back its lock as its
+    // destruction would and goes to its table as the next new record.
+    void DoOnRefCountZero() override;
     CDB8ZTable* GetTable() const { return fTable.Get(); }
     int32_t GetID() const { return fID; }
     bool IsNew() const { return fID < 0; }
@@ -1190,6 +1214,11 @@ public:
 
 private:
     void _GiveBackLock();
+    // Empties a released record for its table's next NewRecord: its lock
+    // given back, its values null, nothing modified, its context let go.
+    // False, with nothing changed, for a record with subtable values (they
+    // belong to it).
+    bool _MakeSpare();
 
     // Keeps the field's value as stored before its first change.
     void _KeepOld(size_t inIndex);

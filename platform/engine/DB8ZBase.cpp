@@ -369,7 +369,7 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
     }
     VRefPtr<CDB8ZBase> base(new CDB8ZBase, false);
     base->fStructurePath = inStructurePath;
-    base->fStructConn = Connection::Open(path, true, true, outError);
+    base->fStructConn = Connection::Create(path, outError);
     if (!base->fStructConn)
         return nullptr;
     if (inDefinition != nullptr) {
@@ -388,6 +388,8 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
             made = base->_SaveStructure();
         return made;
     });
+    if (outError == VE_OK)
+        outError = base->fStructConn->FinishCreation();
     if (outError != VE_OK) {
         // Leave no half-made structure file behind.
         base->fStructConn.reset();
@@ -1351,7 +1353,7 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (FileExists(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
     VError err;
-    fDataConn = Connection::Open(path, true, true, err, HasFasterCommits());
+    fDataConn = Connection::Create(path, err, HasFasterCommits());
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
@@ -1371,6 +1373,8 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
             made = _SyncDataFile();
         return made;
     });
+    if (err == VE_OK)
+        err = fDataConn->FinishCreation();
     if (err != VE_OK) {
         CloseDataFile();
         std::remove(path.c_str());
@@ -1670,6 +1674,12 @@ void CDB8ZBase::_UnlockAll(CDB8ZBaseContext* inOwner)
     }
     if (held && IsRemote() && inOwner != nullptr)
         (void)inOwner->_RemoteLock(5, {}, nullptr);
+}
+
+void CDB8ZBase::_ReserveLocks(size_t inCount)
+{
+    std::lock_guard<std::mutex> lock(fLockMutex);
+    fLocks.Reserve(fLocks.Size() + inCount);
 }
 
 void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
@@ -2023,6 +2033,16 @@ void CDB8ZBase::_ForgetSequenceHighs()
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
     fHeldLocks.emplace_back(inTable, inRecord);
+}
+
+void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
+{
+    // Outside a transaction each lock goes with its record; a remote
+    // base's locks are the server's.
+    if (inCount <= 1 || CurrentTransactionLevel() == 0 || fBase == nullptr || fBase->IsRemote())
+        return;
+    fBase->_ReserveLocks(size_t(inCount));
+    fHeldLocks.reserve(fHeldLocks.size() + size_t(inCount));
 }
 
 db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()

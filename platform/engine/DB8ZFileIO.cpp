@@ -203,11 +203,90 @@ int64_t WalPageSize(const unsigned char* inHeader)
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
 }
 
+// What this process knows of one file on disk (by device and inode),
+// shared by every handle of the process that has it open: how many writes
+// and truncations went through them, how many of those the last successful
+// sync covered, and whether the file's folder entry is known durable. A
+// sync that finds nothing changed since the last one is answered at once:
+// the file on disk already holds every byte written through it (two
+// connections of one WAL each ask for a sync of what the first one synced,
+// a checkpoint asks again for the WAL its commits synced).
+struct DiskState {
+    static constexpr uint64_t kNever = ~uint64_t(0);
+    // Counted after each change is done, read before a sync starts: a
+    // sync covers every change counted before it began.
+    std::atomic<uint64_t> fChanges{0};
+    std::atomic<uint64_t> fSynced{kNever};
+    // Set once a handle opened to create a log or journal has synced it:
+    // the base VFS syncs the folder at that handle's first sync.
+    std::atomic<bool> fEntryDurable{false};
+    int fOpens = 0;   // guarded by sDiskStatesMutex
+    std::pair<uint64_t, uint64_t> fKey;
+};
+using DiskKey = std::pair<uint64_t, uint64_t>;
+std::mutex sDiskStatesMutex;
+std::map<DiskKey, DiskState*> sDiskStates;
+
+bool DiskKeyOf(const char* inPath, DiskKey& outKey)
+{
+    struct stat info;
+    if (inPath == nullptr || ::stat(inPath, &info) != 0)
+        return false;
+    outKey = {uint64_t(info.st_dev), uint64_t(info.st_ino)};
+    return true;
+}
+
+// The state of a file one more handle now holds (null when it cannot be
+// told: such a handle syncs whenever asked).
+DiskState* HoldDiskState(const char* inPath)
+{
+    DiskKey key;
+    if (!DiskKeyOf(inPath, key))
+        return nullptr;
+    std::lock_guard<std::mutex> lock(sDiskStatesMutex);
+    DiskState*& state = sDiskStates[key];
+    if (state == nullptr) {
+        state = new DiskState;
+        state->fKey = key;
+    }
+    ++state->fOpens;
+    return state;
+}
+
+void ReleaseDiskState(DiskState* inState)
+{
+    if (inState == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(sDiskStatesMutex);
+    if (--inState->fOpens > 0)
+        return;
+    sDiskStates.erase(inState->fKey);
+    delete inState;
+}
+
+// Whether the folder entry of an existing file at inPath is known durable.
+bool IsEntryDurable(const char* inPath)
+{
+    DiskKey key;
+    if (!DiskKeyOf(inPath, key))
+        return false;
+    std::lock_guard<std::mutex> lock(sDiskStatesMutex);
+    auto it = sDiskStates.find(key);
+    return it != sDiskStates.end() && it->second->fEntryDurable.load();
+}
+
 // Our file object: the base VFS's file follows it in the same allocation.
 struct WrappedFile {
     sqlite3_file fBase;   // must come first: SQLite sees this
     std::string* fPath;
     Cipher* fCipher;   // null for a file in the clear
+    DiskState* fDisk;    // null for a file that is not tracked
+    bool fSyncsFolder;   // opened to create a log or journal
+    void Changed()
+    {
+        if (fDisk != nullptr)
+            fDisk->fChanges.fetch_add(1, std::memory_order_acq_rel);
+    }
     sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + sizeof(WrappedFile)); }
 };
 
@@ -229,6 +308,8 @@ int xClose(sqlite3_file* f)
     W(f)->fPath = nullptr;
     delete W(f)->fCipher;
     W(f)->fCipher = nullptr;
+    ReleaseDiskState(W(f)->fDisk);
+    W(f)->fDisk = nullptr;
     return rc;
 }
 
@@ -363,27 +444,35 @@ int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
         n = int(encrypted.size());
         o = start;
     }
+    int rc = SQLITE_IOERR_WRITE;
     switch (Ask(IDB8ZFileIOHook::kWrite, f, o, n)) {
-        case DB8ZIOOutcome::kProceed: return in->pMethods->xWrite(in, p, n, o);
+        case DB8ZIOOutcome::kProceed:
+            rc = in->pMethods->xWrite(in, p, n, o);
+            break;
         case DB8ZIOOutcome::kIOError: return SQLITE_IOERR_WRITE;
         case DB8ZIOOutcome::kDiskFull: return SQLITE_FULL;
         case DB8ZIOOutcome::kShortWrite:
             if (n / 2 > 0)
                 (void)in->pMethods->xWrite(in, p, n / 2, o);
-            return SQLITE_IOERR_WRITE;
+            break;
         case DB8ZIOOutcome::kStop:
             if (n / 2 > 0)
                 (void)in->pMethods->xWrite(in, p, n / 2, o);
             ::_exit(86);
     }
-    return SQLITE_IOERR_WRITE;
+    W(f)->Changed();
+    return rc;
 }
 
 int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 {
     sqlite3_file* in = W(f)->Inner();
     switch (Ask(IDB8ZFileIOHook::kTruncate, f, size, 0)) {
-        case DB8ZIOOutcome::kProceed: return in->pMethods->xTruncate(in, size);
+        case DB8ZIOOutcome::kProceed: {
+            const int rc = in->pMethods->xTruncate(in, size);
+            W(f)->Changed();
+            return rc;
+        }
         case DB8ZIOOutcome::kDiskFull: return SQLITE_FULL;
         case DB8ZIOOutcome::kStop: ::_exit(86);
         default: return SQLITE_IOERR_TRUNCATE;
@@ -393,12 +482,31 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
 int xSync(sqlite3_file* f, int flags)
 {
     sqlite3_file* in = W(f)->Inner();
+    DiskState* disk = W(f)->fDisk;
+    const uint64_t changes = disk != nullptr ? disk->fChanges.load(std::memory_order_acquire) : 0;
+    // Nothing changed since a sync that succeeded: the disk holds it all.
+    // A handle that must still sync its folder goes on.
+    if (disk != nullptr && disk->fSynced.load(std::memory_order_acquire) == changes &&
+        (!W(f)->fSyncsFolder || disk->fEntryDurable.load()))
+        return SQLITE_OK;
     switch (Ask(IDB8ZFileIOHook::kSync, f, 0, 0)) {
-        case DB8ZIOOutcome::kProceed: return in->pMethods->xSync(in, flags);
+        case DB8ZIOOutcome::kProceed:
+            break;
         case DB8ZIOOutcome::kDiskFull: return SQLITE_FULL;
         case DB8ZIOOutcome::kStop: ::_exit(86);
         default: return SQLITE_IOERR_FSYNC;
     }
+    const int rc = in->pMethods->xSync(in, flags);
+    if (rc != SQLITE_OK || disk == nullptr)
+        return rc;
+    // Only ever forward: a sync that began earlier covers less.
+    uint64_t was = disk->fSynced.load(std::memory_order_acquire);
+    while ((was == DiskState::kNever || was < changes) &&
+           !disk->fSynced.compare_exchange_weak(was, changes, std::memory_order_acq_rel)) {
+    }
+    if (W(f)->fSyncsFolder)
+        disk->fEntryDurable.store(true);
+    return rc;
 }
 
 int xFileSize(sqlite3_file* f, sqlite3_int64* s) { return W(f)->Inner()->pMethods->xFileSize(W(f)->Inner(), s); }
@@ -440,6 +548,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     w->fBase.pMethods = nullptr;
     w->fPath = nullptr;
     w->fCipher = nullptr;
+    w->fDisk = nullptr;
+    w->fSyncsFolder = false;
     // The key of a data file serves its write-ahead log and its rollback
     // journal (used while a new file is made and switched to the log).
     std::shared_ptr<const FileKey> key;
@@ -457,9 +567,28 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
                : (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 ? Cipher::kJournal
                                                          : Cipher::kData;
     }
-    int rc = sBase->xOpen(sBase, name, w->Inner(), flags, outFlags);
+    // A log that another handle of this process made and synced has a
+    // durable folder entry: opened without creating, the base VFS does not
+    // sync the folder again at this handle's first commit (if the log went
+    // in between, it is created as asked).
+    const int kCreates = SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_SUPER_JOURNAL;
+    int rc = SQLITE_CANTOPEN;
+    bool created = (flags & SQLITE_OPEN_CREATE) != 0 && (flags & kCreates) != 0;
+    if ((flags & SQLITE_OPEN_WAL) != 0 && created && IsEntryDurable(name)) {
+        rc = sBase->xOpen(sBase, name, w->Inner(), flags & ~SQLITE_OPEN_CREATE, outFlags);
+        created = rc != SQLITE_OK;
+    }
+    if (rc != SQLITE_OK)
+        rc = sBase->xOpen(sBase, name, w->Inner(), flags, outFlags);
     if (rc != SQLITE_OK)
         return rc;
+    // Files that live beyond their handle are tracked; temporary ones sync
+    // whenever asked.
+    if ((flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0 &&
+        (flags & SQLITE_OPEN_DELETEONCLOSE) == 0) {
+        w->fDisk = HoldDiskState(name);
+        w->fSyncsFolder = created;
+    }
     try {
         w->fPath = new std::string(name != nullptr ? name : "");
         if (key) {
@@ -477,6 +606,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
         w->fPath = nullptr;
         delete w->fCipher;
         w->fCipher = nullptr;
+        ReleaseDiskState(w->fDisk);
+        w->fDisk = nullptr;
         return SQLITE_NOMEM;
     }
     w->fBase.pMethods = &kMethods;

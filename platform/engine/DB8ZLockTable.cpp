@@ -73,9 +73,21 @@ bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
     return erased;
 }
 
-void DB8ZLockTable::_Grow()
+void DB8ZLockTable::Reserve(size_t inCount)
 {
-    std::vector<Slot> old(fSlots.size() < 64 ? 64 : fSlots.size() * 2);
+    // At most half full, as _Grow keeps it.
+    size_t slots = fSlots.size() < 64 ? 64 : fSlots.size();
+    while (slots / 2 < inCount)
+        slots *= 2;
+    if (slots > fSlots.size())
+        _Rehash(slots);
+}
+
+void DB8ZLockTable::_Grow() { _Rehash(fSlots.size() < 64 ? 64 : fSlots.size() * 2); }
+
+void DB8ZLockTable::_Rehash(size_t inSlots)
+{
+    std::vector<Slot> old(inSlots);
     old.swap(fSlots);
     fShift = 64;
     for (size_t n = fSlots.size(); n > 1; n >>= 1)

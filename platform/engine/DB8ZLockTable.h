@@ -29,6 +29,11 @@ public:
     // holder's slot, and whether it was added.
     std::pair<Owner*, bool> Emplace(int16_t inTable, int32_t inRecord, Owner inOwner);
 
+    // Makes room for inCount locks in all, so that taking that many grows
+    // the array at most once (a transaction about to create that many
+    // records, each locked to its end).
+    void Reserve(size_t inCount);
+
     // Gives back the record's lock when inOwner holds it.
     bool EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner);
 
@@ -66,6 +71,7 @@ private:
     }
     size_t _Probe(uint64_t inKey) const;   // the key's slot, or the empty one ending its run
     void _Grow();
+    void _Rehash(size_t inSlots);
     void _EraseSlot(size_t inSlot);
 
     std::vector<Slot> fSlots;   // a power of two long (64 at least), at most half full

@@ -112,7 +112,13 @@ CDB8ZTable::CDB8ZTable(CDB8ZBase* inBase, int16_t inNum, const VString& inName, 
     _ForgetLoadSQL();
 }
 
-CDB8ZTable::~CDB8ZTable() = default;
+CDB8ZTable::~CDB8ZTable() { delete fSpareRecord.exchange(nullptr); }
+
+bool CDB8ZTable::_KeepSpareRecord(CDB8ZRecord* inRecord)
+{
+    CDB8ZRecord* none = nullptr;
+    return fSpareRecord.compare_exchange_strong(none, inRecord, std::memory_order_acq_rel);
+}
 
 const std::string& CDB8ZTable::_GetSQLName() const { return fSQLName; }
 
@@ -246,6 +252,16 @@ CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError
         return nullptr;
     }
     outError = VE_OK;
+    // The last record released, when its values still fit the table.
+    if (CDB8ZRecord* spare = fSpareRecord.exchange(nullptr, std::memory_order_acq_rel)) {
+        if (spare->fShape == _GetLoadSQLGeneration() && spare->fValues.size() == size_t(CountFields())) {
+            (void)spare->Retain();
+            spare->fTable = VRefPtr<CDB8ZTable>(this);
+            spare->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
+            return spare;
+        }
+        delete spare;
+    }
     CDB8ZRecord* rec = new CDB8ZRecord(this, inContext);
     rec->_Init(-3, false, 0);
     return rec;
@@ -735,6 +751,39 @@ bool CDB8ZRecord::_ReadyForReload(const CDB8ZTable* inTable, const CDB8ZBaseCont
 }
 
 CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
+
+void CDB8ZRecord::DoOnRefCountZero()
+{
+    if (!fTable || !_MakeSpare()) {
+        delete this;
+        return;
+    }
+    // The record lets its table go only once it is kept: the table lives
+    // until then.
+    VRefPtr<CDB8ZTable> table = std::move(fTable);
+    if (!table->_KeepSpareRecord(this))
+        delete this;
+}
+
+bool CDB8ZRecord::_MakeSpare()
+{
+    for (const auto& v : fValues) {
+        if (v->GetValueKind() == VK_SUBTABLE)
+            return false;
+    }
+    _GiveBackLock();
+    for (auto& v : fValues) {
+        v->Clear();
+        v->SetNull(true);
+    }
+    _ClearModified();
+    fOld.clear();
+    fPushed.clear();
+    fSequence = -1;
+    _Init(-3, false, 0);
+    fContext = nullptr;
+    return true;
+}
 
 void CDB8ZRecord::_GiveBackLock()
 {

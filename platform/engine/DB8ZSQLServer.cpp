@@ -1479,6 +1479,10 @@ VError CSQLServer::ExecuteStatementRows(int64_t inSession, int32_t inIndex, int3
     auto s = _Find(inSession);
     std::vector<VString>* const names = ioExecution.fColumnNames;
     std::vector<const VValueSingle*> values;
+    // An INSERT run once per row creates that many records.
+    if (s && s->fContext && inIndex >= 0 && size_t(inIndex) < s->fStatements.size() &&
+        s->fStatements[size_t(inIndex)].fKind == SQLS_Kind_Insert)
+        s->fContext->_ExpectNewRecords(inRows);
     for (int32_t r = 0; r < inRows; ++r) {
         // Each row's execution starts afresh, as a call of its own does
         // (the caller took the bases a row's execution gave).

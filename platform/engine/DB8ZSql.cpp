@@ -207,6 +207,36 @@ uint64_t ConnectionCacheBudget(sqlite3* inDB)
 std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
                                              VError& outError, bool inFasterCommits)
 {
+    return _Open(inPath, inReadWrite, inCreate, outError, inFasterCommits, false);
+}
+
+std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError& outError, bool inFasterCommits)
+{
+    return _Open(inPath, true, true, outError, inFasterCommits, true);
+}
+
+VError Connection::FinishCreation()
+{
+    if (fSyncsAfterCreation.empty())
+        return VE_OK;
+    // The file first, then its log, whose first sync also syncs the
+    // folder: until the log is on the disk the file holds no identity, so
+    // a creation cut short never opens as a base.
+    for (int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER}) {
+        sqlite3_file* file = nullptr;
+        if (sqlite3_file_control(fDB, "main", op, &file) != SQLITE_OK || file == nullptr || file->pMethods == nullptr)
+            continue;
+        if (int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
+            return ThrowLast(rc);
+    }
+    const std::string pragma = fSyncsAfterCreation;
+    fSyncsAfterCreation.clear();
+    return Exec(pragma);
+}
+
+std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool inReadWrite, bool inCreate,
+                                              VError& outError, bool inFasterCommits, bool inDeferSyncs)
+{
     outError = VE_OK;
     auto conn = std::unique_ptr<Connection>(new Connection);
     int flags = (inReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
@@ -274,10 +304,19 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
         // file's page is still synced, and the WAL's first commit syncs
         // the folder.
         struct stat info;
-        if (inCreate && ::stat(inPath.c_str(), &info) == 0 && info.st_size == 0)
+        const bool empty = inCreate && ::stat(inPath.c_str(), &info) == 0 && info.st_size == 0;
+        if (empty)
             pragmas = "PRAGMA journal_mode=MEMORY; ";
-        pragmas += inFasterCommits ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                                   : "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+        const char* level = inFasterCommits ? "PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=FULL;";
+        // A file being made syncs nothing until it is complete
+        // (FinishCreation): nobody relies on it before.
+        if (empty && inDeferSyncs) {
+            pragmas = "PRAGMA synchronous=OFF; " + pragmas;
+            conn->fSyncsAfterCreation = level;
+        }
+        pragmas += "PRAGMA journal_mode=WAL; ";
+        if (conn->fSyncsAfterCreation.empty())
+            pragmas += level;
         if (conn->Exec(pragmas) != VE_OK) {
             outError = vGetLastError();
             return nullptr;

@@ -59,6 +59,7 @@ DB8ZTriggerManager* DB8ZSetTriggerManager(CDB8ZBase* inBase, DB8ZTriggerManager*
     }
     if (inManager != nullptr)
         m.fByBase.emplace(inBase, inManager);
+    inBase->fTriggerManager.store(inManager, std::memory_order_release);
     m.fCount.store(m.fByBase.size());
     return previous;
 }
@@ -68,9 +69,9 @@ DB8ZTriggerManager* DB8ZGetTriggerManager(const CDB8ZBase* inBase)
     TriggerManagers& m = db8z_Managers();
     if (inBase == nullptr || m.fCount.load(std::memory_order_acquire) == 0)
         return nullptr;
-    std::lock_guard<std::mutex> lock(m.fMutex);
-    auto it = m.fByBase.find(inBase);
-    return it != m.fByBase.end() ? it->second : nullptr;
+    // The base keeps its own: each save asks, and the table of managers
+    // would take its mutex each time.
+    return inBase->fTriggerManager.load(std::memory_order_acquire);
 }
 
 void db8z_ForgetTriggerManager(const CDB8ZBase* inBase)
@@ -80,6 +81,7 @@ void db8z_ForgetTriggerManager(const CDB8ZBase* inBase)
         return;
     std::lock_guard<std::mutex> lock(m.fMutex);
     m.fByBase.erase(inBase);
+    inBase->fTriggerManager.store(nullptr, std::memory_order_release);
     m.fCount.store(m.fByBase.size());
 }
 

@@ -37,6 +37,14 @@ public:
     // power loss.
     static std::unique_ptr<Connection> Open(const std::string& inPath, bool inReadWrite, bool inCreate,
                                             VError& outError, bool inFasterCommits = false);
+    // Creates a new file as Open does, without syncing anything until
+    // FinishCreation: the caller writes the whole new file, then
+    // FinishCreation syncs it, its WAL and their folder once and takes the
+    // commit level of Open. A creation cut short by a crash leaves a file
+    // without its identity. Until then its commits are not durable.
+    static std::unique_ptr<Connection> Create(const std::string& inPath, VError& outError,
+                                              bool inFasterCommits = false);
+    [[nodiscard]] VError FinishCreation();
     ~Connection();
     sqlite3* Get() const { return fDB; }
     // A cached prepared statement, reset and with bindings cleared (kept
@@ -88,6 +96,8 @@ public:
     sqlite3_stmt* StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError);
 
 private:
+    static std::unique_ptr<Connection> _Open(const std::string& inPath, bool inReadWrite, bool inCreate,
+                                             VError& outError, bool inFasterCommits, bool inDeferSyncs);
     struct Cached {
         sqlite3_stmt* fStmt = nullptr;
         bool fRead = false;   // a SELECT that writes nothing
@@ -114,6 +124,9 @@ private:
     int32_t fSnapshotHolds = 0;
     bool fSnapshotOpen = false;
     int8_t fWal = -1;   // unknown until the first hold
+    // The commit level a file being made takes at FinishCreation (empty
+    // once it has it).
+    std::string fSyncsAfterCreation;
 };
 
 [[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);

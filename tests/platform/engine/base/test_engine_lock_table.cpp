@@ -66,12 +66,15 @@ TEST(EngineLockTable, TakesFindsAndGivesBackLocksOfTheirOwnersOnly)
 TEST(EngineLockTable, AgreesWithAMapThroughGrowthAndRemovals)
 {
     // Few tables and a narrow range of records: many keys share a home.
+    // Room made ahead now and then (a transaction about to create many
+    // records) moves the locks held as growing does.
     struct Case {
         int fRecords;
         int fOwners;
         int fSteps;
+        int fReserveEvery = 0;
     };
-    for (const Case& c : {Case{40, 2, 4000}, Case{5000, 3, 40000}, Case{300, 1, 20000}}) {
+    for (const Case& c : {Case{40, 2, 4000}, Case{5000, 3, 40000}, Case{300, 1, 20000}, Case{5000, 2, 40000, 701}}) {
         SCOPED_TRACE(c.fRecords);
         std::mt19937 random(uint32_t(c.fRecords));
         DB8ZLockTable t;
@@ -113,6 +116,8 @@ TEST(EngineLockTable, AgreesWithAMapThroughGrowthAndRemovals)
                     }
                     break;
             }
+            if (c.fReserveEvery > 0 && step % c.fReserveEvery == 0)
+                t.Reserve(t.Size() + random() % 5000);
             if (step % 97 == 0)
                 ExpectSameLocks(t, m);
         }

@@ -790,6 +790,74 @@ TEST_F(EngineDataTest, ARecordMadeNewAgainAddsAnotherRecord)
     EXPECT_EQ(Count(ctx.Get()), 2);
 }
 
+// The last record released comes back as the table's next new record, for
+// any context: empty, unmodified, with nothing pushed, and its lock given
+// back by the rules of a release (kept by its creator to the end of the
+// transaction). After a field is added, a new record has every field.
+TEST_F(EngineDataTest, AReleasedRecordComesBackAsAnEmptyNewRecord)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    auto other = Adopt(fBase->NewContext());
+    VError err;
+    ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+    const CDB8ZRecord* released = nullptr;
+    int32_t first = -1;
+    {
+        auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(1)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kString, VString("first")), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kText, VString("notes")), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        first = r->GetID();
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(5)), VE_OK);   // changed, never saved
+        r->PushData();
+        released = r.Get();
+    }
+    auto again = Adopt(fTable->NewRecord(other.Get(), err));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again.Get(), released);   // the same object, so what follows checks its emptying
+    EXPECT_TRUE(again->IsNew());
+    EXPECT_EQ(again->_GetContext(), other.Get());
+    for (int16_t n = 1; n <= fTable->CountFields(); ++n) {
+        EXPECT_TRUE(again->IsFieldNull(n)) << n;
+        EXPECT_TRUE(again->GetOldFieldValue(n)->IsNull()) << n;
+    }
+    EXPECT_FALSE(again->IsModified());
+    EXPECT_FALSE(again->PullData());
+    EXPECT_EQ(again->GetLockOwner(), nullptr);
+    // Its creator still holds the saved record's lock.
+    EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), first), ctx.Get());
+    ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+    EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), first), nullptr);
+    {
+        auto seen = Adopt(fTable->LoadRecord(first, DB8Z_Lock, other.Get(), err));
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(seen->IsReadOnly());
+        EXPECT_EQ(seen->GetFieldValue(kLong)->GetLong(), 1);
+    }
+    ASSERT_EQ(again->SetFieldValue(kLong, VLong(2)), VE_OK);
+    ASSERT_EQ(again->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(again->SetFieldValue(kString, VString("second")), VE_OK);
+    ASSERT_EQ(again->Save(), VE_OK);
+    EXPECT_NE(again->GetID(), first);
+    again = nullptr;
+    DB8ZFieldDef late;
+    late.fName = "Late";
+    late.fType = DB8Z_Real;
+    auto f = Adopt(fTable->AddField(late, err));
+    ASSERT_TRUE(f);
+    auto widened = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(widened);
+    ASSERT_NE(widened->GetFieldValue(f->GetPosInRec()), nullptr);
+    EXPECT_TRUE(widened->IsFieldNull(f->GetPosInRec()));
+    ASSERT_EQ(widened->SetFieldValue(f->GetPosInRec(), VReal(1.5)), VE_OK);
+    ASSERT_EQ(widened->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(widened->SetFieldValue(kString, VString("third")), VE_OK);
+    ASSERT_EQ(widened->Save(), VE_OK);
+    EXPECT_EQ(Count(ctx.Get()), 3);
+}
+
 }  // namespace
 }  // namespace ovak::test
 

@@ -52,12 +52,15 @@ public:
         const std::string path = inPath;
         if (path.empty() || path.find("-shm") != std::string::npos)
             return DB8ZIOOutcome::kProceed;   // shared memory is rebuilt on opening
+        if (fRecording)
+            fStates.push_back(fDurable);   // a power loss just before this operation
         if (inOp == kSync || fDurable.find(path) == fDurable.end())
             fDurable[path] = Read(path);
         if (inOp == kSync)
             ++fSyncs;
         return DB8ZIOOutcome::kProceed;
     }
+    using Durable = std::map<std::string, std::optional<std::string>>;
     // Copies the files of inFrom as a power loss now would leave them.
     void Snapshot(const std::string& inFrom, const std::string& inTo)
     {
@@ -72,6 +75,31 @@ public:
             if (!content)
                 continue;   // created after the hook and never synced: gone
             std::ofstream out(inTo + "/" + entry.path().filename().string(), std::ios::binary);
+            out << *content;
+        }
+    }
+    // From now on (or no more), keeps what a power loss before each
+    // operation would leave (States).
+    void Record(bool inRecording)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fRecording = inRecording;
+    }
+    std::vector<Durable> States()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fStates;
+    }
+    // Writes into inTo the files a recorded state holds, for a folder that
+    // was empty when the hook was installed: a file it does not name did
+    // not exist yet.
+    static void Write(const Durable& inState, const std::string& inTo)
+    {
+        std::filesystem::create_directories(inTo);
+        for (const auto& [path, content] : inState) {
+            if (!content)
+                continue;
+            std::ofstream out(inTo + "/" + std::filesystem::path(path).filename().string(), std::ios::binary);
             out << *content;
         }
     }
@@ -90,8 +118,10 @@ private:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     std::mutex fMutex;
-    std::map<std::string, std::optional<std::string>> fDurable;
+    Durable fDurable;
     int fSyncs = 0;
+    bool fRecording = false;
+    std::vector<Durable> fStates;
 };
 
 struct StHook {
@@ -247,10 +277,13 @@ TEST_F(EngineFileIOTest, ProcessStoppedInAWriteKeepsCommittedBatches)
 // must be able to see.
 TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
 {
+    // Two contexts commit in turn through their own connections to one
+    // log: each commit is synced even when the other's sync came last.
     struct Case {
         bool fFaster;
         int fCommitsBeforeLoss;
-    } cases[] = {{false, 1}, {false, 7}, {false, 30}, {true, 7}};
+        int fContexts = 1;
+    } cases[] = {{false, 1}, {false, 7}, {false, 30}, {true, 7}, {false, 7, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fFaster ? "faster" : "durable") + " " + std::to_string(c.fCommitsBeforeLoss));
         TearDown();
@@ -264,6 +297,7 @@ TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
         fBase->SetFasterCommits(c.fFaster);
         ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
         auto ctx = Adopt(fBase->NewContext());
+        auto other = Adopt(fBase->NewContext());
         ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), 0, 5), VE_OK);
         const std::string snapshot = fDir + "/after-loss";
         int committed = 5;
@@ -271,7 +305,8 @@ TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
             PowerLossHook hook;
             StHook installed(&hook);
             for (int i = 0; i < c.fCommitsBeforeLoss; ++i) {
-                ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), committed, 3), VE_OK);
+                CDB8ZBaseContext* by = c.fContexts > 1 && i % 2 == 1 ? other.Get() : ctx.Get();
+                ASSERT_EQ(Batch(fBase.Get(), by, committed, 3), VE_OK);
                 committed += 3;
             }
             hook.Snapshot(fDir, snapshot);
@@ -279,6 +314,7 @@ TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
             ASSERT_EQ(Batch(fBase.Get(), ctx.Get(), committed, 3), VE_OK);
         }
         ctx = nullptr;
+        other = nullptr;
         fTable = nullptr;
         fBase->Close();
         fBase = nullptr;
@@ -297,6 +333,82 @@ TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
         }
         VErrorContext::Current().Clear();
     }
+}
+
+// A new base is made durable once, when its creation is complete: a power
+// loss at any point of the creation leaves files that either refuse to open
+// or open as the complete base, and the files as they are when each
+// creation returns open in full, whatever is lost after.
+TEST(EngineFileIOCreation, PowerLossDuringACreationNeverLeavesAHalfMadeBase)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/db8z_test_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string made = dir + "/made";
+    std::filesystem::create_directories(made);
+    auto path = [](const std::string& inDir, const char* inName) { return VString((inDir + "/" + inName).c_str()); };
+    PowerLossHook hook;
+    VUUID structureID;
+    VRefPtr<CDB8ZBase> base;
+    {
+        StHook installed(&hook);
+        hook.Record(true);
+        VError err;
+        base = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(path(made, "s.8zs"), nullptr, err), false);
+        ASSERT_TRUE(base);
+        structureID.FromUUID(base->GetUUID());
+        hook.Snapshot(made, dir + "/base-returned");
+        VRefPtr<CDB8ZTable> table(base->CreateTable(VString("People"), PeopleFields(), err), false);
+        ASSERT_TRUE(table);
+        ASSERT_EQ(base->CreateDataFile(path(made, "d.8zd")), VE_OK);
+        hook.Snapshot(made, dir + "/data-returned");
+        hook.Record(false);
+    }
+    base->Close();
+    base = nullptr;
+    // Whether the files of inFolder open as the base made: false when they
+    // refuse to, a failure when they open as something else.
+    auto opens = [&](const std::string& inFolder, bool inWithData) {
+        VError err;
+        VRefPtr<CDB8ZBase> opened(CDB8ZManager::Get()->OpenBase(path(inFolder, "s.8zs"), 0, true, err), false);
+        if (!opened)
+            return false;
+        EXPECT_EQ(opened->GetUUID().CompareToSameKind(structureID), CR_EQUAL) << inFolder;
+        bool all = true;
+        if (inWithData) {
+            all = std::filesystem::exists(inFolder + "/d.8zd") &&
+                  opened->OpenDataFile(path(inFolder, "d.8zd"), true) == VE_OK;
+            VRefPtr<CDB8ZTable> table(opened->RetainTable(1), false);
+            EXPECT_TRUE(!all || table) << inFolder;
+            if (all && table) {
+                VRefPtr<CDB8ZBaseContext> ctx(opened->NewContext(), false);
+                VRefPtr<CDB8ZSelection> records(table->AllRecords(ctx.Get(), err), false);
+                EXPECT_TRUE(records) << inFolder;
+            }
+        }
+        opened->Close();
+        VErrorContext::Current().Clear();
+        return all;
+    };
+    EXPECT_TRUE(opens(dir + "/base-returned", false));
+    EXPECT_TRUE(opens(dir + "/data-returned", true));
+    const std::vector<PowerLossHook::Durable> states = hook.States();
+    ASSERT_GT(states.size(), 4u);
+    int refused = 0;
+    for (size_t i = 0; i < states.size(); ++i) {
+        const std::string at = dir + "/loss" + std::to_string(i);
+        PowerLossHook::Write(states[i], at);
+        // Either nothing of the base, or all of it.
+        if (!opens(at, false))
+            ++refused;
+        else
+            (void)opens(at, true);
+    }
+    // The first operations of the creation leave no base at all.
+    EXPECT_GT(refused, 0);
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace
