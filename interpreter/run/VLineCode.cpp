@@ -1605,6 +1605,19 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 Evaluate(ioLink, s.fIndex, &operand);
                 break;
             case OperandKind::kMethodCall:
+                if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate && s.fMemberCount == 0) {
+                    // The result of a call that starts the value goes
+                    // straight into it when the start takes it as it is
+                    // (below); any other goes the operand's way.
+                    CallMethod(ioLink, s, acc);
+                    if (ctx->GetError() == 0 && interp_cells::cell_TakenAsItIs(acc->fKind)) [[likely]] {
+                        acc->fSpare = 0;
+                        continue;
+                    }
+                    cell_Move(&operand, acc);
+                    cell_Undefined(acc);
+                    break;
+                }
                 CallMethod(ioLink, s, &operand);
                 break;
             case OperandKind::kCommandCall:
