@@ -1509,6 +1509,12 @@ void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpres
 
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
+    EvaluateSteps(ioLink, inExpression, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateSteps(cctLink& ioLink, uint32_t inExpression,
+                                                            Cell* outValue) const
+{
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
@@ -2094,7 +2100,7 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
             cell_Undefined(&value);
             EvaluateCallAlone(ioLink, e, &value);
         } else
-            EvaluateRest(ioLink, 0, &value);
+            EvaluateSteps(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
