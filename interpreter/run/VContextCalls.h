@@ -283,7 +283,7 @@ struct CallFrame {
         !fRunChecks.Due()) {
         // (The cells read where the frame holds them: the same cells as the
         // block's, without reading its fields back.)
-        const VMethodForm::FrameParameters parameters{frame.fCells, inCount};
+        const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
         firstLine = VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(),
                                             parameters, fRoot);
         if (firstLine > tokens->GetCount())

@@ -1787,19 +1787,18 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
 
 namespace {
 
-// The cells of a call in its frame, from fFirst to fCount, disposed when
+// The cells of a call in its frame, from fFirst up to fEnd, disposed when
 // the call is over.
 struct lc_FrameCells {
-    Cell* const fData;
-    uint32_t fFirst = 0;
-    uint32_t fCount;
-    lc_FrameCells(Cell* inData, uint32_t inCount) : fData(inData), fCount(inCount) {}
+    Cell* fFirst;
+    Cell* fEnd;
+    lc_FrameCells(Cell* inFirst, Cell* inEnd) : fFirst(inFirst), fEnd(inEnd) {}
     lc_FrameCells(const lc_FrameCells&) = delete;
     lc_FrameCells& operator=(const lc_FrameCells&) = delete;
     ~lc_FrameCells()
     {
-        for (uint32_t i = fFirst; i < fCount; ++i)
-            cell_Dispose(&fData[i]);
+        for (Cell* c = fFirst; c != fEnd; ++c)
+            cell_Dispose(c);
     }
 };
 
@@ -1813,11 +1812,12 @@ struct lc_FrameCells {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     Cell* const cells = VDBLanguageContext_interpreted::FrameCells(ioFrame);
     cell_Undefined(&cells[0]);
-    lc_FrameCells held{cells, 1};
-    for (uint32_t a = 0; a < inStep.fCount; ++a) {
-        Cell* c = &cells[a + 1];
-        held.fCount = a + 2;
-        const uint32_t x = fArguments[inStep.fIndex + a];
+    lc_FrameCells held{cells, cells + 1};
+    const uint32_t* const arguments = fArguments.data() + inStep.fIndex;
+    const uint32_t count = inStep.fCount;
+    for (uint32_t a = 0; a < count; ++a) {
+        Cell* c = held.fEnd++;   // disposed from now on, whatever the argument does
+        const uint32_t x = arguments[a];
         const Expression& e = fExpressions[x];
         if (TakeShapedArgument(ioLink, e, c))
             continue;   // read where it lies: nothing raised
@@ -1830,12 +1830,12 @@ struct lc_FrameCells {
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
+    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(count));
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
     cell_Undefined(&cells[0]);
-    held.fFirst = 1;
+    held.fFirst = cells + 1;
 }
 
 void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValue) const

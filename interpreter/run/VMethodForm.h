@@ -91,15 +91,16 @@ public:
     // first need from inLines (the lines the form was made of); null for a
     // method of another shape, or when memory runs out.
     // The parameters of a call about to run in a frame of its own: its
-    // cells ($0 first, then inCount arguments, never null), read as
+    // cells ($0 first, then fCount arguments; never null), read as
     // calcblock::GetParameter reads a block's without loading the block's
-    // fields back from memory.
+    // fields back from memory. (fCount is never negative: one compare
+    // bounds the number on both sides.)
     struct FrameParameters {
         champvar_template<256>* fCells;
-        int32_t fCount;
+        uint32_t fCount;
         champvar_template<256>* GetParameter(int32_t inNumber) const
         {
-            return inNumber >= 0 && inNumber <= fCount ? fCells + inNumber : nullptr;
+            return uint32_t(inNumber) <= fCount ? fCells + inNumber : nullptr;
         }
     };
     struct FlatStep {
