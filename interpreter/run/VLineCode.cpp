@@ -1517,21 +1517,25 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
-        return;
-    if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
-        EvaluateCallAlone(ioLink, one, outValue);
-        return;
-    } else if (one.fSingle == Expression::Single::kCommandAlone) {
-        EvaluateCommandAlone(ioLink, one, outValue);
-        return;
-    } else if (one.fSingle == Expression::Single::kTextAlone) {
-        // Its cell, the value the steps' start would copy.
-        if (!ctx->CheckFreeStack())
+    // An expression of one operand of its own shape, or the steps (one
+    // compare for them).
+    if (const Expression& one = fExpressions[inExpression]; one.fSingle != Expression::Single::kNone) {
+        if (TakePlainScalar(ioLink, one, outValue))
             return;
-        (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
-        outValue->fSpare = 0;
-        return;
+        if (one.fSingle == Expression::Single::kCallAlone) {
+            EvaluateCallAlone(ioLink, one, outValue);
+            return;
+        } else if (one.fSingle == Expression::Single::kCommandAlone) {
+            EvaluateCommandAlone(ioLink, one, outValue);
+            return;
+        } else if (one.fSingle == Expression::Single::kTextAlone) {
+            // Its cell, the value the steps' start would copy.
+            if (!ctx->CheckFreeStack())
+                return;
+            (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
+            outValue->fSpare = 0;
+            return;
+        }
     }
     if (!ctx->CheckFreeStack())
         return;
