@@ -1549,9 +1549,12 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         if (acc != outValue)
             cell_Move(outValue, acc);
     };
+    // (The steps by pointer: the calls they make do not change them.)
     const Expression& e = fExpressions[inExpression];
-    for (uint32_t i = 0; i < e.fCount; ++i) {
-        const Step& s = fSteps[e.fFirst + i];
+    const Step* const steps = fSteps.data() + e.fFirst;
+    const Step* const end = steps + e.fCount;
+    for (const Step* step = steps; step != end; ++step) {
+        const Step& s = *step;
         Cell operand;
         cell_Undefined(&operand);
         Cell* right = &operand;
