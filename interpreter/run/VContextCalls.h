@@ -281,8 +281,11 @@ struct CallFrame {
     int32_t firstLine = 1;
     if (flat != nullptr && fError == 0 && !fAborting && GetDebugContext() == nullptr && !HasActiveDebugLogger() &&
         !fRunChecks.Due()) {
-        firstLine =
-            VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(), block, fRoot);
+        // (The cells read where the frame holds them: the same cells as the
+        // block's, without reading its fields back.)
+        const VMethodForm::FrameParameters parameters{frame.fCells, uint32_t(inCount)};
+        firstLine = VMethodForm::RunInPlace(static_cast<const VMethodForm::FlatStep*>(flat), tokens->GetCount(),
+                                            parameters, fRoot);
         if (firstLine > tokens->GetCount())
             return 0;
     }

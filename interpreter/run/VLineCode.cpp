@@ -1509,23 +1509,33 @@ void VLineCode::EvaluateCommandAlone(cctLink& ioLink, const Expression& inExpres
 
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
+    EvaluateSteps(ioLink, inExpression, outValue);
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateSteps(cctLink& ioLink, uint32_t inExpression,
+                                                            Cell* outValue) const
+{
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
-        return;
-    if (const Expression& one = fExpressions[inExpression]; one.fSingle == Expression::Single::kCallAlone) {
-        EvaluateCallAlone(ioLink, one, outValue);
-        return;
-    } else if (one.fSingle == Expression::Single::kCommandAlone) {
-        EvaluateCommandAlone(ioLink, one, outValue);
-        return;
-    } else if (one.fSingle == Expression::Single::kTextAlone) {
-        // Its cell, the value the steps' start would copy.
-        if (!ctx->CheckFreeStack())
+    // An expression of one operand of its own shape, or the steps (one
+    // compare for them).
+    if (const Expression& one = fExpressions[inExpression]; one.fSingle != Expression::Single::kNone) {
+        if (TakePlainScalar(ioLink, one, outValue))
             return;
-        (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
-        outValue->fSpare = 0;
-        return;
+        if (one.fSingle == Expression::Single::kCallAlone) {
+            EvaluateCallAlone(ioLink, one, outValue);
+            return;
+        } else if (one.fSingle == Expression::Single::kCommandAlone) {
+            EvaluateCommandAlone(ioLink, one, outValue);
+            return;
+        } else if (one.fSingle == Expression::Single::kTextAlone) {
+            // Its cell, the value the steps' start would copy.
+            if (!ctx->CheckFreeStack())
+                return;
+            (void)VStringToCV(fTexts[fSteps[one.fFirst].fIndex], outValue);
+            outValue->fSpare = 0;
+            return;
+        }
     }
     if (!ctx->CheckFreeStack())
         return;
@@ -1539,9 +1549,12 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         if (acc != outValue)
             cell_Move(outValue, acc);
     };
+    // (The steps by pointer: the calls they make do not change them.)
     const Expression& e = fExpressions[inExpression];
-    for (uint32_t i = 0; i < e.fCount; ++i) {
-        const Step& s = fSteps[e.fFirst + i];
+    const Step* const steps = fSteps.data() + e.fFirst;
+    const Step* const end = steps + e.fCount;
+    for (const Step* step = steps; step != end; ++step) {
+        const Step& s = *step;
         Cell operand;
         cell_Undefined(&operand);
         Cell* right = &operand;
@@ -1605,6 +1618,19 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
                 Evaluate(ioLink, s.fIndex, &operand);
                 break;
             case OperandKind::kMethodCall:
+                if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate && s.fMemberCount == 0) {
+                    // The result of a call that starts the value goes
+                    // straight into it when the start takes it as it is
+                    // (below); any other goes the operand's way.
+                    CallMethod(ioLink, s, acc);
+                    if (ctx->GetError() == 0 && interp_cells::cell_TakenAsItIs(acc->fKind)) [[likely]] {
+                        acc->fSpare = 0;
+                        continue;
+                    }
+                    cell_Move(&operand, acc);
+                    cell_Undefined(acc);
+                    break;
+                }
                 CallMethod(ioLink, s, &operand);
                 break;
             case OperandKind::kCommandCall:
@@ -1768,19 +1794,18 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
 
 namespace {
 
-// The cells of a call in its frame, from fFirst to fCount, disposed when
+// The cells of a call in its frame, from fFirst up to fEnd, disposed when
 // the call is over.
 struct lc_FrameCells {
-    Cell* const fData;
-    uint32_t fFirst = 0;
-    uint32_t fCount;
-    lc_FrameCells(Cell* inData, uint32_t inCount) : fData(inData), fCount(inCount) {}
+    Cell* fFirst;
+    Cell* fEnd;
+    lc_FrameCells(Cell* inFirst, Cell* inEnd) : fFirst(inFirst), fEnd(inEnd) {}
     lc_FrameCells(const lc_FrameCells&) = delete;
     lc_FrameCells& operator=(const lc_FrameCells&) = delete;
     ~lc_FrameCells()
     {
-        for (uint32_t i = fFirst; i < fCount; ++i)
-            cell_Dispose(&fData[i]);
+        for (Cell* c = fFirst; c != fEnd; ++c)
+            cell_Dispose(c);
     }
 };
 
@@ -1794,11 +1819,12 @@ struct lc_FrameCells {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     Cell* const cells = VDBLanguageContext_interpreted::FrameCells(ioFrame);
     cell_Undefined(&cells[0]);
-    lc_FrameCells held{cells, 1};
-    for (uint32_t a = 0; a < inStep.fCount; ++a) {
-        Cell* c = &cells[a + 1];
-        held.fCount = a + 2;
-        const uint32_t x = fArguments[inStep.fIndex + a];
+    lc_FrameCells held{cells, cells + 1};
+    const uint32_t* const arguments = fArguments.data() + inStep.fIndex;
+    const uint32_t count = inStep.fCount;
+    for (uint32_t a = 0; a < count; ++a) {
+        Cell* c = held.fEnd++;   // disposed from now on, whatever the argument does
+        const uint32_t x = arguments[a];
         const Expression& e = fExpressions[x];
         if (TakeShapedArgument(ioLink, e, c))
             continue;   // read where it lies: nothing raised
@@ -1811,12 +1837,12 @@ struct lc_FrameCells {
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
     }
-    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(inStep.fCount));
+    const int32_t err = ctx->RunSiteMethod(ioFrame, ioSlot, fFrameNames[inStep.fFrameName], int32_t(count));
     if (err != 0 && ctx->GetError() == 0)
         ctx->SetError(err);
     cell_MoveValue(outValue, &cells[0]);   // $0 moves into the result
     cell_Undefined(&cells[0]);
-    held.fFirst = 1;
+    held.fFirst = cells + 1;
 }
 
 void VLineCode::CallWithCells(cctLink& ioLink, const Step& inStep, Cell* outValue) const
@@ -2081,7 +2107,7 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
             cell_Undefined(&value);
             EvaluateCallAlone(ioLink, e, &value);
         } else
-            EvaluateRest(ioLink, 0, &value);
+            EvaluateSteps(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;

@@ -282,6 +282,10 @@ private:
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
     void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // Its body, inline in the statement's run as well: a statement whose
+    // value calls methods (a call inside an expression) runs its steps
+    // without one more call between it and the calls.
+    inline void EvaluateSteps(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;

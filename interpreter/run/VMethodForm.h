@@ -90,6 +90,19 @@ public:
     // the loop runs each line without looking at its kind again. Made on
     // first need from inLines (the lines the form was made of); null for a
     // method of another shape, or when memory runs out.
+    // The parameters of a call about to run in a frame of its own: its
+    // cells ($0 first, then fCount arguments; never null), read as
+    // calcblock::GetParameter reads a block's without loading the block's
+    // fields back from memory. (fCount is never negative: one compare
+    // bounds the number on both sides.)
+    struct FrameParameters {
+        champvar_template<256>* fCells;
+        uint32_t fCount;
+        champvar_template<256>* GetParameter(int32_t inNumber) const
+        {
+            return uint32_t(inNumber) <= fCount ? fCells + inNumber : nullptr;
+        }
+    };
     struct FlatStep {
         enum Kind : uint8_t {
             kNext,        // an empty line, a comment, an End if
@@ -122,12 +135,14 @@ public:
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;
 
-        // kMoveParameter computed where the parameters of inBlock lie: a
-        // real source moved (with its operation) into a target that is not
-        // typed or holds a real, as the decoded statement computes it (the
-        // target becomes that real); false, with nothing done, for any other
-        // value or target, which the statement must assign. Raises nothing.
-        [[gnu::always_inline]] bool MoveInPlace(const calcblock& inBlock) const
+        // kMoveParameter computed where the parameters of inBlock lie (a
+        // calcblock, or FrameParameters): a real source moved (with its
+        // operation) into a target that is not typed or holds a real, as the
+        // decoded statement computes it (the target becomes that real);
+        // false, with nothing done, for any other value or target, which the
+        // statement must assign. Raises nothing.
+        template <class Parameters>
+        [[gnu::always_inline]] bool MoveInPlace(const Parameters& inBlock) const
         {
             const champvar_template<256>* from = inBlock.GetParameter(fTest.fParameter);
             champvar_template<256>* to = inBlock.GetParameter(fMoveTo);
@@ -157,8 +172,8 @@ public:
         // next one when the condition holds, else fTarget), the tolerance
         // read then (inTolerance()); 0, with nothing done, for another
         // value. Raises nothing.
-        template <class Tolerance>
-        [[gnu::always_inline]] int32_t TestInPlace(const calcblock& inBlock, int32_t inLine,
+        template <class Parameters, class Tolerance>
+        [[gnu::always_inline]] int32_t TestInPlace(const Parameters& inBlock, int32_t inLine,
                                                    const Tolerance& inTolerance) const
         {
             const champvar_template<256>* cell = inBlock.GetParameter(fTest.fParameter);
@@ -179,8 +194,9 @@ public:
     // run no code and make no variable, so that a call whose lines all go
     // this way needs no frame of its own. (A flat program only jumps
     // forward; a jump that would not is left to the run.)
-    [[gnu::always_inline]] static int32_t RunInPlace(const FlatStep* inSteps, int32_t inCount, const calcblock& inBlock,
-                                                     const VDBLanguageRoot* inRoot)
+    template <class Parameters>
+    [[gnu::always_inline]] static int32_t RunInPlace(const FlatStep* inSteps, int32_t inCount,
+                                                     const Parameters& inBlock, const VDBLanguageRoot* inRoot)
     {
         int32_t line = 1;
         while (uint32_t(line - 1) < uint32_t(inCount)) {

@@ -49,8 +49,11 @@ void dl_ExpectAsEvaluated(const std::vector<const char*>& inSnippets)
 {
     for (const char* snippet : inSnippets) {
         Harness h;
-        h.DeclareMethods({"inc", "mk", "setR", "m"});
+        h.DeclareMethods({"inc", "mk", "setR", "echo", "late", "m"});
         h.AddMethod("inc", "$0:=$1+1");
+        h.AddMethod("echo", "$0:=$1");
+        // $0 set, then a kind error in the callee.
+        h.AddMethod("late", "$0:=$1\n$0:=$0+\"x\"");
         h.AddMethod("mk", "$0:=Object new(\"a\";$1;\"b\";Object new(\"c\";4))");
         h.AddMethod("setR", "$1.r:=$1.a*2\n$0:=$1.r+$1.b.c");
         h.AddMethod("m", snippet);
@@ -804,6 +807,25 @@ TEST(DecodedLines, ArgumentsComputedIntoTheCalleesFrameGiveWhatTheEvaluatorGives
         "Declare longint(vL)\nvL:=3\nvR:=inc(vL+1)",
         "<>vI:=4\nvR:=inc(<>vI*3)",
         "vR:=inc(vT)",   // a text into the callee's frame: error 15 there
+    };
+    dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
+}
+
+TEST(DecodedLines, ACallThatStartsAnExpressionGivesWhatTheEvaluatorGives)
+{
+    // The result of a call that starts an expression becomes its value where
+    // it is taken as it is; any other result, a sign, a member read or a
+    // failed call takes the operand's way.
+    const char* snippets[] = {
+        "vR:=echo(vA)+inc(vB)",   "vR:=echo(vA)*inc(vB)-echo(1)",
+        "vR:=echo(vT)+\"s\"",     "vR:=echo(vUnset)+1",
+        "vR:=echo(vUnset)",       "vR:=-echo(vA)+1",
+        "vR:=echo(True) | False", "vR:=echo(!2020-01-02!)+1",
+        "vR:=echo(vO).a+1",       "vR:=echo(vA).a+1",
+        "vR:=echo(vO)",           "vR:=echo(vA)>=inc(vB)",
+        "vR:=late(vA)+1",         "vR:=late(vT)+\"y\"",
+        "vR:=inc(vT)+1",          "vR:=vUnset*echo(vA)",
+        "vR:=(echo(vA)+1)*2",
     };
     dl_ExpectAsEvaluated(std::vector<const char*>(std::begin(snippets), std::end(snippets)));
 }
