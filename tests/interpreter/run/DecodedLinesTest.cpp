@@ -573,7 +573,7 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
                                      "vO",    "vUnset", "vL",   "1.5;\"x\"",    "\"x\";1.5",   "vL;vL"};
     const char* const callers[] = {
-        "vR:=F(A)\nvN:=Get current method name\n$s:=Get call stack\nvK:=$s.length",
+        "vR:=F(A)\nvN:=Get current method name\n$s:=Get call stack\nvK:=Json stringify($s)",
         "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
     };
     Harness h;
@@ -597,7 +597,7 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
     EXPECT_EQ(h.Real("vS"), -1);
     ASSERT_EQ(h.Run("vR:=down(3)"), 0);   // the context runs on after the limit
     EXPECT_EQ(h.Real("vR"), 3);
-    h.AddMethod("catcher", "$s:=Get call stack\nvE:=vE+Value to text(Error)+\"@\"+Value to text($s.length)+\";\"");
+    h.AddMethod("catcher", "$s:=Get call stack\nvE:=vE+Value to text(Error)+\"@\"+Json stringify($s)+\";\"");
     for (const Shape& shape : shapes) {
         h.AddMethod("inPlace", shape.fInPlace);
         h.AddMethod("steps", shape.fSteps);
@@ -620,6 +620,10 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
                                        "|" + h.Text("vL");
                     }
                 }
+                // The call chains name the callee: the one run through its
+                // steps under the other's name.
+                for (size_t at = 0; (at = reads[1].find("steps", at)) != std::string::npos;)
+                    reads[1].replace(at, 5, "inPlace");
                 const std::string what = std::string(shape.fInPlace) + " (" + argument + ") in " + caller;
                 EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
                 EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
