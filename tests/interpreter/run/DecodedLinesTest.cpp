@@ -670,6 +670,35 @@ TEST(DecodedLines, ACalledMethodEditedInPlaceAndFramesUsedAgainRunAsNew)
     EXPECT_EQ(h.Kind("vB"), CV_Undefined);
 }
 
+// A callee whose lines were computed before its frame, edited in place or
+// replaced between two calls of the same line, runs as it is now: lines of
+// code where parameter tests were, an Else deleted, and back.
+TEST(DecodedLines, ACalleeComputedBeforeItsFrameRunsAsEditedOrReplacedSinceItsLastCall)
+{
+    Harness h;
+    h.DeclareMethods({"f", "m"});
+    h.AddMethod("f", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
+    h.AddMethod("m", "vA:=f(5)\nvB:=f(1)");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 10.0);
+    EXPECT_EQ(h.Real("vB"), 1.0);
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("f")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(3));   // "If ($1<2)\n$0:=$1\n$0:=$1*2\nEnd if"
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Kind("vA"), CV_Undefined);
+    EXPECT_EQ(h.Real("vB"), 2.0);
+    h.AddMethod("f", "vS:=$1\n$0:=$1+100");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 105.0);
+    EXPECT_EQ(h.Real("vB"), 101.0);
+    EXPECT_EQ(h.Real("vS"), 1.0);
+    h.AddMethod("f", "$0:=$1-1");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 4.0);
+    EXPECT_EQ(h.Real("vB"), 0.0);
+}
+
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
 {
     // The lines of a filter and a reduce callback, text constants and a
