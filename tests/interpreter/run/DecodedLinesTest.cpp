@@ -12,6 +12,7 @@
 #include "InterpreterHarness.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VLineCode.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;
@@ -1053,4 +1054,44 @@ TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
                          "(vO.a)\nEnd for");
     ASSERT_EQ(h.Run("m"), 0);
     EXPECT_EQ(h.Real("vR"), 9.0 + 9.0);
+}
+
+namespace {
+class DecodedLinesOfFields : public datatest::DataFixture {};
+}   // namespace
+
+// Fields of every kind passed to a callee computed before its frame give
+// what they give through its steps; a field added to itself, and a variable
+// added to a field, through a line whose target its first step reads.
+TEST_F(DecodedLinesOfFields, FieldsPassedToCalleesAndAddedToTargetsReadFirst)
+{
+    AddClient("Ann", 41, 10.5);
+    Harness& h = *fHarness;
+    h.DeclareMethods({"inPlace", "steps"});
+    h.AddMethod("inPlace", "If ($1>=11)\n$0:=$1*2\nElse\n$0:=$1-1\nEnd if");
+    h.AddMethod("steps", "If (($1)>=11)\n$0:=($1)*2\nElse\n$0:=($1)-1\nEnd if");
+    ASSERT_EQ(h.Run("Select all records([Clients])\nGo to first record([Clients])"), 0);
+    for (const char* field : {"[Clients]Amount", "[Clients]Code", "[Clients]Name"}) {
+        Outcome outcomes[2];
+        for (int which = 0; which < 2; ++which) {
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_EQ(h.Run("vR:=0"), 0);
+                outcomes[which] =
+                    dl_Read(h, h.Run(std::string("vR:=") + (which == 0 ? "inPlace(" : "steps(") + field + ")"));
+            }
+        }
+        EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << field;
+        EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << field;
+        EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << field;
+        EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << field;
+    }
+    ASSERT_EQ(h.Run("vR:=inPlace([Clients]Amount)+inPlace([Clients]Code)"), 0);
+    EXPECT_EQ(h.Real("vR"), 9.5 + 82);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(h.Run("[Clients]Amount:=[Clients]Amount+1.5\nvR:=[Clients]Amount\nvR:=vR+[Clients]Amount\n"
+                        "vN:=[Clients]Code\nvN:=vN+[Clients]Code*2"),
+                  0);
+        EXPECT_EQ(h.Real("vR"), 2 * (10.5 + 1.5 * (pass + 1)));
+        EXPECT_EQ(h.Real("vN"), (41 + 41) * 2);   // left to right
+    }
 }
