@@ -569,6 +569,11 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
         {"If ($1>=2147483647)\n$0:=$1+1\nElse\n$0:=$1-1\nEnd if",
          "If (($1)>=2147483647)\n$0:=($1)+1\nElse\n$0:=($1)-1\nEnd if"},
         {"$1:=$1+1\nvS:=$1", "$1:=($1)+1\nvS:=$1"},
+        {"Case of\n: ($1<0)\n$0:=$1*-1\n: ($1=1.5)\n$0:=$1\n: ($1<10)\n$0:=$1+10\nElse\n$0:=$1*2\nEnd case",
+         "Case of\n: (($1)<0)\n$0:=($1)*-1\n: (($1)=1.5)\n$0:=($1)\n: (($1)<10)\n$0:=($1)+10\nElse\n$0:=($1)*2\n"
+         "End case"},
+        {"If ($1#0)\nIf ($1>0)\n$0:=$1\nElse\n$0:=$1-1\nEnd if\nEnd if\n$0:=$0*2",
+         "If (($1)#0)\nIf (($1)>0)\n$0:=($1)\nElse\n$0:=($1)-1\nEnd if\nEnd if\n$0:=$0*2"},
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
