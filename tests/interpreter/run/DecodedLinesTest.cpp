@@ -577,7 +577,8 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
     };
     const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
                                      "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
-                                     "vO",    "vUnset", "vL",   "1.5;\"x\"",    "\"x\";1.5",   "vL;vL"};
+                                     "vO",    "vUnset", "vL",   "1.5;\"x\"",    "\"x\";1.5",   "vL;vL",
+                                     "vX",    "vX;vX",  "$1",   "vX;1.5"};
     const char* const callers[] = {
         "vR:=F(A)\nvN:=Get current method name\n$s:=Get call stack\nvK:=Json stringify($s)",
         "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
@@ -619,11 +620,11 @@ TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
                         call.replace(at, 4, std::string(which == 0 ? "inPlace" : "steps") + "(" + argument + ")");
                     for (int pass = 0; pass < 2; ++pass) {
                         ASSERT_EQ(h.Run("vR:=0\nvS:=0\nvE:=\"\"\nvN:=\"\"\nvK:=0\nvT:=\"t\"\nvO:=New object\n"
-                                        "Declare longint(vL)\nvL:=2"),
+                                        "Declare longint(vL)\nvL:=2\nvX:=1.25"),
                                   0);
                         outcomes[which] = dl_Read(h, h.Run(call));
                         reads[which] = h.Text("vS") + "|" + h.Text("vE") + "|" + h.Text("vN") + "|" + h.Text("vK") +
-                                       "|" + h.Text("vL");
+                                       "|" + h.Text("vL") + "|" + h.Text("vX");
                     }
                 }
                 // The call chains name the callee: the one run through its
