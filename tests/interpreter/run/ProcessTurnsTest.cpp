@@ -203,3 +203,29 @@ TEST(ProcessTurns, AProcessAbortedWhileItLoopsOnLinesComputedInPlaceStops)
         ASSERT_TRUE(pt_RunUntilIdle());
     }
 }
+
+// A For whose counter another process changes while it loops (an
+// interprocess variable) steps on from the value written: a loop of a
+// trillion turns ends a few turns later.
+TEST(ProcessTurns, AForCounterWrittenByAnotherProcessStepsOnFromTheValueWritten)
+{
+    struct Case {
+        const char* fLoop;
+        const char* fWrite;
+    };
+    const Case cases[] = {
+        {"$x:=0\nFor (<>vI;1;1e12)\n$x:=$x+1\nEnd for\n<>vLast:=<>vI", "<>vI:=1e12-5"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"spin"});
+        h.AddMethod("spin", std::string("<>vStarted:=True\n") + c.fLoop + "\n<>vAfter:=True");
+        ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vAfter:=False\n<>vLast:=0\n"
+                                                   "vP:=Start new process(\"spin\";0;\"spin\")"))
+            << c.fLoop;
+        ASSERT_EQ(h.Run(std::string(c.fWrite) + "\n" + interp_test::WaitUntil("Process state(vP)<0")), 0) << c.fLoop;
+        EXPECT_TRUE(h.Bool("<>vAfter")) << c.fLoop;
+        EXPECT_EQ(h.Real("<>vLast"), 1e12 + 1) << c.fLoop;
+        ASSERT_TRUE(pt_RunUntilIdle());
+    }
+}
