@@ -171,6 +171,30 @@ TEST_F(Debugging, ABreakPointInAMethodOfOneParameterMoveStopsAtEachCall)
     EXPECT_EQ(fHarness.Real("<>vA"), 3);
 }
 
+// A method whose lines compare and move its parameters (computed before its
+// frame while nothing follows the run) stops at its break points in either
+// branch and at its first line when stepped into.
+TEST_F(Debugging, BreakPointsAndStepsInAMethodOfParameterTestsAndMovesStopInEachBranch)
+{
+    fHarness.DeclareMethods({"work", "pick"});
+    fHarness.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
+    fHarness.AddMethod("work", "<>vA:=pick(1)\n<>vB:=pick(5)\n<>vC:=pick(1.5)");
+    ASSERT_GT(AddBreak("pick", 2), 0);
+    ASSERT_GT(AddBreak("pick", 4), 0);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    VScriptedDebugFront& front = VScriptedDebugFront::Get();
+    for (Command c : {Command::Run, Command::StepInto, Command::Run, Command::Run, Command::Run})
+        front.Push(c);
+    RunInProcess("work");
+    EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"pick:2", "work:2", "pick:1", "pick:4", "pick:2"}));
+    const std::vector<VScriptedDebugFront::Stop> stops = front.GetStops();
+    ASSERT_EQ(stops.size(), 5u);
+    EXPECT_EQ(stops[3].fChain, (std::vector<std::string>{"work:2", "pick:4"}));
+    EXPECT_EQ(fHarness.Real("<>vA"), 1);
+    EXPECT_EQ(fHarness.Real("<>vB"), 10);
+    EXPECT_EQ(fHarness.Real("<>vC"), 1.5);
+}
+
 // The code editor's break points are the debugger's: one added at a line of
 // the edited method stops its run there, is listed, follows its line when
 // the text moves it (the list is saved), and goes; a document of code

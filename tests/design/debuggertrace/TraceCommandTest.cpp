@@ -80,6 +80,33 @@ TEST(TraceCommand, StopsAtTheNextStatementAndRunWithShiftIgnoresItUntilTheNextRu
     VScriptedDebugFront::Get().Reset();
 }
 
+// Tracing started midway: the next call of a method whose lines compare and
+// move its parameters (computed before its frame while nothing follows the
+// run) is stepped into at its first line, as the calls of any method are.
+TEST(TraceCommand, StepsIntoAMethodOfParameterTestsAndMovesCalledAfterIt)
+{
+    SetDesktopInteractionAllowed(true);
+    Harness h;
+    ASSERT_NE(VDebugger::InstallOn(&h.Root(), h.ApplicationDatabase()), nullptr);
+    h.DeclareMethods({"traced", "pick"});
+    h.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
+    h.AddMethod("traced", "<>vA:=pick(5)\nStart tracing\n<>vB:=pick(5)\n<>vC:=pick(1)");
+    VScriptedDebugFront::Get().Reset();
+    VScriptedDebugFront::Get().Push(Command::StepInto);
+    VScriptedDebugFront::Get().Push(Command::Run);
+    ASSERT_EQ(h.Run("vP:=Start new process(\"traced\";0;\"traced\")"), 0);
+    ASSERT_TRUE(tc_RunUntilIdle());
+    const std::vector<std::string> stops = tc_Stops();
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0], "traced:3 Trace command");
+    EXPECT_EQ(stops[1].substr(0, 7), "pick:1 ");
+    EXPECT_EQ(h.Real("<>vA"), 10);
+    EXPECT_EQ(h.Real("<>vB"), 10);
+    EXPECT_EQ(h.Real("<>vC"), 1);
+    SetDesktopInteractionAllowed(false);
+    VScriptedDebugFront::Get().Reset();
+}
+
 TEST(TraceCommand, DoesNothingWithoutADebugContext)
 {
     SetDesktopInteractionAllowed(false);

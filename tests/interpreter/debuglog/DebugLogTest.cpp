@@ -226,6 +226,27 @@ TEST_F(DebugLog, DatabaseLogStartedByAMethodMatchesItsGoldenFiles)
     }
 }
 
+// A log started midway by the loop that calls a method of parameter tests
+// and moves (computed before its frame while nothing follows the run): each
+// call from then on is written, with its end, in both branches.
+TEST_F(DebugLog, CallsAfterTheLogStartsMidwayAreWrittenWhateverTheirLines)
+{
+    Harness h;
+    h.DeclareMethods({"pick"});
+    h.AddMethod("pick", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
+    ASSERT_EQ(h.Run("vR:=0\nFor ($i;1;4)\nIf ($i=3)\nSet database setting(34;1)\nEnd if\nvR:=vR+pick($i-2)\nEnd for\n"
+                    "Set database setting(34;0)"),
+              0);
+    EXPECT_EQ(h.Real("vR"), -1 + 0 + 1 + 4);
+    int begins = 0, ends = 0;
+    for (const std::string& line : dlt_Lines(dlt_Read(LogFile("8ZDebugLog")))) {
+        begins += line.find(" meth: pick") != std::string::npos;
+        ends += line.find(" end_meth: pick") != std::string::npos;
+    }
+    EXPECT_EQ(begins, 2);
+    EXPECT_EQ(ends, 2);
+}
+
 TEST_F(DebugLog, LogFileIsTheOwnersAndAnsweredWhileItWrites)
 {
     Harness h;

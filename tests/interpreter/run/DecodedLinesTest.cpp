@@ -12,6 +12,7 @@
 #include "InterpreterHarness.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/run/VLineCode.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "toolbox/VRefPtr.h"
 
 using interp_test::Harness;
@@ -221,6 +222,21 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "$r:=vB\n$r:=$r*vA-$r\nvR:=$r",
         "<>vG:=vA\n<>vG:=<>vG%3+<>vG\nvR:=<>vG",
         "$u:=$u+1\nvR:=$u",
+        // The same of other kinds, through a pointer, declared real, going
+        // to infinity, or failing after the target's step.
+        "vR:=!2020-01-02!\nvR:=vR+1",
+        "vR:=?01:00:00?\nvR:=vR+1",
+        "vR:=True\nvR:=vR+1",
+        "vR:=->vA\nvR:=vR+1",
+        "vR:=vO\nvR:=vR*2",
+        "vR:=3\nvP:=->vR\nvP->:=vP->+1",
+        "Declare real(vR)\nvR:=2\nvR:=vR*3.5-vR",
+        "vR:=1e308\nvR:=vR*10-vR",
+        "vR:=3\nvR:=vR+vA/0",
+        "vR:=3\nvR:=vR+vT",
+        "vR:=-7\nvR:=vR%3+(vR%-3)*10",
+        "vR:=-7.5\nvR:=vR%2",
+        "vR:=vA\nvR:=vR+inc(vR)",
     };
     // Array elements among numbers: read there from Longint and Real arrays
     // by one index, the others (and every failure) through the full run.
@@ -531,6 +547,104 @@ TEST(DecodedLines, CalleeLinesComputedBeforeItsFrameGiveWhatItsRunGives)
     EXPECT_EQ(h.Real("vR"), 10.5);
 }
 
+// Callees computed before their frame against the same lines through their
+// steps (the operands in parentheses): arguments of every kind and at the
+// ends of the longint range, fewer arguments than the lines read, a target
+// beyond those passed, lines that overflow to infinity and a later line that
+// raises (a division or remainder by zero, a text added), each with and
+// without an error method around the call, and what the caller reads of its
+// own frame right after (its name, its call chain).
+TEST(DecodedLines, CalleesComputedBeforeTheirFrameMatchTheirStepsAtTheEdges)
+{
+    struct Shape {
+        const char* fInPlace;
+        const char* fSteps;
+    };
+    const Shape shapes[] = {
+        {"$0:=$2+1", "$0:=($2)+1"},
+        {"$2:=$1+1\n$0:=$2", "$2:=($1)+1\n$0:=$2"},
+        {"$1:=$1*1e308\n$0:=$1*10", "$1:=($1)*1e308\n$0:=($1)*10"},
+        {"$0:=$1+1\n$0:=$0/0", "$0:=($1)+1\n$0:=$0/0"},
+        {"$0:=$1-1\n$0:=$0%0", "$0:=($1)-1\n$0:=$0%0"},
+        {"$0:=$1*2\n$0:=$0%-3", "$0:=($1)*2\n$0:=$0%-3"},
+        {"If ($1<0)\n$0:=$1*-1\nElse\n$0:=$1\nEnd if\n$0:=$0+vT",
+         "If (($1)<0)\n$0:=($1)*-1\nElse\n$0:=($1)\nEnd if\n$0:=$0+vT"},
+        {"If ($1>=2147483647)\n$0:=$1+1\nElse\n$0:=$1-1\nEnd if",
+         "If (($1)>=2147483647)\n$0:=($1)+1\nElse\n$0:=($1)-1\nEnd if"},
+        {"$1:=$1+1\nvS:=$1", "$1:=($1)+1\nvS:=$1"},
+        {"Case of\n: ($1<0)\n$0:=$1*-1\n: ($1=1.5)\n$0:=$1\n: ($1<10)\n$0:=$1+10\nElse\n$0:=$1*2\nEnd case",
+         "Case of\n: (($1)<0)\n$0:=($1)*-1\n: (($1)=1.5)\n$0:=($1)\n: (($1)<10)\n$0:=($1)+10\nElse\n$0:=($1)*2\n"
+         "End case"},
+        {"If ($1#0)\nIf ($1>0)\n$0:=$1\nElse\n$0:=$1-1\nEnd if\nEnd if\n$0:=$0*2",
+         "If (($1)#0)\nIf (($1)>0)\n$0:=($1)\nElse\n$0:=($1)-1\nEnd if\nEnd if\n$0:=$0*2"},
+    };
+    const char* const arguments[] = {"1.5",   "-2",     "0",    "2147483647",   "-2147483648", "1e308",
+                                     "\"x\"", "",       "True", "!2020-01-02!", "?01:02:03?",  "->vL",
+                                     "vO",    "vUnset", "vL",   "1.5;\"x\"",    "\"x\";1.5",   "vL;vL",
+                                     "vX",    "vX;vX",  "$1",   "vX;1.5"};
+    const char* const callers[] = {
+        "vR:=F(A)\nvN:=Get current method name\n$s:=Get call stack\nvK:=Json stringify($s)",
+        "On error call(\"catcher\")\nvR:=F(A)+F(A)\n$s:=Get call stack\nvK:=$s.length\nOn error call(\"\")",
+    };
+    Harness h;
+    h.DeclareMethods({"inPlace", "steps", "catcher", "fib", "fibSteps", "down", "downSteps"});
+    // Recursions whose base case is computed in place, and one that reaches
+    // the stack's limit through such calls: as through their steps.
+    h.AddMethod("fib", "If ($1<2)\n$0:=$1\nElse\n$0:=fib($1-1)+fib($1-2)\nEnd if");
+    h.AddMethod("fibSteps", "If (($1)<2)\n$0:=($1)\nElse\n$0:=fibSteps($1-1)+fibSteps($1-2)\nEnd if");
+    h.AddMethod("down", "If ($1<1)\n$0:=$1\nElse\n$0:=down($1-1)+1\nEnd if");
+    h.AddMethod("downSteps", "If (($1)<1)\n$0:=($1)\nElse\n$0:=downSteps($1-1)+1\nEnd if");
+    ASSERT_EQ(h.Run("vR:=fib(15)+fib(1.5)\nvS:=fibSteps(15)+fibSteps(1.5)"), 0);
+    EXPECT_EQ(h.Real("vR"), 610 + 1.5);
+    EXPECT_EQ(h.Real("vS"), h.Real("vR"));
+    ASSERT_EQ(h.Run("vR:=down(300)\nvS:=downSteps(300)"), 0);
+    EXPECT_EQ(h.Real("vR"), 300);
+    EXPECT_EQ(h.Real("vS"), 300);
+    const int deep = h.Run("vR:=-1\nvR:=down(10000000)");
+    EXPECT_NE(deep, 0);
+    EXPECT_EQ(h.Real("vR"), -1);
+    EXPECT_EQ(h.Run("vS:=-1\nvS:=downSteps(10000000)"), deep);
+    EXPECT_EQ(h.Real("vS"), -1);
+    ASSERT_EQ(h.Run("vR:=down(3)"), 0);   // the context runs on after the limit
+    EXPECT_EQ(h.Real("vR"), 3);
+    h.AddMethod("catcher", "$s:=Get call stack\nvE:=vE+Value to text(Error)+\"@\"+Json stringify($s)+\";\"");
+    for (const Shape& shape : shapes) {
+        h.AddMethod("inPlace", shape.fInPlace);
+        h.AddMethod("steps", shape.fSteps);
+        for (const char* caller : callers) {
+            for (const char* argument : arguments) {
+                Outcome outcomes[2];
+                std::string reads[2];
+                for (int which = 0; which < 2; ++which) {
+                    std::string call = caller;
+                    call.replace(call.find("F(A)"), 4,
+                                 std::string(which == 0 ? "inPlace" : "steps") + "(" + argument + ")");
+                    if (size_t at = call.find("F(A)"); at != std::string::npos)
+                        call.replace(at, 4, std::string(which == 0 ? "inPlace" : "steps") + "(" + argument + ")");
+                    for (int pass = 0; pass < 2; ++pass) {
+                        ASSERT_EQ(h.Run("vR:=0\nvS:=0\nvE:=\"\"\nvN:=\"\"\nvK:=0\nvT:=\"t\"\nvO:=New object\n"
+                                        "Declare longint(vL)\nvL:=2\nvX:=1.25"),
+                                  0);
+                        outcomes[which] = dl_Read(h, h.Run(call));
+                        reads[which] = h.Text("vS") + "|" + h.Text("vE") + "|" + h.Text("vN") + "|" + h.Text("vK") +
+                                       "|" + h.Text("vL") + "|" + h.Text("vX");
+                    }
+                }
+                // The call chains name the callee: the one run through its
+                // steps under the other's name.
+                for (size_t at = 0; (at = reads[1].find("steps", at)) != std::string::npos;)
+                    reads[1].replace(at, 5, "inPlace");
+                const std::string what = std::string(shape.fInPlace) + " (" + argument + ") in " + caller;
+                EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << what;
+                EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << what;
+                EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << what;
+                EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << what;
+                EXPECT_EQ(reads[0], reads[1]) << what;
+            }
+        }
+    }
+}
+
 TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
 {
     Harness h;
@@ -564,6 +678,35 @@ TEST(DecodedLines, ACalledMethodEditedInPlaceAndFramesUsedAgainRunAsNew)
     ASSERT_EQ(h.Run("vA:=g(1)\nvB:=g(2)"), 0);
     EXPECT_EQ(h.Kind("vA"), CV_Undefined);
     EXPECT_EQ(h.Kind("vB"), CV_Undefined);
+}
+
+// A callee whose lines were computed before its frame, edited in place or
+// replaced between two calls of the same line, runs as it is now: lines of
+// code where parameter tests were, an Else deleted, and back.
+TEST(DecodedLines, ACalleeComputedBeforeItsFrameRunsAsEditedOrReplacedSinceItsLastCall)
+{
+    Harness h;
+    h.DeclareMethods({"f", "m"});
+    h.AddMethod("f", "If ($1<2)\n$0:=$1\nElse\n$0:=$1*2\nEnd if");
+    h.AddMethod("m", "vA:=f(5)\nvB:=f(1)");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 10.0);
+    EXPECT_EQ(h.Real("vB"), 1.0);
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("f")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(3));   // "If ($1<2)\n$0:=$1\n$0:=$1*2\nEnd if"
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Kind("vA"), CV_Undefined);
+    EXPECT_EQ(h.Real("vB"), 2.0);
+    h.AddMethod("f", "vS:=$1\n$0:=$1+100");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 105.0);
+    EXPECT_EQ(h.Real("vB"), 101.0);
+    EXPECT_EQ(h.Real("vS"), 1.0);
+    h.AddMethod("f", "$0:=$1-1");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vA"), 4.0);
+    EXPECT_EQ(h.Real("vB"), 0.0);
 }
 
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
@@ -939,4 +1082,44 @@ TEST(DecodedLines, CallsOfOneLineWhoseCalleesShareASlotEachReachTheirOwn)
                          "(vO.a)\nEnd for");
     ASSERT_EQ(h.Run("m"), 0);
     EXPECT_EQ(h.Real("vR"), 9.0 + 9.0);
+}
+
+namespace {
+class DecodedLinesOfFields : public datatest::DataFixture {};
+}   // namespace
+
+// Fields of every kind passed to a callee computed before its frame give
+// what they give through its steps; a field added to itself, and a variable
+// added to a field, through a line whose target its first step reads.
+TEST_F(DecodedLinesOfFields, FieldsPassedToCalleesAndAddedToTargetsReadFirst)
+{
+    AddClient("Ann", 41, 10.5);
+    Harness& h = *fHarness;
+    h.DeclareMethods({"inPlace", "steps"});
+    h.AddMethod("inPlace", "If ($1>=11)\n$0:=$1*2\nElse\n$0:=$1-1\nEnd if");
+    h.AddMethod("steps", "If (($1)>=11)\n$0:=($1)*2\nElse\n$0:=($1)-1\nEnd if");
+    ASSERT_EQ(h.Run("Select all records([Clients])\nGo to first record([Clients])"), 0);
+    for (const char* field : {"[Clients]Amount", "[Clients]Code", "[Clients]Name"}) {
+        Outcome outcomes[2];
+        for (int which = 0; which < 2; ++which) {
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_EQ(h.Run("vR:=0"), 0);
+                outcomes[which] =
+                    dl_Read(h, h.Run(std::string("vR:=") + (which == 0 ? "inPlace(" : "steps(") + field + ")"));
+            }
+        }
+        EXPECT_EQ(outcomes[0].fError, outcomes[1].fError) << field;
+        EXPECT_EQ(outcomes[0].fKind, outcomes[1].fKind) << field;
+        EXPECT_EQ(outcomes[0].fNumber, outcomes[1].fNumber) << field;
+        EXPECT_EQ(outcomes[0].fText, outcomes[1].fText) << field;
+    }
+    ASSERT_EQ(h.Run("vR:=inPlace([Clients]Amount)+inPlace([Clients]Code)"), 0);
+    EXPECT_EQ(h.Real("vR"), 9.5 + 82);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_EQ(h.Run("[Clients]Amount:=[Clients]Amount+1.5\nvR:=[Clients]Amount\nvR:=vR+[Clients]Amount\n"
+                        "vN:=[Clients]Code\nvN:=vN+[Clients]Code*2"),
+                  0);
+        EXPECT_EQ(h.Real("vR"), 2 * (10.5 + 1.5 * (pass + 1)));
+        EXPECT_EQ(h.Real("vN"), (41 + 41) * 2);   // left to right
+    }
 }

@@ -10,6 +10,7 @@
 #include "InterpreterHarness.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "tests/interpreter/support/ProcessTurns.h"
 
@@ -170,4 +171,61 @@ TEST(ProcessTurns, AFunctionWithoutLoopsReplacedWhileACallOfItWaitsFinishesAsItW
     EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
     EXPECT_EQ(h.Real("<>vA"), 10.0);
     EXPECT_EQ(h.Real("<>vB"), 200.0);
+}
+
+// A process aborted by another one while it loops on lines that check only
+// for an abort after them (a counter's step, a callee computed before its
+// frame, a plain line of numbers) stops there, for each kind of loop.
+TEST(ProcessTurns, AProcessAbortedWhileItLoopsOnLinesComputedInPlaceStops)
+{
+    const char* const loops[] = {
+        "For ($i;1;1e15)\n$x:=$x+1\nEnd for",
+        "For ($i;1;1e15)\n$x:=acc($x)\nEnd for",
+        "While (True)\n$x:=acc($x)\nEnd while",
+        "Repeat\n$x:=acc(acc($x))\nUntil (False)",
+    };
+    for (const char* loop : loops) {
+        Harness h;
+        h.DeclareMethods({"spin", "acc"});
+        h.AddMethod("acc", "If ($1<0)\n$0:=$1\nElse\n$0:=$1+1\nEnd if");
+        h.AddMethod("spin", std::string("<>vStarted:=True\n$x:=0\n") + loop + "\n<>vAfter:=True");
+        ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vAfter:=False\n"
+                                                   "vP:=Start new process(\"spin\";0;\"spin\")"))
+            << loop;
+        {
+            VRefPtr<V8ZTaskConcrete> spinner = AdoptRef(Get8ZTask(int32_t(h.Real("vP"))));
+            ASSERT_TRUE(spinner) << loop;
+            spinner->Abort();
+        }
+        ASSERT_EQ(h.Run(interp_test::WaitUntil("Process state(vP)<0")), 0) << loop;
+        EXPECT_LT(h.Real("vTurns"), 300) << loop;
+        EXPECT_FALSE(h.Bool("<>vAfter")) << loop;
+        ASSERT_TRUE(pt_RunUntilIdle());
+    }
+}
+
+// A For whose counter another process changes while it loops (an
+// interprocess variable) steps on from the value written: a loop of a
+// trillion turns ends a few turns later.
+TEST(ProcessTurns, AForCounterWrittenByAnotherProcessStepsOnFromTheValueWritten)
+{
+    struct Case {
+        const char* fLoop;
+        const char* fWrite;
+    };
+    const Case cases[] = {
+        {"$x:=0\nFor (<>vI;1;1e12)\n$x:=$x+1\nEnd for\n<>vLast:=<>vI", "<>vI:=1e12-5"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"spin"});
+        h.AddMethod("spin", std::string("<>vStarted:=True\n") + c.fLoop + "\n<>vAfter:=True");
+        ASSERT_TRUE(pt_StartAndWaitUntilStarted(h, "<>vStarted:=False\n<>vAfter:=False\n<>vLast:=0\n"
+                                                   "vP:=Start new process(\"spin\";0;\"spin\")"))
+            << c.fLoop;
+        ASSERT_EQ(h.Run(std::string(c.fWrite) + "\n" + interp_test::WaitUntil("Process state(vP)<0")), 0) << c.fLoop;
+        EXPECT_TRUE(h.Bool("<>vAfter")) << c.fLoop;
+        EXPECT_EQ(h.Real("<>vLast"), 1e12 + 1) << c.fLoop;
+        ASSERT_TRUE(pt_RunUntilIdle());
+    }
 }

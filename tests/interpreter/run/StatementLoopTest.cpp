@@ -92,6 +92,40 @@ TEST(StatementLoop, ALocalCounterStaysItsFramesAcrossCallsThatCountWithTheirOwn)
     EXPECT_EQ(h.Real("vM"), 12);
 }
 
+// A For's counter changed, removed, made again or left alone by the methods
+// its loop calls, and other variables removed or resized there: each End for
+// steps the counter the variable holds now.
+TEST(StatementLoop, AForCounterChangedOrRemovedByACalleeIsSteppedAsItIsNow)
+{
+    struct Case {
+        const char* fLoop;
+        double fN;
+        const char* fAfter;
+    };
+    const Case cases[] = {
+        {"For (vI;1;10)\nbump\nvN:=vN+1\nEnd for", 4, "13"},
+        {"For (<>vI;1;10)\nbumpShared\nvN:=vN+1\nEnd for", 4, "13"},
+        {"For (vI;1;5)\nvN:=vN+1\nIf (vI=2)\nremake\nEnd if\nEnd for", 3, "6"},
+        {"For (vI;1;4)\nresize\nvN:=vN+vI\nEnd for", 10, "5"},
+        {"For ($i;1;4)\nresize\nremoveOther\nvN:=vN+$i\nEnd for\nvI:=$i", 10, "5"},
+        {"For (vI;5;1;-1)\nremoveOther\nbumpDown\nvN:=vN+1\nEnd for", 2, "-1"},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"bump", "bumpDown", "bumpShared", "remake", "resize", "removeOther"});
+        h.AddMethod("bump", "vI:=vI+2");
+        h.AddMethod("bumpDown", "vI:=vI-2");
+        h.AddMethod("bumpShared", "<>vI:=<>vI+2");
+        h.AddMethod("remake", "Clear variable(vI)\nvOther:=1\nvI:=4");
+        h.AddMethod("resize", "Declare longint array(aBig;vI*100)\naBig{1}:=vI\nvOther:=vI");
+        h.AddMethod("removeOther", "vOther:=1\nClear variable(vOther)");
+        ASSERT_EQ(h.Run(std::string("vN:=0\n") + c.fLoop + "\nvAfter:=Value to text(vI)+Value to text(<>vI)"), 0)
+            << c.fLoop;
+        EXPECT_EQ(h.Real("vN"), c.fN) << c.fLoop;
+        EXPECT_EQ(h.Text("vAfter"), c.fAfter) << c.fLoop;
+    }
+}
+
 TEST(StatementLoop, WhileAndRepeat)
 {
     Harness h;
