@@ -1214,6 +1214,12 @@ public:
 
 private:
     void _GiveBackLock();
+    // What every reuse of the record drops: its lock given back as its
+    // release would, the outside paths it was given, the modified marks,
+    // the kept old values and pushes; with inEmptyValues also its values
+    // (null) and its number (a new record's). False, with nothing changed,
+    // for a record with subtable values (they belong to it).
+    bool _Reset(bool inEmptyValues);
     // Empties a released record for its table's next NewRecord: its lock
     // given back, its values null, nothing modified, its context let go.
     // False, with nothing changed, for a record with subtable values (they

@@ -736,18 +736,8 @@ bool CDB8ZRecord::_ReadyForReload(const CDB8ZTable* inTable, const CDB8ZBaseCont
     if (GetRefCount() != 1 || fTable.Get() != inTable || fContext.Get() != inContext ||
         fShape != inTable->_GetLoadSQLGeneration() || fValues.size() != size_t(inTable->CountFields()))
         return false;
-    for (const auto& v : fValues) {
-        if (v->GetValueKind() == VK_SUBTABLE)
-            return false;
-    }
     // What the record kept of its last load goes as it would with the record.
-    _GiveBackLock();
-    fOutsidePaths.clear();
-    _ClearModified();
-    fOld.clear();
-    fPushed.clear();
-    fSequence = -1;
-    return true;
+    return _Reset(false);
 }
 
 CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
@@ -765,22 +755,32 @@ void CDB8ZRecord::DoOnRefCountZero()
         delete this;
 }
 
-bool CDB8ZRecord::_MakeSpare()
+bool CDB8ZRecord::_Reset(bool inEmptyValues)
 {
     for (const auto& v : fValues) {
         if (v->GetValueKind() == VK_SUBTABLE)
             return false;
     }
     _GiveBackLock();
-    for (auto& v : fValues) {
-        v->Clear();
-        v->SetNull(true);
-    }
+    fOutsidePaths.clear();
+    if (inEmptyValues)
+        for (auto& v : fValues) {
+            v->Clear();
+            v->SetNull(true);
+        }
     _ClearModified();
     fOld.clear();
     fPushed.clear();
     fSequence = -1;
-    _Init(-3, false, 0);
+    if (inEmptyValues)
+        _Init(-3, false, 0);
+    return true;
+}
+
+bool CDB8ZRecord::_MakeSpare()
+{
+    if (!_Reset(true))
+        return false;
     fContext = nullptr;
     return true;
 }
@@ -796,27 +796,7 @@ void CDB8ZRecord::_GiveBackLock()
     fLocked = false;
 }
 
-bool CDB8ZRecord::MakeNewAgain()
-{
-    if (GetRefCount() != 1)
-        return false;
-    for (const auto& v : fValues) {
-        if (v->GetValueKind() == VK_SUBTABLE)
-            return false;
-    }
-    _GiveBackLock();
-    fOutsidePaths.clear();
-    for (auto& v : fValues) {
-        v->Clear();
-        v->SetNull(true);
-    }
-    _ClearModified();
-    fOld.clear();
-    fPushed.clear();
-    fSequence = -1;
-    _Init(-3, false, 0);
-    return true;
-}
+bool CDB8ZRecord::MakeNewAgain() { return GetRefCount() == 1 && _Reset(true); }
 
 void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
 {

@@ -116,6 +116,24 @@ TEST_F(EngineSavingTest, OutsidePathsStayWithTheirRecordAndNotItsNumber)
     ASSERT_TRUE(reused);
     EXPECT_EQ(reused->GetFieldOutsidePath(kSNotes).ToStdString(), "");
     EXPECT_EQ(Text(*reused, kSNotes), "inside again");
+
+    // A new record given a path and let go unsaved leaves nothing of it to
+    // the table's next new record (the same object serves that one).
+    auto dropped = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(dropped->SetFieldOutsidePath(kSNotes, VString("dropped.txt")), VE_OK);
+    const CDB8ZRecord* object = dropped.Get();
+    dropped = nullptr;
+    auto fresh = Adopt(fTable->NewRecord(fCtx.Get(), err));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh.Get(), object);
+    EXPECT_EQ(fresh->GetFieldOutsidePath(kSNotes).ToStdString(), "");
+    ASSERT_EQ(fresh->SetFieldValue(kSNotes, VString("plain")), VE_OK);
+    ASSERT_EQ(fresh->Save(), VE_OK);
+    auto stored = Load(fresh->GetID(), fCtx.Get());
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetFieldOutsidePath(kSNotes).ToStdString(), "");
+    EXPECT_EQ(Text(*stored, kSNotes), "plain");
 }
 
 TEST_F(EngineSavingTest, OutsidePathsOfEachKindAfterPlainFields)
