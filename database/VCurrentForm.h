@@ -1,70 +1,83 @@
 // The designation of a form as commands pass it around: the database it
 // belongs to, its root table (none for a project form), its resource
-// identifier, its name and an optional user form name. Only the parts the
-// form parameters use so far: a form description object (UseForm) is kept
-// as given until the form model describes forms.
+// identifier, its name, an optional user form name and, when known, the
+// form's descriptor (retained while held). The change stamp counts every
+// change of designation so that holders can tell when to reload.
+// Descriptors belong to the form model above this layer: they are kept and
+// read through the installed procedures (GetFormInfoProcs).
 // Thread rule: a designation belongs to the process that filled it.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/core/VJSONValue.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
-#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VFormInfo;
 }  // namespace ovak
 
 class VCurrentForm : public ovak::VObject {
 public:
     VCurrentForm() = default;
+    // A project form of the database (no table).
     explicit VCurrentForm(ovak::V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    // A form of the table, in the table's database.
+    explicit VCurrentForm(ovak::VDB8ZTableProxy* inTable);
+    // The copy starts a stamp of its own.
+    VCurrentForm(const VCurrentForm& inOther);
+    ~VCurrentForm() override;
+
+    // Nothing for itself; otherwise takes the other's designation (the
+    // stamp is not copied) and increments the own stamp.
+    VCurrentForm& operator=(const VCurrentForm& inOther);
+    // Takes the designation of another form of the same table and database;
+    // nothing happens for another table or database.
+    void FromOtherSameTable(const VCurrentForm& inOther);
 
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     void SetDatabase(ovak::V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
 
     ovak::VDB8ZTableProxy* GetCritRoot() const { return fRoot; }
-    void SetCritRoot(ovak::VDB8ZTableProxy* inRoot) { fRoot = inRoot; }
+    // Stores a new table (a table also gives its database); increments
+    // the stamp.
+    void SetCritRoot(ovak::VDB8ZTableProxy* inRoot);
 
-    int32_t GetResourceID() const { return fResourceID; }
+    // The identifier; for a named form the database's identifier of the
+    // name (0 without a database or a name).
+    int32_t GetResourceID() const;
     void SetResourceID(int32_t inID) { fResourceID = inID; }
-    const ovak::VString& GetFormName() const { return fFormName; }
+    // The name; for an unnamed form the name of its descriptor (empty when
+    // there is none).
+    ovak::VString GetFormName() const;
     void SetFormName(const ovak::VString& inName) { fFormName = inName; }
     const ovak::VString& GetUserFormName() const { return fUserFormName; }
+    int32_t GetStamp() const { return fStamp; }
 
-    // Uses a form description (retained); the resource identifier is reset.
-    void UseForm(ovak::VJSONObject* inDescription)
-    {
-        fDescription = ovak::VRefPtr<ovak::VJSONObject>(inDescription);
-        fResourceID = 0;
-    }
-    // Uses the form of a resource identifier, with an optional user form.
-    void UseFormByResourceID(int32_t inID, const ovak::VString* inUserFormName)
-    {
-        fDescription = nullptr;
-        fResourceID = inID;
-        fUserFormName = inUserFormName != nullptr ? *inUserFormName : ovak::VString();
-    }
-    // The form's description (retained for the caller), or null.
-    ovak::VJSONObject* RetainFormInfo() const
-    {
-        if (!fDescription)
-            return nullptr;
-        fDescription->Retain();
-        return fDescription.Get();
-    }
-    bool IsDefined() const { return fResourceID != 0 || bool(fDescription); }
-    // Takes the designation of another form of the same table.
-    void FromOtherSameTable(const VCurrentForm& inOther) { *this = inOther; }
+    // Uses a descriptor (null: no form): its identifier and table, no name.
+    void UseForm(const ovak::VFormInfo* inInfo);
+    // Uses the form of a resource identifier, with an optional user form
+    // (0: no form and no user form).
+    void UseFormByResourceID(int32_t inID, const ovak::VString* inUserFormName);
+    // Uses the form of that name.
+    void UseFormByName(const ovak::VString& inName);
+
+    // The form's descriptor, retained for the caller: the held one, else
+    // the database's descriptor of the identifier, else of the name; null
+    // without a database or when there is no such form. Not cached.
+    ovak::VFormInfo* RetainFormInfo() const;
+    bool IsDefined() const { return fResourceID != 0 || fInfo != nullptr || !fFormName.IsEmpty(); }
 
 private:
+    void SetInfo(const ovak::VFormInfo* inInfo);
+
     ovak::V8ZDatabase* fDatabase = nullptr;
     ovak::VDB8ZTableProxy* fRoot = nullptr;
     int32_t fResourceID = 0;
     ovak::VString fFormName;
     ovak::VString fUserFormName;
-    ovak::VRefPtr<ovak::VJSONObject> fDescription;
+    int32_t fStamp = 0;
+    const ovak::VFormInfo* fInfo = nullptr;
 };

@@ -110,13 +110,13 @@ bool VDBTableContext::LastRecord(uint32_t inMode)
 VCurrentForm& VDBTableContext::GetInputForm()
 {
     if (!fInputForm)
-        fInputForm = std::make_shared<VCurrentForm>();
+        fInputForm = std::make_shared<VCurrentForm>(fProxy);
     return *fInputForm;
 }
 
 VCurrentForm& VDBTableContext::GetOutputForm()
 {
     if (!fOutputForm)
-        fOutputForm = std::make_shared<VCurrentForm>();
+        fOutputForm = std::make_shared<VCurrentForm>(fProxy);
     return *fOutputForm;
 }

@@ -44,6 +44,9 @@ struct VFormInfoProcs {
     void (*fRetain)(const VFormInfo* inInfo) = nullptr;
     void (*fRelease)(const VFormInfo* inInfo) = nullptr;
     int32_t (*fGetFormID)(const VFormInfo* inInfo) = nullptr;
+    // The descriptor's table (null for a project form) and full name.
+    VDB8ZTableProxy* (*fGetTable)(const VFormInfo* inInfo) = nullptr;
+    void (*fGetName)(const VFormInfo* inInfo, VString& outName) = nullptr;
     // The destination code of a form's root object (0 none), and its
     // "destination" member written into an object (nothing for 0).
     int16_t (*fGetDestination)(const VJSONObject* inForm) = nullptr;

@@ -186,16 +186,13 @@ bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inO
     if (table == nullptr)
         return false;
     const VCurrentForm& current = inOutput ? table->GetOutputForm() : table->GetInputForm();
-    VRefPtr<VJSONObject> description = AdoptRef(current.RetainFormInfo());
-    if (!description && current.GetFormName().IsEmpty())
-        return false;
+    VRefPtr<VFormInfo> info = AdoptRef(current.RetainFormInfo());
     outFormName = current.GetFormName();
+    if (!info && outFormName.IsEmpty())
+        return false;
     V8ZDatabase* database = current.GetDatabase() != nullptr ? current.GetDatabase() : proxy->GetDatabase();
-    VRefPtr<VFormInfo> info;
-    if (description)
-        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, description.Get()));
-    else
-        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, current.GetFormName()));
+    if (!info || info->GetJSONForm() == nullptr)
+        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, outFormName));
     CollectSourcesOfForm(info ? info->GetJSONForm() : nullptr, database, proxy, false, outSources);
     return true;
 }

@@ -255,21 +255,16 @@ VJSONObject* V8ZDatabaseToProjectConverter::RetainConvertedForm(const VCurrentFo
 {
     if (!inForm.IsDefined())
         return nullptr;
-    if (VJSONObject* description = inForm.RetainFormInfo())
-        return description;
     V8ZDatabase* database = inForm.GetDatabase();
     if (database == nullptr)
         return nullptr;
     if (V8ZProject* project = database->GetProject())
         return inForm.GetFormName().IsEmpty() ? nullptr : RetainProjectFormFile(inForm, project);
-    const VFormList* list = inForm.GetCritRoot() != nullptr ? database->GetTableFormList(inForm.GetCritRoot())
-                                                            : database->GetProjectFormList();
-    if (list == nullptr)
-        return nullptr;
-    // A form named by the language is found by its name in its list.
-    const int32_t id =
-        inForm.GetResourceID() != 0 ? inForm.GetResourceID() : list->GetFormIDFromName(inForm.GetFormName());
-    VRefPtr<VFormInfo> info = id != 0 ? AdoptRef(list->RetainFormInfo(id)) : VRefPtr<VFormInfo>();
+    // A form named by the language is found by its name in its list; a
+    // JSON form given as such is already converted.
+    VRefPtr<VFormInfo> info = AdoptRef(inForm.RetainFormInfo());
+    if (info && info->GetJSONForm() != nullptr)
+        return RetainRefCountable(const_cast<VJSONObject*>(info->GetJSONForm()->GetFormObject()));
     VRefPtr<VJSONObject> converted;
     if (!info || !ConvertOneForm(info.Get(), converted))
         return nullptr;

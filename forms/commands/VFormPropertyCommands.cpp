@@ -259,30 +259,27 @@ VFormInfo* RetainDesignatedForm(runtime8zLink* inLink, int& outNext, bool inInHo
     VCurrentForm form(inInHost ? inLink->GetHostDatabase() : tableparams::Database(inLink));
     int16_t table = 0;
     const int first = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
+    VFormInfo* info = nullptr;
     if (first <= inLink->fParameterCount && GetParamKind(inLink, first) == CV_Object) {
-        // A form definition object, of the table when one is given.
+        // A form definition object, of the table when one is given. The
+        // loader resolves the description in place: it reads a copy, and
+        // the caller's object is left as it was.
         VRefPtr<VJSONObject> object = AdoptRef(RetainJSONObjectParam(inLink, first, true));
         outNext = first + 1;
         if (!object)
             return nullptr;
-        form.UseForm(object.Get());
         if (table > 0)
             form.SetCritRoot(tableparams::TableProxy(inLink, table));
-    } else {
-        outNext = ParseFirstFormParam(inLink, false, false, form, true);
-    }
-    if (!form.IsDefined())
-        return nullptr;
-    V8ZDatabase* database = form.GetDatabase() != nullptr ? form.GetDatabase() : inLink->GetHostDatabase();
-    VFormInfo* info = nullptr;
-    if (VRefPtr<VJSONObject> description = AdoptRef(form.RetainFormInfo())) {
-        // The loader resolves the description in place: the caller's
-        // object is left as it was.
+        V8ZDatabase* database = form.GetDatabase() != nullptr ? form.GetDatabase() : inLink->GetHostDatabase();
         VJSONCloner cloner;
         VJSONValue copy;
-        if (cloner.CloneObject(description.Get(), copy) == VE_OK && copy.GetObject() != nullptr)
+        if (cloner.CloneObject(object.Get(), copy) == VE_OK && copy.GetObject() != nullptr)
             info = VJSONFormLoader::CreateFormInfo(database, form.GetCritRoot(), nullptr, copy.GetObject());
     } else {
+        outNext = ParseFirstFormParam(inLink, false, false, form, true);
+        if (!form.IsDefined())
+            return nullptr;
+        V8ZDatabase* database = form.GetDatabase() != nullptr ? form.GetDatabase() : inLink->GetHostDatabase();
         info = VJSONFormLoader::CreateFormInfo(database, form.GetCritRoot(), nullptr, form.GetFormName());
     }
     if (info != nullptr && info->GetJSONForm() == nullptr) {

@@ -111,7 +111,7 @@ void VFormListBoxRecords::SetInputForm()
     VRefPtr<VFormInfo> info =
         AdoptRef(VJSONFormLoader::CreateFormInfo(form->GetDatabase(), t->GetTableProxy(), nullptr, fDetailForm));
     if (info && info->GetJSONForm() != nullptr)
-        t->GetInputForm().UseForm(const_cast<VJSONObject*>(info->GetJSONForm()->GetFormObject()));
+        t->GetInputForm().UseForm(info.Get());
 }
 
 bool VFormListBoxRecords::OpenRecord(int32_t inPosition, bool inNew)

@@ -45,10 +45,9 @@ namespace ovak {
 VJSONForm* LoadPrintForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VCurrentForm& inForm,
                          VRefPtr<VFormInfo>& outInfo)
 {
-    outInfo = nullptr;
-    if (VRefPtr<VJSONObject> description = AdoptRef(inForm.RetainFormInfo())) {
-        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, description.Get()));
-    } else {
+    outInfo = AdoptRef(inForm.RetainFormInfo());
+    if (!outInfo || outInfo->GetJSONForm() == nullptr) {
+        outInfo = nullptr;
         // A form chosen by a command carries its number: its name comes
         // from the form list of its table (or of the project).
         VString name = inForm.GetFormName();
@@ -900,17 +899,17 @@ VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, 
 struct VOutputFormDesignation {
     int32_t fResourceID = 0;
     VString fName;
-    VRefPtr<VJSONObject> fDescription;
+    int32_t fStamp = 0;
     explicit VOutputFormDesignation(VDBTableContext* inTable)
     {
         const VCurrentForm& current = inTable->GetOutputForm();
         fResourceID = current.GetResourceID();
         fName = current.GetFormName();
-        fDescription = AdoptRef(current.RetainFormInfo());
+        fStamp = current.GetStamp();
     }
     bool operator==(const VOutputFormDesignation& inOther) const
     {
-        return fResourceID == inOther.fResourceID && fDescription.Get() == inOther.fDescription.Get() &&
+        return fResourceID == inOther.fResourceID && fStamp == inOther.fStamp &&
                fName.ToStdString() == inOther.fName.ToStdString();
     }
 };

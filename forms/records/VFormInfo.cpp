@@ -196,12 +196,16 @@ VFormInfo* finfo_FromFile(const VFormList* inList, V8ZDatabase* inDatabase, VDB8
 void finfo_Retain(const VFormInfo* inInfo) { inInfo->Retain(); }
 void finfo_Release(const VFormInfo* inInfo) { inInfo->Release(); }
 int32_t finfo_GetFormID(const VFormInfo* inInfo) { return inInfo->GetFormID(); }
+VDB8ZTableProxy* finfo_GetTable(const VFormInfo* inInfo) { return inInfo->GetTable(); }
+void finfo_GetName(const VFormInfo* inInfo, VString& outName) { inInfo->GetName(outName); }
 
 const VFormInfoProcs kFormInfoProcs = {&finfo_FromRecord,
                                        &finfo_FromFile,
                                        &finfo_Retain,
                                        &finfo_Release,
                                        &finfo_GetFormID,
+                                       &finfo_GetTable,
+                                       &finfo_GetName,
                                        &VJSONForm::GetFormDestination,
                                        &VJSONForm::ConvertFormDestinationToJSON};
 

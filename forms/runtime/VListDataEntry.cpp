@@ -202,10 +202,8 @@ VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VD
     // The table's form for the process, else its other form.
     for (const VCurrentForm* form : {inOutput ? &inContext->GetOutputForm() : &inContext->GetInputForm(),
                                      inOutput ? &inContext->GetInputForm() : &inContext->GetOutputForm()}) {
-        VRefPtr<VJSONObject> description = AdoptRef(form->RetainFormInfo());
-        if (description)
-            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, description.Get()));
-        else if (!form->GetFormName().IsEmpty())
+        outInfo = AdoptRef(form->RetainFormInfo());
+        if ((!outInfo || outInfo->GetJSONForm() == nullptr) && !form->GetFormName().IsEmpty())
             outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, form->GetFormName()));
         if (outInfo && outInfo->GetJSONForm() != nullptr)
             return const_cast<VJSONForm*>(outInfo->GetJSONForm());

@@ -64,11 +64,8 @@ sousrec* sousrec::Create(VFormContext_runtime* inParent, VFormObject_Subform_lis
     if (t == nullptr || t->IsExcludedFromAutoLinkActivation())
         return nullptr;
     VRefPtr<VFormInfo> info(inListForm);
-    if (!info) {
-        VRefPtr<VJSONObject> description = AdoptRef(t->GetOutputForm().RetainFormInfo());
-        if (description)
-            info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, table, nullptr, description.Get()));
-    }
+    if (!info)
+        info = AdoptRef(t->GetOutputForm().RetainFormInfo());
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
     if (form == nullptr)
         return nullptr;
@@ -112,8 +109,8 @@ void sousrec::UpdateTableContextInputForm()
     if (t == nullptr || fObject == nullptr)
         return;
     if (VFormInfo* detail = fObject->GetInputFormInfo()) {
-        if (const VJSONForm* form = detail->GetJSONForm())
-            t->GetInputForm().UseForm(const_cast<VJSONObject*>(form->GetFormObject()));
+        if (detail->GetJSONForm() != nullptr)
+            t->GetInputForm().UseForm(detail);
     }
 }
 

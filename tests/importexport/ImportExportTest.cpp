@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "tests/forms/support/JSONFormDescriptor.h"
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VCurrentForm.h"
@@ -324,7 +325,7 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
                        R"("g":{"type":"input","dataSource":"[Clients]Gone"},)"
                        R"("r":{"type":"radio","dataSource":"[Clients]Name"},)"
                        R"("v":{"type":"input","dataSource":"vNote"})");
-    t->GetOutputForm().UseForm(output.Get());
+    formstest::UseJSONForm(t->GetOutputForm(), t->GetTableProxy(), output.Get());
     ASSERT_TRUE(Export(kIE_Text, Path("form.txt")));
     const std::string text = ReadFile(Path("form.txt"));
     // The amount takes its object's display format.
@@ -335,7 +336,7 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
     // second to the name; the third column is left out.
     auto input = form(R"("n":{"type":"input","dataSource":"[Clients]Code"},)"
                       R"("m":{"type":"input","dataSource":"[Clients]Name"})");
-    t->GetInputForm().UseForm(input.Get());
+    formstest::UseJSONForm(t->GetInputForm(), t->GetTableProxy(), input.Get());
     DeleteAll();
     WriteFile(Path("in.txt"), "7\tZed\t99\r8\tYu\t98\r");
     ASSERT_TRUE(Import(kIE_Text, Path("in.txt")));
@@ -348,7 +349,7 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
 
     // A form that binds nothing leaves the table's own fields.
     auto empty = form(R"("t":{"type":"text","text":"Total"})");
-    t->GetOutputForm().UseForm(empty.Get());
+    formstest::UseJSONForm(t->GetOutputForm(), t->GetTableProxy(), empty.Get());
     ASSERT_TRUE(Export(kIE_Text, Path("all.txt")));
     EXPECT_EQ(ReadFile(Path("all.txt")).substr(0, 8), "Zed\t7\t0\r");
 }

@@ -100,7 +100,6 @@ int ParseFormParam(runtime8zLink* inLink, int inNumber, bool inTableRequired, bo
         if (nameRead)
             ++next;
     }
-    ioForm.SetFormName(name);
 
     V8ZDatabase* database = ioForm.GetDatabase();
     if (proxy != nullptr)
@@ -126,7 +125,9 @@ int ParseFormParam(runtime8zLink* inLink, int inNumber, bool inTableRequired, bo
             ++next;
         ioForm.SetCritRoot(proxy);
         ioForm.UseFormByResourceID(id, withUserForm ? &userForm : nullptr);
+        ioForm.SetFormName(name);   // the form keeps the name it was given by
     }
+    // A name no list knows designates no form.
     if (!ioForm.IsDefined() && inNameRequired)
         SyntaxError(block, kErrNoSuchForm);
     return next;

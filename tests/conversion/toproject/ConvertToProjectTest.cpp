@@ -671,8 +671,8 @@ TEST(FormConversion, AProjectFormIsReadFromItsFile)
     for (const auto& c : cases) {
         VCurrentForm form;
         form.SetDatabase(database.Get());
-        form.SetFormName(VString(c.fName));
         form.UseFormByResourceID(7, nullptr);
+        form.SetFormName(VString(c.fName));
         VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
         ASSERT_EQ(bool(converted), c.fFound) << c.fName;
         if (converted) {
@@ -683,7 +683,6 @@ TEST(FormConversion, AProjectFormIsReadFromItsFile)
     }
     VCurrentForm undefined;
     undefined.SetDatabase(database.Get());
-    undefined.SetFormName(VString("Entry"));
     EXPECT_EQ(V8ZDatabaseToProjectConverter::RetainConvertedForm(undefined), nullptr);
     std::system(("rm -rf '" + root + "'").c_str());
 }

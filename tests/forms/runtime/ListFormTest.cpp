@@ -6,6 +6,7 @@
 // deletion of highlighted records with its confirmation.
 #include <gtest/gtest.h>
 
+#include "tests/forms/support/JSONFormDescriptor.h"
 #include "platform/text/VStyledText.h"
 
 #include <algorithm>
@@ -883,8 +884,8 @@ protected:
         t->AllRecords(0);
         VRefPtr<VJSONObject> list = AdoptRef(ParseObject(self->fListForm));
         VRefPtr<VJSONObject> input = AdoptRef(ParseObject(self->fInputFormText));
-        t->GetOutputForm().UseForm(list.Get());
-        t->GetInputForm().UseForm(input.Get());
+        formstest::UseJSONForm(t->GetOutputForm(), t->GetTableProxy(), list.Get());
+        formstest::UseJSONForm(t->GetInputForm(), t->GetTableProxy(), input.Get());
         if (self->fPrepare)
             self->fPrepare(base.Get());
         VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
@@ -2287,7 +2288,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         fFolder = pattern;
         VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kRowsForm));
-        Table(kClients)->GetOutputForm().UseForm(rows.Get());
+        formstest::UseJSONForm(Table(kClients)->GetOutputForm(), Table(kClients)->GetTableProxy(), rows.Get());
     }
     void TearDown() override
     {
@@ -2793,8 +2794,8 @@ protected:
         ASSERT_TRUE(fLines != nullptr && fLines->IsSubTable());
         VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kLinesForm));
         VRefPtr<VJSONObject> detail = AdoptRef(ParseObject(kLineForm));
-        fLines->GetOutputForm().UseForm(rows.Get());
-        fLines->GetInputForm().UseForm(detail.Get());
+        formstest::UseJSONForm(fLines->GetOutputForm(), fLines->GetTableProxy(), rows.Get());
+        formstest::UseJSONForm(fLines->GetInputForm(), fLines->GetTableProxy(), detail.Get());
     }
 
     // The invoice form with its list subform designating inField.
@@ -3089,7 +3090,8 @@ protected:
         fCode = "Select all records([Invoices])\nModify selection([Invoices])";
         fPrepare = [](VDBBaseContext_db8z* inBase) {
             VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kInvoiceForm));
-            inBase->GetTableContext(kInvoices, true)->GetInputForm().UseForm(form.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kInvoices, true)->GetInputForm(),
+                                   inBase->GetTableContext(kInvoices, true)->GetTableProxy(), form.Get());
         };
     }
     void TearDown() override
@@ -3238,8 +3240,10 @@ protected:
     "done": {"type": "button", "action": "accept", "focusable": false, "left": 330, "top": 5, "width": 60, "height": 20)");
             VRefPtr<VJSONObject> form = AdoptRef(ParseObject(container.c_str()));
             VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kRowsForm));
-            inBase->GetTableContext(kOrders, true)->GetInputForm().UseForm(form.Get());
-            inBase->GetTableContext(kClients, true)->GetOutputForm().UseForm(rows.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kOrders, true)->GetInputForm(),
+                                   inBase->GetTableContext(kOrders, true)->GetTableProxy(), form.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kClients, true)->GetOutputForm(),
+                                   inBase->GetTableContext(kClients, true)->GetTableProxy(), rows.Get());
         };
     }
 };
@@ -3338,7 +3342,8 @@ protected:
         SetLocalizedStringSource(&fStrings);
         fPrepare = [](VDBBaseContext_db8z* inBase) {
             VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kCodeForm));
-            inBase->GetTableContext(kCodes, true)->GetInputForm().UseForm(form.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kCodes, true)->GetInputForm(),
+                                   inBase->GetTableContext(kCodes, true)->GetTableProxy(), form.Get());
         };
     }
     void TearDown() override
@@ -3485,7 +3490,8 @@ protected:
         fCode = "Query records([Notes];[Notes]Code;=;\"A1\")\nModify selection([Notes])";
         fPrepare = [](VDBBaseContext_db8z* inBase) {
             VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kNoteForm));
-            inBase->GetTableContext(kNotes, true)->GetInputForm().UseForm(form.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kNotes, true)->GetInputForm(),
+                                   inBase->GetTableContext(kNotes, true)->GetTableProxy(), form.Get());
         };
     }
     void TearDown() override
@@ -3585,10 +3591,11 @@ protected:
         }
         fPrepare = [](VDBBaseContext_db8z* inBase) {
             VRefPtr<VJSONObject> clients = AdoptRef(ParseObject(kClientsExampleForm));
-            inBase->GetTableContext(kClients, true)->GetInputForm().UseForm(clients.Get());
+            formstest::UseJSONForm(inBase->GetTableContext(kClients, true)->GetInputForm(),
+                                   inBase->GetTableContext(kClients, true)->GetTableProxy(), clients.Get());
             VRefPtr<VJSONObject> tasks = AdoptRef(ParseObject(kTasksExampleForm));
             VDBTableContext* t = inBase->GetTableContext(kTasks, true);
-            t->GetInputForm().UseForm(tasks.Get());
+            formstest::UseJSONForm(t->GetInputForm(), t->GetTableProxy(), tasks.Get());
             t->AllRecords(0);
         };
     }
