@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../app/startup/AppTestSupport.h"
@@ -1053,6 +1055,14 @@ TEST_F(PasteBetweenDatabases, OtherProcessesAdvanceDuringALongPaste)
         }
         return 0;
     });
+    // The other process is in its loop before the paste starts: a turn the
+    // paste gives while that process's thread is still starting finds no
+    // one to take it.
+    for (int i = 0; i < 5000 && turns.load() == 0; ++i) {
+        VTaskMgr::Yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(turns.load(), 0);
     pasting = true;
     EXPECT_TRUE(VDBMover::DoPasteObjects(fTarget.Get()));
     pasting = false;
