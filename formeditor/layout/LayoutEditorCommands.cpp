@@ -10,7 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/layout/LayoutEditorUndo.h"
 #include "formeditor/layoutDialogs/AlignDelegate.h"
 #include "formeditor/layoutDialogs/RenameVariablesDelegate.h"

@@ -7,7 +7,7 @@
 #include "database/VDBFieldMenus.h"
 #include "formeditor/VEditInPlace.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/document/VIFFLayoutContent.h"
 #include "platform/gui/VEvent.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/shared/CMagneticLines.h"
 #include "formeditor/objects/VIFFLayoutObjects.h"
 #include "formeditor/objects/VIFFLayoutShields.h"

@@ -117,7 +117,7 @@ VFormEditorDialogDelegate* FindFormEditorByID(V8ZDatabase* inDatabase, int32_t i
     VFormEditorDialogDelegate* editor = nullptr;
     (void)FindEditor<VFormEditorDialogDelegate>(
         [&](const VFormEditorDialogDelegate& inEditor) {
-            return inEditor.GetFormEditorID() == inID && inEditor.GetFormEditorDatabase() == inDatabase;
+            return inEditor.GetID() == inID && inEditor.GetDatabase() == inDatabase;
         },
         editor);
     return editor;

@@ -14,16 +14,34 @@
 #include <cstdint>
 
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VObject.h"
 
 namespace ovak {
 
+class LayoutEditor;
 class V8ZDatabase;
+class VDB8ZTableProxy;
 
-// The delegate of a form editor's dialog: the form it edits and its database.
-class VFormEditorDialogDelegate : public I8ZDialogDelegate {
+// The delegate of a form editor's dialog, as the window manager and the
+// editor view see the window: the form it edits (its table, number and
+// database), the window's dialog, the view itself and the tool bar's pinned
+// tool button. The binary form editor's windows implement it.
+class VFormEditorDialogDelegate : public VObject, public I8ZDialogDelegate {
 public:
-    virtual int32_t GetFormEditorID() const = 0;
-    virtual V8ZDatabase* GetFormEditorDatabase() const = 0;
+    ~VFormEditorDialogDelegate() override = default;
+
+    // The table of the form (null for a project form or when unknown).
+    virtual VDB8ZTableProxy* GetCritRoot() const = 0;
+    // The number of the form resource the window edits.
+    virtual int32_t GetID() const = 0;
+    virtual V8ZDatabase* GetDatabase() const = 0;
+    // Null before the dialog is made and once it is gone.
+    virtual V8ZDialog* Get8ZDialog() const = 0;
+    // Null before the window made the view and once it closed.
+    virtual LayoutEditor* GetLayoutEditor() const = 0;
+    // The tool bar's pinned tool button, 0 for none.
+    virtual int16_t GetPermanentTool() const = 0;
+    virtual void SetPermanentTool(int16_t inButton) = 0;
 };
 
 // The delegate of a method editor's dialog: the method it edits and its

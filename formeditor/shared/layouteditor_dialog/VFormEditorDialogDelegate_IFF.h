@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "formeditor/layout/VFormEditorDialogDelegate.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "formeditor/shared/VEditorToolBarValues.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VFilePath.h"

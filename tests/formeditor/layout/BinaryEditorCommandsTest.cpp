@@ -21,7 +21,7 @@
 
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "formeditor/layout/LayoutEditor.h"
-#include "formeditor/layout/VFormEditorDialogDelegate.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "resources/VResourceChain.h"
 #include "tests/resources/support/ClassicResFixture.h"
 #include "formeditor/layout_jsonform/LayoutEditor_JSONForm.h"

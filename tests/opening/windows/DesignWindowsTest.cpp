@@ -46,8 +46,13 @@ public:
 class FormEditor : public RecordingEditor<VFormEditorDialogDelegate> {
 public:
     FormEditor(V8ZDatabase* inDatabase, int32_t inID) : fDatabase(inDatabase), fID(inID) {}
-    int32_t GetFormEditorID() const override { return fID; }
-    V8ZDatabase* GetFormEditorDatabase() const override { return fDatabase; }
+    VDB8ZTableProxy* GetCritRoot() const override { return nullptr; }
+    int32_t GetID() const override { return fID; }
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+    V8ZDialog* Get8ZDialog() const override { return nullptr; }
+    LayoutEditor* GetLayoutEditor() const override { return nullptr; }
+    int16_t GetPermanentTool() const override { return 0; }
+    void SetPermanentTool(int16_t) override {}
     V8ZDatabase* fDatabase;
     int32_t fID;
 };

@@ -25,6 +25,7 @@
 #include "formeditor/shared/layouteditor_dialog/VUserFormEditorDialogDelegate_IFF.h"
 #include "forms/records/VFormInfo.h"
 #include "interpreter/processes/VProcessSecurity.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowServer.h"
@@ -128,6 +129,9 @@ TEST_F(BinaryEditorManager, AFormOpenedAgainBringsItsWindowForwardAndCloseAllClo
         EXPECT_TRUE(Manager().EditForm(Database(), fEntry, true));
         EXPECT_TRUE(VWindowServer::Get().GetKeyWindow() == first->GetWindow());
         EXPECT_FALSE(Manager().FindAndSelectEditor(fClosed, Database())) << "no window edits it";
+        // The window manager finds the same windows as form editors.
+        EXPECT_EQ(FindFormEditorByID(Database(), fEntry), first);
+        EXPECT_EQ(FindFormEditorByID(Database(), fClosed), nullptr);
         EXPECT_FALSE(Manager().EditForm(nullptr, true));
 
         // Each closing takes its window out of the list being closed.
