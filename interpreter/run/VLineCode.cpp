@@ -742,6 +742,18 @@ void VLineCode::ChooseShapes()
             e.fSingle = Expression::Single::kTextAlone;
     }
     for (Expression& e : fExpressions) {
+        // Two or more calls of methods, each without a sign or members,
+        // added, subtracted or multiplied ("f($1-1)+f($1-2)").
+        e.fCallsCombined = e.fCount >= 2;
+        for (uint32_t i = 0; i < e.fCount && e.fCallsCombined; ++i) {
+            const Step& s = fSteps[e.fFirst + i];
+            e.fCallsCombined = s.fKind == OperandKind::kMethodCall && !s.fNegate && s.fMemberCount == 0 &&
+                               s.fIndexCount == 0 &&
+                               (i == 0 ? s.fOperator == stmultiplie
+                                       : s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie);
+        }
+    }
+    for (Expression& e : fExpressions) {
         using Argument = Expression::Argument;
         e.fArgument = Argument::kOther;
         if (e.fSingle == Expression::Single::kPlainOperand) {
@@ -1539,21 +1551,65 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     }
     if (!ctx->CheckFreeStack())
         return;
-    // The accumulated value alternates between outValue and a cell of its
+    // (The steps by pointer: the calls they make do not change them.)
+    const Expression& e = fExpressions[inExpression];
+    const Step* const steps = fSteps.data() + e.fFirst;
+    EvaluateStepsFrom(ioLink, steps, steps + e.fCount, outValue);
+}
+
+[[gnu::always_inline]] inline bool VLineCode::CombineStep(VDBLanguageContext_interpreted* ioContext, const Step& inStep,
+                                                          Cell*& ioAcc, Cell*& ioNext, Cell* inRight,
+                                                          Cell* ioOperand) const
+{
+    const Step& s = inStep;
+    if (inRight == ioOperand && ioContext->GetError() != 0) {
+        cell_Dispose(ioOperand);
+        return false;
+    }
+    // A first operand that is a number, date, time or boolean without a
+    // sign starts the value as it is, the copy lc_Operate's start makes.
+    if (ioAcc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
+        interp_cells::cell_TakenAsItIs(inRight->fKind)) {
+        cell_CopyScalar(ioAcc, inRight, 0);
+        return true;
+    }
+    // Reals added, subtracted or multiplied (nearly every step after the
+    // first) in the accumulated cell itself, as lc_Operate computes them.
+    if (ioAcc->fKind == CV_Real && inRight->fKind == CV_Real && !s.fNegate &&
+        (s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie)) {
+        const double l = cv_Get<double>(*ioAcc, kCVOffPayload), r = cv_Get<double>(*inRight, kCVOffPayload);
+        cv_Set(*ioAcc, kCVOffPayload, s.fOperator == stplus ? l + r : s.fOperator == stmoins ? l - r : l * r);
+        ioAcc->fSpare = 0;
+        return true;
+    }
+    const int err = lc_Operate(ioAcc, inRight, s.fOperator, ioNext, s.fNegate, ioContext);
+    cell_Dispose(ioAcc);
+    if (inRight == ioOperand)
+        cell_Dispose(ioOperand);
+    std::swap(ioAcc, ioNext);
+    if (err != 0) {
+        lc_Raise(ioContext, err);
+        return false;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateStepsFrom(cctLink& ioLink, const Step* inFrom, const Step* inEnd,
+                                                                Cell* ioValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // The accumulated value alternates between ioValue and a cell of its
     // own, so that each step writes its result without a move; whatever the
-    // exit, outValue ends holding the accumulated value.
+    // exit, ioValue ends holding the accumulated value.
     Cell other;
+    Cell* const outValue = ioValue;
     Cell* acc = outValue;
     Cell* next = &other;
     auto settle = [&] {
         if (acc != outValue)
             cell_Move(outValue, acc);
     };
-    // (The steps by pointer: the calls they make do not change them.)
-    const Expression& e = fExpressions[inExpression];
-    const Step* const steps = fSteps.data() + e.fFirst;
-    const Step* const end = steps + e.fCount;
-    for (const Step* step = steps; step != end; ++step) {
+    for (const Step* step = inFrom; step != inEnd; ++step) {
         const Step& s = *step;
         Cell operand;
         cell_Undefined(&operand);
@@ -1640,39 +1696,62 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
         }
         if (s.fMemberCount > membersRead)
             ReadMembers(ioLink, uint8_t(s.fMemberCount - membersRead), s.fMembers + membersRead, &operand);
-        if (right == &operand && ctx->GetError() != 0) {
-            cell_Dispose(&operand);
+        if (!CombineStep(ctx, s, acc, next, right, &operand)) {
             settle();
-            return;
-        }
-        // A first operand that is a number, date, time or boolean without a
-        // sign starts the value as it is, the copy lc_Operate's start makes.
-        if (acc->fKind == CV_Undefined && s.fOperator == stmultiplie && !s.fNegate &&
-            interp_cells::cell_TakenAsItIs(right->fKind)) {
-            cell_CopyScalar(acc, right, 0);
-            continue;
-        }
-        // Reals added, subtracted or multiplied (nearly every step after the
-        // first) in the accumulated cell itself, as lc_Operate computes them.
-        if (acc->fKind == CV_Real && right->fKind == CV_Real && !s.fNegate &&
-            (s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie)) {
-            const double l = cv_Get<double>(*acc, kCVOffPayload), r = cv_Get<double>(*right, kCVOffPayload);
-            cv_Set(*acc, kCVOffPayload, s.fOperator == stplus ? l + r : s.fOperator == stmoins ? l - r : l * r);
-            acc->fSpare = 0;
-            continue;
-        }
-        const int err = lc_Operate(acc, right, s.fOperator, next, s.fNegate, ctx);
-        cell_Dispose(acc);
-        if (right == &operand)
-            cell_Dispose(&operand);
-        std::swap(acc, next);
-        if (err != 0) {
-            settle();
-            lc_Raise(ctx, err);
             return;
         }
     }
     settle();
+}
+
+[[gnu::always_inline]] inline void VLineCode::EvaluateCalls(cctLink& ioLink, const Expression& inExpression,
+                                                            Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (!ctx->CheckFreeStack())
+        return;
+    const Step* const first = fSteps.data() + inExpression.fFirst;
+    const Step* const end = first + inExpression.fCount;
+    double sum = 0;
+    for (const Step* step = first; step != end; ++step) {
+        Cell result;
+        cell_Undefined(&result);
+        CallMethod(ioLink, *step, &result);
+        if (ctx->GetError() == 0 && result.fKind == CV_Real) [[likely]] {
+            // The steps' start copies the first real; the others combine
+            // with the value as the steps combine two reals.
+            const double r = cv_Get<double>(result, kCVOffPayload);
+            const uint8_t op = step->fOperator;
+            sum = step == first ? r : op == stplus ? sum + r : op == stmoins ? sum - r : sum * r;
+            continue;
+        }
+        // A result of another kind, or a failed call: the steps go on from
+        // this one, their value the reals combined so far (undefined before
+        // the first), its operand the result.
+        if (step != first) {
+            outValue->fKind = CV_Real;
+            outValue->fSpare = 0;
+            cv_Set(*outValue, kCVOffPayload, sum);
+        }
+        EvaluateStepsAfterCall(ioLink, step, end, &result, outValue);
+        return;
+    }
+    outValue->fKind = CV_Real;
+    outValue->fSpare = 0;
+    cv_Set(*outValue, kCVOffPayload, sum);
+}
+
+void VLineCode::EvaluateStepsAfterCall(cctLink& ioLink, const Step* inStep, const Step* inEnd, Cell* ioResult,
+                                       Cell* ioValue) const
+{
+    Cell other;
+    Cell* acc = ioValue;
+    Cell* next = &other;
+    const bool goesOn = CombineStep(ioLink.fContext, *inStep, acc, next, ioResult, ioResult);
+    if (acc != ioValue)
+        cell_Move(ioValue, acc);
+    if (goesOn)
+        EvaluateStepsFrom(ioLink, inStep + 1, inEnd, ioValue);
 }
 
 bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* inExpressions, int32_t* outIndex1,
@@ -2106,6 +2185,9 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
         if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
             cell_Undefined(&value);
             EvaluateCallAlone(ioLink, e, &value);
+        } else if (e.fCallsCombined) {
+            cell_Undefined(&value);
+            EvaluateCalls(ioLink, e, &value);
         } else
             EvaluateSteps(ioLink, 0, &value);
         if (ctx->GetError() != 0) {

@@ -264,6 +264,11 @@ private:
             kParameterMultiply
         };
         Argument fArgument = Argument::kOther;
+        // Two or more calls of methods and nothing else, each without a sign
+        // or members, under "+", "-" and "*" (the first one's operator the
+        // steps' start): a statement computes their reals without the steps
+        // (EvaluateCalls).
+        bool fCallsCombined = false;
         bool fArgumentNegate = false;
         int16_t fArgumentParameter = 0;
         uint32_t fArgumentName = 0;
@@ -286,6 +291,26 @@ private:
     // value calls methods (a call inside an expression) runs its steps
     // without one more call between it and the calls.
     inline void EvaluateSteps(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // The loop of EvaluateSteps from step inFrom to inEnd, ioValue holding
+    // the value of the steps before inFrom (undefined before the first).
+    inline void EvaluateStepsFrom(cctLink& ioLink, const Step* inFrom, const Step* inEnd,
+                                  champvar_template<256>* ioValue) const;
+    // One step's operand (inRight: ioOperand, or a variable's cell read in
+    // place) combined into the value *ioAcc as the steps combine it, ioAcc
+    // and ioNext swapped when the result goes to *ioNext; false when the
+    // expression ends there (the operand failed, or the error raised).
+    inline bool CombineStep(VDBLanguageContext_interpreted* ioContext, const Step& inStep,
+                            champvar_template<256>*& ioAcc, champvar_template<256>*& ioNext,
+                            champvar_template<256>* inRight, champvar_template<256>* ioOperand) const;
+    // An expression marked fCallsCombined computed into outValue (undefined
+    // before) as its steps compute it: while the calls give reals, they are
+    // combined as doubles; a result of another kind or a failed call hands
+    // the rest to the steps (EvaluateStepsAfterCall: that result combined
+    // as the operand of its step, then the steps after it).
+    inline void EvaluateCalls(cctLink& ioLink, const Expression& inExpression, champvar_template<256>* outValue) const;
+    [[gnu::noinline]] void EvaluateStepsAfterCall(cctLink& ioLink, const Step* inStep, const Step* inEnd,
+                                                  champvar_template<256>* ioResult,
+                                                  champvar_template<256>* ioValue) const;
     // EvaluateRest's path for a call alone (the expression's single shape).
     inline void EvaluateCallAlone(cctLink& ioLink, const Expression& inExpression,
                                   champvar_template<256>* outValue) const;

@@ -50,8 +50,11 @@ void dl_ExpectAsEvaluated(const std::vector<const char*>& inSnippets)
 {
     for (const char* snippet : inSnippets) {
         Harness h;
-        h.DeclareMethods({"inc", "mk", "setR", "echo", "late", "m"});
+        h.DeclareMethods({"inc", "mk", "setR", "echo", "late", "tick", "fibo", "m"});
         h.AddMethod("inc", "$0:=$1+1");
+        // Counts its calls in vK.
+        h.AddMethod("tick", "vK:=vK+1\n$0:=$1");
+        h.AddMethod("fibo", "If ($1<2)\n$0:=$1\nElse\n$0:=fibo($1-1)+fibo($1-2)\nEnd if");
         h.AddMethod("echo", "$0:=$1");
         // $0 set, then a kind error in the callee.
         h.AddMethod("late", "$0:=$1\n$0:=$0+\"x\"");
@@ -261,9 +264,47 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "Declare longint array(aM;2;2)\naM{1}{2}:=3\nvR:=aM{1}{2}+1",
         "aL{vB}:=aL{1}+aL{vB}\nvR:=aL{2}",
     };
+    // Calls alone under "+", "-" and "*": results of every kind at each
+    // place, failing calls, the calls that still run after a result that is
+    // no real, and targets of each kind.
+    const char* callSnippets[] = {
+        "vR:=inc(1)-inc(2)*inc(3)",
+        "vR:=inc(vA)+inc(-0.5)+inc(vB)-inc(0)",
+        "vR:=inc(1e308)*inc(1e308)-inc(1)",   // to infinity
+        "vR:=echo(aL{1})+inc(1)",             // a longint first
+        "vR:=inc(1)+echo(aL{1})*echo(aL{2})",
+        "vR:=echo(vT)+echo(vT)",   // texts
+        "vR:=inc(1)+echo(vT)",     // error 15 after a real
+        "vR:=echo(vT)+inc(1)",
+        "vR:=mk(1)+inc(1)",   // an object
+        "vR:=inc(1)*mk(1)",
+        "vR:=echo(!2020-01-02!)+inc(1)",   // a date
+        "vR:=echo(True)+inc(1)",
+        "vR:=inc(1)+echo(True)",
+        "vR:=late(1)+inc(2)",   // a failing call first
+        "vR:=inc(1)+late(2)+inc(3)",
+        "vR:=inc(1)+inc(vT)",                                      // a failing argument
+        "vR:=inc(1)+inc",                                          // a parameter missing
+        "vK:=0\nvR:=echo(vUnset)*tick(1)+tick(2)\nvR:=vR+vK*10",   // undefined first: the next call starts
+        "vK:=0\nvR:=tick(1)+echo(vUnset)+tick(2)\nvR:=vR+vK*10",
+        "vK:=0\nvR:=tick(1)+echo(aL{1})-tick(2)\nvR:=vR+vK*10",
+        "vR:=-inc(1)+inc(2)",   // a sign: through the steps
+        "vR:=inc(1)/inc(-1)",
+        "vR:=fibo(vA)",
+        "vR:=fibo(2.5)+fibo(-1)",
+        "vR:=fibo(vT)",
+        "Declare longint(vL)\nvL:=6\nvR:=fibo(vL)",
+        "$x:=inc(1)+inc(2)\nvR:=$x",
+        "Declare longint(vL)\nvL:=inc(1)*inc(0.25)\nvR:=vL",   // a typed target
+        "vT:=inc(1)+inc(2)\nvR:=vT",                           // a text replaced
+        "Declare text(vS)\nvS:=inc(1)+inc(2)\nvR:=vS",
+        "aL{1}:=inc(1)+inc(2)\nvR:=aL{1}",   // an element
+        "vO.a:=inc(1)+inc(2)\nvR:=vO.a",
+    };
     std::vector<const char*> all(std::begin(snippets), std::end(snippets));
     all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
     all.insert(all.end(), std::begin(elementSnippets), std::end(elementSnippets));
+    all.insert(all.end(), std::begin(callSnippets), std::end(callSnippets));
     dl_ExpectAsEvaluated(all);
 }
 
