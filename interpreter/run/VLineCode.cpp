@@ -1379,6 +1379,24 @@ notReals:
 {
     using Argument = Expression::Argument;
     const Argument shape = inExpression.fArgument;
+    if (shape >= Argument::kParameterAdd) {
+        // A parameter with a real constant (the shapes last in their order).
+        const Cell* cell =
+            ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inExpression.fArgumentParameter) : nullptr;
+        if (cell == nullptr || cell->fKind != CV_Real)
+            return false;
+        double l = cv_Get<double>(*cell, kCVOffPayload);
+        if (inExpression.fArgumentNegate)
+            l = -l;
+        const double r = inExpression.fArgumentConstant;
+        outValue->fKind = CV_Real;
+        outValue->fSpare = 0;
+        cv_Set(*outValue, kCVOffPayload,
+               shape == Argument::kParameterAdd        ? l + r
+               : shape == Argument::kParameterSubtract ? l - r
+                                                       : l * r);
+        return true;
+    }
     if (shape == Argument::kOther)
         return false;
     const Cell* cell = nullptr;
@@ -1389,27 +1407,10 @@ notReals:
     } else if (ioLink.fBlock != nullptr) {
         cell = ioLink.fBlock->GetParameter(inExpression.fArgumentParameter);
     }
-    if (cell == nullptr)
+    // As TakePlainScalar takes it (containers through the steps).
+    if (cell == nullptr || !interp_cells::cell_TakenAsItIs(cell->fKind))
         return false;
-    if (shape == Argument::kParameter || shape == Argument::kProcessVariable) {
-        // As TakePlainScalar takes it (containers through the steps).
-        if (!interp_cells::cell_TakenAsItIs(cell->fKind))
-            return false;
-        cell_CopyScalar(outValue, cell, 0);
-        return true;
-    }
-    if (cell->fKind != CV_Real)
-        return false;
-    double l = cv_Get<double>(*cell, kCVOffPayload);
-    if (inExpression.fArgumentNegate)
-        l = -l;
-    const double r = inExpression.fArgumentConstant;
-    outValue->fKind = CV_Real;
-    outValue->fSpare = 0;
-    cv_Set(*outValue, kCVOffPayload,
-           shape == Argument::kParameterAdd        ? l + r
-           : shape == Argument::kParameterSubtract ? l - r
-                                                   : l * r);
+    cell_CopyScalar(outValue, cell, 0);
     return true;
 }
 
@@ -1713,28 +1714,35 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
     const Step* const first = fSteps.data() + inExpression.fFirst;
     const Step* const end = first + inExpression.fCount;
     double sum = 0;
-    for (const Step* step = first; step != end; ++step) {
+    // Each call's real, or false when its result is of another kind or the
+    // call failed: the steps go on from that call, their value the reals
+    // combined so far (undefined before the first), its operand the result.
+    auto call = [&](const Step* inStep, double& outReal) {
         Cell result;
         cell_Undefined(&result);
-        CallMethod(ioLink, *step, &result);
+        CallMethod(ioLink, *inStep, &result);
         if (ctx->GetError() == 0 && result.fKind == CV_Real) [[likely]] {
-            // The steps' start copies the first real; the others combine
-            // with the value as the steps combine two reals.
-            const double r = cv_Get<double>(result, kCVOffPayload);
-            const uint8_t op = step->fOperator;
-            sum = step == first ? r : op == stplus ? sum + r : op == stmoins ? sum - r : sum * r;
-            continue;
+            outReal = cv_Get<double>(result, kCVOffPayload);
+            return true;
         }
-        // A result of another kind, or a failed call: the steps go on from
-        // this one, their value the reals combined so far (undefined before
-        // the first), its operand the result.
-        if (step != first) {
+        if (inStep != first) {
             outValue->fKind = CV_Real;
             outValue->fSpare = 0;
             cv_Set(*outValue, kCVOffPayload, sum);
         }
-        EvaluateStepsAfterCall(ioLink, step, end, &result, outValue);
+        EvaluateStepsAfterCall(ioLink, inStep, end, &result, outValue);
+        return false;
+    };
+    // The steps' start copies the first real; the others combine with the
+    // value as the steps combine two reals.
+    if (!call(first, sum))
         return;
+    for (const Step* step = first + 1; step != end; ++step) {
+        double r = 0;
+        if (!call(step, r))
+            return;
+        const uint8_t op = step->fOperator;
+        sum = op == stplus ? sum + r : op == stmoins ? sum - r : sum * r;
     }
     outValue->fKind = CV_Real;
     outValue->fSpare = 0;
@@ -2174,25 +2182,34 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
         return false;
     Cell value;
-    double tolerance = -1;
-    Number n{};
-    const bool plain = TryNumbers(ioLink, 0, tolerance, n);
-    if (plain) {
-        lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
-    } else {
-        // A method's result (nearly every statement that is not of numbers)
-        // without the rest of the evaluation; its numbers were tried.
-        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
-            cell_Undefined(&value);
-            EvaluateCallAlone(ioLink, e, &value);
-        } else if (e.fCallsCombined) {
-            cell_Undefined(&value);
-            EvaluateCalls(ioLink, e, &value);
-        } else
-            EvaluateSteps(ioLink, 0, &value);
+    bool plain = false;
+    if (const Expression& e = fExpressions[0]; e.fCallsCombined) {
+        // Calls alone (no numbers to try).
+        cell_Undefined(&value);
+        EvaluateCalls(ioLink, e, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
+        }
+    } else {
+        double tolerance = -1;
+        Number n{};
+        plain = TryNumbers(ioLink, 0, tolerance, n);
+        if (plain) {
+            lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
+        } else {
+            // A method's result (nearly every statement that is not of
+            // numbers) without the rest of the evaluation; its numbers were
+            // tried.
+            if (e.fSingle == Expression::Single::kCallAlone) {
+                cell_Undefined(&value);
+                EvaluateCallAlone(ioLink, e, &value);
+            } else
+                EvaluateSteps(ioLink, 0, &value);
+            if (ctx->GetError() != 0) {
+                DisposeCV(&value);
+                return false;
+            }
         }
     }
     value.fSpare = 0;

@@ -255,6 +255,8 @@ private:
         // fSingle): a parameter or a process variable alone, or a
         // parameter (negated when fArgumentNegate) added to, less or times
         // the real fArgumentConstant ("$1-1").
+        // (The shapes of a parameter with a constant come last: one compare
+        // tells them.)
         enum class Argument : uint8_t {
             kOther,
             kParameter,

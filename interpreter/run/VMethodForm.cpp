@@ -110,6 +110,25 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                 break;
         }
     }
+    // A parameter moved in place goes on at the line after it, past the
+    // empty lines, End if and forward Else lines that follow (they do
+    // nothing in place).
+    for (int32_t l = 1; flat && l <= fCount; ++l) {
+        FlatStep& step = steps[l - 1];
+        if (step.fKind != FlatStep::kMoveParameter)
+            continue;
+        int32_t next = l + 1;
+        while (next <= fCount) {
+            const FlatStep& after = steps[next - 1];
+            if (after.fKind == FlatStep::kNext)
+                ++next;
+            else if (after.fKind == FlatStep::kElse && after.fTarget > next)
+                next = after.fTarget;
+            else
+                break;
+        }
+        step.fTarget = next;
+    }
     const FlatStep* mine = flat ? steps.get() : NoFlat();
     const FlatStep* expected = nullptr;
     if ((inLoops ? fLoops : fFlat).compare_exchange_strong(expected, mine, std::memory_order_acq_rel)) {

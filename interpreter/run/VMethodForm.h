@@ -130,7 +130,9 @@ public:
         uint8_t fMoveOperation = VLineCode::kMoveAsIs;
         int16_t fMoveTo = 0;
         // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
-        // kElse: the line after the End if.
+        // kElse: the line after the End if; kMoveParameter: the line
+        // RunInPlace goes on at after it (the next one past the empty lines,
+        // End if and forward Else lines after it).
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;
@@ -222,7 +224,7 @@ public:
                 case FlatStep::kMoveParameter:
                     if (!step.MoveInPlace(inBlock))
                         return line;
-                    ++line;
+                    line = step.fTarget;
                     break;
                 default:
                     return line;

@@ -554,6 +554,11 @@ TEST(DecodedLines, CalleeLinesComputedBeforeItsFrameGiveWhatItsRunGives)
          "If (($1)<2)\n$0:=($1)\nElse\n$0:=($1)*2\n$0:=($0)-1\nEnd if"},
         {"$0:=$1+1\n$0:=$2+$0", "$0:=($1)+1\n$0:=($2)+$0"},
         {"$0:=$1\nIf ($0#0)\n$0:=$0*3\nEnd if\nvS:=$0", "$0:=($1)\nIf (($0)#0)\n$0:=($0)*3\nEnd if\nvS:=$0"},
+        // Moves followed by empty lines, comments, an Else and End if lines,
+        // then by a statement or by another move.
+        {"If ($1<2)\n$0:=$1\n\n// less\nElse\n$0:=$1*2\nEnd if\n\nvS:=$0",
+         "If (($1)<2)\n$0:=($1)\n\n// less\nElse\n$0:=($1)*2\nEnd if\n\nvS:=$0"},
+        {"$0:=$1\nIf ($1<0)\n$0:=$1*-1\nEnd if\n$0:=$0+1", "$0:=($1)\nIf (($1)<0)\n$0:=($1)*-1\nEnd if\n$0:=($0)+1"},
     };
     const char* const arguments[] = {"1.5", "3", "-2", "0", "\"x\"", "", "vL", "1.5;\"x\"", "1.5;2", "vL;2"};
     Harness h;
