@@ -2182,34 +2182,25 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
     if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
         return false;
     Cell value;
-    bool plain = false;
-    if (const Expression& e = fExpressions[0]; e.fCallsCombined) {
-        // Calls alone (no numbers to try).
-        cell_Undefined(&value);
-        EvaluateCalls(ioLink, e, &value);
+    double tolerance = -1;
+    Number n{};
+    const bool plain = TryNumbers(ioLink, 0, tolerance, n);
+    if (plain) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
+    } else {
+        // A method's result (nearly every statement that is not of numbers)
+        // without the rest of the evaluation; its numbers were tried.
+        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
+            cell_Undefined(&value);
+            EvaluateCallAlone(ioLink, e, &value);
+        } else if (e.fCallsCombined) {
+            cell_Undefined(&value);
+            EvaluateCalls(ioLink, e, &value);
+        } else
+            EvaluateSteps(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
-        }
-    } else {
-        double tolerance = -1;
-        Number n{};
-        plain = TryNumbers(ioLink, 0, tolerance, n);
-        if (plain) {
-            lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
-        } else {
-            // A method's result (nearly every statement that is not of
-            // numbers) without the rest of the evaluation; its numbers were
-            // tried.
-            if (e.fSingle == Expression::Single::kCallAlone) {
-                cell_Undefined(&value);
-                EvaluateCallAlone(ioLink, e, &value);
-            } else
-                EvaluateSteps(ioLink, 0, &value);
-            if (ctx->GetError() != 0) {
-                DisposeCV(&value);
-                return false;
-            }
         }
     }
     value.fSpare = 0;
