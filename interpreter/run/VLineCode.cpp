@@ -881,6 +881,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         code->fStatementOps = code->fNumberOps.data() + code->fExpressions[0].fProgram;
         code->fStatementOpCount = code->fExpressions[0].fProgramCount;
         code->ChooseShapes();
+        if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
+            code->fForm = Form::kCalls;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -1379,10 +1381,14 @@ notReals:
 {
     using Argument = Expression::Argument;
     const Argument shape = inExpression.fArgument;
-    if (shape >= Argument::kParameterAdd) {
+    const Cell* cell = nullptr;
+    if (shape == Argument::kProcessVariable) {
+        if (const V8ZVariables::Entry* entry = ioLink.fContext->FindProcessVariableByID(
+                inExpression.fArgumentNameID, Name(inExpression.fArgumentName)))
+            cell = &entry->fValue;
+    } else if (shape >= Argument::kParameterAdd) {
         // A parameter with a real constant (the shapes last in their order).
-        const Cell* cell =
-            ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inExpression.fArgumentParameter) : nullptr;
+        cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(inExpression.fArgumentParameter) : nullptr;
         if (cell == nullptr || cell->fKind != CV_Real)
             return false;
         double l = cv_Get<double>(*cell, kCVOffPayload);
@@ -1396,15 +1402,7 @@ notReals:
                : shape == Argument::kParameterSubtract ? l - r
                                                        : l * r);
         return true;
-    }
-    if (shape == Argument::kOther)
-        return false;
-    const Cell* cell = nullptr;
-    if (shape == Argument::kProcessVariable) {
-        if (const V8ZVariables::Entry* entry = ioLink.fContext->FindProcessVariableByID(
-                inExpression.fArgumentNameID, Name(inExpression.fArgumentName)))
-            cell = &entry->fValue;
-    } else if (ioLink.fBlock != nullptr) {
+    } else if (shape == Argument::kParameter && ioLink.fBlock != nullptr) {
         cell = ioLink.fBlock->GetParameter(inExpression.fArgumentParameter);
     }
     // As TakePlainScalar takes it (containers through the steps).
@@ -2166,36 +2164,44 @@ void VLineCode::RunOtherForm(cctLink& ioLink) const
         case Form::kMemberAssignment:
             AssignMember(ioLink);
             return;
+        case Form::kCalls:
+            (void)RunCallsStatement(ioLink);
+            return;
         case Form::kAssignment:
             return;
     }
 }
 
-bool VLineCode::RunOtherStatement(cctLink& ioLink) const
+template <bool kCalls>
+[[gnu::always_inline]] inline bool VLineCode::RunAssignment(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    if (fForm != Form::kAssignment) {
-        RunOtherForm(ioLink);
-        return false;
+    if constexpr (!kCalls) {
+        if (fForm != Form::kAssignment) {
+            RunOtherForm(ioLink);
+            return false;
+        }
     }
     int32_t index1 = -1, index2 = -1;
-    if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
-        return false;
+    if constexpr (!kCalls) {
+        if (fTargetIndexCount != 0 && !ReadIndexes(ioLink, fTargetIndexCount, fTargetIndexes, &index1, &index2))
+            return false;
+    }
     Cell value;
     double tolerance = -1;
     Number n{};
-    const bool plain = TryNumbers(ioLink, 0, tolerance, n);
+    const bool plain = !kCalls && TryNumbers(ioLink, 0, tolerance, n);
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
         // A method's result (nearly every statement that is not of numbers)
         // without the rest of the evaluation; its numbers were tried.
-        if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
+        if constexpr (kCalls) {
+            cell_Undefined(&value);
+            EvaluateCalls(ioLink, fExpressions[0], &value);
+        } else if (const Expression& e = fExpressions[0]; e.fSingle == Expression::Single::kCallAlone) {
             cell_Undefined(&value);
             EvaluateCallAlone(ioLink, e, &value);
-        } else if (e.fCallsCombined) {
-            cell_Undefined(&value);
-            EvaluateCalls(ioLink, e, &value);
         } else
             EvaluateSteps(ioLink, 0, &value);
         if (ctx->GetError() != 0) {
@@ -2271,6 +2277,10 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
         lc_Raise(ctx, err);
     return false;
 }
+
+bool VLineCode::RunOtherStatement(cctLink& ioLink) const { return RunAssignment<false>(ioLink); }
+
+bool VLineCode::RunCallsStatement(cctLink& ioLink) const { return RunAssignment<true>(ioLink); }
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {

@@ -60,9 +60,13 @@ public:
     // RunStatement.
     bool RunStatementInFull(cctLink& ioLink) const
     {
-        if (fForm == Form::kCommand) {
-            RunCommandLine(ioLink);
-            return false;
+        if (fForm != Form::kAssignment) {
+            if (fForm == Form::kCalls)
+                return RunCallsStatement(ioLink);
+            if (fForm == Form::kCommand) {
+                RunCommandLine(ioLink);
+                return false;
+            }
         }
         return RunOtherStatement(ioLink);
     }
@@ -366,6 +370,12 @@ private:
     // another kind), and every statement.
     bool RunRealsStatement(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
+    // The form kCalls: its value computed by EvaluateCalls, then assigned
+    // as RunOtherStatement assigns it.
+    bool RunCallsStatement(cctLink& ioLink) const;
+    // Their one body (kCalls: RunCallsStatement's).
+    template <bool kCalls>
+    inline bool RunAssignment(cctLink& ioLink) const;
     // RunOtherStatement for the forms other than an assignment to a
     // variable, element or parameter.
     [[gnu::noinline]] void RunOtherForm(cctLink& ioLink) const;
@@ -440,7 +450,9 @@ private:
     // parameter (nearly every line), to a member, a call of the last member
     // (fCallCount arguments from fCallArguments in fArguments), or a command
     // called for its effect (the line is expression 0, its call).
-    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand };
+    // kCalls: an assignment to a variable or a parameter (no element)
+    // whose value is calls alone (its expression fCallsCombined).
+    enum class Form : uint8_t { kAssignment, kMemberAssignment, kMemberCall, kCommand, kCalls };
     Form fForm = Form::kAssignment;
     uint32_t fCallArguments = 0;
     uint32_t fCallCount = 0;

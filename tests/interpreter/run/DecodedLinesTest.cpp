@@ -295,6 +295,7 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vR:=fibo(vT)",
         "Declare longint(vL)\nvL:=6\nvR:=fibo(vL)",
         "$x:=inc(1)+inc(2)\nvR:=$x",
+        "$1:=inc(1)+inc(2)\nvR:=1",                            // a parameter the code did not receive
         "Declare longint(vL)\nvL:=inc(1)*inc(0.25)\nvR:=vL",   // a typed target
         "vT:=inc(1)+inc(2)\nvR:=vT",                           // a text replaced
         "Declare text(vS)\nvS:=inc(1)+inc(2)\nvR:=vS",
