@@ -247,22 +247,29 @@ void Remote_BulkFetch(benchmark::State& state)
 }
 
 // The loopback's round trip: exactly inCount bytes read, watching the
-// socket as the end points do before a read sleeps.
+// socket as the end points do before a read sleeps (reads that do not
+// wait, the one that sees the bytes taking them).
 bool ReadAll(int inFD, char* outBytes, size_t inCount)
 {
     size_t got = 0;
     while (got < inCount) {
-        const ssize_t n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+        ssize_t n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            (void)SpinUntil(
+                sqlremote::kReadSpinMicroseconds,
+                [&] {
+                    n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+                    return n >= 0 || (errno != EAGAIN && errno != EINTR);
+                },
+                kSpinKeepMicroseconds, 1);
         if (n > 0) {
             got += size_t(n);
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
             return false;
-        // The end points' own watch: polls that do not sleep, then one that does.
         pollfd p{inFD, POLLIN, 0};
-        if (!SpinUntil(sqlremote::kReadSpinMicroseconds, [&] { return ::poll(&p, 1, 0) != 0; }) &&
-            ::poll(&p, 1, 60000) <= 0)
+        if (::poll(&p, 1, 60000) <= 0)
             return false;
     }
     return true;

@@ -31,9 +31,12 @@ constexpr int32_t kSpinKeepMicroseconds = 50;
 
 // Calls inDone until it answers true or about inMicroseconds have passed;
 // its last answer. inMicroseconds <= 0 asks once. The watch keeps its
-// processor for inKeepMicroseconds, then yields between looks.
+// processor for inKeepMicroseconds, then yields between looks. The clock is
+// read every inLooksPerClock looks: 1 for looks that are system calls,
+// which take about a microsecond each.
 template <class Done>
-bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds = kSpinKeepMicroseconds)
+bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds = kSpinKeepMicroseconds,
+               int32_t inLooksPerClock = 64)
 {
     if (inMicroseconds <= 0)
         return inDone();
@@ -41,7 +44,7 @@ bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds
     const auto end = start + std::chrono::microseconds(inMicroseconds);
     const auto keep = start + std::chrono::microseconds(inKeepMicroseconds);
     for (;;) {
-        for (int i = 0; i < 64; ++i) {
+        for (int32_t i = 0; i < inLooksPerClock; ++i) {
             if (inDone())
                 return true;
             CPURelax();

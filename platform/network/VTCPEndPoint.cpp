@@ -77,10 +77,13 @@ bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs, int3
     if (inSpinMicroseconds > 0 && inTimeoutMs != 0) {
         // Looks without sleeping: a thread put to sleep and woken again costs
         // more than an answer that comes within microseconds.
-        if (SpinUntil(inSpinMicroseconds, [&] {
-                const int r = ::poll(&p, 1, 0);
-                return r > 0 || (r < 0 && errno != EINTR);
-            }))
+        if (SpinUntil(
+                inSpinMicroseconds,
+                [&] {
+                    const int r = ::poll(&p, 1, 0);
+                    return r > 0 || (r < 0 && errno != EINTR);
+                },
+                kSpinKeepMicroseconds, 1))
             return true;
     }
     for (;;) {
@@ -457,10 +460,13 @@ VTCPEndPoint::EWaited VTCPEndPoint::_WaitToRead(int64_t inDeadline, char* outChu
         bool seen = false;
         {
             StReleaseRunToken released;
-            seen = SpinUntil(watch, [&] {
-                n = ::recv(fFD, outChunk, inMost, 0);
-                return n >= 0 || (errno != EAGAIN && errno != EINTR);
-            });
+            seen = SpinUntil(
+                watch,
+                [&] {
+                    n = ::recv(fFD, outChunk, inMost, 0);
+                    return n >= 0 || (errno != EAGAIN && errno != EINTR);
+                },
+                kSpinKeepMicroseconds, 1);
         }
         if (seen) {
             learn();
