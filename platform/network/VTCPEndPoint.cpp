@@ -453,21 +453,19 @@ VTCPEndPoint::EWaited VTCPEndPoint::_WaitToRead(int64_t inDeadline, char* outChu
         fReadWatch.Took(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
     };
+    // One release of the run token for the watch and the sleep after it.
+    StReleaseRunToken released;
     if (watch > 0 && outChunk != nullptr) {
         // A plain socket's watch reads: the look that sees the bytes takes
         // them, where a poll would need a read after it.
         ssize_t n = -1;
-        bool seen = false;
-        {
-            StReleaseRunToken released;
-            seen = SpinUntil(
-                watch,
-                [&] {
-                    n = ::recv(fFD, outChunk, inMost, 0);
-                    return n >= 0 || (errno != EAGAIN && errno != EINTR);
-                },
-                kSpinKeepMicroseconds, 1);
-        }
+        const bool seen = SpinUntil(
+            watch,
+            [&] {
+                n = ::recv(fFD, outChunk, inMost, 0);
+                return n >= 0 || (errno != EAGAIN && errno != EINTR);
+            },
+            kSpinKeepMicroseconds, 1);
         if (seen) {
             learn();
             if (n > 0) {
