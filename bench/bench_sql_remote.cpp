@@ -9,6 +9,8 @@
 //   connector's result set; Local_BulkFetch reading every value).
 // Goals: the round trips at least 0.5x the local speed, the bulk fetch at
 // least 0.6x (compare each Remote_* with its Local_* twin).
+// Remote_PausedSelects: 1,000 single-row SELECTs, each after a pause of
+// 300 microseconds on the client, and the processor time each costs.
 // Anchor_LoopbackRoundTrips is the floor under Remote_SingleRowSelects:
 // 10,000 round trips of plain TCP on the loopback, no protocol and no
 // statement, a request and an answer of the sizes of the remote SELECT's
@@ -18,10 +20,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -210,6 +214,45 @@ void Remote_SingleRowSelects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
 
+// The processor time of the whole program (client and service threads).
+double ProcessCPUMicroseconds()
+{
+    rusage u{};
+    (void)::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// A client that pauses between its statements, longer than the end points
+// watch for: the processor time each statement costs both threads
+// (cpu_us_per_request), which a watch that never pays would swell.
+void Remote_PausedSelects(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.fReady) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    constexpr int kPaused = 1000;
+    double cpu = 0;
+    for (auto _ : state) {
+        const double start = ProcessCPUMicroseconds();
+        for (int i = 0; i < kPaused; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::vector<sqlremote::Parameter> p(1);
+            p[0].fValue = std::make_unique<VLong>((i * 7919) % kRows);
+            std::unique_ptr<VSQL8ZResultSet> result;
+            VString text;
+            if (f.fConnection->Execute(VString(kSingle), p, result, text) != VE_OK || result->GetRowCount() != 1) {
+                state.SkipWithError("remote select");
+                return;
+            }
+        }
+        cpu += ProcessCPUMicroseconds() - start;
+    }
+    state.counters["cpu_us_per_request"] = cpu / double(state.iterations() * kPaused);
+    state.SetItemsProcessed(state.iterations() * kPaused);
+}
+
 void Local_BulkFetch(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -247,22 +290,29 @@ void Remote_BulkFetch(benchmark::State& state)
 }
 
 // The loopback's round trip: exactly inCount bytes read, watching the
-// socket as the end points do before a read sleeps.
+// socket as the end points do before a read sleeps (reads that do not
+// wait, the one that sees the bytes taking them).
 bool ReadAll(int inFD, char* outBytes, size_t inCount)
 {
     size_t got = 0;
     while (got < inCount) {
-        const ssize_t n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+        ssize_t n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            (void)SpinUntil(
+                sqlremote::kReadSpinMicroseconds,
+                [&] {
+                    n = ::recv(inFD, outBytes + got, inCount - got, MSG_DONTWAIT);
+                    return n >= 0 || (errno != EAGAIN && errno != EINTR);
+                },
+                kSpinKeepMicroseconds, 1);
         if (n > 0) {
             got += size_t(n);
             continue;
         }
         if (n == 0 || (errno != EAGAIN && errno != EINTR))
             return false;
-        // The end points' own watch: polls that do not sleep, then one that does.
         pollfd p{inFD, POLLIN, 0};
-        if (!SpinUntil(sqlremote::kReadSpinMicroseconds, [&] { return ::poll(&p, 1, 0) != 0; }) &&
-            ::poll(&p, 1, 60000) <= 0)
+        if (::poll(&p, 1, 60000) <= 0)
             return false;
     }
     return true;
@@ -314,5 +364,6 @@ void Anchor_LoopbackRoundTrips(benchmark::State& state)
 BENCHMARK(Anchor_LoopbackRoundTrips)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Local_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Remote_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Remote_PausedSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Local_BulkFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Remote_BulkFetch)->Unit(benchmark::kMillisecond)->Iterations(3);

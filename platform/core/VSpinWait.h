@@ -31,9 +31,12 @@ constexpr int32_t kSpinKeepMicroseconds = 50;
 
 // Calls inDone until it answers true or about inMicroseconds have passed;
 // its last answer. inMicroseconds <= 0 asks once. The watch keeps its
-// processor for inKeepMicroseconds, then yields between looks.
+// processor for inKeepMicroseconds, then yields between looks. The clock is
+// read every inLooksPerClock looks: 1 for looks that are system calls,
+// which take about a microsecond each.
 template <class Done>
-bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds = kSpinKeepMicroseconds)
+bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds = kSpinKeepMicroseconds,
+               int32_t inLooksPerClock = 64)
 {
     if (inMicroseconds <= 0)
         return inDone();
@@ -41,7 +44,7 @@ bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds
     const auto end = start + std::chrono::microseconds(inMicroseconds);
     const auto keep = start + std::chrono::microseconds(inKeepMicroseconds);
     for (;;) {
-        for (int i = 0; i < 64; ++i) {
+        for (int32_t i = 0; i < inLooksPerClock; ++i) {
             if (inDone())
                 return true;
             CPURelax();
@@ -53,5 +56,39 @@ bool SpinUntil(int32_t inMicroseconds, Done&& inDone, int32_t inKeepMicroseconds
             sched_yield();
     }
 }
+
+// Whether a watch pays, learnt from the waits it served: a wait whose
+// event came within the bound watches again the next time; one that
+// outlasted it makes the following waits sleep at once, all but one in
+// kWatchHabitProbe, which watches again to learn whether the events have
+// come back within the bound (a sleeping wait learns it too). So a busy
+// exchange keeps its watch and an idle one spends almost no processor on it.
+class VWatchHabit {
+public:
+    static constexpr int32_t kWatchHabitProbe = 8;
+    explicit VWatchHabit(int32_t inMicroseconds = 0) : fBound(inMicroseconds) {}
+    void SetBound(int32_t inMicroseconds)
+    {
+        fBound = inMicroseconds;
+        fSleeps = 0;
+    }
+    int32_t GetBound() const { return fBound; }
+    // How long the next wait watches before it sleeps (0: it sleeps at once).
+    int32_t Next()
+    {
+        if (fSleeps == 0)
+            return fBound;
+        if (fSleeps++ % kWatchHabitProbe == 0)
+            return fBound;
+        return 0;
+    }
+    // The event of the wait came after inMicroseconds.
+    void Took(int64_t inMicroseconds) { fSleeps = inMicroseconds <= fBound ? 0 : fSleeps > 0 ? fSleeps : 1; }
+
+private:
+    int32_t fBound;
+    // 0 while the watch pays; else counts the waits since it stopped paying.
+    uint32_t fSleeps = 0;
+};
 
 }   // namespace ovak

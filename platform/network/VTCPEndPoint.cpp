@@ -77,10 +77,13 @@ bool VTCPSelectIOPool::Wait(int inFD, bool inForWrite, int32_t inTimeoutMs, int3
     if (inSpinMicroseconds > 0 && inTimeoutMs != 0) {
         // Looks without sleeping: a thread put to sleep and woken again costs
         // more than an answer that comes within microseconds.
-        if (SpinUntil(inSpinMicroseconds, [&] {
-                const int r = ::poll(&p, 1, 0);
-                return r > 0 || (r < 0 && errno != EINTR);
-            }))
+        if (SpinUntil(
+                inSpinMicroseconds,
+                [&] {
+                    const int r = ::poll(&p, 1, 0);
+                    return r > 0 || (r < 0 && errno != EINTR);
+                },
+                kSpinKeepMicroseconds, 1))
             return true;
     }
     for (;;) {
@@ -437,7 +440,44 @@ VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, i
         if (!fPool->Wait(fFD, true, tcp_Left(deadline)))
             return EResult::kTimeOut;
     }
+    fJustWrote = true;
     return EResult::kOK;
+}
+
+VTCPEndPoint::EWaited VTCPEndPoint::_WaitToRead(int64_t inDeadline, char* outChunk, size_t inMost, size_t& outGot)
+{
+    outGot = 0;
+    const int32_t watch = tcp_Left(inDeadline) != 0 ? fReadWatch.Next() : 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto learn = [&] {
+        fReadWatch.Took(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    // One release of the run token for the watch and the sleep after it.
+    StReleaseRunToken released;
+    if (watch > 0 && outChunk != nullptr) {
+        // A plain socket's watch reads: the look that sees the bytes takes
+        // them, where a poll would need a read after it.
+        ssize_t n = -1;
+        const bool seen = SpinUntil(
+            watch,
+            [&] {
+                n = ::recv(fFD, outChunk, inMost, 0);
+                return n >= 0 || (errno != EAGAIN && errno != EINTR);
+            },
+            kSpinKeepMicroseconds, 1);
+        if (seen) {
+            learn();
+            if (n > 0) {
+                outGot = size_t(n);
+                return EWaited::kBytes;
+            }
+            return EWaited::kClosed;
+        }
+    }
+    const bool ready = fPool->Wait(fFD, false, tcp_Left(inDeadline), outChunk == nullptr ? watch : 0);
+    learn();
+    return ready ? EWaited::kReadable : EWaited::kTimeOut;
 }
 
 VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
@@ -448,9 +488,13 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
     }
     char chunk[16384];
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
+    // Right after a write on a plain socket the peer's answer cannot be
+    // there yet: the wait comes before the first read.
+    bool readFirst = !fJustWrote || fSSL != nullptr;
+    fJustWrote = false;
+    size_t got = 0;
     for (;;) {
         if (fSSL != nullptr) {
-            size_t got = 0;
             int r = 0;
             {
                 StNoSigPipe quiet;   // a read may answer the peer
@@ -465,25 +509,37 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
                 return EResult::kClosed;
             if (why != SSL_ERROR_WANT_READ && why != SSL_ERROR_WANT_WRITE)
                 return EResult::kClosed;
-            if (!fPool->Wait(fFD, why == SSL_ERROR_WANT_WRITE, tcp_Left(deadline),
-                             why == SSL_ERROR_WANT_READ ? fReadSpinMicroseconds : 0))
+            if (why == SSL_ERROR_WANT_WRITE ? !fPool->Wait(fFD, true, tcp_Left(deadline))
+                                            : _WaitToRead(deadline, nullptr, 0, got) == EWaited::kTimeOut)
                 return EResult::kTimeOut;
             continue;
         }
         const size_t most = !fReadAhead && inWanted > 0 && inWanted < sizeof chunk ? inWanted : sizeof chunk;
-        const ssize_t n = ::recv(fFD, chunk, most, 0);
-        if (n > 0) {
-            fBuffer.append(chunk, size_t(n));
-            return EResult::kOK;
+        if (readFirst) {
+            const ssize_t n = ::recv(fFD, chunk, most, 0);
+            if (n > 0) {
+                fBuffer.append(chunk, size_t(n));
+                return EResult::kOK;
+            }
+            if (n == 0)
+                return EResult::kClosed;
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN)
+                return EResult::kClosed;
         }
-        if (n == 0)
-            return EResult::kClosed;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN)
-            return EResult::kClosed;
-        if (!fPool->Wait(fFD, false, tcp_Left(deadline), fReadSpinMicroseconds))
-            return EResult::kTimeOut;
+        readFirst = true;
+        switch (_WaitToRead(deadline, chunk, most, got)) {
+            case EWaited::kBytes:
+                fBuffer.append(chunk, got);
+                return EResult::kOK;
+            case EWaited::kClosed:
+                return EResult::kClosed;
+            case EWaited::kTimeOut:
+                return EResult::kTimeOut;
+            case EWaited::kReadable:
+                break;
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/core/VSpinWait.h"
+
 struct ssl_ctx_st;
 struct ssl_st;
 
@@ -118,7 +120,10 @@ public:
     // For request-and-answer protocols whose peer answers within
     // microseconds: a read with nothing yet to take watches the socket for
     // about this long before it sleeps (0, the default: it sleeps at once).
-    void SetReadSpin(int32_t inMicroseconds) { fReadSpinMicroseconds = inMicroseconds; }
+    // The watch goes on only while the peer's bytes have been arriving
+    // within it; a plain socket's watch takes them with the look that sees
+    // them.
+    void SetReadSpin(int32_t inMicroseconds) { fReadWatch.SetBound(inMicroseconds); }
     // Whether bytes already wait in the end point's own buffer.
     bool HasBufferedBytes() const { return fBufferPos < fBuffer.size(); }
     [[nodiscard]] EResult ReadLine(std::string& outLine, size_t inMaxLength, int32_t inTimeoutMs);
@@ -129,6 +134,11 @@ private:
     bool _Handshake(bool inAccept, int32_t inTimeoutMs, int& outWhy);
     // Restores a postponed end point before its I/O; false when it failed.
     bool _RestoreIfPostponed();
+    enum class EWaited { kBytes, kReadable, kClosed, kTimeOut };
+    // Waits for the peer's bytes up to the deadline, watching first while
+    // the watch pays. With outChunk (a plain socket) the watch reads: kBytes
+    // with outGot bytes in it, or kClosed; kReadable: a read takes them now.
+    EWaited _WaitToRead(int64_t inDeadline, char* outChunk, size_t inMost, size_t& outGot);
     // Fills the read buffer once; kOK when at least a byte came.
     EResult Fill(int32_t inTimeoutMs, size_t inWanted = 0);
 
@@ -140,7 +150,10 @@ private:
     std::string fBuffer;
     size_t fBufferPos = 0;
     bool fReadAhead = true;
-    int32_t fReadSpinMicroseconds = 0;
+    VWatchHabit fReadWatch;
+    // The last I/O was a write: the peer's answer cannot be there yet, so
+    // the next read waits before it tries.
+    bool fJustWrote = false;
     int fPort = 0;
     IPostponeDelegate* fPostponeDelegate = nullptr;   // not owned
     bool fPostponeSupport = false;

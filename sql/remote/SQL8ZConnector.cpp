@@ -238,14 +238,17 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
         fOpenRaw->End();
     if (!IsConnected())
         return MakeSQCOError(SQCO_ERR_NOT_CONNECTED);
+    // The frame is written in place, its header once the payload is known.
     Writer w;
+    const size_t frameAt = w.BeginFrame();
     w.Text(inText);
     w.U32(uint32_t(inParameters.size()));
     for (const Parameter& p : inParameters)
         WriteParameter(w, p);
-    if (w.Data().size() > fFrameCap)
+    if (w.FrameLength(frameAt) > fFrameCap)
         return MakeSQCOError(SQCO_ERR_FRAME_TOO_LONG);
-    VError err = WriteFrame(*fEndPoint, EFrame::kExecute, w.Data(), Wait(fIdleTimeOut));
+    w.EndFrame(frameAt, EFrame::kExecute);
+    VError err = WriteFrames(*fEndPoint, w.Data(), Wait(fIdleTimeOut));
     if (err != VE_OK)
         return _Broken(err);
     auto result = std::make_unique<VSQL8ZResultSet>();
@@ -268,6 +271,12 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                 if (header || !r.U32(affected) || !r.U32(columns))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 result->fAffected = int32_t(affected);
+                // Each column takes at least five bytes: a claimed count
+                // beyond what came reserves nothing.
+                if (columns <= reply.size() / 5) {
+                    result->fNames.reserve(columns);
+                    result->fKinds.reserve(columns);
+                }
                 for (uint32_t c = 0; c < columns; ++c) {
                     VString name;
                     uint8_t kind = 0;

@@ -149,6 +149,16 @@ bool Reader::Text(std::string& outUTF8)
     return true;
 }
 
+bool Reader::TextView(std::string_view& outUTF8)
+{
+    uint32_t n;
+    const uint8_t* p;
+    if (!U32(n) || !Take(n, p))
+        return false;
+    outUTF8 = std::string_view(reinterpret_cast<const char*>(p), n);
+    return true;
+}
+
 bool Reader::Text(VString& outText)
 {
     uint32_t n;
@@ -324,14 +334,31 @@ void EncodeHeader(uint32_t inLength, EFrame inType, char outHeader[5])
     outHeader[4] = char(inType);
 }
 
-VError WriteFrame(VTCPEndPoint& ioEndPoint, EFrame inType, const std::string& inPayload, int32_t inTimeoutMs)
+size_t Writer::BeginFrame()
 {
-    std::string frame(5, '\0');
-    EncodeHeader(uint32_t(inPayload.size()), inType, frame.data());
-    frame += inPayload;
-    return ioEndPoint.Write(frame.data(), frame.size(), inTimeoutMs) == VTCPEndPoint::EResult::kOK
+    const size_t at = fBytes.size();
+    fBytes.append(kFrameHeaderSize, '\0');
+    return at;
+}
+
+void Writer::EndFrame(size_t inAt, EFrame inType)
+{
+    EncodeHeader(uint32_t(FrameLength(inAt)), inType, fBytes.data() + inAt);
+}
+
+VError WriteFrames(VTCPEndPoint& ioEndPoint, const std::string& inFrames, int32_t inTimeoutMs)
+{
+    return ioEndPoint.Write(inFrames.data(), inFrames.size(), inTimeoutMs) == VTCPEndPoint::EResult::kOK
                ? VE_OK
                : MakeSQCOError(SQCO_ERR_TRANSPORT);
+}
+
+VError WriteFrame(VTCPEndPoint& ioEndPoint, EFrame inType, const std::string& inPayload, int32_t inTimeoutMs)
+{
+    std::string frame(Writer::kFrameHeaderSize, '\0');
+    EncodeHeader(uint32_t(inPayload.size()), inType, frame.data());
+    frame += inPayload;
+    return WriteFrames(ioEndPoint, frame, inTimeoutMs);
 }
 
 VError ReadFrame(VTCPEndPoint& ioEndPoint, EFrame& outType, std::string& outPayload, uint32_t inCap,

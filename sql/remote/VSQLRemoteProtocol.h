@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -83,6 +84,14 @@ public:
     void Value(const ovak::VValueSingle* inValue);
     const std::string& Data() const { return fBytes; }
     std::string& Data() { return fBytes; }
+    // A frame written in place, after what the writer holds: BeginFrame
+    // leaves room for its header and gives where it starts, the payload
+    // follows, EndFrame writes the header once the payload's length is known.
+    size_t BeginFrame();
+    void EndFrame(size_t inAt, EFrame inType);
+    // The payload's length of the frame begun at inAt.
+    size_t FrameLength(size_t inAt) const { return fBytes.size() - inAt - kFrameHeaderSize; }
+    static constexpr size_t kFrameHeaderSize = 5;
 
 private:
     std::string fBytes;
@@ -99,6 +108,8 @@ public:
     bool U64(uint64_t& outValue);
     bool Text(ovak::VString& outText);
     bool Text(std::string& outUTF8);
+    // A text's bytes where they lie in the payload (valid while it lives).
+    bool TextView(std::string_view& outUTF8);
     // A new value (null for SQL NULL); false when the bytes are not a value.
     bool Value(std::unique_ptr<ovak::VValueSingle>& outValue);
     bool AtEnd() const { return fPos == fCount; }
@@ -139,6 +150,9 @@ bool ReadParameter(Reader& ioReader, Parameter& outParameter);
                                      uint32_t inCap, int32_t inTimeoutMs);
 // The header alone (for a reader that has the first bytes already).
 void EncodeHeader(uint32_t inLength, EFrame inType, char outHeader[5]);
+// Frames already encoded (Writer::BeginFrame and EndFrame), in one write.
+[[nodiscard]] ovak::VError WriteFrames(ovak::VTCPEndPoint& ioEndPoint, const std::string& inFrames,
+                                       int32_t inTimeoutMs);
 
 // Whether a name-and-password login needs TLS (the default): a client
 // sends no password over a plain connection and the service takes none, as

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
@@ -79,24 +80,16 @@ struct Outgoing {
         Bytes().append(header, 5);
         Bytes() += inPayload;
     }
-    size_t Begin()
-    {
-        const size_t at = Bytes().size();
-        Bytes().append(5, '\0');
-        return at;
-    }
-    void End(size_t inAt, EFrame inType)
-    {
-        EncodeHeader(uint32_t(Bytes().size() - inAt - 5), inType, Bytes().data() + inAt);
-    }
+    size_t Begin() { return fOut.BeginFrame(); }
+    void End(size_t inAt, EFrame inType) { fOut.EndFrame(inAt, inType); }
     void Drop(size_t inAt) { Bytes().resize(inAt); }
     VError Flush()
     {
         if (Bytes().empty())
             return VE_OK;
-        const bool ok = fEndPoint.Write(Bytes().data(), Bytes().size(), kWriteTimeoutMs) == VTCPEndPoint::EResult::kOK;
+        const VError err = WriteFrames(fEndPoint, Bytes(), kWriteTimeoutMs);
         Bytes().clear();
-        return ok ? VE_OK : MakeSQCOError(SQCO_ERR_TRANSPORT);
+        return err;
     }
     // What was gathered, then the error.
     VError Fail(VError inCode, const VString& inText)
@@ -331,9 +324,11 @@ bool IsKeptKind(int16_t inKind)
 VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader,
                   CDB8ZBaseContext* inContext, uint32_t inFrameCap, LastStatement& ioLast)
 {
-    std::string textBytes;
+    // The text's bytes stay in the frame's payload: a statement sent again
+    // is compared there and copied only when it is new.
+    std::string_view textBytes;
     uint32_t count = 0;
-    if (!ioReader.Text(textBytes) || !ioReader.U32(count))
+    if (!ioReader.TextView(textBytes) || !ioReader.U32(count))
         return MakeSQCOError(SQCO_ERR_MALFORMED);
     std::vector<Parameter> parameters;
     for (uint32_t i = 0; i < count; ++i) {
@@ -444,6 +439,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     // is one write.
     Outgoing out{ioEndPoint, {}};
     Writer& w = out.fOut;
+    out.Bytes().reserve(256);   // a few rows' answer grows in place
     const size_t headerAt = out.Begin();
     w.U32(uint32_t(last.fRowCount));
     w.U32(uint32_t(last.fColumnCount));
@@ -466,7 +462,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         };
         auto endRows = [&]() {
             for (size_t i = 0; i < 4; ++i)
-                out.Bytes()[frameAt + 5 + i] = char(inFrame >> (8 * i));
+                out.Bytes()[frameAt + Writer::kFrameHeaderSize + i] = char(inFrame >> (8 * i));
             out.End(frameAt, EFrame::kRows);
         };
         beginRows();
@@ -481,7 +477,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
                 w.Value(v);
             }
             ++inFrame;
-            if (out.Bytes().size() - frameAt - 9 >= kRowsFrameTarget) {
+            if (w.FrameLength(frameAt) - 4 >= kRowsFrameTarget) {
                 endRows();
                 if ((err = out.Flush()) != VE_OK)
                     return err;
@@ -499,7 +495,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         ioLast.fKept = true;
         ioLast.fStructureStamp = structureStamp;
         if (!again)
-            ioLast.fText = std::move(textBytes);
+            ioLast.fText.assign(textBytes);
     }
     return out.Flush();
 }
