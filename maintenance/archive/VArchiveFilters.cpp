@@ -470,6 +470,75 @@ void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
         ioTarget[i] ^= inSource[i];
 }
 
+using CopyXorWords16 = uint64_t __attribute__((vector_size(16)));
+using CopyXorWords32 = uint64_t __attribute__((vector_size(32)));
+using CopyXorWords64 = uint64_t __attribute__((vector_size(64)));
+
+// outCopy = inSource and ioParity ^= inSource over inSize bytes, in one
+// pass over the source, a vector of Words at a time.
+template <typename Words>
+[[gnu::always_inline]] inline void CopyXorBody(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource,
+                                               size_t inSize)
+{
+    constexpr size_t kWidth = sizeof(Words);
+    size_t i = 0;
+    for (; i + kWidth <= inSize; i += kWidth) {
+        Words source, parity;
+        std::memcpy(&source, inSource + i, kWidth);
+        std::memcpy(&parity, ioParity + i, kWidth);
+        parity ^= source;
+        std::memcpy(outCopy + i, &source, kWidth);
+        std::memcpy(ioParity + i, &parity, kWidth);
+    }
+    if constexpr (kWidth > sizeof(CopyXorWords16)) {
+        const size_t done = i;
+        CopyXorBody<CopyXorWords16>(outCopy + done, ioParity + done, inSource + done, inSize - done);
+        return;
+    }
+    for (; i < inSize; ++i) {
+        outCopy[i] = inSource[i];
+        ioParity[i] ^= inSource[i];
+    }
+}
+
+using CopyXorFunction = void (*)(uint8_t*, uint8_t*, const uint8_t*, size_t);
+
+void CopyXorPlain(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    CopyXorBody<CopyXorWords16>(outCopy, ioParity, inSource, inSize);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void CopyXorAVX2(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    CopyXorBody<CopyXorWords32>(outCopy, ioParity, inSource, inSize);
+}
+
+[[gnu::target("avx2,avx512f")]] void CopyXorAVX512(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource,
+                                                   size_t inSize)
+{
+    CopyXorBody<CopyXorWords64>(outCopy, ioParity, inSource, inSize);
+}
+#endif
+
+// The widest copy-and-XOR the processor runs, chosen once.
+CopyXorFunction ChosenCopyXor()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f"))
+        return CopyXorAVX512;
+    if (__builtin_cpu_supports("avx2"))
+        return CopyXorAVX2;
+#endif
+    return CopyXorPlain;
+}
+
+void CopyXor(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    static const CopyXorFunction chosen = ChosenCopyXor();
+    chosen(outCopy, ioParity, inSource, inSize);
+}
+
 // A batch of records goes down once it holds this much.
 // (Each batch wakes the digest helpers once: a larger batch wakes them less
 // often, and two batches are held.)
@@ -746,11 +815,10 @@ VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
     while (inLength > 0) {
         uint8_t* record = fPendingCount == 0 ? _OpenRecord() : fBatch.data() + fOpenRecord;
         VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
-        std::memcpy(record + 8 + fPendingCount, src, n);
-        // The parity takes the bytes from where they came, still in the
-        // cache, rather than from the batch, whose lines the helpers
-        // digesting it may hold.
-        XorInto(fParity.data() + fPendingCount, src, n);
+        // The parity takes the bytes from where they came, in the same pass
+        // as their copy, rather than from the batch, whose lines the
+        // helpers digesting it may hold.
+        CopyXor(record + 8 + fPendingCount, fParity.data() + fPendingCount, src, n);
         fPendingCount += uint32_t(n);
         src += n;
         inLength -= n;
@@ -1114,6 +1182,9 @@ VError VArchiveCutter::_OpenSegment(uint32_t inNumber, bool inWriting)
     fFD = fd;
     fSegment = inNumber;
     fSegmentPos = 0;
+    fFilePos = 0;
+    fDroppedPos = 0;
+    fWriteBehind = inWriting;
     fBufferCount = 0;
     fBufferTaken = 0;
     return VE_OK;
@@ -1133,7 +1204,39 @@ VError VArchiveCutter::_FlushBuffer()
         }
         done += VSize(n);
     }
+    const uint64_t at = fFilePos;
+    fFilePos += fBufferCount;
     fBufferCount = 0;
+    return _WriteBehind(at);
+}
+
+// The bytes from inFrom go to the disk at once, and those more than
+// kWriteBehind bytes behind the end, written by now, leave the page cache:
+// an archive holds a few buffers of pages however large it grows, the same
+// pages serve again and again, and it neither meets the kernel's limit on
+// dirty pages nor pushes out what other files keep in the cache. A file
+// that cannot do this (not a regular file) is written as it is.
+VError VArchiveCutter::_WriteBehind(uint64_t inFrom)
+{
+    if (!fWriteBehind || fFilePos == inFrom)
+        return VE_OK;
+    if (::sync_file_range(fFD, off_t(inFrom), off_t(fFilePos - inFrom), SYNC_FILE_RANGE_WRITE) != 0) {
+        const int e = errno;
+        if (e == ESPIPE || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+            fWriteBehind = false;
+            return VE_OK;
+        }
+        return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+    }
+    if (fFilePos - fDroppedPos <= kWriteBehind)
+        return VE_OK;
+    const uint64_t end = fFilePos - kWriteBehind;
+    constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), kWait) != 0)
+        return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+    // Only clean pages go: a failure leaves them in the cache, nothing more.
+    (void)::posix_fadvise(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), POSIX_FADV_DONTNEED);
+    fDroppedPos = end;
     return VE_OK;
 }
 
@@ -1142,9 +1245,12 @@ VError VArchiveCutter::_CloseSegment(bool inWritten)
     if (fFD < 0)
         return VE_ARCHIVE_NO_STREAM;
     VError err = VE_OK;
-    // A written segment reaches the disk before anything names it.
+    // A written segment reaches the disk before anything names it; then
+    // its last pages leave the cache as the others did.
     if (inWritten && ::fsync(fFD) != 0)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+    if (inWritten && err == VE_OK && fWriteBehind)
+        (void)::posix_fadvise(fFD, off_t(fDroppedPos), 0, POSIX_FADV_DONTNEED);   // clean pages only, as above
     if (::close(fFD) != 0 && inWritten && err == VE_OK)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
     fFD = -1;

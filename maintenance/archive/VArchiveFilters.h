@@ -243,6 +243,8 @@ public:
     static constexpr VSize kHeaderSize = 20;
     static constexpr VSize kWriteBuffer = 6291456;
     static constexpr VSize kReadBuffer = 1048576;
+    // Writing: how many bytes behind the end of a segment file stay in the page cache.
+    static constexpr uint64_t kWriteBehind = 4 * uint64_t(kWriteBuffer);
 
     VArchiveCutter(const VFilePath& inFolder, const VString& inName);
     ~VArchiveCutter() override;
@@ -283,6 +285,7 @@ private:
     [[nodiscard]] VError _OpenSegment(uint32_t inNumber, bool inWriting);
     [[nodiscard]] VError _CloseSegment(bool inWritten);
     [[nodiscard]] VError _FlushBuffer();
+    [[nodiscard]] VError _WriteBehind(uint64_t inFrom);
     [[nodiscard]] VError _Write(const void* inBuffer, VSize inLength);
     [[nodiscard]] VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
 
@@ -297,6 +300,12 @@ private:
     uint64_t fSegmentPos = 0;    // position inside it (the header counts)
     uint32_t fNextSegment = 1;   // from the header
     bool fHeaderRead = false;
+    // Writing: the bytes of the open segment file written so far, the part
+    // of them written to the disk and dropped from the page cache, and
+    // whether the file allows it.
+    uint64_t fFilePos = 0;
+    uint64_t fDroppedPos = 0;
+    bool fWriteBehind = false;
     std::vector<uint8_t> fBuffer;
     VSize fBufferCount = 0;   // writing: pending; reading: bytes held
     VSize fBufferTaken = 0;   // reading: bytes handed out

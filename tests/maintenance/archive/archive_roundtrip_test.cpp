@@ -2,14 +2,19 @@
 // compared with cmp and readlink.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -184,6 +189,54 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
         ASSERT_EQ(ReadArchive(archive, out), VE_OK);
         EXPECT_EQ(Output("cmp " + t.P("pin/data.bin") + " " + out + "/pin/data.bin && echo same"), "same\n");
     }
+}
+
+// Archives longer than the part of a segment file the writer keeps in the
+// page cache, across segments, with and without filters: what was written
+// to the disk and dropped from the cache earlier is all there.
+TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
+{
+    const TempFolder& t = *fTemp;
+    // 40 MiB of distinct records: one random MiB, each copy numbered.
+    const std::string mebibyte = RandomBytes(1 << 20, 13);
+    std::string bytes;
+    for (uint32_t i = 0; i < 40; ++i) {
+        bytes += mebibyte;
+        std::memcpy(&bytes[bytes.size() - mebibyte.size()], &i, sizeof i);
+    }
+    t.Write("long/data.bin", bytes);
+    for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}}) {
+        SCOPED_TRACE(redundancy);
+        const std::string archive = t.P("long" + std::to_string(redundancy) + ".8BK");
+        ASSERT_EQ(WriteArchive(t.P("long"), archive, 0, redundancy, interlacing, 30 << 20), VE_OK);
+        EXPECT_EQ(std::filesystem::file_size(archive), uint64_t(30) << 20);
+        EXPECT_TRUE(std::filesystem::exists(archive + ".1"));
+        const std::string out = t.P("long-out" + std::to_string(redundancy));
+        ASSERT_EQ(ReadArchive(archive, out), VE_OK);
+        EXPECT_EQ(Output("cmp " + t.P("long/data.bin") + " " + out + "/long/data.bin && echo same"), "same\n");
+    }
+}
+
+// A write the system refuses (here past the process's file size limit)
+// fails the archive with the write error, whatever the filters.
+TEST_F(ArchiveTree, RefusedWriteFailsTheArchive)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("limit/data.bin", RandomBytes(3 << 20, 14));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Past the limit a write fails with EFBIG once the signal is ignored.
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 1 << 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    std::vector<VError> errors;
+    for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}})
+        errors.push_back(WriteArchive(t.P("limit"), t.P("limit" + std::to_string(redundancy) + ".8BK"), 0, redundancy,
+                                      interlacing, 0));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(errors, std::vector<VError>(2, VE_FILE_CANNOT_WRITE));
 }
 
 TEST_F(ArchiveTree, EmptyArchivesAndForeignFiles)
