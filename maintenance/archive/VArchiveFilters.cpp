@@ -1152,6 +1152,7 @@ VArchiveCutter::VArchiveCutter(const VFilePath& inFolder, const VString& inName)
 
 VArchiveCutter::~VArchiveCutter()
 {
+    fWriter.reset();   // done with the file first
     if (fFD >= 0)
         ::close(fFD);
 }
@@ -1190,64 +1191,172 @@ VError VArchiveCutter::_OpenSegment(uint32_t inNumber, bool inWriting)
     return VE_OK;
 }
 
+// Writes the buffers of a cutter on a thread of its own, one at a time,
+// while the cutter fills the next: the kernel's work of taking the bytes
+// into the page cache runs beside the filters' work of making them. The
+// cutter waits for the buffer in flight before it hands another, changes
+// segment files or closes; the errno of a failed write is kept until the
+// cutter takes it, and the cutter reports it on its own task.
+class VArchiveWriteThread {
+public:
+    explicit VArchiveWriteThread(VArchiveCutter* inCutter) : fCutter(inCutter), fThread([this] { _Run(); }) {}
+
+    ~VArchiveWriteThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fStop = true;
+        }
+        fWake.notify_one();
+        fThread.join();
+    }
+
+    VArchiveWriteThread(const VArchiveWriteThread&) = delete;
+    VArchiveWriteThread& operator=(const VArchiveWriteThread&) = delete;
+
+    // The bytes stay where they are until Wait returns.
+    void Start(const uint8_t* inData, VSize inCount)
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fData = inData;
+            fCount = inCount;
+            fBusy = true;
+        }
+        fWake.notify_one();
+    }
+
+    // 0, or the errno of the write that failed since the last call.
+    int Wait()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fDone.wait(lock, [this] { return !fBusy; });
+        const int e = fErrno;
+        fErrno = 0;
+        return e;
+    }
+
+private:
+    void _Run()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (;;) {
+            fWake.wait(lock, [this] { return fStop || fBusy; });
+            if (fBusy) {
+                lock.unlock();
+                const int e = fCutter->_WriteOut(fData, fCount);
+                lock.lock();
+                fErrno = e;
+                fBusy = false;
+                fDone.notify_one();
+                continue;
+            }
+            return;
+        }
+    }
+
+    VArchiveCutter* fCutter;
+    std::mutex fMutex;
+    std::condition_variable fWake, fDone;
+    const uint8_t* fData = nullptr;
+    VSize fCount = 0;
+    bool fBusy = false;
+    bool fStop = false;
+    int fErrno = 0;
+    std::thread fThread;   // last: it starts once the rest is made
+};
+
+// The full buffer goes to the write thread, which a first full buffer
+// starts (with the second buffer it writes from), once the buffer before it
+// is written; without the thread it is written here.
 VError VArchiveCutter::_FlushBuffer()
 {
-    VSize done = 0;
-    while (done < fBufferCount) {
-        ssize_t n = ::write(fFD, fBuffer.data() + done, fBufferCount - done);
+    if (VError err = _WaitWriter(); err != VE_OK) {
+        fBufferCount = 0;
+        return err;
+    }
+    const VSize count = fBufferCount;
+    fBufferCount = 0;
+    if (count == 0)
+        return VE_OK;
+    if (fWriter == nullptr && count == fBuffer.size()) {
+        try {
+            fSpareBuffer.assign(kWriteBuffer, 0);
+            fWriter = std::make_unique<VArchiveWriteThread>(this);
+        } catch (const std::bad_alloc&) {
+            fSpareBuffer = {};
+        } catch (const std::system_error&) {
+            fSpareBuffer = {};   // no thread could be started: written here
+        }
+    }
+    if (fWriter != nullptr) {
+        std::swap(fBuffer, fSpareBuffer);
+        fWriter->Start(fSpareBuffer.data(), count);
+        return VE_OK;
+    }
+    const int e = _WriteOut(fBuffer.data(), count);
+    return e == 0 ? VE_OK : vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+}
+
+VError VArchiveCutter::_WaitWriter()
+{
+    if (fWriter == nullptr)
+        return VE_OK;
+    const int e = fWriter->Wait();
+    return e == 0 ? VE_OK : vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+}
+
+// The bytes go to the open segment file. Then they go on to the disk at
+// once, and those more than kWriteBehind bytes behind the end, written by
+// now, leave the page cache: an archive holds a few buffers of pages
+// however large it grows, the same pages serve again and again, and it
+// neither meets the kernel's limit on dirty pages nor pushes out what
+// other files keep in the cache. A file that cannot do this (not a regular
+// file) is written as it is. Runs on the write thread when there is one:
+// no error stack here, only the errno of a failure (or 0).
+int VArchiveCutter::_WriteOut(const uint8_t* inData, VSize inCount)
+{
+    for (VSize done = 0; done < inCount;) {
+        ssize_t n = ::write(fFD, inData + done, inCount - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int e = errno;
-            fBufferCount = 0;
-            return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+            return errno;
         }
         done += VSize(n);
     }
-    const uint64_t at = fFilePos;
-    fFilePos += fBufferCount;
-    fBufferCount = 0;
-    return _WriteBehind(at);
-}
-
-// The bytes from inFrom go to the disk at once, and those more than
-// kWriteBehind bytes behind the end, written by now, leave the page cache:
-// an archive holds a few buffers of pages however large it grows, the same
-// pages serve again and again, and it neither meets the kernel's limit on
-// dirty pages nor pushes out what other files keep in the cache. A file
-// that cannot do this (not a regular file) is written as it is.
-VError VArchiveCutter::_WriteBehind(uint64_t inFrom)
-{
-    if (!fWriteBehind || fFilePos == inFrom)
-        return VE_OK;
-    if (::sync_file_range(fFD, off_t(inFrom), off_t(fFilePos - inFrom), SYNC_FILE_RANGE_WRITE) != 0) {
+    const uint64_t from = fFilePos;
+    fFilePos += inCount;
+    if (!fWriteBehind || inCount == 0)
+        return 0;
+    if (::sync_file_range(fFD, off_t(from), off_t(inCount), SYNC_FILE_RANGE_WRITE) != 0) {
         const int e = errno;
-        if (e == ESPIPE || e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
-            fWriteBehind = false;
-            return VE_OK;
-        }
-        return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+        if (e != ESPIPE && e != EINVAL && e != ENOSYS && e != EOPNOTSUPP)
+            return e;
+        fWriteBehind = false;
+        return 0;
     }
     if (fFilePos - fDroppedPos <= kWriteBehind)
-        return VE_OK;
+        return 0;
     const uint64_t end = fFilePos - kWriteBehind;
     constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
     if (::sync_file_range(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), kWait) != 0)
-        return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+        return errno;
     // Only clean pages go: a failure leaves them in the cache, nothing more.
     (void)::posix_fadvise(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), POSIX_FADV_DONTNEED);
     fDroppedPos = end;
-    return VE_OK;
+    return 0;
 }
 
 VError VArchiveCutter::_CloseSegment(bool inWritten)
 {
     if (fFD < 0)
         return VE_ARCHIVE_NO_STREAM;
-    VError err = VE_OK;
+    // The buffer in flight first.
+    VError err = inWritten ? _WaitWriter() : VE_OK;
     // A written segment reaches the disk before anything names it; then
     // its last pages leave the cache as the others did.
-    if (inWritten && ::fsync(fFD) != 0)
+    if (err == VE_OK && inWritten && ::fsync(fFD) != 0)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
     if (inWritten && err == VE_OK && fWriteBehind)
         (void)::posix_fadvise(fFD, off_t(fDroppedPos), 0, POSIX_FADV_DONTNEED);   // clean pages only, as above
@@ -1288,7 +1397,9 @@ VError VArchiveCutter::DoCloseWriting()
         err = _Write(nullptr, 0);   // the header, even for an empty archive
     VError flushErr = fFD >= 0 ? _FlushBuffer() : VE_OK;
     VError closeErr = _CloseSegment(true);
+    fWriter.reset();
     fBuffer = {};
+    fSpareBuffer = {};
     // And so do the names of the segment files.
     VError folderErr = VE_OK;
     const int dfd = ::open(Native(fFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

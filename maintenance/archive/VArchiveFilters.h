@@ -234,11 +234,15 @@ private:
     VSize fPayloadTaken = 0;
 };
 
+class VArchiveWriteThread;
+
 // The bottom of the stack: segment files "A", "A.1", "A.2" ... in one
 // folder, each but the last exactly the segment size long, the first
 // beginning with a 20-byte header ("BK07", compression mode, redundancy,
 // interlacing, next segment number).
 class VArchiveCutter : public VStream {
+    friend class VArchiveWriteThread;
+
 public:
     static constexpr VSize kHeaderSize = 20;
     static constexpr VSize kWriteBuffer = 6291456;
@@ -285,7 +289,8 @@ private:
     [[nodiscard]] VError _OpenSegment(uint32_t inNumber, bool inWriting);
     [[nodiscard]] VError _CloseSegment(bool inWritten);
     [[nodiscard]] VError _FlushBuffer();
-    [[nodiscard]] VError _WriteBehind(uint64_t inFrom);
+    [[nodiscard]] VError _WaitWriter();
+    [[nodiscard]] int _WriteOut(const uint8_t* inData, VSize inCount);
     [[nodiscard]] VError _Write(const void* inBuffer, VSize inLength);
     [[nodiscard]] VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
 
@@ -302,10 +307,13 @@ private:
     bool fHeaderRead = false;
     // Writing: the bytes of the open segment file written so far, the part
     // of them written to the disk and dropped from the page cache, and
-    // whether the file allows it.
+    // whether the file allows it (the write thread's while it writes).
     uint64_t fFilePos = 0;
     uint64_t fDroppedPos = 0;
     bool fWriteBehind = false;
+    // Writing: the buffer the write thread writes from, and the thread.
+    std::vector<uint8_t> fSpareBuffer;
+    std::unique_ptr<VArchiveWriteThread> fWriter;
     std::vector<uint8_t> fBuffer;
     VSize fBufferCount = 0;   // writing: pending; reading: bytes held
     VSize fBufferTaken = 0;   // reading: bytes handed out
