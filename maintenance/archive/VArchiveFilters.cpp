@@ -783,7 +783,15 @@ VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
 VError VRedundancyStream::_WriteBatch(bool inAll)
 {
     VError err = _SendDigested();
-    if (err == VE_OK && fBatchUsed > 0) {
+    if (err != VE_OK) {
+        // The stream below failed: the batch can never go down, and the
+        // records the close still adds start an empty one rather than
+        // running past the end of this one.
+        fBatchUsed = 0;
+        fUndigested.clear();
+        return err;
+    }
+    if (fBatchUsed > 0) {
         std::swap(fBatch, fSentBatch);
         std::swap(fUndigested, fSentOffsets);
         fSentUsed = fBatchUsed;
@@ -791,9 +799,7 @@ VError VRedundancyStream::_WriteBatch(bool inAll)
         fUndigested.clear();
         fDigester->Start(fSentBatch.data(), fSentOffsets.data(), fSentOffsets.size());
     }
-    if (err == VE_OK && inAll)
-        err = _SendDigested();
-    return err;
+    return inAll ? _SendDigested() : VE_OK;
 }
 
 VError VRedundancyStream::_SendDigested()

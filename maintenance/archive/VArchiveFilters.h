@@ -8,7 +8,9 @@
 // sizes and unget are refused. Every integer goes in the machine's order.
 // Data moves in fixed blocks, so memory stays bounded whatever the size;
 // every size read back is checked against those blocks before it is used.
-// Thread rule: one task uses a stack of filters at a time.
+// Thread rule: one task uses a stack of filters at a time; the redundancy
+// filter's digest helpers and the cutter's write thread are their own,
+// and stop at the close.
 #pragma once
 
 #include <cstdint>
@@ -239,7 +241,9 @@ class VArchiveWriteThread;
 // The bottom of the stack: segment files "A", "A.1", "A.2" ... in one
 // folder, each but the last exactly the segment size long, the first
 // beginning with a 20-byte header ("BK07", compression mode, redundancy,
-// interlacing, next segment number).
+// interlacing, next segment number). Writing, each full buffer goes down
+// on the cutter's write thread while the next one fills, and the bytes
+// written leave the page cache behind the writer.
 class VArchiveCutter : public VStream {
     friend class VArchiveWriteThread;
 

@@ -38,6 +38,18 @@ std::string TextBytes(size_t inSize)
     return s;
 }
 
+// inCount MiB of distinct records, quickly: one random MiB, each copy numbered.
+std::string NumberedMebibytes(uint32_t inCount, uint32_t inSeed)
+{
+    const std::string mebibyte = RandomBytes(1 << 20, inSeed);
+    std::string bytes;
+    for (uint32_t i = 0; i < inCount; ++i) {
+        bytes += mebibyte;
+        std::memcpy(&bytes[bytes.size() - mebibyte.size()], &i, sizeof i);
+    }
+    return bytes;
+}
+
 VFilePath Folder(const std::string& inPath) { return VFilePath(VString(inPath + "/")); }
 VFilePath FilePath(const std::string& inPath) { return VFilePath(VString(inPath)); }
 
@@ -197,14 +209,7 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
 TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
 {
     const TempFolder& t = *fTemp;
-    // 40 MiB of distinct records: one random MiB, each copy numbered.
-    const std::string mebibyte = RandomBytes(1 << 20, 13);
-    std::string bytes;
-    for (uint32_t i = 0; i < 40; ++i) {
-        bytes += mebibyte;
-        std::memcpy(&bytes[bytes.size() - mebibyte.size()], &i, sizeof i);
-    }
-    t.Write("long/data.bin", bytes);
+    t.Write("long/data.bin", NumberedMebibytes(40, 13));
     for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}}) {
         SCOPED_TRACE(redundancy);
         const std::string archive = t.P("long" + std::to_string(redundancy) + ".8BK");
@@ -218,25 +223,30 @@ TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
 }
 
 // A write the system refuses (here past the process's file size limit)
-// fails the archive with the write error, whatever the filters.
+// fails the archive with the write error, whatever the filters, whether
+// it is the last write or one made while the next buffer filled.
 TEST_F(ArchiveTree, RefusedWriteFailsTheArchive)
 {
     const TempFolder& t = *fTemp;
-    t.Write("limit/data.bin", RandomBytes(3 << 20, 14));
+    t.Write("small/data.bin", RandomBytes(3 << 20, 14));
+    t.Write("large/data.bin", NumberedMebibytes(20, 15));
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     // Past the limit a write fails with EFBIG once the signal is ignored.
     void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = saved;
-    limit.rlim_cur = 1 << 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
     std::vector<VError> errors;
-    for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}})
-        errors.push_back(WriteArchive(t.P("limit"), t.P("limit" + std::to_string(redundancy) + ".8BK"), 0, redundancy,
-                                      interlacing, 0));
+    for (const auto& [source, limitBytes] : {std::pair<std::string, rlim_t>{"small", 1 << 20}, {"large", 9 << 20}}) {
+        limit.rlim_cur = limitBytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            break;
+        for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}})
+            errors.push_back(WriteArchive(t.P(source), t.P(source + std::to_string(redundancy) + ".8BK"), 0, redundancy,
+                                          interlacing, 0));
+    }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, savedSignal);
-    EXPECT_EQ(errors, std::vector<VError>(2, VE_FILE_CANNOT_WRITE));
+    EXPECT_EQ(errors, std::vector<VError>(4, VE_FILE_CANNOT_WRITE));
 }
 
 TEST_F(ArchiveTree, EmptyArchivesAndForeignFiles)
