@@ -228,12 +228,21 @@ void BM_ArchiveWriteParityAlternating(benchmark::State& state)
 }
 BENCHMARK(BM_ArchiveWriteParityAlternating)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
+// The archive is read once before the timing: the writer leaves no pages
+// of it in the page cache, and the anchor's tar, just written, has all of
+// its own there.
 void BM_ArchiveRestore(benchmark::State& state)
 {
     const fs::path archive = Work() / "restore.8BK";
     if (WriteArchive(archive, 0, 0, 0) != VE_OK) {
         state.SkipWithError("archive write failed");
         return;
+    }
+    {
+        std::ifstream in(archive, std::ios::binary);
+        std::vector<char> block(1 << 20);
+        while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();

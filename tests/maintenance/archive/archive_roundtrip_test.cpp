@@ -50,6 +50,22 @@ std::string NumberedMebibytes(uint32_t inCount, uint32_t inSeed)
     return bytes;
 }
 
+// The bytes of an archive's segment files one after the other.
+std::string SegmentBytes(const std::string& inArchive)
+{
+    std::string all;
+    for (int n = 0;; ++n) {
+        const std::string segment = n == 0 ? inArchive : inArchive + "." + std::to_string(n);
+        if (!std::filesystem::exists(segment))
+            break;
+        const size_t at = all.size();
+        all.resize(at + std::filesystem::file_size(segment));
+        std::ifstream in(segment, std::ios::binary);
+        in.read(all.data() + at, std::streamsize(all.size() - at));
+    }
+    return all;
+}
+
 VFilePath Folder(const std::string& inPath) { return VFilePath(VString(inPath + "/")); }
 VFilePath FilePath(const std::string& inPath) { return VFilePath(VString(inPath)); }
 
@@ -186,14 +202,7 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
         SCOPED_TRACE(compression);
         std::string archive = t.P("pin" + std::to_string(compression) + ".8BK");
         ASSERT_EQ(WriteArchive(t.P("pin"), archive, compression, 8, 16, 262144), VE_OK);
-        std::string all;
-        for (int n = 0;; ++n) {
-            const std::string segment = n == 0 ? archive : archive + "." + std::to_string(n);
-            if (!std::filesystem::exists(segment))
-                break;
-            std::ifstream in(segment, std::ios::binary);
-            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        const std::string all = SegmentBytes(archive);
         EXPECT_GT(all.size(), 262144u);
         EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(all.data(), all.size()).ToStdString(), md5);
         // And it restores the file as it was.
@@ -205,7 +214,9 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
 
 // Archives longer than the part of a segment file the writer keeps in the
 // page cache, across segments, with and without filters: what was written
-// to the disk and dropped from the cache earlier is all there.
+// to the disk and dropped from the cache earlier is all there, and the
+// buffers written on the write thread give the bytes that segments too
+// small to fill a buffer, all written on the caller's thread, give.
 TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
 {
     const TempFolder& t = *fTemp;
@@ -216,6 +227,9 @@ TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
         ASSERT_EQ(WriteArchive(t.P("long"), archive, 0, redundancy, interlacing, 30 << 20), VE_OK);
         EXPECT_EQ(std::filesystem::file_size(archive), uint64_t(30) << 20);
         EXPECT_TRUE(std::filesystem::exists(archive + ".1"));
+        const std::string small = t.P("long-small" + std::to_string(redundancy) + ".8BK");
+        ASSERT_EQ(WriteArchive(t.P("long"), small, 0, redundancy, interlacing, 5 << 20), VE_OK);
+        EXPECT_TRUE(SegmentBytes(small) == SegmentBytes(archive));
         const std::string out = t.P("long-out" + std::to_string(redundancy));
         ASSERT_EQ(ReadArchive(archive, out), VE_OK);
         EXPECT_EQ(Output("cmp " + t.P("long/data.bin") + " " + out + "/long/data.bin && echo same"), "same\n");
