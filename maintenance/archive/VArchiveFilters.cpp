@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -1197,12 +1198,14 @@ VError VArchiveCutter::_OpenSegment(uint32_t inNumber, bool inWriting)
     return VE_OK;
 }
 
-// Writes the buffers of a cutter on a thread of its own, one at a time,
-// while the cutter fills the next: the kernel's work of taking the bytes
-// into the page cache runs beside the filters' work of making them. The
-// cutter waits for the buffer in flight before it hands another, changes
-// segment files or closes; the errno of a failed write is kept until the
-// cutter takes it, and the cutter reports it on its own task.
+// Writes the buffers of a cutter on a thread of its own, in the order
+// given, while the cutter fills the next: the kernel's work of taking the
+// bytes into the page cache runs beside the filters' work of making them,
+// and a few buffers in flight let either side fall behind for a while
+// without stopping the other. The cutter waits for the buffers in flight
+// before it changes segment files or closes. Once a write fails the
+// buffers after it are not written; the errno is kept until the cutter
+// takes it, and the cutter reports it on its own task.
 class VArchiveWriteThread {
 public:
     explicit VArchiveWriteThread(VArchiveCutter* inCutter) : fCutter(inCutter), fThread([this] { _Run(); }) {}
@@ -1220,84 +1223,103 @@ public:
     VArchiveWriteThread(const VArchiveWriteThread&) = delete;
     VArchiveWriteThread& operator=(const VArchiveWriteThread&) = delete;
 
-    // The bytes stay where they are until Wait returns.
+    // The number of buffers handed so far; each one's bytes stay where
+    // they are until Wait says it is written.
+    uint64_t GetHanded() const { return fHanded; }
+
     void Start(const uint8_t* inData, VSize inCount)
     {
         {
             std::lock_guard<std::mutex> lock(fMutex);
-            fData = inData;
-            fCount = inCount;
-            fBusy = true;
+            fJobs.push_back({inData, inCount});
+            ++fHanded;
         }
         fWake.notify_one();
     }
 
-    // 0, or the errno of the write that failed since the last call.
-    int Wait()
+    // Returns once the first inCount buffers handed are written (or
+    // passed over after a failure): 0, or the errno of a write that failed
+    // since the last call.
+    int Wait(uint64_t inCount)
     {
         std::unique_lock<std::mutex> lock(fMutex);
-        fDone.wait(lock, [this] { return !fBusy; });
+        fDone.wait(lock, [&] { return fWritten >= inCount; });
         const int e = fErrno;
         fErrno = 0;
         return e;
     }
 
 private:
+    struct Job {
+        const uint8_t* fData;
+        VSize fCount;
+    };
+
     void _Run()
     {
         std::unique_lock<std::mutex> lock(fMutex);
         for (;;) {
-            fWake.wait(lock, [this] { return fStop || fBusy; });
-            if (fBusy) {
-                lock.unlock();
-                const int e = fCutter->_WriteOut(fData, fCount);
-                lock.lock();
+            fWake.wait(lock, [this] { return fStop || !fJobs.empty(); });
+            if (fJobs.empty())
+                return;
+            const Job job = fJobs.front();
+            const bool failed = fFailed;
+            lock.unlock();
+            const int e = failed ? 0 : fCutter->_WriteOut(job.fData, job.fCount);
+            lock.lock();
+            fJobs.pop_front();
+            if (e != 0) {
                 fErrno = e;
-                fBusy = false;
-                fDone.notify_one();
-                continue;
+                fFailed = true;
             }
-            return;
+            ++fWritten;
+            fDone.notify_one();
         }
     }
 
     VArchiveCutter* fCutter;
     std::mutex fMutex;
     std::condition_variable fWake, fDone;
-    const uint8_t* fData = nullptr;
-    VSize fCount = 0;
-    bool fBusy = false;
+    std::deque<Job> fJobs;
+    uint64_t fHanded = 0;    // the cutter's thread only
+    uint64_t fWritten = 0;   // written or passed over
+    bool fFailed = false;
     bool fStop = false;
     int fErrno = 0;
     std::thread fThread;   // last: it starts once the rest is made
 };
 
 // The full buffer goes to the write thread, which a first full buffer
-// starts (with the second buffer it writes from), once the buffer before it
-// is written; without the thread it is written here.
+// starts (with the spare buffers it writes from), and the next spare in
+// turn, once written, becomes the buffer filled; without the thread the
+// buffer is written here.
 VError VArchiveCutter::_FlushBuffer()
 {
-    if (VError err = _WaitWriter(); err != VE_OK) {
-        fBufferCount = 0;
-        return err;
-    }
     const VSize count = fBufferCount;
     fBufferCount = 0;
     if (count == 0)
         return VE_OK;
     if (fWriter == nullptr && count == fBuffer.size()) {
         try {
-            fSpareBuffer.assign(kWriteBuffer, 0);
+            fSpareBuffers.resize(kWriteDepth - 1);
+            for (std::vector<uint8_t>& spare : fSpareBuffers)
+                spare.assign(kWriteBuffer, 0);
             fWriter = std::make_unique<VArchiveWriteThread>(this);
         } catch (const std::bad_alloc&) {
-            fSpareBuffer = {};
+            fSpareBuffers = {};
         } catch (const std::system_error&) {
-            fSpareBuffer = {};   // no thread could be started: written here
+            fSpareBuffers = {};   // no thread could be started: written here
         }
     }
     if (fWriter != nullptr) {
-        std::swap(fBuffer, fSpareBuffer);
-        fWriter->Start(fSpareBuffer.data(), count);
+        // The spare last handed kWriteDepth - 1 buffers ago must be written.
+        const uint64_t handed = fWriter->GetHanded();
+        const int e = fWriter->Wait(handed + 2 > kWriteDepth ? handed + 2 - kWriteDepth : 0);
+        if (e != 0)
+            return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+        std::vector<uint8_t>& spare = fSpareBuffers[handed % fSpareBuffers.size()];
+        std::swap(fBuffer, spare);
+        fWriter->Start(spare.data(), count);
         return VE_OK;
     }
     const int e = _WriteOut(fBuffer.data(), count);
@@ -1308,7 +1330,7 @@ VError VArchiveCutter::_WaitWriter()
 {
     if (fWriter == nullptr)
         return VE_OK;
-    const int e = fWriter->Wait();
+    const int e = fWriter->Wait(fWriter->GetHanded());
     return e == 0 ? VE_OK : vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
 }
 
@@ -1405,7 +1427,7 @@ VError VArchiveCutter::DoCloseWriting()
     VError closeErr = _CloseSegment(true);
     fWriter.reset();
     fBuffer = {};
-    fSpareBuffer = {};
+    fSpareBuffers = {};
     // And so do the names of the segment files.
     VError folderErr = VE_OK;
     const int dfd = ::open(Native(fFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

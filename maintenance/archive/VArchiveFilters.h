@@ -253,6 +253,8 @@ public:
     static constexpr VSize kReadBuffer = 1048576;
     // Writing: how many bytes behind the end of a segment file stay in the page cache.
     static constexpr uint64_t kWriteBehind = 4 * uint64_t(kWriteBuffer);
+    // Writing: the buffers filled or in flight at a time, once there is a write thread.
+    static constexpr uint64_t kWriteDepth = 3;
 
     VArchiveCutter(const VFilePath& inFolder, const VString& inName);
     ~VArchiveCutter() override;
@@ -315,8 +317,8 @@ private:
     uint64_t fFilePos = 0;
     uint64_t fDroppedPos = 0;
     bool fWriteBehind = false;
-    // Writing: the buffer the write thread writes from, and the thread.
-    std::vector<uint8_t> fSpareBuffer;
+    // Writing: the buffers the write thread writes from, and the thread.
+    std::vector<std::vector<uint8_t>> fSpareBuffers;
     std::unique_ptr<VArchiveWriteThread> fWriter;
     std::vector<uint8_t> fBuffer;
     VSize fBufferCount = 0;   // writing: pending; reading: bytes held
