@@ -6,7 +6,8 @@
 // each archive run is reported beside its time (the fixed buffers bound it
 // whatever the size). The parity row's goal is measured against the plain
 // archive in alternating rounds of one benchmark, so that neither row pays
-// for the order in which they run.
+// for the order in which they run; a plain archive of as many bytes as the
+// parity one, in the same rounds, tells the filters' cost from the bytes'.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
