@@ -6,7 +6,8 @@
 // each archive run is reported beside its time (the fixed buffers bound it
 // whatever the size). The parity row's goal is measured against the plain
 // archive in alternating rounds of one benchmark, so that neither row pays
-// for the order in which they run.
+// for the order in which they run; a plain archive of as many bytes as the
+// parity one, in the same rounds, tells the filters' cost from the bytes'.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,25 +48,30 @@ uint64_t SizeBytes()
     return uint64_t(mb != nullptr ? std::max(1, std::atoi(mb)) : 1024) << 20;
 }
 
-// Half text-like, half random: compressible but not trivially so.
+// inSize bytes, half text-like, half random: compressible but not trivially so.
+void MakeSource(const fs::path& inFile, uint64_t inSize)
+{
+    std::ofstream out(inFile, std::ios::binary);
+    std::mt19937_64 rng(7);
+    std::vector<char> block(1 << 20);
+    const char* words = "select records from the table where the value of the field is ";
+    for (uint64_t done = 0; done < inSize; done += block.size()) {
+        for (size_t i = 0; i < block.size(); i += 8) {
+            const uint64_t r = rng();
+            if ((i >> 12) & 1)
+                std::memcpy(&block[i], &r, 8);
+            else
+                std::memcpy(&block[i], words + (r % 56), 8);
+        }
+        out.write(block.data(), std::streamsize(std::min<uint64_t>(block.size(), inSize - done)));
+    }
+}
+
 const fs::path& Source()
 {
     static const fs::path file = [] {
         fs::path p = Work() / "source.bin";
-        std::ofstream out(p, std::ios::binary);
-        std::mt19937_64 rng(7);
-        std::vector<char> block(1 << 20);
-        const char* words = "select records from the table where the value of the field is ";
-        for (uint64_t done = 0; done < SizeBytes(); done += block.size()) {
-            for (size_t i = 0; i < block.size(); i += 8) {
-                const uint64_t r = rng();
-                if ((i >> 12) & 1)
-                    std::memcpy(&block[i], &r, 8);
-                else
-                    std::memcpy(&block[i], words + (r % 56), 8);
-            }
-            out.write(block.data(), std::streamsize(block.size()));
-        }
+        MakeSource(p, SizeBytes());
         return p;
     }();
     return file;
@@ -96,7 +102,8 @@ void PeakMemory(benchmark::State& state)
 
 void Bytes(benchmark::State& state) { state.SetBytesProcessed(int64_t(state.iterations() * SizeBytes())); }
 
-VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t inRedundancy, uint32_t inInterlacing)
+VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t inRedundancy, uint32_t inInterlacing,
+                    const fs::path& inSource = Source())
 {
     fs::remove(inArchive);
     VArchiveStreamWrapper writer;
@@ -106,7 +113,7 @@ VError WriteArchive(const fs::path& inArchive, int32_t inCompression, uint32_t i
     VFile archive(VFilePath(VString(inArchive.string().c_str())));
     writer.SetDestinationFile(&archive);
     writer.SetRelativeFolderSource(VFilePath(VString((Work().string() + "/").c_str())));
-    VFile source(VFilePath(VString(Source().string().c_str())));
+    VFile source(VFilePath(VString(inSource.string().c_str())));
     VError err = writer.AddFile(&source, VString(), false);
     return err == VE_OK ? writer.Proceed() : err;
 }
@@ -149,60 +156,94 @@ BENCHMARK(BM_ArchiveWrite)
     ->Iterations(2);
 
 // The parity row against the plain one, fairly: each round writes the
-// archive with parity 8 and interlacing 16 and the same archive without
-// filters, one after the other, the order changing from round to round,
-// each write from the same state (the last archive removed and the disk
-// synced outside the timing), after an untimed write of each. The
-// iteration's time is the parity write's; "ratio" is the parity writes'
-// total time over the plain writes'.
+// archive with parity 8 and interlacing 16, the same archive without
+// filters, and a plain archive of a larger file that writes as many bytes
+// as the parity archive does, one after the other, the order turning from
+// round to round, each write from the same state (the last archive removed
+// and the disk synced outside the timing), after an untimed write of each.
+// The iteration's time is the parity write's; "ratio" is the parity
+// writes' total time over the plain writes', "ratio_same_bytes" over the
+// writes of as many bytes: what the filters cost beside the bytes they add.
 void BM_ArchiveWriteParityAlternating(benchmark::State& state)
 {
     Source();
     const fs::path archive = Work() / "alternating.8BK";
-    const auto timed = [&](uint32_t inRedundancy, uint32_t inInterlacing, double& ioSeconds) {
+    const auto timed = [&](uint32_t inRedundancy, uint32_t inInterlacing, const fs::path& inSource, double& ioSeconds) {
         fs::remove(archive);
         ::sync();
         const auto start = std::chrono::steady_clock::now();
-        const VError err = WriteArchive(archive, 0, inRedundancy, inInterlacing);
+        const VError err = WriteArchive(archive, 0, inRedundancy, inInterlacing, inSource);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         ioSeconds += seconds;
         return err == VE_OK ? seconds : -1.0;
     };
-    double plain = 0, parity = 0, unused = 0;
-    if (timed(0, 0, unused) < 0 || timed(8, 16, unused) < 0) {
+    double plain = 0, parity = 0, sameBytes = 0, unused = 0;
+    if (timed(0, 0, Source(), unused) < 0) {
         state.SkipWithError("archive write failed");
         return;
     }
-    bool parityFirst = false;
+    const uint64_t plainSize = fs::file_size(archive);
+    if (timed(8, 16, Source(), unused) < 0) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    // The larger file: longer than the source by what parity and interlacing add.
+    const fs::path larger = Work() / "source-parity-size.bin";
+    MakeSource(larger, SizeBytes() + (fs::file_size(archive) - plainSize));
+    if (timed(0, 0, larger, unused) < 0) {
+        state.SkipWithError("archive write failed");
+        return;
+    }
+    int turn = 0;
     for (auto _ : state) {
-        double seconds = 0;
+        double seconds = -1.0;
         bool ok = true;
-        if (parityFirst) {
-            ok = (seconds = timed(8, 16, parity)) >= 0 && timed(0, 0, plain) >= 0;
-        } else {
-            ok = timed(0, 0, plain) >= 0 && (seconds = timed(8, 16, parity)) >= 0;
+        for (int i = 0; ok && i < 3; ++i) {
+            switch ((turn + i) % 3) {
+                case 0:
+                    ok = (seconds = timed(8, 16, Source(), parity)) >= 0;
+                    break;
+                case 1:
+                    ok = timed(0, 0, Source(), plain) >= 0;
+                    break;
+                default:
+                    ok = timed(0, 0, larger, sameBytes) >= 0;
+                    break;
+            }
         }
         if (!ok) {
             state.SkipWithError("archive write failed");
             break;
         }
         state.SetIterationTime(seconds);
-        parityFirst = !parityFirst;
+        turn = (turn + 1) % 3;
     }
     fs::remove(archive);
+    fs::remove(larger);
     Bytes(state);
     PeakMemory(state);
     state.counters["plain_ms"] = 1000.0 * plain / double(state.iterations());
+    state.counters["plain_same_bytes_ms"] = 1000.0 * sameBytes / double(state.iterations());
     state.counters["ratio"] = plain > 0 ? parity / plain : 0.0;
+    state.counters["ratio_same_bytes"] = sameBytes > 0 ? parity / sameBytes : 0.0;
 }
-BENCHMARK(BM_ArchiveWriteParityAlternating)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4);
+BENCHMARK(BM_ArchiveWriteParityAlternating)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
+// The archive is read once before the timing: the writer leaves no pages
+// of it in the page cache, and the anchor's tar, just written, has all of
+// its own there.
 void BM_ArchiveRestore(benchmark::State& state)
 {
     const fs::path archive = Work() / "restore.8BK";
     if (WriteArchive(archive, 0, 0, 0) != VE_OK) {
         state.SkipWithError("archive write failed");
         return;
+    }
+    {
+        std::ifstream in(archive, std::ios::binary);
+        std::vector<char> block(1 << 20);
+        while (in.read(block.data(), std::streamsize(block.size())) || in.gcount() > 0) {
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -470,6 +471,75 @@ void XorInto(uint8_t* ioTarget, const uint8_t* inSource, size_t inSize)
         ioTarget[i] ^= inSource[i];
 }
 
+using CopyXorWords16 = uint64_t __attribute__((vector_size(16)));
+using CopyXorWords32 = uint64_t __attribute__((vector_size(32)));
+using CopyXorWords64 = uint64_t __attribute__((vector_size(64)));
+
+// outCopy = inSource and ioParity ^= inSource over inSize bytes, in one
+// pass over the source, a vector of Words at a time.
+template <typename Words>
+[[gnu::always_inline]] inline void CopyXorBody(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource,
+                                               size_t inSize)
+{
+    constexpr size_t kWidth = sizeof(Words);
+    size_t i = 0;
+    for (; i + kWidth <= inSize; i += kWidth) {
+        Words source, parity;
+        std::memcpy(&source, inSource + i, kWidth);
+        std::memcpy(&parity, ioParity + i, kWidth);
+        parity ^= source;
+        std::memcpy(outCopy + i, &source, kWidth);
+        std::memcpy(ioParity + i, &parity, kWidth);
+    }
+    if constexpr (kWidth > sizeof(CopyXorWords16)) {
+        const size_t done = i;
+        CopyXorBody<CopyXorWords16>(outCopy + done, ioParity + done, inSource + done, inSize - done);
+        return;
+    }
+    for (; i < inSize; ++i) {
+        outCopy[i] = inSource[i];
+        ioParity[i] ^= inSource[i];
+    }
+}
+
+using CopyXorFunction = void (*)(uint8_t*, uint8_t*, const uint8_t*, size_t);
+
+void CopyXorPlain(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    CopyXorBody<CopyXorWords16>(outCopy, ioParity, inSource, inSize);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+[[gnu::target("avx2")]] void CopyXorAVX2(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    CopyXorBody<CopyXorWords32>(outCopy, ioParity, inSource, inSize);
+}
+
+[[gnu::target("avx2,avx512f")]] void CopyXorAVX512(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource,
+                                                   size_t inSize)
+{
+    CopyXorBody<CopyXorWords64>(outCopy, ioParity, inSource, inSize);
+}
+#endif
+
+// The widest copy-and-XOR the processor runs, chosen once.
+CopyXorFunction ChosenCopyXor()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (__builtin_cpu_supports("avx512f"))
+        return CopyXorAVX512;
+    if (__builtin_cpu_supports("avx2"))
+        return CopyXorAVX2;
+#endif
+    return CopyXorPlain;
+}
+
+void CopyXor(uint8_t* outCopy, uint8_t* ioParity, const uint8_t* inSource, size_t inSize)
+{
+    static const CopyXorFunction chosen = ChosenCopyXor();
+    chosen(outCopy, ioParity, inSource, inSize);
+}
+
 // A batch of records goes down once it holds this much.
 // (Each batch wakes the digest helpers once: a larger batch wakes them less
 // often, and two batches are held.)
@@ -714,7 +784,15 @@ VError VRedundancyStream::_CloseRecord(uint32_t inUsed)
 VError VRedundancyStream::_WriteBatch(bool inAll)
 {
     VError err = _SendDigested();
-    if (err == VE_OK && fBatchUsed > 0) {
+    if (err != VE_OK) {
+        // The stream below failed: the batch can never go down, and the
+        // records the close still adds start an empty one rather than
+        // running past the end of this one.
+        fBatchUsed = 0;
+        fUndigested.clear();
+        return err;
+    }
+    if (fBatchUsed > 0) {
         std::swap(fBatch, fSentBatch);
         std::swap(fUndigested, fSentOffsets);
         fSentUsed = fBatchUsed;
@@ -722,9 +800,7 @@ VError VRedundancyStream::_WriteBatch(bool inAll)
         fUndigested.clear();
         fDigester->Start(fSentBatch.data(), fSentOffsets.data(), fSentOffsets.size());
     }
-    if (err == VE_OK && inAll)
-        err = _SendDigested();
-    return err;
+    return inAll ? _SendDigested() : VE_OK;
 }
 
 VError VRedundancyStream::_SendDigested()
@@ -746,11 +822,10 @@ VError VRedundancyStream::DoPutData(const void* inBuffer, VSize inLength)
     while (inLength > 0) {
         uint8_t* record = fPendingCount == 0 ? _OpenRecord() : fBatch.data() + fOpenRecord;
         VSize n = std::min<VSize>(inLength, VSize(kPayloadSize) - fPendingCount);
-        std::memcpy(record + 8 + fPendingCount, src, n);
-        // The parity takes the bytes from where they came, still in the
-        // cache, rather than from the batch, whose lines the helpers
-        // digesting it may hold.
-        XorInto(fParity.data() + fPendingCount, src, n);
+        // The parity takes the bytes from where they came, in the same pass
+        // as their copy, rather than from the batch, whose lines the
+        // helpers digesting it may hold.
+        CopyXor(record + 8 + fPendingCount, fParity.data() + fPendingCount, src, n);
         fPendingCount += uint32_t(n);
         src += n;
         inLength -= n;
@@ -1084,6 +1159,7 @@ VArchiveCutter::VArchiveCutter(const VFilePath& inFolder, const VString& inName)
 
 VArchiveCutter::~VArchiveCutter()
 {
+    fWriter.reset();   // done with the file first
     if (fFD >= 0)
         ::close(fFD);
 }
@@ -1114,37 +1190,204 @@ VError VArchiveCutter::_OpenSegment(uint32_t inNumber, bool inWriting)
     fFD = fd;
     fSegment = inNumber;
     fSegmentPos = 0;
+    fFilePos = 0;
+    fDroppedPos = 0;
+    fWriteBehind = inWriting;
     fBufferCount = 0;
     fBufferTaken = 0;
     return VE_OK;
 }
 
+// Writes the buffers of a cutter on a thread of its own, in the order
+// given, while the cutter fills the next: the kernel's work of taking the
+// bytes into the page cache runs beside the filters' work of making them,
+// and a few buffers in flight let either side fall behind for a while
+// without stopping the other. The cutter waits for the buffers in flight
+// before it changes segment files or closes. Once a write fails the
+// buffers after it are not written; the errno is kept until the cutter
+// takes it, and the cutter reports it on its own task.
+class VArchiveWriteThread {
+public:
+    explicit VArchiveWriteThread(VArchiveCutter* inCutter) : fCutter(inCutter), fThread([this] { _Run(); }) {}
+
+    ~VArchiveWriteThread()
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fStop = true;
+        }
+        fWake.notify_one();
+        fThread.join();
+    }
+
+    VArchiveWriteThread(const VArchiveWriteThread&) = delete;
+    VArchiveWriteThread& operator=(const VArchiveWriteThread&) = delete;
+
+    // The number of buffers handed so far; each one's bytes stay where
+    // they are until Wait says it is written.
+    uint64_t GetHanded() const { return fHanded; }
+
+    void Start(const uint8_t* inData, VSize inCount)
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fJobs.push_back({inData, inCount});
+            ++fHanded;
+        }
+        fWake.notify_one();
+    }
+
+    // Returns once the first inCount buffers handed are written (or
+    // passed over after a failure): 0, or the errno of a write that failed
+    // since the last call.
+    int Wait(uint64_t inCount)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fDone.wait(lock, [&] { return fWritten >= inCount; });
+        const int e = fErrno;
+        fErrno = 0;
+        return e;
+    }
+
+private:
+    struct Job {
+        const uint8_t* fData;
+        VSize fCount;
+    };
+
+    void _Run()
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        for (;;) {
+            fWake.wait(lock, [this] { return fStop || !fJobs.empty(); });
+            if (fJobs.empty())
+                return;
+            const Job job = fJobs.front();
+            const bool failed = fFailed;
+            lock.unlock();
+            const int e = failed ? 0 : fCutter->_WriteOut(job.fData, job.fCount);
+            lock.lock();
+            fJobs.pop_front();
+            if (e != 0) {
+                fErrno = e;
+                fFailed = true;
+            }
+            ++fWritten;
+            fDone.notify_one();
+        }
+    }
+
+    VArchiveCutter* fCutter;
+    std::mutex fMutex;
+    std::condition_variable fWake, fDone;
+    std::deque<Job> fJobs;
+    uint64_t fHanded = 0;    // the cutter's thread only
+    uint64_t fWritten = 0;   // written or passed over
+    bool fFailed = false;
+    bool fStop = false;
+    int fErrno = 0;
+    std::thread fThread;   // last: it starts once the rest is made
+};
+
+// The full buffer goes to the write thread, which a first full buffer
+// starts (with the spare buffers it writes from), and the next spare in
+// turn, once written, becomes the buffer filled; without the thread the
+// buffer is written here.
 VError VArchiveCutter::_FlushBuffer()
 {
-    VSize done = 0;
-    while (done < fBufferCount) {
-        ssize_t n = ::write(fFD, fBuffer.data() + done, fBufferCount - done);
+    const VSize count = fBufferCount;
+    fBufferCount = 0;
+    if (count == 0)
+        return VE_OK;
+    if (fWriter == nullptr && count == fBuffer.size()) {
+        try {
+            fSpareBuffers.resize(kWriteDepth - 1);
+            for (std::vector<uint8_t>& spare : fSpareBuffers)
+                spare.assign(kWriteBuffer, 0);
+            fWriter = std::make_unique<VArchiveWriteThread>(this);
+        } catch (const std::bad_alloc&) {
+            fSpareBuffers = {};
+        } catch (const std::system_error&) {
+            fSpareBuffers = {};   // no thread could be started: written here
+        }
+    }
+    if (fWriter != nullptr) {
+        // The spare last handed kWriteDepth - 1 buffers ago must be written.
+        const uint64_t handed = fWriter->GetHanded();
+        const int e = fWriter->Wait(handed + 2 > kWriteDepth ? handed + 2 - kWriteDepth : 0);
+        if (e != 0)
+            return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+        std::vector<uint8_t>& spare = fSpareBuffers[handed % fSpareBuffers.size()];
+        std::swap(fBuffer, spare);
+        fWriter->Start(spare.data(), count);
+        return VE_OK;
+    }
+    const int e = _WriteOut(fBuffer.data(), count);
+    return e == 0 ? VE_OK : vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+}
+
+VError VArchiveCutter::_WaitWriter()
+{
+    if (fWriter == nullptr)
+        return VE_OK;
+    const int e = fWriter->Wait(fWriter->GetHanded());
+    return e == 0 ? VE_OK : vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+}
+
+// The bytes go to the open segment file. Then they go on to the disk at
+// once, and those more than kWriteBehind bytes behind the end, written by
+// now, leave the page cache: an archive holds a few buffers of pages
+// however large it grows, the same pages serve again and again, and it
+// neither meets the kernel's limit on dirty pages nor pushes out what
+// other files keep in the cache. A file that cannot do this (not a regular
+// file) is written as it is. Runs on the write thread when there is one:
+// no error stack here, only the errno of a failure (or 0).
+int VArchiveCutter::_WriteOut(const uint8_t* inData, VSize inCount)
+{
+    for (VSize done = 0; done < inCount;) {
+        ssize_t n = ::write(fFD, inData + done, inCount - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            int e = errno;
-            fBufferCount = 0;
-            return vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, e);
+            return errno;
         }
         done += VSize(n);
     }
-    fBufferCount = 0;
-    return VE_OK;
+    const uint64_t from = fFilePos;
+    fFilePos += inCount;
+    if (!fWriteBehind || inCount == 0)
+        return 0;
+    if (::sync_file_range(fFD, off_t(from), off_t(inCount), SYNC_FILE_RANGE_WRITE) != 0) {
+        const int e = errno;
+        if (e != ESPIPE && e != EINVAL && e != ENOSYS && e != EOPNOTSUPP)
+            return e;
+        fWriteBehind = false;
+        return 0;
+    }
+    if (fFilePos - fDroppedPos <= kWriteBehind)
+        return 0;
+    const uint64_t end = fFilePos - kWriteBehind;
+    constexpr unsigned kWait = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    if (::sync_file_range(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), kWait) != 0)
+        return errno;
+    // Only clean pages go: a failure leaves them in the cache, nothing more.
+    (void)::posix_fadvise(fFD, off_t(fDroppedPos), off_t(end - fDroppedPos), POSIX_FADV_DONTNEED);
+    fDroppedPos = end;
+    return 0;
 }
 
 VError VArchiveCutter::_CloseSegment(bool inWritten)
 {
     if (fFD < 0)
         return VE_ARCHIVE_NO_STREAM;
-    VError err = VE_OK;
-    // A written segment reaches the disk before anything names it.
-    if (inWritten && ::fsync(fFD) != 0)
+    // The buffer in flight first.
+    VError err = inWritten ? _WaitWriter() : VE_OK;
+    // A written segment reaches the disk before anything names it; then
+    // its last pages leave the cache as the others did.
+    if (err == VE_OK && inWritten && ::fsync(fFD) != 0)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
+    if (inWritten && err == VE_OK && fWriteBehind)
+        (void)::posix_fadvise(fFD, off_t(fDroppedPos), 0, POSIX_FADV_DONTNEED);   // clean pages only, as above
     if (::close(fFD) != 0 && inWritten && err == VE_OK)
         err = vThrowFileError(GetSegmentPath(fSegment), VE_FILE_CANNOT_WRITE, errno);
     fFD = -1;
@@ -1182,7 +1425,9 @@ VError VArchiveCutter::DoCloseWriting()
         err = _Write(nullptr, 0);   // the header, even for an empty archive
     VError flushErr = fFD >= 0 ? _FlushBuffer() : VE_OK;
     VError closeErr = _CloseSegment(true);
+    fWriter.reset();
     fBuffer = {};
+    fSpareBuffers = {};
     // And so do the names of the segment files.
     VError folderErr = VE_OK;
     const int dfd = ::open(Native(fFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -8,7 +8,9 @@
 // sizes and unget are refused. Every integer goes in the machine's order.
 // Data moves in fixed blocks, so memory stays bounded whatever the size;
 // every size read back is checked against those blocks before it is used.
-// Thread rule: one task uses a stack of filters at a time.
+// Thread rule: one task uses a stack of filters at a time; the redundancy
+// filter's digest helpers and the cutter's write thread are their own,
+// and stop at the close.
 #pragma once
 
 #include <cstdint>
@@ -234,15 +236,25 @@ private:
     VSize fPayloadTaken = 0;
 };
 
+class VArchiveWriteThread;
+
 // The bottom of the stack: segment files "A", "A.1", "A.2" ... in one
 // folder, each but the last exactly the segment size long, the first
 // beginning with a 20-byte header ("BK07", compression mode, redundancy,
-// interlacing, next segment number).
+// interlacing, next segment number). Writing, each full buffer goes down
+// on the cutter's write thread while the next one fills, and the bytes
+// written leave the page cache behind the writer.
 class VArchiveCutter : public VStream {
+    friend class VArchiveWriteThread;
+
 public:
     static constexpr VSize kHeaderSize = 20;
     static constexpr VSize kWriteBuffer = 6291456;
     static constexpr VSize kReadBuffer = 1048576;
+    // Writing: how many bytes behind the end of a segment file stay in the page cache.
+    static constexpr uint64_t kWriteBehind = 4 * uint64_t(kWriteBuffer);
+    // Writing: the buffers filled or in flight at a time, once there is a write thread.
+    static constexpr uint64_t kWriteDepth = 3;
 
     VArchiveCutter(const VFilePath& inFolder, const VString& inName);
     ~VArchiveCutter() override;
@@ -283,6 +295,8 @@ private:
     [[nodiscard]] VError _OpenSegment(uint32_t inNumber, bool inWriting);
     [[nodiscard]] VError _CloseSegment(bool inWritten);
     [[nodiscard]] VError _FlushBuffer();
+    [[nodiscard]] VError _WaitWriter();
+    [[nodiscard]] int _WriteOut(const uint8_t* inData, VSize inCount);
     [[nodiscard]] VError _Write(const void* inBuffer, VSize inLength);
     [[nodiscard]] VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
 
@@ -297,6 +311,15 @@ private:
     uint64_t fSegmentPos = 0;    // position inside it (the header counts)
     uint32_t fNextSegment = 1;   // from the header
     bool fHeaderRead = false;
+    // Writing: the bytes of the open segment file written so far, the part
+    // of them written to the disk and dropped from the page cache, and
+    // whether the file allows it (the write thread's while it writes).
+    uint64_t fFilePos = 0;
+    uint64_t fDroppedPos = 0;
+    bool fWriteBehind = false;
+    // Writing: the buffers the write thread writes from, and the thread.
+    std::vector<std::vector<uint8_t>> fSpareBuffers;
+    std::unique_ptr<VArchiveWriteThread> fWriter;
     std::vector<uint8_t> fBuffer;
     VSize fBufferCount = 0;   // writing: pending; reading: bytes held
     VSize fBufferTaken = 0;   // reading: bytes handed out

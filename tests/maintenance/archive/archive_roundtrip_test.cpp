@@ -2,14 +2,19 @@
 // compared with cmp and readlink.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <csignal>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
@@ -31,6 +36,34 @@ std::string TextBytes(size_t inSize)
         s += "customer " + std::to_string(i % 97) + " ordered product " + std::to_string(i % 13) + "\n";
     s.resize(inSize);
     return s;
+}
+
+// inCount MiB of distinct records, quickly: one random MiB, each copy numbered.
+std::string NumberedMebibytes(uint32_t inCount, uint32_t inSeed)
+{
+    const std::string mebibyte = RandomBytes(1 << 20, inSeed);
+    std::string bytes;
+    for (uint32_t i = 0; i < inCount; ++i) {
+        bytes += mebibyte;
+        std::memcpy(&bytes[bytes.size() - mebibyte.size()], &i, sizeof i);
+    }
+    return bytes;
+}
+
+// The bytes of an archive's segment files one after the other.
+std::string SegmentBytes(const std::string& inArchive)
+{
+    std::string all;
+    for (int n = 0;; ++n) {
+        const std::string segment = n == 0 ? inArchive : inArchive + "." + std::to_string(n);
+        if (!std::filesystem::exists(segment))
+            break;
+        const size_t at = all.size();
+        all.resize(at + std::filesystem::file_size(segment));
+        std::ifstream in(segment, std::ios::binary);
+        in.read(all.data() + at, std::streamsize(all.size() - at));
+    }
+    return all;
 }
 
 VFilePath Folder(const std::string& inPath) { return VFilePath(VString(inPath + "/")); }
@@ -169,14 +202,7 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
         SCOPED_TRACE(compression);
         std::string archive = t.P("pin" + std::to_string(compression) + ".8BK");
         ASSERT_EQ(WriteArchive(t.P("pin"), archive, compression, 8, 16, 262144), VE_OK);
-        std::string all;
-        for (int n = 0;; ++n) {
-            const std::string segment = n == 0 ? archive : archive + "." + std::to_string(n);
-            if (!std::filesystem::exists(segment))
-                break;
-            std::ifstream in(segment, std::ios::binary);
-            all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
+        const std::string all = SegmentBytes(archive);
         EXPECT_GT(all.size(), 262144u);
         EXPECT_EQ(VChecksumMD5::GetChecksumFromBytesHexa(all.data(), all.size()).ToStdString(), md5);
         // And it restores the file as it was.
@@ -184,6 +210,57 @@ TEST_F(ArchiveTree, ArchiveWithParityAndInterlacingKeepsItsBytes)
         ASSERT_EQ(ReadArchive(archive, out), VE_OK);
         EXPECT_EQ(Output("cmp " + t.P("pin/data.bin") + " " + out + "/pin/data.bin && echo same"), "same\n");
     }
+}
+
+// Archives longer than the part of a segment file the writer keeps in the
+// page cache, across segments, with and without filters: what was written
+// to the disk and dropped from the cache earlier is all there, and the
+// buffers written on the write thread give the bytes that segments too
+// small to fill a buffer, all written on the caller's thread, give.
+TEST_F(ArchiveTree, ArchivesLongerThanTheCachedPartRestoreWhole)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("long/data.bin", NumberedMebibytes(40, 13));
+    for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}}) {
+        SCOPED_TRACE(redundancy);
+        const std::string archive = t.P("long" + std::to_string(redundancy) + ".8BK");
+        ASSERT_EQ(WriteArchive(t.P("long"), archive, 0, redundancy, interlacing, 30 << 20), VE_OK);
+        EXPECT_EQ(std::filesystem::file_size(archive), uint64_t(30) << 20);
+        EXPECT_TRUE(std::filesystem::exists(archive + ".1"));
+        const std::string small = t.P("long-small" + std::to_string(redundancy) + ".8BK");
+        ASSERT_EQ(WriteArchive(t.P("long"), small, 0, redundancy, interlacing, 5 << 20), VE_OK);
+        EXPECT_TRUE(SegmentBytes(small) == SegmentBytes(archive));
+        const std::string out = t.P("long-out" + std::to_string(redundancy));
+        ASSERT_EQ(ReadArchive(archive, out), VE_OK);
+        EXPECT_EQ(Output("cmp " + t.P("long/data.bin") + " " + out + "/long/data.bin && echo same"), "same\n");
+    }
+}
+
+// A write the system refuses (here past the process's file size limit)
+// fails the archive with the write error, whatever the filters, whether
+// it is the last write or one made while the next buffer filled.
+TEST_F(ArchiveTree, RefusedWriteFailsTheArchive)
+{
+    const TempFolder& t = *fTemp;
+    t.Write("small/data.bin", RandomBytes(3 << 20, 14));
+    t.Write("large/data.bin", NumberedMebibytes(20, 15));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    // Past the limit a write fails with EFBIG once the signal is ignored.
+    void (*savedSignal)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    std::vector<VError> errors;
+    for (const auto& [source, limitBytes] : {std::pair<std::string, rlim_t>{"small", 1 << 20}, {"large", 9 << 20}}) {
+        limit.rlim_cur = limitBytes;
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            break;
+        for (const auto& [redundancy, interlacing] : {std::pair<uint32_t, uint32_t>{0, 0}, {8, 16}})
+            errors.push_back(WriteArchive(t.P(source), t.P(source + std::to_string(redundancy) + ".8BK"), 0, redundancy,
+                                          interlacing, 0));
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+    EXPECT_EQ(errors, std::vector<VError>(4, VE_FILE_CANNOT_WRITE));
 }
 
 TEST_F(ArchiveTree, EmptyArchivesAndForeignFiles)
