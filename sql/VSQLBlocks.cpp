@@ -305,18 +305,35 @@ struct ArrayColumns {
             int32_t r = 0;
             switch (b.fKind) {
                 case CV_LongArray:
-                    r = ReadSideBySide<int32_t>(column.fLongs, column.fRows, end,
-                                                [&](int32_t i, int32_t& v) { return array.GetLong(i, v); });
+                    r = ReadSideBySide<int32_t>(
+                        column.fLongs, column.fRows, end,
+                        [&](int32_t i, int32_t n, int32_t* v) { return array.ReadLongs(i, n, v); },
+                        [&](int32_t i, int32_t& v) { return array.GetLong(i, v); });
                     break;
                 case CV_RealArray:
-                    r = ReadSideBySide<double>(column.fReals, column.fRows, end,
-                                               [&](int32_t i, double& v) { return array.GetReal(i, v); });
+                    r = ReadSideBySide<double>(
+                        column.fReals, column.fRows, end,
+                        [&](int32_t i, int32_t n, double* v) { return array.ReadReals(i, n, v); },
+                        [&](int32_t i, double& v) { return array.GetReal(i, v); });
                     break;
                 case CV_Long8Array:
-                    r = ReadSideBySide<int64_t>(column.fLong8s, column.fRows, end,
-                                                [&](int32_t i, int64_t& v) { return array.GetLong8(i, v); });
+                    r = ReadSideBySide<int64_t>(
+                        column.fLong8s, column.fRows, end,
+                        [&](int32_t i, int32_t n, int64_t* v) { return array.ReadLong8s(i, n, v); },
+                        [&](int32_t i, int64_t& v) { return array.GetLong8(i, v); });
                     break;
                 case CV_StrUnicodeArray:
+                    // Every element in one pass when the array holds them
+                    // all, else one by one up to the first that fails.
+                    if (end > 0) {
+                        column.fTexts.resize(size_t(end));
+                        if (array.ReadTexts(1, end, column.fTexts.data())) {
+                            for (; r < end; ++r)
+                                column.fRows[size_t(r)] = &column.fTexts[size_t(r)];
+                            break;
+                        }
+                        column.fTexts.clear();
+                    }
                     column.fTexts.reserve(size_t(std::max(end, 0)));
                     for (; r < end; ++r) {
                         VString& text = column.fTexts.emplace_back();
@@ -352,14 +369,25 @@ struct ArrayColumns {
 
 private:
     // Rows [0, inEnd) of one number column into ioStore, reserved first so
-    // that the row pointers stay put; the first row that fails is returned
+    // that the row pointers stay put: a run of elements at a time with
+    // inGetRun (first element, count, values) while the array holds them,
+    // then one by one with inGet; the first row that fails is returned
     // (inEnd when none).
-    template <class T, class V, class Get>
+    template <class T, class V, class GetRun, class Get>
     static int32_t ReadSideBySide(std::vector<V>& ioStore, std::vector<const VValueSingle*>& ioRows, int32_t inEnd,
-                                  Get inGet)
+                                  GetRun inGetRun, Get inGet)
     {
         ioStore.reserve(size_t(std::max(inEnd, 0)));
         int32_t r = 0;
+        constexpr int32_t kRun = 256;
+        T run[kRun];
+        while (r < inEnd) {
+            const int32_t n = std::min(kRun, inEnd - r);
+            if (!inGetRun(r + 1, n, run))
+                break;
+            for (int32_t k = 0; k < n; ++k, ++r)
+                ioRows[size_t(r)] = &ioStore.emplace_back(run[k]);
+        }
         for (; r < inEnd; ++r) {
             T value{};
             if (inGet(r + 1, value) != kDS_OK)
