@@ -1646,7 +1646,7 @@ bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* in
         if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
         std::lock_guard<std::mutex> lock(fLockMutex);
-        *fLocks.Emplace(inTable, inRecord, inOwner).first = inOwner;
+        fLocks.Assign(inTable, inRecord, inOwner);
         return true;
     }
     std::lock_guard<std::mutex> lock(fLockMutex);
