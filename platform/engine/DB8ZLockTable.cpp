@@ -180,8 +180,8 @@ bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
 
 void DB8ZLockTable::Reserve(size_t inCount)
 {
-    // The slots in use grow now; an empty array grows only when slots are
-    // needed (the locks may all come in runs).
+    // The slots in use grow now; an empty array grows to that size only
+    // once its first slots are full (the locks may all come in runs).
     if (fSize > 0) {
         const size_t slots = SlotsFor(inCount, fSlots.size());
         if (slots > fSlots.size())
@@ -193,7 +193,13 @@ void DB8ZLockTable::Reserve(size_t inCount)
 
 void DB8ZLockTable::_Grow()
 {
-    _Rehash(SlotsFor(fReserved, fSlots.size() < 64 ? 64 : fSlots.size() * 2));
+    // The first slots are few: the locks reserved for may all come in runs,
+    // after a first one in a slot.
+    if (fSlots.size() < 64) {
+        _Rehash(64);
+        return;
+    }
+    _Rehash(SlotsFor(fReserved, fSlots.size() * 2));
     fReserved = 0;
 }
 

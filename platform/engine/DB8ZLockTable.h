@@ -37,9 +37,10 @@ public:
     void Assign(int16_t inTable, int32_t inRecord, Owner inOwner);
 
     // Makes room for inCount locks in all, so that taking that many grows
-    // the array at most once (a transaction about to create that many
-    // records, each locked to its end).
-    void Reserve(size_t inCount);   // (grown when slots are first needed)
+    // the array at most once past its first slots (a transaction about to
+    // create that many records, each locked to its end: their locks may
+    // all come in runs, so an empty array grows only once they do not).
+    void Reserve(size_t inCount);
 
     // Gives back the record's lock when inOwner holds it.
     bool EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner);

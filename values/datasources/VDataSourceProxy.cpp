@@ -1119,17 +1119,17 @@ bool VDataSource_array::ReadLong8s(int32_t inFirst, int32_t inCount, int64_t* ou
     return dsp_ReadSideBySide(_SlotsOfRange(CV_Long8Array, inFirst, inCount), inCount, outValues);
 }
 
-bool VDataSource_array::ReadTexts(int32_t inFirst, int32_t inCount, ovak::VString* outValues)
+bool VDataSource_array::ReadTexts(int32_t inFirst, int32_t inCount, std::vector<ovak::UniChar>& ioUnits,
+                                  std::vector<size_t>& ioEnds)
 {
     if (_SlotsOfRange(CV_StrUnicodeArray, inFirst, inCount) == nullptr)
         return false;
     for (int32_t i = 0; i < inCount; ++i) {
-        // As GetString reads one element.
+        // The characters GetString reads.
         const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inFirst + i));
-        if (s->fString == nullptr || s->fLength <= 0)
-            outValues[i].Clear();
-        else
-            outValues[i].FromUniString(s->fString, s->fLength);
+        if (s->fString != nullptr && s->fLength > 0)
+            ioUnits.insert(ioUnits.end(), s->fString, s->fString + s->fLength);
+        ioEnds.push_back(ioUnits.size());
     }
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
@@ -163,7 +164,10 @@ public:
     [[nodiscard]] bool ReadLongs(int32_t inFirst, int32_t inCount, int32_t* outValues);
     [[nodiscard]] bool ReadReals(int32_t inFirst, int32_t inCount, double* outValues);
     [[nodiscard]] bool ReadLong8s(int32_t inFirst, int32_t inCount, int64_t* outValues);
-    [[nodiscard]] bool ReadTexts(int32_t inFirst, int32_t inCount, ovak::VString* outValues);
+    // The texts' characters are added one text after another to ioUnits,
+    // and where each one ends to ioEnds.
+    [[nodiscard]] bool ReadTexts(int32_t inFirst, int32_t inCount, std::vector<ovak::UniChar>& ioUnits,
+                                 std::vector<size_t>& ioEnds);
 
     using LongsFunction = int16_t (*)(int32_t* ioElements, int32_t inCount, void* inUserData);
     using RealsFunction = int16_t (*)(double* ioElements, int32_t inCount, void* inUserData);

@@ -249,11 +249,13 @@ TEST(ProxyArray, RangesReadInOnePassAsElementsRead)
         std::vector<int32_t> vl(size_t(count), 99);
         std::vector<double> vr(size_t(count), 99);
         std::vector<int64_t> vw(size_t(count), 99);
-        std::vector<ovak::VString> vt(size_t(count), ovak::VString("left over"));
+        std::vector<UniChar> units(3, u'x');   // added to, after what they hold
+        std::vector<size_t> ends(1, 3);
         ASSERT_TRUE(l.ReadLongs(first, count, vl.data())) << first;
         ASSERT_TRUE(r.ReadReals(first, count, vr.data())) << first;
         ASSERT_TRUE(w.ReadLong8s(first, count, vw.data())) << first;
-        ASSERT_TRUE(t.ReadTexts(first, count, vt.data())) << first;
+        ASSERT_TRUE(t.ReadTexts(first, count, units, ends)) << first;
+        ASSERT_EQ(ends.size(), size_t(count) + 1);
         for (int32_t k = 0; k < count; ++k) {
             int32_t el = 0;
             double er = 0;
@@ -266,13 +268,15 @@ TEST(ProxyArray, RangesReadInOnePassAsElementsRead)
             EXPECT_EQ(vl[size_t(k)], el) << first + k;
             EXPECT_EQ(vr[size_t(k)], er) << first + k;
             EXPECT_EQ(vw[size_t(k)], ew) << first + k;
-            EXPECT_EQ(vt[size_t(k)].ToStdString(), et.ToStdString()) << first + k;
+            const ovak::VString read(units.data() + ends[size_t(k)], VIndex(ends[size_t(k) + 1] - ends[size_t(k)]));
+            EXPECT_EQ(read.ToStdString(), et.ToStdString()) << first + k;
         }
     }
     int32_t one = 0;
     double real = 0;
     int64_t wide = 0;
-    ovak::VString text;
+    std::vector<UniChar> units;
+    std::vector<size_t> ends;
     const struct {
         int32_t fFirst, fCount;
     } outside[] = {{1, 6}, {-1, 2}, {5, 2}, {1, 0}};
@@ -285,7 +289,8 @@ TEST(ProxyArray, RangesReadInOnePassAsElementsRead)
     EXPECT_FALSE(r.ReadLongs(1, 1, &one));
     EXPECT_FALSE(l.ReadReals(1, 1, &real));
     EXPECT_FALSE(l.ReadLong8s(1, 1, &wide));
-    EXPECT_FALSE(l.ReadTexts(1, 1, &text));
+    EXPECT_FALSE(l.ReadTexts(1, 1, units, ends));
+    EXPECT_TRUE(units.empty() && ends.empty());
     // A handle that lost its last slots: the range must lie in what is left.
     char** h = cv_ArrayHandle(longs.Var().fValue);
     ASSERT_EQ(sethsize(h, int32_t(cv_HeaderSize(CV_LongArray)) + 3 * 4), 0);
