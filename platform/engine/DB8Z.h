@@ -1256,6 +1256,7 @@ private:
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
     std::map<int16_t, VString> fOutsidePaths;   // changed since the load, until the save
     uint64_t fShape = 0;                        // the table's shape its values were made for (_GetLoadSQLGeneration)
+    bool fHasSubTables = false;                 // a value is a subtable (its fields' kinds do not change)
 };
 
 // An ordered list of record IDs of one table, with a stamp that changes on

@@ -1124,6 +1124,13 @@ bool VDataSource_array::ReadTexts(int32_t inFirst, int32_t inCount, std::vector<
 {
     if (_SlotsOfRange(CV_StrUnicodeArray, inFirst, inCount) == nullptr)
         return false;
+    size_t units = ioUnits.size();
+    for (int32_t i = 0; i < inCount; ++i) {
+        const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inFirst + i));
+        units += s->fString != nullptr && s->fLength > 0 ? size_t(s->fLength) : 0;
+    }
+    ioUnits.reserve(units);
+    ioEnds.reserve(ioEnds.size() + size_t(inCount));
     for (int32_t i = 0; i < inCount; ++i) {
         // The characters GetString reads.
         const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inFirst + i));
