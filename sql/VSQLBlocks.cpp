@@ -274,17 +274,52 @@ VError GatherOne(const Bound& inBound, int32_t inRow, const CDB8ZRecord* inRecor
 // for the executions to take row by row. A row whose value cannot be read
 // keeps its failure for the execution of that row, so that the rows before
 // it still run as they did when each row was read in its turn. Longint,
-// real, 64-bit and text arrays keep their values side by side, one
-// allocation a column (the values are those their elements' cells give);
+// real, 64-bit and text arrays keep their elements' numbers and characters
+// side by side, and make each row's value of the column's kind from them
+// when the row is taken (the values are those their elements' cells give);
 // other kinds keep one value object an element.
 struct ArrayColumns {
     struct Column {
-        std::vector<const VValueSingle*> fRows;   // empty for names that are not arrays
+        uint8_t fKind = CV_Undefined;             // CV_Undefined for names that are not arrays
+        std::vector<const VValueSingle*> fRows;   // other kinds of arrays
         std::vector<std::unique_ptr<VValueSingle>> fOwned;
-        std::vector<VLong> fLongs;
-        std::vector<VReal> fReals;
-        std::vector<VLong8> fLong8s;
-        std::vector<VString> fTexts;
+        std::vector<int32_t> fLongs;
+        std::vector<double> fReals;
+        std::vector<int64_t> fLong8s;
+        std::vector<UniChar> fUnits;   // the texts one after another
+        std::vector<size_t> fEnds;     // where each text's units end
+        VLong fLong;
+        VReal fReal;
+        VLong8 fLong8;
+        VString fText;
+
+        bool IsRead() const { return fKind != CV_Undefined; }
+        // Row i's value (a row read), valid until the next row is taken.
+        const VValueSingle* Row(int32_t inRow)
+        {
+            const size_t i = size_t(inRow);
+            switch (fKind) {
+                case CV_LongArray:
+                    fLong.Set(fLongs[i]);
+                    return &fLong;
+                case CV_RealArray:
+                    fReal.Set(fReals[i]);
+                    return &fReal;
+                case CV_Long8Array:
+                    fLong8.Set(fLong8s[i]);
+                    return &fLong8;
+                case CV_StrUnicodeArray: {
+                    const size_t begin = i == 0 ? 0 : fEnds[i - 1];
+                    if (fEnds[i] == begin)
+                        fText.Clear();
+                    else
+                        fText.FromUniString(fUnits.data() + begin, VIndex(fEnds[i] - begin));
+                    return &fText;
+                }
+                default:
+                    return fRows[i];
+            }
+        }
     };
     std::vector<Column> fColumns;   // by bound
     int32_t fFailedRow = -1;
@@ -293,39 +328,50 @@ struct ArrayColumns {
     void Read(const Binding& inBinding, int32_t inRows)
     {
         fColumns.resize(inBinding.fBound.size());
-        const size_t rows = size_t(std::max(inRows, 0));
         for (size_t c = 0; c < inBinding.fBound.size(); ++c) {
             const Bound& b = inBinding.fBound[c];
             if (!b.fArray || b.fValue || b.fField >= 0)
                 continue;
             Column& column = fColumns[c];
-            column.fRows.assign(rows, nullptr);
             VDataSource_array array(b.fSource.Get());
-            const int32_t end = fFailedRow < 0 ? inRows : std::min(inRows, fFailedRow);
+            const int32_t end = std::max(fFailedRow < 0 ? inRows : std::min(inRows, fFailedRow), 0);
             int32_t r = 0;
+            column.fKind = b.fKind;
             switch (b.fKind) {
                 case CV_LongArray:
-                    r = ReadSideBySide<int32_t>(column.fLongs, column.fRows, end,
-                                                [&](int32_t i, int32_t& v) { return array.GetLong(i, v); });
+                    r = ReadSideBySide<int32_t>(
+                        column.fLongs, end, [&](int32_t i, int32_t n, int32_t* v) { return array.ReadLongs(i, n, v); },
+                        [&](int32_t i, int32_t& v) { return array.GetLong(i, v); });
                     break;
                 case CV_RealArray:
-                    r = ReadSideBySide<double>(column.fReals, column.fRows, end,
-                                               [&](int32_t i, double& v) { return array.GetReal(i, v); });
+                    r = ReadSideBySide<double>(
+                        column.fReals, end, [&](int32_t i, int32_t n, double* v) { return array.ReadReals(i, n, v); },
+                        [&](int32_t i, double& v) { return array.GetReal(i, v); });
                     break;
                 case CV_Long8Array:
-                    r = ReadSideBySide<int64_t>(column.fLong8s, column.fRows, end,
-                                                [&](int32_t i, int64_t& v) { return array.GetLong8(i, v); });
+                    r = ReadSideBySide<int64_t>(
+                        column.fLong8s, end,
+                        [&](int32_t i, int32_t n, int64_t* v) { return array.ReadLong8s(i, n, v); },
+                        [&](int32_t i, int64_t& v) { return array.GetLong8(i, v); });
                     break;
                 case CV_StrUnicodeArray:
-                    column.fTexts.reserve(size_t(std::max(end, 0)));
+                    // Every element in one pass when the array holds them
+                    // all, else one by one up to the first that fails.
+                    column.fEnds.reserve(size_t(end));
+                    if (end > 0 && array.ReadTexts(1, end, column.fUnits, column.fEnds)) {
+                        r = end;
+                        break;
+                    }
                     for (; r < end; ++r) {
-                        VString& text = column.fTexts.emplace_back();
-                        if (array.GetString(r + 1, text) != kDS_OK)
+                        if (array.GetString(r + 1, column.fText) != kDS_OK)
                             break;
-                        column.fRows[size_t(r)] = &text;
+                        column.fUnits.insert(column.fUnits.end(), column.fText.GetCPointer(),
+                                             column.fText.GetCPointer() + column.fText.GetLength());
+                        column.fEnds.push_back(column.fUnits.size());
                     }
                     break;
                 default:
+                    column.fRows.assign(size_t(end), nullptr);
                     for (; r < end; ++r) {
                         VDSCell cell;
                         bool mustFree = false;
@@ -351,20 +397,25 @@ struct ArrayColumns {
     }
 
 private:
-    // Rows [0, inEnd) of one number column into ioStore, reserved first so
-    // that the row pointers stay put; the first row that fails is returned
-    // (inEnd when none).
-    template <class T, class V, class Get>
-    static int32_t ReadSideBySide(std::vector<V>& ioStore, std::vector<const VValueSingle*>& ioRows, int32_t inEnd,
-                                  Get inGet)
+    // Rows [0, inEnd) of one number column into ioStore: a run of elements
+    // at a time with inGetRun (first element, count, values) while the
+    // array holds them, then one by one with inGet; the first row that
+    // fails is returned (inEnd when none).
+    template <class T, class GetRun, class Get>
+    static int32_t ReadSideBySide(std::vector<T>& ioStore, int32_t inEnd, GetRun inGetRun, Get inGet)
     {
-        ioStore.reserve(size_t(std::max(inEnd, 0)));
+        ioStore.resize(size_t(inEnd));
         int32_t r = 0;
-        for (; r < inEnd; ++r) {
-            T value{};
-            if (inGet(r + 1, value) != kDS_OK)
+        constexpr int32_t kRun = 4096;
+        while (r < inEnd) {
+            const int32_t n = std::min(kRun, inEnd - r);
+            if (!inGetRun(r + 1, n, ioStore.data() + r))
                 break;
-            ioRows[size_t(r)] = &ioStore.emplace_back(value);
+            r += n;
+        }
+        for (; r < inEnd; ++r) {
+            if (inGet(r + 1, ioStore[size_t(r)]) != kDS_OK)
+                break;
         }
         return r;
     }
@@ -645,8 +696,8 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         if (i == arrays.fFailedRow)
             return arrays.fFailure;
         for (size_t c = 0; c < inParameters.fBound.size(); ++c) {
-            if (c < arrays.fColumns.size() && !arrays.fColumns[c].fRows.empty()) {
-                ioRow[c] = arrays.fColumns[c].fRows[size_t(i)];
+            if (c < arrays.fColumns.size() && arrays.fColumns[c].IsRead()) {
+                ioRow[c] = arrays.fColumns[c].Row(i);
                 continue;
             }
             if (VError err = GatherOne(inParameters.fBound[c], i, record.Get(), values[c]); err != VE_OK)

@@ -383,6 +383,14 @@ public:
     void _ReserveLocks(size_t inCount);
     // Gives back a list of locks of one owner under one take of the mutex.
     void _UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner);
+    // Records fFirst to fLast of one table, locked one after another.
+    struct LockRun {
+        int16_t fTable = 0;
+        int32_t fFirst = 0;
+        int32_t fLast = 0;
+    };
+    // The same for the locks of runs, taken in the runs' order.
+    void _UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext* inOwner);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
     // The locks held on the records of one table, by record ID, each with a
     // copy of its holder's identification (the holder context's extra data).
@@ -574,7 +582,7 @@ public:
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
     // inCount records are about to be created one after another: inside a
     // transaction each stays locked to its end, so the base's table of
-    // locks and the list of locks kept make room for them at once.
+    // locks makes room for them at once.
     void _ExpectNewRecords(int32_t inCount);
     // An operation kept for saving records, emptied (its lists keep their
     // room), so that a save allocates no lists of its own.
@@ -672,7 +680,9 @@ private:
     std::vector<std::pair<int32_t, std::string>> fLastQueryPlan;   // depth, step
     bool fReopenLevels = false;   // the paused transaction had only read
     size_t fLevel = 0;
-    std::vector<std::pair<int16_t, int32_t>> fHeldLocks;
+    // Kept until the outermost transaction ends, in the order taken: a
+    // lock of the record after the last one lengthens the last run.
+    std::vector<CDB8ZBase::LockRun> fHeldLocks;
     // The SQL text of the change being applied, kept between changes so that
     // building it and looking up its prepared statement allocate nothing.
     std::string fApplySQL;
@@ -1256,6 +1266,7 @@ private:
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
     std::map<int16_t, VString> fOutsidePaths;   // changed since the load, until the save
     uint64_t fShape = 0;                        // the table's shape its values were made for (_GetLoadSQLGeneration)
+    bool fHasSubTables = false;                 // a value is a subtable (its fields' kinds do not change)
 };
 
 // An ordered list of record IDs of one table, with a stamp that changes on

@@ -1646,7 +1646,7 @@ bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* in
         if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
         std::lock_guard<std::mutex> lock(fLockMutex);
-        *fLocks.Emplace(inTable, inRecord, inOwner).first = inOwner;
+        fLocks.Assign(inTable, inRecord, inOwner);
         return true;
     }
     std::lock_guard<std::mutex> lock(fLockMutex);
@@ -1682,6 +1682,26 @@ void CDB8ZBase::_ReserveLocks(size_t inCount)
     fLocks.Reserve(fLocks.Size() + inCount);
 }
 
+namespace {
+
+// Gives back inOwner's locks that inEachReversed(give) hands to give(table,
+// record), last taken first: a lock taken after its neighbour lies after it
+// in the table (or at its run's end), and a slot emptied at the end of its
+// run has nothing behind it to move up. Those given back are added to
+// outGiven, in the order taken, when inTell.
+template <class EachReversed>
+void GiveBackInReverse(DB8ZLockTable& ioLocks, CDB8ZBaseContext* inOwner, bool inTell, EachReversed inEachReversed,
+                       std::vector<std::pair<int16_t, int32_t>>& outGiven)
+{
+    inEachReversed([&](int16_t inTable, int32_t inRecord) {
+        if (ioLocks.EraseOwned(inTable, inRecord, inOwner) && inTell)
+            outGiven.emplace_back(inTable, inRecord);
+    });
+    std::reverse(outGiven.begin(), outGiven.end());
+}
+
+}   // namespace
+
 void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
 {
     // Only a remote base tells the server which locks were given back.
@@ -1689,15 +1709,33 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
     std::vector<std::pair<int16_t, int32_t>> given;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        // Last taken, first given back: a lock taken after its neighbour
-        // lies after it in the table, and a slot emptied at the end of its
-        // run has nothing behind it to move up.
-        for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it) {
-            if (fLocks.EraseOwned(it->first, it->second, inOwner) && tell)
-                given.push_back(*it);
-        }
+        GiveBackInReverse(
+            fLocks, inOwner, tell,
+            [&](auto inGive) {
+                for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it)
+                    inGive(it->first, it->second);
+            },
+            given);
     }
-    std::reverse(given.begin(), given.end());
+    if (!given.empty())
+        (void)inOwner->_RemoteLock(4, given, nullptr);
+}
+
+void CDB8ZBase::_UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext* inOwner)
+{
+    const bool tell = IsRemote() && inOwner != nullptr;
+    std::vector<std::pair<int16_t, int32_t>> given;
+    {
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        GiveBackInReverse(
+            fLocks, inOwner, tell,
+            [&](auto inGive) {
+                for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
+                    for (int64_t r = it->fLast; r >= it->fFirst; --r)
+                        inGive(it->fTable, int32_t(r));
+            },
+            given);
+    }
     if (!given.empty())
         (void)inOwner->_RemoteLock(4, given, nullptr);
 }
@@ -1897,7 +1935,7 @@ VError CDB8ZBaseContext::CommitTransaction()
     if (fLevel == 0) {
         _FlushServedChanges();
         fBase->_BumpTransactions(-1);
-        fBase->_UnlockList(fHeldLocks, this);
+        fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();
         fSequencesTaken.clear();
     }
@@ -1928,7 +1966,7 @@ VError CDB8ZBaseContext::RollBackTransaction()
         // The clients read again what the rolled-back changes touched.
         _FlushServedChanges();
         fBase->_BumpTransactions(-1);
-        fBase->_UnlockList(fHeldLocks, this);
+        fBase->_UnlockRuns(fHeldLocks, this);
         fHeldLocks.clear();
     }
     _RestoreSequences();
@@ -1947,7 +1985,7 @@ void CDB8ZBaseContext::_CheckTransactionAlive()
     fLevel = 0;
     _FlushServedChanges();
     fBase->_BumpTransactions(-1);
-    fBase->_UnlockList(fHeldLocks, this);
+    fBase->_UnlockRuns(fHeldLocks, this);
     fHeldLocks.clear();
     _RestoreSequences();
 }
@@ -2032,7 +2070,11 @@ void CDB8ZBase::_ForgetSequenceHighs()
 
 void CDB8ZBaseContext::_KeepLockUntilEnd(int16_t inTable, int32_t inRecord)
 {
-    fHeldLocks.emplace_back(inTable, inRecord);
+    if (!fHeldLocks.empty() && fHeldLocks.back().fTable == inTable && fHeldLocks.back().fLast < INT32_MAX &&
+        fHeldLocks.back().fLast + 1 == inRecord)
+        fHeldLocks.back().fLast = inRecord;
+    else
+        fHeldLocks.push_back(CDB8ZBase::LockRun{inTable, inRecord, inRecord});
 }
 
 void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
@@ -2042,7 +2084,6 @@ void CDB8ZBaseContext::_ExpectNewRecords(int32_t inCount)
     if (inCount <= 1 || CurrentTransactionLevel() == 0 || fBase == nullptr || fBase->IsRemote())
         return;
     fBase->_ReserveLocks(size_t(inCount));
-    fHeldLocks.reserve(fHeldLocks.size() + size_t(inCount));
 }
 
 db8z::DataOperation& CDB8ZBaseContext::_SaveOperation()

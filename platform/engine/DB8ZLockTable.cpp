@@ -1,5 +1,7 @@
 #include "platform/engine/DB8ZLockTable.h"
 
+#include <algorithm>
+
 namespace ovak {
 
 namespace {
@@ -7,6 +9,15 @@ namespace {
 // An emptied table bigger than this gives its array back: one large
 // transaction does not keep its locks' room for the life of the base.
 constexpr size_t kKeptSlots = 1024;
+
+// Slots for inCount locks, at most half full.
+size_t SlotsFor(size_t inCount, size_t inAtLeast)
+{
+    size_t slots = inAtLeast < 64 ? 64 : inAtLeast;
+    while (slots / 2 < inCount)
+        slots *= 2;
+    return slots;
+}
 
 }   // namespace
 
@@ -19,12 +30,29 @@ size_t DB8ZLockTable::_Probe(uint64_t inKey) const
     return i;
 }
 
-DB8ZLockTable::Owner* DB8ZLockTable::Find(int16_t inTable, int32_t inRecord)
+DB8ZLockTable::Slot* DB8ZLockTable::_FindSlot(uint64_t inKey)
 {
     if (fSize == 0)
         return nullptr;
-    Slot& s = fSlots[_Probe(_Key(inTable, inRecord))];
-    return s.fKey == kEmpty ? nullptr : &s.fOwner;
+    Slot& s = fSlots[_Probe(inKey)];
+    return s.fKey == kEmpty ? nullptr : &s;
+}
+
+DB8ZLockTable::Run* DB8ZLockTable::_FindRun(int16_t inTable, int32_t inRecord)
+{
+    for (Run& r : fRuns) {
+        if (r.fTable == inTable && r.fFirst <= inRecord && inRecord <= r.fLast)
+            return &r;
+    }
+    return nullptr;
+}
+
+DB8ZLockTable::Owner* DB8ZLockTable::Find(int16_t inTable, int32_t inRecord)
+{
+    if (Run* r = _FindRun(inTable, inRecord))
+        return &r->fOwner;
+    Slot* s = _FindSlot(_Key(inTable, inRecord));
+    return s == nullptr ? nullptr : &s->fOwner;
 }
 
 const DB8ZLockTable::Owner* DB8ZLockTable::Find(int16_t inTable, int32_t inRecord) const
@@ -32,22 +60,90 @@ const DB8ZLockTable::Owner* DB8ZLockTable::Find(int16_t inTable, int32_t inRecor
     return const_cast<DB8ZLockTable*>(this)->Find(inTable, inRecord);
 }
 
-std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord, Owner inOwner)
+std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::_EmplaceSlot(uint64_t inKey, Owner inOwner)
 {
-    const uint64_t key = _Key(inTable, inRecord);
     if ((fSize + 1) * 2 > fSlots.size())
         _Grow();
-    Slot& s = fSlots[_Probe(key)];
-    if (s.fKey == key)
+    Slot& s = fSlots[_Probe(inKey)];
+    if (s.fKey == inKey)
         return {&s.fOwner, false};
-    s.fKey = key;
+    s.fKey = inKey;
     s.fOwner = inOwner;
     ++fSize;
     return {&s.fOwner, true};
 }
 
+std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, int32_t inRecord, Owner inOwner)
+{
+    if (Run* r = _FindRun(inTable, inRecord))
+        return {&r->fOwner, false};
+    const uint64_t key = _Key(inTable, inRecord);
+    if (Slot* s = _FindSlot(key))
+        return {&s->fOwner, false};
+    // The next record of a run of its owner lengthens the run.
+    for (Run& r : fRuns) {
+        if (r.fTable == inTable && r.fOwner == inOwner && r.fLast < INT32_MAX && r.fLast + 1 == inRecord) {
+            r.fLast = inRecord;
+            ++fInRuns;
+            return {&r.fOwner, true};
+        }
+    }
+    // The lock after one of the same owner in a slot starts a run of both.
+    if (fRuns.size() < kMaxRuns && inRecord > INT32_MIN && fSize > 0) {
+        const size_t before = _Probe(_Key(inTable, inRecord - 1));
+        if (fSlots[before].fKey != kEmpty && fSlots[before].fOwner == inOwner) {
+            const size_t reserved = fReserved;   // the table is not emptied
+            _EraseSlot(before);
+            fReserved = reserved;
+            if (fRuns.capacity() < kMaxRuns)
+                fRuns.reserve(kMaxRuns);
+            fRuns.push_back(Run{inTable, inRecord - 1, inRecord, inOwner});
+            fInRuns += 2;
+            return {&fRuns.back().fOwner, true};
+        }
+    }
+    return _EmplaceSlot(key, inOwner);
+}
+
+void DB8ZLockTable::Assign(int16_t inTable, int32_t inRecord, Owner inOwner)
+{
+    auto [holder, added] = Emplace(inTable, inRecord, inOwner);
+    if (added || *holder == inOwner)
+        return;
+    // Only this record changes hands: out of its run first.
+    for (size_t i = 0; i < fRuns.size(); ++i) {
+        if (&fRuns[i].fOwner == holder) {
+            _SpillRun(i);
+            break;
+        }
+    }
+    _FindSlot(_Key(inTable, inRecord))->fOwner = inOwner;
+}
+
 bool DB8ZLockTable::EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner)
 {
+    for (size_t i = 0; i < fRuns.size(); ++i) {
+        Run& r = fRuns[i];
+        if (r.fTable != inTable || inRecord < r.fFirst || inRecord > r.fLast)
+            continue;
+        if (r.fOwner != inOwner)
+            return false;
+        if (inRecord == r.fLast) {
+            --r.fLast;
+        } else if (inRecord == r.fFirst) {
+            ++r.fFirst;
+        } else {
+            // From a run's middle: its locks go to slots, where any can go.
+            _SpillRun(i);
+            break;
+        }
+        --fInRuns;
+        if (r.fFirst > r.fLast)
+            _DropRun(i);
+        if (IsEmpty())
+            fReserved = 0;
+        return true;
+    }
     if (fSize == 0)
         return false;
     const size_t i = _Probe(_Key(inTable, inRecord));
@@ -60,6 +156,13 @@ bool DB8ZLockTable::EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner)
 bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
 {
     bool erased = false;
+    for (size_t i = fRuns.size(); i-- > 0;) {
+        if (fRuns[i].fOwner == inOwner) {
+            fInRuns -= size_t(int64_t(fRuns[i].fLast) - fRuns[i].fFirst + 1);
+            _DropRun(i);
+            erased = true;
+        }
+    }
     // A slot emptied takes the next of its run: the same slot is looked at
     // again. What comes round from the array's start was looked at already.
     for (size_t i = 0; i < fSlots.size() && fSize > 0;) {
@@ -70,20 +173,35 @@ bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
             ++i;
         }
     }
+    if (IsEmpty())
+        fReserved = 0;
     return erased;
 }
 
 void DB8ZLockTable::Reserve(size_t inCount)
 {
-    // At most half full, as _Grow keeps it.
-    size_t slots = fSlots.size() < 64 ? 64 : fSlots.size();
-    while (slots / 2 < inCount)
-        slots *= 2;
-    if (slots > fSlots.size())
-        _Rehash(slots);
+    // The slots in use grow now; an empty array grows to that size only
+    // once its first slots are full (the locks may all come in runs).
+    if (fSize > 0) {
+        const size_t slots = SlotsFor(inCount, fSlots.size());
+        if (slots > fSlots.size())
+            _Rehash(slots);
+    } else {
+        fReserved = std::max(fReserved, inCount);
+    }
 }
 
-void DB8ZLockTable::_Grow() { _Rehash(fSlots.size() < 64 ? 64 : fSlots.size() * 2); }
+void DB8ZLockTable::_Grow()
+{
+    // The first slots are few: the locks reserved for may all come in runs,
+    // after a first one in a slot.
+    if (fSlots.size() < 64) {
+        _Rehash(64);
+        return;
+    }
+    _Rehash(SlotsFor(fReserved, fSlots.size() * 2));
+    fReserved = 0;
+}
 
 void DB8ZLockTable::_Rehash(size_t inSlots)
 {
@@ -117,6 +235,23 @@ void DB8ZLockTable::_EraseSlot(size_t inSlot)
         fSlots = std::vector<Slot>();
         fShift = 64;
     }
+    if (IsEmpty())
+        fReserved = 0;
+}
+
+void DB8ZLockTable::_DropRun(size_t inRun)
+{
+    fRuns[inRun] = fRuns.back();
+    fRuns.pop_back();
+}
+
+void DB8ZLockTable::_SpillRun(size_t inRun)
+{
+    const Run r = fRuns[inRun];
+    _DropRun(inRun);
+    fInRuns -= size_t(int64_t(r.fLast) - r.fFirst + 1);
+    for (int64_t n = r.fFirst; n <= r.fLast; ++n)
+        (void)_EmplaceSlot(_Key(r.fTable, int32_t(n)), r.fOwner);
 }
 
 }   // namespace ovak

@@ -1,8 +1,11 @@
 // The record locks of a base: (table number, record number) → the context
 // holding the lock. One flat array of slots with linear probing: taking and
-// giving back a lock allocates nothing once the array has grown, which
-// matters where a transaction keeps each record it creates locked to its
-// end.
+// giving back a lock allocates nothing once the array has grown. Besides
+// the slots, a few runs of neighbouring records of one table held by one
+// owner, each kept as its first and last number: a transaction keeps each
+// record it creates locked to its end, and the records it creates one after
+// another come in increasing numbers, so that their locks are taken and
+// given back at a run's end without a slot each.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +21,11 @@ class DB8ZLockTable {
 public:
     using Owner = CDB8ZBaseContext*;
 
-    size_t Size() const { return fSize; }
-    bool IsEmpty() const { return fSize == 0; }
+    size_t Size() const { return fSize + fInRuns; }
+    bool IsEmpty() const { return Size() == 0; }
 
-    // The holder's slot, or null when the record is not locked.
+    // The holder's slot, or null when the record is not locked (valid until
+    // the table next changes; a slot of a run is its whole run's holder).
     Owner* Find(int16_t inTable, int32_t inRecord);
     const Owner* Find(int16_t inTable, int32_t inRecord) const;
 
@@ -29,9 +33,13 @@ public:
     // holder's slot, and whether it was added.
     std::pair<Owner*, bool> Emplace(int16_t inTable, int32_t inRecord, Owner inOwner);
 
+    // The record's lock is inOwner's, taken or handed over from its holder.
+    void Assign(int16_t inTable, int32_t inRecord, Owner inOwner);
+
     // Makes room for inCount locks in all, so that taking that many grows
-    // the array at most once (a transaction about to create that many
-    // records, each locked to its end).
+    // the array at most once past its first slots (a transaction about to
+    // create that many records, each locked to its end: their locks may
+    // all come in runs, so an empty array grows only once they do not).
     void Reserve(size_t inCount);
 
     // Gives back the record's lock when inOwner holds it.
@@ -47,6 +55,10 @@ public:
         for (const Slot& s : fSlots) {
             if (s.fKey != kEmpty)
                 inVisit(int16_t(uint16_t(s.fKey >> 32)), int32_t(uint32_t(s.fKey)), s.fOwner);
+        }
+        for (const Run& r : fRuns) {
+            for (int64_t n = r.fFirst; n <= r.fLast; ++n)
+                inVisit(r.fTable, int32_t(n), r.fOwner);
         }
     }
 
@@ -70,13 +82,30 @@ private:
         return size_t((((inKey >> 4) * 0x9E3779B97F4A7C15ull) >> (fShift + 4)) << 4 | (inKey & 15));
     }
     size_t _Probe(uint64_t inKey) const;   // the key's slot, or the empty one ending its run
+    Slot* _FindSlot(uint64_t inKey);       // the key's slot when it holds the key
+    std::pair<Owner*, bool> _EmplaceSlot(uint64_t inKey, Owner inOwner);
     void _Grow();
     void _Rehash(size_t inSlots);
     void _EraseSlot(size_t inSlot);
 
+    // Records fFirst to fLast of one table, locked by one owner.
+    struct Run {
+        int16_t fTable = 0;
+        int32_t fFirst = 0;
+        int32_t fLast = 0;
+        Owner fOwner = nullptr;
+    };
+    static constexpr size_t kMaxRuns = 4;
+    Run* _FindRun(int16_t inTable, int32_t inRecord);
+    void _DropRun(size_t inRun);
+    void _SpillRun(size_t inRun);   // its locks into slots
+
     std::vector<Slot> fSlots;   // a power of two long (64 at least), at most half full
-    size_t fSize = 0;
+    size_t fSize = 0;           // locks in slots
     int fShift = 64;
+    size_t fReserved = 0;     // locks in all that the slots make room for when they first grow
+    std::vector<Run> fRuns;   // disjoint, from each other and from the slots
+    size_t fInRuns = 0;       // locks in runs
 };
 
 }   // namespace ovak

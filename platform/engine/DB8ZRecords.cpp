@@ -723,8 +723,10 @@ CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTa
     for (int16_t n = 1; n <= inTable->CountFields(); ++n) {
         VValueSingle* v = db8z::NewValueForType(inTable->GetField(n)->GetTyp());
         v->SetNull(true);
-        if (inTable->GetField(n)->GetTyp() == DB8Z_SubTable)
+        if (inTable->GetField(n)->GetTyp() == DB8Z_SubTable) {
             static_cast<CDB8ZSubTable*>(v)->_Attach(this, n);
+            fHasSubTables = true;
+        }
         fValues.emplace_back(v);
     }
     fModified.assign(fValues.size(), 0);
@@ -757,10 +759,8 @@ void CDB8ZRecord::DoOnRefCountZero()
 
 bool CDB8ZRecord::_Reset(bool inEmptyValues)
 {
-    for (const auto& v : fValues) {
-        if (v->GetValueKind() == VK_SUBTABLE)
-            return false;
-    }
+    if (fHasSubTables)
+        return false;
     _GiveBackLock();
     fOutsidePaths.clear();
     if (inEmptyValues)
@@ -817,7 +817,7 @@ bool CDB8ZRecord::IsModified() const
 {
     if (_IsRowModified())
         return true;
-    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+    for (int16_t n = 1; fHasSubTables && n <= int16_t(fValues.size()); ++n) {
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->IsModified())
             return true;
     }
@@ -940,7 +940,7 @@ VError CDB8ZRecord::Save()
     // not at each of its reads of the copy.
     CDB8ZCatchUpRun once(fContext.Get());
     std::vector<CDB8ZSubTable*> subs;
-    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
+    for (int16_t n = 1; fHasSubTables && n <= int16_t(fValues.size()); ++n) {
         if (CDB8ZSubTable* sub = GetSubTable(n); sub != nullptr && sub->_NeedsSave())
             subs.push_back(sub);
     }

@@ -1081,6 +1081,66 @@ EDataSourceError VDataSource_array::SetLongs(const int32_t* inValues, int32_t in
     return kDS_OK;
 }
 
+uint8_t* VDataSource_array::_SlotsOfRange(uint8_t inKind, int32_t inFirst, int32_t inCount)
+{
+    // The slots of an array lie side by side from slot 0: the range is whole
+    // when its last slot exists.
+    if (inCount <= 0 || inFirst < 0 || !_LoadArray() || fValue.fKind != inKind ||
+        int64_t(inFirst) + inCount - 1 > cv_ArrayCount(fValue) || !cvdetail::HasSlot(fValue, inFirst + inCount - 1))
+        return nullptr;
+    return SlotOf(inFirst);
+}
+
+namespace {
+
+template <class T>
+bool dsp_ReadSideBySide(const uint8_t* inSlots, int32_t inCount, T* outValues)
+{
+    if (inSlots == nullptr)
+        return false;
+    std::memcpy(outValues, inSlots, size_t(inCount) * sizeof(T));
+    return true;
+}
+
+}   // namespace
+
+bool VDataSource_array::ReadLongs(int32_t inFirst, int32_t inCount, int32_t* outValues)
+{
+    return dsp_ReadSideBySide(_SlotsOfRange(CV_LongArray, inFirst, inCount), inCount, outValues);
+}
+
+bool VDataSource_array::ReadReals(int32_t inFirst, int32_t inCount, double* outValues)
+{
+    return dsp_ReadSideBySide(_SlotsOfRange(CV_RealArray, inFirst, inCount), inCount, outValues);
+}
+
+bool VDataSource_array::ReadLong8s(int32_t inFirst, int32_t inCount, int64_t* outValues)
+{
+    return dsp_ReadSideBySide(_SlotsOfRange(CV_Long8Array, inFirst, inCount), inCount, outValues);
+}
+
+bool VDataSource_array::ReadTexts(int32_t inFirst, int32_t inCount, std::vector<ovak::UniChar>& ioUnits,
+                                  std::vector<size_t>& ioEnds)
+{
+    if (_SlotsOfRange(CV_StrUnicodeArray, inFirst, inCount) == nullptr)
+        return false;
+    size_t units = ioUnits.size();
+    for (int32_t i = 0; i < inCount; ++i) {
+        const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inFirst + i));
+        units += s->fString != nullptr && s->fLength > 0 ? size_t(s->fLength) : 0;
+    }
+    ioUnits.reserve(units);
+    ioEnds.reserve(ioEnds.size() + size_t(inCount));
+    for (int32_t i = 0; i < inCount; ++i) {
+        // The characters GetString reads.
+        const ovak::VInlineString* s = cvdetail::InlineAt(SlotOf(inFirst + i));
+        if (s->fString != nullptr && s->fLength > 0)
+            ioUnits.insert(ioUnits.end(), s->fString, s->fString + s->fLength);
+        ioEnds.push_back(ioUnits.size());
+    }
+    return true;
+}
+
 EDataSourceError VDataSource_array::ApplyOnLongs(LongsFunction inFunction, void* inUserData, int16_t& outResult)
 {
     if (!_LoadArray() || fValue.fKind != CV_LongArray || cv_ArrayHandle(fValue) == nullptr)

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
@@ -155,6 +156,19 @@ public:
 
     [[nodiscard]] EDataSourceError SetLongs(const int32_t* inValues, int32_t inCount, int32_t inFirst, bool inForce);
 
+    // Elements inFirst to inFirst + inCount - 1 of an array of exactly the
+    // kind read (longint, real, 64-bit integer or text), in one pass, as the
+    // element accessors of that kind give them; false, with nothing read,
+    // for an array of another kind or one lacking a slot of the range (its
+    // elements are then read one by one).
+    [[nodiscard]] bool ReadLongs(int32_t inFirst, int32_t inCount, int32_t* outValues);
+    [[nodiscard]] bool ReadReals(int32_t inFirst, int32_t inCount, double* outValues);
+    [[nodiscard]] bool ReadLong8s(int32_t inFirst, int32_t inCount, int64_t* outValues);
+    // The texts' characters are added one text after another to ioUnits,
+    // and where each one ends to ioEnds.
+    [[nodiscard]] bool ReadTexts(int32_t inFirst, int32_t inCount, std::vector<ovak::UniChar>& ioUnits,
+                                 std::vector<size_t>& ioEnds);
+
     using LongsFunction = int16_t (*)(int32_t* ioElements, int32_t inCount, void* inUserData);
     using RealsFunction = int16_t (*)(double* ioElements, int32_t inCount, void* inUserData);
     using BoolsFunction = int16_t (*)(uint8_t* ioBits, int32_t inCount, void* inUserData);
@@ -166,6 +180,9 @@ private:
     template <class F>
     EDataSourceError Append(F inAppend);
     uint8_t* SlotOf(int32_t inIndex);
+    // Slot inFirst of the loaded array when it is of kind inKind and holds
+    // the slots inFirst to inFirst + inCount - 1; null otherwise.
+    uint8_t* _SlotsOfRange(uint8_t inKind, int32_t inFirst, int32_t inCount);
     bool StoreDirect(uint8_t* ioSlot, const ovak::VValueSingle& inValue, uint32_t inFlags);
 };
 

@@ -229,6 +229,79 @@ TEST(ProxyArray, TextElementsAndAppends)
     EXPECT_EQ(cv_ArrayCount(f.Var().fValue), 2);
 }
 
+// A range read in one pass gives what the element reads give; it declines
+// (reading nothing) an array of another kind, a range past either end and
+// a handle too short for the range, where the element reads take over.
+TEST(ProxyArray, RangesReadInOnePassAsElementsRead)
+{
+    Fixture longs(NewOf(NewLongArray, 5)), reals(NewOf(NewRealArray, 5)), long8s(NewOf(NewLong8Array, 5)),
+        texts(NewOf(NewStrUnicodeArray, 5));
+    VDataSource_array l = longs.Array(), r = reals.Array(), w = long8s.Array(), t = texts.Array();
+    const char* const words[] = {"", "one", "élan", "", "four"};
+    for (int32_t i = 1; i <= 5; ++i) {
+        ASSERT_EQ(l.SetLong(i, i * -7), kDS_OK);
+        ASSERT_EQ(r.SetReal(i, i * 1.25), kDS_OK);
+        ASSERT_EQ(w.SetLong8(i, int64_t(i) << 40), kDS_OK);
+        ASSERT_EQ(t.SetString(i, ovak::VString(words[i - 1])), kDS_OK);
+    }
+    for (int32_t first : {0, 1, 3}) {
+        const int32_t count = 6 - first;
+        std::vector<int32_t> vl(size_t(count), 99);
+        std::vector<double> vr(size_t(count), 99);
+        std::vector<int64_t> vw(size_t(count), 99);
+        std::vector<UniChar> units(3, u'x');   // added to, after what they hold
+        std::vector<size_t> ends(1, 3);
+        ASSERT_TRUE(l.ReadLongs(first, count, vl.data())) << first;
+        ASSERT_TRUE(r.ReadReals(first, count, vr.data())) << first;
+        ASSERT_TRUE(w.ReadLong8s(first, count, vw.data())) << first;
+        ASSERT_TRUE(t.ReadTexts(first, count, units, ends)) << first;
+        ASSERT_EQ(ends.size(), size_t(count) + 1);
+        for (int32_t k = 0; k < count; ++k) {
+            int32_t el = 0;
+            double er = 0;
+            int64_t ew = 0;
+            ovak::VString et;
+            ASSERT_EQ(l.GetLong(first + k, el), kDS_OK);
+            ASSERT_EQ(r.GetReal(first + k, er), kDS_OK);
+            ASSERT_EQ(w.GetLong8(first + k, ew), kDS_OK);
+            ASSERT_EQ(t.GetString(first + k, et), kDS_OK);
+            EXPECT_EQ(vl[size_t(k)], el) << first + k;
+            EXPECT_EQ(vr[size_t(k)], er) << first + k;
+            EXPECT_EQ(vw[size_t(k)], ew) << first + k;
+            const ovak::VString read(units.data() + ends[size_t(k)], VIndex(ends[size_t(k) + 1] - ends[size_t(k)]));
+            EXPECT_EQ(read.ToStdString(), et.ToStdString()) << first + k;
+        }
+    }
+    int32_t one = 0;
+    double real = 0;
+    int64_t wide = 0;
+    std::vector<UniChar> units;
+    std::vector<size_t> ends;
+    const struct {
+        int32_t fFirst, fCount;
+    } outside[] = {{1, 6}, {-1, 2}, {5, 2}, {1, 0}};
+    for (const auto& o : outside) {
+        std::vector<int32_t> v(8, 0);
+        EXPECT_FALSE(l.ReadLongs(o.fFirst, o.fCount, v.data())) << o.fFirst << "+" << o.fCount;
+    }
+    // Another kind, though its elements read as that kind one by one.
+    EXPECT_EQ(r.GetLong(1, one), kDS_OK);
+    EXPECT_FALSE(r.ReadLongs(1, 1, &one));
+    EXPECT_FALSE(l.ReadReals(1, 1, &real));
+    EXPECT_FALSE(l.ReadLong8s(1, 1, &wide));
+    EXPECT_FALSE(l.ReadTexts(1, 1, units, ends));
+    EXPECT_TRUE(units.empty() && ends.empty());
+    // A handle that lost its last slots: the range must lie in what is left.
+    char** h = cv_ArrayHandle(longs.Var().fValue);
+    ASSERT_EQ(sethsize(h, int32_t(cv_HeaderSize(CV_LongArray)) + 3 * 4), 0);
+    VDataSource_array shortened = longs.Array();
+    std::vector<int32_t> v(5, 0);
+    EXPECT_FALSE(shortened.ReadLongs(1, 5, v.data()));
+    ASSERT_TRUE(shortened.ReadLongs(1, 2, v.data()));
+    EXPECT_EQ(v[0], -7);
+    EXPECT_EQ(v[1], -14);
+}
+
 namespace {
 // Element inIndex as its kind, its first eight payload bytes and its text.
 std::string ElementImage(const Cell& inArray, int inIndex)

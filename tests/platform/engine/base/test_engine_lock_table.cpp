@@ -73,15 +73,24 @@ TEST(EngineLockTable, AgreesWithAMapThroughGrowthAndRemovals)
         int fOwners;
         int fSteps;
         int fReserveEvery = 0;
+        // Mostly the record after the owner's last one, as records made one
+        // after another are: neighbours of one owner share a run.
+        bool fInTurn = false;
     };
-    for (const Case& c : {Case{40, 2, 4000}, Case{5000, 3, 40000}, Case{300, 1, 20000}, Case{5000, 2, 40000, 701}}) {
+    for (const Case& c : {Case{40, 2, 4000}, Case{5000, 3, 40000}, Case{300, 1, 20000}, Case{5000, 2, 40000, 701},
+                          Case{3000, 3, 40000, 0, true}, Case{200, 2, 20000, 997, true}}) {
         SCOPED_TRACE(c.fRecords);
+        SCOPED_TRACE(c.fInTurn);
         std::mt19937 random(uint32_t(c.fRecords));
         DB8ZLockTable t;
         LockModel m;
+        std::map<CDB8ZBaseContext*, LockKey> last;
         for (int step = 0; step < c.fSteps; ++step) {
-            const LockKey key{int16_t(random() % 3 + 1), int32_t(random() % uint32_t(c.fRecords))};
+            LockKey key{int16_t(random() % 3 + 1), int32_t(random() % uint32_t(c.fRecords))};
             CDB8ZBaseContext* owner = LockOwnerNo(int(random() % uint32_t(c.fOwners)));
+            if (c.fInTurn && random() % 8 != 0 && last.count(owner) != 0)
+                key = {last[owner].first, last[owner].second + 1};
+            last[owner] = key;
             switch (random() % 8) {
                 case 0:
                 case 1:
@@ -102,7 +111,11 @@ TEST(EngineLockTable, AgreesWithAMapThroughGrowthAndRemovals)
                     break;
                 }
                 default:
-                    if (random() % 64 == 0) {
+                    if (random() % 16 == 0) {
+                        // Handed over: the record alone changes hands.
+                        t.Assign(key.first, key.second, owner);
+                        m[key] = owner;
+                    } else if (random() % 64 == 0) {
                         bool any = false;
                         for (auto it = m.begin(); it != m.end();) {
                             if (it->second == owner) {
@@ -129,6 +142,65 @@ TEST(EngineLockTable, AgreesWithAMapThroughGrowthAndRemovals)
         EXPECT_TRUE(t.Emplace(1, 7, LockOwnerNo(0)).second);
         ExpectSameLocks(t, LockModel{{{1, 7}, LockOwnerNo(0)}});
     }
+}
+
+// Locks of neighbouring records: a run holds those of one owner and one
+// table only, gives back its ends and middle, hands one record over, and
+// reaches the largest record number.
+TEST(EngineLockTable, NeighbouringRecordsOfOneOwnerShareARun)
+{
+    DB8ZLockTable t;
+    LockModel m;
+    auto take = [&](int16_t inTable, int32_t inFirst, int32_t inLast, int inOwner) {
+        for (int64_t r = inFirst; r <= inLast; ++r) {
+            ASSERT_TRUE(t.Emplace(inTable, int32_t(r), LockOwnerNo(inOwner)).second) << r;
+            m[{inTable, int32_t(r)}] = LockOwnerNo(inOwner);
+        }
+    };
+    take(1, 1, 1000, 0);
+    take(1, 1001, 1010, 1);   // next to the run, another owner's
+    take(2, 1011, 1020, 0);   // next to the run, another table's
+    take(1, INT32_MAX - 2, INT32_MAX, 0);
+    take(1, INT32_MIN, INT32_MIN + 1, 1);
+    ExpectSameLocks(t, m);
+    for (int32_t r : {1, 500, 1000}) {
+        auto [holder, added] = t.Emplace(1, r, LockOwnerNo(1));
+        EXPECT_FALSE(added);
+        EXPECT_EQ(*holder, LockOwnerNo(0));
+    }
+    EXPECT_FALSE(t.EraseOwned(1, 500, LockOwnerNo(1)));
+    EXPECT_FALSE(t.EraseOwned(1, 1011, LockOwnerNo(0)));
+    // Given back in turn from the end, from the start, then from the middle.
+    for (int32_t r = 1000; r > 900; --r) {
+        ASSERT_TRUE(t.EraseOwned(1, r, LockOwnerNo(0)));
+        m.erase({1, r});
+    }
+    for (int32_t r : {1, 2, 500, 250, INT32_MAX - 1}) {
+        ASSERT_TRUE(t.EraseOwned(1, r, LockOwnerNo(0))) << r;
+        m.erase({1, r});
+    }
+    ExpectSameLocks(t, m);
+    t.Assign(1, 10, LockOwnerNo(1));
+    t.Assign(2, 1015, LockOwnerNo(1));
+    t.Assign(1, 5000, LockOwnerNo(1));
+    m[{1, 10}] = m[{2, 1015}] = m[{1, 5000}] = LockOwnerNo(1);
+    ExpectSameLocks(t, m);
+    // A record given back in a run's middle is free for the next taker.
+    ASSERT_TRUE(t.Emplace(1, 500, LockOwnerNo(1)).second);
+    m[{1, 500}] = LockOwnerNo(1);
+    EXPECT_TRUE(t.EraseAllOwned(LockOwnerNo(0)));
+    for (auto it = m.begin(); it != m.end();)
+        it = it->second == LockOwnerNo(0) ? m.erase(it) : std::next(it);
+    ExpectSameLocks(t, m);
+    EXPECT_TRUE(t.EraseAllOwned(LockOwnerNo(1)));
+    EXPECT_TRUE(t.IsEmpty());
+    // Room made ahead for many locks that all come in one run.
+    t.Reserve(100000);
+    take(3, 1, 100000, 2);
+    EXPECT_EQ(t.Size(), 100000u);
+    for (int32_t r = 100000; r >= 1; --r)
+        ASSERT_TRUE(t.EraseOwned(3, r, LockOwnerNo(2)));
+    EXPECT_TRUE(t.IsEmpty());
 }
 
 }   // namespace

@@ -565,6 +565,42 @@ TEST_F(EngineDataTest, LockedRecordLoadsReadOnlyElsewhere)
     EXPECT_EQ(rb->GetFieldValue(kLong)->GetLong(), 5);
 }
 
+// The records a transaction creates one after another, one it deletes
+// among them and one it deletes from before stay locked to its end, then
+// all go at once, committed or rolled back; a record locked before the
+// transaction by a record still held stays locked.
+TEST_F(EngineDataTest, LocksKeptToATransactionsEndGoTogether)
+{
+    auto a = Adopt(fBase->NewContext());
+    auto b = Adopt(fBase->NewContext());
+    const int32_t old = Add(a.Get(), 0, "old"), kept = Add(a.Get(), 0, "kept");
+    VError err;
+    auto held = Adopt(fTable->LoadRecord(kept, DB8Z_Lock, a.Get(), err));
+    ASSERT_TRUE(held && !held->IsReadOnly());
+    for (bool commit : {true, false}) {
+        SCOPED_TRACE(commit);
+        ASSERT_EQ(a->StartTransaction(), VE_OK);
+        std::vector<int32_t> made;
+        for (int n = 1; n <= 40; ++n)
+            made.push_back(Add(a.Get(), n, ("n" + std::to_string(n) + (commit ? "c" : "r")).c_str()));
+        ASSERT_EQ(fTable->DeleteRecord(made[20], a.Get()), VE_OK);
+        if (commit)
+            ASSERT_EQ(fTable->DeleteRecord(old, a.Get()), VE_OK);
+        for (int32_t id : made)
+            EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), id), a.Get()) << id;
+        EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), kept), a.Get());
+        ASSERT_EQ(commit ? a->CommitTransaction() : a->RollBackTransaction(), VE_OK);
+        for (int32_t id : made)
+            EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), id), nullptr) << id;
+        EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), old), nullptr);
+        EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), kept), a.Get());
+        auto other = Adopt(fTable->LoadRecord(made[3], DB8Z_Lock, b.Get(), err));
+        EXPECT_EQ(bool(other), commit);
+        if (other)
+            EXPECT_FALSE(other->IsReadOnly());
+    }
+}
+
 TEST_F(EngineDataTest, ConstraintsAndMissingRecords)
 {
     auto ctx = Adopt(fBase->NewContext());
