@@ -150,6 +150,23 @@ void Sqlite_InsertSynced(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * Records());
 }
 
+// The fixed cost of a round, which the inserts above carry too: the base and
+// its data file made (the plain file), one record inserted, all closed.
+void Engine_InsertOne(benchmark::State& state)
+{
+    for (auto _ : state) {
+        EngineDB db;
+        db.Fill(1);
+    }
+}
+void Sqlite_InsertOne(benchmark::State& state)
+{
+    for (auto _ : state) {
+        PlainDB db;
+        db.Fill(1);
+    }
+}
+
 // The tables the queries and the sort read, filled once per run (their
 // folders go at exit).
 EngineDB& SharedEngine()
@@ -218,6 +235,8 @@ void Sqlite_Sort(benchmark::State& state)
 BENCHMARK(Engine_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_Insert)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Sqlite_InsertSynced)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Engine_InsertOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite_InsertOne)->Unit(benchmark::kMillisecond);
 BENCHMARK(Engine_QueryIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Sqlite_QueryIndexed)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Engine_QueryUnindexed)->Unit(benchmark::kMicrosecond);
