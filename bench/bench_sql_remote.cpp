@@ -170,6 +170,16 @@ bool RunLocally(Fixture& f, const char* inText, const VValueSingle* inValue, int
     return true;
 }
 
+// One remote single-row SELECT of the i-th key; false unless it gives one row.
+bool RemoteSelectOne(Fixture& f, int i)
+{
+    std::vector<sqlremote::Parameter> p(1);
+    p[0].fValue = std::make_unique<VLong>((i * 7919) % kRows);
+    std::unique_ptr<VSQL8ZResultSet> result;
+    VString text;
+    return f.fConnection->Execute(VString(kSingle), p, result, text) == VE_OK && result->GetRowCount() == 1;
+}
+
 void Local_SingleRowSelects(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -200,15 +210,11 @@ void Remote_SingleRowSelects(benchmark::State& state)
     int64_t sum = 0;
     for (auto _ : state)
         for (int i = 0; i < kRoundTrips; ++i) {
-            std::vector<sqlremote::Parameter> p(1);
-            p[0].fValue = std::make_unique<VLong>((i * 7919) % kRows);
-            std::unique_ptr<VSQL8ZResultSet> result;
-            VString text;
-            if (f.fConnection->Execute(VString(kSingle), p, result, text) != VE_OK || result->GetRowCount() != 1) {
+            if (!RemoteSelectOne(f, i)) {
                 state.SkipWithError("remote select");
                 return;
             }
-            sum += result->GetRowCount();
+            sum += 1;
         }
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
@@ -238,11 +244,7 @@ void Remote_PausedSelects(benchmark::State& state)
         const double start = ProcessCPUMicroseconds();
         for (int i = 0; i < kPaused; ++i) {
             std::this_thread::sleep_for(std::chrono::microseconds(300));
-            std::vector<sqlremote::Parameter> p(1);
-            p[0].fValue = std::make_unique<VLong>((i * 7919) % kRows);
-            std::unique_ptr<VSQL8ZResultSet> result;
-            VString text;
-            if (f.fConnection->Execute(VString(kSingle), p, result, text) != VE_OK || result->GetRowCount() != 1) {
+            if (!RemoteSelectOne(f, i)) {
                 state.SkipWithError("remote select");
                 return;
             }

@@ -391,6 +391,9 @@ public:
     };
     // The same for the locks of runs, taken in the runs' order.
     void _UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext* inOwner);
+    // The give-back both use: inEachReversed hands each lock, last taken first.
+    template <class EachReversed>
+    void _GiveBackInReverse(CDB8ZBaseContext* inOwner, EachReversed inEachReversed);
     CDB8ZBaseContext* _GetLockOwner(int16_t inTable, int32_t inRecord) const;
     // The locks held on the records of one table, by record ID, each with a
     // copy of its holder's identification (the holder context's extra data).

@@ -1682,62 +1682,43 @@ void CDB8ZBase::_ReserveLocks(size_t inCount)
     fLocks.Reserve(fLocks.Size() + inCount);
 }
 
-namespace {
-
 // Gives back inOwner's locks that inEachReversed(give) hands to give(table,
-// record), last taken first: a lock taken after its neighbour lies after it
-// in the table (or at its run's end), and a slot emptied at the end of its
-// run has nothing behind it to move up. Those given back are added to
-// outGiven, in the order taken, when inTell.
+// record), last taken first, under one take of the mutex: a lock taken after
+// its neighbour lies after it in the table (or at its run's end), and a slot
+// emptied at the end of its run has nothing behind it to move up. A remote
+// base then tells the server which were given back, in the order taken.
 template <class EachReversed>
-void GiveBackInReverse(DB8ZLockTable& ioLocks, CDB8ZBaseContext* inOwner, bool inTell, EachReversed inEachReversed,
-                       std::vector<std::pair<int16_t, int32_t>>& outGiven)
+void CDB8ZBase::_GiveBackInReverse(CDB8ZBaseContext* inOwner, EachReversed inEachReversed)
 {
-    inEachReversed([&](int16_t inTable, int32_t inRecord) {
-        if (ioLocks.EraseOwned(inTable, inRecord, inOwner) && inTell)
-            outGiven.emplace_back(inTable, inRecord);
-    });
-    std::reverse(outGiven.begin(), outGiven.end());
-}
-
-}   // namespace
-
-void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
-{
-    // Only a remote base tells the server which locks were given back.
     const bool tell = IsRemote() && inOwner != nullptr;
     std::vector<std::pair<int16_t, int32_t>> given;
     {
         std::lock_guard<std::mutex> lock(fLockMutex);
-        GiveBackInReverse(
-            fLocks, inOwner, tell,
-            [&](auto inGive) {
-                for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it)
-                    inGive(it->first, it->second);
-            },
-            given);
+        inEachReversed([&](int16_t inTable, int32_t inRecord) {
+            if (fLocks.EraseOwned(inTable, inRecord, inOwner) && tell)
+                given.emplace_back(inTable, inRecord);
+        });
     }
+    std::reverse(given.begin(), given.end());
     if (!given.empty())
         (void)inOwner->_RemoteLock(4, given, nullptr);
+}
+
+void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLocks, CDB8ZBaseContext* inOwner)
+{
+    _GiveBackInReverse(inOwner, [&](auto inGive) {
+        for (auto it = inLocks.rbegin(); it != inLocks.rend(); ++it)
+            inGive(it->first, it->second);
+    });
 }
 
 void CDB8ZBase::_UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext* inOwner)
 {
-    const bool tell = IsRemote() && inOwner != nullptr;
-    std::vector<std::pair<int16_t, int32_t>> given;
-    {
-        std::lock_guard<std::mutex> lock(fLockMutex);
-        GiveBackInReverse(
-            fLocks, inOwner, tell,
-            [&](auto inGive) {
-                for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
-                    for (int64_t r = it->fLast; r >= it->fFirst; --r)
-                        inGive(it->fTable, int32_t(r));
-            },
-            given);
-    }
-    if (!given.empty())
-        (void)inOwner->_RemoteLock(4, given, nullptr);
+    _GiveBackInReverse(inOwner, [&](auto inGive) {
+        for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
+            for (int64_t r = it->fLast; r >= it->fFirst; --r)
+                inGive(it->fTable, int32_t(r));
+    });
 }
 
 bool CDB8ZBase::_GetLockHolder(int16_t inTable, int32_t inRecord, const CDB8ZBaseContext* inExcept,
