@@ -7,6 +7,7 @@
 #include "database/V8ZDatabase.h"
 #include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/processes/V8ZLanguageContextRenewal.h"
+#include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/processes/V8ZWorker.h"
 #include "interpreter/processes/VWebRequestState.h"
@@ -66,6 +67,11 @@ public:
         if (fReleased) {
             VTaskMgr::AcquireRunToken();
             fReleased = false;
+            // The time slice running may be another process's, over already:
+            // the message's first line would then wait at the process's gate
+            // for a turn of the main task.
+            if (V8ZScheduler* scheduler = V8ZScheduler::Get())
+                scheduler->BeginTurnFromTokenLine();
         }
     }
 
@@ -194,6 +200,19 @@ void V8ZWebProcess::RetainTaskUsingPID(int32_t inProcessNumber)
     fTask = task;
 }
 
+void V8ZWebProcess::_HoldTask(VTask* inTask)
+{
+    StLocker lock(&fLock);
+    // A process handed over holds the task already (HandOverProcessTo).
+    if (fTask == inTask)
+        return;
+    if (inTask != nullptr)
+        inTask->Retain();
+    if (fTask != nullptr)
+        fTask->Release();
+    fTask = inTask;
+}
+
 bool V8ZWebProcess::IsTaskAlive() const
 {
     StLocker lock(&fLock);
@@ -257,7 +276,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             expiration = session->GetExpiration();
         SetWebSession(context, web->fSessionID, session != nullptr ? &expiration : nullptr);
         web->fProcessNumber.store(inProcess->GetNumber());
-        web->RetainTaskUsingPID(inProcess->GetNumber());
+        web->_HoldTask(inProcess->GetTask());
         web->fStartEvent->Unlock();
     };
     // The last steps of the web process served until now.

@@ -193,6 +193,9 @@ private:
     // Once handed over and ended: forgets its task without killing it (the
     // task serves the successor now).
     void _LetGoOfTask();
+    // Its body's own task, retained (the task of the process that runs it:
+    // no look-up in the process table, whose lock the requests share).
+    void _HoldTask(VTask* inTask);
 };
 
 class V8ZWebSession : public V8ZWebProcess {

@@ -232,20 +232,35 @@ VDBLanguageRoot* VDBLanguageRoot::GetParentOwner()
     return root;
 }
 
+// The registry's entries are made and freed outside its lock: the contexts
+// of new web sessions are made ahead while the session before serves its
+// request, and the one that ends leaves the registry with its process's run
+// token held (an allocation under the lock would keep both waiting).
 void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext_interpreted* inContext, uint32_t* outID)
 {
     VDBLanguageRoot* owner = GetParentOwner();
     const uint32_t byRoot = uint32_t(fRootID) % 1024;
     const uint32_t id = (++sLanguageContextID_seed << 10) | byRoot;
+    decltype(fContexts) byID;
+    byID.emplace(id, inContext);
+    decltype(fContextsByRoot) byRootEntry;
+    byRootEntry.emplace(byRoot, inContext);
+    decltype(fContextsByRootEntries) entryOf;
+    entryOf.emplace(inContext, decltype(fContextsByRoot)::iterator());
+    auto byIDNode = byID.extract(byID.begin());
+    auto byRootNode = byRootEntry.extract(byRootEntry.begin());
+    auto entryNode = entryOf.extract(entryOf.begin());
     {
         std::lock_guard<std::mutex> lock(owner->fRegistryLock);
-        owner->fContexts[id] = inContext;
-        const auto entry = owner->fContextsByRoot.emplace(byRoot, inContext);
-        const auto [known, added] = owner->fContextsByRootEntries.emplace(inContext, entry);
-        if (!added) {
+        if (auto taken = owner->fContexts.insert(std::move(byIDNode)); !taken.inserted)
+            taken.position->second = inContext;
+        const auto entry = owner->fContextsByRoot.insert(std::move(byRootNode));
+        entryNode.mapped() = entry;
+        auto known = owner->fContextsByRootEntries.insert(std::move(entryNode));
+        if (!known.inserted) {
             // Registered again: its first entry goes, as its unregistering would.
-            owner->fContextsByRoot.erase(known->second);
-            known->second = entry;
+            owner->fContextsByRoot.erase(known.position->second);
+            known.position->second = entry;
         }
     }
     if (outID != nullptr)
@@ -255,6 +270,10 @@ void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext_interpreted* in
 void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* inContext)
 {
     VDBLanguageRoot* owner = GetParentOwner();
+    // Freed once the lock is given back.
+    decltype(fContexts)::node_type byIDNode;
+    decltype(fContextsByRoot)::node_type byRootNode;
+    decltype(fContextsByRootEntries)::node_type entryNode;
     std::lock_guard<std::mutex> lock(owner->fRegistryLock);
     // Found by the ID it was registered under, else by a look at each.
     auto it = owner->fContexts.find(inContext->GetContextID());
@@ -263,10 +282,10 @@ void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext_interpreted* 
                           [inContext](const auto& entry) { return entry.second == inContext; });
     if (it == owner->fContexts.end())
         return;
-    owner->fContexts.erase(it);
+    byIDNode = owner->fContexts.extract(it);
     if (auto entry = owner->fContextsByRootEntries.find(inContext); entry != owner->fContextsByRootEntries.end()) {
-        owner->fContextsByRoot.erase(entry->second);
-        owner->fContextsByRootEntries.erase(entry);
+        byRootNode = owner->fContextsByRoot.extract(entry->second);
+        entryNode = owner->fContextsByRootEntries.extract(entry);
     }
 }
 

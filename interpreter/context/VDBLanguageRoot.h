@@ -203,7 +203,7 @@ private:
     const int32_t fRootID = ++sLanguageRootID_seed;
     // On the parent owner:
     mutable std::mutex fRegistryLock;
-    std::map<uint32_t, VDBLanguageContext_interpreted*> fContexts;
+    std::unordered_map<uint32_t, VDBLanguageContext_interpreted*> fContexts;
     std::multimap<uint32_t, VDBLanguageContext_interpreted*> fContextsByRoot;
     // Each registered context's entry in fContextsByRoot, where all the
     // contexts of one root share a key: a context leaves without a look at

@@ -526,6 +526,21 @@ void V8ZScheduler::EnterProcess()
     _Park(r, false);
 }
 
+void V8ZScheduler::BeginTurnFromTokenLine()
+{
+    if (VTaskMgr::IsBefore(gProcessTimer))
+        return;   // the slice set goes on
+    processinfo* r = GetCurrentProcess();
+    // A suspended process, or one with a message to serve at its gate, goes
+    // there as before.
+    if (r == nullptr || r->fNumber == 0 || !VTaskMgr::HoldsRunToken() || r->fGate.load() != kGate_Running ||
+        r->fSuspendCount != 0 || r->fPendingDirect)
+        return;
+    const int64_t now = VTaskMgr::GetMilliseconds();
+    r->fLastStartMs = now;
+    SetProcessTimer(now + int64_t(r->fTimeSlice) * 1000 / 60);
+}
+
 void V8ZScheduler::ExitProcess()
 {
     processinfo* r = tRecord;

@@ -132,6 +132,14 @@ public:
     // at its end hands control back for good.
     void EnterProcess();
     void ExitProcess();
+    // Called by a process task that has just taken the run token back from
+    // the token's line rather than from a turn given at its gate (a web
+    // process that waits for its messages without the token): when the time
+    // slice set for the turn before is over, it begins a slice of its own,
+    // as a turn given at its gate would, instead of going to its gate at its
+    // first line for a turn it has not used. The processes waiting at their
+    // gates get their turns at the next pass of the main task, as before.
+    void BeginTurnFromTokenLine();
 
 private:
     friend void initprocesses();

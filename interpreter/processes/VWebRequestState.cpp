@@ -3,7 +3,7 @@
 // the last scope to end removes the context's entry.
 #include "interpreter/processes/VWebRequestState.h"
 
-#include <map>
+#include <unordered_map>
 #include <mutex>
 
 #include "interpreter/processes/V8ZTask.h"
@@ -16,9 +16,11 @@ namespace ovak {
 namespace {
 
 std::mutex sLock;
-std::map<const VDBLanguageContext*, StWebRequest::State>& Table()
+// Hashed by context: each request finds its entry, and each web session
+// adds and removes one, among those of hundreds of sessions.
+std::unordered_map<const VDBLanguageContext*, StWebRequest::State>& Table()
 {
-    static std::map<const VDBLanguageContext*, StWebRequest::State> sTable;
+    static std::unordered_map<const VDBLanguageContext*, StWebRequest::State> sTable;
     return sTable;
 }
 

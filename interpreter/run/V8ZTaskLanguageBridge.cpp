@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 #include <new>
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDebugLogger.h"
@@ -178,7 +178,9 @@ public:
 
 private:
     std::mutex fMutex;
-    std::set<VDBLanguageContext*> fMade;
+    // Looked up at each context's end (a web session's, under load one a
+    // request): a hash set, where a tree of hundreds would be walked.
+    std::unordered_set<VDBLanguageContext*> fMade;
 };
 
 InterpretedBridge sInterpretedBridge;

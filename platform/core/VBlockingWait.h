@@ -9,8 +9,10 @@
 namespace ovak {
 
 // inEnter answers whether it gave something up; inLeave is then called at
-// the end of the section.
-void SetBlockingWaitHooks(bool (*inEnter)(), void (*inLeave)());
+// the end of the section. inHolds, when given, answers whether the calling
+// thread holds something that inEnter would give up: a contended lock is
+// watched for a moment first (see VCriticalSection::Lock).
+void SetBlockingWaitHooks(bool (*inEnter)(), void (*inLeave)(), bool (*inHolds)() = nullptr);
 
 class StBlockingWait {
 public:

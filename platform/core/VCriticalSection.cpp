@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/core/VBlockingWait.h"
+#include "platform/core/VSpinWait.h"
 
 namespace ovak {
 
@@ -12,12 +13,23 @@ namespace {
 
 std::atomic<bool (*)()> sEnter{nullptr};
 std::atomic<void (*)()> sLeave{nullptr};
+std::atomic<bool (*)()> sHolds{nullptr};
+
+// How long a thread that would give up its run token for a contended lock
+// watches the lock first. The sections these locks guard mostly last well
+// under a microsecond, while a token given up is taken back from the back
+// of its line, after a turn of every cooperative task that waits for it
+// (under a load of web sessions, each one a request). The watch keeps its
+// processor: a yield with the token held would stop every cooperative task
+// as long.
+constexpr int32_t kContendedLockWatchMicroseconds = 20;
 
 }  // namespace
 
-void SetBlockingWaitHooks(bool (*inEnter)(), void (*inLeave)())
+void SetBlockingWaitHooks(bool (*inEnter)(), void (*inLeave)(), bool (*inHolds)())
 {
     sLeave.store(inLeave);
+    sHolds.store(inHolds);
     sEnter.store(inEnter);
 }
 
@@ -41,7 +53,16 @@ bool VCriticalSection::Lock()
     if (fMutex.try_lock())
         return true;
     bool (*enter)() = sEnter.load();
-    if (enter == nullptr || !enter()) {
+    if (enter == nullptr) {
+        fMutex.lock();
+        return true;
+    }
+    if (bool (*holds)() = sHolds.load();
+        holds != nullptr && holds() &&
+        SpinUntil(
+            kContendedLockWatchMicroseconds, [this] { return fMutex.try_lock(); }, kContendedLockWatchMicroseconds))
+        return true;
+    if (!enter()) {
         fMutex.lock();
         return true;
     }

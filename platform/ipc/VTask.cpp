@@ -268,7 +268,7 @@ RunToken& Token()
     // The first use of the run token installs the blocking-section hooks of
     // the core: from then on a contended core lock gives the token up.
     static RunToken* sToken = [] {
-        SetBlockingWaitHooks(&GiveUpRunTokenForBlocking, &TakeBackRunTokenAfterBlocking);
+        SetBlockingWaitHooks(&GiveUpRunTokenForBlocking, &TakeBackRunTokenAfterBlocking, &VTaskMgr::HoldsRunToken);
         return new RunToken;
     }();
     return *sToken;

@@ -88,3 +88,50 @@ TEST(ProcessCommands, LiveEndedAndUnusedProcessNumbers)
     EXPECT_EQ(h.Real("vInfoState"), -1);
     EXPECT_EQ(h.Text("vName"), "waiting one");
 }
+
+namespace {
+
+// What a process saw of its time slice when it took up work with the run
+// token (as a web process does after waiting for a message without it).
+struct SliceSeen {
+    std::atomic<bool> fDone{false};
+    int64_t fKeptTimer = 0, fRunningTimer = 0;        // a slice still running
+    int64_t fBefore = 0, fStart = 0, fNewTimer = 0;   // a slice over
+    int32_t fSliceMs = 0;
+};
+SliceSeen gSlice;
+
+void TakeUpWorkAfterSlices(V8ZTaskConcrete* inProcess, IRefCountable*)
+{
+    V8ZScheduler* scheduler = V8ZScheduler::Get();
+    processinfo* record = scheduler->GetRecord(inProcess->GetNumber());
+    gSlice.fSliceMs = int32_t(int64_t(record->fTimeSlice) * 1000 / 60);
+    SetProcessTimer(VTaskMgr::GetMilliseconds() + 600000);
+    gSlice.fRunningTimer = gProcessTimer;
+    scheduler->BeginTurnFromTokenLine();
+    gSlice.fKeptTimer = gProcessTimer;
+    SetProcessTimer(VTaskMgr::GetMilliseconds() - 1);
+    gSlice.fBefore = VTaskMgr::GetMilliseconds();
+    scheduler->BeginTurnFromTokenLine();
+    gSlice.fStart = record->fLastStartMs;
+    gSlice.fNewTimer = gProcessTimer;
+    gSlice.fDone = true;
+}
+
+}   // namespace
+
+// A process that takes up work holding the run token keeps a slice still
+// running, and begins one of its own when the one set before is over: its
+// next line then goes on rather than waiting at its gate for a turn.
+TEST(ProcessTurns, WorkTakenUpAfterTheSliceIsOverBeginsASliceOfItsOwn)
+{
+    const int32_t number =
+        New8ZTask(&TakeUpWorkAfterSlices, 0, VString("slice taker"), 4, uint32_t(0), nullptr, nullptr);
+    ASSERT_GT(number, 0);
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_TRUE(gSlice.fDone.load());
+    EXPECT_EQ(gSlice.fKeptTimer, gSlice.fRunningTimer);
+    EXPECT_GE(gSlice.fStart, gSlice.fBefore);
+    EXPECT_EQ(gSlice.fNewTimer, gSlice.fStart + gSlice.fSliceMs);
+    EXPECT_GT(gSlice.fSliceMs, 0);
+}
