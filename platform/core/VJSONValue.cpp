@@ -349,20 +349,56 @@ bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
     return true;
 }
 
+// Whether the name is the run of inLength units at inUnits: its length,
+// then its first unit, tell most other names apart before the units are
+// compared.
+inline bool json_NameIs(const VString& inName, const UniChar* inUnits, VIndex inLength)
+{
+    if (inName.GetLength() != inLength)
+        return false;
+    const UniChar* units = inName.GetCPointer();
+    return inLength == 0 || (units[0] == inUnits[0] && json_SameUnits(units + 1, inUnits + 1, inLength - 1));
+}
+
 }   // namespace
+
+VIndex VJSONObject::Properties::Walk(const UniChar* inUnits, VIndex inLength) const
+{
+    static_assert(kTagged >= kLinearLimit, "the walked names all have tags");
+    const size_t count = size();
+    constexpr uint64_t kLow = 0x0001000100010001ull;
+    constexpr uint64_t kHigh = 0x8000800080008000ull;
+    const uint64_t wanted = kLow * TagOf(inUnits, inLength);
+    for (size_t at = 0; at < count; at += 4) {
+        uint64_t tags;
+        std::memcpy(&tags, fTags + at, sizeof tags);
+        const uint64_t x = tags ^ wanted;
+        // The high bit of every lane whose tag is the wanted one (and maybe
+        // of lanes above one: the names tell), of the lanes in use only.
+        uint64_t lanes = (x - kLow) & ~x & kHigh;
+        if (count - at < 4)
+            lanes &= (uint64_t(1) << (16 * (count - at))) - 1;
+        while (lanes != 0) {
+            const size_t i = at + size_t(__builtin_ctzll(lanes)) / 16;
+            if (json_NameIs((*this)[i].first, inUnits, inLength))
+                return VIndex(i);
+            lanes &= lanes - 1;
+        }
+    }
+    return -1;
+}
+
+void VJSONObject::Properties::Retag(size_t inFrom)
+{
+    const size_t count = size() < kTagged ? size() : kTagged;
+    for (size_t i = inFrom; i < count; ++i)
+        fTags[i] = TagOf((*this)[i].first.GetCPointer(), (*this)[i].first.GetLength());
+}
 
 VIndex VJSONObject::_Find(const VString& inName) const
 {
-    if (fProperties.size() <= kLinearLimit) {
-        const VIndex length = inName.GetLength();
-        const UniChar* units = inName.GetCPointer();
-        for (size_t i = 0; i < fProperties.size(); ++i) {
-            const VString& name = fProperties[i].first;
-            if (name.GetLength() == length && json_SameUnits(name.GetCPointer(), units, length))
-                return VIndex(i);
-        }
-        return -1;
-    }
+    if (fProperties.size() <= kLinearLimit)
+        return fProperties.Walk(inName.GetCPointer(), inName.GetLength());
     auto it = fIndex.find(inName);
     return it == fIndex.end() ? -1 : VIndex(it->second);
 }
@@ -515,15 +551,14 @@ void VJSONObject::Properties::erase(size_t inIndex)
 {
     if (inIndex > 0) {
         fRest.erase(fRest.begin() + std::ptrdiff_t(inIndex - 1));
-        return;
-    }
-    if (fRest.empty()) {
+    } else if (fRest.empty()) {
         pop_back();
-        return;
+    } else {
+        // The second property moves inside the object.
+        First() = std::move(fRest.front());
+        fRest.erase(fRest.begin());
     }
-    // The second property moves inside the object.
-    First() = std::move(fRest.front());
-    fRest.erase(fRest.begin());
+    Retag(inIndex);
 }
 
 void VJSONObject::Properties::TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept
