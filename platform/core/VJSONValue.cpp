@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 
@@ -364,26 +368,31 @@ inline bool json_NameIs(const VString& inName, const UniChar* inUnits, VIndex in
 
 VIndex VJSONObject::Properties::Walk(const UniChar* inUnits, VIndex inLength) const
 {
-    static_assert(kTagged >= kLinearLimit, "the walked names all have tags");
-    const size_t count = size();
-    constexpr uint64_t kLow = 0x0001000100010001ull;
-    constexpr uint64_t kHigh = 0x8000800080008000ull;
-    const uint64_t wanted = kLow * TagOf(inUnits, inLength);
-    for (size_t at = 0; at < count; at += 4) {
-        uint64_t tags;
-        std::memcpy(&tags, fTags + at, sizeof tags);
-        const uint64_t x = tags ^ wanted;
-        // The high bit of every lane whose tag is the wanted one (and maybe
-        // of lanes above one: the names tell), of the lanes in use only.
-        uint64_t lanes = (x - kLow) & ~x & kHigh;
-        if (count - at < 4)
-            lanes &= (uint64_t(1) << (16 * (count - at))) - 1;
-        while (lanes != 0) {
-            const size_t i = at + size_t(__builtin_ctzll(lanes)) / 16;
-            if (json_NameIs((*this)[i].first, inUnits, inLength))
-                return VIndex(i);
-            lanes &= lanes - 1;
-        }
+    static_assert(kTagged == 16 && kTagged >= kLinearLimit, "the walked names all have tags, two blocks of eight");
+    const size_t count = size() < kTagged ? size() : kTagged;
+    const uint16_t tag = TagOf(inUnits, inLength);
+    // Two bits for each place whose tag is the wanted one, of the places in
+    // use only; the names are compared there, in their order.
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fTags));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fTags + 8));
+    uint32_t places = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(low, wanted))) |
+                      (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(high, wanted))) << 16);
+#else
+    uint32_t places = 0;
+    for (size_t i = 0; i < kTagged; ++i) {
+        if (fTags[i] == tag)
+            places |= uint32_t(3) << (2 * i);
+    }
+#endif
+    if (count < kTagged)
+        places &= (uint32_t(1) << (2 * count)) - 1;
+    while (places != 0) {
+        const size_t i = size_t(__builtin_ctz(places)) / 2;
+        if (json_NameIs((*this)[i].first, inUnits, inLength))
+            return VIndex(i);
+        places &= ~(uint32_t(3) << (2 * i));
     }
     return -1;
 }
