@@ -336,7 +336,7 @@ namespace {
 // Whether two runs of inLength units are equal. Property names are short:
 // compared here by four units at a time, then unit by unit, rather than
 // through a call of memcmp for each name of the same length.
-bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
+inline bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
 {
     VIndex i = 0;
     for (; i + 4 <= inLength; i += 4) {
@@ -404,12 +404,24 @@ void VJSONObject::Properties::Retag(size_t inFrom)
         fTags[i] = TagOf((*this)[i].first.GetCPointer(), (*this)[i].first.GetLength());
 }
 
+namespace {
+
+// The place of a name in the index of a large object, -1 when missing: out
+// of the small objects' way.
+template <class Index>
+[[gnu::noinline]] VIndex json_FindIndexed(const Index& inIndex, const VString& inName)
+{
+    auto it = inIndex.find(inName);
+    return it == inIndex.end() ? -1 : VIndex(it->second);
+}
+
+}   // namespace
+
 VIndex VJSONObject::_Find(const VString& inName) const
 {
     if (fProperties.size() <= kLinearLimit)
         return fProperties.Walk(inName.GetCPointer(), inName.GetLength());
-    auto it = fIndex.find(inName);
-    return it == fIndex.end() ? -1 : VIndex(it->second);
+    return json_FindIndexed(fIndex, inName);
 }
 
 void VJSONObject::_RebuildIndex(size_t inFrom)
