@@ -56,7 +56,7 @@ bool loader_MayHoldPointers(const VJSONObject* inDocument)
         const VIndex count = inObject->GetCount();
         for (VIndex i = 0; i < count; ++i) {
             const VString* name = inObject->GetNthName(i);
-            if (name->GetLength() == sRef.GetLength() && name->EqualToStringRaw(sRef))
+            if (name->GetLength() == sRef.GetLength() && name->GetCPointer()[0] == '$' && name->EqualToStringRaw(sRef))
                 return true;
             const VJSONValue* value = inObject->GetNthValue(i);
             if (value->IsObject() || value->IsArray())
