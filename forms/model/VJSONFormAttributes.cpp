@@ -24,11 +24,11 @@ bool IsTrue(const VJSONObject* inJSON, const char* inKey)
 }
 
 // One of "dragging" or "dropping" into its pair of flags.
-void ReadDragMode(const VJSONObject* inJSON, const char* inKey, bool inDefault, uint8_t& outAllowed,
+void ReadDragMode(const VJSONObject* inJSON, const VString& inKey, bool inDefault, uint8_t& outAllowed,
                   uint8_t& outAutomatic)
 {
     VJSONValue value;
-    if (inJSON == nullptr || !inJSON->GetProperty(VString(inKey), value)) {
+    if (inJSON == nullptr || !inJSON->GetProperty(inKey, value)) {
         outAllowed = outAutomatic = inDefault ? 1 : 0;
         return;
     }
@@ -109,8 +109,8 @@ VDragDropSettings* VJSONForm::CreateDragDropSettings(const VJSONObject* inJSON, 
     auto* settings = new (std::nothrow) VDragDropSettings;
     if (settings == nullptr)
         return nullptr;
-    ReadDragMode(inJSON, "dragging", inDragDefault, settings->fDraggable, settings->fAutomaticDrag);
-    ReadDragMode(inJSON, "dropping", inDropDefault, settings->fDroppable, settings->fAutomaticDrop);
+    ReadDragMode(inJSON, VJSONFormKeys::dragging, inDragDefault, settings->fDraggable, settings->fAutomaticDrag);
+    ReadDragMode(inJSON, VJSONFormKeys::dropping, inDropDefault, settings->fDroppable, settings->fAutomaticDrop);
     return settings;
 }
 

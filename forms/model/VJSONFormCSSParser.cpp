@@ -311,14 +311,15 @@ void css_Write(const CSSWrite& inWrite, VJSONObject* ioObject)
         case CSSWrite::kSet:
             break;
     }
-    if (!inWrite.fImportant) {
-        if (ioObject->IsPlain()) {
-            const VJSONValue* present = ioObject->FindPlainProperty(inWrite.fKey);
-            if (present != nullptr && !present->IsUndefined())
-                return;
-        } else if (!ioObject->GetProperty(inWrite.fKey).IsUndefined()) {
+    if (ioObject->IsPlain()) {
+        // A key the object holds takes the value where it lies.
+        if (VJSONValue* present = ioObject->FindPlainProperty(inWrite.fKey)) {
+            if (inWrite.fImportant || present->IsUndefined())
+                *present = inWrite.fValue;
             return;
         }
+    } else if (!inWrite.fImportant && !ioObject->GetProperty(inWrite.fKey).IsUndefined()) {
+        return;
     }
     (void)ioObject->SetProperty(inWrite.fKey, inWrite.fValue);
 }
@@ -340,7 +341,12 @@ public:
     void ApplyTo(VJSONObject* ioObject, const VString& inElement, const VString& inClass, const VString& inId)
     {
         FormElement element(ioObject, inElement, inClass, inId);
-        for (const VCSSDeclaration* d : fMatcher.GetDeclarations(element)) {
+        const std::vector<const VCSSDeclaration*>& declarations = fMatcher.GetDeclarations(element);
+        // Room for every key the declarations may add, taken at once: the
+        // object's properties move once, into a block of their size.
+        if (!declarations.empty() && ioObject->IsPlain())
+            (void)ioObject->Reserve(ioObject->GetCount() + VIndex(declarations.size()));
+        for (const VCSSDeclaration* d : declarations) {
             auto found = fWrites.find(d);
             if (found == fWrites.end())
                 found = fWrites.emplace(d, css_PrepareWrite(*d)).first;

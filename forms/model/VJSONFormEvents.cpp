@@ -59,7 +59,17 @@ bool VJSONForm::GetFormEventName(int inCode, VString& outName)
 
 int VJSONForm::GetFormEventCode(const VString& inName)
 {
-    auto it = EventCodes().find(inName.ToStdString());
+    // Event names are US-ASCII: such a name is its own UTF-8 text.
+    std::string key;
+    const UniChar* units = inName.GetCPointer();
+    for (VIndex i = 0; i < inName.GetLength(); ++i) {
+        if (units[i] >= 0x80) {
+            key = inName.ToStdString();
+            break;
+        }
+        key.push_back(char(units[i]));
+    }
+    auto it = EventCodes().find(key);
     return it == EventCodes().end() ? 0 : it->second;
 }
 

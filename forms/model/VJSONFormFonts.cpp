@@ -7,6 +7,7 @@
 
 #include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormBuild.h"
 #include "forms/model/VJSONFormKeys.h"
 #include "forms/model/VLookBestMetrics.h"
 #include "forms/records/VFormRecords.h"
@@ -30,7 +31,7 @@ template <size_t N>
 bool Lookup(const NamedValue (&inTable)[N], const VString& inWord, int32_t& outValue)
 {
     for (const NamedValue& e : inTable)
-        if (inWord.EqualToStringRaw(VString(e.name))) {
+        if (inWord.EqualToUSASCIICString(e.name)) {
             outValue = e.value;
             return true;
         }
@@ -48,8 +49,7 @@ const char* NameOf(const NamedValue (&inTable)[N], int32_t inValue)
 
 bool IsWord(const VJSONObject* inJSON, const VString& inKey, const VString& inWord)
 {
-    VString text;
-    return inJSON->GetPropertyAsString(inKey, text) && text.EqualToStringRaw(inWord);
+    return jsonform::Is(inJSON, inKey, inWord);
 }
 
 void Put(VJSONObject* ioJSON, const VString& inKey, const char* inValue)

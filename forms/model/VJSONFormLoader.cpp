@@ -52,10 +52,15 @@ bool loader_MayHoldPointers(const VJSONObject* inDocument)
     auto walkObject = [&](const VJSONObject* inObject) {
         if (!inObject->IsPlain())
             return true;
-        for (VIndex i = 0; i < inObject->GetCount(); ++i) {
-            if (inObject->GetNthName(i)->EqualToStringRaw(sRef))
+        // Only objects and arrays hold more to walk.
+        const VIndex count = inObject->GetCount();
+        for (VIndex i = 0; i < count; ++i) {
+            const VString* name = inObject->GetNthName(i);
+            if (name->GetLength() == sRef.GetLength() && name->GetCPointer()[0] == '$' && name->EqualToStringRaw(sRef))
                 return true;
-            pending.push_back(inObject->GetNthValue(i));
+            const VJSONValue* value = inObject->GetNthValue(i);
+            if (value->IsObject() || value->IsArray())
+                pending.push_back(value);
         }
         return false;
     };
@@ -68,8 +73,11 @@ bool loader_MayHoldPointers(const VJSONObject* inDocument)
             if (walkObject(o))
                 return true;
         } else if (const VJSONArray* a = value->GetArray()) {
-            for (size_t i = 0; i < a->GetCount(); ++i)
-                pending.push_back(a->GetAtPtr(i));
+            for (size_t i = 0; i < a->GetCount(); ++i) {
+                const VJSONValue* element = a->GetAtPtr(i);
+                if (element->IsObject() || element->IsArray())
+                    pending.push_back(element);
+            }
         }
     }
     return false;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace ovak {
 
@@ -898,7 +899,20 @@ bool VCSSUtil::ParseColor(const VString& inText, uint32_t& outARGB)
         if (plain)
             return css_HexColor(hex, size_t(length - 1), outARGB);
     }
-    Text t = LowerText(Trim(inText.ToStdString()));
+    // A colour name ("blue") lowered straight from the text's units, as
+    // short as the string keeps inside itself; any other text trimmed and
+    // lowered.
+    bool word = length > 0 && length <= 15;
+    for (VIndex i = 0; i < length && word; ++i)
+        word = (units[i] >= 'a' && units[i] <= 'z') || (units[i] >= 'A' && units[i] <= 'Z');
+    Text t;
+    if (word) {
+        t.resize(size_t(length));
+        for (VIndex i = 0; i < length; ++i)
+            t[size_t(i)] = Lower(char(units[i]));
+    } else {
+        t = LowerText(Trim(inText.ToStdString()));
+    }
     if (t.empty())
         return false;
     if (t[0] == '#')
@@ -924,12 +938,12 @@ bool VCSSUtil::ParseColor(const VString& inText, uint32_t& outARGB)
         outARGB = (uint32_t(c[3]) << 24) | (uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | uint32_t(c[2]);
         return true;
     }
-    static const std::pair<const char*, uint32_t> kNames[] = {
-        {"black", 0x000000},   {"silver", 0xC0C0C0}, {"gray", 0x808080},  {"grey", 0x808080},
-        {"white", 0xFFFFFF},   {"maroon", 0x800000}, {"red", 0xFF0000},   {"purple", 0x800080},
-        {"fuchsia", 0xFF00FF}, {"magenta", 0xFF00FF}, {"green", 0x008000}, {"lime", 0x00FF00},
-        {"olive", 0x808000},   {"yellow", 0xFFFF00}, {"navy", 0x000080},  {"blue", 0x0000FF},
-        {"teal", 0x008080},    {"aqua", 0x00FFFF},   {"cyan", 0x00FFFF},  {"orange", 0xFFA500},
+    // Names compared by their length first.
+    static constexpr std::pair<std::string_view, uint32_t> kNames[] = {
+        {"black", 0x000000},  {"silver", 0xC0C0C0}, {"gray", 0x808080},   {"grey", 0x808080},    {"white", 0xFFFFFF},
+        {"maroon", 0x800000}, {"red", 0xFF0000},    {"purple", 0x800080}, {"fuchsia", 0xFF00FF}, {"magenta", 0xFF00FF},
+        {"green", 0x008000},  {"lime", 0x00FF00},   {"olive", 0x808000},  {"yellow", 0xFFFF00},  {"navy", 0x000080},
+        {"blue", 0x0000FF},   {"teal", 0x008080},   {"aqua", 0x00FFFF},   {"cyan", 0x00FFFF},    {"orange", 0xFFA500},
     };
     if (t == "transparent") {
         outARGB = 0;

@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
 
@@ -332,7 +336,7 @@ namespace {
 // Whether two runs of inLength units are equal. Property names are short:
 // compared here by four units at a time, then unit by unit, rather than
 // through a call of memcmp for each name of the same length.
-bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
+inline bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
 {
     VIndex i = 0;
     for (; i + 4 <= inLength; i += 4) {
@@ -349,22 +353,75 @@ bool json_SameUnits(const UniChar* inA, const UniChar* inB, VIndex inLength)
     return true;
 }
 
+// Whether the name is the run of inLength units at inUnits: its length,
+// then its first unit, tell most other names apart before the units are
+// compared.
+inline bool json_NameIs(const VString& inName, const UniChar* inUnits, VIndex inLength)
+{
+    if (inName.GetLength() != inLength)
+        return false;
+    const UniChar* units = inName.GetCPointer();
+    return inLength == 0 || (units[0] == inUnits[0] && json_SameUnits(units + 1, inUnits + 1, inLength - 1));
+}
+
+}   // namespace
+
+VIndex VJSONObject::Properties::Walk(const UniChar* inUnits, VIndex inLength) const
+{
+    static_assert(kTagged == 16 && kTagged >= kLinearLimit, "the walked names all have tags, two blocks of eight");
+    const size_t count = size() < kTagged ? size() : kTagged;
+    const uint16_t tag = TagOf(inUnits, inLength);
+    // Two bits for each place whose tag is the wanted one, of the places in
+    // use only; the names are compared there, in their order.
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(tag));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fTags));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fTags + 8));
+    uint32_t places = uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(low, wanted))) |
+                      (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi16(high, wanted))) << 16);
+#else
+    uint32_t places = 0;
+    for (size_t i = 0; i < kTagged; ++i) {
+        if (fTags[i] == tag)
+            places |= uint32_t(3) << (2 * i);
+    }
+#endif
+    if (count < kTagged)
+        places &= (uint32_t(1) << (2 * count)) - 1;
+    while (places != 0) {
+        const size_t i = size_t(__builtin_ctz(places)) / 2;
+        if (json_NameIs((*this)[i].first, inUnits, inLength))
+            return VIndex(i);
+        places &= ~(uint32_t(3) << (2 * i));
+    }
+    return -1;
+}
+
+void VJSONObject::Properties::Retag(size_t inFrom)
+{
+    const size_t count = size() < kTagged ? size() : kTagged;
+    for (size_t i = inFrom; i < count; ++i)
+        fTags[i] = TagOf((*this)[i].first.GetCPointer(), (*this)[i].first.GetLength());
+}
+
+namespace {
+
+// The place of a name in the index of a large object, -1 when missing: out
+// of the small objects' way.
+template <class Index>
+[[gnu::noinline]] VIndex json_FindIndexed(const Index& inIndex, const VString& inName)
+{
+    auto it = inIndex.find(inName);
+    return it == inIndex.end() ? -1 : VIndex(it->second);
+}
+
 }   // namespace
 
 VIndex VJSONObject::_Find(const VString& inName) const
 {
-    if (fProperties.size() <= kLinearLimit) {
-        const VIndex length = inName.GetLength();
-        const UniChar* units = inName.GetCPointer();
-        for (size_t i = 0; i < fProperties.size(); ++i) {
-            const VString& name = fProperties[i].first;
-            if (name.GetLength() == length && json_SameUnits(name.GetCPointer(), units, length))
-                return VIndex(i);
-        }
-        return -1;
-    }
-    auto it = fIndex.find(inName);
-    return it == fIndex.end() ? -1 : VIndex(it->second);
+    if (fProperties.size() <= kLinearLimit)
+        return fProperties.Walk(inName.GetCPointer(), inName.GetLength());
+    return json_FindIndexed(fIndex, inName);
 }
 
 void VJSONObject::_RebuildIndex(size_t inFrom)
@@ -515,15 +572,14 @@ void VJSONObject::Properties::erase(size_t inIndex)
 {
     if (inIndex > 0) {
         fRest.erase(fRest.begin() + std::ptrdiff_t(inIndex - 1));
-        return;
-    }
-    if (fRest.empty()) {
+    } else if (fRest.empty()) {
         pop_back();
-        return;
+    } else {
+        // The second property moves inside the object.
+        First() = std::move(fRest.front());
+        fRest.erase(fRest.begin());
     }
-    // The second property moves inside the object.
-    First() = std::move(fRest.front());
-    fRest.erase(fRest.begin());
+    Retag(inIndex);
 }
 
 void VJSONObject::Properties::TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept

@@ -315,19 +315,21 @@ public:
     // wanted type; false and the result untouched otherwise.
     bool GetPropertyAsString(const VString& inName, VString& outString) const
     {
-        VJSONValue v = GetProperty(inName);
-        if (!v.IsString())
-            return false;
-        outString = *v.GetStringPtr();
-        return true;
+        return _ReadTyped(inName, [&outString](const VJSONValue& inValue) {
+            if (!inValue.IsString())
+                return false;
+            outString = *inValue.GetStringPtr();
+            return true;
+        });
     }
     bool GetPropertyAsBool(const VString& inName, bool& outValue) const
     {
-        VJSONValue v = GetProperty(inName);
-        if (!v.IsBool())
-            return false;
-        outValue = v.IsTrue();
-        return true;
+        return _ReadTyped(inName, [&outValue](const VJSONValue& inValue) {
+            if (!inValue.IsBool())
+                return false;
+            outValue = inValue.IsTrue();
+            return true;
+        });
     }
     template <class T>
     bool GetPropertyAsNumber(const VString& inName, T& outValue) const;
@@ -349,6 +351,21 @@ public:
     void DebugDump(VString& ioDump) const override;
 
 private:
+    // Hands the property's value to inRead, the result of inRead: a plain
+    // object's value where it lies (a text is not copied to be read), else
+    // the copy GetProperty gives (undefined when missing). inRead answers
+    // false for undefined.
+    template <class Read>
+    bool _ReadTyped(const VString& inName, Read&& inRead) const
+    {
+        if (IsPlain()) {
+            const VIndex pos = _Find(inName);
+            return pos >= 0 && inRead(fProperties[size_t(pos)].second);
+        }
+        VJSONValue v;
+        (void)GetProperty(inName, v);
+        return inRead(v);
+    }
     template <class Value>
     bool _SetProperty(const VString& inName, Value&& inValue);
     VIndex _Find(const VString& inName) const;
@@ -372,13 +389,22 @@ private:
         template <class Name, class Value>
         void emplace_back(Name&& inName, Value&& inValue)
         {
+            const size_t at = size();
             if (fHasFirst) {
                 fRest.emplace_back(std::forward<Name>(inName), std::forward<Value>(inValue));
-                return;
+            } else {
+                new (static_cast<void*>(fFirst)) Property(std::forward<Name>(inName), std::forward<Value>(inValue));
+                fHasFirst = true;
             }
-            new (static_cast<void*>(fFirst)) Property(std::forward<Name>(inName), std::forward<Value>(inValue));
-            fHasFirst = true;
+            if (at < kTagged)
+                fTags[at] = TagOf((*this)[at].first.GetCPointer(), (*this)[at].first.GetLength());
         }
+        // The names the walk finds by their tags: the first ones.
+        static constexpr size_t kTagged = 16;
+        // The place of the name of inLength units among at most kTagged
+        // properties, -1 when none has it: the tags are compared four at a
+        // time, the names only where a tag matches.
+        VIndex Walk(const UniChar* inUnits, VIndex inLength) const;
         void pop_back();
         void erase(size_t inIndex);
         void reserve(size_t inCount)
@@ -394,9 +420,19 @@ private:
     private:
         Property& First() { return *std::launder(reinterpret_cast<Property*>(fFirst)); }
         const Property& First() const { return *std::launder(reinterpret_cast<const Property*>(fFirst)); }
+        // A name's tag: its length and its first and last units mixed.
+        static uint16_t TagOf(const UniChar* inUnits, VIndex inLength)
+        {
+            if (inLength <= 0)
+                return 0;
+            return uint16_t((uint32_t(inLength) << 11) ^ (uint32_t(inUnits[0]) << 5) ^ uint32_t(inUnits[inLength - 1]));
+        }
+        // The tags of the places from inFrom on, after the names moved.
+        void Retag(size_t inFrom);
 
         alignas(Property) unsigned char fFirst[sizeof(Property)];
         bool fHasFirst = false;
+        uint16_t fTags[kTagged] = {};   // of the first kTagged names, in their order
         std::vector<Property> fRest;
     };
 
@@ -564,10 +600,12 @@ template <class T>
 bool VJSONObject::GetPropertyAsNumber(const VString& inName, T& outValue) const
 {
     static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "a number type");
-    VJSONValue v = GetProperty(inName);
-    if (!v.IsNumber())
+    double d = 0;
+    if (!_ReadTyped(inName, [&d](const VJSONValue& inValue) {
+            d = inValue.GetNumber();
+            return inValue.IsNumber();
+        }))
         return false;
-    double d = v.GetNumber();
     if constexpr (std::is_floating_point_v<T>) {
         outValue = T(d);
     } else if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
@@ -586,10 +624,13 @@ template <class E>
 bool VJSONObject::GetPropertyAsEnum(const VString& inName, E& outValue) const
 {
     static_assert(std::is_enum_v<E>, "an enumeration");
-    VJSONValue v = GetProperty(inName);
-    if (!v.IsNumber())
+    double d = 0;
+    if (!_ReadTyped(inName, [&d](const VJSONValue& inValue) {
+            d = inValue.GetNumber();
+            return inValue.IsNumber();
+        }))
         return false;
-    outValue = static_cast<E>(int32_t(uint32_t(uint64_t(detail::JSONTruncToInt64(v.GetNumber())))));
+    outValue = static_cast<E>(int32_t(uint32_t(uint64_t(detail::JSONTruncToInt64(d)))));
     return true;
 }
 

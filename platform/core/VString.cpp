@@ -350,8 +350,22 @@ VString::VString(VString&& inOther) noexcept
       fInlineCapacity(kInlineCapacity),
       fFlags(0)
 {
+    if (_TakeInlineUnits(inOther))
+        return;
     fBuffer[0] = 0;
     *this = std::move(inOther);
+}
+
+bool VString::_TakeInlineUnits(const VString& inOther)
+{
+    // Most texts are short and lie inside their string: their room is
+    // copied whole, terminator included, into this string's own room.
+    if (!UsesInlineBuffer() || !inOther.UsesInlineBuffer() || inOther.fLength > kInlineCapacity)
+        return false;
+    std::memcpy(fBuffer, inOther.fBuffer, sizeof fBuffer);
+    fLength = inOther.fLength;
+    fBuffer[fLength] = 0;
+    return true;
 }
 
 VString::~VString()
@@ -377,7 +391,7 @@ void VString::_ResetToInline()
 
 void VString::_CopyFrom(const VString& inOther)
 {
-    if (this == &inOther)
+    if (this == &inOther || _TakeInlineUnits(inOther))
         return;
     if (inOther._UsesSharedHeap()) {
         if (fString == inOther.fString) {
@@ -410,7 +424,8 @@ VString& VString::operator=(VString&& inOther) noexcept
         return *this;
     VValueSingle::operator=(inOther);
     if (inOther.UsesInlineBuffer()) {
-        _AssignUnits(inOther.fString, inOther.fLength);
+        if (!_TakeInlineUnits(inOther))
+            _AssignUnits(inOther.fString, inOther.fLength);
         return *this;
     }
     // A heap or borrowed buffer changes hands as it is.

@@ -256,6 +256,10 @@ private:
     void _ReleaseHeap();
     void _ResetToInline();
     void _CopyFrom(const VString& inOther);
+    // Copies the text of a string that holds it inside itself, when this
+    // string holds its text inside itself too and the text fits in the
+    // room every string has; false (nothing done) otherwise.
+    bool _TakeInlineUnits(const VString& inOther);
     bool _AssignUnits(const UniChar* inUnits, VIndex inCount);
     bool _ReplaceUnits(VIndex inPos0, VIndex inRemove, const UniChar* inUnits, VIndex inCount);
     bool _GrowKeepContent(VIndex inNewLength);

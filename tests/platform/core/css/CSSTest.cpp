@@ -357,6 +357,14 @@ TEST(CSSUtil, ParseColor)
         {"rgb(1px,2,3)", false, 0},
         {"automatic", false, 0},
         {"", false, 0},
+        // Names of letters alone, in any case, and names with more around.
+        {"BLUE", true, 0xFF0000FFu},
+        {"Transparent", true, 0x00000000u},
+        {"navy ", true, 0xFF000080u},
+        {"blu", false, 0},
+        {"bluee", false, 0},
+        {"yellowyellowyellow", false, 0},
+        {"blue1", false, 0},
     };
     for (const Case& c : cases) {
         uint32_t argb = 0xDEADBEEFu;

@@ -124,6 +124,93 @@ TEST(JSONModel, PropertiesKeepOrderAndReleaseValuesThroughRemovalsAndClear)
     }
 }
 
+TEST(JSONModel, LookupsTellApartNamesOfOneLengthAndEndsThroughGrowthAndRemovals)
+{
+    // Names alike in length, first and last units ("a00z", "a01z"...), the
+    // empty name and one-unit names: each found at its place while the
+    // object grows past the names' index and shrinks back under it by
+    // removals at the front, the middle and the end; look-alikes never set
+    // are never found.
+    std::vector<std::string> names = {"", "a", "z"};
+    for (int i = 0; i < 18; ++i)
+        names.push_back("a" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "z");
+    const std::vector<std::string> strangers = {"a99z", "a0z", "az", "A00z", "a00Z", "b"};
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    std::vector<std::string> present;
+    auto check = [&](const std::string& inWhen) {
+        SCOPED_TRACE(inWhen);
+        ASSERT_EQ(o->GetCount(), VIndex(present.size()));
+        for (size_t i = 0; i < present.size(); ++i) {
+            EXPECT_EQ(o->IndexOfProperty(VString(present[i].c_str())), VIndex(i)) << present[i];
+            EXPECT_EQ(ToUTF8(*o->GetNthName(VIndex(i))), present[i]);
+        }
+        for (const std::string& n : strangers)
+            EXPECT_FALSE(o->HasProperty(VString(n.c_str()))) << n;
+    };
+    for (const std::string& n : names) {
+        ASSERT_TRUE(o->SetProperty(VString(n.c_str()), VJSONValue(VString(n.c_str()))));
+        present.push_back(n);
+        check("after adding \"" + n + "\"");
+    }
+    // Setting a present name again keeps its place.
+    ASSERT_TRUE(o->SetProperty(VString("a07z"), VJSONValue(7.0)));
+    check("after replacing");
+    for (size_t at : {size_t(0), size_t(9), size_t(17), size_t(3), size_t(0)}) {
+        ASSERT_TRUE(o->RemoveProperty(VString(present[at].c_str())));
+        present.erase(present.begin() + std::ptrdiff_t(at));
+        check("after removing at " + std::to_string(at));
+    }
+    while (!present.empty()) {
+        ASSERT_TRUE(o->RemoveProperty(VString(present.back().c_str())));
+        present.pop_back();
+        check("after removing the last");
+    }
+}
+
+TEST(JSONModel, TypedGettersReadPlainAndSharedObjectsAlike)
+{
+    // The wanted type gives the value; another type or a missing name
+    // gives false and leaves the result as it was.
+    VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(o->SetProperty(VString("s"), VJSONValue(VString("a text longer than the inline room"))));
+    ASSERT_TRUE(o->SetProperty(VString("n"), VJSONValue(-2.75)));
+    ASSERT_TRUE(o->SetProperty(VString("b"), VJSONValue::Bool(true)));
+    VString text("kept");
+    double number = 5;
+    int32_t whole = 5;
+    bool flag = false;
+    EXPECT_TRUE(o->GetPropertyAsString(VString("s"), text));
+    EXPECT_EQ(ToUTF8(text), "a text longer than the inline room");
+    text = VString("kept");
+    for (const char* other : {"n", "b", "missing"}) {
+        EXPECT_FALSE(o->GetPropertyAsString(VString(other), text)) << other;
+        EXPECT_EQ(ToUTF8(text), "kept");
+    }
+    EXPECT_TRUE(o->GetPropertyAsNumber(VString("n"), number));
+    EXPECT_EQ(number, -2.75);
+    EXPECT_TRUE(o->GetPropertyAsNumber(VString("n"), whole));
+    EXPECT_EQ(whole, -2);
+    whole = 5;
+    EXPECT_FALSE(o->GetPropertyAsNumber(VString("b"), whole));   // a boolean is no number here
+    EXPECT_FALSE(o->GetPropertyAsNumber(VString("s"), whole));
+    EXPECT_EQ(whole, 5);
+    EXPECT_TRUE(o->GetPropertyAsBool(VString("b"), flag));
+    EXPECT_TRUE(flag);
+    EXPECT_FALSE(o->GetPropertyAsBool(VString("n"), flag));
+    // A name given as the result is read before it is written.
+    VString name("s");
+    EXPECT_TRUE(o->GetPropertyAsString(name, name));
+    EXPECT_EQ(ToUTF8(name), "a text longer than the inline room");
+    // A shared object reads the same.
+    VRefPtr<VStorageLocker> locker = AdoptRef(new VStorageLocker());
+    o->SetStorage(locker.Get());
+    text = VString("kept");
+    EXPECT_TRUE(o->GetPropertyAsString(VString("s"), text));
+    EXPECT_EQ(ToUTF8(text), "a text longer than the inline room");
+    EXPECT_FALSE(o->GetPropertyAsString(VString("n"), text));
+    EXPECT_TRUE(o->GetPropertyAsNumber(VString("n"), number));
+}
+
 TEST(JSONModel, IteratorsWalkOwnOrderOrGivenNames)
 {
     VRefPtr<VJSONObject> o = AdoptRef(new VJSONObject());

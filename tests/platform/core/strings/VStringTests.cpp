@@ -113,6 +113,51 @@ TEST(VString, MoveHandsTheBufferOver)
     EXPECT_EQ(CountOf(c), 1);
 }
 
+TEST(VString, CopiesAndMovesOfShortTextsGiveTheTextWhateverTheTargetHeld)
+{
+    // Texts about the inline room's size, copied and moved into new
+    // strings and over strings that held short, private heap or shared
+    // heap text: the target holds the text, inline when it fits; a copied
+    // or moved inline source keeps its text.
+    const char* const texts[] = {"", "a", "hello world", "hello world!"};
+    const char* const targets[] = {"", "xyz", "a private heap text of some length"};
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const VString source(t);
+        const bool fits = std::strlen(t) <= size_t(VString::kInlineCapacity);
+        VString copied(source);
+        EXPECT_EQ(copied.ToStdString(), t);
+        EXPECT_EQ(copied.GetCPointer()[copied.GetLength()], 0);
+        EXPECT_EQ(copied.UsesInlineBuffer(), fits);
+        VString from(t);
+        VString moved(std::move(from));
+        EXPECT_EQ(moved.ToStdString(), t);
+        EXPECT_EQ(moved.UsesInlineBuffer(), fits);
+        for (const char* before : targets) {
+            for (bool shared : {false, true}) {
+                SCOPED_TRACE(std::string(before) + (shared ? ", shared" : ""));
+                VString target(before);
+                VString other(target);   // shares a heap buffer when there is one
+                if (!shared)
+                    other = VString();
+                target = source;
+                EXPECT_EQ(target.ToStdString(), t);
+                EXPECT_EQ(target.GetCPointer()[target.GetLength()], 0);
+                EXPECT_EQ(other.ToStdString(), shared ? before : "");
+                VString moving(t);
+                VString into(before);
+                into = std::move(moving);
+                EXPECT_EQ(into.ToStdString(), t);
+                EXPECT_EQ(into.GetCPointer()[into.GetLength()], 0);
+                if (fits) {
+                    EXPECT_EQ(moving.ToStdString(), t);
+                }
+            }
+        }
+        EXPECT_EQ(source.ToStdString(), t);
+    }
+}
+
 TEST(VString, BorrowedBufferIsWrittenInPlaceAndNeverFreed)
 {
     UniChar room[8] = {'a', 'b', 'c', 0};
