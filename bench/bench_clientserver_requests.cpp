@@ -25,6 +25,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
 
 namespace {
 
@@ -102,13 +103,20 @@ double AnchorRate(int inClients, int inTrips)
     return rate;
 }
 
-double OurRate(int inClients, int inTrips)
+// Our rate; 0 with outFailure saying which step failed.
+double OurRate(int inClients, int inTrips, const char*& outFailure)
 {
+    outFailure = nullptr;
     V8ZServer server;
     V8ZServedDatabase db;
     db.fName = VString("Bench");
     db.fUUID.Regenerate();
     server.SetDatabase(db);
+    // The default users without passwords: free access, so the clients'
+    // connections are served without a login of their own.
+    auto users = AdoptRef(new VSecurityManager(true));
+    users->_CreateDefaultUsersIfNeeded();
+    server.SetSecurityManager(users.Get());
     server.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
     server.Publish();
     auto app = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
@@ -120,8 +128,14 @@ double OurRate(int inClients, int inTrips)
     for (int i = 0; i < inClients; ++i) {
         void* address = nullptr;
         void* connection = nullptr;
-        if (connect8ZServer(params.Get(), &address, nullptr, nullptr, &connection, nullptr, VString(), false) != 0)
+        if (connect8ZServer(params.Get(), &address, nullptr, nullptr, &connection, nullptr, VString(), false) != 0) {
+            outFailure = "connect";
+            for (void* c : connections)
+                (void)closecomm(c);
+            server.Stop();
+            SetHostDatabase(nullptr);
             return 0;
+        }
         freefindAddrPtr(address);
         connections.push_back(connection);
     }
@@ -145,6 +159,8 @@ double OurRate(int inClients, int inTrips)
         (void)closecomm(c);
     server.Stop();
     SetHostDatabase(nullptr);
+    if (failures.load() != 0)
+        outFailure = "request";
     return failures.load() == 0 ? rate : 0;
 }
 
@@ -156,7 +172,12 @@ void BM_ServerTimeRoundTrips(benchmark::State& state)
     double anchor = 0;
     for (auto _ : state) {
         anchor = AnchorRate(clients, trips);
-        ours = OurRate(clients, trips);
+        const char* failure = nullptr;
+        ours = OurRate(clients, trips, failure);
+        if (failure != nullptr) {
+            state.SkipWithError(failure);
+            return;
+        }
     }
     state.counters["trips_per_s"] = ours;
     state.counters["anchor_trips_per_s"] = anchor;
