@@ -524,9 +524,27 @@ public:
             return VE_OK;
         return Done(fArray.SetVValue(inRow + 1, *ForTarget(&inValue, fKind, fScratch), kDSOpt_Convert));
     }
-    VError Long(int32_t inRow, int32_t inValue) override { return Value(inRow, VLong(inValue)); }
-    VError Long8(int32_t inRow, int64_t inValue) override { return Value(inRow, VLong8(inValue)); }
-    VError Real(int32_t inRow, double inValue) override { return Value(inRow, VReal(inValue)); }
+    // Numbers into an array that keeps them as they are or as reals go
+    // straight into the element, as the element's value road stores them;
+    // every other pair takes that road.
+    VError Long(int32_t inRow, int32_t inValue) override
+    {
+        if (fKind != CV_LongArray && fKind != CV_RealArray)
+            return Value(inRow, VLong(inValue));
+        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetLong(inRow + 1, inValue));
+    }
+    VError Long8(int32_t inRow, int64_t inValue) override
+    {
+        if (fKind != CV_Long8Array && fKind != CV_RealArray)
+            return Value(inRow, VLong8(inValue));
+        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetLong8(inRow + 1, inValue));
+    }
+    VError Real(int32_t inRow, double inValue) override
+    {
+        if (fKind != CV_RealArray)
+            return Value(inRow, VReal(inValue));
+        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetReal(inRow + 1, inValue));
+    }
     VError Text(int32_t inRow, const UniChar* inUnits, VIndex inCount) override
     {
         if (fKind != CV_StrUnicodeArray)

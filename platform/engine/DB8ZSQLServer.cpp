@@ -324,6 +324,32 @@ bool IsEngineColumn(CDB8ZBase* inBase, sqlite3_stmt* inStmt, int inColumn)
     return !f;
 }
 
+// The UTF-16 units of text column inColumn of the current row, added to
+// ioUnits; returns their count. A text of ASCII characters only is widened
+// from the UTF-8 SQLite keeps, which gives the units its own conversion
+// would give without the copy it makes; any other text goes through that
+// conversion, which stays the reference for every other sequence.
+size_t AppendTextUnits(sqlite3_stmt* inStmt, int inColumn, std::vector<char16_t>& ioUnits)
+{
+    const auto* bytes = sqlite3_column_text(inStmt, inColumn);
+    const size_t count = bytes != nullptr ? size_t(sqlite3_column_bytes(inStmt, inColumn)) : 0;
+    unsigned char high = 0;
+    for (size_t i = 0; i < count; ++i)
+        high |= bytes[i];
+    const size_t at = ioUnits.size();
+    if (bytes != nullptr && high < 0x80) {
+        ioUnits.resize(at + count);
+        char16_t* out = ioUnits.data() + at;
+        for (size_t i = 0; i < count; ++i)
+            out[i] = char16_t(bytes[i]);
+        return count;
+    }
+    const auto* units = static_cast<const char16_t*>(sqlite3_column_text16(inStmt, inColumn));
+    const size_t n = units != nullptr ? size_t(sqlite3_column_bytes16(inStmt, inColumn)) / 2 : 0;
+    ioUnits.insert(ioUnits.end(), units, units + n);
+    return n;
+}
+
 // Steps a query to its end, keeping every row; the engine's own columns
 // are left out.
 VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult, VString& outText)
@@ -364,14 +390,10 @@ VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult
                     std::memcpy(&cell.fValue, &d, sizeof d);
                     break;
                 }
-                case SQLITE_TEXT: {
-                    auto p = static_cast<const char16_t*>(sqlite3_column_text16(inStmt, c));
-                    size_t units = size_t(sqlite3_column_bytes16(inStmt, c)) / 2;
+                case SQLITE_TEXT:
                     cell.fValue = int64_t(outResult.fText.size());
-                    cell.fLength = uint32_t(units);
-                    outResult.fText.insert(outResult.fText.end(), p, p + units);
+                    cell.fLength = uint32_t(AppendTextUnits(inStmt, c, outResult.fText));
                     break;
-                }
                 case SQLITE_BLOB: {
                     auto p = static_cast<const uint8_t*>(sqlite3_column_blob(inStmt, c));
                     size_t n = size_t(sqlite3_column_bytes(inStmt, c));

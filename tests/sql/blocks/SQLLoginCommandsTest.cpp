@@ -255,4 +255,85 @@ TEST_F(SQLLoginCommandsTest, RefusalsBlockTheSessionUntilLogout)
     EXPECT_EQ(Session(), nullptr);
 }
 
+// A block's INTO arrays take each column straight from the result, its
+// numbers and texts written into the elements; the connection commands load
+// the same rows a value at a time through the elements' value road. Both
+// give the same arrays, the same OK and the same error for every pair of a
+// column's kind (a field, an expression, NULL cells, texts beyond ASCII)
+// and an array's kind. An empty result empties the block's arrays.
+TEST_F(SQLLoginCommandsTest, IntoArraysOfABlockAgreeWithTheRowsLoadedOneValueAtATime)
+{
+    const char* const columns[] = {
+        "Code",
+        "Amount",
+        "Name",
+        "Code * 3000000000",
+        "Code * 0.75",
+        "CASE WHEN Code % 3 = 0 THEN NULL ELSE Code END",
+        "CASE WHEN Code % 3 = 1 THEN NULL ELSE Amount END",
+        "CASE WHEN Code % 4 = 0 THEN NULL WHEN Code % 4 = 1 THEN '' ELSE Name || ' \u00e9t\u00e9 \u2713' END",
+        "Name || char(128512)",
+        "Name || char(0) || 'x'",
+        "CAST(Code AS TEXT)",
+    };
+    const struct {
+        const char* fDeclare;
+        const char* fOld;
+    } arrays[] = {
+        {"longint", "9"},
+        {"integer", "9"},
+        {"real", "9.5"},
+        {"text", "\"old\""},
+    };
+    // The array's length, then its elements.
+    const auto describe = [](const std::string& inArray, const std::string& inInto) {
+        return inInto + ":=Value to text(Array length(" + inArray + "))\nFor ($i;1;Array length(" + inArray + "))\n" +
+               inInto + ":=" + inInto + "+\"|\"+Value to text(" + inArray + "{$i})\nEnd for\n";
+    };
+    for (const char* where : {"Code > 0", "Code > 99"}) {
+        const bool empty = std::string(where) == "Code > 99";
+        for (const char* column : columns) {
+            for (const auto& array : arrays) {
+                const std::string select =
+                    std::string("SELECT ") + column + " FROM Clients WHERE " + where + " ORDER BY Code";
+                SCOPED_TRACE(select + " into " + array.fDeclare);
+                const std::string declare = std::string("Declare ") + array.fDeclare + " array(";
+                const std::string fill = std::string(";2)\n");
+                ASSERT_EQ(Run(declare + "aBlock" + fill + "aBlock{1}:=" + array.fOld + "\n" + declare + "aLoaded" +
+                              fill + "aLoaded{1}:=" + array.fOld +
+                              "\n"
+                              "Begin SQL\n" +
+                              select +
+                              " INTO :aBlock;\nEnd SQL\nvBlockOK:=OK\n"
+                              "External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"
+                              "External sql execute(\"" +
+                              select +
+                              "\";aLoaded)\n"
+                              "External sql load row(-1)\nvLoadedOK:=OK\n"
+                              "External sql logout\n" +
+                              describe("aBlock", "vBlock") + describe("aLoaded", "vLoaded")),
+                          0);
+                if (empty) {
+                    // Loading rows past the end is no load: the commands
+                    // keep their arrays and report it.
+                    EXPECT_EQ(fHarness->Real("vBlockOK"), 1);
+                    EXPECT_EQ(fHarness->Text("vBlock"), "0");
+                    continue;
+                }
+                EXPECT_EQ(fHarness->Real("vBlockOK"), fHarness->Real("vLoadedOK"));
+                EXPECT_EQ(fHarness->Text("vBlock"), fHarness->Text("vLoaded"));
+            }
+        }
+    }
+    // The texts themselves, beyond ASCII and NULL among them, as SQLite
+    // keeps them.
+    ASSERT_EQ(Run("Declare text array(aTexts;0)\nBegin SQL\n"
+                  "SELECT CASE WHEN Code = 2 THEN NULL ELSE Name || ' \u00e9t\u00e9 \u2713' || char(128512) END"
+                  " FROM Clients WHERE Code <= 3 ORDER BY Code INTO :aTexts;\nEnd SQL\nvOK:=OK\n"
+                  "vTexts:=aTexts{1}+\"/\"+aTexts{2}+\"/\"+aTexts{3}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << Errors();
+    EXPECT_EQ(fHarness->Text("vTexts"), "c1 \u00e9t\u00e9 \u2713\U0001F600//c3 \u00e9t\u00e9 \u2713\U0001F600");
+}
+
 }   // namespace datatest
