@@ -504,8 +504,10 @@ using ColumnRead = std::function<VError(int32_t inColumn, ColumnSink& ioSink)>;
 
 // One column's values into the elements of an array from element 1. A
 // value the element cannot take is the write error. Texts go into a text
-// array straight from their units; numbers of the array's own kind through
-// a value on the stack, the road of any value.
+// array straight from their units; numbers into an array that keeps them
+// as they are, or as reals, in runs of rows written side by side (each
+// element stored as the element's value road stores it); any other value
+// through the value road. Finish writes the last run.
 class ArrayColumnSink : public ColumnSink {
 public:
     ArrayColumnSink(VDataSource_array& ioArray, uint8_t inKind, int32_t inRows)
@@ -524,26 +526,27 @@ public:
             return VE_OK;
         return Done(fArray.SetVValue(inRow + 1, *ForTarget(&inValue, fKind, fScratch), kDSOpt_Convert));
     }
-    // Numbers into an array that keeps them as they are or as reals go
-    // straight into the element, as the element's value road stores them;
-    // every other pair takes that road.
     VError Long(int32_t inRow, int32_t inValue) override
     {
-        if (fKind != CV_LongArray && fKind != CV_RealArray)
-            return Value(inRow, VLong(inValue));
-        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetLong(inRow + 1, inValue));
+        if (fKind == CV_LongArray)
+            return Add(fLongs, inRow, inValue);
+        if (fKind == CV_RealArray)
+            return Add(fReals, inRow, double(inValue));
+        return Value(inRow, VLong(inValue));
     }
     VError Long8(int32_t inRow, int64_t inValue) override
     {
-        if (fKind != CV_Long8Array && fKind != CV_RealArray)
-            return Value(inRow, VLong8(inValue));
-        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetLong8(inRow + 1, inValue));
+        if (fKind == CV_Long8Array)
+            return Add(fLong8s, inRow, inValue);
+        if (fKind == CV_RealArray)
+            return Add(fReals, inRow, double(inValue));
+        return Value(inRow, VLong8(inValue));
     }
     VError Real(int32_t inRow, double inValue) override
     {
-        if (fKind != CV_RealArray)
-            return Value(inRow, VReal(inValue));
-        return inRow >= fRows ? VError(VE_OK) : Done(fArray.SetReal(inRow + 1, inValue));
+        if (fKind == CV_RealArray)
+            return Add(fReals, inRow, inValue);
+        return Value(inRow, VReal(inValue));
     }
     VError Text(int32_t inRow, const UniChar* inUnits, VIndex inCount) override
     {
@@ -553,6 +556,7 @@ public:
             return VE_OK;
         return Done(fArray.SetUniChars(inRow + 1, reinterpret_cast<const char16_t*>(inUnits), inCount));
     }
+    VError Finish() { return WriteRun(); }
 
 private:
     VError Done(EDataSourceError inSet)
@@ -560,12 +564,65 @@ private:
         fRefused = inSet != kDS_OK;
         return fRefused ? Code(1418) : VError(VE_OK);
     }
+    // Row inRow's number joins the run when it follows it; a run that does
+    // not go on, or is full, is written first.
+    template <class T>
+    VError Add(std::vector<T>& ioRun, int32_t inRow, T inValue)
+    {
+        constexpr size_t kRun = 4096;
+        if (inRow >= fRows)
+            return VE_OK;
+        if (!ioRun.empty() && (inRow != fRunFirst + int32_t(ioRun.size()) || ioRun.size() == kRun)) {
+            if (VError err = WriteRun(); err != VE_OK)
+                return err;
+        }
+        if (ioRun.empty())
+            fRunFirst = inRow;
+        ioRun.push_back(inValue);
+        return VE_OK;
+    }
+    // The run into its elements in one pass, else (an array without the
+    // run's slots) one element at a time, which reports the failure.
+    template <class T, class WriteAll, class WriteOne>
+    VError WriteRun(std::vector<T>& ioRun, WriteAll inWriteAll, WriteOne inWriteOne)
+    {
+        const int32_t first = fRunFirst + 1;
+        const int32_t count = int32_t(ioRun.size());
+        VError err = VE_OK;
+        if (!inWriteAll(first, count, ioRun.data())) {
+            for (int32_t i = 0; i < count && err == VE_OK; ++i)
+                err = Done(inWriteOne(first + i, ioRun[size_t(i)]));
+        }
+        ioRun.clear();
+        return err;
+    }
+    VError WriteRun()
+    {
+        if (!fLongs.empty())
+            return WriteRun(
+                fLongs, [&](int32_t f, int32_t n, const int32_t* v) { return fArray.WriteLongs(f, n, v); },
+                [&](int32_t i, int32_t v) { return fArray.SetLong(i, v); });
+        if (!fReals.empty())
+            return WriteRun(
+                fReals, [&](int32_t f, int32_t n, const double* v) { return fArray.WriteReals(f, n, v); },
+                [&](int32_t i, double v) { return fArray.SetReal(i, v); });
+        if (!fLong8s.empty())
+            return WriteRun(
+                fLong8s, [&](int32_t f, int32_t n, const int64_t* v) { return fArray.WriteLong8s(f, n, v); },
+                [&](int32_t i, int64_t v) { return fArray.SetLong8(i, v); });
+        return VE_OK;
+    }
 
     VDataSource_array& fArray;
     uint8_t fKind;
     int32_t fRows;
     VDuration fScratch;
     bool fRefused = false;
+    // The pending run: rows fRunFirst... of the array's own kind of number.
+    int32_t fRunFirst = 0;
+    std::vector<int32_t> fLongs;
+    std::vector<double> fReals;
+    std::vector<int64_t> fLong8s;
 };
 
 // Each column into a new array of its target's kind, sized to inRows, in
@@ -587,7 +644,9 @@ VError LoadArrayColumns(const ColumnRead& inRead, const Binding& inInto, int32_t
             break;
         }
         ArrayColumnSink sink(array, b.fKind, inRows);
-        const VError err = inRead(int32_t(c), sink);
+        VError err = inRead(int32_t(c), sink);
+        if (err == VE_OK)
+            err = sink.Finish();
         if (err != VE_OK) {
             failure = sink.Refused() ? Code(1418) : Code(1413);
             break;

@@ -324,15 +324,15 @@ bool IsEngineColumn(CDB8ZBase* inBase, sqlite3_stmt* inStmt, int inColumn)
     return !f;
 }
 
-// The UTF-16 units of text column inColumn of the current row, added to
-// ioUnits; returns their count. A text of ASCII characters only is widened
-// from the UTF-8 SQLite keeps, which gives the units its own conversion
-// would give without the copy it makes; any other text goes through that
-// conversion, which stays the reference for every other sequence.
-size_t AppendTextUnits(sqlite3_stmt* inStmt, int inColumn, std::vector<char16_t>& ioUnits)
+// The UTF-16 units of a text value of the current row, added to ioUnits;
+// returns their count. A text of ASCII characters only is widened from the
+// UTF-8 SQLite keeps, which gives the units its own conversion would give
+// without the copy it makes; any other text goes through that conversion,
+// which stays the reference for every other sequence.
+size_t AppendTextUnits(sqlite3_value* inValue, std::vector<char16_t>& ioUnits)
 {
-    const auto* bytes = sqlite3_column_text(inStmt, inColumn);
-    const size_t count = bytes != nullptr ? size_t(sqlite3_column_bytes(inStmt, inColumn)) : 0;
+    const auto* bytes = sqlite3_value_text(inValue);
+    const size_t count = bytes != nullptr ? size_t(sqlite3_value_bytes(inValue)) : 0;
     unsigned char high = 0;
     for (size_t i = 0; i < count; ++i)
         high |= bytes[i];
@@ -344,8 +344,8 @@ size_t AppendTextUnits(sqlite3_stmt* inStmt, int inColumn, std::vector<char16_t>
             out[i] = char16_t(bytes[i]);
         return count;
     }
-    const auto* units = static_cast<const char16_t*>(sqlite3_column_text16(inStmt, inColumn));
-    const size_t n = units != nullptr ? size_t(sqlite3_column_bytes16(inStmt, inColumn)) / 2 : 0;
+    const auto* units = static_cast<const char16_t*>(sqlite3_value_text16(inValue));
+    const size_t n = units != nullptr ? size_t(sqlite3_value_bytes16(inValue)) / 2 : 0;
     ioUnits.insert(ioUnits.end(), units, units + n);
     return n;
 }
@@ -381,22 +381,30 @@ VError StepIntoResult(CDB8ZBase* inBase, sqlite3_stmt* inStmt, Result& outResult
         if (rc != SQLITE_ROW)
             return FailSQLite(sqlite3_db_handle(inStmt), rc, false, outText);
         for (const int c : kept) {
+            // The cell's value read once from the row: the statement's
+            // connection serves this thread alone (it is opened without
+            // SQLite's mutex), so the value's own accessors read it as the
+            // column accessors would, without finding the column again for
+            // each of them.
+            sqlite3_value* value = sqlite3_column_value(inStmt, c);
             sqls::Cell cell;
-            cell.fType = uint8_t(sqlite3_column_type(inStmt, c));
+            cell.fType = uint8_t(sqlite3_value_type(value));
             switch (cell.fType) {
-                case SQLITE_INTEGER: cell.fValue = sqlite3_column_int64(inStmt, c); break;
+                case SQLITE_INTEGER:
+                    cell.fValue = sqlite3_value_int64(value);
+                    break;
                 case SQLITE_FLOAT: {
-                    double d = sqlite3_column_double(inStmt, c);
+                    double d = sqlite3_value_double(value);
                     std::memcpy(&cell.fValue, &d, sizeof d);
                     break;
                 }
                 case SQLITE_TEXT:
                     cell.fValue = int64_t(outResult.fText.size());
-                    cell.fLength = uint32_t(AppendTextUnits(inStmt, c, outResult.fText));
+                    cell.fLength = uint32_t(AppendTextUnits(value, outResult.fText));
                     break;
                 case SQLITE_BLOB: {
-                    auto p = static_cast<const uint8_t*>(sqlite3_column_blob(inStmt, c));
-                    size_t n = size_t(sqlite3_column_bytes(inStmt, c));
+                    auto p = static_cast<const uint8_t*>(sqlite3_value_blob(value));
+                    size_t n = size_t(sqlite3_value_bytes(value));
                     cell.fValue = int64_t(outResult.fBytes.size());
                     cell.fLength = uint32_t(n);
                     if (n > 0)

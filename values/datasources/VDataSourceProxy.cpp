@@ -1102,7 +1102,40 @@ bool dsp_ReadSideBySide(const uint8_t* inSlots, int32_t inCount, T* outValues)
     return true;
 }
 
+template <class T>
+bool dsp_WriteSideBySide(uint8_t* ioSlots, int32_t inCount, const T* inValues)
+{
+    if (ioSlots == nullptr)
+        return false;
+    std::memcpy(ioSlots, inValues, size_t(inCount) * sizeof(T));
+    return true;
+}
+
 }   // namespace
+
+bool VDataSource_array::WriteLongs(int32_t inFirst, int32_t inCount, const int32_t* inValues)
+{
+    if (!dsp_WriteSideBySide(_SlotsOfRange(CV_LongArray, inFirst, inCount), inCount, inValues))
+        return false;
+    MarkChangedInPlace();
+    return true;
+}
+
+bool VDataSource_array::WriteReals(int32_t inFirst, int32_t inCount, const double* inValues)
+{
+    if (!dsp_WriteSideBySide(_SlotsOfRange(CV_RealArray, inFirst, inCount), inCount, inValues))
+        return false;
+    MarkChangedInPlace();
+    return true;
+}
+
+bool VDataSource_array::WriteLong8s(int32_t inFirst, int32_t inCount, const int64_t* inValues)
+{
+    if (!dsp_WriteSideBySide(_SlotsOfRange(CV_Long8Array, inFirst, inCount), inCount, inValues))
+        return false;
+    MarkChangedInPlace();
+    return true;
+}
 
 bool VDataSource_array::ReadLongs(int32_t inFirst, int32_t inCount, int32_t* outValues)
 {

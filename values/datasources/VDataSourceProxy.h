@@ -164,6 +164,12 @@ public:
     [[nodiscard]] bool ReadLongs(int32_t inFirst, int32_t inCount, int32_t* outValues);
     [[nodiscard]] bool ReadReals(int32_t inFirst, int32_t inCount, double* outValues);
     [[nodiscard]] bool ReadLong8s(int32_t inFirst, int32_t inCount, int64_t* outValues);
+    // The same ranges written in one pass, each element stored as the
+    // element setter of the array's own kind stores it; false, with nothing
+    // written, where the read would be refused.
+    [[nodiscard]] bool WriteLongs(int32_t inFirst, int32_t inCount, const int32_t* inValues);
+    [[nodiscard]] bool WriteReals(int32_t inFirst, int32_t inCount, const double* inValues);
+    [[nodiscard]] bool WriteLong8s(int32_t inFirst, int32_t inCount, const int64_t* inValues);
     // The texts' characters are added one text after another to ioUnits,
     // and where each one ends to ioEnds.
     [[nodiscard]] bool ReadTexts(int32_t inFirst, int32_t inCount, std::vector<ovak::UniChar>& ioUnits,
