@@ -325,6 +325,29 @@ TEST_F(SQLLoginCommandsTest, IntoArraysOfABlockAgreeWithTheRowsLoadedOneValueAtA
             }
         }
     }
+    // 10,000 rows: numbers written a run at a time, NULLs breaking the runs.
+    const std::string big = "SELECT a.Code * 1000 + b.Code * 100 + c.Code * 10 + d.Code,"
+                            " CASE WHEN (a.Code + b.Code) % 7 = 0 THEN NULL ELSE b.Amount * d.Code END"
+                            " FROM Clients a, Clients b, Clients c, Clients d"
+                            " ORDER BY a.Code, b.Code, c.Code, d.Code";
+    ASSERT_EQ(Run("Declare longint array(aBlock;0)\nDeclare real array(aBlockToo;0)\n"
+                  "Declare longint array(aLoaded;0)\nDeclare real array(aLoadedToo;0)\n"
+                  "Begin SQL\n" +
+                  big +
+                  " INTO :aBlock, :aBlockToo;\nEnd SQL\nvBlockOK:=OK\n"
+                  "External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"
+                  "External sql execute(\"" +
+                  big +
+                  "\";aLoaded;aLoadedToo)\n"
+                  "External sql load row(-1)\nvLoadedOK:=OK\nExternal sql logout\n" +
+                  describe("aBlock", "vBlock") + describe("aLoaded", "vLoaded") + describe("aBlockToo", "vBlockToo") +
+                  describe("aLoadedToo", "vLoadedToo")),
+              0);
+    EXPECT_EQ(fHarness->Real("vBlockOK"), 1);
+    EXPECT_EQ(fHarness->Real("vLoadedOK"), 1);
+    EXPECT_EQ(fHarness->Text("vBlock").substr(0, 16), "10000|1111|1112|");
+    EXPECT_EQ(fHarness->Text("vBlock"), fHarness->Text("vLoaded"));
+    EXPECT_EQ(fHarness->Text("vBlockToo"), fHarness->Text("vLoadedToo"));
     // The texts themselves, beyond ASCII and NULL among them, as SQLite
     // keeps them.
     ASSERT_EQ(Run("Declare text array(aTexts;0)\nBegin SQL\n"
