@@ -322,6 +322,67 @@ std::string ElementImage(const Cell& inArray, int inIndex)
 }
 }   // namespace
 
+// A range written in one pass leaves each element as its kind's element
+// setter leaves it, and the elements around the range untouched; it
+// declines (writing nothing) an array of another kind, a range past either
+// end and a handle too short for the range.
+TEST(ProxyArray, RangesWrittenInOnePassAsElementsAreSet)
+{
+    Fixture longs(NewOf(NewLongArray, 6)), reals(NewOf(NewRealArray, 6)), long8s(NewOf(NewLong8Array, 6));
+    Fixture setLongs(NewOf(NewLongArray, 6)), setReals(NewOf(NewRealArray, 6)), setLong8s(NewOf(NewLong8Array, 6));
+    VDataSource_array l = longs.Array(), r = reals.Array(), w = long8s.Array();
+    VDataSource_array sl = setLongs.Array(), sr = setReals.Array(), sw = setLong8s.Array();
+    const int32_t vl[] = {INT32_MIN, -1, 0, INT32_MAX};
+    const double vr[] = {-0.0, 1e300, -2.5, 3.25};
+    const int64_t vw[] = {INT64_MIN, -1, int64_t(1) << 40, INT64_MAX};
+    ASSERT_TRUE(l.WriteLongs(2, 4, vl));
+    ASSERT_TRUE(r.WriteReals(2, 4, vr));
+    ASSERT_TRUE(w.WriteLong8s(2, 4, vw));
+    for (int32_t k = 0; k < 4; ++k) {
+        ASSERT_EQ(sl.SetLong(2 + k, vl[k]), kDS_OK);
+        ASSERT_EQ(sr.SetReal(2 + k, vr[k]), kDS_OK);
+        ASSERT_EQ(sw.SetLong8(2 + k, vw[k]), kDS_OK);
+    }
+    ASSERT_EQ(l.Flush(), kDS_OK);
+    ASSERT_EQ(r.Flush(), kDS_OK);
+    ASSERT_EQ(w.Flush(), kDS_OK);
+    ASSERT_EQ(sl.Flush(), kDS_OK);
+    ASSERT_EQ(sr.Flush(), kDS_OK);
+    ASSERT_EQ(sw.Flush(), kDS_OK);
+    for (int32_t i = 0; i <= 6; ++i) {
+        EXPECT_EQ(ElementImage(longs.Var().fValue, i), ElementImage(setLongs.Var().fValue, i)) << i;
+        EXPECT_EQ(ElementImage(reals.Var().fValue, i), ElementImage(setReals.Var().fValue, i)) << i;
+        EXPECT_EQ(ElementImage(long8s.Var().fValue, i), ElementImage(setLong8s.Var().fValue, i)) << i;
+    }
+    const struct {
+        int32_t fFirst, fCount;
+    } outside[] = {{1, 7}, {-1, 2}, {6, 2}, {1, 0}};
+    for (const auto& o : outside) {
+        const std::vector<int32_t> v(8, 5);
+        EXPECT_FALSE(l.WriteLongs(o.fFirst, o.fCount, v.data())) << o.fFirst << "+" << o.fCount;
+    }
+    // Another kind, though its elements take that kind one by one.
+    const double real = 7;
+    const int32_t one = 7;
+    const int64_t wide = 7;
+    EXPECT_FALSE(l.WriteReals(1, 1, &real));
+    EXPECT_FALSE(l.WriteLong8s(1, 1, &wide));
+    EXPECT_FALSE(r.WriteLongs(1, 1, &one));
+    // A handle that lost its last slots: the range must lie in what is left.
+    char** h = cv_ArrayHandle(longs.Var().fValue);
+    ASSERT_EQ(sethsize(h, int32_t(cv_HeaderSize(CV_LongArray)) + 3 * 4), 0);
+    VDataSource_array shortened = longs.Array();
+    const std::vector<int32_t> v(6, 5);
+    EXPECT_FALSE(shortened.WriteLongs(1, 5, v.data()));
+    ASSERT_TRUE(shortened.WriteLongs(1, 2, v.data()));
+    ASSERT_EQ(shortened.Flush(), kDS_OK);
+    int32_t got = 0;
+    VDataSource_array reread = longs.Array();
+    ASSERT_EQ(reread.GetLong(2, got), kDS_OK);
+    EXPECT_EQ(got, 5);
+    EXPECT_FALSE(reread.WriteLongs(3, 1, &one)) << "element 3 lost its slot";
+}
+
 // Values of the core written into arrays of every common kind, with and
 // without conversion: whatever road a pair takes, the element, the result
 // and the elements around it are those of the write through a value cell.
