@@ -557,6 +557,8 @@ public:
             return false;
         }
         ioExpression.fReals = LayReals(ops.data() + first, ops.data() + ops.size());
+        if (ioExpression.fReals)
+            ioExpression.fRealProgram = LayRealProgram(first, ops.size());
         ioExpression.fOperandAgainstConstant =
             ioExpression.fReals && ops.size() - first == 2 &&
             (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
@@ -625,6 +627,75 @@ public:
             op->fRealStep = uint8_t(code * 8 + real);
         }
         return true;
+    }
+
+    // The reals program of the flat steps from inFirst to inEnd (their
+    // real operations chosen), appended to fRealOps: the steps as they
+    // are, but for each group of a variable or parameter and a constant
+    // after the first step ("v+($1-1)", "(v%7)*3"), which becomes one step
+    // of the group's codes, and a last step kRealEnd. (The first step stays
+    // as it is: a statement whose target it reads starts after it.) Its
+    // first step's place.
+    uint32_t LayRealProgram(size_t inFirst, size_t inEnd)
+    {
+        const std::vector<NumberOp>& ops = fCode.fNumberOps;
+        std::vector<NumberOp>& reals = fCode.fRealOps;
+        const uint32_t start = uint32_t(reals.size());
+        NumberOp last;
+        last.fRealStep = inFirst == inEnd ? NumberOp::kRealFail : NumberOp::kRealEnd;
+        for (size_t i = inFirst; i < inEnd; ++i) {
+            const NumberOp& op = ops[i];
+            reals.push_back(op);
+            if (i == inFirst || i + 2 >= inEnd || op.fRealStep % 8 != NumberOp::kRealPush)
+                continue;
+            const uint8_t code = op.fRealStep / 8;
+            const int operand = code == NumberOp::kVariable              ? 0
+                                : code == NumberOp::kParameter           ? 1
+                                : code == NumberOp::kRealProcessVariable ? 2
+                                                                         : -1;
+            const NumberOp& constant = ops[i + 1];
+            const NumberOp& end = ops[i + 2];
+            if (operand < 0 || constant.fRealStep / 8 != NumberOp::kConstant ||
+                end.fRealStep / 8 != NumberOp::kGroupEnd)
+                continue;
+            int operation = -1;
+            switch (constant.fRealStep % 8) {
+                case NumberOp::kRealAdd:
+                    operation = 0;
+                    break;
+                case NumberOp::kRealSubtract:
+                    operation = 1;
+                    break;
+                case NumberOp::kRealMultiply:
+                    operation = 2;
+                    break;
+                case NumberOp::kRealDivide:
+                    operation = 3;
+                    break;
+                case NumberOp::kRealModuloLong:
+                    operation = 4;
+                    break;
+                default:
+                    break;
+            }
+            if (operation < 0)
+                continue;
+            // The operand's step keeps what reads it and its sign; the
+            // constant's value and the group's end come with it.
+            NumberOp& group = reals.back();
+            group.fRealConstant = constant.fRealConstant;
+            group.fModulus = constant.fModulus;
+            group.fModulusMagnitude = constant.fModulusMagnitude;
+            group.fModulusMagic = constant.fModulusMagic;
+            group.fGroupNegate = end.fNegate;
+            group.fOperator = end.fOperator;
+            group.fApply = end.fApply;
+            group.fRealStep =
+                uint8_t((NumberOp::kRealGroupOfOperand + operand * 5 + operation) * 8 + end.fRealStep % 8);
+            i += 2;
+        }
+        reals.push_back(last);
+        return start;
     }
 
     // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
@@ -878,8 +949,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
                                           first.fRealStep % 8 == NumberOp::kRealPush;
         }
         // The steps are all made: their place is known for good.
-        code->fStatementOps = code->fNumberOps.data() + code->fExpressions[0].fProgram;
-        code->fStatementOpCount = code->fExpressions[0].fProgramCount;
+        code->fStatementOps = code->fRealOps.data() + code->fExpressions[0].fRealProgram;
         code->ChooseShapes();
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
             code->fForm = Form::kCalls;
@@ -1191,14 +1261,23 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
-#define LC_REALS_VARIABLE                                                                                              \
-    LC_REALS_CELL(                                                                                                     \
-        lc_EntryCell(ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false)))
+#define LC_REALS_VARIABLE_CELL                                                                                         \
+    lc_EntryCell(ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false))
 // A process variable: its table known from the step.
-#define LC_REALS_PROCESS_VARIABLE                                                                                      \
-    LC_REALS_CELL(lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName))))
-#define LC_REALS_PARAMETER                                                                                             \
-    LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_PROCESS_VARIABLE_CELL                                                                                 \
+    lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName)))
+#define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL)
+#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL)
+#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL)
+// A group of the operand in CELL and the step's constant, OPERATION the
+// statement that combines them in r: the operand's steps, the constant's
+// and the group's end in one, as they compute it.
+#define LC_REALS_GROUP(CELL, OPERATION)                                                                                \
+    LC_REALS_CELL(CELL)                                                                                                \
+    OPERATION;                                                                                                         \
+    if (lc_op->fGroupNegate)                                                                                           \
+        r = -r;
 #define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
 #define LC_REALS_GROUP_END                                                                                             \
     double r = lc_acc;                                                                                                 \
@@ -1206,8 +1285,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     if (lc_op->fNegate)                                                                                                \
         r = -r;
 #define LC_REALS_NEXT                                                                                                  \
-    if (++lc_op == lc_end)                                                                                             \
-        goto lc_realsEnd;                                                                                              \
+    ++lc_op;                                                                                                           \
     goto* kRealSteps[lc_op->fRealStep]
 // Each operand code with each operation, one label a pair.
 #define LC_REALS_STEPS(CODE, OPERAND, OUT, TOLERANCE)                                                                  \
@@ -1260,30 +1338,47 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 #define LC_REALS_LABELS(CODE, MODULO_LONG)                                                                             \
     &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
         &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
+// The labels and the steps of the groups of one operand code with a
+// constant, in the order of their operations.
+#define LC_REALS_GROUP_LABELS(CODE)                                                                                    \
+    LC_REALS_LABELS(CODE##Add, &&lc_realsFail), LC_REALS_LABELS(CODE##Subtract, &&lc_realsFail),                       \
+        LC_REALS_LABELS(CODE##Multiply, &&lc_realsFail), LC_REALS_LABELS(CODE##Divide, &&lc_realsFail),                \
+        LC_REALS_LABELS(CODE##Modulo, &&lc_realsFail)
+#define LC_REALS_GROUP_STEPS(CODE, CELL, OUT, TOLERANCE)                                                               \
+    LC_REALS_STEPS(CODE##Add, LC_REALS_GROUP(CELL, r += lc_op->fRealConstant), OUT, TOLERANCE)                         \
+    LC_REALS_STEPS(CODE##Subtract, LC_REALS_GROUP(CELL, r -= lc_op->fRealConstant), OUT, TOLERANCE)                    \
+    LC_REALS_STEPS(CODE##Multiply, LC_REALS_GROUP(CELL, r *= lc_op->fRealConstant), OUT, TOLERANCE)                    \
+    LC_REALS_STEPS(CODE##Divide, LC_REALS_GROUP(CELL, r /= lc_op->fRealConstant), OUT, TOLERANCE)                      \
+    LC_REALS_STEPS(CODE##Modulo,                                                                                       \
+                   LC_REALS_GROUP(CELL, r = double(lc_RemainderByMagic(lc_Longint(r), lc_op->fModulusMagnitude,        \
+                                                                       lc_op->fModulusMagic))),                        \
+                   OUT, TOLERANCE)
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
-    LC_REALS_FROM(fNumberOps.data() + (EXPRESSION).fProgram, (EXPRESSION).fProgramCount, false, 0.0, TOLERANCE, OUT,   \
-                  FAIL)
+    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, TOLERANCE, OUT, FAIL)
 // LC_REALS with the first step's operand already read when STARTED: its
 // value FIRST, pushed as that step pushes it, and the steps go on from the
 // second.
-#define LC_REALS_FROM(OPS, COUNT, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                \
+#define LC_REALS_FROM(OPS, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                       \
     {                                                                                                                  \
-        static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
-            LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
-            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong), LC_REALS_LABELS(GroupEnd, &&lc_realsFail),         \
-            LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
+        static void* const kRealSteps[] = {LC_REALS_LABELS(Variable, &&lc_realsFail),                                  \
+                                           LC_REALS_LABELS(Parameter, &&lc_realsFail),                                 \
+                                           LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong),                     \
+                                           LC_REALS_LABELS(GroupEnd, &&lc_realsFail),                                  \
+                                           LC_REALS_LABELS(ProcessVariable, &&lc_realsFail),                           \
+                                           LC_REALS_GROUP_LABELS(GroupOfVariable),                                     \
+                                           LC_REALS_GROUP_LABELS(GroupOfParameter),                                    \
+                                           LC_REALS_GROUP_LABELS(GroupOfProcessVariable),                              \
+                                           &&lc_realsEnd,                                                              \
+                                           &&lc_realsFail};                                                            \
+        static_assert(sizeof(kRealSteps) / sizeof(kRealSteps[0]) == NumberOp::kRealFail + 1);                          \
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
         double lc_acc = 0;                                                                                             \
         const NumberOp* lc_op = (OPS);                                                                                 \
-        const NumberOp* const lc_end = lc_op + (COUNT);                                                                \
         if (STARTED) {                                                                                                 \
             *++lc_top = lc_acc;                                                                                        \
             lc_acc = (FIRST);                                                                                          \
-            if (++lc_op == lc_end)                                                                                     \
-                goto lc_realsEnd;                                                                                      \
-        } else if (lc_op == lc_end) {                                                                                  \
-            goto lc_realsFail;                                                                                         \
+            ++lc_op;                                                                                                   \
         }                                                                                                              \
         goto* kRealSteps[lc_op->fRealStep];                                                                            \
         LC_REALS_STEPS(Variable, LC_REALS_VARIABLE, OUT, TOLERANCE)                                                    \
@@ -1291,6 +1386,9 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_STEPS(Constant, LC_REALS_CONSTANT, OUT, TOLERANCE)                                                    \
         LC_REALS_STEPS(GroupEnd, LC_REALS_GROUP_END, OUT, TOLERANCE)                                                   \
         LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
+        LC_REALS_GROUP_STEPS(GroupOfVariable, LC_REALS_VARIABLE_CELL, OUT, TOLERANCE)                                  \
+        LC_REALS_GROUP_STEPS(GroupOfParameter, LC_REALS_PARAMETER_CELL, OUT, TOLERANCE)                                \
+        LC_REALS_GROUP_STEPS(GroupOfProcessVariable, LC_REALS_PROCESS_VARIABLE_CELL, OUT, TOLERANCE)                   \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
         lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulusMagnitude, lc_op->fModulusMagic));      \
@@ -2110,7 +2208,7 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         if (fStatementOps->fNegate)
             first = -first;
     }
-    LC_REALS_FROM(fStatementOps, fStatementOpCount, fTargetIsFirstOperand, first, tolerance, n, notReals);
+    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, tolerance, n, notReals);
     if (fTargetIsFirstOperand) {
         if (n.fKind == CV_Real) [[likely]] {
             cv_Set(*slot, kCVOffPayload, n.fReal);
