@@ -1215,11 +1215,25 @@ inline int32_t lc_RemainderByMagic(int32_t inLeft, uint32_t inMagnitude, uint64_
     return inLeft < 0 ? -int32_t(r) : int32_t(r);
 }
 
-// The operands rounded to longints, the result a real.
-inline double lc_RealModulo(double inLeft, double inRight)
+// lc_Longint for a whole number in the longint range, which calls
+// nothing: false for any other value.
+inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
 {
-    const int32_t a = lc_Longint(inLeft), b = lc_Longint(inRight);
-    return b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+#if defined(__SSE2__)
+    outWhole = _mm_cvttsd_si32(_mm_set_sd(inValue));
+    return double(outWhole) == inValue;
+#else
+    if (!(inValue >= -2147483648.0 && inValue <= 2147483647.0))
+        return false;
+    outWhole = int32_t(inValue);
+    return double(outWhole) == inValue;
+#endif
+}
+
+// The modulo of two longints as reals (0 for a divisor of 0).
+inline double lc_LongintModulo(int32_t inLeft, int32_t inRight)
+{
+    return inRight == 0 ? 0.0 : double(int64_t(inLeft) % int64_t(inRight));
 }
 
 // The comparison tolerance of the root, read once a run.
@@ -1256,16 +1270,33 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // into r, its sign applied; another kind fails the steps.
 #define LC_REALS_CELL(CELL)                                                                                            \
     const Cell* cell = (CELL);                                                                                         \
-    if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
+    if (cell == nullptr)                                                                                               \
+        goto lc_realsMissing;                                                                                          \
+    if (cell->fKind != CV_Real)                                                                                        \
         goto lc_realsFail;                                                                                             \
     double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
+// (With lc_fast, variables are looked for by their first look alone: a
+// variable not found there makes the steps run again without lc_fast.)
 #define LC_REALS_VARIABLE_CELL                                                                                         \
-    lc_EntryCell(ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false))
+    lc_EntryCell(lc_fast                                                                                               \
+                     ? ioLink.fContext->FindVariableByIDFast(lc_op->fScope, lc_op->fNameID)                            \
+                     : ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false))
 // A process variable: its table known from the step.
 #define LC_REALS_PROCESS_VARIABLE_CELL                                                                                 \
-    lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName)))
+    lc_EntryCell(lc_fast ? ioLink.fContext->FindProcessVariableByIDFast(lc_op->fNameID)                                \
+                         : ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName)))
+// The longint of the real VALUE into the int32_t WHOLE, as lc_Longint
+// gives it; with lc_fast, a value that is not whole makes the steps run
+// again without lc_fast.
+#define LC_REALS_LONGINT(VALUE, WHOLE)                                                                                 \
+    if (lc_fast) {                                                                                                     \
+        if (!lc_WholeLongint((VALUE), WHOLE))                                                                          \
+            goto lc_realsMissing;                                                                                      \
+    } else {                                                                                                           \
+        WHOLE = lc_Longint(VALUE);                                                                                     \
+    }
 #define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
 #define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL)
 #define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL)
@@ -1323,7 +1354,10 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_real##CODE##Modulo:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        lc_acc = lc_RealModulo(lc_acc, r);                                                                             \
+        int32_t lc_left, lc_right;                                                                                     \
+        LC_REALS_LONGINT(lc_acc, lc_left)                                                                              \
+        LC_REALS_LONGINT(r, lc_right)                                                                                  \
+        lc_acc = lc_LongintModulo(lc_left, lc_right);                                                                  \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Compare:                                                                                            \
@@ -1349,17 +1383,23 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     LC_REALS_STEPS(CODE##Subtract, LC_REALS_GROUP(CELL, r -= lc_op->fRealConstant), OUT, TOLERANCE)                    \
     LC_REALS_STEPS(CODE##Multiply, LC_REALS_GROUP(CELL, r *= lc_op->fRealConstant), OUT, TOLERANCE)                    \
     LC_REALS_STEPS(CODE##Divide, LC_REALS_GROUP(CELL, r /= lc_op->fRealConstant), OUT, TOLERANCE)                      \
-    LC_REALS_STEPS(CODE##Modulo,                                                                                       \
-                   LC_REALS_GROUP(CELL, r = double(lc_RemainderByMagic(lc_Longint(r), lc_op->fModulusMagnitude,        \
-                                                                       lc_op->fModulusMagic))),                        \
-                   OUT, TOLERANCE)
+    LC_REALS_STEPS(CODE##Modulo, LC_REALS_GROUP(CELL, LC_REALS_REMAINDER(r)), OUT, TOLERANCE)
+// The real VALUE replaced by its remainder by the step's longint constant.
+#define LC_REALS_REMAINDER(VALUE)                                                                                      \
+    int32_t lc_whole;                                                                                                  \
+    LC_REALS_LONGINT(VALUE, lc_whole)                                                                                  \
+    VALUE = double(lc_RemainderByMagic(lc_whole, lc_op->fModulusMagnitude, lc_op->fModulusMagic))
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
-    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, TOLERANCE, OUT, FAIL)
+    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, TOLERANCE, OUT, FAIL, false, FAIL)
 // LC_REALS with the first step's operand already read when STARTED: its
 // value FIRST, pushed as that step pushes it, and the steps go on from the
-// second.
-#define LC_REALS_FROM(OPS, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                       \
+// second. With FAST (a constant), the steps call nothing, and go to the
+// label SLOW, with nothing changed, where they would call (a variable not
+// found by its first look, the longint of a number that is not whole): the
+// function that expands them is a leaf, whose entry saves no registers.
+#define LC_REALS_FROM(OPS, STARTED, FIRST, TOLERANCE, OUT, FAIL, FAST, SLOW)                                           \
     {                                                                                                                  \
+        constexpr bool lc_fast = (FAST);                                                                               \
         static void* const kRealSteps[] = {LC_REALS_LABELS(Variable, &&lc_realsFail),                                  \
                                            LC_REALS_LABELS(Parameter, &&lc_realsFail),                                 \
                                            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong),                     \
@@ -1391,9 +1431,12 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_GROUP_STEPS(GroupOfProcessVariable, LC_REALS_PROCESS_VARIABLE_CELL, OUT, TOLERANCE)                   \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
-        lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulusMagnitude, lc_op->fModulusMagic));      \
+        LC_REALS_REMAINDER(lc_acc);                                                                                    \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
+    lc_realsMissing:                                                                                                   \
+        if (lc_fast)                                                                                                   \
+            goto SLOW;                                                                                                 \
     lc_realsFail:                                                                                                      \
         goto FAIL;                                                                                                     \
     lc_realsEnd:                                                                                                       \
@@ -2187,7 +2230,8 @@ void VLineCode::CallMemberStatement(cctLink& ioLink) const
     cell_Dispose(&current);
 }
 
-bool VLineCode::RunRealsStatement(cctLink& ioLink) const
+template <bool kFast>
+bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
 {
     double tolerance = -1;
     Number n{};
@@ -2198,9 +2242,16 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         // "v:=v+...": the target's entry is the first operand's, read once.
         // It must hold a real for the steps, which only read variables: it
         // is still there, a real, when the result is written.
-        entry = fTargetScope == 1
-                    ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
-                    : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
+        if constexpr (kFast) {
+            entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
+                                      : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
+            if (entry == nullptr)
+                goto slow;
+        } else {
+            entry = fTargetScope == 1
+                        ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
+                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
+        }
         if (entry == nullptr || entry->fValue.fKind != CV_Real)
             return false;
         slot = &entry->fValue;
@@ -2208,7 +2259,7 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         if (fStatementOps->fNegate)
             first = -first;
     }
-    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, tolerance, n, notReals);
+    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, tolerance, n, notReals, kFast, slow);
     if (fTargetIsFirstOperand) {
         if (n.fKind == CV_Real) [[likely]] {
             cv_Set(*slot, kCVOffPayload, n.fReal);
@@ -2217,11 +2268,19 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         }
     } else if (fTargetIsParameter) {
         slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-    } else if ((entry =
-                    fTargetScope == 1
+    } else {
+        if constexpr (kFast) {
+            entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
+                                      : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
+            if (entry == nullptr)
+                goto slow;   // found or made there
+        } else {
+            entry = fTargetScope == 1
                         ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
-                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
-        slot = &entry->fValue;
+                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+        }
+        if (entry != nullptr)
+            slot = &entry->fValue;
     }
     if (slot != nullptr && cell_IsScalar(slot->fKind) &&
         (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
@@ -2237,7 +2296,15 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
     }
 notReals:
     return false;   // computed again by the full path, which raises what is due
+slow:
+    // Nothing was changed: the same again, with the calls that finds take.
+    if constexpr (kFast)
+        return RunRealsStatementAs<false>(ioLink);
+    return false;
 }
+
+// (RunPlainReals, inline, calls it.)
+template bool VLineCode::RunRealsStatementAs<true>(cctLink& ioLink) const;
 
 // VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
 // from a plain site it runs inline.

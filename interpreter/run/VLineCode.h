@@ -55,7 +55,7 @@ public:
     // into a plain target, which raises nothing, changes no abort and reads
     // nothing of the link but its context and block; false, with nothing
     // done, when it must run through RunStatementInFull.
-    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatement(ioLink); }
+    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatementAs<true>(ioLink); }
     // RunStatement's other roads (the link's line set): true as for
     // RunStatement.
     bool RunStatementInFull(cctLink& ioLink) const
@@ -384,8 +384,12 @@ private:
     [[gnu::noinline]] int TestOnNumberSteps(cctLink& ioLink) const;
     // RunStatement's two paths: reals into a plain target (false, with
     // nothing raised or changed, when an operand or the target holds
-    // another kind), and every statement.
-    bool RunRealsStatement(cctLink& ioLink) const;
+    // another kind), and every statement. The first with kFast calls
+    // nothing, so that its entry saves few registers: where a call would
+    // be due (a variable not found by its first look, the modulo of a
+    // number that is not whole) it runs again without kFast.
+    template <bool kFast>
+    bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
@@ -448,7 +452,7 @@ private:
     // reads ("v:=v+1"), whose entry serves both.
     bool fTargetIsFirstOperand = false;
     // The reals program of the statement's expression (fRealOps of
-    // expression 0), for RunRealsStatement.
+    // expression 0), for RunRealsStatementAs.
     const NumberOp* fStatementOps = nullptr;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;

@@ -331,6 +331,10 @@ TEST(DecodedLines, GroupsOfAnOperandAndAConstantGiveWhatTheEvaluatorGives)
         "vR:=vA%(vB+1)",
         "$x:=3\nvR:=vA+($x%2)*($x-0.5)",
         "<>vG:=5\nvR:=vA*(<>vG-1)+(<>vG%3)",
+        // One name in each table.
+        "$vA:=100\n<>vA:=1000\nvR:=$vA+(vA*2)-<>vA+($vA%7)+(<>vA%7)",
+        "$vA:=100\n<>vA:=1000\nvR:=vA\nvR:=vR+($vA%7)-(<>vA%9)",
+        "$vA:=100\n<>vA:=1000\n$vA:=$vA-(vA%3)+<>vA\nvR:=$vA",
         "vR:=vA+(vT%3)",
         "vR:=vA+(vUnset*2)",
         "vR:=vA+(vO%2)",
