@@ -554,6 +554,17 @@ public:
     {
         return fProcess.FindByID(inID, inName, inCreate);
     }
+    // Their first looks alone, which call nothing: the variable of a
+    // process or local scope once found by its number, else null (it may
+    // still be there); null for an interprocess variable.
+    V8ZVariables::Entry* FindVariableByIDFast(uint8_t inScope, uint32_t inID)
+    {
+        if (inScope == 1)
+            return fProcess.FindByIDFast(inID);
+        V8ZVariables* locals = inScope == 0 ? LocalsOfTop(false) : nullptr;
+        return locals != nullptr ? locals->FindByIDFast(inID) : nullptr;
+    }
+    V8ZVariables::Entry* FindProcessVariableByIDFast(uint32_t inID) { return fProcess.FindByIDFast(inID); }
     // The same for a local variable of frame inFrameID (0: the current
     // frame); null when that frame no longer runs.
     V8ZVariables::Entry* FindVariableInFrame(uint8_t inScope, const unsigned char* inName, uint32_t inFrameID,

@@ -47,12 +47,14 @@ public:
     // when asked: once found, a table gives it back from its number alone.
     Entry* FindByID(uint32_t inID, const unsigned char* inName, bool inCreate)
     {
-        if (inID < fByIDCount) {
-            if (Entry* e = fByIDData[inID])
-                return e;
-        }
+        if (Entry* e = FindByIDFast(inID))
+            return e;
         return FindByIDSlow(inID, inName, inCreate);
     }
+    // FindByID's first look alone, which calls nothing: the variable of
+    // number inID once FindByID has found it, else null (it may still be
+    // there, not yet found by its number).
+    Entry* FindByIDFast(uint32_t inID) const { return inID < fByIDCount ? fByIDData[inID] : nullptr; }
     // Disposes the value of that name and forgets the name; false when it
     // was not there. Other entries stay where they are.
     bool Remove(const unsigned char* inName);

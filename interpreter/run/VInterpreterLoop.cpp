@@ -80,6 +80,12 @@ struct ControlRecord {
     bool fStarted = false;
     double fStep = 1.0;
     double fEnd = 0.0;
+    // A For's test, taken from its step and end (SetBounds): the loop goes
+    // on while the counter times fDirection is at most fBound, that is up
+    // to the end and a millionth with a step of 0 or more, down to the end
+    // less a millionth with a negative step.
+    double fDirection = 1.0;
+    double fBound = 0.000001;
     // A For's counter of the process or the method as last found, while the
     // context's count of variable removals stays fEntrySeen.
     V8ZVariables::Entry* fEntry = nullptr;
@@ -105,6 +111,8 @@ struct ControlRecord {
             fStarted = inOther.fStarted;
             fStep = inOther.fStep;
             fEnd = inOther.fEnd;
+            fDirection = inOther.fDirection;
+            fBound = inOther.fBound;
             fEntry = inOther.fEntry;
             fEntrySeen = inOther.fEntrySeen;
             fIterator = std::move(inOther.fIterator);
@@ -117,6 +125,19 @@ struct ControlRecord {
         return *this;
     }
     ~ControlRecord() { Release(); }
+    // A For's end and step set: its test follows them. (The negated
+    // counter against the negated lower bound gives the comparison of the
+    // counter with that bound, exactly.)
+    void SetBounds(double inEnd, double inStep)
+    {
+        fEnd = inEnd;
+        fStep = inStep;
+        const bool up = inStep >= 0;
+        fDirection = up ? 1.0 : -1.0;
+        fBound = up ? inEnd + 0.000001 : -(inEnd - 0.000001);
+    }
+    // Whether a For's counter of value inValue goes on.
+    bool GoesOn(double inValue) const { return inValue * fDirection <= fBound; }
     void Release()
     {
         fIterator = nullptr;
@@ -287,13 +308,16 @@ void lp_For(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack
                 l_syntax(54, inLine, ioLink);
                 return;
             }
-            for (double* bound : {&rec.fEnd, &rec.fStep}) {
+            for (const bool end : {true, false}) {
                 if (ioLink.fToken->kind != virgule)
                     break;
                 Cell b;
                 b.fKind = CV_Undefined;
                 getprochaineval(&b, ioLink);
-                *bound = lp_BoundAsReal(b, *bound);
+                if (end)
+                    rec.SetBounds(lp_BoundAsReal(b, rec.fEnd), rec.fStep);
+                else
+                    rec.SetBounds(rec.fEnd, lp_BoundAsReal(b, rec.fStep));
                 DisposeCV(&b);
                 if (lp_Failed(ioLink))
                     return;
@@ -591,9 +615,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     } else {
         value = lp_StepCounter(rec, *e);
     }
-    bool goOn = rec.fStep >= 0 ? value <= rec.fEnd + 0.000001 : value >= rec.fEnd - 0.000001;
     int32_t next = inLine + 1;
-    if (goOn)
+    if (rec.GoesOn(value))
         next = rec.fStartLine;
     else
         ioStack.pop_back();

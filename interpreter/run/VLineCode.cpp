@@ -557,6 +557,8 @@ public:
             return false;
         }
         ioExpression.fReals = LayReals(ops.data() + first, ops.data() + ops.size());
+        if (ioExpression.fReals)
+            ioExpression.fRealProgram = LayRealProgram(first, ops.size());
         ioExpression.fOperandAgainstConstant =
             ioExpression.fReals && ops.size() - first == 2 &&
             (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
@@ -625,6 +627,75 @@ public:
             op->fRealStep = uint8_t(code * 8 + real);
         }
         return true;
+    }
+
+    // The reals program of the flat steps from inFirst to inEnd (their
+    // real operations chosen), appended to fRealOps: the steps as they
+    // are, but for each group of a variable or parameter and a constant
+    // after the first step ("v+($1-1)", "(v%7)*3"), which becomes one step
+    // of the group's codes, and a last step kRealEnd. (The first step stays
+    // as it is: a statement whose target it reads starts after it.) Its
+    // first step's place.
+    uint32_t LayRealProgram(size_t inFirst, size_t inEnd)
+    {
+        const std::vector<NumberOp>& ops = fCode.fNumberOps;
+        std::vector<NumberOp>& reals = fCode.fRealOps;
+        const uint32_t start = uint32_t(reals.size());
+        NumberOp last;
+        last.fRealStep = inFirst == inEnd ? NumberOp::kRealFail : NumberOp::kRealEnd;
+        for (size_t i = inFirst; i < inEnd; ++i) {
+            const NumberOp& op = ops[i];
+            reals.push_back(op);
+            if (i == inFirst || i + 2 >= inEnd || op.fRealStep % 8 != NumberOp::kRealPush)
+                continue;
+            const uint8_t code = op.fRealStep / 8;
+            const int operand = code == NumberOp::kVariable              ? 0
+                                : code == NumberOp::kParameter           ? 1
+                                : code == NumberOp::kRealProcessVariable ? 2
+                                                                         : -1;
+            const NumberOp& constant = ops[i + 1];
+            const NumberOp& end = ops[i + 2];
+            if (operand < 0 || constant.fRealStep / 8 != NumberOp::kConstant ||
+                end.fRealStep / 8 != NumberOp::kGroupEnd)
+                continue;
+            int operation = -1;
+            switch (constant.fRealStep % 8) {
+                case NumberOp::kRealAdd:
+                    operation = 0;
+                    break;
+                case NumberOp::kRealSubtract:
+                    operation = 1;
+                    break;
+                case NumberOp::kRealMultiply:
+                    operation = 2;
+                    break;
+                case NumberOp::kRealDivide:
+                    operation = 3;
+                    break;
+                case NumberOp::kRealModuloLong:
+                    operation = 4;
+                    break;
+                default:
+                    break;
+            }
+            if (operation < 0)
+                continue;
+            // The operand's step keeps what reads it and its sign; the
+            // constant's value and the group's end come with it.
+            NumberOp& group = reals.back();
+            group.fRealConstant = constant.fRealConstant;
+            group.fModulus = constant.fModulus;
+            group.fModulusMagnitude = constant.fModulusMagnitude;
+            group.fModulusMagic = constant.fModulusMagic;
+            group.fGroupNegate = end.fNegate;
+            group.fOperator = end.fOperator;
+            group.fApply = end.fApply;
+            group.fRealStep =
+                uint8_t((NumberOp::kRealGroupOfOperand + operand * 5 + operation) * 8 + end.fRealStep % 8);
+            i += 2;
+        }
+        reals.push_back(last);
+        return start;
     }
 
     // Up to two indexes in braces after a variable ("{i}" or "{i}{j}").
@@ -878,8 +949,7 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
                                           first.fRealStep % 8 == NumberOp::kRealPush;
         }
         // The steps are all made: their place is known for good.
-        code->fStatementOps = code->fNumberOps.data() + code->fExpressions[0].fProgram;
-        code->fStatementOpCount = code->fExpressions[0].fProgramCount;
+        code->fStatementOps = code->fRealOps.data() + code->fExpressions[0].fRealProgram;
         code->ChooseShapes();
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
             code->fForm = Form::kCalls;
@@ -1145,11 +1215,25 @@ inline int32_t lc_RemainderByMagic(int32_t inLeft, uint32_t inMagnitude, uint64_
     return inLeft < 0 ? -int32_t(r) : int32_t(r);
 }
 
-// The operands rounded to longints, the result a real.
-inline double lc_RealModulo(double inLeft, double inRight)
+// lc_Longint for a whole number in the longint range, which calls
+// nothing: false for any other value.
+inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
 {
-    const int32_t a = lc_Longint(inLeft), b = lc_Longint(inRight);
-    return b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+#if defined(__SSE2__)
+    outWhole = _mm_cvttsd_si32(_mm_set_sd(inValue));
+    return double(outWhole) == inValue;
+#else
+    if (!(inValue >= -2147483648.0 && inValue <= 2147483647.0))
+        return false;
+    outWhole = int32_t(inValue);
+    return double(outWhole) == inValue;
+#endif
+}
+
+// The modulo of two longints as reals (0 for a divisor of 0).
+inline double lc_LongintModulo(int32_t inLeft, int32_t inRight)
+{
+    return inRight == 0 ? 0.0 : double(int64_t(inLeft) % int64_t(inRight));
 }
 
 // The comparison tolerance of the root, read once a run.
@@ -1186,19 +1270,45 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // into r, its sign applied; another kind fails the steps.
 #define LC_REALS_CELL(CELL)                                                                                            \
     const Cell* cell = (CELL);                                                                                         \
-    if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
+    if (cell == nullptr)                                                                                               \
+        goto lc_realsMissing;                                                                                          \
+    if (cell->fKind != CV_Real)                                                                                        \
         goto lc_realsFail;                                                                                             \
     double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
     if (lc_op->fNegate)                                                                                                \
         r = -r;
-#define LC_REALS_VARIABLE                                                                                              \
-    LC_REALS_CELL(                                                                                                     \
-        lc_EntryCell(ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false)))
+// (With lc_fast, variables are looked for by their first look alone: a
+// variable not found there makes the steps run again without lc_fast.)
+#define LC_REALS_VARIABLE_CELL                                                                                         \
+    lc_EntryCell(lc_fast                                                                                               \
+                     ? ioLink.fContext->FindVariableByIDFast(lc_op->fScope, lc_op->fNameID)                            \
+                     : ioLink.fContext->FindVariableByID(lc_op->fScope, lc_op->fNameID, Name(lc_op->fName), false))
 // A process variable: its table known from the step.
-#define LC_REALS_PROCESS_VARIABLE                                                                                      \
-    LC_REALS_CELL(lc_EntryCell(ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName))))
-#define LC_REALS_PARAMETER                                                                                             \
-    LC_REALS_CELL(ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_PROCESS_VARIABLE_CELL                                                                                 \
+    lc_EntryCell(lc_fast ? ioLink.fContext->FindProcessVariableByIDFast(lc_op->fNameID)                                \
+                         : ioLink.fContext->FindProcessVariableByID(lc_op->fNameID, Name(lc_op->fName)))
+// The longint of the real VALUE into the int32_t WHOLE, as lc_Longint
+// gives it; with lc_fast, a value that is not whole makes the steps run
+// again without lc_fast.
+#define LC_REALS_LONGINT(VALUE, WHOLE)                                                                                 \
+    if (lc_fast) {                                                                                                     \
+        if (!lc_WholeLongint((VALUE), WHOLE))                                                                          \
+            goto lc_realsMissing;                                                                                      \
+    } else {                                                                                                           \
+        WHOLE = lc_Longint(VALUE);                                                                                     \
+    }
+#define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
+#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL)
+#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL)
+#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL)
+// A group of the operand in CELL and the step's constant, OPERATION the
+// statement that combines them in r: the operand's steps, the constant's
+// and the group's end in one, as they compute it.
+#define LC_REALS_GROUP(CELL, OPERATION)                                                                                \
+    LC_REALS_CELL(CELL)                                                                                                \
+    OPERATION;                                                                                                         \
+    if (lc_op->fGroupNegate)                                                                                           \
+        r = -r;
 #define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
 #define LC_REALS_GROUP_END                                                                                             \
     double r = lc_acc;                                                                                                 \
@@ -1206,8 +1316,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     if (lc_op->fNegate)                                                                                                \
         r = -r;
 #define LC_REALS_NEXT                                                                                                  \
-    if (++lc_op == lc_end)                                                                                             \
-        goto lc_realsEnd;                                                                                              \
+    ++lc_op;                                                                                                           \
     goto* kRealSteps[lc_op->fRealStep]
 // Each operand code with each operation, one label a pair.
 #define LC_REALS_STEPS(CODE, OPERAND, OUT, TOLERANCE)                                                                  \
@@ -1245,7 +1354,10 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_real##CODE##Modulo:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
-        lc_acc = lc_RealModulo(lc_acc, r);                                                                             \
+        int32_t lc_left, lc_right;                                                                                     \
+        LC_REALS_LONGINT(lc_acc, lc_left)                                                                              \
+        LC_REALS_LONGINT(r, lc_right)                                                                                  \
+        lc_acc = lc_LongintModulo(lc_left, lc_right);                                                                  \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Compare:                                                                                            \
@@ -1260,30 +1372,53 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 #define LC_REALS_LABELS(CODE, MODULO_LONG)                                                                             \
     &&lc_real##CODE##Push, &&lc_real##CODE##Add, &&lc_real##CODE##Subtract, &&lc_real##CODE##Multiply,                 \
         &&lc_real##CODE##Divide, &&lc_real##CODE##Modulo, &&lc_real##CODE##Compare, MODULO_LONG
+// The labels and the steps of the groups of one operand code with a
+// constant, in the order of their operations.
+#define LC_REALS_GROUP_LABELS(CODE)                                                                                    \
+    LC_REALS_LABELS(CODE##Add, &&lc_realsFail), LC_REALS_LABELS(CODE##Subtract, &&lc_realsFail),                       \
+        LC_REALS_LABELS(CODE##Multiply, &&lc_realsFail), LC_REALS_LABELS(CODE##Divide, &&lc_realsFail),                \
+        LC_REALS_LABELS(CODE##Modulo, &&lc_realsFail)
+#define LC_REALS_GROUP_STEPS(CODE, CELL, OUT, TOLERANCE)                                                               \
+    LC_REALS_STEPS(CODE##Add, LC_REALS_GROUP(CELL, r += lc_op->fRealConstant), OUT, TOLERANCE)                         \
+    LC_REALS_STEPS(CODE##Subtract, LC_REALS_GROUP(CELL, r -= lc_op->fRealConstant), OUT, TOLERANCE)                    \
+    LC_REALS_STEPS(CODE##Multiply, LC_REALS_GROUP(CELL, r *= lc_op->fRealConstant), OUT, TOLERANCE)                    \
+    LC_REALS_STEPS(CODE##Divide, LC_REALS_GROUP(CELL, r /= lc_op->fRealConstant), OUT, TOLERANCE)                      \
+    LC_REALS_STEPS(CODE##Modulo, LC_REALS_GROUP(CELL, LC_REALS_REMAINDER(r)), OUT, TOLERANCE)
+// The real VALUE replaced by its remainder by the step's longint constant.
+#define LC_REALS_REMAINDER(VALUE)                                                                                      \
+    int32_t lc_whole;                                                                                                  \
+    LC_REALS_LONGINT(VALUE, lc_whole)                                                                                  \
+    VALUE = double(lc_RemainderByMagic(lc_whole, lc_op->fModulusMagnitude, lc_op->fModulusMagic))
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
-    LC_REALS_FROM(fNumberOps.data() + (EXPRESSION).fProgram, (EXPRESSION).fProgramCount, false, 0.0, TOLERANCE, OUT,   \
-                  FAIL)
+    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, TOLERANCE, OUT, FAIL, false, FAIL)
 // LC_REALS with the first step's operand already read when STARTED: its
 // value FIRST, pushed as that step pushes it, and the steps go on from the
-// second.
-#define LC_REALS_FROM(OPS, COUNT, STARTED, FIRST, TOLERANCE, OUT, FAIL)                                                \
+// second. With FAST (a constant), the steps call nothing, and go to the
+// label SLOW, with nothing changed, where they would call (a variable not
+// found by its first look, the longint of a number that is not whole): the
+// function that expands them is a leaf, whose entry saves no registers.
+#define LC_REALS_FROM(OPS, STARTED, FIRST, TOLERANCE, OUT, FAIL, FAST, SLOW)                                           \
     {                                                                                                                  \
-        static void* const kRealSteps[NumberOp::kRealCodes * 8] = {                                                    \
-            LC_REALS_LABELS(Variable, &&lc_realsFail), LC_REALS_LABELS(Parameter, &&lc_realsFail),                     \
-            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong), LC_REALS_LABELS(GroupEnd, &&lc_realsFail),         \
-            LC_REALS_LABELS(ProcessVariable, &&lc_realsFail)};                                                         \
+        constexpr bool lc_fast = (FAST);                                                                               \
+        static void* const kRealSteps[] = {LC_REALS_LABELS(Variable, &&lc_realsFail),                                  \
+                                           LC_REALS_LABELS(Parameter, &&lc_realsFail),                                 \
+                                           LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong),                     \
+                                           LC_REALS_LABELS(GroupEnd, &&lc_realsFail),                                  \
+                                           LC_REALS_LABELS(ProcessVariable, &&lc_realsFail),                           \
+                                           LC_REALS_GROUP_LABELS(GroupOfVariable),                                     \
+                                           LC_REALS_GROUP_LABELS(GroupOfParameter),                                    \
+                                           LC_REALS_GROUP_LABELS(GroupOfProcessVariable),                              \
+                                           &&lc_realsEnd,                                                              \
+                                           &&lc_realsFail};                                                            \
+        static_assert(sizeof(kRealSteps) / sizeof(kRealSteps[0]) == NumberOp::kRealFail + 1);                          \
         double lc_stack[kMaxNumberDepth];                                                                              \
         double* lc_top = lc_stack - 1;                                                                                 \
         double lc_acc = 0;                                                                                             \
         const NumberOp* lc_op = (OPS);                                                                                 \
-        const NumberOp* const lc_end = lc_op + (COUNT);                                                                \
         if (STARTED) {                                                                                                 \
             *++lc_top = lc_acc;                                                                                        \
             lc_acc = (FIRST);                                                                                          \
-            if (++lc_op == lc_end)                                                                                     \
-                goto lc_realsEnd;                                                                                      \
-        } else if (lc_op == lc_end) {                                                                                  \
-            goto lc_realsFail;                                                                                         \
+            ++lc_op;                                                                                                   \
         }                                                                                                              \
         goto* kRealSteps[lc_op->fRealStep];                                                                            \
         LC_REALS_STEPS(Variable, LC_REALS_VARIABLE, OUT, TOLERANCE)                                                    \
@@ -1291,11 +1426,17 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_STEPS(Constant, LC_REALS_CONSTANT, OUT, TOLERANCE)                                                    \
         LC_REALS_STEPS(GroupEnd, LC_REALS_GROUP_END, OUT, TOLERANCE)                                                   \
         LC_REALS_STEPS(ProcessVariable, LC_REALS_PROCESS_VARIABLE, OUT, TOLERANCE)                                     \
+        LC_REALS_GROUP_STEPS(GroupOfVariable, LC_REALS_VARIABLE_CELL, OUT, TOLERANCE)                                  \
+        LC_REALS_GROUP_STEPS(GroupOfParameter, LC_REALS_PARAMETER_CELL, OUT, TOLERANCE)                                \
+        LC_REALS_GROUP_STEPS(GroupOfProcessVariable, LC_REALS_PROCESS_VARIABLE_CELL, OUT, TOLERANCE)                   \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
-        lc_acc = double(lc_RemainderByMagic(lc_Longint(lc_acc), lc_op->fModulusMagnitude, lc_op->fModulusMagic));      \
+        LC_REALS_REMAINDER(lc_acc);                                                                                    \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
+    lc_realsMissing:                                                                                                   \
+        if (lc_fast)                                                                                                   \
+            goto SLOW;                                                                                                 \
     lc_realsFail:                                                                                                      \
         goto FAIL;                                                                                                     \
     lc_realsEnd:                                                                                                       \
@@ -2089,7 +2230,8 @@ void VLineCode::CallMemberStatement(cctLink& ioLink) const
     cell_Dispose(&current);
 }
 
-bool VLineCode::RunRealsStatement(cctLink& ioLink) const
+template <bool kFast>
+bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
 {
     double tolerance = -1;
     Number n{};
@@ -2100,9 +2242,16 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         // "v:=v+...": the target's entry is the first operand's, read once.
         // It must hold a real for the steps, which only read variables: it
         // is still there, a real, when the result is written.
-        entry = fTargetScope == 1
-                    ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
-                    : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
+        if constexpr (kFast) {
+            entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
+                                      : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
+            if (entry == nullptr)
+                goto slow;
+        } else {
+            entry = fTargetScope == 1
+                        ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
+                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
+        }
         if (entry == nullptr || entry->fValue.fKind != CV_Real)
             return false;
         slot = &entry->fValue;
@@ -2110,7 +2259,7 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         if (fStatementOps->fNegate)
             first = -first;
     }
-    LC_REALS_FROM(fStatementOps, fStatementOpCount, fTargetIsFirstOperand, first, tolerance, n, notReals);
+    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, tolerance, n, notReals, kFast, slow);
     if (fTargetIsFirstOperand) {
         if (n.fKind == CV_Real) [[likely]] {
             cv_Set(*slot, kCVOffPayload, n.fReal);
@@ -2119,11 +2268,19 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
         }
     } else if (fTargetIsParameter) {
         slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-    } else if ((entry =
-                    fTargetScope == 1
+    } else {
+        if constexpr (kFast) {
+            entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
+                                      : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
+            if (entry == nullptr)
+                goto slow;   // found or made there
+        } else {
+            entry = fTargetScope == 1
                         ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName), true)
-                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
-        slot = &entry->fValue;
+                        : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true);
+        }
+        if (entry != nullptr)
+            slot = &entry->fValue;
     }
     if (slot != nullptr && cell_IsScalar(slot->fKind) &&
         (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
@@ -2139,7 +2296,15 @@ bool VLineCode::RunRealsStatement(cctLink& ioLink) const
     }
 notReals:
     return false;   // computed again by the full path, which raises what is due
+slow:
+    // Nothing was changed: the same again, with the calls that finds take.
+    if constexpr (kFast)
+        return RunRealsStatementAs<false>(ioLink);
+    return false;
 }
+
+// (RunPlainReals, inline, calls it.)
+template bool VLineCode::RunRealsStatementAs<true>(cctLink& ioLink) const;
 
 // VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
 // from a plain site it runs inline.

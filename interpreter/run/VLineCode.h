@@ -55,7 +55,7 @@ public:
     // into a plain target, which raises nothing, changes no abort and reads
     // nothing of the link but its context and block; false, with nothing
     // done, when it must run through RunStatementInFull.
-    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatement(ioLink); }
+    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatementAs<true>(ioLink); }
     // RunStatement's other roads (the link's line set): true as for
     // RunStatement.
     bool RunStatementInFull(cctLink& ioLink) const
@@ -201,6 +201,9 @@ private:
         bool fApply = false;
         bool fNegate = false;
         uint8_t fScope = 0;
+        // The sign of the group that a step of a reals program computes
+        // with its operand and constant (kRealGroupOfOperand).
+        bool fGroupNegate = false;
         int16_t fParameter = 0;
         uint32_t fName = 0;
         uint32_t fNameID = 0;
@@ -218,7 +221,17 @@ private:
         // on reals alone), whose place takes a variable of the process
         // (fRealStep's operand code only; fCode stays kVariable).
         static constexpr uint8_t kRealProcessVariable = 4;
-        static constexpr uint8_t kRealCodes = 5;
+        // In the reals program only: a group of a variable, a parameter or
+        // a process variable (operand 0, 1, 2) and a constant that it is
+        // added to, less, times, divided by or taken the remainder of
+        // (operation 0 to 4), "(v%7)", computed as one operand: code
+        // kRealGroupOfOperand + operand * 5 + operation.
+        static constexpr uint8_t kRealGroupOfOperand = 5;
+        static constexpr uint8_t kRealCodes = kRealGroupOfOperand + 15;
+        // The last step of every reals program, and the one step of an
+        // empty one (which gives no value).
+        static constexpr uint8_t kRealEnd = kRealCodes * 8;
+        static constexpr uint8_t kRealFail = kRealEnd + 1;
     };
     // The deepest stack a flat number expression may use; deeper ones run
     // through Evaluate.
@@ -246,6 +259,10 @@ private:
         bool fOperandWithConstant = false;
         uint32_t fProgram = 0;
         uint32_t fProgramCount = 0;
+        // fReals: the first of its steps on reals in fRealOps, the flat
+        // steps with a group of an operand and a constant as one step
+        // (after the first step), ended by a step kRealEnd.
+        uint32_t fRealProgram = 0;
         // One step alone, as it is (no sign, index or member): a variable,
         // parameter or constant (read by TakePlainScalar), or a call (its
         // result handed over by EvaluateRest). Chosen once the line is
@@ -367,8 +384,12 @@ private:
     [[gnu::noinline]] int TestOnNumberSteps(cctLink& ioLink) const;
     // RunStatement's two paths: reals into a plain target (false, with
     // nothing raised or changed, when an operand or the target holds
-    // another kind), and every statement.
-    bool RunRealsStatement(cctLink& ioLink) const;
+    // another kind), and every statement. The first with kFast calls
+    // nothing, so that its entry saves few registers: where a call would
+    // be due (a variable not found by its first look, the modulo of a
+    // number that is not whole) it runs again without kFast.
+    template <bool kFast>
+    bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
     // as RunOtherStatement assigns it.
@@ -430,10 +451,9 @@ private:
     // With it: the target is a variable that the expression's first step
     // reads ("v:=v+1"), whose entry serves both.
     bool fTargetIsFirstOperand = false;
-    // The flat steps of the statement's expression (fNumberOps of
-    // expression 0), for RunRealsStatement.
+    // The reals program of the statement's expression (fRealOps of
+    // expression 0), for RunRealsStatementAs.
     const NumberOp* fStatementOps = nullptr;
-    uint32_t fStatementOpCount = 0;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;
@@ -463,6 +483,7 @@ private:
     std::vector<Expression> fExpressions;
     std::vector<Step> fSteps;
     std::vector<NumberOp> fNumberOps;
+    std::vector<NumberOp> fRealOps;
     std::vector<uint32_t> fArguments;
     // The position of each argument's first token (after its "(" or ";").
     std::vector<short> fArgumentStarts;

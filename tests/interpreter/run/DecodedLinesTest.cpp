@@ -309,6 +309,113 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
     dl_ExpectAsEvaluated(all);
 }
 
+TEST(DecodedLines, GroupsOfAnOperandAndAConstantGiveWhatTheEvaluatorGives)
+{
+    // A group of one variable and a constant after a line's first operand
+    // is computed as one step: each operation, signs on the operand and on
+    // the group, the group's result pushed, compared or operated on, in each
+    // table, operands of other kinds, remainders at the edges, and the
+    // first operand a group or the target itself.
+    dl_ExpectAsEvaluated({
+        "vR:=vA+(vB%3)",
+        "vR:=vA*(vB+0.5)-(vA-1)/(vB*2)",
+        "vR:=vA+(vB/0)",
+        "vR:=vA-(-vB%3)+-(vB*2)--(-vB-1)",
+        "vR:=vA+((vB%3))*2",
+        "vR:=vA+(1+(vB%3))",
+        "vR:=vA*((vB+1)*2)-(((vA-1)))",
+        "vR:=(vA%4)+(vB%4)",
+        "vR:=vA>(vB*3)",
+        "vR:=vA=(vB+5)",
+        "vR:=vA+(vB>1)",
+        "vR:=vA%(vB+1)",
+        "$x:=3\nvR:=vA+($x%2)*($x-0.5)",
+        "<>vG:=5\nvR:=vA*(<>vG-1)+(<>vG%3)",
+        // One name in each table.
+        "$vA:=100\n<>vA:=1000\nvR:=$vA+(vA*2)-<>vA+($vA%7)+(<>vA%7)",
+        "$vA:=100\n<>vA:=1000\nvR:=vA\nvR:=vR+($vA%7)-(<>vA%9)",
+        "$vA:=100\n<>vA:=1000\n$vA:=$vA-(vA%3)+<>vA\nvR:=$vA",
+        "vR:=vA+(vT%3)",
+        "vR:=vA+(vUnset*2)",
+        "vR:=vA+(vO%2)",
+        "Declare longint(vL)\nvL:=7\nvR:=vA+(vL%3)",
+        "vR:=vA+(aL{1}%3)",
+        "vX:=-2147483648\nvR:=1+(vX%7)+(vX%-1)+(vX%2147483647)",
+        "vX:=3000000000000\nvR:=1+(vX%7)-(-vX%1000)",
+        "vX:=-23.5\nvR:=1+(vX%7)*10+(vX%-7)",
+        "vX:=2.5\nvR:=0+(vX%2)+(-vX%2)*10",
+        "vX:=1e308\nvR:=vA+(vX*10)",
+        "vR:=5\nvR:=vR+(vR%3)*2",
+        "vR:=7\nvR:=(vR%3)+vR",
+        "vR:=7\nvR:=(vR%4)*(vR-1)",
+        "vR:=\"x\"\nvR:=vR+(vA%2)",
+    });
+    // A parameter in the group, of each kind and missing.
+    const char* lines[] = {"vR:=$2+($1%3)", "vR:=$2*($1+0.5)-(-$1/4)", "vR:=$2+-($1*2)", "vR:=$2>($1-1)"};
+    // The arguments (the second one missing when null).
+    const std::pair<const char*, const char*> arguments[] = {
+        {"7", "2"}, {"-7.5", "2"}, {"\"x\"", "2"}, {"7", nullptr}, {"True", "2"}};
+    Harness h;
+    h.DeclareMethods({"m"});
+    for (const char* line : lines) {
+        h.AddMethod("m", line);
+        ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+        ASSERT_TRUE(tokens);
+        for (const auto& [first, second] : arguments) {
+            const std::string call =
+                std::string("vR:=0\nm(") + first + (second != nullptr ? std::string(";") + second : "") + ")";
+            (void)h.Run(call);
+            const Outcome decoded = dl_Read(h, h.Run(call));
+            // The same line through the evaluator, given the arguments'
+            // values as its parameters.
+            ASSERT_EQ(h.Run(std::string("vP1:=") + first + "\nvP2:=" + (second != nullptr ? second : "0") + "\nvR:=0"),
+                      0);
+            // Cell 0 is the result's, $0.
+            champvar_template<256> cells[3];
+            for (int i = 0; i < 3; ++i) {
+                cells[i].fKind = CV_Undefined;
+                if (i != 0)
+                    ASSERT_TRUE(copycv(h.Cell(i == 1 ? "vP1" : "vP2"), &cells[i]));
+            }
+            const int error =
+                h.Context().ExecuteFormulaWithParameters(tokens->GetLine(1), nullptr, second != nullptr ? 2 : 1, cells);
+            for (auto& cell : cells)
+                DisposeCV(&cell);
+            const Outcome evaluated = dl_Read(h, error);
+            const std::string what = call.substr(5);
+            EXPECT_EQ(decoded.fError, evaluated.fError) << what;
+            EXPECT_EQ(decoded.fKind, evaluated.fKind) << what;
+            EXPECT_EQ(decoded.fNumber, evaluated.fNumber) << what;
+            EXPECT_EQ(decoded.fText, evaluated.fText) << what;
+        }
+    }
+}
+
+TEST(DecodedLines, GroupsOfAnOperandAndAConstantInLoopsAndConditions)
+{
+    // The groups of a loop's lines and of its conditions, pass after pass.
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "vS:=0\nvN:=0\nFor (vI;1;40)\nvS:=vS+((vI%7)*3)\nIf (vS>(vI*4))\nvN:=vN+(vI%2)\nEnd if\n"
+                     "End for\nvW:=0\nWhile (vW<(vN+10))\nvW:=vW+(vN%4+1)\nEnd while");
+    ASSERT_EQ(h.Run("m"), 0);
+    double s = 0, n = 0;
+    for (int i = 1; i <= 40; ++i) {
+        s += (i % 7) * 3;
+        if (s > i * 4)
+            n += i % 2;
+    }
+    EXPECT_EQ(h.Real("vS"), s);
+    EXPECT_EQ(h.Real("vN"), n);
+    double w = 0;
+    while (w < n + 10)
+        w += double(int(n) % 4 + 1);
+    EXPECT_EQ(h.Real("vW"), w);
+    ASSERT_EQ(h.Run("m"), 0);   // again, from the decoded lines
+    EXPECT_EQ(h.Real("vS"), s);
+    EXPECT_EQ(h.Real("vW"), w);
+}
+
 TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
 {
     // Chains of members through plain objects are read where the values

@@ -52,10 +52,14 @@ TEST(StatementLoop, ForBounds)
         double fLast;
     } cases[] = {
         {"For (vI;1;10)", 10, 11},
-        {"For (vI;1;10;3)", 4, 13},     // 1 4 7 10
-        {"For (vI;5;1)", 0, 5},         // start above end: body never runs, no step added
-        {"For (vI;5;1;-2)", 3, -1},     // 5 3 1
-        {"For (vI;0;0.3;0.1)", 4, 0.4}, // the end bound is inclusive within 0.000001
+        {"For (vI;1;10;3)", 4, 13},          // 1 4 7 10
+        {"For (vI;5;1)", 0, 5},              // start above end: body never runs, no step added
+        {"For (vI;5;1;-2)", 3, -1},          // 5 3 1
+        {"For (vI;0;0.3;0.1)", 4, 0.4},      // the end bound is inclusive within 0.000001
+        {"For (vI;1;2.9999995)", 3, 4},      // 1 2 3: within the tolerance above the end
+        {"For (vI;2;1.0000005;-1)", 2, 0},   // 2 1: within the tolerance below the end
+        {"For (vI;-1;-2;-0.5)", 3, -2.5},    // -1 -1.5 -2
+        {"For (vI;1;vUnset)", 0, 1},         // an end that is no number: 0
     };
     for (const Case& c : cases) {
         Harness h;
