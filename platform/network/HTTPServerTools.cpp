@@ -32,9 +32,12 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
 {
     if (inA.size() != inB.size())
         return false;
+    // Names and tokens of HTTP compare without case in ASCII only, whatever
+    // the process's locale.
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + ('a' - 'A')) : c; };
     for (size_t i = 0; i < inA.size(); ++i) {
         const auto a = static_cast<unsigned char>(inA[i]), b = static_cast<unsigned char>(inB[i]);
-        if (a != b && std::tolower(a) != std::tolower(b))
+        if (a != b && lower(a) != lower(b))
             return false;
     }
     return true;
@@ -276,11 +279,17 @@ EHTTPCompressionKind HTTPChooseCompression(const std::string& inAcceptEncoding)
 
 bool HTTPIsCompressibleType(const std::string& inContentType)
 {
-    std::string t = inContentType.substr(0, inContentType.find(';'));
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return t.rfind("text/", 0) == 0 || t == "application/json" || t == "application/xml" ||
-           t == "application/javascript" || t == "application/x-javascript" || t == "image/svg+xml" ||
-           t == "application/soap+xml" || t.ends_with("+xml") || t.ends_with("+json");
+    // Asked for each answer: compared in place, without a lowered copy.
+    const std::string_view t = std::string_view(inContentType).substr(0, inContentType.find(';'));
+    auto startsWith = [t](std::string_view inHead) {
+        return t.size() >= inHead.size() && HTTPEqualNoCase(t.substr(0, inHead.size()), inHead);
+    };
+    auto endsWith = [t](std::string_view inTail) {
+        return t.size() >= inTail.size() && HTTPEqualNoCase(t.substr(t.size() - inTail.size()), inTail);
+    };
+    return startsWith("text/") || HTTPEqualNoCase(t, "application/json") || HTTPEqualNoCase(t, "application/xml") ||
+           HTTPEqualNoCase(t, "application/javascript") || HTTPEqualNoCase(t, "application/x-javascript") ||
+           endsWith("+xml") || endsWith("+json");
 }
 
 bool HTTPCompress(const std::string& inData, EHTTPCompressionKind inKind, int inLevel, std::string& outData)

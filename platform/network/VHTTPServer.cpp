@@ -643,7 +643,14 @@ public:
     VHTTPHeader& GetResponseHeaders() override { return fHeaders; }
     void SetContentType(const std::string& inType, const std::string& inCharSet) override
     {
-        SetHeaderByName("Content-Type", inCharSet.empty() ? inType : inType + "; charset=" + inCharSet);
+        if (inCharSet.empty()) {
+            SetHeaderByName("Content-Type", inType);
+            return;
+        }
+        std::string value;
+        value.reserve(inType.size() + 10 + inCharSet.size());
+        value.append(inType).append("; charset=").append(inCharSet);
+        SetHeaderByName("Content-Type", value);
     }
     std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
     void SetContentLength(uint64_t) override {}   // the writer always sets the length of the body it sends
