@@ -94,11 +94,16 @@ std::string VHTTPHeader::GetHeaderValue(std::string_view inName) const
 
 void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inValue)
 {
+    TakeHeaderValue(inName, std::string(inValue));
+}
+
+void VHTTPHeader::TakeHeaderValue(std::string_view inName, std::string&& inValue)
+{
     bool done = false;
     for (auto it = fFields.begin(); it != fFields.end();) {
         if (HTTPEqualNoCase(it->first, inName)) {
             if (!done) {
-                it->second = std::string(inValue);
+                it->second = std::move(inValue);
                 done = true;
                 ++it;
             } else {
@@ -109,7 +114,7 @@ void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inVal
         }
     }
     if (!done)
-        fFields.emplace_back(std::string(inName), std::string(inValue));
+        fFields.emplace_back(std::string(inName), std::move(inValue));
 }
 
 void VHTTPHeader::AddHeaderValue(std::string_view inName, std::string_view inValue)

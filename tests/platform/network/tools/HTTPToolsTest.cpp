@@ -281,6 +281,18 @@ TEST(HTTPTools, CookiesAndCompressionChoice)
     EXPECT_EQ(VMIMETypeManager::Get().FindContentTypeOfPath("/x.d/noext"), "application/octet-stream");
 }
 
+TEST(HTTPTools, SettingAHeaderLeavesOneFieldOfItsNameInItsFirstPlace)
+{
+    VHTTPHeader header;
+    header.AddHeaderValue("Vary", "a");
+    header.AddHeaderValue("X-Kept", "k");
+    header.AddHeaderValue("vary", "b");
+    header.SetHeaderValue("VARY", "c");
+    header.TakeHeaderValue("X-New", std::string("a value longer than a short string holds"));
+    header.TakeHeaderValue("x-kept", std::string("k2"));
+    EXPECT_EQ(header.ToText(), "Vary: c\r\nX-Kept: k2\r\nX-New: a value longer than a short string holds\r\n");
+}
+
 TEST(HTTPTools, FormatsLogLinesOfTheFourFormats)
 {
     VHTTPLogRecord r;
