@@ -413,8 +413,21 @@ const VMethodList_json::Desc* VMethodList_json::_FindByID(int32_t inID) const
 
 VMethodInfo* VMethodList_json::_MakeInfo(const Desc& inDesc) const
 {
-    return new VMethodInfo_json(const_cast<VMethodList_json*>(this), inDesc.fAttributes, inDesc.fID, inDesc.fName,
-                                inDesc.fTrashed);
+    auto make = [&] {
+        return new VMethodInfo_json(const_cast<VMethodList_json*>(this), inDesc.fAttributes, inDesc.fID, inDesc.fName,
+                                    inDesc.fTrashed);
+    };
+    if (inDesc.fAttributes == nullptr || inDesc.fID == 0)
+        return make();
+    // The infos are read-only: one serves every caller while it describes
+    // the method as it stands. It holds its attributes object, so an object
+    // found at the same address is that one.
+    std::lock_guard<std::mutex> lock(fInfoLock);
+    VRefPtr<VMethodInfo_json>& kept = fInfos[inDesc.fID];
+    if (!kept || !kept->IsMadeOf(inDesc.fAttributes, inDesc.fID, inDesc.fName, inDesc.fTrashed))
+        kept = VRefPtr<VMethodInfo_json>(make(), false);
+    kept->Retain();
+    return kept.Get();
 }
 
 VMethodInfo* VMethodList_json::RetainMethodInfo(int32_t inID) const

@@ -61,6 +61,13 @@ public:
     uint8_t GetThreadSafety() const override;
     VJSONObject* RetainAttributes() const override;
 
+    // Whether the info was made of these very attributes (the object, not
+    // a copy), ID, name and trash state.
+    bool IsMadeOf(const VJSONObject* inAttributes, int32_t inID, const VString& inName, bool inTrashed) const
+    {
+        return fAttributes == inAttributes && fID == inID && fTrashed == inTrashed && fName.EqualToStringRaw(inName);
+    }
+
 private:
     bool _Flag(const VString& inKey) const;
     VJSONObject* fAttributes;
@@ -165,6 +172,12 @@ private:
     uint64_t fNamesGeneration = 0;   // under fMissingLock: a name found missing before a change is not kept
     std::map<int32_t, size_t> fByID;
     int32_t fRESTChanges = 0;
+    // The info last made of each method, given again while the method
+    // keeps the attributes object, name and trash state it was made of (an
+    // edit replaces the object; the web asks several times a request).
+    // Asked from several processes: its own lock.
+    mutable std::mutex fInfoLock;
+    mutable std::unordered_map<int32_t, VRefPtr<VMethodInfo_json>> fInfos;
 };
 
 }  // namespace ovak

@@ -289,6 +289,13 @@ void VSecurityManager::_ResetProjectSettings(bool inFromUserOne)
 VString VSecurityManager::GetProjectSetting(const VString& inKey) const
 {
     std::lock_guard lock(fLock);
+    // The keys are a few fixed names, asked as written (the generic web
+    // user's at each web request): a key held with the same units is the
+    // one the collated look-up would find, since the map holds one key per
+    // collated name.
+    for (const auto& [key, value] : fProjectSettings)
+        if (key.EqualToStringRaw(inKey))
+            return value;
     auto it = fProjectSettings.find(inKey);
     return it == fProjectSettings.end() ? VString() : it->second;
 }

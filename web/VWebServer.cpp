@@ -691,8 +691,10 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
 // ---------------------------------------------------------------- host glue
 
 namespace {
+// The lock orders the server's making and closing; the pointer is read
+// without it (several times a web request).
 std::mutex sHostMutex;
-VWebServer* sHostServer = nullptr;
+std::atomic<VWebServer*> sHostServer{nullptr};
 std::atomic<VWebLanguageRootGetter> sRootGetter{nullptr};
 }  // namespace
 
@@ -770,20 +772,17 @@ VWebServer::SOAPHandlerFactory VWebServer::sSOAPHandlerFactory = nullptr;
 
 void VWebServer::SetSOAPHandlerFactory(SOAPHandlerFactory inFactory) { sSOAPHandlerFactory = inFactory; }
 
-VWebServer* GetHostWebServer()
-{
-    std::lock_guard<std::mutex> g(sHostMutex);
-    return sHostServer;
-}
+VWebServer* GetHostWebServer() { return sHostServer.load(std::memory_order_acquire); }
 
 void InitHostWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
 {
     VWebServer* server = nullptr;
     {
         std::lock_guard<std::mutex> g(sHostMutex);
-        if (sHostServer != nullptr)
+        if (sHostServer.load(std::memory_order_relaxed) != nullptr)
             return;
-        sHostServer = server = VWebServer::Create(inDatabase, inDatabaseFolder);
+        server = VWebServer::Create(inDatabase, inDatabaseFolder);
+        sHostServer.store(server, std::memory_order_release);
     }
     InitLateWebSettings(server);
     if (server->GetSettings().GetIsServerAutostart())
@@ -795,8 +794,7 @@ void CloseHostWebServer()
     VWebServer* server = nullptr;
     {
         std::lock_guard<std::mutex> g(sHostMutex);
-        server = sHostServer;
-        sHostServer = nullptr;
+        server = sHostServer.exchange(nullptr, std::memory_order_acq_rel);
     }
     if (server != nullptr) {
         server->Stop(true);

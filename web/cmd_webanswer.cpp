@@ -69,11 +69,12 @@ void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const
         type = VMIMETypeManager::Get().FindContentType(type);
     CharSet set = inSet;
     if (set == VTC_UNKNOWN) {
+        // A type the method set before names the character set.
+        const std::string preset = ioResponse->GetContentType();
         std::string bare;
         CharSet named = VTC_UNKNOWN;
-        SplitMimeTypeAndCharset(ioResponse->GetContentType().empty() ? type : ioResponse->GetContentType(), bare,
-                                named);
-        if (ioResponse->GetContentType().empty())
+        SplitMimeTypeAndCharset(preset.empty() ? type : preset, bare, named);
+        if (preset.empty())
             type = bare;
         set = named;
     }

@@ -32,9 +32,12 @@ bool HTTPEqualNoCase(std::string_view inA, std::string_view inB)
 {
     if (inA.size() != inB.size())
         return false;
+    // Names and tokens of HTTP compare without case in ASCII only, whatever
+    // the process's locale.
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? (unsigned char)(c + ('a' - 'A')) : c; };
     for (size_t i = 0; i < inA.size(); ++i) {
         const auto a = static_cast<unsigned char>(inA[i]), b = static_cast<unsigned char>(inB[i]);
-        if (a != b && std::tolower(a) != std::tolower(b))
+        if (a != b && lower(a) != lower(b))
             return false;
     }
     return true;
@@ -91,11 +94,16 @@ std::string VHTTPHeader::GetHeaderValue(std::string_view inName) const
 
 void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inValue)
 {
+    TakeHeaderValue(inName, std::string(inValue));
+}
+
+void VHTTPHeader::TakeHeaderValue(std::string_view inName, std::string&& inValue)
+{
     bool done = false;
     for (auto it = fFields.begin(); it != fFields.end();) {
         if (HTTPEqualNoCase(it->first, inName)) {
             if (!done) {
-                it->second = std::string(inValue);
+                it->second = std::move(inValue);
                 done = true;
                 ++it;
             } else {
@@ -106,7 +114,7 @@ void VHTTPHeader::SetHeaderValue(std::string_view inName, std::string_view inVal
         }
     }
     if (!done)
-        fFields.emplace_back(std::string(inName), std::string(inValue));
+        fFields.emplace_back(std::string(inName), std::move(inValue));
 }
 
 void VHTTPHeader::AddHeaderValue(std::string_view inName, std::string_view inValue)
@@ -276,11 +284,17 @@ EHTTPCompressionKind HTTPChooseCompression(const std::string& inAcceptEncoding)
 
 bool HTTPIsCompressibleType(const std::string& inContentType)
 {
-    std::string t = inContentType.substr(0, inContentType.find(';'));
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return t.rfind("text/", 0) == 0 || t == "application/json" || t == "application/xml" ||
-           t == "application/javascript" || t == "application/x-javascript" || t == "image/svg+xml" ||
-           t == "application/soap+xml" || t.ends_with("+xml") || t.ends_with("+json");
+    // Asked for each answer: compared in place, without a lowered copy.
+    const std::string_view t = std::string_view(inContentType).substr(0, inContentType.find(';'));
+    auto startsWith = [t](std::string_view inHead) {
+        return t.size() >= inHead.size() && HTTPEqualNoCase(t.substr(0, inHead.size()), inHead);
+    };
+    auto endsWith = [t](std::string_view inTail) {
+        return t.size() >= inTail.size() && HTTPEqualNoCase(t.substr(t.size() - inTail.size()), inTail);
+    };
+    return startsWith("text/") || HTTPEqualNoCase(t, "application/json") || HTTPEqualNoCase(t, "application/xml") ||
+           HTTPEqualNoCase(t, "application/javascript") || HTTPEqualNoCase(t, "application/x-javascript") ||
+           endsWith("+xml") || endsWith("+json");
 }
 
 bool HTTPCompress(const std::string& inData, EHTTPCompressionKind inKind, int inLevel, std::string& outData)

@@ -41,6 +41,8 @@ public:
     std::string GetHeaderValue(std::string_view inName) const;
     // Replaces every field of the name by one field (appended when absent).
     void SetHeaderValue(std::string_view inName, std::string_view inValue);
+    // The same, keeping the value given instead of a copy of it.
+    void TakeHeaderValue(std::string_view inName, std::string&& inValue);
     // Adds one more field of the name.
     void AddHeaderValue(std::string_view inName, std::string_view inValue);
     void RemoveHeader(std::string_view inName);

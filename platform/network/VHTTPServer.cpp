@@ -625,10 +625,14 @@ public:
     }
     void SetHeaderByName(const std::string& inName, const std::string& inValue) override
     {
-        // A header never carries a line end: it would split the answer.
-        if (inName.find_first_of("\r\n:") != std::string::npos || inValue.find_first_of("\r\n") != std::string::npos)
-            return;
-        fHeaders.SetHeaderValue(inName, inValue);
+        if (_IsSafeHeader(inName, inValue))
+            fHeaders.SetHeaderValue(inName, inValue);
+    }
+    // A header never carries a line end: it would split the answer.
+    static bool _IsSafeHeader(std::string_view inName, std::string_view inValue)
+    {
+        return inName.find_first_of("\r\n:") == std::string_view::npos &&
+               inValue.find_first_of("\r\n") == std::string_view::npos;
     }
     bool IsHeaderSet(int inCode) const override
     {
@@ -643,7 +647,16 @@ public:
     VHTTPHeader& GetResponseHeaders() override { return fHeaders; }
     void SetContentType(const std::string& inType, const std::string& inCharSet) override
     {
-        SetHeaderByName("Content-Type", inCharSet.empty() ? inType : inType + "; charset=" + inCharSet);
+        if (inCharSet.empty()) {
+            SetHeaderByName("Content-Type", inType);
+            return;
+        }
+        // Made once, and kept by the field.
+        std::string value;
+        value.reserve(inType.size() + 10 + inCharSet.size());
+        value.append(inType).append("; charset=").append(inCharSet);
+        if (_IsSafeHeader("Content-Type", value))
+            fHeaders.TakeHeaderValue("Content-Type", std::move(value));
     }
     std::string GetContentType() const override { return fHeaders.GetHeaderValue("Content-Type"); }
     void SetContentLength(uint64_t) override {}   // the writer always sets the length of the body it sends

@@ -197,6 +197,46 @@ TEST_F(MethodCatalogueTest, SettingAttributesRewritesTheFirstLineOnly)
     EXPECT_FALSE(fList->SetMethodAttributes(id, nullptr, nullptr));
 }
 
+// The info asked again after each edit describes the method as it now
+// stands; the one handed out before is left as it was.
+TEST_F(MethodCatalogueTest, InfosAskedAgainFollowEachEdit)
+{
+    const int32_t id = fList->GetMethodIDFromName(VString("Compute"));
+    auto info = [&] { return AdoptRef(fList->RetainMethodInfo(id)); };
+    auto name = [](const VRefPtr<VMethodInfo>& inInfo) {
+        VString text;
+        inInfo->GetName(text);
+        return text.ToStdString();
+    };
+    VRefPtr<VMethodInfo> first = info();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(info()->Is8ZActionAllowed());
+
+    VRefPtr<VJSONObject> on = Parse("{\"publishedWeb\":true}");
+    ASSERT_TRUE(fList->SetMethodAttributes(id, on.Get(), nullptr));
+    EXPECT_TRUE(info()->Is8ZActionAllowed());
+    EXPECT_TRUE(AdoptRef(fList->RetainMethodInfo(VString("Compute")))->Is8ZActionAllowed());
+    VRefPtr<VJSONObject> off = Parse("{\"publishedWeb\":false}");
+    ASSERT_TRUE(fList->SetMethodAttributes(id, off.Get(), nullptr));
+    EXPECT_FALSE(info()->Is8ZActionAllowed());
+
+    ASSERT_TRUE(fList->SetMethodName(id, VString("Counted"), nullptr));
+    EXPECT_EQ(name(info()), "Counted");
+    VString trashName;
+    ASSERT_TRUE(fRepository->GetMethodNameForTrash(VString("Counted"), trashName, true));
+    ASSERT_TRUE(fList->SetMethodTrashed(id, trashName, true, nullptr));
+    EXPECT_TRUE(info()->IsTrashed());
+    EXPECT_EQ(name(info()), trashName.ToStdString());
+    ASSERT_TRUE(fList->SetMethodTrashed(id, VString("Compute"), false, nullptr));
+    EXPECT_FALSE(info()->IsTrashed());
+    EXPECT_EQ(name(info()), "Compute");
+
+    EXPECT_EQ(name(first), "Compute");
+    EXPECT_FALSE(first->Is8ZActionAllowed());
+    EXPECT_TRUE(first->IsExported());
+    EXPECT_FALSE(info()->IsExported());
+}
+
 TEST_F(MethodCatalogueTest, FlagsOnAPatternChangeOnlyThatKey)
 {
     ASSERT_TRUE(fList->ApplyFlagsToAllMethodsStartingWith(eMethodProperty_Shared, true, VString("@p@"), nullptr));

@@ -37,6 +37,15 @@ protected:
         methods["Methods/Ran"] = web + "Send html text(<>ran)\n";
         // An answer with a tag goes through the tags parser; one without is sent as it is.
         methods["Methods/Tagged"] = web + "Send html text(\"[<!--8ZTEXT 1+1-->]\"+$1)\n";
+        // A web method whose attributes and code other web methods change.
+        methods["Methods/Target"] = web + "Send html text(\"one\")\n";
+        methods["Methods/Unpublish"] = web + "METHOD SET ATTRIBUTE(\"Target\";2;False)\nSend html text(\"off\")\n";
+        methods["Methods/Publish"] = web + "METHOD SET ATTRIBUTE(\"Target\";2;True)\nSend html text(\"on\")\n";
+        methods["Methods/Edit"] = web + "METHOD SET CODE(\"Target\";\"//%attributes = {\"+Character of "
+                                        "code(34)+\"publishedWeb\"+Character of code(34)+"
+                                        "\":false}\"+Character of code(13)+\"Send html text(\"+Character of "
+                                        "code(34)+\"two\"+Character of code(34)+\")\")\n"
+                                        "Send html text(\"edited\")\n";
         // Not allowed for the web.
         methods["Methods/Hidden"] = "<>ran:=<>ran+\"H\"\n$0:=\"hidden\"\nSend html text(\"hidden\")\n";
         // Loop methods: true for the counters 0 to 2.
@@ -92,6 +101,39 @@ TEST_F(ActionCallRun, ActionURLsRunOnlyWebMethodsThatTheAuthenticationAccepts)
     auto tagged = Get("/8zaction/Tagged/x");
     EXPECT_EQ(Body(tagged.fOut), "[2]/x") << tagged.fOut;
     EXPECT_NE(tagged.fOut.find("Content-Type: text/html; charset=UTF-8"), std::string::npos) << tagged.fOut;
+}
+
+TEST_F(ActionCallRun, AChangeOfAMethodsWebAttributeOrCodeIsSeenAtTheNextRequest)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    // Each step's answer, then the target's at the very next request.
+    const struct {
+        const char* fStep;
+        const char* fStepBody;
+        int fTargetStatus;
+        const char* fTargetBody;
+    } kSteps[] = {
+        {nullptr, nullptr, 200, "one"},
+        {"/8zaction/Unpublish", "off", 404, nullptr},
+        {"/8zaction/Publish", "on", 200, "one"},
+        // The code written again with an attributes line that unpublishes it.
+        {"/8zaction/Edit", "edited", 404, nullptr},
+        {"/8zaction/Publish", "on", 200, nullptr},
+        {"/8zaction/Unpublish", "off", 404, nullptr},
+    };
+    for (const auto& s : kSteps) {
+        if (s.fStep != nullptr) {
+            auto step = Get(s.fStep);
+            ASSERT_EQ(Body(step.fOut), s.fStepBody) << s.fStep << "\n" << step.fOut;
+        }
+        // Asked twice: an answer kept from the first must still be right.
+        for (int i = 0; i < 2; ++i) {
+            auto target = Get("/8zaction/Target");
+            EXPECT_EQ(nettest::StatusOf(target.fOut), s.fTargetStatus) << (s.fStep ? s.fStep : "") << target.fOut;
+            if (s.fTargetBody != nullptr)
+                EXPECT_EQ(Body(target.fOut), s.fTargetBody) << (s.fStep ? s.fStep : "");
+        }
+    }
 }
 
 TEST_F(ActionCallRun, PageTagsAndLoopsGoThroughTheActionCallAndItsAuthentication)

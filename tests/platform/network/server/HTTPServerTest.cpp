@@ -81,6 +81,15 @@ public:
             ioResponse->SetBody("slow");
             return VE_OK;
         }
+        if (path == "/api/typed") {
+            // Each type replaces the one before; one with a line end is refused.
+            ioResponse->SetContentType("text/x-first", "UTF-8");
+            ioResponse->SetContentType("text/x-note", "ISO-8859-1");
+            ioResponse->SetContentType("text/html", "UTF-8\r\nX-Injected: 1");
+            ioResponse->SetContentType("text/html\r\nX-Injected: 2");
+            ioResponse->SetBody("typed");
+            return VE_OK;
+        }
         if (path == "/api/huge-header") {
             ioResponse->SetHeaderByName("X-Huge", std::string(70000, 'h'));
             ioResponse->SetBody("never sent");
@@ -761,6 +770,19 @@ TEST_F(HTTPServerTest, AHeaderNoAnswerCanCarryGivesAServerErrorAndTheServerGoesO
     EXPECT_EQ(huge.fOut.find("never sent"), std::string::npos);
     EXPECT_NE(huge.fOut.find("Connection: close"), std::string::npos);
     EXPECT_EQ(nettest::Curl({URL("/hello.txt")}).fOut, "hello world\n");
+}
+
+TEST_F(HTTPServerTest, AContentTypeReplacesTheOneBeforeAndNeverCarriesALineEnd)
+{
+    StartOrFail();
+    auto typed = nettest::Curl({"-i", URL("/api/typed")});
+    EXPECT_EQ(nettest::StatusOf(typed.fOut), 200) << typed.fOut;
+    const std::string expected = "Content-Type: text/x-note; charset=ISO-8859-1\r\n";
+    const size_t at = typed.fOut.find(expected);
+    EXPECT_NE(at, std::string::npos) << typed.fOut;
+    EXPECT_EQ(typed.fOut.find("Content-Type", at + 1), std::string::npos) << typed.fOut;
+    EXPECT_EQ(typed.fOut.find("X-Injected"), std::string::npos) << typed.fOut;
+    EXPECT_TRUE(typed.fOut.ends_with("typed")) << typed.fOut;
 }
 
 TEST_F(HTTPServerTest, CompressesTextWithinTheThresholds)

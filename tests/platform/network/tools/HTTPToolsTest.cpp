@@ -259,8 +259,38 @@ TEST(HTTPTools, CookiesAndCompressionChoice)
     EXPECT_TRUE(HTTPIsCompressibleType("text/plain; charset=UTF-8"));
     EXPECT_TRUE(HTTPIsCompressibleType("application/json"));
     EXPECT_FALSE(HTTPIsCompressibleType("image/png"));
+    // The media type alone counts, in any case; its parameters never do.
+    const std::pair<const char*, bool> types[] = {
+        {"TEXT/HTML", true},
+        {"Application/JSON;charset=utf-8", true},
+        {"application/xml", true},
+        {"application/x-JavaScript", true},
+        {"image/SVG+XML", true},
+        {"application/ld+json; profile=x", true},
+        {"application/jsonx", false},
+        {"application/json-seq", false},
+        {"image/png; note=text/plain", false},
+        {"text", false},
+        {"xml", false},
+        {"", false},
+        {"; text/html", false},
+    };
+    for (const auto& [type, compressible] : types)
+        EXPECT_EQ(HTTPIsCompressibleType(type), compressible) << type;
     EXPECT_EQ(VMIMETypeManager::Get().FindContentTypeOfPath("/x/a.JSON"), "application/json");
     EXPECT_EQ(VMIMETypeManager::Get().FindContentTypeOfPath("/x.d/noext"), "application/octet-stream");
+}
+
+TEST(HTTPTools, SettingAHeaderLeavesOneFieldOfItsNameInItsFirstPlace)
+{
+    VHTTPHeader header;
+    header.AddHeaderValue("Vary", "a");
+    header.AddHeaderValue("X-Kept", "k");
+    header.AddHeaderValue("vary", "b");
+    header.SetHeaderValue("VARY", "c");
+    header.TakeHeaderValue("X-New", std::string("a value longer than a short string holds"));
+    header.TakeHeaderValue("x-kept", std::string("k2"));
+    EXPECT_EQ(header.ToText(), "Vary: c\r\nX-Kept: k2\r\nX-New: a value longer than a short string holds\r\n");
 }
 
 TEST(HTTPTools, FormatsLogLinesOfTheFourFormats)
