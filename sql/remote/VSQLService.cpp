@@ -538,8 +538,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     }
     out.End(headerAt, EFrame::kResultHeader);
     if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
-        if ((err = inServer->PrepareReading(inSession, lastIndex)) != VE_OK)
-            return out.Fail(err, VString("Failed to read the result."));
+        // The pass checks the session and the statement before any cell.
         RowsFrames rows(out, last.fColumnCount);
         if ((err = inServer->ReadRows(inSession, lastIndex, rows)) != VE_OK) {
             if (rows.WriteFailed())
