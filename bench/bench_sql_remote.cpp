@@ -200,6 +200,30 @@ void Local_SingleRowSelects(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
 
+// The context switches of the whole program (client and service threads)
+// while it lives: each end point's wait that slept instead of watching
+// (voluntary) and each thread the scheduler took its processor from
+// (involuntary).
+struct Switches {
+    int64_t fSlept = 0;
+    int64_t fPreempted = 0;
+    static Switches Now()
+    {
+        rusage u{};
+        (void)::getrusage(RUSAGE_SELF, &u);
+        return {int64_t(u.ru_nvcsw), int64_t(u.ru_nivcsw)};
+    }
+};
+
+// The switches per request since inStart, as the row's counters.
+void CountSwitches(benchmark::State& state, const Switches& inStart, int64_t inRequests)
+{
+    const Switches end = Switches::Now();
+    const double requests = double(inRequests > 0 ? inRequests : 1);
+    state.counters["slept_per_request"] = double(end.fSlept - inStart.fSlept) / requests;
+    state.counters["preempted_per_request"] = double(end.fPreempted - inStart.fPreempted) / requests;
+}
+
 void Remote_SingleRowSelects(benchmark::State& state)
 {
     Fixture& f = Shared();
@@ -208,6 +232,7 @@ void Remote_SingleRowSelects(benchmark::State& state)
         return;
     }
     int64_t sum = 0;
+    const Switches start = Switches::Now();
     for (auto _ : state)
         for (int i = 0; i < kRoundTrips; ++i) {
             if (!RemoteSelectOne(f, i)) {
@@ -216,6 +241,7 @@ void Remote_SingleRowSelects(benchmark::State& state)
             }
             sum += 1;
         }
+    CountSwitches(state, start, state.iterations() * kRoundTrips);
     benchmark::DoNotOptimize(sum);
     state.SetItemsProcessed(state.iterations() * kRoundTrips);
 }
@@ -347,12 +373,14 @@ void Anchor_LoopbackRoundTrips(benchmark::State& state)
     const bool connected = ::connect(c, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     (void)::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     char bytes[kAnswer] = {};
+    const Switches start = Switches::Now();
     for (auto _ : state)
         for (int i = 0; connected && i < kRoundTrips; ++i)
             if (::send(c, bytes, kRequest, MSG_NOSIGNAL) != ssize_t(kRequest) || !ReadAll(c, bytes, kAnswer)) {
                 state.SkipWithError("round trip");
                 break;
             }
+    CountSwitches(state, start, state.iterations() * kRoundTrips);
     if (!connected)
         state.SkipWithError("connect");
     ::close(c);

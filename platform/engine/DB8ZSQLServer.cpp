@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstring>
@@ -1807,6 +1808,47 @@ VError CSQLServer::IColumnSink::Text(int32_t inRow, const UniChar* inUnits, VInd
     return Value(inRow, VString(inUnits, inCount));
 }
 
+namespace {
+
+// The values a pass over result cells reads into, one per column and kind
+// of cell met, made when first needed and read into again for each row.
+using CellValues = std::array<std::unique_ptr<VValueSingle>, SQLITE_NULL + 1>;
+
+// Hands one result cell to the sink, inRow the row it says: the common
+// cells unboxed, each the value ReadCell would give a value of the
+// column's kind (inKind), the others as that value.
+VError SinkCell(const Result& inResult, int32_t inRow, int32_t inColumn, int16_t inKind, CellValues& ioValues,
+                CSQLServer::IColumnSink& ioSink)
+{
+    const sqls::Cell& cell = inResult.fCells[size_t(inRow) * inResult.fNames.size() + size_t(inColumn)];
+    const uint8_t type = cell.fType;
+    if (type == SQLITE_INTEGER && inKind == VK_LONG) {
+        VLong v(0);
+        v.FromLong8(cell.fValue);
+        return ioSink.Long(inRow, v.GetLong());
+    }
+    if (type == SQLITE_INTEGER && inKind == VK_LONG8)
+        return ioSink.Long8(inRow, cell.fValue);
+    if (type == SQLITE_FLOAT && inKind == VK_REAL) {
+        double d;
+        std::memcpy(&d, &cell.fValue, sizeof d);
+        return ioSink.Real(inRow, d);
+    }
+    if (type == SQLITE_TEXT && inKind == VK_STRING)
+        return ioSink.Text(inRow, reinterpret_cast<const UniChar*>(inResult.fText.data() + cell.fValue),
+                           VIndex(cell.fLength));
+    if (type == SQLITE_NULL || type > SQLITE_NULL)
+        return ioSink.Null(inRow);
+    std::unique_ptr<VValueSingle>& v = ioValues[type];
+    if (!v)
+        v.reset(NewValueForCell(inKind, type));
+    bool isNull = false;
+    VError err = ReadCell(inResult, inRow, inColumn, *v, isNull);
+    return err != VE_OK ? err : ioSink.Value(inRow, *v);
+}
+
+}   // namespace
+
 VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, IColumnSink& ioSink)
 {
     auto s = _Find(inSession);
@@ -1818,41 +1860,30 @@ VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColu
     if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
     const int16_t kind = ColumnKind(r, inColumn);
-    const size_t columns = r.fNames.size();
-    // One value per kind of cell met, read into again for each row.
-    std::unique_ptr<VValueSingle> byType[SQLITE_NULL + 1];
-    for (int32_t row = 0; row < r.fRows; ++row) {
-        const sqls::Cell& cell = r.fCells[size_t(row) * columns + size_t(inColumn)];
-        const uint8_t type = cell.fType;
-        VError err = VE_OK;
-        // The common cells unboxed, each the value ReadCell would give a
-        // value of the column's kind.
-        if (type == SQLITE_INTEGER && kind == VK_LONG) {
-            VLong v(0);
-            v.FromLong8(cell.fValue);
-            err = ioSink.Long(row, v.GetLong());
-        } else if (type == SQLITE_INTEGER && kind == VK_LONG8) {
-            err = ioSink.Long8(row, cell.fValue);
-        } else if (type == SQLITE_FLOAT && kind == VK_REAL) {
-            double d;
-            std::memcpy(&d, &cell.fValue, sizeof d);
-            err = ioSink.Real(row, d);
-        } else if (type == SQLITE_TEXT && kind == VK_STRING) {
-            err =
-                ioSink.Text(row, reinterpret_cast<const UniChar*>(r.fText.data() + cell.fValue), VIndex(cell.fLength));
-        } else if (type == SQLITE_NULL || type > SQLITE_NULL) {
-            err = ioSink.Null(row);
-        } else {
-            std::unique_ptr<VValueSingle>& v = byType[type];
-            if (!v)
-                v.reset(NewValueForCell(kind, type));
-            bool isNull = false;
-            if ((err = ReadCell(r, row, inColumn, *v, isNull)) == VE_OK)
-                err = ioSink.Value(row, *v);
-        }
-        if (err != VE_OK)
+    CellValues values;
+    for (int32_t row = 0; row < r.fRows; ++row)
+        if (VError err = SinkCell(r, row, inColumn, kind, values, ioSink); err != VE_OK)
             return err;
-    }
+    return VE_OK;
+}
+
+VError CSQLServer::ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioSink)
+{
+    auto s = _Find(inSession);
+    if (!s)
+        return SQLSCode(SQLS_ERR_NO_SESSION);
+    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    const Result& r = s->fResults[size_t(inIndex)];
+    const int32_t columns = int32_t(r.fNames.size());
+    std::vector<int16_t> kinds(static_cast<size_t>(columns));
+    for (int32_t c = 0; c < columns; ++c)
+        kinds[size_t(c)] = ColumnKind(r, c);
+    std::vector<CellValues> values(static_cast<size_t>(columns));
+    for (int32_t row = 0; row < r.fRows; ++row)
+        for (int32_t c = 0; c < columns; ++c)
+            if (VError err = SinkCell(r, row, c, kinds[size_t(c)], values[size_t(c)], ioSink); err != VE_OK)
+                return err;
     return VE_OK;
 }
 

@@ -249,6 +249,10 @@ public:
     // Reads a result column in one pass, row 0 first, into the sink. The
     // first failure ends the pass and is returned.
     [[nodiscard]] VError ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, IColumnSink& ioSink);
+    // Reads every cell of a result in one pass, row by row (row 0 first),
+    // each row's cells in column order, into the sink as ReadColumn hands
+    // them; the first failure ends the pass and is returned.
+    [[nodiscard]] VError ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioSink);
     // The value kind of a result column (VK_EMPTY when it varies by row).
     int16_t GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const;
     // Each result row becomes a new record of the table, columns in field

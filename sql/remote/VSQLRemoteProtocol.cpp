@@ -57,18 +57,12 @@ void Writer::Value(const VValueSingle* inValue)
         case VK_WORD:
         case VK_LONG:
         case VK_LONG8:
-            U8(kind);
-            U64(uint64_t(inValue->GetLong8()));
+            Integer(kind, inValue->GetLong8());
             return;
         case VK_REAL:
-        case VK_FLOAT: {
-            double d = inValue->GetReal();
-            uint64_t bits;
-            std::memcpy(&bits, &d, 8);
-            U8(VK_REAL);
-            U64(bits);
+        case VK_FLOAT:
+            Real(inValue->GetReal());
             return;
-        }
         case VK_TIME:
             U8(kind);
             U64(uint64_t(static_cast<const VTime*>(inValue)->GetStamp()));
@@ -94,11 +88,30 @@ void Writer::Value(const VValueSingle* inValue)
             // Everything else as its text.
             VString s;
             inValue->GetString(s);
-            U8(VK_STRING);
-            Text(s);
+            String(s);
             return;
         }
     }
+}
+
+void Writer::Integer(uint8_t inKind, int64_t inValue)
+{
+    U8(inKind);
+    U64(uint64_t(inValue));
+}
+
+void Writer::Real(double inValue)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &inValue, 8);
+    U8(VK_REAL);
+    U64(bits);
+}
+
+void Writer::String(const VString& inText)
+{
+    U8(VK_STRING);
+    Text(inText);
 }
 
 bool Reader::Take(size_t inCount, const uint8_t*& outBytes)

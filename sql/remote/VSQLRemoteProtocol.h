@@ -82,6 +82,11 @@ public:
     void Text(const std::string& inUTF8);
     // A value with its kind; null (or a null value) as kind 0.
     void Value(const ovak::VValueSingle* inValue);
+    // The same bytes as Value for a value of these kinds: an integer of
+    // kind VK_BYTE, VK_WORD, VK_LONG or VK_LONG8, a real, a text.
+    void Integer(uint8_t inKind, int64_t inValue);
+    void Real(double inValue);
+    void String(const ovak::VString& inText);
     const std::string& Data() const { return fBytes; }
     std::string& Data() { return fBytes; }
     // A frame written in place, after what the writer holds: BeginFrame

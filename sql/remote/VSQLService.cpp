@@ -99,6 +99,95 @@ struct Outgoing {
     }
 };
 
+// The rows of a result written into rows frames as the component hands
+// over their cells, row by row: a frame holds its row count (written when
+// it ends), then its rows; it ends after the row that takes it to the rows
+// frame's size, and goes out with what was gathered before it.
+class RowsFrames : public CSQLServer::IColumnSink {
+public:
+    RowsFrames(Outgoing& ioOut, int32_t inColumns) : fOut(ioOut), fW(ioOut.fOut), fColumns(inColumns) { _Begin(); }
+    VError Null(int32_t) override
+    {
+        fW.Value(nullptr);
+        return _Cell();
+    }
+    VError Value(int32_t, const VValueSingle& inValue) override
+    {
+        fW.Value(&inValue);
+        return _Cell();
+    }
+    VError Long(int32_t, int32_t inValue) override
+    {
+        fW.Integer(VK_LONG, inValue);
+        return _Cell();
+    }
+    VError Long8(int32_t, int64_t inValue) override
+    {
+        fW.Integer(VK_LONG8, inValue);
+        return _Cell();
+    }
+    VError Real(int32_t, double inValue) override
+    {
+        fW.Real(inValue);
+        return _Cell();
+    }
+    VError Text(int32_t, const UniChar* inUnits, VIndex inCount) override
+    {
+        fW.String(VString(inUnits, inCount));
+        return _Cell();
+    }
+    // The error came from a write of frames, not from the result.
+    bool WriteFailed() const { return fWriteFailed; }
+    // Takes back the frame in progress.
+    void Drop() { fOut.Drop(fFrameAt); }
+    // Ends the frame in progress, or takes it back when it holds no row.
+    void End()
+    {
+        if (fRows > 0)
+            _End();
+        else
+            Drop();
+    }
+
+private:
+    void _Begin()
+    {
+        fFrameAt = fOut.Begin();
+        fW.U32(0);
+        fRows = 0;
+    }
+    void _End()
+    {
+        for (size_t i = 0; i < 4; ++i)
+            fOut.Bytes()[fFrameAt + Writer::kFrameHeaderSize + i] = char(fRows >> (8 * i));
+        fOut.End(fFrameAt, EFrame::kRows);
+    }
+    VError _Cell()
+    {
+        if (++fCell < fColumns)
+            return VE_OK;
+        fCell = 0;
+        ++fRows;
+        if (fW.FrameLength(fFrameAt) - 4 < kRowsFrameTarget)
+            return VE_OK;
+        _End();
+        if (VError err = fOut.Flush(); err != VE_OK) {
+            fWriteFailed = true;
+            return err;
+        }
+        _Begin();
+        return VE_OK;
+    }
+
+    Outgoing& fOut;
+    Writer& fW;
+    const int32_t fColumns;
+    int32_t fCell = 0;
+    uint32_t fRows = 0;
+    size_t fFrameAt = 0;
+    bool fWriteFailed = false;
+};
+
 // Runs one Execute frame: every statement of the text, parameters taken in
 // order of their references; arrays run the statement once per element.
 // The result of the last statement goes back.
@@ -449,45 +538,15 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     }
     out.End(headerAt, EFrame::kResultHeader);
     if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
-        if ((err = inServer->PrepareReading(inSession, lastIndex)) != VE_OK)
+        // The pass checks the session and the statement before any cell.
+        RowsFrames rows(out, last.fColumnCount);
+        if ((err = inServer->ReadRows(inSession, lastIndex, rows)) != VE_OK) {
+            if (rows.WriteFailed())
+                return err;
+            rows.Drop();   // the rows of the frame not ended go with it
             return out.Fail(err, VString("Failed to read the result."));
-        // A rows frame: its row count, written when the frame ends, then
-        // its rows.
-        size_t frameAt = 0;
-        uint32_t inFrame = 0;
-        auto beginRows = [&]() {
-            frameAt = out.Begin();
-            w.U32(0);
-            inFrame = 0;
-        };
-        auto endRows = [&]() {
-            for (size_t i = 0; i < 4; ++i)
-                out.Bytes()[frameAt + Writer::kFrameHeaderSize + i] = char(inFrame >> (8 * i));
-            out.End(frameAt, EFrame::kRows);
-        };
-        beginRows();
-        for (int32_t r = 0; r < last.fRowCount; ++r) {
-            for (int32_t c = 0; c < last.fColumnCount; ++c) {
-                VValueSingle* v = nullptr;
-                if ((err = inServer->GetValue(inSession, lastIndex, r, c, v)) != VE_OK) {
-                    out.Drop(frameAt);   // the rows of the frame not ended go with it
-                    return out.Fail(err, VString("Failed to read the result."));
-                }
-                std::unique_ptr<VValueSingle> owned(v);
-                w.Value(v);
-            }
-            ++inFrame;
-            if (w.FrameLength(frameAt) - 4 >= kRowsFrameTarget) {
-                endRows();
-                if ((err = out.Flush()) != VE_OK)
-                    return err;
-                beginRows();
-            }
         }
-        if (inFrame > 0)
-            endRows();
-        else
-            out.Drop(frameAt);
+        rows.End();
         inServer->CloseResults(inSession, lastIndex);
     }
     out.Add(EFrame::kResultEnd, std::string());

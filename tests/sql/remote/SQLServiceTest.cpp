@@ -12,6 +12,7 @@
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "../../platform/network/support/NetTestSupport.h"
 #include "platform/core/VValues.h"
+#include "platform/engine/DB8ZSQLServer.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLRemoteProtocol.h"
@@ -191,6 +192,73 @@ TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
     EXPECT_NE(c->Execute(select, {}, result, text), ovak::VE_OK);   // a value missing
     ASSERT_EQ(c->Execute(select, byCode(5), result, text), ovak::VE_OK);
     EXPECT_EQ(result->GetRowCount(), 0);
+}
+
+// An answer of many rows comes in several rows frames; the client gets
+// every row, each cell the value the component itself makes of it (field
+// columns, computed ones, SQL NULL, a column whose cells vary by row).
+TEST_F(SQLServiceTest, ALargeAnswerGivesEachValueTheComponentMakes)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    constexpr int32_t kClients = 150;
+    std::vector<Parameter> p(3);
+    ASSERT_EQ(CreateVArray(ovak::VK_STRING, kClients, p[0]), ovak::VE_OK);
+    ASSERT_EQ(CreateVArray(ovak::VK_LONG, kClients, p[1]), ovak::VE_OK);
+    ASSERT_EQ(CreateVArray(ovak::VK_REAL, kClients, p[2]), ovak::VE_OK);
+    for (int32_t i = 0; i < kClients; ++i) {
+        p[0].fElements[size_t(i)] = std::make_unique<ovak::VString>(("client named " + std::to_string(i)).c_str());
+        p[1].fElements[size_t(i)] = std::make_unique<ovak::VLong>(i - 20);
+        p[2].fElements[size_t(i)] = std::make_unique<ovak::VReal>(i / 3.0);
+    }
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(
+        c->Execute(ovak::VString("INSERT INTO Clients (Name, Code, Amount) VALUES (:n, :c, :a)"), p, result, text),
+        ovak::VE_OK)
+        << text.ToStdString();
+    // About 1.3 MB of rows: five frames or so.
+    const ovak::VString select(
+        "SELECT x.Name, x.Code, x.Amount, y.Code * 2, NULL, CASE WHEN y.Code % 2 = 0 THEN 'even' ELSE y.Code END, "
+        "x.Amount + y.Code FROM Clients AS x, Clients AS y ORDER BY x.Code, y.Code");
+    ASSERT_EQ(c->Execute(select, {}, result, text), ovak::VE_OK) << text.ToStdString();
+    ASSERT_EQ(result->GetRowCount(), kClients * kClients);
+    ASSERT_EQ(result->GetColumnCount(), 7);
+
+    ovak::VRefPtr<ovak::CSQLServer> server(ovak::CSQLServer::RetainComponent(ovak::kSQLServerSignature), false);
+    ASSERT_TRUE(server);
+    ovak::VRefPtr<ovak::CDB8ZBaseContext> context(fBase->NewContext(), false);
+    int64_t session = -1;
+    ASSERT_EQ(server->OpenSession(fBase.Get(), context.Get(), true, 0, session), ovak::VE_OK);
+    ovak::SQLSDescription d;
+    ovak::SQLSExecution x;
+    ASSERT_EQ(server->ParseStatements(session, select, d), ovak::VE_OK);
+    ASSERT_EQ(server->ExecuteStatement(session, 0, {}, ovak::VString(), -1, -1, false, false, nullptr, x), ovak::VE_OK);
+    ASSERT_EQ(x.fRowCount, kClients * kClients);
+    int32_t differ = 0;
+    std::string first;
+    for (int32_t r = 0; r < x.fRowCount; ++r)
+        for (int32_t col = 0; col < 7; ++col) {
+            ovak::VValueSingle* raw = nullptr;
+            ASSERT_EQ(server->GetValue(session, 0, r, col, raw), ovak::VE_OK);
+            std::unique_ptr<ovak::VValueSingle> want(raw);
+            const ovak::VValueSingle* got = result->GetValue(r, col);
+            ovak::VString wantText, gotText;
+            if (want)
+                want->GetString(wantText);
+            if (got != nullptr)
+                got->GetString(gotText);
+            const bool same = (got == nullptr) == !want &&
+                              (!want || (got->GetValueKind() == want->GetValueKind() && gotText == wantText &&
+                                         (want->GetValueKind() != ovak::VK_REAL || got->GetReal() == want->GetReal())));
+            if (!same && differ++ == 0)
+                first = std::to_string(r) + "," + std::to_string(col) + ": " + gotText.ToStdString() + " for " +
+                        wantText.ToStdString();
+        }
+    EXPECT_EQ(differ, 0) << first;
+    server->CloseSession(session);
 }
 
 // A SELECT sent again answers with its columns' names every time: also

@@ -204,6 +204,76 @@ TEST_F(SQLServerTest, ResultValuesKeepTheirKindsAndNulls)
     EXPECT_EQ(ErrorNumber(fServer->GetValue(fSession, 0, 1, 0, v)), uint32_t(SQLS_ERR_RESULT_RANGE));
 }
 
+// A pass over every cell in row order hands each cell as GetValue makes it:
+// field columns of each kind, computed columns whose cells vary by row, SQL
+// NULL; a sink's failure ends the pass with its error.
+TEST_F(SQLServerTest, ARowPassHandsTheCellsGetValueMakes)
+{
+    VTime born;
+    born.FromStamp(86400000LL * 20000 + 3723000);
+    const VString a("a"), b("a longer name than eleven");
+    const VLong q1(4), q2(-7);
+    const VReal p1(2.25);
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty, Price, Born) VALUES (:n, :q, :p, :b)", {&a, &q1, &p1, &born}), 0u);
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES (:n, :q)", {&b, &q2}), 0u);
+    ASSERT_EQ(Run("SELECT Name, Qty, Price, Born, Num, Qty * 3, Qty + 0.5, NULL, "
+                  "CASE WHEN Qty > 0 THEN 'plus' ELSE Qty END FROM Item ORDER BY Num"),
+              0u);
+    ASSERT_EQ(fLast.fRowCount, 2);
+    ASSERT_EQ(fLast.fColumnCount, 9);
+
+    // Each call becomes a value of its own (null for SQL NULL), in order.
+    struct Recorder : CSQLServer::IColumnSink {
+        std::vector<std::pair<int32_t, std::unique_ptr<VValueSingle>>> fCells;
+        int32_t fFailAt = -1;
+        VError Add(int32_t inRow, VValueSingle* inValue)
+        {
+            fCells.emplace_back(inRow, inValue);
+            return int32_t(fCells.size()) == fFailAt ? MakeError(kCOMPONENT_TOOLBOX, 78) : VE_OK;
+        }
+        VError Null(int32_t inRow) override { return Add(inRow, nullptr); }
+        VError Value(int32_t inRow, const VValueSingle& inValue) override { return Add(inRow, inValue.Clone()); }
+        VError Long(int32_t inRow, int32_t inValue) override { return Add(inRow, new VLong(inValue)); }
+        VError Long8(int32_t inRow, int64_t inValue) override { return Add(inRow, new VLong8(inValue)); }
+        VError Real(int32_t inRow, double inValue) override { return Add(inRow, new VReal(inValue)); }
+        VError Text(int32_t inRow, const UniChar* inUnits, VIndex inCount) override
+        {
+            return Add(inRow, new VString(inUnits, inCount));
+        }
+    } all;
+    ASSERT_EQ(fServer->ReadRows(fSession, 0, all), VE_OK);
+    ASSERT_EQ(all.fCells.size(), 18u);
+    for (int32_t r = 0; r < 2; ++r)
+        for (int32_t c = 0; c < 9; ++c) {
+            const auto& [row, got] = all.fCells[size_t(r * 9 + c)];
+            EXPECT_EQ(row, r);
+            VValueSingle* raw = nullptr;
+            ASSERT_EQ(fServer->GetValue(fSession, 0, r, c, raw), VE_OK);
+            std::unique_ptr<VValueSingle> want(raw);
+            ASSERT_EQ(got == nullptr, want == nullptr) << r << "," << c;
+            if (want == nullptr)
+                continue;
+            EXPECT_EQ(got->GetValueKind(), want->GetValueKind()) << r << "," << c;
+            VString gotText, wantText;
+            got->GetString(gotText);
+            want->GetString(wantText);
+            EXPECT_EQ(gotText, wantText) << r << "," << c;
+            if (want->GetValueKind() == VK_REAL)
+                EXPECT_EQ(got->GetReal(), want->GetReal()) << r << "," << c;
+        }
+    // The row of -7 gives the integer in the column whose first value is a text.
+    EXPECT_EQ(all.fCells[17].second->GetLong8(), -7);
+
+    Recorder stopped;
+    stopped.fFailAt = 11;
+    EXPECT_EQ(fServer->ReadRows(fSession, 0, stopped), MakeError(kCOMPONENT_TOOLBOX, 78));
+    EXPECT_EQ(stopped.fCells.size(), 11u);
+    Recorder none;
+    EXPECT_EQ(ErrorNumber(fServer->ReadRows(fSession, 5, none)), uint32_t(SQLS_ERR_STATEMENT_INDEX));
+    EXPECT_EQ(ErrorNumber(fServer->ReadRows(fSession + 1000, 0, none)), uint32_t(SQLS_ERR_NO_SESSION));
+    EXPECT_TRUE(none.fCells.empty());
+}
+
 // A star gives the table's fields, in their order, and none of the columns
 // the engine keeps for itself in each record's row; a column named so in a
 // select list is not one of the table's either.
