@@ -1521,8 +1521,11 @@ VError CDB8ZBase::_SyncDataFile()
         }
     }
     // Replication stamps: the next stamp of each replicated table, the
-    // stamp of each record changed and of each record deleted.
-    if (err == VE_OK)
+    // stamp of each record changed and of each record deleted; made once a
+    // table is replicated.
+    const bool replicated = std::any_of(fTables.begin(), fTables.end(),
+                                        [](const VRefPtr<CDB8ZTable>& t) { return t && t->IsReplicationEnabled(); });
+    if (err == VE_OK && replicated)
         err = db8z::CreateReplicationTables(c);
     // Each table's definition goes with its data, so that a structure that
     // lost the table can take it up again from this data file.
