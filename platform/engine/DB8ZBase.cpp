@@ -152,21 +152,21 @@ VError InOneTransaction(Connection& inConn, const char* inName, Steps&& inSteps)
     return err;
 }
 
+// Inside the transaction that makes the file (InOneTransaction), which
+// keeps nothing of it when a step fails.
 VError WriteIdentity(Connection& inConn, const char* inKind, const VUUID& inUUID)
 {
     std::string uuid = UUIDText(inUUID).ToStdString();
-    return InOneTransaction(inConn, "db8z_identity", [&] {
-        VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
-        if (err == VE_OK)
-            err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
-        if (err == VE_OK)
-            err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
-        if (err == VE_OK)
-            err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
-        if (err == VE_OK)
-            err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
-        return err;
-    });
+    VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
+    return err;
 }
 
 bool IsValidName(const VString& inName)
