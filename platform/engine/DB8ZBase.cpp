@@ -152,21 +152,21 @@ VError InOneTransaction(Connection& inConn, const char* inName, Steps&& inSteps)
     return err;
 }
 
+// Inside the transaction that makes the file (InOneTransaction), which
+// keeps nothing of it when a step fails.
 VError WriteIdentity(Connection& inConn, const char* inKind, const VUUID& inUUID)
 {
     std::string uuid = UUIDText(inUUID).ToStdString();
-    return InOneTransaction(inConn, "db8z_identity", [&] {
-        VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
-        if (err == VE_OK)
-            err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
-        if (err == VE_OK)
-            err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
-        if (err == VE_OK)
-            err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
-        if (err == VE_OK)
-            err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
-        return err;
-    });
+    VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
+    if (err == VE_OK)
+        err = WriteInfo(inConn, "uuid", uuid.data(), uuid.size(), true);
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "format_version", int64_t(kDB8ZFormatVersion));
+    if (err == VE_OK)
+        err = WriteInfoInt(inConn, "engine_version", int64_t(kDB8ZEngineVersion));
+    return err;
 }
 
 bool IsValidName(const VString& inName)
@@ -1482,29 +1482,40 @@ VError CDB8ZBase::_SyncDataFile()
     for (auto& t : fTables) {
         if (!t || err != VE_OK)
             continue;
-        std::string sql = "CREATE TABLE IF NOT EXISTS " + t->_GetSQLName() +
-                          " (rowid INTEGER PRIMARY KEY, db8z_stamp INTEGER NOT NULL DEFAULT 0";
-        for (int16_t n = 1; n <= t->CountFields(); ++n)
-            sql += ", " + db8z::ColumnDecl(*t->GetField(n));
-        sql += ")";
-        err = c.Exec(sql);
-        if (err != VE_OK)
-            break;
-        // Columns of fields added since the table was made.
+        // The table's columns as the file has them: none when the table is
+        // not there yet.
         std::vector<std::string> have;
-        sqlite3_stmt* st = nullptr;
-        std::string info = "SELECT name FROM pragma_table_info(?)";
-        if (sqlite3_prepare_v2(c.Get(), info.c_str(), -1, &st, nullptr) == SQLITE_OK) {
-            std::string tname = t->GetName().ToStdString();
-            sqlite3_bind_text(st, 1, tname.c_str(), -1, SQLITE_TRANSIENT);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                std::string n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-                std::transform(n.begin(), n.end(), n.begin(), ::tolower);
-                have.push_back(n);
+        bool read = false;
+        {
+            StErrorDrop dropped;
+            VError infoErr = VE_OK;
+            if (sqlite3_stmt* st = c.Prepare("SELECT name FROM pragma_table_info(?)", infoErr); st != nullptr) {
+                const std::string tname = t->GetName().ToStdString();
+                sqlite3_bind_text(st, 1, tname.c_str(), -1, SQLITE_TRANSIENT);
+                int rc;
+                while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                    std::string n = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+                    std::transform(n.begin(), n.end(), n.begin(), ::tolower);
+                    have.push_back(n);
+                }
+                sqlite3_reset(st);
+                read = rc == SQLITE_DONE;
             }
-            sqlite3_finalize(st);
         }
-        for (int16_t n = 1; n <= t->CountFields() && err == VE_OK; ++n) {
+        const bool made = read && have.empty();
+        if (!read || made) {
+            std::string sql = "CREATE TABLE IF NOT EXISTS " + t->_GetSQLName() +
+                              " (rowid INTEGER PRIMARY KEY, db8z_stamp INTEGER NOT NULL DEFAULT 0";
+            for (int16_t n = 1; n <= t->CountFields(); ++n)
+                sql += ", " + db8z::ColumnDecl(*t->GetField(n));
+            sql += ")";
+            err = c.Exec(sql);
+            if (err != VE_OK)
+                break;
+        }
+        // Columns of fields added since the table was made (a table made
+        // here has them all).
+        for (int16_t n = 1; n <= t->CountFields() && err == VE_OK && !made; ++n) {
             std::string fname = t->GetField(n)->GetName().ToStdString();
             std::transform(fname.begin(), fname.end(), fname.begin(), ::tolower);
             if (std::find(have.begin(), have.end(), fname) == have.end())
@@ -1521,8 +1532,11 @@ VError CDB8ZBase::_SyncDataFile()
         }
     }
     // Replication stamps: the next stamp of each replicated table, the
-    // stamp of each record changed and of each record deleted.
-    if (err == VE_OK)
+    // stamp of each record changed and of each record deleted; made once a
+    // table is replicated.
+    const bool replicated = std::any_of(fTables.begin(), fTables.end(),
+                                        [](const VRefPtr<CDB8ZTable>& t) { return t && t->IsReplicationEnabled(); });
+    if (err == VE_OK && replicated)
         err = db8z::CreateReplicationTables(c);
     // Each table's definition goes with its data, so that a structure that
     // lost the table can take it up again from this data file.

@@ -59,12 +59,34 @@ std::string TableKey(const CDB8ZTable& inTable)
     return text.ToStdString();
 }
 
+// Whether the data file holds the replication tables: a file whose tables
+// were never replicated has none. Read from the file's schema, so that a
+// connection sees them once another one has made them.
+VError HasReplicationTables(Connection& inConnection, bool& outHas)
+{
+    VError err = VE_OK;
+    outHas = false;
+    sqlite3_stmt* st =
+        inConnection.Prepare("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'db8z_sync_stamps'", err);
+    if (st == nullptr)
+        return err;
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    outHas = rc == SQLITE_ROW;
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? VE_OK : inConnection.ThrowLast(rc);
+}
+
 // The next stamp of a table (1 when it has none yet) and, with inTake, the
 // stamp taken (the counter moves on).
 VError NextStamp(Connection& inConnection, const std::string& inKey, bool inTake, int64_t& outStamp)
 {
     VError err = VE_OK;
     outStamp = 1;
+    if (!inTake) {
+        bool has = false;
+        if (err = HasReplicationTables(inConnection, has); err != VE_OK || !has)
+            return err;
+    }
     const char* sql = inTake ? "INSERT INTO db8z_sync_stamps(tbl, next) VALUES(?, 2) ON CONFLICT(tbl) DO UPDATE "
                                "SET next = next + 1 RETURNING next - 1"
                              : "SELECT next FROM db8z_sync_stamps WHERE tbl = ?";
@@ -463,6 +485,8 @@ VError CDB8ZTable::SetReplicationEnabled(bool inEnabled)
         VError err = c->Exec("SAVEPOINT db8z_replication");
         int64_t stamp = 0;
         if (err == VE_OK)
+            err = db8z::CreateReplicationTables(*c);
+        if (err == VE_OK)
             err = NextStamp(*c, key, true, stamp);
         if (err == VE_OK)
             err = Run(*c,
@@ -513,43 +537,49 @@ VError CDB8ZTable::WriteChanges(CDB8ZBaseContext* inContext, const std::vector<i
     const std::string key = TableKey(*this);
     if (VError err = NextStamp(*c, key, false, tableStamp); err != VE_OK)
         return err;
-    // Changed records and deletions in one run, in stamp order.
-    std::string sql = "SELECT s.rec, s.stamp, 0";
-    std::string nulls;
-    for (int16_t f : inFields) {
-        sql += ", t." + GetField(f)->_GetColumn();
-        nulls += ", NULL";
-    }
-    sql += " FROM db8z_sync_records s JOIN " + _GetSQLName() +
-           " t ON t.rowid = s.rec WHERE s.tbl = ?1 AND s.stamp >= ?2 UNION ALL SELECT d.rec, d.stamp, 1" + nulls +
-           " FROM db8z_sync_deletions d WHERE d.tbl = ?1 AND d.stamp >= ?2 ORDER BY 2, 1 LIMIT ?3 OFFSET ?4";
-    VError err = VE_OK;
-    sqlite3_stmt* st = c->Prepare(sql, err);
-    if (st == nullptr)
-        return err;
-    sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int64(st, 2, inFromStamp);
-    sqlite3_bind_int64(st, 3, inTop < 0 ? -1 : inTop);
-    sqlite3_bind_int64(st, 4, inSkip < 0 ? 0 : inSkip);
     struct Row {
         int64_t fID, fStamp;
         bool fDeleted;
         std::vector<Cell> fCells;
     };
     std::vector<Row> rows;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        Row row{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) != 0, {}};
-        if (!row.fDeleted) {
-            row.fCells.reserve(inFields.size());
-            for (size_t i = 0; i < inFields.size(); ++i)
-                row.fCells.push_back(CellOfColumn(st, int(3 + i)));
+    // Without the replication tables nothing was ever recorded: no rows.
+    bool recorded = false;
+    VError err = HasReplicationTables(*c, recorded);
+    if (err != VE_OK)
+        return err;
+    if (recorded) {
+        // Changed records and deletions in one run, in stamp order.
+        std::string sql = "SELECT s.rec, s.stamp, 0";
+        std::string nulls;
+        for (int16_t f : inFields) {
+            sql += ", t." + GetField(f)->_GetColumn();
+            nulls += ", NULL";
         }
-        rows.push_back(std::move(row));
+        sql += " FROM db8z_sync_records s JOIN " + _GetSQLName() +
+               " t ON t.rowid = s.rec WHERE s.tbl = ?1 AND s.stamp >= ?2 UNION ALL SELECT d.rec, d.stamp, 1" + nulls +
+               " FROM db8z_sync_deletions d WHERE d.tbl = ?1 AND d.stamp >= ?2 ORDER BY 2, 1 LIMIT ?3 OFFSET ?4";
+        sqlite3_stmt* st = c->Prepare(sql, err);
+        if (st == nullptr)
+            return err;
+        sqlite3_bind_text(st, 1, key.c_str(), int(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(st, 2, inFromStamp);
+        sqlite3_bind_int64(st, 3, inTop < 0 ? -1 : inTop);
+        sqlite3_bind_int64(st, 4, inSkip < 0 ? 0 : inSkip);
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Row row{sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1), sqlite3_column_int(st, 2) != 0, {}};
+            if (!row.fDeleted) {
+                row.fCells.reserve(inFields.size());
+                for (size_t i = 0; i < inFields.size(); ++i)
+                    row.fCells.push_back(CellOfColumn(st, int(3 + i)));
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            return c->ThrowLast(rc);
     }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE)
-        return c->ThrowLast(rc);
     if (!inJSON) {
         err = outStream.PutLong(int32_t(kMagic));
         if (err == VE_OK)

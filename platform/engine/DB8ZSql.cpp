@@ -202,6 +202,21 @@ uint64_t ConnectionCacheBudget(sqlite3* inDB)
     return uint64_t(size) * uint64_t(std::max<int64_t>(pragma("PRAGMA page_size"), 0));
 }
 
+// The budget of a connection that keeps SQLite's default cache size, asked
+// once of a base in memory.
+uint64_t DefaultCacheBudget()
+{
+    static const uint64_t sBudget = [] {
+        sqlite3* db = nullptr;
+        uint64_t budget = 0;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+            budget = ConnectionCacheBudget(db);
+        sqlite3_close_v2(db);
+        return budget;
+    }();
+    return sBudget;
+}
+
 }   // namespace
 
 std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
@@ -282,15 +297,23 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
         outError = vGetLastError();
         return nullptr;
     }
+    // A file just made is still empty.
+    struct stat info;
+    const bool empty = inCreate && ::stat(inPath.c_str(), &info) == 0 && info.st_size == 0;
     if (const uint64_t bytes = sNextCacheSize.load(std::memory_order_relaxed); bytes != 0) {
-        // A negative cache_size is in KiB.
-        const std::string pragma = "PRAGMA cache_size=-" + std::to_string(std::max<uint64_t>(bytes / 1024, 1)) + ";";
+        // A negative cache_size is in KiB: the budget is the size set.
+        const uint64_t kib = std::max<uint64_t>(bytes / 1024, 1);
+        const std::string pragma = "PRAGMA cache_size=-" + std::to_string(kib) + ";";
         if (conn->Exec(pragma) != VE_OK) {
             outError = vGetLastError();
             return nullptr;
         }
+        conn->fCacheBudget = kib * 1024;
+    } else {
+        // An empty file has no cache size of its own in its header: it
+        // takes SQLite's default, as every connection of the process does.
+        conn->fCacheBudget = empty ? DefaultCacheBudget() : ConnectionCacheBudget(conn->fDB);
     }
-    conn->fCacheBudget = ConnectionCacheBudget(conn->fDB);
     sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {
         // WAL; FULL syncs the WAL at each commit, so that a commit that
@@ -303,8 +326,6 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
         // without a rollback journal on disk (and its three syncs); the
         // file's page is still synced, and the WAL's first commit syncs
         // the folder.
-        struct stat info;
-        const bool empty = inCreate && ::stat(inPath.c_str(), &info) == 0 && info.st_size == 0;
         if (empty)
             pragmas = "PRAGMA journal_mode=MEMORY; ";
         const char* level = inFasterCommits ? "PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=FULL;";

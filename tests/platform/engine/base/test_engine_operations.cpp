@@ -61,6 +61,36 @@ TEST_F(EngineOperationsTest, CacheSizeCountsTheOpenConnections)
     EXPECT_EQ(CDB8ZManager::GetCacheSize(), before);
 }
 
+// The cache a connection counts is the same whether its file was just made
+// or opened again, with SQLite's default size and with one that is set.
+TEST_F(EngineOperationsTest, CacheSizeOfANewFileIsThatOfTheFileOpenedAgain)
+{
+    const uint64_t keptSize = CDB8ZManager::GetCacheSetting(), keptReserve = CDB8ZManager::GetCacheReserve();
+    const struct {
+        uint64_t fSetting;
+        const char* fName;
+    } cases[] = {{0, "default.8zs"}, {3 << 20, "set.8zs"}};
+    for (const auto& c : cases) {
+        CDB8ZManager::SetCacheSetting(c.fSetting, keptReserve);
+        const uint64_t before = CDB8ZManager::GetCacheSize();
+        VError err;
+        auto made = Adopt(CDB8ZManager::Get()->CreateBase(Path(c.fName), nullptr, err));
+        ASSERT_TRUE(made) << c.fName;
+        const uint64_t whenMade = CDB8ZManager::GetCacheSize() - before;
+        made->Close();
+        made = nullptr;
+        EXPECT_EQ(CDB8ZManager::GetCacheSize(), before) << c.fName;
+        auto opened = Adopt(CDB8ZManager::Get()->OpenBase(Path(c.fName), 0, true, err));
+        ASSERT_TRUE(opened) << c.fName;
+        EXPECT_GT(whenMade, 0u) << c.fName;
+        EXPECT_EQ(CDB8ZManager::GetCacheSize() - before, whenMade) << c.fName;
+        if (c.fSetting != 0)
+            EXPECT_EQ(whenMade, c.fSetting) << c.fName;
+        opened->Close();
+    }
+    CDB8ZManager::SetCacheSetting(keptSize, keptReserve);
+}
+
 TEST_F(EngineOperationsTest, ProcessContextKeepsOneBaseContextPerBase)
 {
     auto process = Adopt(CDB8ZManager::Get()->NewContext());

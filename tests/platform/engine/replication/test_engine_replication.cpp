@@ -145,6 +145,34 @@ TEST_F(ReplicationTest, ChangesAndDeletionsAreStampedAndReadFromAStamp)
     EXPECT_TRUE(tables->GetNth(1)->GetBool(StPackedDictionaryKey("keep_record_sync_info"), flag) && flag);
 }
 
+// A table replicated while its data file is closed stamps its changes once
+// the file is open again; before that, a file that never replicated a table
+// answers the first stamp and no changes.
+TEST_F(ReplicationTest, ATableReplicatedWhileTheDataFileIsClosedStampsOnceItOpens)
+{
+    const int32_t ann = Add(1, "Ann");
+    EXPECT_EQ(Stamp(), 1);
+    EXPECT_EQ(Rows(Changes(1)), "");
+    fContext = nullptr;
+    fBase->CloseDataFile();
+    ASSERT_EQ(fPeople->SetReplicationEnabled(true), VE_OK);
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    EXPECT_EQ(Stamp(), 1);
+    const int32_t bob = Add(2, "Bob");
+    Rename(ann, "Anna");
+    EXPECT_EQ(Rows(Changes(1)), std::to_string(bob) + ":Bob " + std::to_string(ann) + ":Anna ");
+    EXPECT_EQ(Stamp(), 3);
+    // Reopened, the stamps go on from where they were.
+    fContext = nullptr;
+    fBase->CloseDataFile();
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    EXPECT_EQ(Stamp(), 3);
+    Rename(bob, "Bobby");
+    EXPECT_EQ(Rows(Changes(3)), std::to_string(bob) + ":Bobby ");
+}
+
 TEST_F(ReplicationTest, JSONIntegrationUpdatesAddsDeletesAndAnswersTheNewStamp)
 {
     ASSERT_EQ(fPeople->SetReplicationEnabled(true), VE_OK);
