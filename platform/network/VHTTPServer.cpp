@@ -1564,7 +1564,9 @@ public:
             return true;
         const int32_t state = fState.load(std::memory_order_acquire);
         pollfd fds[2] = {{fEvent, POLLIN, 0}, {fSocket, POLLIN, 0}};
-        const bool watchSocket = state == kPending || state == kSent;
+        // While the answer may still go out from the answering thread, or
+        // is going, its end may wake nobody: the client's next bytes will.
+        const bool watchSocket = state == kPending || state == kSending || state == kSent;
         const int ready = ::poll(fds, watchSocket ? 2 : 1, inTimeoutMs < 0 ? -1 : inTimeoutMs);
         if (ready <= 0)
             return false;

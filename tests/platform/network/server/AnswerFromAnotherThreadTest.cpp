@@ -281,6 +281,31 @@ TEST_F(AnswerFromAnotherThreadTest, AnswersThatCannotGoAtOnceLeaveFromTheConnect
     }
 }
 
+TEST_F(AnswerFromAnotherThreadTest, AnswerSentAtOnceIsTheOneTheConnectionWouldSend)
+{
+    // The same request, answered at once on one connection and, behind a
+    // pipelined one, from the connection's thread on another: the same
+    // bytes but for the date.
+    const auto withoutDate = [](std::string inHead) {
+        const size_t at = inHead.find("Date: ");
+        return at == std::string::npos ? inHead : inHead.erase(at, inHead.find("\r\n", at) + 2 - at);
+    };
+    std::vector<Answer> atOnce, fromConnection;
+    for (const bool pipelined : {false, true}) {
+        const int fd = ConnectTo(fPort);
+        ASSERT_GE(fd, 0);
+        ASSERT_TRUE(SendAll(fd, Get("/same?x=1") + (pipelined ? Get("/next") : "")));
+        (pipelined ? fromConnection : atOnce) = ReadAnswers(fd, pipelined ? 2 : 1, 3000);
+        ::close(fd);
+    }
+    ASSERT_EQ(atOnce.size(), 1u);
+    ASSERT_EQ(fromConnection.size(), 2u);
+    EXPECT_EQ(withoutDate(atOnce[0].fHead), withoutDate(fromConnection[0].fHead));
+    EXPECT_EQ(atOnce[0].fBody, fromConnection[0].fBody);
+    EXPECT_EQ(sSentAtOnce.load(), 2);   // the lone request and the pipelined second
+    EXPECT_EQ(sLeftToConnection.load(), 1);
+}
+
 TEST_F(AnswerFromAnotherThreadTest, ClientThatLeavesBeforeItsAnswerLeavesTheServerServing)
 {
     for (int i = 0; i < 3; ++i) {
