@@ -969,6 +969,8 @@ public:
     // Headers, compression and keep-alive of the answer; true to keep the
     // connection open after it.
     bool Finish(VHTTPResponse& ioResponse, int inRequestsOnConnection);
+    // How Finish compresses the answer's body (none when it does not).
+    EHTTPCompressionKind CompressionFor(const VHTTPResponse& inResponse) const;
     // Whether the connection stays open after this answer (see Finish).
     bool KeepsConnection(const VHTTPResponse& inResponse, int inRequestsOnConnection) const;
     void LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
@@ -1213,19 +1215,12 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
     if (r.fSecured && fSettings.GetHSTSEnabled())
         h.SetHeaderValue("Strict-Transport-Security", "max-age=" + std::to_string(fSettings.GetHSTSMaxAge()));
     // Compression of the body, within the thresholds.
-    if (r.fCompressionAllowed && fSettings.GetAllowCompression() && fSettings.GetCompressionLevel() != 0 &&
-        !h.IsHeaderSet("Content-Encoding") && r.fStatus == 200 && r.fRequest.fMethod != "HEAD") {
-        int64_t min = r.fCompressionMin >= 0 ? r.fCompressionMin : fSettings.GetCompressionMinThreshold();
-        int64_t max = r.fCompressionMax >= 0 ? r.fCompressionMax : fSettings.GetCompressionMaxThreshold();
-        int64_t size = int64_t(r.fBody.size());
-        if (size >= min && size <= max && HTTPIsCompressibleType(h.GetHeaderValue("Content-Type"))) {
-            EHTTPCompressionKind kind = HTTPChooseCompression(r.fRequest.fHeaders.GetHeaderValue("Accept-Encoding"));
-            std::string packed;
-            if (kind != COMPRESSION_NONE && HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
-                r.fBody = std::move(packed);
-                h.SetHeaderValue("Content-Encoding", kind == COMPRESSION_GZIP ? "gzip" : "deflate");
-                h.SetHeaderValue("Vary", "Accept-Encoding");
-            }
+    if (const EHTTPCompressionKind kind = CompressionFor(r); kind != COMPRESSION_NONE) {
+        std::string packed;
+        if (HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
+            r.fBody = std::move(packed);
+            h.SetHeaderValue("Content-Encoding", kind == COMPRESSION_GZIP ? "gzip" : "deflate");
+            h.SetHeaderValue("Vary", "Accept-Encoding");
         }
     }
     const bool keep = KeepsConnection(r, inRequestsOnConnection);
@@ -1238,6 +1233,20 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
         h.RemoveHeader("Keep-Alive");
     }
     return keep;
+}
+
+EHTTPCompressionKind VHTTPServerProject::CompressionFor(const VHTTPResponse& r) const
+{
+    const VHTTPHeader& h = r.fHeaders;
+    if (!r.fCompressionAllowed || !fSettings.GetAllowCompression() || fSettings.GetCompressionLevel() == 0 ||
+        h.IsHeaderSet("Content-Encoding") || r.fStatus != 200 || r.fRequest.fMethod == "HEAD")
+        return COMPRESSION_NONE;
+    const int64_t min = r.fCompressionMin >= 0 ? r.fCompressionMin : fSettings.GetCompressionMinThreshold();
+    const int64_t max = r.fCompressionMax >= 0 ? r.fCompressionMax : fSettings.GetCompressionMaxThreshold();
+    const int64_t size = int64_t(r.fBody.size());
+    if (size < min || size > max || !HTTPIsCompressibleType(h.GetHeaderValue("Content-Type")))
+        return COMPRESSION_NONE;
+    return HTTPChooseCompression(r.fRequest.fHeaders.GetHeaderValue("Accept-Encoding"));
 }
 
 bool VHTTPServerProject::KeepsConnection(const VHTTPResponse& inResponse, int inRequestsOnConnection) const
@@ -2009,7 +2018,10 @@ private:
             return false;
         if (r.fStatus == 0)
             r.fStatus = 200;
-        if (!fProject->KeepsConnection(r, fRequests) || !fAnswers->Claim())
+        // A body to compress is compressed on the connection's thread, not
+        // on the one that serves the requests of a whole session.
+        if (!fProject->KeepsConnection(r, fRequests) || fProject->CompressionFor(r) != COMPRESSION_NONE ||
+            !fAnswers->Claim())
             return false;
         // From here the answer is this thread's: made once, sent here, or
         // from the connection's thread where this one could not send it all.
@@ -2027,8 +2039,9 @@ private:
         const ssize_t n =
             ::sendmsg(beast::get_lowest_layer(fStream).socket().native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         fSent = n > 0 ? uint64_t(n) : 0;
-        fAnswered = std::chrono::steady_clock::now();
         const bool whole = fSent == fPrepared->fHead.size() + fPrepared->fBody.size();
+        if (whole)
+            fAnswered = std::chrono::steady_clock::now();
         fAnswers->Sent(whole);
         return whole;
     }

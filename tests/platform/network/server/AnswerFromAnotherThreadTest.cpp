@@ -45,6 +45,8 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
         if (path == "/large") {
             fResponse->SetBody(std::string(300000, 'L'));
+        } else if (path == "/text") {
+            fResponse->SetBody(std::string(4000, 't'));
         } else {
             if (path == "/close")
                 fResponse->SetCloseConnection(true);
@@ -152,6 +154,14 @@ std::vector<Answer> ReadAnswers(int inSocket, size_t inMost, int inQuietMs, std:
     return answers;
 }
 
+// The worker counts an answer it sent once the send has returned: the
+// client may have it before. Waits until inTotal answers are counted.
+void AwaitCounts(int inTotal)
+{
+    for (int attempt = 0; attempt < 200 && sSentAtOnce.load() + sLeftToConnection.load() < inTotal; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 std::string Get(const std::string& inPath, bool inClose = false)
 {
     return "GET " + inPath + " HTTP/1.1\r\nHost: x\r\n" + (inClose ? "Connection: close\r\n" : "") + "\r\n";
@@ -237,6 +247,7 @@ TEST_F(AnswerFromAnotherThreadTest, KeptConnectionGetsEachAnswerInOrderFromTheAn
     EXPECT_TRUE(ReadAnswers(fd, 1, 200, &rest).empty());
     EXPECT_EQ(rest, "");
     ::close(fd);
+    AwaitCounts(20);
     EXPECT_EQ(sSentAtOnce.load(), 20);
     EXPECT_EQ(sLeftToConnection.load(), 0);
 }
@@ -263,6 +274,7 @@ TEST_F(AnswerFromAnotherThreadTest, AnswersThatCannotGoAtOnceLeaveFromTheConnect
     };
     for (const Case& c : cases) {
         sLeftToConnection = 0;
+        const int sentBefore = sSentAtOnce.load();
         const int fd = ConnectTo(fPort);
         ASSERT_GE(fd, 0);
         ASSERT_TRUE(SendAll(fd, c.fRequests));
@@ -277,6 +289,7 @@ TEST_F(AnswerFromAnotherThreadTest, AnswersThatCannotGoAtOnceLeaveFromTheConnect
         }
         EXPECT_EQ(rest, "") << c.fRequests;
         EXPECT_EQ(closed, c.fClosed) << c.fRequests;
+        AwaitCounts(int(c.fBodies.size()) + sentBefore);
         EXPECT_EQ(sLeftToConnection.load(), c.fLeft) << c.fRequests;
     }
 }
@@ -302,8 +315,31 @@ TEST_F(AnswerFromAnotherThreadTest, AnswerSentAtOnceIsTheOneTheConnectionWouldSe
     ASSERT_EQ(fromConnection.size(), 2u);
     EXPECT_EQ(withoutDate(atOnce[0].fHead), withoutDate(fromConnection[0].fHead));
     EXPECT_EQ(atOnce[0].fBody, fromConnection[0].fBody);
+    AwaitCounts(3);
     EXPECT_EQ(sSentAtOnce.load(), 2);   // the lone request and the pipelined second
     EXPECT_EQ(sLeftToConnection.load(), 1);
+}
+
+TEST_F(AnswerFromAnotherThreadTest, BodyToCompressIsCompressedOnTheConnectionsThread)
+{
+    fProject->GetSettings().SetAllowCompression(true);
+    const int fd = ConnectTo(fPort);
+    ASSERT_GE(fd, 0);
+    std::vector<Answer> answers;
+    for (const std::string& request :
+         {std::string("GET /text HTTP/1.1\r\nHost: x\r\nAccept-Encoding: gzip\r\n\r\n"), Get("/small")}) {
+        ASSERT_TRUE(SendAll(fd, request));
+        for (Answer& a : ReadAnswers(fd, 1, 3000))
+            answers.push_back(std::move(a));
+    }
+    ::close(fd);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_NE(answers[0].fHead.find("Content-Encoding: gzip\r\n"), std::string::npos) << answers[0].fHead;
+    EXPECT_LT(answers[0].fBody.size(), 4000u);
+    EXPECT_EQ(answers[1].fBody, "answer /small?");
+    AwaitCounts(2);
+    EXPECT_EQ(sLeftToConnection.load(), 1);
+    EXPECT_EQ(sSentAtOnce.load(), 1);
 }
 
 TEST_F(AnswerFromAnotherThreadTest, ClientThatLeavesBeforeItsAnswerLeavesTheServerServing)
@@ -324,6 +360,8 @@ TEST_F(AnswerFromAnotherThreadTest, ClientThatLeavesBeforeItsAnswerLeavesTheServ
     ::close(fd);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].fBody, "answer /after?");
+    for (int attempt = 0; attempt < 200 && sSentAtOnce.load() == 0; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_LE(sLeftToConnection.load(), 3);
     EXPECT_EQ(sSentAtOnce.load(), 1);
 }
@@ -379,6 +417,7 @@ TEST_F(AnswerFromAnotherThreadTest, AccessLogHasOneLinePerExchangeInOrderWithThe
         EXPECT_NE(lines[i].find("\"GET " + paths[i] + " HTTP/1.1\" 200 " + std::to_string(sizes[i])), std::string::npos)
             << lines[i];
     }
+    AwaitCounts(4);
     EXPECT_EQ(sSentAtOnce.load(), 3);
 }
 
