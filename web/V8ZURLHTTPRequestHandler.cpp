@@ -136,13 +136,18 @@ VError V8ZURLHTTPRequestHandler::Handle8ZACTION(IHTTPResponse* ioResponse)
     std::string method, parameter;
     SplitActionURL(ioResponse->GetRequest().GetURLPath(), ioResponse->GetRequest().GetURLQuery(), method, parameter);
     VError err = _Call8ZMethod(ioResponse, method, parameter);
+    SettleActionAnswer(ioResponse);
+    return err;
+}
+
+void V8ZURLHTTPRequestHandler::SettleActionAnswer(IHTTPResponse* ioResponse)
+{
     int status = ioResponse->GetStatusCode();
     if (status < 300 || status > 399) {
         ioResponse->SetStaticResponse(false);
         if (!ioResponse->IsHeaderSet(HEADER_EXPIRES))
             ioResponse->SetCacheable(false);
     }
-    return err;
 }
 
 VError V8ZURLHTTPRequestHandler::_Call8ZMethod(IHTTPResponse* ioResponse, const std::string& inMethod,
@@ -155,6 +160,15 @@ VError V8ZURLHTTPRequestHandler::_Call8ZMethod(IHTTPResponse* ioResponse, const 
     parameter.FromStdString(inParameter);
     V8ZDatabase* db = fServer != nullptr ? fServer->GetDatabase() : nullptr;
     auto message = AdoptRef(new VWebMessage_Call8ZMethod(ioResponse, method, parameter, db));
+    // A complete answer may leave from the web process at once, settled as
+    // Handle8ZACTION settles it; the connection's thread settles it again
+    // to the same.
+    message->SetBeforeAnswer([this, ioResponse] {
+        if (fServer == nullptr || !fServer->IsRunning())
+            return;
+        SettleActionAnswer(ioResponse);
+        (void)ioResponse->AnswerNow();
+    });
     return _SendToSession(ioResponse, message.Get());
 }
 

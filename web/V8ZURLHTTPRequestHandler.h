@@ -58,6 +58,8 @@ public:
     [[nodiscard]] VError HandleCachedSystemFile(IHTTPResponse* ioResponse);
     [[nodiscard]] VError HandleSemiDynamicPage(IHTTPResponse* ioResponse);
 
+    // What an action URL's answer becomes once its method has run.
+    static void SettleActionAnswer(IHTTPResponse* ioResponse);
     // The method name and parameter of an action URL path and query.
     static void SplitActionURL(const std::string& inPath, const std::string& inQuery, std::string& outMethod,
                                std::string& outParameter);

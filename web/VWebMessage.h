@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     explicit VWebMessage(IHTTPResponse* inResponse) : fResponse(inResponse) {}
     [[nodiscard]] VError GetError() const { return fError; }
     IHTTPResponse* GetResponse() const { return fResponse; }
+    // Run in the web process once the message has run without error, while
+    // its sender still waits (the answer may leave from there).
+    void SetBeforeAnswer(std::function<void()> inStep) { fBeforeAnswer = std::move(inStep); }
 
     // Runs the project method "compiler_web" when it exists.
     static void _CallCompilerWeb(VDBLanguageContext* inContext);
@@ -49,9 +53,17 @@ public:
 protected:
     // The calling process's language context, or null.
     static VDBLanguageContext* _CurrentContext();
+    void DoBeforeAnswer() override
+    {
+        if (fError == VE_OK && fBeforeAnswer)
+            fBeforeAnswer();
+    }
 
     IHTTPResponse* fResponse;   // valid while the sender waits
     VError fError = VE_OK;
+
+private:
+    std::function<void()> fBeforeAnswer;
 };
 
 // Runs a project method allowed for the web with the parameter as $1.

@@ -34,6 +34,9 @@ constexpr int64_t kInLineNapMs = 5;
 // message runs (its own answers wake at once) or when there is none.
 thread_local StDeferredAnswerWakes* tDeferredWakes = nullptr;
 
+// The queue a thread that is no task waits for its answers on.
+thread_local VRefPtr<VMessageQueue> tAnswerQueue;
+
 int64_t NowMs() { return VTaskMgr::GetMilliseconds(); }
 // The mark of a queue's last service only backs a limit of many
 // milliseconds (the stall limit): the coarse clock serves, read without a
@@ -336,6 +339,7 @@ bool VMessage::_ExecuteHeld()
     StDeferredAnswerWakes* const deferred = std::exchange(tDeferredWakes, nullptr);
     try {
         DoExecute();
+        DoBeforeAnswer();
     } catch (const std::bad_alloc&) {
         vThrowError(VE_MEMORY_FULL);
     } catch (...) {
@@ -363,6 +367,8 @@ void StDeferredAnswerWakes::Flush()
     fQueues.clear();
 }
 
+void VMessage::SetThreadAnswerQueue(VMessageQueue* inQueue) { tAnswerQueue = VRefPtr<VMessageQueue>(inQueue); }
+
 bool VMessage::_Queue(VMessageQueue* inQueue, bool inCoalesce, int32_t inDelayMs)
 {
     if (inQueue == nullptr || !inQueue->Post(this, inCoalesce, inDelayMs)) {
@@ -378,9 +384,9 @@ bool VMessage::_WaitDone(VMessageQueue* inTarget, int32_t inTimeoutMs)
     if (own == inTarget)
         own = nullptr;   // cannot happen for a posted wait; defended
     // A thread that is no task (a connection thread of a server) waits on a
-    // queue of its own, kept for its next sends. A message that finished
-    // late can only wake it once more: every wait checks its own message.
-    static thread_local VRefPtr<VMessageQueue> tAnswerQueue;
+    // queue of its own, kept for its next sends, unless it has set one. A
+    // message that finished late can only wake it once more: every wait
+    // checks its own message.
     if (own == nullptr && tAnswerQueue.IsNull())
         tAnswerQueue = AdoptRef(new VMessageQueue(0));
     VRefPtr<VMessageQueue> notify = own != nullptr ? VRefPtr<VMessageQueue>(own) : tAnswerQueue;

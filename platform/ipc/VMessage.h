@@ -49,14 +49,14 @@ public:
     // Waits until a message is due, the queue is woken after inSeenWakes was
     // read, or the time-out passes (negative: no limit). The caller's run
     // token is released while it waits. True unless it timed out.
-    bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes);
+    virtual bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes);
     // For a task that serves requests one after the other: a wait first
     // watches the queue for about this long without sleeping, so that a
     // message posted within it costs no thread wake-up (0, the default:
     // the wait sleeps at once).
     void SetWaitSpin(int32_t inMicroseconds) { fSpinMicroseconds.store(inMicroseconds, std::memory_order_relaxed); }
     uint32_t GetWakeCount() const { return fWakes.load(std::memory_order_acquire); }
-    void Wake();
+    virtual void Wake();
     bool IsAnyMessagePending() const;
     // Grows at every post: a waiter can tell that something arrived.
     uint32_t GetStamp() const { return fStamp.load(std::memory_order_acquire); }
@@ -70,6 +70,11 @@ public:
     // inLimitMs: it has stopped answering.
     bool IsResponsive(int32_t inLimitMs) const;
     void NoteServed();
+
+protected:
+    // Counts a wake without telling a waiter (for a queue that wakes its
+    // waiter its own way).
+    void _CountWake() { fWakes.fetch_add(1); }
 
 private:
     struct Entry {
@@ -190,8 +195,16 @@ public:
     static void SetStallLimit(int32_t inMs);
     static int32_t GetStallLimit();
 
+    // On a thread that is no task, the queue its waits for answers sleep
+    // on and that the answers wake, instead of one of the thread's own;
+    // null gives the thread's own back.
+    static void SetThreadAnswerQueue(VMessageQueue* inQueue);
+
 protected:
     virtual void DoExecute() {}
+    // Runs on the executing thread after DoExecute, before the waiter is
+    // told that the message is done (it still waits).
+    virtual void DoBeforeAnswer() {}
     // Merges inNewer (same class and signature) into this pending message;
     // true when inNewer need not run.
     virtual bool DoCoalesce(const VMessage& inNewer) { return true; }

@@ -199,6 +199,12 @@ public:
     virtual void CompleteRedirect(const std::string& inLocation, int inStatus = 302) = 0;
     virtual void SetCloseConnection(bool inClose) = 0;
     virtual bool HasAnswer() const = 0;
+    // For the thread that has just completed the answer while the
+    // connection's thread waits for it: sends the whole answer on the
+    // connection at once when the connection allows it and the socket takes
+    // it without waiting. True when it went out: the response is then done
+    // with, and the connection's thread only ends the exchange.
+    virtual bool AnswerNow() { return false; }
     virtual IVirtualHost* GetVirtualHost() const = 0;
     virtual bool IsSecured() const = 0;
     virtual IHTTPServerProject* GetProject() const = 0;

@@ -24,6 +24,7 @@
 // Connections beyond the pool's limit run on the workers as TLS ones do.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +57,7 @@
 #include "platform/core/VRegexMatcher.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/core/VXMLEscape.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/network/IHTTPServer.h"
@@ -612,6 +614,7 @@ public:
             return MakeHTTPError(404);
         fBody.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         fHasBody = true;
+        fFromFile = true;
         if (!fHeaders.IsHeaderSet("Content-Type"))
             fHeaders.SetHeaderValue("Content-Type", HTTPMediaTypeOfPath(inPath));
         return VE_OK;
@@ -716,6 +719,7 @@ public:
     }
     void SetCloseConnection(bool inClose) override { fClose = inClose; }
     bool HasAnswer() const override { return fHasBody || fStatus != 0 || fStreaming; }
+    bool AnswerNow() override { return fAnswerNow && fAnswerNow(); }
     IVirtualHost* GetVirtualHost() const override;
     bool IsSecured() const override { return fSecured; }
     IHTTPServerProject* GetProject() const override;
@@ -737,6 +741,8 @@ public:
     bool fStreaming = false;
     bool fStreamFailed = false;
     std::function<bool(const void*, size_t)> fStreamWriter;
+    std::function<bool()> fAnswerNow;   // set by a connection that lets another thread answer at once
+    bool fFromFile = false;
 };
 
 // ---------------------------------------------------------------- virtual host
@@ -976,6 +982,10 @@ public:
     // Headers, compression and keep-alive of the answer; true to keep the
     // connection open after it.
     bool Finish(VHTTPResponse& ioResponse, int inRequestsOnConnection);
+    // How Finish compresses the answer's body (none when it does not).
+    EHTTPCompressionKind CompressionFor(const VHTTPResponse& inResponse) const;
+    // Whether the connection stays open after this answer (see Finish).
+    bool KeepsConnection(const VHTTPResponse& inResponse, int inRequestsOnConnection) const;
     void LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
                      uint64_t inConnectionID, int64_t inMilliseconds);
     uint64_t NextConnectionID() { return ++fConnectionIDs; }
@@ -1218,30 +1228,15 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
     if (r.fSecured && fSettings.GetHSTSEnabled())
         h.SetHeaderValue("Strict-Transport-Security", "max-age=" + std::to_string(fSettings.GetHSTSMaxAge()));
     // Compression of the body, within the thresholds.
-    if (r.fCompressionAllowed && fSettings.GetAllowCompression() && fSettings.GetCompressionLevel() != 0 &&
-        !h.IsHeaderSet("Content-Encoding") && r.fStatus == 200 && r.fRequest.fMethod != "HEAD") {
-        int64_t min = r.fCompressionMin >= 0 ? r.fCompressionMin : fSettings.GetCompressionMinThreshold();
-        int64_t max = r.fCompressionMax >= 0 ? r.fCompressionMax : fSettings.GetCompressionMaxThreshold();
-        int64_t size = int64_t(r.fBody.size());
-        if (size >= min && size <= max && HTTPIsCompressibleType(h.GetHeaderValue("Content-Type"))) {
-            EHTTPCompressionKind kind = HTTPChooseCompression(r.fRequest.fHeaders.GetHeaderValue("Accept-Encoding"));
-            std::string packed;
-            if (kind != COMPRESSION_NONE && HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
-                r.fBody = std::move(packed);
-                h.SetHeaderValue("Content-Encoding", kind == COMPRESSION_GZIP ? "gzip" : "deflate");
-                h.SetHeaderValue("Vary", "Accept-Encoding");
-            }
+    if (const EHTTPCompressionKind kind = CompressionFor(r); kind != COMPRESSION_NONE) {
+        std::string packed;
+        if (HTTPCompress(r.fBody, kind, fSettings.GetCompressionLevel(), packed)) {
+            r.fBody = std::move(packed);
+            h.SetHeaderValue("Content-Encoding", kind == COMPRESSION_GZIP ? "gzip" : "deflate");
+            h.SetHeaderValue("Vary", "Accept-Encoding");
         }
     }
-    bool keep = fSettings.GetAcceptKeepAliveConnections() && !r.fClose &&
-                inRequestsOnConnection < fSettings.GetKeepAliveMaxRequests();
-    if (keep) {
-        std::string connection = r.fRequest.fHeaders.GetHeaderValue("Connection");
-        if (r.fRequest.fVersion == 10)
-            keep = HTTPEqualNoCase(connection, "keep-alive");
-        else
-            keep = !HTTPEqualNoCase(connection, "close");
-    }
+    const bool keep = KeepsConnection(r, inRequestsOnConnection);
     if (keep) {
         h.SetHeaderValue("Connection", "Keep-Alive");
         h.SetHeaderValue("Keep-Alive", "timeout=" + std::to_string(fSettings.GetKeepAliveTimeout()) + ", max=" +
@@ -1251,6 +1246,31 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
         h.RemoveHeader("Keep-Alive");
     }
     return keep;
+}
+
+EHTTPCompressionKind VHTTPServerProject::CompressionFor(const VHTTPResponse& r) const
+{
+    const VHTTPHeader& h = r.fHeaders;
+    if (!r.fCompressionAllowed || !fSettings.GetAllowCompression() || fSettings.GetCompressionLevel() == 0 ||
+        h.IsHeaderSet("Content-Encoding") || r.fStatus != 200 || r.fRequest.fMethod == "HEAD")
+        return COMPRESSION_NONE;
+    const int64_t min = r.fCompressionMin >= 0 ? r.fCompressionMin : fSettings.GetCompressionMinThreshold();
+    const int64_t max = r.fCompressionMax >= 0 ? r.fCompressionMax : fSettings.GetCompressionMaxThreshold();
+    const int64_t size = int64_t(r.fBody.size());
+    if (size < min || size > max || !HTTPIsCompressibleType(h.GetHeaderValue("Content-Type")))
+        return COMPRESSION_NONE;
+    return HTTPChooseCompression(r.fRequest.fHeaders.GetHeaderValue("Accept-Encoding"));
+}
+
+bool VHTTPServerProject::KeepsConnection(const VHTTPResponse& inResponse, int inRequestsOnConnection) const
+{
+    if (!fSettings.GetAcceptKeepAliveConnections() || inResponse.fClose ||
+        inRequestsOnConnection >= fSettings.GetKeepAliveMaxRequests())
+        return false;
+    const std::string connection = inResponse.fRequest.fHeaders.GetHeaderValue("Connection");
+    if (inResponse.fRequest.fVersion == 10)
+        return HTTPEqualNoCase(connection, "keep-alive");
+    return !HTTPEqualNoCase(connection, "close");
 }
 
 void VHTTPServerProject::LogExchange(const VHTTPResponse& inResponse, uint64_t inBytesSent, uint64_t inBytesReceived,
@@ -1497,6 +1517,117 @@ std::string StatusAnswer(int inStatus)
            "\r\n\r\n" + body;
 }
 
+// The largest answer another thread sends on a connection at once; a
+// longer one goes out from the connection's thread.
+constexpr size_t kMaxAnswerNow = 64 * 1024;
+
+// What the thread of a connection served on one thread waits on for the
+// answers of the messages it sends, with the state of an exchange whose
+// answer the answering thread may send itself. While such an answer may
+// come, the wait watches the socket too: once the answer has gone out, the
+// client's next request (or its close) wakes the connection's thread, and
+// the answering thread wakes nobody. Bytes on the socket before the answer
+// (a pipelined request, the peer's close) make the connection take the
+// answer back, and the answering thread then leaves it alone.
+// Thread rule: the connection's thread arms, waits and disarms; the
+// answering thread claims (Claim) and wakes; the state goes from pending
+// to exactly one of the two sides by compare-and-swap.
+class VConnectionAnswerQueue final : public VMessageQueue {
+public:
+    enum EState : int32_t {
+        kIdle,          // no answer may be sent by another thread
+        kPending,       // the answering thread may claim the answer
+        kTaken,         // the connection's thread writes the answer
+        kSending,       // the answering thread is sending it
+        kSent,          // sent whole: the answer's end wakes nobody
+        kSentWatched,   // sent whole, and the connection's thread waits for the message's end
+        kSentQuiet,     // sent whole, the message's end seen by the answering thread without a wake
+        kHandedBack,    // the answering thread sent part of it (or none): the connection's thread sends the rest
+    };
+
+    explicit VConnectionAnswerQueue(int inSocket)
+        : VMessageQueue(0), fSocket(inSocket), fEvent(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    {}
+    ~VConnectionAnswerQueue() override
+    {
+        if (fEvent >= 0)
+            ::close(fEvent);
+    }
+    bool Usable() const { return fEvent >= 0; }
+
+    void Arm() { fState.store(kPending, std::memory_order_release); }
+    // Ends the exchange: its last state.
+    EState Disarm() { return EState(fState.exchange(kIdle, std::memory_order_acq_rel)); }
+    // For the answering thread: true when it may send the answer (the
+    // state is then kSending until Sent).
+    bool Claim()
+    {
+        int32_t expected = kPending;
+        return fState.compare_exchange_strong(expected, kSending, std::memory_order_acq_rel);
+    }
+    bool IsPending() const { return fState.load(std::memory_order_acquire) == kPending; }
+    void Sent(bool inWhole) { fState.store(inWhole ? kSent : kHandedBack, std::memory_order_release); }
+
+    void Wake() override
+    {
+        _CountWake();
+        // A message whose answer went out whole ends without a wake: its
+        // waiter looks again when the socket wakes it.
+        int32_t expected = kSent;
+        if (fState.compare_exchange_strong(expected, kSentQuiet, std::memory_order_acq_rel))
+            return;
+        const uint64_t one = 1;
+        (void)!::write(fEvent, &one, sizeof one);
+    }
+
+    bool Wait(int32_t inTimeoutMs, uint32_t inSeenWakes) override
+    {
+        if (GetWakeCount() != inSeenWakes)
+            return true;
+        const int32_t state = fState.load(std::memory_order_acquire);
+        pollfd fds[2] = {{fEvent, POLLIN, 0}, {fSocket, POLLIN, 0}};
+        // While the answer may still go out from the answering thread, or
+        // is going, its end may wake nobody: the client's next bytes will.
+        const bool watchSocket = state == kPending || state == kSending || state == kSent;
+        const int ready = ::poll(fds, watchSocket ? 2 : 1, inTimeoutMs < 0 ? -1 : inTimeoutMs);
+        if (ready <= 0)
+            return false;
+        if (fds[0].revents != 0) {
+            uint64_t count = 0;
+            (void)!::read(fEvent, &count, sizeof count);
+        }
+        if (watchSocket && fds[1].revents != 0)
+            _OnSocketReady();
+        return true;
+    }
+
+private:
+    // Something came on the socket while an answer was awaited: before the
+    // answer, the connection takes it back; after it, the connection's
+    // thread asks to be woken at the message's end (it is near).
+    void _OnSocketReady()
+    {
+        for (;;) {
+            int32_t state = fState.load(std::memory_order_acquire);
+            if (state == kPending) {
+                if (fState.compare_exchange_weak(state, kTaken, std::memory_order_acq_rel))
+                    return;
+            } else if (state == kSent) {
+                if (fState.compare_exchange_weak(state, kSentWatched, std::memory_order_acq_rel))
+                    return;
+            } else if (state == kSending) {
+                std::this_thread::yield();   // a send under way: its end is a system call away
+            } else {
+                return;
+            }
+        }
+    }
+
+    int fSocket;
+    int fEvent;
+    std::atomic<int32_t> fState{kIdle};
+};
+
 template <class Stream>
 class Session : public std::enable_shared_from_this<Session<Stream>> {
 public:
@@ -1555,6 +1686,15 @@ public:
         }
         socket.non_blocking(true, ec);
         fDirect.emplace(socket);
+        fAnswers = AdoptRef(new VConnectionAnswerQueue(socket.native_handle()));
+        if (!fAnswers->Usable())
+            fAnswers = nullptr;
+        // The answers of this connection's messages wake its thread through
+        // the queue, for as long as it serves the connection.
+        VMessage::SetThreadAnswerQueue(fAnswers.Get());
+        struct ThreadAnswerQueueReset {
+            ~ThreadAnswerQueueReset() { VMessage::SetThreadAnswerQueue(nullptr); }
+        } resetAtEnd;
         // The server's stop ends the wait for a next request; an answer
         // being written is finished first (only reading is shut).
         fProject->Track(self, [weak = std::weak_ptr<Session>(self)] {
@@ -1783,9 +1923,29 @@ private:
         } else {
             // Handlers may stream: the status and headers go first, then chunks.
             fResponse->fStreamWriter = [this](const void* inData, size_t inSize) { return StreamChunk(inData, inSize); };
+            // The thread that completes the answer while this one waits
+            // may send it itself, when nothing else is on the connection.
+            if (fAnswers && fBuffer.size() == 0) {
+                fAnswers->Arm();
+                fResponse->fAnswerNow = [this] { return AnswerNow(); };
+            }
             fProject->Serve(*fResponse);
         }
         fResponse->fStreamWriter = nullptr;
+        fResponse->fAnswerNow = nullptr;
+        const VConnectionAnswerQueue::EState answered = fAnswers ? fAnswers->Disarm() : VConnectionAnswerQueue::kIdle;
+        if (answered == VConnectionAnswerQueue::kSent || answered == VConnectionAnswerQueue::kSentWatched ||
+            answered == VConnectionAnswerQueue::kSentQuiet)
+            return Done(fPrepared->fKeep);
+        if (answered == VConnectionAnswerQueue::kHandedBack) {
+            // The rest of what the other thread began to send.
+            const std::array<net::const_buffer, 2> parts{net::buffer(fPrepared->fHead), net::buffer(fPrepared->fBody)};
+            beast::buffers_suffix<std::array<net::const_buffer, 2>> rest(parts);
+            rest.consume(fSent);
+            beast::error_code wec;
+            fSent += net::write(Direct(kBodyTimeoutSeconds), rest, wec);
+            return Done(fPrepared->fKeep && !wec);
+        }
         if (fResponse->fStreaming) {
             beast::error_code wec;
             if (!fResponse->fStreamFailed)
@@ -1796,34 +1956,11 @@ private:
             OnExecutor([self, keep] { self->Done(keep); });
             return;
         }
-        bool keep = fProject->Finish(*fResponse, fRequests);
-        // An answer without a body has no length; HEAD gives the length of
-        // the body it does not send.
-        const int status = fResponse->fStatus;
-        std::optional<uint64_t> length;
-        auto answer = std::make_shared<std::pair<std::string, std::string>>();   // head, body
-        if (status != 304 && status != 204 && status >= 200) {
-            length = fResponse->fBody.size();
-            if (q.fMethod != "HEAD")
-                answer->second = std::move(fResponse->fBody);
-        }
-        const int version = fResponse->fVersion == 10 ? 10 : 11;
-        try {
-            answer->first = HTTPAnswerHead(fResponse->fHeaders, status, version, length, keep);
-        } catch (const std::exception&) {
-            // A header no answer can carry (a field of 64 KB or more): the
-            // client gets a server error without the handler's headers, and
-            // the connection ends; the server goes on.
-            fResponse->fHeaders = VHTTPHeader();
-            fResponse->ReplyWithStatus(500);
-            keep = false;
-            length = fResponse->fBody.size();
-            answer->second = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
-            answer->first = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, keep);
-        }
+        auto answer = std::make_shared<PreparedAnswer>(Prepare());
+        const bool keep = answer->fKeep;
         fSent = 0;
         if (Blocking()) {
-            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->fHead), net::buffer(answer->fBody)};
             beast::error_code wec;
             fSent = net::write(Direct(kBodyTimeoutSeconds), parts, wec);
             return Done(keep && !wec);
@@ -1833,13 +1970,93 @@ private:
         fServing = false;
         auto self = this->shared_from_this();
         net::post(Executor(), [self, answer, keep] {
-            const std::array<net::const_buffer, 2> parts{net::buffer(answer->first), net::buffer(answer->second)};
+            const std::array<net::const_buffer, 2> parts{net::buffer(answer->fHead), net::buffer(answer->fBody)};
             beast::get_lowest_layer(self->fStream).expires_after(std::chrono::seconds(kBodyTimeoutSeconds));
             net::async_write(self->fStream, parts, [self, answer, keep](beast::error_code ec2, size_t n) {
                 self->fSent = n;
                 self->Done(keep && !ec2);
             });
         });
+    }
+
+    struct PreparedAnswer {
+        std::string fHead;
+        std::string fBody;
+        bool fKeep = false;
+    };
+
+    // The server's last fields of the answer served (see Finish), and the
+    // answer's bytes.
+    PreparedAnswer Prepare()
+    {
+        PreparedAnswer answer;
+        const VHTTPRequest& q = fResponse->fRequest;
+        answer.fKeep = fProject->Finish(*fResponse, fRequests);
+        // An answer without a body has no length; HEAD gives the length of
+        // the body it does not send.
+        const int status = fResponse->fStatus;
+        std::optional<uint64_t> length;
+        if (status != 304 && status != 204 && status >= 200) {
+            length = fResponse->fBody.size();
+            if (q.fMethod != "HEAD")
+                answer.fBody = std::move(fResponse->fBody);
+        }
+        const int version = fResponse->fVersion == 10 ? 10 : 11;
+        try {
+            answer.fHead = HTTPAnswerHead(fResponse->fHeaders, status, version, length, answer.fKeep);
+        } catch (const std::exception&) {
+            // A header no answer can carry (a field of 64 KB or more): the
+            // client gets a server error without the handler's headers, and
+            // the connection ends; the server goes on.
+            fResponse->fHeaders = VHTTPHeader();
+            fResponse->ReplyWithStatus(500);
+            answer.fKeep = false;
+            length = fResponse->fBody.size();
+            answer.fBody = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
+            answer.fHead = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, answer.fKeep);
+        }
+        return answer;
+    }
+
+    // On the thread that has completed the answer while the connection's
+    // thread waits (see VConnectionAnswerQueue): sends a whole, short
+    // answer that keeps the connection, without waiting for the socket.
+    // Any other answer, or one the socket does not take whole at once,
+    // is left to the connection's thread (the part sent, if any, noted).
+    bool AnswerNow()
+    {
+        VHTTPResponse& r = *fResponse;
+        if (!fAnswers->IsPending() || !fProject->IsRunning() || r.fStreaming || !r.HasAnswer() || r.fFromFile ||
+            r.fBody.size() > kMaxAnswerNow)
+            return false;
+        if (r.fStatus == 0)
+            r.fStatus = 200;
+        // A body to compress is compressed on the connection's thread, not
+        // on the one that serves the requests of a whole session.
+        if (!fProject->KeepsConnection(r, fRequests) || fProject->CompressionFor(r) != COMPRESSION_NONE ||
+            !fAnswers->Claim())
+            return false;
+        // From here the answer is this thread's: made once, sent here, or
+        // from the connection's thread where this one could not send it all.
+        fPrepared = Prepare();
+        if (!fPrepared->fKeep) {
+            fSent = 0;
+            fAnswers->Sent(false);
+            return false;
+        }
+        iovec parts[2] = {{fPrepared->fHead.data(), fPrepared->fHead.size()},
+                          {fPrepared->fBody.data(), fPrepared->fBody.size()}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = 2;
+        const ssize_t n =
+            ::sendmsg(beast::get_lowest_layer(fStream).socket().native_handle(), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        fSent = n > 0 ? uint64_t(n) : 0;
+        const bool whole = fSent == fPrepared->fHead.size() + fPrepared->fBody.size();
+        if (whole)
+            fAnswered = std::chrono::steady_clock::now();
+        fAnswers->Sent(whole);
+        return whole;
     }
 
     bool StreamChunk(const void* inData, size_t inSize)
@@ -1873,9 +2090,13 @@ private:
 
     void Done(bool inKeep)
     {
-        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - fStart);
+        // An answer sent by another thread was done when it went out.
+        const auto end = fAnswered.value_or(std::chrono::steady_clock::now());
+        auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - fStart);
         fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
         fResponse.reset();
+        fPrepared.reset();
+        fAnswered.reset();
         if (!inKeep || !fProject->IsRunning())
             Close();
         else if (Blocking())
@@ -1899,6 +2120,11 @@ private:
     std::mutex fCloseMutex;   // fClosed and the socket's end, against ShutReading
     bool fClosed = false;
     std::optional<VDeadlineSocket> fDirect;   // a blocking connection's stream
+    // What a blocking connection's thread waits on for answers; the answer
+    // sent (or begun) by the answering thread, and when it went out.
+    VRefPtr<VConnectionAnswerQueue> fAnswers;
+    std::optional<PreparedAnswer> fPrepared;
+    std::optional<std::chrono::steady_clock::time_point> fAnswered;
     bool fNext = false;                       // a blocking connection reads another request
     bool fKeepStreaming = false;
     std::atomic<bool> fServing{false};   // a pool thread runs the handler of a worker-served connection
