@@ -683,6 +683,16 @@ std::shared_ptr<Session> CSQLServer::_Find(int64_t inSession) const
     return it == fSessions.end() ? nullptr : it->second;
 }
 
+uint32_t CSQLServer::_FindResult(int64_t inSession, int32_t inIndex, std::shared_ptr<Session>& outSession) const
+{
+    outSession = _Find(inSession);
+    if (!outSession)
+        return SQLS_ERR_NO_SESSION;
+    if (inIndex < 0 || size_t(inIndex) >= outSession->fResults.size())
+        return SQLS_ERR_STATEMENT_INDEX;
+    return 0;
+}
+
 VError CSQLServer::SetSessionDatabase(int64_t inSession, CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
                                       bool inApplicationBase)
 {
@@ -1618,10 +1628,9 @@ VError CSQLServer::_ExecuteInSession(Session& ioSession, int32_t inIndex,
 
 VError CSQLServer::PrepareReading(int64_t inSession, int32_t inIndex)
 {
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    return (inIndex < 0 || size_t(inIndex) >= s->fResults.size()) ? SQLSCode(SQLS_ERR_STATEMENT_INDEX) : VE_OK;
+    std::shared_ptr<Session> s;
+    const uint32_t missing = _FindResult(inSession, inIndex, s);
+    return missing != 0 ? SQLSCode(missing) : VE_OK;
 }
 
 namespace {
@@ -1757,18 +1766,16 @@ VError CSQLServer::ReadValue(int64_t inSession, int32_t inIndex, int32_t inRow, 
                              bool& outNull)
 {
     outNull = true;
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    std::shared_ptr<Session> s;
+    if (const uint32_t missing = _FindResult(inSession, inIndex, s); missing != 0)
+        return SQLSCode(missing);
     return ReadCell(s->fResults[size_t(inIndex)], inRow, inColumn, ioValue, outNull);
 }
 
 int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const
 {
-    auto s = _Find(inSession);
-    if (!s || inIndex < 0 || size_t(inIndex) >= s->fResults.size())
+    std::shared_ptr<Session> s;
+    if (_FindResult(inSession, inIndex, s) != 0)
         return VK_EMPTY;
     return ColumnKind(s->fResults[size_t(inIndex)], inColumn);
 }
@@ -1777,11 +1784,9 @@ VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, i
                             VValueSingle*& outValue)
 {
     outValue = nullptr;
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    std::shared_ptr<Session> s;
+    if (const uint32_t missing = _FindResult(inSession, inIndex, s); missing != 0)
+        return SQLSCode(missing);
     const Result& r = s->fResults[size_t(inIndex)];
     if (inRow < 0 || inRow >= r.fRows || inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
@@ -1851,11 +1856,9 @@ VError SinkCell(const Result& inResult, int32_t inRow, int32_t inColumn, int16_t
 
 VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColumn, IColumnSink& ioSink)
 {
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    std::shared_ptr<Session> s;
+    if (const uint32_t missing = _FindResult(inSession, inIndex, s); missing != 0)
+        return SQLSCode(missing);
     const Result& r = s->fResults[size_t(inIndex)];
     if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
@@ -1869,11 +1872,9 @@ VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColu
 
 VError CSQLServer::ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioSink)
 {
-    auto s = _Find(inSession);
-    if (!s)
-        return SQLSCode(SQLS_ERR_NO_SESSION);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return SQLSCode(SQLS_ERR_STATEMENT_INDEX);
+    std::shared_ptr<Session> s;
+    if (const uint32_t missing = _FindResult(inSession, inIndex, s); missing != 0)
+        return SQLSCode(missing);
     const Result& r = s->fResults[size_t(inIndex)];
     const int32_t columns = int32_t(r.fNames.size());
     std::vector<int16_t> kinds(static_cast<size_t>(columns));
@@ -1890,11 +1891,9 @@ VError CSQLServer::ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioS
 VError CSQLServer::LoadRowsIntoNewRecords(int64_t inSession, int32_t inIndex, CDB8ZTable* inTable,
                                           const std::vector<int16_t>& inFields, VString& outErrorText)
 {
-    auto s = _Find(inSession);
-    if (!s)
-        return Fail(SQLS_ERR_NO_SESSION, outErrorText);
-    if (inIndex < 0 || size_t(inIndex) >= s->fResults.size())
-        return Fail(SQLS_ERR_STATEMENT_INDEX, outErrorText);
+    std::shared_ptr<Session> s;
+    if (const uint32_t missing = _FindResult(inSession, inIndex, s); missing != 0)
+        return Fail(missing, outErrorText);
     if (inTable == nullptr)
         return Fail(SQLS_ERR_TABLE_NOT_FOUND, outErrorText);
     const Result& r = s->fResults[size_t(inIndex)];
@@ -1938,8 +1937,8 @@ VError CSQLServer::LoadRowsIntoNewRecords(int64_t inSession, int32_t inIndex, CD
 
 void CSQLServer::CloseResults(int64_t inSession, int32_t inIndex)
 {
-    auto s = _Find(inSession);
-    if (s && inIndex >= 0 && size_t(inIndex) < s->fResults.size())
+    std::shared_ptr<Session> s;
+    if (_FindResult(inSession, inIndex, s) == 0)
         s->fResults[size_t(inIndex)].Clear();
 }
 

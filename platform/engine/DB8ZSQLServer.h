@@ -299,6 +299,9 @@ public:
 
 private:
     std::shared_ptr<sqls::Session> _Find(int64_t inSession) const;
+    // The session inSession into outSession when it has a result inIndex:
+    // 0, else the number of the error (no such session, no such result).
+    uint32_t _FindResult(int64_t inSession, int32_t inIndex, std::shared_ptr<sqls::Session>& outSession) const;
     // ExecuteStatement on a session found.
     VError _ExecuteInSession(sqls::Session& ioSession, int32_t inIndex,
                              const std::vector<const VValueSingle*>& inValues, bool inQueryBySQL,
