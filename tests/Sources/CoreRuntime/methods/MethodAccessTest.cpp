@@ -17,7 +17,10 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDBMethodRepository.h"
 #include "database/VMethodList.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/engine/DB8Z.h"
@@ -565,6 +568,79 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
     editor->UnlockTableDefinition(held);
     ASSERT_EQ(h.Run("METHOD GET COMMENTS(\"[trigger]/Product\";vComment)"), 0);
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
+}
+
+// The harness's root answered as the host's root while the test runs.
+class StServedRoot {
+public:
+    explicit StServedRoot(VDBLanguageRoot& inRoot)
+    {
+        VDBLanguageRoot::SetHostRootProvider([root = &inRoot] { return root; });
+    }
+    ~StServedRoot() { VDBLanguageRoot::SetHostRootProvider({}); }
+};
+
+// Runs a method of the root by name, as a web request or another process
+// does; the error of the run.
+int32_t RunByName(Harness& ioHarness, const char* inName)
+{
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    const int32_t err = ioHarness.Context().ExecuteProjectMethod(VString(inName), 0, &result);
+    DisposeCV(&result);
+    return err;
+}
+
+// The root that serves the database keeps its copy of each method in step
+// with the stored code: what runs by name, and what a call remembered before
+// the edit runs, is what was last written; a method made by writing is there
+// at once; one renamed, moved to the trash or deleted leaves its old name.
+TEST_F(MethodAccess, EachEditOfTheStoredCodeReachesTheRootThatServesTheDatabase)
+{
+    Harness h;
+    Prepare(h);
+    StServedRoot served(h.Root());
+    h.DeclareMethods({"SayHello", "Fresh", "Hello2"});
+    // The copies the root was made with.
+    h.AddMethod("SayHello", "vSaid:=1");
+    h.AddMethod("[trigger]/Product", "vSaid:=1");
+    h.AddMethod("onStartup", "vSaid:=1");
+    ASSERT_EQ(h.Run("SayHello"), 0);
+    const struct {
+        const char* fEdit;
+        const char* fMethod;
+        double fSaid;
+    } kWrites[] = {
+        {"METHOD SET CODE(\"SayHello\";\"vSaid:=2\")", "SayHello", 2},
+        {"METHOD SET CODE(\"Fresh\";\"vSaid:=3\")", "Fresh", 3},
+        {"METHOD SET CODE(\"[trigger]/Product\";\"vSaid:=4\")", "[trigger]/Product", 4},
+        {"METHOD SET CODE(\"[databaseMethod]/onStartup\";\"vSaid:=5\")", "onStartup", 5},
+    };
+    for (const auto& c : kWrites) {
+        SCOPED_TRACE(c.fEdit);
+        const uint32_t generation = h.Root().GetMethodsGeneration();
+        ASSERT_EQ(h.Run(c.fEdit), 0);
+        EXPECT_NE(h.Root().GetMethodsGeneration(), generation);
+        ASSERT_EQ(h.Run("vSaid:=0"), 0);
+        EXPECT_EQ(RunByName(h, c.fMethod), 0);
+        EXPECT_EQ(h.Real("vSaid"), c.fSaid);
+    }
+    ASSERT_EQ(h.Run("vSaid:=0\nSayHello"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 2);
+
+    // Renamed: the tokens go under the new name; in the trash or deleted:
+    // gone from the root.
+    VMethodList* list = fDatabase->GetProjectMethodList();
+    ASSERT_TRUE(list->SetMethodName(MethodID("Fresh"), VString("Hello2"), nullptr));
+    EXPECT_FALSE(h.Root().HasMethod(VString("Fresh")));
+    ASSERT_EQ(h.Run("vSaid:=0\nHello2"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 3);
+    const int32_t hello = MethodID("SayHello");
+    ASSERT_TRUE(list->SetMethodTrashed(hello, VString("(SayHello)"), true, nullptr));
+    EXPECT_FALSE(h.Root().HasMethod(VString("SayHello")));
+    EXPECT_FALSE(h.Root().HasMethod(VString("(SayHello)")));
+    ASSERT_NE(fDatabase->GetRepository()->DeleteMethodCode(MethodID("Hello2")), -1);
+    EXPECT_FALSE(h.Root().HasMethod(VString("Hello2")));
 }
 
 }   // namespace
