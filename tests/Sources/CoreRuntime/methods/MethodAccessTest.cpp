@@ -19,6 +19,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "database/VDBMethodRepository.h"
 #include "database/VMethodList.h"
+#include "methods/VFileMethodRepository.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
@@ -570,14 +571,21 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
 }
 
-// The harness's root answered as the host's root while the test runs.
+// The harness's root answered as the host's root while the test runs, and
+// code written tokenized in the harness's language, as the application
+// tokenizes in the language of its roots.
 class StServedRoot {
 public:
     explicit StServedRoot(VDBLanguageRoot& inRoot)
     {
         VDBLanguageRoot::SetHostRootProvider([root = &inRoot] { return root; });
+        VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
     }
-    ~StServedRoot() { VDBLanguageRoot::SetHostRootProvider({}); }
+    ~StServedRoot()
+    {
+        VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        VDBLanguageRoot::SetHostRootProvider({});
+    }
 };
 
 // Runs a method of the root by name, as a web request or another process
@@ -627,6 +635,16 @@ TEST_F(MethodAccess, EachEditOfTheStoredCodeReachesTheRootThatServesTheDatabase)
     }
     ASSERT_EQ(h.Run("vSaid:=0\nSayHello"), 0);
     EXPECT_EQ(h.Real("vSaid"), 2);
+    // A method that writes its own code goes on with the code it started
+    // with; its next call runs the new code.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Fresh\";\"METHOD SET CODE(\"+Character of code(34)+\"Fresh\"+"
+                    "Character of code(34)+\";\"+Character of code(34)+\"vSaid:=3\"+Character of code(34)+\")\"+"
+                    "Character of code(13)+\"vSaid:=vSaid+10\")"),
+              0);
+    ASSERT_EQ(h.Run("vSaid:=0\nFresh"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 10);
+    ASSERT_EQ(h.Run("vSaid:=0\nFresh"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 3);
 
     // Renamed: the tokens go under the new name; in the trash or deleted:
     // gone from the root.
