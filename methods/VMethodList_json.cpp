@@ -583,6 +583,7 @@ bool VMethodList_json::SetMethodAttributes(int32_t inID, VJSONObject* inAttribut
     _UpdateMethodAttribute(fDescs[it->second], inAttributes, rest, thread);
     _Save();
     _EndEdition(rest, thread);
+    methodroots_AttributesChanged(GetDatabase(), inID);
     return true;
 }
 

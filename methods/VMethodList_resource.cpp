@@ -498,6 +498,7 @@ bool VMethodList_resource::SetMethodLegacyInfo(int32_t inID, const procrec& inRe
     _ClearCodeName(inID);
     fNameIndex.clear();
     _Save();
+    methodroots_AttributesChanged(GetDatabase(), inID);
     return true;
 }
 

@@ -104,6 +104,20 @@ void methodroots_CodeWritten(V8ZDatabase* inDatabase, int32_t inID, V8ZTokens* i
     }
 }
 
+void methodroots_AttributesChanged(V8ZDatabase* inDatabase, int32_t inID)
+{
+    const std::vector<VDBLanguageRoot*> roots = mroots_RootsOf(inDatabase);
+    VString name;
+    if (roots.empty() || !methodroots_NameOf(inDatabase, inID, name))
+        return;
+    VRefPtr<VMethodInfo> info = AdoptRef(mroots_RetainInfo(inDatabase, inID));
+    if (!info)
+        return;
+    for (VDBLanguageRoot* root : roots)
+        if (root->HasMethod(name))
+            root->SetMethodExported(name, info->IsExported());
+}
+
 void methodroots_Renamed(V8ZDatabase* inDatabase, int32_t inID, const VString& inOldName)
 {
     const std::vector<VDBLanguageRoot*> roots = mroots_RootsOf(inDatabase);

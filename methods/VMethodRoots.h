@@ -35,6 +35,10 @@ void methodroots_Replace(V8ZDatabase* inDatabase, const VString& inName, V8ZToke
 // The code stored under inID was written: inTokens are what was saved.
 void methodroots_CodeWritten(V8ZDatabase* inDatabase, int32_t inID, V8ZTokens* inTokens);
 
+// The attributes of a project method changed: the roots that hold it mark
+// it shared with the components, or not, as its attributes say now.
+void methodroots_AttributesChanged(V8ZDatabase* inDatabase, int32_t inID);
+
 // A project method no longer goes by inOldName (renamed, moved to or out
 // of the trash, or taken out of the list): the roots drop that name and
 // hold its tokens under the name it has now, when it has one that runs.

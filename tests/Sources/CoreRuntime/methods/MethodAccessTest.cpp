@@ -635,6 +635,14 @@ TEST_F(MethodAccess, EachEditOfTheStoredCodeReachesTheRootThatServesTheDatabase)
     }
     ASSERT_EQ(h.Run("vSaid:=0\nSayHello"), 0);
     EXPECT_EQ(h.Real("vSaid"), 2);
+    // Shared with the components as the attributes say now, whether a code's
+    // attributes line or the attribute command sets them.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"SayHello\";\"//%attributes = {\"+Character of code(34)+\"shared\"+"
+                    "Character of code(34)+\":true}\"+Character of code(13)+\"vSaid:=2\")"),
+              0);
+    EXPECT_TRUE(h.Root().IsMethodExported(VString("SayHello")));
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"SayHello\";5;False)"), 0);
+    EXPECT_FALSE(h.Root().IsMethodExported(VString("SayHello")));
     // A method that writes its own code goes on with the code it started
     // with; its next call runs the new code.
     ASSERT_EQ(h.Run("METHOD SET CODE(\"Fresh\";\"METHOD SET CODE(\"+Character of code(34)+\"Fresh\"+"
