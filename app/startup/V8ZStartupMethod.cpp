@@ -421,7 +421,7 @@ void MakeLanguage()
     app_InstallServerShutdownActions();
     // The host's root for what runs outside a language process: calls from
     // other clients registered there, the debug log the server's request
-    // log starts and stops.
+    // log starts and stops, the edits of the stored methods that reach it.
     VDBLanguageRoot::SetHostRootProvider([] { return GetHostLanguageRoot(); });
     InstallXMLCommands();
     sql_InstallCommands();
