@@ -9,6 +9,7 @@
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/detail/MethodNames.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "methods/VMethodRoots.h"
 #include "platform/core/VError.h"
 #include "platform/mac/MacHandles.h"
 
@@ -110,7 +111,10 @@ int16_t V8ZRepository_file::SaveMethod(int32_t inID, V8ZTokens* inTokens, bool i
     // A project method file always keeps its attributes line.
     if (inProjectMethod && !attributes)
         attributes = AdoptRef(new VJSONObject());
-    return fMethodFiles->SaveMethod(inID, inTokens, attributes.Get(), nullptr) == VE_OK ? 0 : -1;
+    if (fMethodFiles->SaveMethod(inID, inTokens, attributes.Get(), nullptr) != VE_OK)
+        return -1;
+    methodroots_CodeWritten(fDatabase, inID, inTokens);
+    return 0;
 }
 
 int16_t V8ZRepository_file::DeleteMethod(int32_t inID)
@@ -118,8 +122,13 @@ int16_t V8ZRepository_file::DeleteMethod(int32_t inID)
     VString key;
     if (!fPreferences.IsUndefined())
         key = _KeyOf(inID);
+    // Named while its file still tells what it is.
+    VString name;
+    const bool named = methodroots_AreHeld(fDatabase) && methodroots_NameOf(fDatabase, inID, name);
     if (fMethodFiles->Delete(inID) != VE_OK)
         return -1;
+    if (named)
+        methodroots_Replace(fDatabase, name, nullptr);
     if (!key.IsEmpty() && fPreferences.GetObject() != nullptr && fPreferences.GetObject()->RemoveProperty(key)) {
         VRefPtr<VFile> file = AdoptRef(fProject->RetainMethodPreferencesFile());
         _WriteSettings(fPreferences, file.Get());
@@ -476,6 +485,8 @@ int16_t V8ZRepository_file::CreateDatabaseMethod(int32_t inIndex, V8ZTokens* inT
         return kMethodRepo_UnknownID;
     if (inTokens != nullptr && fMethodFiles->SaveMethod(outID, inTokens, nullptr, nullptr) != VE_OK)
         return -1;
+    if (inTokens != nullptr)
+        methodroots_CodeWritten(fDatabase, outID, inTokens);
     return 0;
 }
 
@@ -487,6 +498,8 @@ int16_t V8ZRepository_file::CreateTriggerMethod(int16_t inTable, V8ZTokens* inTo
         return kMethodRepo_UnknownID;
     if (inTokens != nullptr && fMethodFiles->SaveMethod(outID, inTokens, nullptr, nullptr) != VE_OK)
         return -1;
+    if (inTokens != nullptr)
+        methodroots_CodeWritten(fDatabase, outID, inTokens);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VFormList.h"
 #include "methods/VMethodList_resource.h"
+#include "methods/VMethodRoots.h"
 #include "language/tokens/V8ZTokens.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VBlob.h"
@@ -182,7 +183,22 @@ int16_t V8ZRepository_resource::SaveMethod(int32_t inID, const V8ZTokens* inToke
     int16_t err = _Pack(inTokens, bytes);
     if (err != 0)
         return err;
-    return container->AddResData(bytes.data(), int32_t(bytes.size()), kCode, inID, nullptr, nullptr, true);
+    err = container->AddResData(bytes.data(), int32_t(bytes.size()), kCode, inID, nullptr, nullptr, true);
+    if (err == 0)
+        _CodeWritten(inID);
+    return err;
+}
+
+void V8ZRepository_resource::_CodeWritten(int32_t inID)
+{
+    // The roots get tokens of their own, read back from what was stored:
+    // the caller's may change after the write.
+    if (!methodroots_AreHeld(fDatabase))
+        return;
+    int16_t error = 0;
+    VRefPtr<V8ZTokens> stored = AdoptRef(RetainTokensByID(inID, &error));
+    if (stored)
+        methodroots_CodeWritten(fDatabase, inID, stored.Get());
 }
 
 int16_t V8ZRepository_resource::_CreateMethod(const V8ZTokens* inTokens, int32_t& outID)
@@ -221,12 +237,16 @@ int16_t V8ZRepository_resource::DeleteMethod(int32_t inID)
 {
     if (inID == 0)
         return 0;
+    VString name;
+    const bool named = methodroots_AreHeld(fDatabase) && methodroots_NameOf(fDatabase, inID, name);
     int16_t err = _DeleteMethod(inID);
     int16_t index = GetDatabaseMethodIndex(inID);
     if (index > 0) {
         fDatabaseMethods[size_t(index) - 1] = 0;
         (void)_WriteDatabaseMethodTable();
     }
+    if (err == 0 && named)
+        methodroots_Replace(fDatabase, name, nullptr);
     return err;
 }
 
@@ -305,7 +325,11 @@ int16_t V8ZRepository_resource::CreateDatabaseMethod(int16_t inIndex, const V8ZT
     if (fDatabaseMethods.size() < size_t(inIndex))
         fDatabaseMethods.resize(size_t(inIndex), 0);
     fDatabaseMethods[size_t(inIndex) - 1] = outID;
-    return _WriteDatabaseMethodTable() ? 0 : kPseudoRes_Failed;
+    if (!_WriteDatabaseMethodTable())
+        return kPseudoRes_Failed;
+    if (inTokens != nullptr)
+        _CodeWritten(outID);
+    return 0;
 }
 
 bool V8ZRepository_resource::RepairDatabaseMethodID(int16_t inIndex, int32_t inID)

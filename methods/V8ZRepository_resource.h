@@ -94,6 +94,9 @@ private:
     [[nodiscard]] int16_t _DeleteMethod(int32_t inID);
     [[nodiscard]] int16_t _Pack(const V8ZTokens* inTokens, std::vector<uint8_t>& outBytes) const;
     [[nodiscard]] bool _WriteDatabaseMethodTable();
+    // The language roots that hold the database's methods get the code
+    // written under inID.
+    void _CodeWritten(int32_t inID);
     uint32_t _WindowType() const;
 
     std::vector<int32_t> fDatabaseMethods;   // index 1 at position 0

@@ -7,6 +7,7 @@
 #include "app/project/V8ZProject.h"
 #include "app/project/VFileNameEncoding.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "methods/VMethodRoots.h"
 #include "methods/V8ZRepository.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/detail/MethodNames.h"
@@ -582,6 +583,7 @@ bool VMethodList_json::SetMethodAttributes(int32_t inID, VJSONObject* inAttribut
     _UpdateMethodAttribute(fDescs[it->second], inAttributes, rest, thread);
     _Save();
     _EndEdition(rest, thread);
+    methodroots_AttributesChanged(GetDatabase(), inID);
     return true;
 }
 
@@ -625,12 +627,14 @@ bool VMethodList_json::_SetMethodName(int32_t inID, const VString& inName, const
     auto named = fByName.find(desc.fName);
     if (named != fByName.end() && named->second == position)
         fByName.erase(named);
+    const VString oldName = desc.fName;
     desc.fName = inName;
     desc.fTrashed = trashed;
     fByName.emplace(inName, position);
     _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
+    methodroots_Renamed(GetDatabase(), inID, oldName);
     return true;
 }
 
@@ -650,6 +654,7 @@ bool VMethodList_json::Remove(int32_t inID, V8ZUserLock* inLock)
     if (named != fByName.end() && named->second == position)
         fByName.erase(named);
     fByID.erase(it);
+    const VString oldName = desc.fName;
     desc.fID = 0;
     desc.fDirty = false;
     desc.fName.Clear();
@@ -660,6 +665,7 @@ bool VMethodList_json::Remove(int32_t inID, V8ZUserLock* inLock)
     _RebuildExactNames();
     _Save();
     _EndEdition(rest, true);
+    methodroots_Renamed(GetDatabase(), inID, oldName);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "database/V8ZDatabase.h"
 #include "interpreter/processes/VProcessSecurity.h"
 #include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodRoots.h"
 #include "methods/detail/MethodNames.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
@@ -497,6 +498,7 @@ bool VMethodList_resource::SetMethodLegacyInfo(int32_t inID, const procrec& inRe
     _ClearCodeName(inID);
     fNameIndex.clear();
     _Save();
+    methodroots_AttributesChanged(GetDatabase(), inID);
     return true;
 }
 
@@ -508,9 +510,11 @@ bool VMethodList_resource::SetMethodName(int32_t inID, const VString& inName, V8
     fNameIndex.clear();
     if (record == nullptr)
         return false;
+    const VString oldName = _GetName(*record);
     _SetName(*record, inName);
     _ClearCodeName(inID);
     _Save();
+    methodroots_Renamed(GetDatabase(), inID, oldName);
     return true;
 }
 
@@ -540,11 +544,13 @@ bool VMethodList_resource::Remove(int32_t inID, V8ZUserLock* inLock)
     for (int32_t i = 0; i < count; ++i) {
         if (_Records()[i].id != inID)
             continue;
+        const VString oldName = _GetName(_Records()[i]);
         std::memmove(_Records() + i, _Records() + i + 1, size_t(count - i - 1) * kRecordSize);
         mlist_SetCount(fHandle, count - 1);
         (void)sethsize(fHandle, (count - 1) * kRecordSize + kHeaderSize);
         _ClearIndexes();
         _Save();
+        methodroots_Renamed(GetDatabase(), inID, oldName);
         return true;
     }
     return false;

@@ -47,6 +47,7 @@
 #include "app/project/VMethodPath.h"
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
+#include "methods/VMethodRoots.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VFormList.h"
@@ -606,6 +607,9 @@ int32_t V8ZDatabase_application::CreateTriggerMethod(VDB8ZTableProxy* inTable, V
             (void)resources->DeleteMethod(id);
             return 0;
         }
+        // Only now is the code the table's trigger.
+        if (inTokens != nullptr)
+            methodroots_CodeWritten(this, id, inTokens);
     } else {
         return 0;
     }
@@ -632,11 +636,15 @@ int32_t V8ZDatabase_application::DeleteTrigger(VDB8ZTableProxy* inTable, int32_t
     } else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
         // The parameters record lets the method go first, so that it never
         // names a deleted method; a failed delete gives the number back.
+        VString name;
+        const bool named = methodroots_AreHeld(this) && methodroots_NameOf(this, id, name);
         if (!RepairTriggerMethodID(inTable, 0))
             return 0;
         code = resources->DeleteMethod(id);
         if (code != 0)
             (void)RepairTriggerMethodID(inTable, id);
+        else if (named)
+            methodroots_Replace(this, name, nullptr);
     }
     if (code == 0)
         _InvalidateCompiledCode();

@@ -421,7 +421,7 @@ void MakeLanguage()
     app_InstallServerShutdownActions();
     // The host's root for what runs outside a language process: calls from
     // other clients registered there, the debug log the server's request
-    // log starts and stops.
+    // log starts and stops, the edits of the stored methods that reach it.
     VDBLanguageRoot::SetHostRootProvider([] { return GetHostLanguageRoot(); });
     InstallXMLCommands();
     sql_InstallCommands();
@@ -1102,8 +1102,12 @@ VDBLanguageRoot* AcquireHostRootMadeBy(V8ZDatabase_application* inDatabase, size
     // (A root holds the compiled root it took: another opening's compiled
     // root, or none, is told apart by its address.)
     const std::shared_ptr<VDBLanguageRoot_compiled>& compiled = inDatabase->GetCompiledRoot();
-    if (!host.fRoot || host.fDatabase != inDatabase || host.fBase != inDatabase->GetDB8ZBase() ||
-        host.fSourcesKey != key || host.fCompiledFor != compiled.get()) {
+    // Methods changed since the root was made: the edits made here reached
+    // it in place; a root that a process still uses is kept (its processes
+    // hold it), one that none uses is made again from what is stored now.
+    const bool sameOpening = host.fRoot && host.fDatabase == inDatabase && host.fBase == inDatabase->GetDB8ZBase() &&
+                             host.fCompiledFor == compiled.get();
+    if (!sameOpening || (host.fSourcesKey != key && host.fRoot->CountLanguageContexts() == 0)) {
         host.Drop(droppedComponents, dropped);
         host.fRoot = inMake();
         if (!host.fRoot)

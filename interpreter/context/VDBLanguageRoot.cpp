@@ -83,6 +83,23 @@ void VDBLanguageRoot::AddMethod(const ovak::VString& inName, V8ZTokens* inTokens
     fMethodsGeneration.fetch_add(1, std::memory_order_acq_rel);
 }
 
+bool VDBLanguageRoot::RemoveMethod(const ovak::VString& inName)
+{
+    ovak::VRefPtr<V8ZTokens> dropped;   // released once the lock is given back
+    std::lock_guard<std::mutex> lock(fMutex);
+    const std::string key = MethodKey(inName);
+    fExported.erase(key);
+    auto it = fMethods.find(key);
+    if (it == fMethods.end())
+        return false;
+    dropped = std::move(it->second);
+    if (dropped)
+        fCompiledByTokens.erase(dropped.Get());
+    fMethods.erase(it);
+    fMethodsGeneration.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
 void VDBLanguageRoot::SetRoot_compiled(std::shared_ptr<VDBLanguageRoot_compiled> inRoot)
 {
     std::lock_guard<std::mutex> lock(fMutex);

@@ -7,8 +7,9 @@
 // mode wrapper owns the root it serves; the shared state (registry,
 // assertion switch, restart parameter, About callback, file and XML
 // managers) lives on the parent owner, the host's outermost root.
-// Thread rule: methods are registered before processes run them (a mutex
-// guards the method registry); the context registry and the restart
+// Thread rule: methods are registered before processes run them, and
+// replaced or removed while they run when the stored code is edited (a
+// mutex guards the method registry); the context registry and the restart
 // parameter are guarded by the parent owner's registry lock; interprocess
 // variables are used by cooperative processes holding the run token.
 #pragma once
@@ -63,7 +64,11 @@ public:
     bool IsUnicode() const { return true; }
 
     // Project methods by name (case ignored); the root retains the tokens.
+    // A method registered again is replaced: a call already running the
+    // old tokens keeps them until it ends, the next call runs the new ones.
     void AddMethod(const ovak::VString& inName, V8ZTokens* inTokens);
+    // Forgets a method (and its export mark); false when there was none.
+    bool RemoveMethod(const ovak::VString& inName);
     // The tokens of a method (retained for the caller), or null.
     V8ZTokens* RetainMethod(const ovak::VString& inName) const;
     // The same from a length-prefixed UTF-8 token name (a method token).
@@ -89,7 +94,7 @@ public:
     // component that exports one. The tokens are retained for the caller
     // and *outOwner names the root they belong to; null when none.
     V8ZTokens* RetainLinkedMethod(const ovak::VString& inName, VDBLanguageRoot** outOwner) const;
-    // Moves each time a method is registered or replaced: what a process
+    // Moves each time a method is registered, replaced or removed: what a process
     // remembered of the methods under an older number is looked up again.
     uint32_t GetMethodsGeneration() const { return fMethodsGeneration.load(std::memory_order_acquire); }
 

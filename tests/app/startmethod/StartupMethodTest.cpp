@@ -28,6 +28,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/gui/VFrame.h"
 #include "interpreter/context/VCodeDescriptor.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/library/V8ZDatabase_Library.h"
 #include "opening/V8ZDatabase_application.h"
@@ -289,6 +290,42 @@ TEST_F(HostDatabaseMethods, AProjectOpenedCompiledRunsItsMethodsCompiled)
     }
     compiler_ForgetLibrary();
     fs::remove_all(sBundle / "Components");
+}
+
+// The host's root is not made again under a process that uses it when the
+// stored methods changed (the process would keep a root that is gone); once
+// no process uses it, a change made outside the application is read into a
+// new one.
+TEST_F(HostDatabaseMethods, ARootAProcessUsesIsKeptWhenTheStoredMethodsChange)
+{
+    Write(fProject / "Sources/Methods/Said.8zm", "LOG EVENT(6; \"1\")\n");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VDBLanguageRoot* root = PrepareHostLanguageRoot(db);
+    ASSERT_NE(root, nullptr);
+    const int32_t id = root->GetRootID();
+    auto runSaid = [](VDBLanguageRoot& inRoot) {
+        auto context = std::make_unique<VDBLanguageContext_interpreted>(&inRoot);
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(context->ExecuteProjectMethod(VString("Said"), 0, &result), 0);
+        DisposeCV(&result);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    {
+        auto process = std::make_unique<VDBLanguageContext_interpreted>(root);
+        Write(fProject / "Sources/Methods/Said.8zm", "LOG EVENT(6; \"2\")\n");
+        VDBLanguageRoot* again = PrepareHostLanguageRoot(db);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->GetRootID(), id);
+        EXPECT_EQ(process->GetRoot(), again);
+    }
+    VDBLanguageRoot* remade = PrepareHostLanguageRoot(db);
+    ASSERT_NE(remade, nullptr);
+    EXPECT_NE(remade->GetRootID(), id);
+    EXPECT_EQ(runSaid(*remade), "2");
+    SetHostDatabase(nullptr);
 }
 
 TEST_F(HostDatabaseMethods, TableFunctionsSeeTheOpenedStructure)

@@ -17,6 +17,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A language text literal of any text: quotes and line ends become
+// "Character of code" terms.
+std::string ActionLit(const std::string& inText)
+{
+    std::string out = "\"";
+    for (char c : inText) {
+        if (c == '"')
+            out += "\"+Character of code(34)+\"";
+        else if (c == '\n')
+            out += "\"+Character of code(13)+\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
 class ActionCallRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,6 +62,11 @@ protected:
                                         "\":false}\"+Character of code(13)+\"Send html text(\"+Character of "
                                         "code(34)+\"two\"+Character of code(34)+\")\")\n"
                                         "Send html text(\"edited\")\n";
+        // New code for a web method that stays published, and a web method
+        // that calls another by name.
+        methods["Methods/Rewrite"] = web + "METHOD SET CODE(\"Target\";" + ActionLit(web + "Send html text(\"two\")") +
+                                     ")\nSend html text(\"rewritten\")\n";
+        methods["Methods/Relay"] = web + "Target\n";
         // Not allowed for the web.
         methods["Methods/Hidden"] = "<>ran:=<>ran+\"H\"\n$0:=\"hidden\"\nSend html text(\"hidden\")\n";
         // Loop methods: true for the counters 0 to 2.
@@ -132,6 +153,36 @@ TEST_F(ActionCallRun, AChangeOfAMethodsWebAttributeOrCodeIsSeenAtTheNextRequest)
             EXPECT_EQ(nettest::StatusOf(target.fOut), s.fTargetStatus) << (s.fStep ? s.fStep : "") << target.fOut;
             if (s.fTargetBody != nullptr)
                 EXPECT_EQ(Body(target.fOut), s.fTargetBody) << (s.fStep ? s.fStep : "");
+        }
+    }
+}
+
+// New code written while the application runs is what the next request
+// runs, in the session that was open before as in a new one, whether the URL
+// names the method or another method calls it.
+TEST_F(ActionCallRun, CodeWrittenWhileServingRunsAtTheNextRequestOfEverySession)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    auto inSession = [&](const std::string& inPath) {
+        return nettest::Curl({"-s", "-i", "-b", jar, "-c", jar, fApp.URL(inPath)});
+    };
+    auto opened = inSession("/8zaction/Target");
+    ASSERT_EQ(Body(opened.fOut), "one") << opened.fOut;
+    ASSERT_NE(opened.fOut.find("8ZSID="), std::string::npos) << opened.fOut;
+    EXPECT_EQ(Body(inSession("/8zaction/Relay").fOut), "one");
+
+    ASSERT_EQ(Body(Get("/8zaction/Rewrite").fOut), "rewritten");
+    const struct {
+        const char* fPath;
+        const char* fBody;
+    } kAfter[] = {{"/8zaction/Target", "two"}, {"/8zaction/Relay", "two"}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : kAfter) {
+            auto same = inSession(c.fPath);
+            EXPECT_EQ(nettest::StatusOf(same.fOut), 200) << c.fPath << same.fOut;
+            EXPECT_EQ(Body(same.fOut), c.fBody) << "same session " << c.fPath;
+            EXPECT_EQ(Body(Get(c.fPath).fOut), c.fBody) << "new session " << c.fPath;
         }
     }
 }

@@ -32,6 +32,8 @@
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -523,6 +525,58 @@ TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheSt
     EXPECT_EQ(h.Text("vTable"), "<span>People</span>");
     EXPECT_EQ(h.Run("METHOD GET COMMENTS(\"Nobody\";vMethod)"), -9772);
     EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"Nobody\";\"x\")"), -9773);
+}
+
+// The harness's root answered as the host's root while the test runs.
+class StServedBinaryRoot {
+public:
+    explicit StServedBinaryRoot(VDBLanguageRoot& inRoot)
+    {
+        VDBLanguageRoot::SetHostRootProvider([root = &inRoot] { return root; });
+    }
+    ~StServedBinaryRoot() { VDBLanguageRoot::SetHostRootProvider({}); }
+};
+
+// The code resources written, made, moved to the trash or deleted reach the
+// root that serves the binary database: a method run by name runs the code
+// read back from its resource.
+TEST_F(BinaryMethodAccess, EachEditOfTheCodeResourcesReachesTheRootThatServesTheDatabase)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    StServedBinaryRoot served(h.Root());
+    auto runByName = [&h](const char* inName) {
+        champvar_template<256> result;
+        result.fKind = CV_Undefined;
+        EXPECT_EQ(h.Run("vSaid:=0"), 0);
+        const int32_t err = h.Context().ExecuteProjectMethod(VString(inName), 0, &result);
+        DisposeCV(&result);
+        return err == 0 ? h.Real("vSaid") : -1.0;
+    };
+    const struct {
+        const char* fEdit;
+        const char* fMethod;
+        double fSaid;
+    } kWrites[] = {
+        // Made, then written again.
+        {"METHOD SET CODE(\"Tool\";\"vSaid:=1\")", "Tool", 1},
+        {"METHOD SET CODE(\"Tool\";\"vSaid:=2\")", "Tool", 2},
+        {"METHOD SET CODE(\"[databaseMethod]/onExit\";\"vSaid:=3\")", "onExit", 3},
+        {"METHOD SET CODE(\"[databaseMethod]/onExit\";\"vSaid:=4\")", "onExit", 4},
+        {"METHOD SET CODE(\"[trigger]/Product\";\"vSaid:=5\")", "[trigger]/Product", 5},
+        {"METHOD SET CODE(\"[trigger]/Product\";\"vSaid:=6\")", "[trigger]/Product", 6},
+    };
+    for (const auto& c : kWrites) {
+        SCOPED_TRACE(c.fEdit);
+        ASSERT_EQ(h.Run(c.fEdit), 0);
+        EXPECT_EQ(runByName(c.fMethod), c.fSaid);
+    }
+    // A trigger deleted, a method moved to the trash: gone from the root.
+    (void)fDatabase->DeleteTrigger(fDatabase->GetCritHandle(2), nullptr);
+    EXPECT_FALSE(h.Root().HasMethod(VString("[trigger]/Product")));
+    ASSERT_TRUE(fList->SetMethodTrashed(MethodID("Tool"), VString("(Tool)"), true, nullptr));
+    EXPECT_FALSE(h.Root().HasMethod(VString("Tool")));
+    EXPECT_FALSE(h.Root().HasMethod(VString("(Tool)")));
 }
 
 }   // namespace

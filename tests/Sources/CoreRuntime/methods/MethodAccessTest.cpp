@@ -17,7 +17,11 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZUserLockManager.h"
+#include "database/VDBMethodRepository.h"
 #include "database/VMethodList.h"
+#include "methods/VFileMethodRepository.h"
+#include "interpreter/context/VDBLanguageContext_interpreted.h"
+#include "interpreter/context/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/engine/DB8Z.h"
@@ -565,6 +569,104 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
     editor->UnlockTableDefinition(held);
     ASSERT_EQ(h.Run("METHOD GET COMMENTS(\"[trigger]/Product\";vComment)"), 0);
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
+}
+
+// The harness's root answered as the host's root while the test runs, and
+// code written tokenized in the harness's language, as the application
+// tokenizes in the language of its roots.
+class StServedRoot {
+public:
+    explicit StServedRoot(VDBLanguageRoot& inRoot)
+    {
+        VDBLanguageRoot::SetHostRootProvider([root = &inRoot] { return root; });
+        VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+    }
+    ~StServedRoot()
+    {
+        VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        VDBLanguageRoot::SetHostRootProvider({});
+    }
+};
+
+// Runs a method of the root by name, as a web request or another process
+// does; the error of the run.
+int32_t RunByName(Harness& ioHarness, const char* inName)
+{
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    const int32_t err = ioHarness.Context().ExecuteProjectMethod(VString(inName), 0, &result);
+    DisposeCV(&result);
+    return err;
+}
+
+// The root that serves the database keeps its copy of each method in step
+// with the stored code: what runs by name, and what a call remembered before
+// the edit runs, is what was last written; a method made by writing is there
+// at once; one renamed, moved to the trash or deleted leaves its old name.
+TEST_F(MethodAccess, EachEditOfTheStoredCodeReachesTheRootThatServesTheDatabase)
+{
+    Harness h;
+    Prepare(h);
+    StServedRoot served(h.Root());
+    h.DeclareMethods({"SayHello", "Fresh", "Hello2"});
+    // The copies the root was made with.
+    h.AddMethod("SayHello", "vSaid:=1");
+    h.AddMethod("[trigger]/Product", "vSaid:=1");
+    h.AddMethod("onStartup", "vSaid:=1");
+    ASSERT_EQ(h.Run("SayHello"), 0);
+    const struct {
+        const char* fEdit;
+        const char* fMethod;
+        double fSaid;
+    } kWrites[] = {
+        {"METHOD SET CODE(\"SayHello\";\"vSaid:=2\")", "SayHello", 2},
+        {"METHOD SET CODE(\"Fresh\";\"vSaid:=3\")", "Fresh", 3},
+        {"METHOD SET CODE(\"[trigger]/Product\";\"vSaid:=4\")", "[trigger]/Product", 4},
+        {"METHOD SET CODE(\"[databaseMethod]/onStartup\";\"vSaid:=5\")", "onStartup", 5},
+    };
+    for (const auto& c : kWrites) {
+        SCOPED_TRACE(c.fEdit);
+        const uint32_t generation = h.Root().GetMethodsGeneration();
+        ASSERT_EQ(h.Run(c.fEdit), 0);
+        EXPECT_NE(h.Root().GetMethodsGeneration(), generation);
+        ASSERT_EQ(h.Run("vSaid:=0"), 0);
+        EXPECT_EQ(RunByName(h, c.fMethod), 0);
+        EXPECT_EQ(h.Real("vSaid"), c.fSaid);
+    }
+    ASSERT_EQ(h.Run("vSaid:=0\nSayHello"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 2);
+    // Shared with the components as the attributes say now, whether a code's
+    // attributes line or the attribute command sets them.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"SayHello\";\"//%attributes = {\"+Character of code(34)+\"shared\"+"
+                    "Character of code(34)+\":true}\"+Character of code(13)+\"vSaid:=2\")"),
+              0);
+    EXPECT_TRUE(h.Root().IsMethodExported(VString("SayHello")));
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"SayHello\";5;False)"), 0);
+    EXPECT_FALSE(h.Root().IsMethodExported(VString("SayHello")));
+    // A method that writes its own code goes on with the code it started
+    // with; its next call runs the new code.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Fresh\";\"METHOD SET CODE(\"+Character of code(34)+\"Fresh\"+"
+                    "Character of code(34)+\";\"+Character of code(34)+\"vSaid:=3\"+Character of code(34)+\")\"+"
+                    "Character of code(13)+\"vSaid:=vSaid+10\")"),
+              0);
+    ASSERT_EQ(h.Run("vSaid:=0\nFresh"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 10);
+    ASSERT_EQ(h.Run("vSaid:=0\nFresh"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 3);
+
+    // Renamed: the tokens go under the new name; in the trash or deleted:
+    // gone from the root.
+    VMethodList* list = fDatabase->GetProjectMethodList();
+    ASSERT_TRUE(list->SetMethodName(MethodID("Fresh"), VString("Hello2"), nullptr));
+    EXPECT_FALSE(h.Root().HasMethod(VString("Fresh")));
+    ASSERT_EQ(h.Run("vSaid:=0\nHello2"), 0);
+    EXPECT_EQ(h.Real("vSaid"), 3);
+    const int32_t hello = MethodID("SayHello");
+    ASSERT_TRUE(list->SetMethodTrashed(hello, VString("(SayHello)"), true, nullptr));
+    EXPECT_FALSE(h.Root().HasMethod(VString("SayHello")));
+    EXPECT_FALSE(h.Root().HasMethod(VString("(SayHello)")));
+    ASSERT_NE(fDatabase->GetRepository()->DeleteMethodCode(MethodID("Hello2")), -1);
+    EXPECT_FALSE(h.Root().HasMethod(VString("Hello2")));
 }
 
 }   // namespace
