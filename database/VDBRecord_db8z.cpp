@@ -54,6 +54,14 @@ VDBRecord_db8z::VDBRecord_db8z(VDBTableContext* inTableContext, CDB8ZRecord* inR
 
 VDBRecord_db8z::~VDBRecord_db8z() = default;
 
+void VDBRecord_db8z::Rebind(CDB8ZRecord* inRecord)
+{
+    fRecord = VRefPtr<CDB8ZRecord>(inRecord);
+    fIsOrWasNew = inRecord != nullptr && inRecord->IsNew();
+    fModifiedInCycle.clear();
+    fTouches.clear();
+}
+
 int VDBRecord_db8z::_GetFieldValue(int16_t inField, const VValueSingle** outValue) const
 {
     *outValue = nullptr;

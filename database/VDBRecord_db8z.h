@@ -21,6 +21,9 @@ public:
     // Keeps one reference on the engine record.
     VDBRecord_db8z(VDBTableContext* inTableContext, ovak::CDB8ZRecord* inRecord);
     ~VDBRecord_db8z() override;
+    // Becomes the wrapper of another engine record, as a wrapper made new
+    // for it would be: no field modified in cycle, no touches.
+    void Rebind(ovak::CDB8ZRecord* inRecord);
 
     [[nodiscard]] int GetFieldValue(int16_t inField, bool inForUpdate, champvar_template<256>* outValue) override;
     [[nodiscard]] int GetOldFieldValue(int16_t inField, champvar_template<256>* outValue) override;

@@ -275,15 +275,15 @@ bool dbq_QueryByFormulaSequentially(VDBTableContext_db8z_Table* inTable, VDBLang
             int32_t id = source->GetRecordID(i + 1);
             if (id == -1)
                 continue;
-            VRefPtr<CDB8ZRecord> record = dbq_Adopt(dbq_LoadRecord(inTable, id, mode, spare.Get()));
+            CDB8ZRecord* record = dbq_LoadRecord(inTable, id, mode, spare.Get());
             spare = std::move(previous);
-            previous = record;
-            if (!record) {
+            previous = dbq_Adopt(record);
+            if (record == nullptr) {
                 RaiseLanguageError(kDBErr_RecordNotLoadable);
                 complete = false;
                 break;
             }
-            inTable->_SetCurrentRecord(inTable->GetPosition(), record.Get());
+            inTable->_SetCurrentRecord(inTable->GetPosition(), record);
             inTable->ActivateAutomaticLinks(true, true, true);
             champvar_template<256> cell;
             BuildEmptyCV(CV_Undefined, 0, &cell);

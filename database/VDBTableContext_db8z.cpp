@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <typeinfo>
 #include <vector>
 
 #include "database/DB8ZBagKeys.h"
@@ -94,8 +95,19 @@ void VDBTableContext_db8z::_SetCurrentRecord(int64_t inPosition, CDB8ZRecord* in
     if (GetCurrentDB8ZRecord() == inRecord && fCurrentRecord != nullptr)
         return;
     if (inRecord != nullptr) {
-        VRefPtr<VDBRecord> wrapper(new VDBRecord_db8z(this, inRecord), false);
-        SetCurrentRecord(wrapper.Get());
+        // A wrapper that only this context holds takes the new record in
+        // place: going through many records makes no wrapper per record.
+        auto* own = fCurrentRecord != nullptr && fCurrentRecord->GetRefCount() == 1 &&
+                            fCurrentRecord->GetOwnerTableContext() == this &&
+                            typeid(*fCurrentRecord) == typeid(VDBRecord_db8z)
+                        ? static_cast<VDBRecord_db8z*>(fCurrentRecord)
+                        : nullptr;
+        if (own != nullptr) {
+            own->Rebind(inRecord);
+        } else {
+            VRefPtr<VDBRecord> wrapper(new VDBRecord_db8z(this, inRecord), false);
+            SetCurrentRecord(wrapper.Get());
+        }
     } else {
         NullifyCurrentRecord();
     }

@@ -352,7 +352,7 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         sqlite3_reset(st);
     if (outError != VE_OK)
         return nullptr;
-    return RetainRefCountable(rec.Get());
+    return rec.Forget();
 }
 
 VError CDB8ZTable::ReadRecordRun(int32_t inFirstID, int32_t inCount, CDB8ZBaseContext* inContext, RecordVisitor inEach,

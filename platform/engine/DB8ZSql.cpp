@@ -509,13 +509,14 @@ sqlite3_stmt* Connection::StepCursorTo(const std::string& inSQL, int64_t inRowID
     outError = VE_OK;
     if (!IsReadSnapshotHeld() || (outError = _BeforeStatement(true)) != VE_OK || !fSnapshotOpen)
         return nullptr;
-    auto it = fCursors.find(inSQL);
+    auto it = fLastCursor != fCursors.end() && fLastCursor->first == inSQL ? fLastCursor : fCursors.find(inSQL);
     if (it == fCursors.end()) {
         // One cursor a table; a walk over many tables starts them again.
         if (fCursors.size() >= 32) {
             for (auto& [sql, cursor] : fCursors)
                 sqlite3_finalize(cursor.fStmt);
             fCursors.clear();
+            fLastCursor = fCursors.end();
         }
         sqlite3_stmt* stmt = nullptr;
         const int rc =
@@ -527,6 +528,7 @@ sqlite3_stmt* Connection::StepCursorTo(const std::string& inSQL, int64_t inRowID
         it = fCursors.emplace(inSQL, Cursor{stmt, -1}).first;
     }
     outUsed = true;
+    fLastCursor = it;
     Cursor& cursor = it->second;
     // A few rows ahead (records left out of the walk) are stepped over;
     // anything else is searched for.

@@ -29,6 +29,9 @@ std::string QuoteIdent(const std::string& inUTF8);
 
 class Connection {
 public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
     // Opens (or creates) a SQLite file in WAL mode with the engine's
     // collation, functions and busy handler. Null with an error pushed.
     // A commit is durable when it returns (synchronous FULL: the WAL is
@@ -121,6 +124,9 @@ private:
         int64_t fRow = -1;
     };
     std::unordered_map<std::string, Cursor> fCursors;
+    // The entry of the cursor last stepped: a walk through one table finds
+    // it again without hashing its text for every record.
+    std::unordered_map<std::string, Cursor>::iterator fLastCursor = fCursors.end();
     int32_t fSnapshotHolds = 0;
     bool fSnapshotOpen = false;
     int8_t fWal = -1;   // unknown until the first hold

@@ -380,6 +380,54 @@ TEST_F(ContextsTest, ModifiedFieldsAndStamps)
     EXPECT_FALSE(t->IsCurrentRecordModified(false));
 }
 
+// Going from record to record: the current record shows the new record as
+// a wrapper made for it would (nothing modified in cycle, no touches, the
+// new flag of the new record), and a current record somebody else holds
+// keeps showing the record it had.
+TEST_F(ContextsTest, NextRecordShowsAsAFreshRecord)
+{
+    int32_t a = AddClient("a", 1);
+    int32_t b = AddClient("b", 2);
+    VDBTableContext_db8z_Table* t = fA.Table(1);
+    ASSERT_TRUE(t->GotoRecord(a, kDBGoto_ReadOnly));
+    VDBRecord* r = t->GetCurrentRecord();
+    r->SetFieldModifiedInCycle(1, true);
+    r->TouchField(2);
+    r->SetIsOrWasNewRecord();
+    uint16_t stamp = t->GetCurrentRecordStamp();
+    ASSERT_TRUE(t->GotoRecord(b, kDBGoto_ReadOnly));
+    VDBRecord* now = t->GetCurrentRecord();
+    EXPECT_NE(t->GetCurrentRecordStamp(), stamp);
+    EXPECT_EQ(now->GetRecordNumber(), b);
+    EXPECT_EQ(now->GetOwnerTableContext(), t);
+    EXPECT_EQ(Name(t), "b");
+    EXPECT_EQ(Code(t), 2);
+    EXPECT_FALSE(now->IsFieldModifiedInCycle(1));
+    EXPECT_EQ(now->GetFieldModificationStamp(2), 0u);
+    EXPECT_FALSE(now->IsOrWasNewRecord());
+    EXPECT_FALSE(now->IsAnyFieldModified());
+
+    // Held elsewhere, the record stays what it was.
+    VRefPtr<VDBRecord> held(now);
+    ASSERT_TRUE(t->GotoRecord(a, kDBGoto_ReadOnly));
+    EXPECT_NE(t->GetCurrentRecord(), held.Get());
+    EXPECT_EQ(held->GetRecordNumber(), b);
+    EXPECT_EQ(Name(t), "a");
+    VString heldName;
+    EXPECT_EQ(held->GetFieldString(1, false, heldName), 0);
+    EXPECT_EQ(heldName.ToStdString(), "b");
+
+    // A new record after a loaded one is new, and a loaded one after it is not.
+    ASSERT_TRUE(t->CreateRecord(0));
+    EXPECT_TRUE(t->GetCurrentRecord()->IsNewRecord());
+    EXPECT_TRUE(t->GetCurrentRecord()->IsOrWasNewRecord());
+    ASSERT_TRUE(t->UnloadCurrentRecord(false));
+    ASSERT_TRUE(t->GotoRecord(b, kDBGoto_ReadOnly));
+    EXPECT_FALSE(t->GetCurrentRecord()->IsNewRecord());
+    EXPECT_FALSE(t->GetCurrentRecord()->IsOrWasNewRecord());
+    EXPECT_EQ(Name(t), "b");
+}
+
 TEST_F(ContextsTest, SaveErrorsBecomeOneLanguageError)
 {
     AddClient("one", 5);
