@@ -1546,6 +1546,9 @@ std::string StatusAnswer(int inStatus)
 // longer one goes out from the connection's thread.
 constexpr size_t kMaxAnswerNow = 64 * 1024;
 
+// The largest head buffer a connection keeps for its next answer.
+constexpr size_t kMaxSpareHead = 4 * 1024;
+
 // What the thread of a connection served on one thread waits on for the
 // answers of the messages it sends, with the state of an exchange whose
 // answer the answering thread may send itself. While such an answer may
@@ -2123,7 +2126,9 @@ private:
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - fStart);
         fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
         fResponse.reset();
-        if (fPrepared)
+        // A usual head's buffer is kept for the next answer; a large one is
+        // not held by an idle connection.
+        if (fPrepared && fPrepared->fHead.capacity() <= kMaxSpareHead)
             fSpareHead = std::move(fPrepared->fHead);
         fPrepared.reset();
         fAnswered.reset();
