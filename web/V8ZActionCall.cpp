@@ -1,5 +1,6 @@
 #include "web/V8ZActionCall.h"
 
+#include <array>
 #include <cstring>
 
 #include "Sources/CoreRuntime/params/VDebuggerWindow.h"
@@ -486,7 +487,7 @@ VActionCallOutcome RunActionCall(VDBLanguageContext* inContext, const VString& i
             VString rest;
             if (position < int32_t(inURL.GetLength()))
                 inURL.GetSubString(VIndex(position + 1), VIndex(inURL.GetLength()) - VIndex(position), rest);
-            std::vector<champvar_template<256>> cells(2);
+            std::array<champvar_template<256>, 2> cells{};
             for (auto& cell : cells)
                 SetUndefined(cell);
             (void)VStringToCV(WebStripRawMarker(rest), &cells[1]);

@@ -92,7 +92,7 @@ VWebServer::~VWebServer()
     Stop(true);
     delete fSessionManager;
     if (fProject != nullptr)
-        fProject->Release();
+        _Project()->Release();
 }
 
 void VWebServer::Init()
@@ -107,11 +107,11 @@ void VWebServer::Init()
     if (fProject == nullptr && fComponent != nullptr) {
         IHTTPServerProject* project = fComponent->NewProject();
         std::lock_guard<std::mutex> projectLock(fProjectLock);
-        fProject = project;
+        fProject.store(project, std::memory_order_release);
     }
     fSettings.SetHTTPServerProject(fProject);
     if (fProject != nullptr)
-        fProject->SetStartStopListener(nullptr);
+        _Project()->SetStartStopListener(nullptr);
 }
 
 void VWebServer::DeInit()
@@ -119,26 +119,26 @@ void VWebServer::DeInit()
     StLocker lock(&fLock);
     fSettings.SetHTTPServerProject(nullptr);
     if (fProject != nullptr)
-        fProject->Reset();
+        _Project()->Reset();
 }
 
 IHTTPServerProject* VWebServer::RetainHTTPServerProject() const
 {
-    std::lock_guard<std::mutex> lock(fProjectLock);
-    return RetainRefCountable(fProject);
+    return RetainRefCountable(_Project());
 }
 
 bool VWebServer::IsRunning() const
 {
     // Without the server's lock: a start holds it while it waits for the
-    // requests under way to end, and those requests ask this.
-    VRefPtr<IHTTPServerProject> project = AdoptRef(RetainHTTPServerProject());
-    return project && project->IsRunning();
+    // requests under way to end, and those requests ask this. The project
+    // lives as long as the server: no reference is taken.
+    IHTTPServerProject* project = _Project();
+    return project != nullptr && project->IsRunning();
 }
 
-uint16_t VWebServer::GetBoundHTTPPort() const { return fProject != nullptr ? fProject->GetBoundHTTPPort() : 0; }
-uint16_t VWebServer::GetBoundHTTPSPort() const { return fProject != nullptr ? fProject->GetBoundHTTPSPort() : 0; }
-uint64_t VWebServer::GetHTTPRequestCount() const { return fProject != nullptr ? fProject->GetHitsCount() : 0; }
+uint16_t VWebServer::GetBoundHTTPPort() const { return fProject != nullptr ? _Project()->GetBoundHTTPPort() : 0; }
+uint16_t VWebServer::GetBoundHTTPSPort() const { return fProject != nullptr ? _Project()->GetBoundHTTPSPort() : 0; }
+uint64_t VWebServer::GetHTTPRequestCount() const { return fProject != nullptr ? _Project()->GetHitsCount() : 0; }
 
 int64_t VWebServer::GetUptimeSeconds() const
 {
@@ -220,13 +220,13 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
     bool configured = false;
     if (http || https) {
         configured = true;
-        fProject->Reset();
-        fProject->SetEnabled(true);
+        _Project()->Reset();
+        _Project()->SetEnabled(true);
         if (https)
             if (VTask* task = CreateDHparamsIfNecessary())
                 task->Release();
         (void)fComponent->AddProject(fProject);
-        VHTTPServerProjectSettings& s = fProject->GetSettings();
+        VHTTPServerProjectSettings& s = _Project()->GetSettings();
         const std::string folder = fDatabaseFolder.ToStdString();
         s.SetListeningAddress(address);
         s.SetListeningPort(httpPort);
@@ -274,19 +274,19 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         s.SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
         // Step 6: the handlers, recreated at each start.
         auto* urlHandler = new V8ZURLHTTPRequestHandler(this);
-        fProject->AddRequestHandler(urlHandler);
+        _Project()->AddRequestHandler(urlHandler);
         urlHandler->Release();
         if (sSOAPHandlerFactory != nullptr) {
             if (IHTTPRequestHandler* soap = sSOAPHandlerFactory(this)) {
-                fProject->AddRequestHandler(soap);
+                _Project()->AddRequestHandler(soap);
                 soap->Release();
             }
         }
         auto* errorHandler = new V8ZErrorProcessingHandler(this);
-        fProject->AddErrorProcessingHandler(errorHandler);
+        _Project()->AddErrorProcessingHandler(errorHandler);
         errorHandler->Release();
         auto* authentication = new V8ZAuthenticationManager(this);
-        fProject->SetAuthenticationManager(authentication);
+        _Project()->SetAuthenticationManager(authentication);
         authentication->Release();
         // Step 7: the listening address and the ports.
         VError err = VE_OK;
@@ -308,7 +308,7 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
             // reason (which names the file at fault).
             const auto startProject = [this, &detail] {
                 StErrorDrop drop;
-                const VError result = fProject->Start();
+                const VError result = _Project()->Start();
                 VErrorBase* reason = drop.GetFirstPushed();
                 detail = result != VE_OK && reason != nullptr ? reason->GetMessage().ToStdString() : std::string();
                 return result;
@@ -343,7 +343,7 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
             return false;
         }
     }
-    fRunning = fProject->IsRunning();
+    fRunning = _Project()->IsRunning();
     if (fRunning) {
         fStartTime = VTime::Now();
         if (configured)
@@ -410,9 +410,9 @@ void VWebServer::Stop(bool inDeInit)
     {
         StLocker lock(&fLock);
         wasRunning = fRunning;
-        if (fComponent != nullptr && fProject != nullptr && fProject->IsRunning()) {
+        if (fComponent != nullptr && fProject != nullptr && _Project()->IsRunning()) {
             wasRunning = true;
-            fProject->Stop();
+            _Project()->Stop();
             (void)fComponent->RemoveProject(fProject);
         }
         fRunning = false;
@@ -613,7 +613,7 @@ void VWebServer::_CheckWebFolder(const VString& inFolderPath, const VString& inI
 VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
 {
     StLocker lock(&fLock);
-    const bool running = fProject != nullptr && fProject->IsRunning();
+    const bool running = fProject != nullptr && _Project()->IsRunning();
     VWebSettings loaded(fDatabase);
     VWebSettings& settings = running ? fSettings : loaded;
     if (!running) {
@@ -637,7 +637,7 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
     (void)info->SetPropertyAsBool(VString("started"), running);
     (void)info->SetPropertyAsNumber(VString("uptime"),
                                     running ? (VTime::Now().GetStamp() - fStartTime.GetStamp()) / 1000 : 0);
-    (void)info->SetPropertyAsNumber(VString("httpRequestCount"), running ? fProject->GetHitsCount() : 0);
+    (void)info->SetPropertyAsNumber(VString("httpRequestCount"), running ? _Project()->GetHitsCount() : 0);
     bool automatic = running ? fStartedAutomatically : settings.GetIsServerAutostart();
     (void)info->SetPropertyAsString(VString("startMode"), VString(automatic ? "automatic" : "manual"));
     (void)info->SetPropertyAsBool(VString("SOAPServerStarted"), running && GetAllowSoapServer());
@@ -648,8 +648,8 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
         (void)info->SetProperty(VString("cache"), VJSONValue(cache));
         cache->Release();
     }
-    const bool httpEnabled = running ? fProject->IsHTTPEnabled() : settings.GetHTTPEnabled();
-    const bool httpsEnabled = running ? fProject->IsHTTPSEnabled() : settings.GetHTTPSEnabled();
+    const bool httpEnabled = running ? _Project()->IsHTTPEnabled() : settings.GetHTTPEnabled();
+    const bool httpsEnabled = running ? _Project()->IsHTTPSEnabled() : settings.GetHTTPSEnabled();
     auto* security = new VJSONObject();
     (void)security->SetPropertyAsBool(VString("HTTPEnabled"), httpEnabled);
     (void)security->SetPropertyAsBool(VString("HTTPSEnabled"), httpsEnabled);
@@ -658,7 +658,7 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
     (void)security->SetPropertyAsString(VString("openSSLVersion"), VString(OPENSSL_VERSION_TEXT));
     (void)security->SetPropertyAsString(VString("cipherSuite"), VString(SslFramework::GetDefaultCipherList().c_str()));
     (void)security->SetPropertyAsString(VString("minTLSVersion"), VString("TLSv1.2"));
-    std::string certFolder = running ? fProject->GetSettings().GetSSLCertificatesFolderPath()
+    std::string certFolder = running ? _Project()->GetSettings().GetSSLCertificatesFolderPath()
                                      : (settings.GetSSLCertificatesFolderPath().IsEmpty()
                                             ? fDatabaseFolder.ToStdString()
                                             : settings.GetSSLCertificatesFolderPath().ToStdString());

@@ -8,6 +8,7 @@
 // pointer: the requests that a start waits for ask it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -110,9 +111,11 @@ private:
     VString fDatabaseFolder;
     V8ZWebSessionManager* fSessionManager = nullptr;
     IHTTPServerComponent* fComponent = nullptr;
-    IHTTPServerProject* fProject = nullptr;   // set once, by Init
-    // Guards fProject alone, so that it is read without waiting for a start
-    // or a stop (they hold fLock for as long as they take).
+    IHTTPServerProject* _Project() const { return fProject.load(std::memory_order_acquire); }
+
+    // Set once, by Init, and released with the server: read without a lock
+    // (by every web request); the lock orders its making alone.
+    std::atomic<IHTTPServerProject*> fProject{nullptr};
     mutable std::mutex fProjectLock;
     VWebSettings fSettings;
     bool fRunning = false;

@@ -61,6 +61,9 @@ std::string HTTPFormatSetCookie(const VHTTPCookie& inCookie);
 // field name or value of 64 KB or more.
 std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
                            bool inKeep);
+// The same head written over outHead, whose buffer it reuses.
+void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                    bool inKeep, std::string& outHead);
 
 // Credentials of an Authorization header value.
 struct VHTTPCredentials {

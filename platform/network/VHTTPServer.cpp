@@ -1221,7 +1221,7 @@ void VHTTPServerProject::Serve(VHTTPResponse& ioResponse)
 bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
 {
     VHTTPHeader& h = r.fHeaders;
-    h.SetHeaderValue("Server", Component().GetServerSignature());
+    h.TakeHeaderValue("Server", Component().GetServerSignature());
     h.SetHeaderValue("Date", DateHeaderOf(VTime::Now()));
     if (!r.fCacheable && !h.IsHeaderSet("Cache-Control"))
         h.SetHeaderValue("Cache-Control", "no-cache");
@@ -1239,8 +1239,19 @@ bool VHTTPServerProject::Finish(VHTTPResponse& r, int inRequestsOnConnection)
     const bool keep = KeepsConnection(r, inRequestsOnConnection);
     if (keep) {
         h.SetHeaderValue("Connection", "Keep-Alive");
-        h.SetHeaderValue("Keep-Alive", "timeout=" + std::to_string(fSettings.GetKeepAliveTimeout()) + ", max=" +
-                                           std::to_string(fSettings.GetKeepAliveMaxRequests() - inRequestsOnConnection));
+        // Made in one buffer, and kept by the field.
+        char numbers[2][12];
+        const auto number = [&numbers](int inIndex, int inValue) {
+            return std::string_view(
+                numbers[inIndex],
+                size_t(std::to_chars(numbers[inIndex], numbers[inIndex] + 12, inValue).ptr - numbers[inIndex]));
+        };
+        const std::string_view timeout = number(0, fSettings.GetKeepAliveTimeout());
+        const std::string_view max = number(1, fSettings.GetKeepAliveMaxRequests() - inRequestsOnConnection);
+        std::string value;
+        value.reserve(8 + timeout.size() + 6 + max.size());
+        value.append("timeout=").append(timeout).append(", max=").append(max);
+        h.TakeHeaderValue("Keep-Alive", std::move(value));
     } else {
         h.SetHeaderValue("Connection", "close");
         h.RemoveHeader("Keep-Alive");
@@ -1389,33 +1400,39 @@ int StatusOfParseError(const beast::error_code& ec, Parser& inParser)
 
 // ---------------------------------------------------------------- session
 
+// Calls inDo with each token of a Connection field, in their order.
+template <class Do>
+void ForEachConnectionToken(std::string_view inValue, Do&& inDo)
+{
+    for (size_t at = 0; at <= inValue.size();) {
+        const size_t comma = std::min(inValue.find(',', at), inValue.size());
+        if (std::string_view token = TrimmedFieldValue(inValue.substr(at, comma - at)); !token.empty())
+            inDo(token);
+        at = comma + 1;
+    }
+}
+
 // The Connection tokens an answer of the version carries: a kept HTTP/1.1
 // connection and a closed HTTP/1.0 one need neither "close" nor
 // "keep-alive"; a closed HTTP/1.1 one says "close", a kept HTTP/1.0 one
 // "keep-alive". The given tokens are kept otherwise, in their order.
 std::string ConnectionTokens(std::string_view inValue, int inVersion, bool inKeep)
 {
-    std::vector<std::string_view> tokens;
-    for (size_t at = 0; at <= inValue.size();) {
-        const size_t comma = std::min(inValue.find(',', at), inValue.size());
-        if (std::string_view token = TrimmedFieldValue(inValue.substr(at, comma - at)); !token.empty())
-            tokens.push_back(token);
-        at = comma + 1;
-    }
-    const auto has = [&tokens](std::string_view inToken) {
-        return std::any_of(tokens.begin(), tokens.end(),
-                           [&](std::string_view t) { return HTTPEqualNoCase(t, inToken); });
+    const auto has = [inValue](std::string_view inToken) {
+        bool found = false;
+        ForEachConnectionToken(inValue, [&](std::string_view t) { found = found || HTTPEqualNoCase(t, inToken); });
+        return found;
     };
     const bool dropClose = inVersion < 11 || inKeep;
     const bool dropKeepAlive = inVersion >= 11 || !inKeep;
     std::string out;
-    for (std::string_view token : tokens) {
+    ForEachConnectionToken(inValue, [&](std::string_view token) {
         if ((dropClose && HTTPEqualNoCase(token, "close")) || (dropKeepAlive && HTTPEqualNoCase(token, "keep-alive")))
-            continue;
+            return;
         if (!out.empty())
             out += ", ";
         out += token;
-    }
+    });
     if (inVersion < 11 && inKeep && !has("keep-alive"))
         out += out.empty() ? "keep-alive" : ", keep-alive";
     if (inVersion >= 11 && !inKeep && !has("close"))
@@ -1429,6 +1446,14 @@ std::string ConnectionTokens(std::string_view inValue, int inVersion, bool inKee
 // (ConnectionTokens).
 std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
                            bool inKeep)
+{
+    std::string head;
+    HTTPAnswerHead(inFields, inStatus, inVersion, inLength, inKeep, head);
+    return head;
+}
+
+void HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVersion, std::optional<uint64_t> inLength,
+                    bool inKeep, std::string& outHead)
 {
     const auto code = static_cast<unsigned>(inStatus);
     if (code > 999)
@@ -1468,8 +1493,9 @@ std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVers
         inLength ? size_t(std::to_chars(length, length + sizeof length, *inLength).ptr - length) : 0;
     const std::string tokens = ConnectionTokens(connection.value_or(""), inVersion, inKeep);
     size += (inLength ? 18 + lengthSize : 0) + (tokens.empty() ? 0 : 14 + tokens.size());
-    std::string head(size, '\0');
-    char* at = head.data();
+    // Every byte is written below: the buffer's old bytes do not matter.
+    outHead.resize(size);
+    char* at = outHead.data();
     const auto add = [&at](std::string_view inText) {
         // An empty view may have no data at all, which memcpy may not take.
         if (inText.empty())
@@ -1503,7 +1529,6 @@ std::string HTTPAnswerHead(const VHTTPHeader& inFields, int inStatus, int inVers
         add("\r\n");
     }
     add("\r\n");
-    return head;
 }
 
 namespace {
@@ -1520,6 +1545,9 @@ std::string StatusAnswer(int inStatus)
 // The largest answer another thread sends on a connection at once; a
 // longer one goes out from the connection's thread.
 constexpr size_t kMaxAnswerNow = 64 * 1024;
+
+// The largest head buffer a connection keeps for its next answer.
+constexpr size_t kMaxSpareHead = 4 * 1024;
 
 // What the thread of a connection served on one thread waits on for the
 // answers of the messages it sends, with the state of an exchange whose
@@ -2002,8 +2030,11 @@ private:
                 answer.fBody = std::move(fResponse->fBody);
         }
         const int version = fResponse->fVersion == 10 ? 10 : 11;
+        // The head is written in the buffer of the connection's answer
+        // before: no allocation once the connection has answered.
+        answer.fHead = std::move(fSpareHead);
         try {
-            answer.fHead = HTTPAnswerHead(fResponse->fHeaders, status, version, length, answer.fKeep);
+            HTTPAnswerHead(fResponse->fHeaders, status, version, length, answer.fKeep, answer.fHead);
         } catch (const std::exception&) {
             // A header no answer can carry (a field of 64 KB or more): the
             // client gets a server error without the handler's headers, and
@@ -2013,7 +2044,7 @@ private:
             answer.fKeep = false;
             length = fResponse->fBody.size();
             answer.fBody = q.fMethod != "HEAD" ? std::move(fResponse->fBody) : std::string();
-            answer.fHead = HTTPAnswerHead(fResponse->fHeaders, 500, version, length, answer.fKeep);
+            HTTPAnswerHead(fResponse->fHeaders, 500, version, length, answer.fKeep, answer.fHead);
         }
         return answer;
     }
@@ -2095,6 +2126,10 @@ private:
         auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(end - fStart);
         fProject->LogExchange(*fResponse, fSent, fReceived, fID, elapsed.count());
         fResponse.reset();
+        // A usual head's buffer is kept for the next answer; a large one is
+        // not held by an idle connection.
+        if (fPrepared && fPrepared->fHead.capacity() <= kMaxSpareHead)
+            fSpareHead = std::move(fPrepared->fHead);
         fPrepared.reset();
         fAnswered.reset();
         if (!inKeep || !fProject->IsRunning())
@@ -2124,6 +2159,7 @@ private:
     // sent (or begun) by the answering thread, and when it went out.
     VRefPtr<VConnectionAnswerQueue> fAnswers;
     std::optional<PreparedAnswer> fPrepared;
+    std::string fSpareHead;   // the buffer of the last head sent, for the next
     std::optional<std::chrono::steady_clock::time_point> fAnswered;
     bool fNext = false;                       // a blocking connection reads another request
     bool fKeepStreaming = false;

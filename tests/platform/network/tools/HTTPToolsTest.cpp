@@ -388,6 +388,9 @@ TEST(HTTPTools, AnswerHeadsAreThoseOfTheResponseObject)
           {"X-C", "\t"}}},
     };
     const std::string body = "hello";
+    // Written over the buffer of the head before, longer or shorter: the
+    // same bytes as a head of its own.
+    std::string reused(600, '#');
     for (const Fields& set : sets) {
         VHTTPHeader fields;
         for (const auto& [name, value] : set.fFields)
@@ -399,9 +402,11 @@ TEST(HTTPTools, AnswerHeadsAreThoseOfTheResponseObject)
                         const bool bodiless = status == 304 || status == 204 || status < 200;
                         const std::optional<uint64_t> length =
                             bodiless ? std::nullopt : std::optional<uint64_t>(body.size());
-                        EXPECT_EQ(HTTPAnswerHead(fields, status, version, length, keep),
-                                  ResponseObjectHead(fields, status, version, head, keep, body))
+                        const std::string expected = ResponseObjectHead(fields, status, version, head, keep, body);
+                        EXPECT_EQ(HTTPAnswerHead(fields, status, version, length, keep), expected)
                             << set.fLabel << " " << status << " " << version << " " << head << " " << keep;
+                        HTTPAnswerHead(fields, status, version, length, keep, reused);
+                        EXPECT_EQ(reused, expected) << set.fLabel << " " << status << " reused";
                     }
     }
     VHTTPHeader plain;
