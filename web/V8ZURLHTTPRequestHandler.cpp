@@ -184,6 +184,12 @@ VError V8ZURLHTTPRequestHandler::_SendToSession(IHTTPResponse* ioResponse, VWebM
     // The credentials are parsed here, on the connection's thread, rather
     // than by the session's process, which serves its requests one by one.
     (void)ioResponse->GetRequest().GetAuthenticationInfo();
+    // A new session's first answer leaves from the connection's thread:
+    // sent from the session's new process at once, the requests of clients
+    // that send no session cookie (a new session each time) took about a
+    // quarter longer (32 against 25 microseconds each).
+    if (session->GetRequestCount() == 0)
+        inMessage->SetBeforeAnswer({});
     err = session->DoSendMessage(inMessage);
     manager->ReleaseSession(session, ioResponse);
     return err;
