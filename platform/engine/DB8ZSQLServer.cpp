@@ -1780,6 +1780,18 @@ int16_t CSQLServer::GetColumnKind(int64_t inSession, int32_t inIndex, int32_t in
     return ColumnKind(s->fResults[size_t(inIndex)], inColumn);
 }
 
+void CSQLServer::GetColumnKinds(int64_t inSession, int32_t inIndex, std::vector<int16_t>& outKinds) const
+{
+    outKinds.clear();
+    std::shared_ptr<Session> s;
+    if (_FindResult(inSession, inIndex, s) != 0)
+        return;
+    const Result& r = s->fResults[size_t(inIndex)];
+    outKinds.reserve(r.fNames.size());
+    for (size_t c = 0; c < r.fNames.size(); ++c)
+        outKinds.push_back(ColumnKind(r, int32_t(c)));
+}
+
 VError CSQLServer::GetValue(int64_t inSession, int32_t inIndex, int32_t inRow, int32_t inColumn,
                             VValueSingle*& outValue)
 {
@@ -1877,13 +1889,26 @@ VError CSQLServer::ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioS
         return SQLSCode(missing);
     const Result& r = s->fResults[size_t(inIndex)];
     const int32_t columns = int32_t(r.fNames.size());
-    std::vector<int16_t> kinds(static_cast<size_t>(columns));
+    // The kinds and values of the usual few columns live on the stack: a
+    // result of a row or two is read without taking memory.
+    constexpr int32_t kFewColumns = 8;
+    std::array<int16_t, kFewColumns> fewKinds{};
+    std::array<CellValues, kFewColumns> fewValues;
+    std::vector<int16_t> manyKinds;
+    std::vector<CellValues> manyValues;
+    int16_t* kinds = fewKinds.data();
+    CellValues* values = fewValues.data();
+    if (columns > kFewColumns) {
+        manyKinds.resize(size_t(columns));
+        manyValues.resize(size_t(columns));
+        kinds = manyKinds.data();
+        values = manyValues.data();
+    }
     for (int32_t c = 0; c < columns; ++c)
-        kinds[size_t(c)] = ColumnKind(r, c);
-    std::vector<CellValues> values(static_cast<size_t>(columns));
+        kinds[c] = ColumnKind(r, c);
     for (int32_t row = 0; row < r.fRows; ++row)
         for (int32_t c = 0; c < columns; ++c)
-            if (VError err = SinkCell(r, row, c, kinds[size_t(c)], values[size_t(c)], ioSink); err != VE_OK)
+            if (VError err = SinkCell(r, row, c, kinds[c], values[c], ioSink); err != VE_OK)
                 return err;
     return VE_OK;
 }

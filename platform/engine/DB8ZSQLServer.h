@@ -255,6 +255,9 @@ public:
     [[nodiscard]] VError ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioSink);
     // The value kind of a result column (VK_EMPTY when it varies by row).
     int16_t GetColumnKind(int64_t inSession, int32_t inIndex, int32_t inColumn) const;
+    // The value kinds of every result column, as GetColumnKind gives them,
+    // in one look-up (empty without such a result).
+    void GetColumnKinds(int64_t inSession, int32_t inIndex, std::vector<int16_t>& outKinds) const;
     // Each result row becomes a new record of the table, columns in field
     // order (inFields: field numbers, empty for 1..n). Saved through the
     // engine, all or nothing.

@@ -238,8 +238,9 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
         fOpenRaw->End();
     if (!IsConnected())
         return MakeSQCOError(SQCO_ERR_NOT_CONNECTED);
-    // The frame is written in place, its header once the payload is known.
-    Writer w;
+    // The frame is written in place, its header once the payload is known,
+    // in the room of the last request's frame.
+    Writer w(std::move(fRequestRoom));
     const size_t frameAt = w.BeginFrame();
     w.Text(inText);
     w.U32(uint32_t(inParameters.size()));
@@ -249,11 +250,18 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
         return MakeSQCOError(SQCO_ERR_FRAME_TOO_LONG);
     w.EndFrame(frameAt, EFrame::kExecute);
     VError err = WriteFrames(*fEndPoint, w.Data(), Wait(fIdleTimeOut));
+    fRequestRoom = std::move(w.Data());
+    KeepRoom(fRequestRoom);
     if (err != VE_OK)
         return _Broken(err);
     auto result = std::make_unique<VSQL8ZResultSet>();
     bool header = false;
-    std::string reply;
+    // The answer's frames are read into the room kept from the last answer.
+    struct Room {
+        std::string& fBytes;
+        ~Room() { KeepRoom(fBytes); }
+    } room{fReplyRoom};
+    std::string& reply = room.fBytes;
     for (;;) {
         EFrame type;
         if ((err = ReadFrame(*fEndPoint, type, reply, fFrameCap, Wait(fIdleTimeOut))) != VE_OK)
@@ -293,13 +301,21 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                 if (!header || !r.U32(rows))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 const size_t columns = result->fNames.size();
-                for (uint32_t i = 0; i < rows; ++i) {
-                    std::vector<std::unique_ptr<VValueSingle>> row(columns);
-                    for (size_t c = 0; c < columns; ++c)
-                        if (!r.Value(row[c]))
-                            return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
-                    result->fRows.push_back(std::move(row));
+                // Each value takes at least a byte: a claimed count beyond
+                // what came reserves nothing.
+                std::vector<std::unique_ptr<VValueSingle>>& values = result->fValues;
+                if (columns > 0 && rows <= reply.size() / columns) {
+                    const size_t needed = values.size() + size_t(rows) * columns;
+                    if (needed > values.capacity())
+                        values.reserve(std::max(needed, 2 * values.capacity()));
                 }
+                for (uint32_t i = 0; i < rows; ++i)
+                    for (size_t c = 0; c < columns; ++c) {
+                        values.emplace_back();
+                        if (!r.Value(values.back()))
+                            return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
+                    }
+                result->fRowCount += rows;
                 if (!r.AtEnd())
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 break;

@@ -74,7 +74,7 @@ private:
 class VSQL8ZResultSet {
 public:
     ~VSQL8ZResultSet();
-    int32_t GetRowCount() const { return int32_t(fRows.size()); }
+    int32_t GetRowCount() const { return int32_t(fRowCount); }
     int32_t GetColumnCount() const { return int32_t(fNames.size()); }
     // Rows the statement changed (its count when it returned no rows).
     int32_t GetAffectedRowCount() const { return fAffected; }
@@ -83,14 +83,14 @@ public:
     // Null for SQL NULL (row and column from 0).
     const ovak::VValueSingle* GetValue(int32_t inRow, int32_t inColumn) const
     {
-        return fRows[size_t(inRow)][size_t(inColumn)].get();
+        return fValues[size_t(inRow) * fNames.size() + size_t(inColumn)].get();
     }
     // The cursor: Next moves to the next row (false past the last); the
     // current row's value of a column (null for SQL NULL or no row).
-    bool Next() { return ++fCursor < int64_t(fRows.size()); }
+    bool Next() { return ++fCursor < int64_t(fRowCount); }
     const ovak::VValueSingle* GetCurrentValue(int32_t inColumn) const
     {
-        if (fCursor < 0 || fCursor >= int64_t(fRows.size()) || inColumn < 0 || inColumn >= GetColumnCount())
+        if (fCursor < 0 || fCursor >= int64_t(fRowCount) || inColumn < 0 || inColumn >= GetColumnCount())
             return nullptr;
         return GetValue(int32_t(fCursor), inColumn);
     }
@@ -106,7 +106,9 @@ private:
     std::unique_ptr<VSQLRawStream> fRaw;
     std::vector<ovak::VString> fNames;
     std::vector<uint8_t> fKinds;
-    std::vector<std::vector<std::unique_ptr<ovak::VValueSingle>>> fRows;
+    // The rows' values, row after row, each row's in column order.
+    std::vector<std::unique_ptr<ovak::VValueSingle>> fValues;
+    size_t fRowCount = 0;
     int32_t fAffected = 0;
 };
 
@@ -145,6 +147,10 @@ private:
     uint32_t fIdleTimeOut = 0;
     uint32_t fFrameCap = sqlremote::kDefaultFrameCap;
     VSQLRawStream* fOpenRaw = nullptr;   // the raw stream being exchanged
+    // The buffers of the last request and its answer's frames, kept for
+    // the next ones (sqlremote::KeepRoom).
+    std::string fRequestRoom;
+    std::string fReplyRoom;
 };
 
 class SQL8ZConnector {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValues.h"
@@ -39,7 +40,18 @@ void Writer::Text(const std::string& inUTF8)
     fBytes.append(inUTF8);
 }
 
-void Writer::Text(const VString& inText) { Text(inText.ToStdString()); }
+void Writer::Text(const VString& inText) { Text(inText.GetCPointer(), inText.GetLength()); }
+
+void Writer::Text(const UniChar* inUnits, VIndex inCount)
+{
+    // The length goes in front once the units are encoded in place.
+    const size_t at = fBytes.size();
+    U32(0);
+    (void)VTextConverters::Encode(VTC_UTF_8, inUnits, inCount, fBytes);
+    const uint32_t length = uint32_t(fBytes.size() - at - 4);
+    for (size_t i = 0; i < 4; ++i)
+        fBytes[at + i] = char(length >> (8 * i));
+}
 
 void Writer::Value(const VValueSingle* inValue)
 {
@@ -112,6 +124,20 @@ void Writer::String(const VString& inText)
 {
     U8(VK_STRING);
     Text(inText);
+}
+
+void Writer::String(const UniChar* inUnits, VIndex inCount)
+{
+    U8(VK_STRING);
+    Text(inUnits, inCount);
+}
+
+void KeepRoom(std::string& ioRoom)
+{
+    if (ioRoom.capacity() > kKeptRoom)
+        std::string().swap(ioRoom);
+    else
+        ioRoom.clear();
 }
 
 bool Reader::Take(size_t inCount, const uint8_t*& outBytes)

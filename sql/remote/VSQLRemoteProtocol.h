@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -74,12 +75,17 @@ constexpr uint32_t kNoToolboxArray = 1111;
 // Builds a payload.
 class Writer {
 public:
+    Writer() = default;
+    // Builds in the room of a kept buffer (see KeepRoom), emptied first.
+    explicit Writer(std::string&& ioRoom) : fBytes(std::move(ioRoom)) { fBytes.clear(); }
     void U8(uint8_t inValue) { fBytes.push_back(char(inValue)); }
     void U32(uint32_t inValue);
     void U64(uint64_t inValue);
     void Bytes(const void* inBytes, size_t inCount);
     void Text(const ovak::VString& inText);
     void Text(const std::string& inUTF8);
+    // UTF-16 units as the same bytes as a text of them.
+    void Text(const ovak::UniChar* inUnits, ovak::VIndex inCount);
     // A value with its kind; null (or a null value) as kind 0.
     void Value(const ovak::VValueSingle* inValue);
     // The same bytes as Value for a value of these kinds: an integer of
@@ -87,6 +93,7 @@ public:
     void Integer(uint8_t inKind, int64_t inValue);
     void Real(double inValue);
     void String(const ovak::VString& inText);
+    void String(const ovak::UniChar* inUnits, ovak::VIndex inCount);
     const std::string& Data() const { return fBytes; }
     std::string& Data() { return fBytes; }
     // A frame written in place, after what the writer holds: BeginFrame
@@ -101,6 +108,15 @@ public:
 private:
     std::string fBytes;
 };
+
+// A connection builds and reads its frames in buffers it keeps from one
+// request to the next, so that a usual request and answer need no new
+// memory; a buffer grown past this (a large result's frames) is let go
+// once used, so that an idle connection holds no large one.
+constexpr size_t kKeptRoom = 64 * 1024;
+// Empties a used buffer for the next frames, freeing it when it grew past
+// kKeptRoom.
+void KeepRoom(std::string& ioRoom);
 
 // Reads a payload; every read fails once the payload is exhausted or a
 // length is larger than what remains, and the reader stays failed.

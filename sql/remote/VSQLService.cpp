@@ -133,7 +133,7 @@ public:
     }
     VError Text(int32_t, const UniChar* inUnits, VIndex inCount) override
     {
-        fW.String(VString(inUnits, inCount));
+        fW.String(inUnits, inCount);
         return _Cell();
     }
     // The error came from a write of frames, not from the result.
@@ -410,8 +410,10 @@ bool IsKeptKind(int16_t inKind)
            inKind == SQLS_Kind_Delete;
 }
 
+// The answer is built in ioAnswerRoom, the buffer of the connection's last
+// answer (KeepRoom).
 VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader,
-                  CDB8ZBaseContext* inContext, uint32_t inFrameCap, LastStatement& ioLast)
+                  CDB8ZBaseContext* inContext, uint32_t inFrameCap, LastStatement& ioLast, std::string& ioAnswerRoom)
 {
     // The text's bytes stay in the frame's payload: a statement sent again
     // is compared there and copied only when it is new.
@@ -526,15 +528,19 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     // The answer's frames are written in place in the one buffer that
     // goes out, in writes of about the rows frame's size: a one-row answer
     // is one write.
-    Outgoing out{ioEndPoint, {}};
+    Outgoing out{ioEndPoint, Writer(std::move(ioAnswerRoom))};
     Writer& w = out.fOut;
-    out.Bytes().reserve(256);   // a few rows' answer grows in place
+    if (out.Bytes().capacity() < 256)
+        out.Bytes().reserve(256);   // a few rows' answer grows in place
     const size_t headerAt = out.Begin();
     w.U32(uint32_t(last.fRowCount));
     w.U32(uint32_t(last.fColumnCount));
+    std::vector<int16_t> kinds;
+    if (last.fColumnCount > 0)
+        inServer->GetColumnKinds(inSession, lastIndex, kinds);
     for (int32_t c = 0; c < last.fColumnCount; ++c) {
         w.Text(size_t(c) < ioLast.fNames.size() ? ioLast.fNames[size_t(c)] : std::string());
-        w.U8(uint8_t(inServer->GetColumnKind(inSession, lastIndex, c)));
+        w.U8(uint8_t(size_t(c) < kinds.size() ? kinds[size_t(c)] : int16_t(VK_EMPTY)));
     }
     out.End(headerAt, EFrame::kResultHeader);
     if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
@@ -547,7 +553,6 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
             return out.Fail(err, VString("Failed to read the result."));
         }
         rows.End();
-        inServer->CloseResults(inSession, lastIndex);
     }
     out.Add(EFrame::kResultEnd, std::string());
     if (parsed.fCount == 1 && IsKeptKind(ioLast.fDescribed.fKind)) {
@@ -556,7 +561,14 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
         if (!again)
             ioLast.fText.assign(textBytes);
     }
-    return out.Flush();
+    err = out.Flush();
+    // The rows went out: their result is let go while the client reads
+    // them, and the buffer waits for the next answer.
+    if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0)
+        inServer->CloseResults(inSession, lastIndex);
+    ioAnswerRoom = std::move(out.Bytes());
+    KeepRoom(ioAnswerRoom);
+    return err;
 }
 
 }   // namespace
@@ -802,6 +814,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         return;
     e.SetReadSpin(kReadSpinMicroseconds);
     LastStatement last;
+    std::string answerRoom;
     for (;;) {
         EFrame type;
         VError err = ReadFrame(e, type, payload, settings.fFrameCap, settings.fReadTimeoutMs);
@@ -813,7 +826,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         Reader r(payload);
         switch (type) {
             case EFrame::kExecute:
-                err = RunExecute(e, server, session.fID, r, context.Get(), settings.fFrameCap, last);
+                err = RunExecute(e, server, session.fID, r, context.Get(), settings.fFrameCap, last, answerRoom);
                 break;
             case EFrame::kStartServer:
             case EFrame::kStopServer: {

@@ -151,6 +151,90 @@ TEST_F(SQLServiceTest, AClientProcessRunsStatementsWithValuesAndArrays)
     EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 3);
 }
 
+// Texts keep their characters both ways (accents, a character beyond the
+// 16-bit range, a lone surrogate as the converter gives it), and a
+// connection's answers stay whole when a small one follows a large one
+// (several rows frames) and a large one follows again.
+TEST_F(SQLServiceTest, TextsAndAnswersOfEverySizeStayWholeOnOneConnection)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    const std::u16string kinds[] = {u"plain", u"\u00e9t\u00e9 \u00e0 Z\u00fcrich", u"\U0001F600 smile",
+                                    std::u16string(1, char16_t(0xD800)) + u"lone", u""};
+    constexpr int32_t kRows = 3000;
+    std::vector<Parameter> p(2);
+    ASSERT_EQ(CreateVArray(ovak::VK_STRING, kRows, p[0]), ovak::VE_OK);
+    ASSERT_EQ(CreateVArray(ovak::VK_LONG, kRows, p[1]), ovak::VE_OK);
+    auto nameOf = [&](int32_t i) {
+        const std::u16string& k = kinds[size_t(i) % std::size(kinds)];
+        std::u16string name = k + u" " + std::u16string(size_t(i % 20), u'\u00f8');
+        return ovak::VString(reinterpret_cast<const ovak::UniChar*>(name.data()), ovak::VIndex(name.size()));
+    };
+    for (int32_t i = 0; i < kRows; ++i) {
+        p[0].fElements[size_t(i)] = std::make_unique<ovak::VString>(nameOf(i));
+        p[1].fElements[size_t(i)] = std::make_unique<ovak::VLong>(i);
+    }
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(c->Execute(ovak::VString("INSERT INTO Clients (Name, Code) VALUES (:n, :c)"), p, result, text),
+              ovak::VE_OK)
+        << text.ToStdString();
+    // What the name became in the base, read by the component itself: the
+    // lone surrogate is the converter's business, the rest comes back as sent.
+    ovak::VRefPtr<ovak::CSQLServer> server(ovak::CSQLServer::RetainComponent(ovak::kSQLServerSignature), false);
+    ASSERT_TRUE(server);
+    ovak::VRefPtr<ovak::CDB8ZBaseContext> context(fBase->NewContext(), false);
+    int64_t session = -1;
+    ASSERT_EQ(server->OpenSession(fBase.Get(), context.Get(), true, 0, session), ovak::VE_OK);
+    const ovak::VString all("SELECT Name, Code FROM Clients ORDER BY Code");
+    ovak::SQLSDescription d;
+    ovak::SQLSExecution x;
+    ASSERT_EQ(server->ParseStatements(session, all, d), ovak::VE_OK);
+    ASSERT_EQ(server->ExecuteStatement(session, 0, {}, ovak::VString(), -1, -1, false, false, nullptr, x), ovak::VE_OK);
+    ASSERT_EQ(x.fRowCount, kRows);
+    std::vector<ovak::VString> stored(kRows);
+    for (int32_t r = 0; r < kRows; ++r) {
+        ovak::VValueSingle* raw = nullptr;
+        ASSERT_EQ(server->GetValue(session, 0, r, 0, raw), ovak::VE_OK);
+        std::unique_ptr<ovak::VValueSingle> v(raw);
+        ASSERT_TRUE(v);
+        v->GetString(stored[size_t(r)]);
+        if (r % int32_t(std::size(kinds)) != 3)
+            EXPECT_EQ(stored[size_t(r)], nameOf(r)) << r;
+    }
+    server->CloseSession(session);
+
+    auto expectAll = [&]() {
+        ASSERT_EQ(c->Execute(all, {}, result, text), ovak::VE_OK) << text.ToStdString();
+        ASSERT_EQ(result->GetRowCount(), kRows);
+        for (int32_t r = 0; r < kRows; ++r) {
+            ASSERT_NE(result->GetValue(r, 0), nullptr) << r;
+            ovak::VString got;
+            result->GetValue(r, 0)->GetString(got);
+            ASSERT_EQ(got, stored[size_t(r)]) << r;
+            ASSERT_EQ(result->GetValue(r, 1)->GetLong(), r);
+        }
+    };
+    expectAll();
+    for (int32_t code : {7, 8, 9}) {
+        std::vector<Parameter> one(1);
+        one[0].fValue = std::make_unique<ovak::VLong>(code);
+        ASSERT_EQ(c->Execute(ovak::VString("SELECT Name FROM Clients WHERE Code = :c"), one, result, text),
+                  ovak::VE_OK);
+        ASSERT_EQ(result->GetRowCount(), 1);
+        ovak::VString got;
+        result->GetValue(0, 0)->GetString(got);
+        EXPECT_EQ(got, stored[size_t(code)]);
+        ASSERT_TRUE(result->Next());
+        EXPECT_EQ(result->GetCurrentValue(0), result->GetValue(0, 0));
+        EXPECT_FALSE(result->Next());
+        EXPECT_EQ(result->GetCurrentValue(0), nullptr);
+    }
+    expectAll();
+}
+
 // A statement sent again on a connection runs with each call's values, also
 // after a failing run of it.
 TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
