@@ -551,6 +551,13 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, 
     if (fFD < 0)
         return EResult::kClosed;
     auto* out = static_cast<char*>(outBytes);
+    // Bytes already read ahead need no deadline (the frames of one answer
+    // after the first come this way).
+    if (fBuffer.size() - fBufferPos >= inCount) {
+        std::memcpy(out, fBuffer.data() + fBufferPos, inCount);
+        fBufferPos += inCount;
+        return EResult::kOK;
+    }
     const int64_t deadline = tcp_Deadline(inTimeoutMs);
     while (inCount > 0) {
         const size_t held = fBuffer.size() - fBufferPos;

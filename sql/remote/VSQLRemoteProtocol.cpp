@@ -106,18 +106,24 @@ void Writer::Value(const VValueSingle* inValue)
     }
 }
 
-void Writer::Integer(uint8_t inKind, int64_t inValue)
+namespace {
+// A kind and 8 little-endian bytes, in one append.
+void KindAnd64(std::string& ioBytes, uint8_t inKind, uint64_t inValue)
 {
-    U8(inKind);
-    U64(uint64_t(inValue));
+    char b[9] = {char(inKind)};
+    for (size_t i = 0; i < 8; ++i)
+        b[1 + i] = char(inValue >> (8 * i));
+    ioBytes.append(b, 9);
 }
+}   // namespace
+
+void Writer::Integer(uint8_t inKind, int64_t inValue) { KindAnd64(fBytes, inKind, uint64_t(inValue)); }
 
 void Writer::Real(double inValue)
 {
     uint64_t bits;
     std::memcpy(&bits, &inValue, 8);
-    U8(VK_REAL);
-    U64(bits);
+    KindAnd64(fBytes, VK_REAL, bits);
 }
 
 void Writer::String(const VString& inText)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -437,9 +438,9 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     // before its text is decoded.
     const bool again = ioLast.fKept && ioLast.fStructureStamp == structureStamp && ioLast.fText == textBytes;
     ioLast.fKept = false;   // kept again below once it ran without error
-    SQLSDescription fresh;
     VError err = VE_OK;
     if (!again) {
+        SQLSDescription fresh;
         VString text;
         text.FromUTF8(textBytes.data(), VSize(textBytes.size()));
         err = inServer->ParseStatements(inSession, text, fresh);
@@ -470,13 +471,17 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
                 db_CheckForStructureUpdate();
         }
     } structure;
+    // A statement sent again is described as its first run found it.
+    std::optional<SQLSDescription> described;
     for (int32_t i = 0; i < parsed.fCount; ++i) {
-        SQLSDescription described;
-        if (!again && (err = inServer->DescribeStatement(inSession, i, described)) != VE_OK)
-            return SendError(ioEndPoint, err, described.fErrorText);
-        if (!again && i == 0)
-            ioLast.fDescribed = described;
-        const SQLSDescription& d = again ? ioLast.fDescribed : described;
+        if (!again) {
+            described.emplace();
+            if ((err = inServer->DescribeStatement(inSession, i, *described)) != VE_OK)
+                return SendError(ioEndPoint, err, described->fErrorText);
+            if (i == 0)
+                ioLast.fDescribed = *described;
+        }
+        const SQLSDescription& d = again ? ioLast.fDescribed : *described;
         if (d.fKind == SQLS_Kind_StructureChange)
             structure.fChanged = true;
         const size_t n = d.fParameterNames.size();
@@ -511,7 +516,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
                 x.fNewContext->Release(nullptr);
             if (err != VE_OK)
                 return SendError(ioEndPoint, err, x.fErrorText);
-            last = x;
+            last = std::move(x);
             last.fColumnNames = nullptr;
             lastIndex = i;
         }
