@@ -163,6 +163,12 @@ void VSQLRawStream::End()
 
 VSQL8ZResultSet::~VSQL8ZResultSet() { CloseAndRelease(); }
 
+const std::shared_ptr<const VSQL8ZResultSet::Columns>& VSQL8ZResultSet::NoColumns()
+{
+    static const std::shared_ptr<const Columns> sNone = std::make_shared<Columns>();
+    return sNone;
+}
+
 void VSQL8ZResultSet::UnUseRawStream()
 {
     if (fRaw)
@@ -279,20 +285,33 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                 if (header || !r.U32(affected) || !r.U32(columns))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 result->fAffected = int32_t(affected);
+                // The same bytes as the last header's after the affected
+                // count are the same columns: a statement sent again reads
+                // its names once.
+                const std::string_view described = std::string_view(reply).substr(4);
+                if (fLastColumns && described == fLastColumnBytes) {
+                    result->fColumns = fLastColumns;
+                    header = true;
+                    break;
+                }
+                auto read = std::make_shared<VSQL8ZResultSet::Columns>();
                 // Each column takes at least five bytes: a claimed count
                 // beyond what came reserves nothing.
                 if (columns <= reply.size() / 5) {
-                    result->fNames.reserve(columns);
-                    result->fKinds.reserve(columns);
+                    read->fNames.reserve(columns);
+                    read->fKinds.reserve(columns);
                 }
                 for (uint32_t c = 0; c < columns; ++c) {
                     VString name;
                     uint8_t kind = 0;
                     if (!r.Text(name) || !r.U8(kind))
                         return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
-                    result->fNames.push_back(name);
-                    result->fKinds.push_back(kind);
+                    read->fNames.push_back(name);
+                    read->fKinds.push_back(kind);
                 }
+                fLastColumns = read;
+                fLastColumnBytes.assign(described);
+                result->fColumns = std::move(read);
                 header = true;
                 break;
             }
@@ -300,7 +319,7 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                 uint32_t rows = 0;
                 if (!header || !r.U32(rows))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
-                const size_t columns = result->fNames.size();
+                const size_t columns = result->fColumns->fNames.size();
                 // Each value takes at least a byte: a claimed count beyond
                 // what came reserves nothing.
                 std::vector<std::unique_ptr<VValueSingle>>& values = result->fValues;

@@ -75,15 +75,15 @@ class VSQL8ZResultSet {
 public:
     ~VSQL8ZResultSet();
     int32_t GetRowCount() const { return int32_t(fRowCount); }
-    int32_t GetColumnCount() const { return int32_t(fNames.size()); }
+    int32_t GetColumnCount() const { return int32_t(fColumns->fNames.size()); }
     // Rows the statement changed (its count when it returned no rows).
     int32_t GetAffectedRowCount() const { return fAffected; }
-    const ovak::VString& GetColumnName(int32_t inColumn) const { return fNames[size_t(inColumn)]; }
-    uint8_t GetColumnKind(int32_t inColumn) const { return fKinds[size_t(inColumn)]; }
+    const ovak::VString& GetColumnName(int32_t inColumn) const { return fColumns->fNames[size_t(inColumn)]; }
+    uint8_t GetColumnKind(int32_t inColumn) const { return fColumns->fKinds[size_t(inColumn)]; }
     // Null for SQL NULL (row and column from 0).
     const ovak::VValueSingle* GetValue(int32_t inRow, int32_t inColumn) const
     {
-        return fValues[size_t(inRow) * fNames.size() + size_t(inColumn)].get();
+        return fValues[size_t(inRow) * fColumns->fNames.size() + size_t(inColumn)].get();
     }
     // The cursor: Next moves to the next row (false past the last); the
     // current row's value of a column (null for SQL NULL or no row).
@@ -102,10 +102,17 @@ public:
 
 private:
     friend class CSQL8ZConnection;
+    // The names and kinds of a result's columns, never changed once read:
+    // the results of one connection whose headers are the same bytes share
+    // them.
+    struct Columns {
+        std::vector<ovak::VString> fNames;
+        std::vector<uint8_t> fKinds;
+    };
+    static const std::shared_ptr<const Columns>& NoColumns();
     int64_t fCursor = -1;
     std::unique_ptr<VSQLRawStream> fRaw;
-    std::vector<ovak::VString> fNames;
-    std::vector<uint8_t> fKinds;
+    std::shared_ptr<const Columns> fColumns = NoColumns();
     // The rows' values, row after row, each row's in column order.
     std::vector<std::unique_ptr<ovak::VValueSingle>> fValues;
     size_t fRowCount = 0;
@@ -151,6 +158,10 @@ private:
     // the next ones (sqlremote::KeepRoom).
     std::string fRequestRoom;
     std::string fReplyRoom;
+    // The columns of the last result and the bytes of its header that gave
+    // them (after the affected count).
+    std::shared_ptr<const VSQL8ZResultSet::Columns> fLastColumns;
+    std::string fLastColumnBytes;
 };
 
 class SQL8ZConnector {

@@ -235,6 +235,63 @@ TEST_F(SQLServiceTest, TextsAndAnswersOfEverySizeStayWholeOnOneConnection)
     expectAll();
 }
 
+// Results a client keeps stay as they came while its connection runs more
+// statements: the same statement again, one whose columns have the same
+// names but other kinds, one of other names.
+TEST_F(SQLServiceTest, KeptResultsKeepTheirColumnsAndValues)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(
+        c->Execute(ovak::VString("INSERT INTO Clients (Name, Code, Amount) VALUES ('ann', 1, 0.5), ('bob', 2, 1)"), {},
+                   result, text),
+        ovak::VE_OK)
+        << text.ToStdString();
+    struct Run {
+        const char* fSQL;
+        int32_t fCode;
+        const char* fNames;   // each followed by ";"
+        uint8_t fKind;        // of the first column
+        const char* fFirst;   // the first value as text
+    };
+    const Run runs[] = {
+        {"SELECT Name AS X, Amount FROM Clients WHERE Code = :c", 1, "X;Amount;", ovak::VK_STRING, "ann"},
+        {"SELECT Name AS X, Amount FROM Clients WHERE Code = :c", 2, "X;Amount;", ovak::VK_STRING, "bob"},
+        {"SELECT Code AS X, Amount FROM Clients WHERE Code = :c", 2, "X;Amount;", ovak::VK_LONG, "2"},
+        {"SELECT Name AS Y, Amount FROM Clients WHERE Code = :c", 1, "Y;Amount;", ovak::VK_STRING, "ann"},
+        {"SELECT Name AS X, Amount FROM Clients WHERE Code = :c", 1, "X;Amount;", ovak::VK_STRING, "ann"},
+    };
+    std::vector<std::unique_ptr<VSQL8ZResultSet>> kept;
+    auto check = [](const VSQL8ZResultSet& inResult, const Run& inRun) {
+        SCOPED_TRACE(inRun.fSQL);
+        std::string names;
+        for (int32_t i = 0; i < inResult.GetColumnCount(); ++i)
+            names += inResult.GetColumnName(i).ToStdString() + ";";
+        EXPECT_EQ(names, inRun.fNames);
+        ASSERT_EQ(inResult.GetRowCount(), 1);
+        EXPECT_EQ(inResult.GetColumnKind(0), inRun.fKind);
+        ASSERT_NE(inResult.GetValue(0, 0), nullptr);
+        EXPECT_EQ(inResult.GetValue(0, 0)->GetValueKind(), inRun.fKind);
+        ovak::VString first;
+        inResult.GetValue(0, 0)->GetString(first);
+        EXPECT_EQ(first.ToStdString(), inRun.fFirst);
+        EXPECT_EQ(inResult.GetValue(0, 1)->GetReal(), inRun.fCode * 0.5);
+    };
+    for (const Run& run : runs) {
+        std::vector<Parameter> p(1);
+        p[0].fValue = std::make_unique<ovak::VLong>(run.fCode);
+        ASSERT_EQ(c->Execute(ovak::VString(run.fSQL), p, result, text), ovak::VE_OK) << text.ToStdString();
+        check(*result, run);
+        kept.push_back(std::move(result));
+    }
+    for (size_t i = 0; i < kept.size(); ++i)
+        check(*kept[i], runs[i]);
+}
+
 // A statement sent again on a connection runs with each call's values, also
 // after a failing run of it.
 TEST_F(SQLServiceTest, AStatementSentAgainRunsWithItsNewValues)
