@@ -1831,11 +1831,25 @@ namespace {
 // of cell met, made when first needed and read into again for each row.
 using CellValues = std::array<std::unique_ptr<VValueSingle>, SQLITE_NULL + 1>;
 
+// The values of a pass, one set per slot (column) of inSlots, made only
+// when a cell that is not unboxed comes: a pass over the common cells
+// takes no memory.
+struct PassValues {
+    size_t fSlots;
+    std::vector<CellValues> fValues;
+    std::unique_ptr<VValueSingle>& At(size_t inSlot, uint8_t inType)
+    {
+        if (fValues.empty())
+            fValues.resize(fSlots);
+        return fValues[inSlot][inType];
+    }
+};
+
 // Hands one result cell to the sink, inRow the row it says: the common
 // cells unboxed, each the value ReadCell would give a value of the
-// column's kind (inKind), the others as that value.
-VError SinkCell(const Result& inResult, int32_t inRow, int32_t inColumn, int16_t inKind, CellValues& ioValues,
-                CSQLServer::IColumnSink& ioSink)
+// column's kind (inKind), the others as the value of its slot.
+VError SinkCell(const Result& inResult, int32_t inRow, int32_t inColumn, int16_t inKind, PassValues& ioValues,
+                size_t inSlot, CSQLServer::IColumnSink& ioSink)
 {
     const sqls::Cell& cell = inResult.fCells[size_t(inRow) * inResult.fNames.size() + size_t(inColumn)];
     const uint8_t type = cell.fType;
@@ -1856,7 +1870,7 @@ VError SinkCell(const Result& inResult, int32_t inRow, int32_t inColumn, int16_t
                            VIndex(cell.fLength));
     if (type == SQLITE_NULL || type > SQLITE_NULL)
         return ioSink.Null(inRow);
-    std::unique_ptr<VValueSingle>& v = ioValues[type];
+    std::unique_ptr<VValueSingle>& v = ioValues.At(inSlot, type);
     if (!v)
         v.reset(NewValueForCell(inKind, type));
     bool isNull = false;
@@ -1875,9 +1889,9 @@ VError CSQLServer::ReadColumn(int64_t inSession, int32_t inIndex, int32_t inColu
     if (inColumn < 0 || size_t(inColumn) >= r.fNames.size())
         return SQLSCode(SQLS_ERR_RESULT_RANGE);
     const int16_t kind = ColumnKind(r, inColumn);
-    CellValues values;
+    PassValues values{1, {}};
     for (int32_t row = 0; row < r.fRows; ++row)
-        if (VError err = SinkCell(r, row, inColumn, kind, values, ioSink); err != VE_OK)
+        if (VError err = SinkCell(r, row, inColumn, kind, values, 0, ioSink); err != VE_OK)
             return err;
     return VE_OK;
 }
@@ -1889,26 +1903,22 @@ VError CSQLServer::ReadRows(int64_t inSession, int32_t inIndex, IColumnSink& ioS
         return SQLSCode(missing);
     const Result& r = s->fResults[size_t(inIndex)];
     const int32_t columns = int32_t(r.fNames.size());
-    // The kinds and values of the usual few columns live on the stack: a
-    // result of a row or two is read without taking memory.
-    constexpr int32_t kFewColumns = 8;
-    std::array<int16_t, kFewColumns> fewKinds{};
-    std::array<CellValues, kFewColumns> fewValues;
+    // The kinds of the usual few columns live on the stack: a result of a
+    // row or two of common cells is read without taking memory.
+    constexpr int32_t kFewColumns = 16;
+    std::array<int16_t, kFewColumns> fewKinds;
     std::vector<int16_t> manyKinds;
-    std::vector<CellValues> manyValues;
     int16_t* kinds = fewKinds.data();
-    CellValues* values = fewValues.data();
     if (columns > kFewColumns) {
         manyKinds.resize(size_t(columns));
-        manyValues.resize(size_t(columns));
         kinds = manyKinds.data();
-        values = manyValues.data();
     }
     for (int32_t c = 0; c < columns; ++c)
         kinds[c] = ColumnKind(r, c);
+    PassValues values{size_t(columns), {}};
     for (int32_t row = 0; row < r.fRows; ++row)
         for (int32_t c = 0; c < columns; ++c)
-            if (VError err = SinkCell(r, row, c, kinds[c], values[c], ioSink); err != VE_OK)
+            if (VError err = SinkCell(r, row, c, kinds[c], values, size_t(c), ioSink); err != VE_OK)
                 return err;
     return VE_OK;
 }
