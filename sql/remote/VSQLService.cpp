@@ -423,6 +423,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     if (!ioReader.TextView(textBytes) || !ioReader.U32(count))
         return MakeSQCOError(SQCO_ERR_MALFORMED);
     std::vector<Parameter> parameters;
+    parameters.reserve(std::min<uint32_t>(count, 16));   // a claimed count reserves no more
     for (uint32_t i = 0; i < count; ++i) {
         Parameter p;
         if (!ReadParameter(ioReader, p))
@@ -473,6 +474,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     } structure;
     // A statement sent again is described as its first run found it.
     std::optional<SQLSDescription> described;
+    std::vector<const VValueSingle*> row;   // the values of one run
     for (int32_t i = 0; i < parsed.fCount; ++i) {
         if (!again) {
             described.emplace();
@@ -501,7 +503,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
             arrays = true;
         }
         for (int32_t r = 0; r < runs; ++r) {
-            std::vector<const VValueSingle*> row;
+            row.clear();
             for (size_t k = next; k < next + n; ++k)
                 row.push_back(parameters[k].fIsArray ? parameters[k].fElements[size_t(r)].get()
                                                      : parameters[k].fValue.get());
