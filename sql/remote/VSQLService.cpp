@@ -403,6 +403,7 @@ struct LastStatement {
     // columns).
     std::vector<std::string> fNames;
     bool fNamesKnown = false;   // a run of the statement gave them
+    std::vector<int16_t> fKinds;   // the value kinds of the last answer's columns
 };
 
 bool IsKeptKind(int16_t inKind)
@@ -542,7 +543,8 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     const size_t headerAt = out.Begin();
     w.U32(uint32_t(last.fRowCount));
     w.U32(uint32_t(last.fColumnCount));
-    std::vector<int16_t> kinds;
+    std::vector<int16_t>& kinds = ioLast.fKinds;
+    kinds.clear();
     if (last.fColumnCount > 0)
         inServer->GetColumnKinds(inSession, lastIndex, kinds);
     for (int32_t c = 0; c < last.fColumnCount; ++c) {
