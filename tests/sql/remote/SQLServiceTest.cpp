@@ -201,8 +201,9 @@ TEST_F(SQLServiceTest, TextsAndAnswersOfEverySizeStayWholeOnOneConnection)
         std::unique_ptr<ovak::VValueSingle> v(raw);
         ASSERT_TRUE(v);
         v->GetString(stored[size_t(r)]);
-        if (r % int32_t(std::size(kinds)) != 3)
+        if (r % int32_t(std::size(kinds)) != 3) {
             EXPECT_EQ(stored[size_t(r)], nameOf(r)) << r;
+        }
     }
     server->CloseSession(session);
 
@@ -441,8 +442,9 @@ TEST_F(SQLServiceTest, AStatementSentAgainKeepsItsColumnNames)
         ASSERT_EQ(c->Execute(select, p, result, text), ovak::VE_OK) << text.ToStdString();
         EXPECT_EQ(names(), "Who;Amount;");
         ASSERT_EQ(result->GetRowCount(), code <= 2 ? 1 : 0);
-        if (code <= 2)
+        if (code <= 2) {
             EXPECT_EQ(result->GetValue(0, 1)->GetReal(), code * 0.5);
+        }
     }
 }
 
