@@ -320,6 +320,10 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                 if (!header || !r.U32(rows))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 const size_t columns = result->fColumns->fNames.size();
+                // The service sends rows only for a result with columns: rows
+                // of no column are a peer's claim that nothing bounds.
+                if (columns == 0 && rows > 0)
+                    return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 // Each value takes at least a byte: a claimed count beyond
                 // what came reserves nothing.
                 std::vector<std::unique_ptr<VValueSingle>>& values = result->fValues;

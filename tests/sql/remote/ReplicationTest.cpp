@@ -30,6 +30,7 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLLoginSession.h"
+#include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLReplicationResultSet.h"
 #include "sql/remote/VSQLRemoteProtocol.h"
 
@@ -547,6 +548,50 @@ TEST_F(ReplicationTest, TheReplicationResultSetMapsColumnsAndKeys)
     EXPECT_EQ(rs.GetRowCount(), -1);
     EXPECT_NE(rs.GetError(), ovak::VE_OK);
     EXPECT_EQ(rs.Next(), rs.GetError());
+}
+
+// A peer's rows frame claiming more rows than it carries breaks the
+// connection at once, with nothing reserved for the claim: rows of no
+// column, and rows of one column with a single value.
+TEST_F(ReplicationTest, ARowsFrameClaimingRowsItDoesNotHoldIsMalformed)
+{
+    for (const uint32_t columns : {0u, 1u}) {
+        ScriptedPeer peer([&](PeerLink& ioLink, const std::string&) {
+            Writer h;
+            h.U32(0);
+            h.U32(columns);
+            if (columns == 1) {
+                h.Text(std::string("n"));
+                h.U8(ovak::VK_LONG8);
+            }
+            ioLink.Send(EFrame::kResultHeader, h.Data());
+            Writer rows;
+            rows.U32(0xFFFFFFFFu);
+            if (columns == 1) {
+                ovak::VLong8 v(7);
+                rows.Value(&v);
+            }
+            ioLink.Send(EFrame::kRows, rows.Data());
+            ioLink.Send(EFrame::kResultEnd, std::string());
+        });
+        ASSERT_GT(peer.Port(), 0);
+        SQL8ZConnector::Options o;
+        o.fHost = ovak::VString("127.0.0.1");
+        o.fPort = peer.Port();
+        o.fUser = ovak::VString("Alice");
+        o.fPassword = ovak::VString("pw");
+        ovak::VError err = ovak::VE_OK;
+        ovak::VRefPtr<CSQL8ZConnection> c(SQL8ZConnector::Connect(o, err), false);
+        ASSERT_EQ(err, ovak::VE_OK) << columns;
+        ASSERT_TRUE(c) << columns;
+        std::unique_ptr<VSQL8ZResultSet> result;
+        ovak::VString text;
+        EXPECT_EQ(c->Execute(ovak::VString("SELECT n FROM t"), {}, result, text), MakeSQCOError(SQCO_ERR_MALFORMED))
+            << columns;
+        EXPECT_FALSE(result) << columns;
+        EXPECT_FALSE(c->IsConnected()) << columns;
+        c->Close();
+    }
 }
 
 }   // namespace datatest
