@@ -833,6 +833,11 @@ public:
     bool IsUnique() const { return fDef.fUnique; }
     bool IsNotNull() const { return fDef.fNotNull; }
     bool IsAutoSequence() const { return fDef.fAutoSequence; }
+    // A BLOB, picture or text field can keep its value outside the data file.
+    bool _MayKeepValueOutside() const
+    {
+        return fDef.fType == DB8Z_Blob || fDef.fType == DB8Z_Image || fDef.fType == DB8Z_Text;
+    }
     // Pictures, BLOBs, objects and subtable fields cannot be indexed.
     bool IsIndexable() const;
     bool IsIndexed() const;
@@ -1063,6 +1068,11 @@ public:
     // task keeps for it are made again.
     uint64_t _GetLoadSQLGeneration() const { return fLoadSQLGeneration.load(std::memory_order_acquire); }
     void _ForgetLoadSQL();
+    // What a save asks of the table's fields, known for its shape: whether
+    // a field can keep its value outside the data file, and whether a field
+    // is not-null or takes the table's sequence numbers.
+    bool _HasOutsideKinds() const { return (fSaveKinds.load(std::memory_order_acquire) & kOutsideKinds) != 0; }
+    bool _HasSaveChecks() const { return (fSaveKinds.load(std::memory_order_acquire) & kSaveChecks) != 0; }
     void _Detach() { fBase = nullptr; }
     // A released record made empty, kept for the next NewRecord (one at a
     // time; false when one is kept already). Thread rule: any task; the
@@ -1081,6 +1091,8 @@ private:
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     std::atomic<uint64_t> fLoadSQLGeneration{0};
+    static constexpr uint8_t kOutsideKinds = 1, kSaveChecks = 2;
+    std::atomic<uint8_t> fSaveKinds{0};   // made again with the shape (_ForgetLoadSQL)
     // The released record NewRecord gives next (holding neither the table
     // nor a context), or null.
     std::atomic<CDB8ZRecord*> fSpareRecord{nullptr};

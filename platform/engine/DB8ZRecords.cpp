@@ -134,6 +134,14 @@ void CDB8ZTable::_ForgetLoadSQL()
     // One counter for every table: a number never stands for two tables,
     // even for a table made where another was freed.
     static std::atomic<uint64_t> sNext{0};
+    uint8_t kinds = 0;
+    for (auto& f : fFields) {
+        if (f->_MayKeepValueOutside())
+            kinds |= kOutsideKinds;
+        if (f->IsNotNull() || f->IsAutoSequence())
+            kinds |= kSaveChecks;
+    }
+    fSaveKinds.store(kinds, std::memory_order_release);
     fLoadSQLGeneration.store(++sNext, std::memory_order_release);
 }
 
@@ -1010,25 +1018,31 @@ VError CDB8ZRecord::_SaveRow()
     op.fTable = fTable.Get();
     op.fRecordID = fID;
     op.fStamp = fStamp + 1;
-    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
-        CDB8ZField* f = fTable->GetField(n);
-        // Auto-sequence fields of a new record take the table's next number.
-        if (IsNew() && f->IsAutoSequence() && fValues[size_t(n) - 1]->IsNull()) {
-            VError err;
-            int64_t seq = GetSequenceNumber(err);
-            if (err != VE_OK)
-                return err;
-            fValues[size_t(n) - 1]->FromLong8(seq);
-            fValues[size_t(n) - 1]->SetNull(false);
-            fModified[size_t(n) - 1] = 1;
+    // Only a table with not-null or auto-sequence fields has a field to
+    // look at before the write.
+    const bool checks = fTable->_HasSaveChecks();
+    const size_t count = fValues.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (checks) {
+            CDB8ZField* f = fTable->GetField(int16_t(i + 1));
+            // Auto-sequence fields of a new record take the table's next number.
+            if (IsNew() && f->IsAutoSequence() && fValues[i]->IsNull()) {
+                VError err;
+                int64_t seq = GetSequenceNumber(err);
+                if (err != VE_OK)
+                    return err;
+                fValues[i]->FromLong8(seq);
+                fValues[i]->SetNull(false);
+                fModified[i] = 1;
+            }
+            if (f->IsNotNull() && fValues[i]->IsNull()) {
+                VString name = f->GetName();
+                return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
+            }
         }
-        if (f->IsNotNull() && fValues[size_t(n) - 1]->IsNull()) {
-            VString name = f->GetName();
-            return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
-        }
-        if (IsNew() || fModified[size_t(n) - 1]) {
-            op.fFields.push_back(n);
-            op.fValues.push_back(fValues[size_t(n) - 1].get());
+        if (IsNew() || fModified[i]) {
+            op.fFields.push_back(int16_t(i + 1));
+            op.fValues.push_back(fValues[i].get());
         }
     }
     VError err = fContext->_Apply(op);
@@ -1184,7 +1198,8 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // or as replayed.
     const std::vector<db8z::Cell>* cells = ioOp.fCells;
     if (insertOrUpdate && cells == nullptr) {
-        fApplyCells.resize(ioOp.fFields.size());
+        if (fApplyCells.size() != ioOp.fFields.size())
+            fApplyCells.resize(ioOp.fFields.size());
         for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
             // The values outlive the step: texts are bound in place.
             err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, fApplyCells[i]);
