@@ -695,7 +695,7 @@ private:
         int fKind = -1;
         const CDB8ZTable* fTable = nullptr;
         int32_t fStructureStamp = 0;
-        int32_t fDefinitionStamp = 0;
+        uint64_t fShape = 0;   // the table's names and fields (_GetLoadSQLGeneration)
         bool fCells = false;
         std::vector<int16_t> fFields;
     } fApplyKey;

@@ -263,7 +263,7 @@ CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError
     // The last record released, when its values still fit the table.
     if (CDB8ZRecord* spare = fSpareRecord.exchange(nullptr, std::memory_order_acq_rel)) {
         if (spare->fShape == _GetLoadSQLGeneration() && spare->fValues.size() == size_t(CountFields())) {
-            (void)spare->Retain();
+            spare->_RestoreFirstHold();   // the slot was its only holder
             spare->fTable = VRefPtr<CDB8ZTable>(this);
             spare->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
             return spare;
@@ -906,7 +906,8 @@ VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
     if ((type == DB8Z_Blob && inValue.GetValueKind() != VK_BLOB) ||
         (type == DB8Z_Image && inValue.GetValueKind() != VK_IMAGE))
         return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
-    _KeepOld(size_t(inField) - 1);
+    if (!IsNew())
+        _KeepOld(size_t(inField) - 1);
     if (inValue.IsNull()) {
         v.Clear();
         v.SetNull(true);
@@ -1144,7 +1145,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     ApplyKey& key = fApplyKey;
     const bool sameText = key.fKind == int(ioOp.fKind) && key.fTable == t &&
                           key.fStructureStamp == fBase->GetStructureStamp() &&
-                          key.fDefinitionStamp == t->GetDefinitionStamp() && key.fCells == (ioOp.fCells != nullptr) &&
+                          key.fShape == t->_GetLoadSQLGeneration() && key.fCells == (ioOp.fCells != nullptr) &&
                           key.fFields == ioOp.fFields;
     if (!sameText) {
         key.fKind = -1;   // until the text is whole
@@ -1180,7 +1181,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         key.fKind = int(ioOp.fKind);
         key.fTable = t;
         key.fStructureStamp = fBase->GetStructureStamp();
-        key.fDefinitionStamp = t->GetDefinitionStamp();
+        key.fShape = t->_GetLoadSQLGeneration();
         key.fCells = ioOp.fCells != nullptr;
         key.fFields = ioOp.fFields;
     }
@@ -1197,12 +1198,14 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // The cells bound are those the journal records: made from the values,
     // or as replayed.
     const std::vector<db8z::Cell>* cells = ioOp.fCells;
+    const size_t fieldCount = ioOp.fFields.size();
     if (insertOrUpdate && cells == nullptr) {
-        if (fApplyCells.size() != ioOp.fFields.size())
-            fApplyCells.resize(ioOp.fFields.size());
-        for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
+        if (fApplyCells.size() != fieldCount)
+            fApplyCells.resize(fieldCount);
+        db8z::Cell* made = fApplyCells.data();
+        for (size_t i = 0; i < fieldCount; ++i) {
             // The values outlive the step: texts are bound in place.
-            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, fApplyCells[i]);
+            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, made[i]);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
@@ -1224,8 +1227,10 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     db8z::TextRoom room{textBytes, sizeof textBytes};
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
-        for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {
-            err = db8z::BindCell(st, idx++, (*cells)[i], &room);
+        const size_t bound = std::min(fieldCount, cells->size());
+        const db8z::Cell* cell = cells->data();
+        for (size_t i = 0; i < bound; ++i) {
+            err = db8z::BindCell(st, idx++, cell[i], &room);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
