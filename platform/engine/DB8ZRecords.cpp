@@ -1262,7 +1262,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         if (_RestartStaleReadTransaction())
             rc = sqlite3_step(st);
     }
-    sqlite3_reset(st);
+    // A statement that ran to its end holds no lock and counts as running
+    // no more; its next use resets it (PrepareKept), so only a failed one
+    // is reset here.
+    if (rc != SQLITE_DONE)
+        sqlite3_reset(st);
     const int64_t changes = rc == SQLITE_DONE ? sqlite3_changes64(c->Get()) : 0;
     const int64_t insertedID = rc == SQLITE_DONE ? sqlite3_last_insert_rowid(c->Get()) : 0;
     if (rc == SQLITE_DONE && alone &&
