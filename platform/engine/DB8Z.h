@@ -580,7 +580,13 @@ public:
     int64_t _JournalProcess() const { return fPaused ? -fJournalProcess : fJournalProcess; }
     // The connection to the data file (opened on first use), or null with
     // DB8Z_ERR_NO_DATA_FILE pushed.
-    db8z::Connection* _GetConnection();
+    db8z::Connection* _GetConnection()
+    {
+        // The usual case at once: the open connection of a local base.
+        if (!fPaused && fConn && !fBase->IsRemote())
+            return fConn.get();
+        return _ReachConnection();
+    }
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
     // inCount records are about to be created one after another: inside a
@@ -675,6 +681,9 @@ private:
     friend class CDB8ZTable;
 
     VRefPtr<CDB8ZBase> fBase;
+    // The connection as _GetConnection gives it: opened when missing, the
+    // outside one while paused, a remote copy caught up first.
+    db8z::Connection* _ReachConnection();
     std::unique_ptr<db8z::Connection> fConn;
     std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
     bool fPaused = false;

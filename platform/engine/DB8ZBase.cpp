@@ -1870,7 +1870,7 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
     db8z_ForgetContextSession(this);
 }
 
-db8z::Connection* CDB8ZBaseContext::_GetConnection()
+db8z::Connection* CDB8ZBaseContext::_ReachConnection()
 {
     if (fPaused)
         return fOutsideConn.get();

@@ -223,15 +223,12 @@ VError CDB8ZRecord::ReloadFieldFromOutsidePath(int16_t inField)
 
 VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>& inWritten)
 {
-    // Without a path to store, a record of a table with no field of those
-    // kinds has nothing to run or write (field kinds never change and
-    // fields are never taken away, so such a table never had an outside
-    // path), nor does one of a data file that never made the table of paths
-    // (most never do); the table's key text is not made. The kinds are
-    // asked first: looking for a missing table costs SQLite an error
-    // message each time.
-    if (fOutsidePaths.empty() && !fTable->_HasOutsideKinds())
-        return VE_OK;
+    // The caller asked the kinds first: without a path to store, a record
+    // of a table with no field of those kinds has nothing to run or write
+    // (field kinds never change and fields are never taken away, so such a
+    // table never had an outside path). Nor does one of a data file that
+    // never made the table of paths (most never do); the table's key text
+    // is not made.
     db8z::Connection* c = fContext->_GetConnection();
     if (c == nullptr)
         return VE_OK;

@@ -1057,6 +1057,11 @@ VError CDB8ZRecord::_SaveRow()
     }
     fStamp = op.fStamp;
     _ClearModified();
+    // Only a path given or a field that may keep its value outside has
+    // anything to write there (asked before the table of paths: looking
+    // for a missing table costs SQLite an error message each time).
+    if (fOutsidePaths.empty() && !fTable->_HasOutsideKinds())
+        return VE_OK;
     return _SaveOutsidePaths(wasNew, op.fFields);
 }
 
