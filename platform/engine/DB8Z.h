@@ -426,6 +426,9 @@ public:
     static constexpr size_t kServedChangeLogSize = 1u << 16;
     void _SetServed() { fServed.store(true, std::memory_order_relaxed); }
     bool _IsServed() const { return fServed.load(std::memory_order_relaxed); }
+    // Whether a trigger manager is installed: most bases have none, and a
+    // save asks no further.
+    bool _HasTriggerManager() const { return fTriggerManager.load(std::memory_order_acquire) != nullptr; }
     uint64_t _GetServedSerial() const;
     void _NoteServedChanges(std::vector<ServedChange>& ioChanges);
     // The changes after inSince not made by inExcept, and the serial they

@@ -1012,8 +1012,9 @@ VError CDB8ZRecord::_SaveRow()
         return VE_OK;
     // The table's trigger runs first (it may save other records, which
     // reuses the context's save operation) and may refuse the save.
-    if (VError refused = db8z_RunSaveTrigger(this, fContext.Get()); refused != VE_OK)
-        return refused;
+    if (const CDB8ZBase* owner = fTable->GetOwner(); owner != nullptr && owner->_HasTriggerManager())
+        if (VError refused = db8z_RunSaveTrigger(this, fContext.Get()); refused != VE_OK)
+            return refused;
     db8z::DataOperation& op = fContext->_SaveOperation();
     op.fKind = IsNew() ? db8z::DataOperation::kInsert : db8z::DataOperation::kUpdate;
     op.fTable = fTable.Get();
