@@ -41,6 +41,11 @@ public:
 
     int32_t GetRefCount() const { return fRefCount.load(std::memory_order_acquire); }
 
+protected:
+    // An object kept aside at a count of zero (a free list it alone owns)
+    // handed out again: the new holder's count, without an atomic add.
+    void _RestoreFirstHold() { fRefCount.store(1, std::memory_order_relaxed); }
+
 private:
     mutable std::atomic<int32_t> fRefCount{1};
 };

@@ -426,6 +426,9 @@ public:
     static constexpr size_t kServedChangeLogSize = 1u << 16;
     void _SetServed() { fServed.store(true, std::memory_order_relaxed); }
     bool _IsServed() const { return fServed.load(std::memory_order_relaxed); }
+    // Whether a trigger manager is installed: most bases have none, and a
+    // save asks no further.
+    bool _HasTriggerManager() const { return fTriggerManager.load(std::memory_order_acquire) != nullptr; }
     uint64_t _GetServedSerial() const;
     void _NoteServedChanges(std::vector<ServedChange>& ioChanges);
     // The changes after inSince not made by inExcept, and the serial they
@@ -580,7 +583,13 @@ public:
     int64_t _JournalProcess() const { return fPaused ? -fJournalProcess : fJournalProcess; }
     // The connection to the data file (opened on first use), or null with
     // DB8Z_ERR_NO_DATA_FILE pushed.
-    db8z::Connection* _GetConnection();
+    db8z::Connection* _GetConnection()
+    {
+        // The usual case at once: the open connection of a local base.
+        if (!fPaused && fConn && !fBase->IsRemote())
+            return fConn.get();
+        return _ReachConnection();
+    }
     // Lock kept until the outermost transaction ends.
     void _KeepLockUntilEnd(int16_t inTable, int32_t inRecord);
     // inCount records are about to be created one after another: inside a
@@ -675,6 +684,9 @@ private:
     friend class CDB8ZTable;
 
     VRefPtr<CDB8ZBase> fBase;
+    // The connection as _GetConnection gives it: opened when missing, the
+    // outside one while paused, a remote copy caught up first.
+    db8z::Connection* _ReachConnection();
     std::unique_ptr<db8z::Connection> fConn;
     std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
     bool fPaused = false;
@@ -695,7 +707,7 @@ private:
         int fKind = -1;
         const CDB8ZTable* fTable = nullptr;
         int32_t fStructureStamp = 0;
-        int32_t fDefinitionStamp = 0;
+        uint64_t fShape = 0;   // the table's names and fields (_GetLoadSQLGeneration)
         bool fCells = false;
         std::vector<int16_t> fFields;
     } fApplyKey;
@@ -833,6 +845,11 @@ public:
     bool IsUnique() const { return fDef.fUnique; }
     bool IsNotNull() const { return fDef.fNotNull; }
     bool IsAutoSequence() const { return fDef.fAutoSequence; }
+    // A BLOB, picture or text field can keep its value outside the data file.
+    bool _MayKeepValueOutside() const
+    {
+        return fDef.fType == DB8Z_Blob || fDef.fType == DB8Z_Image || fDef.fType == DB8Z_Text;
+    }
     // Pictures, BLOBs, objects and subtable fields cannot be indexed.
     bool IsIndexable() const;
     bool IsIndexed() const;
@@ -1063,6 +1080,11 @@ public:
     // task keeps for it are made again.
     uint64_t _GetLoadSQLGeneration() const { return fLoadSQLGeneration.load(std::memory_order_acquire); }
     void _ForgetLoadSQL();
+    // What a save asks of the table's fields, known for its shape: whether
+    // a field can keep its value outside the data file, and whether a field
+    // is not-null or takes the table's sequence numbers.
+    bool _HasOutsideKinds() const { return (fSaveKinds.load(std::memory_order_acquire) & kOutsideKinds) != 0; }
+    bool _HasSaveChecks() const { return (fSaveKinds.load(std::memory_order_acquire) & kSaveChecks) != 0; }
     void _Detach() { fBase = nullptr; }
     // A released record made empty, kept for the next NewRecord (one at a
     // time; false when one is kept already). Thread rule: any task; the
@@ -1081,6 +1103,8 @@ private:
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     std::atomic<uint64_t> fLoadSQLGeneration{0};
+    static constexpr uint8_t kOutsideKinds = 1, kSaveChecks = 2;
+    std::atomic<uint8_t> fSaveKinds{0};   // made again with the shape (_ForgetLoadSQL)
     // The released record NewRecord gives next (holding neither the table
     // nor a context), or null.
     std::atomic<CDB8ZRecord*> fSpareRecord{nullptr};

@@ -1728,6 +1728,14 @@ void CDB8ZBase::_UnlockList(const std::vector<std::pair<int16_t, int32_t>>& inLo
 
 void CDB8ZBase::_UnlockRuns(const std::vector<LockRun>& inRuns, CDB8ZBaseContext* inOwner)
 {
+    // Without a server to tell which were given back, each run's locks go
+    // in one walk.
+    if (!IsRemote() || inOwner == nullptr) {
+        std::lock_guard<std::mutex> lock(fLockMutex);
+        for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
+            fLocks.EraseOwnedDown(it->fTable, it->fFirst, it->fLast, inOwner);
+        return;
+    }
     _GiveBackInReverse(inOwner, [&](auto inGive) {
         for (auto it = inRuns.rbegin(); it != inRuns.rend(); ++it)
             for (int64_t r = it->fLast; r >= it->fFirst; --r)
@@ -1862,7 +1870,7 @@ CDB8ZBaseContext::~CDB8ZBaseContext()
     db8z_ForgetContextSession(this);
 }
 
-db8z::Connection* CDB8ZBaseContext::_GetConnection()
+db8z::Connection* CDB8ZBaseContext::_ReachConnection()
 {
     if (fPaused)
         return fOutsideConn.get();

@@ -153,6 +153,29 @@ bool DB8ZLockTable::EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner)
     return true;
 }
 
+void DB8ZLockTable::EraseOwnedDown(int16_t inTable, int32_t inFirst, int32_t inLast, Owner inOwner)
+{
+    for (int64_t r = inLast; r >= inFirst;) {
+        Run* run = _FindRun(inTable, int32_t(r));
+        if (run == nullptr || run->fOwner != inOwner || run->fLast != r) {
+            (void)EraseOwned(inTable, int32_t(r), inOwner);
+            --r;
+            continue;
+        }
+        // Given back from its end, one by one, the run would shrink to
+        // here (or go).
+        const int64_t low = std::max<int64_t>(run->fFirst, inFirst);
+        fInRuns -= size_t(r - low + 1);
+        if (low == run->fFirst)
+            _DropRun(size_t(run - fRuns.data()));
+        else
+            run->fLast = int32_t(low - 1);
+        if (IsEmpty())
+            fReserved = 0;
+        r = low - 1;
+    }
+}
+
 bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
 {
     bool erased = false;

@@ -45,6 +45,11 @@ public:
     // Gives back the record's lock when inOwner holds it.
     bool EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner);
 
+    // Gives back inOwner's locks of records inLast down to inFirst, as
+    // EraseOwned would one after another in that order; the part of a run
+    // of inOwner's that ends where the walk stands goes in one step.
+    void EraseOwnedDown(int16_t inTable, int32_t inFirst, int32_t inLast, Owner inOwner);
+
     // Gives back every lock inOwner holds; true when there was one.
     bool EraseAllOwned(Owner inOwner);
 

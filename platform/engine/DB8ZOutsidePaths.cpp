@@ -59,20 +59,6 @@ bool HasOutsideTable(db8z::Connection* inConn, bool inJustWritten)
     return found;
 }
 
-// Whether a field of the table can keep its value outside the data file.
-// Field kinds never change and fields are never taken away, so a table
-// without such a field has never had an outside path.
-bool TableHasOutsideKind(const CDB8ZTable& inTable)
-{
-    for (int16_t f = 1; f <= inTable.CountFields(); ++f) {
-        const CDB8ZField* field = inTable.GetField(f);
-        const int16_t type = field != nullptr ? field->GetTyp() : 0;
-        if (type == DB8Z_Blob || type == DB8Z_Image || type == DB8Z_Text)
-            return true;
-    }
-    return false;
-}
-
 // A statement run on the connection without pushing errors: false when the
 // table is not there yet, or the statement cannot be prepared or fails.
 // The statement is the connection's cached one, reset when done, so that a
@@ -135,8 +121,7 @@ VString PictureKindOfFile(const fs::path& inFile, const VString& inKept)
 bool CDB8ZRecord::_HasOutsideKind(int16_t inField) const
 {
     CDB8ZField* field = inField >= 1 && size_t(inField) <= fValues.size() ? fTable->GetField(inField) : nullptr;
-    const int16_t type = field != nullptr ? field->GetTyp() : 0;
-    return type == DB8Z_Blob || type == DB8Z_Image || type == DB8Z_Text;
+    return field != nullptr && field->_MayKeepValueOutside();
 }
 
 VString CDB8ZRecord::_StoredOutsidePath(int16_t inField) const
@@ -238,15 +223,16 @@ VError CDB8ZRecord::ReloadFieldFromOutsidePath(int16_t inField)
 
 VError CDB8ZRecord::_SaveOutsidePaths(bool inWasNew, const std::vector<int16_t>& inWritten)
 {
+    // The caller asked the kinds first: without a path to store, a record
+    // of a table with no field of those kinds has nothing to run or write
+    // (field kinds never change and fields are never taken away, so such a
+    // table never had an outside path). Nor does one of a data file that
+    // never made the table of paths (most never do); the table's key text
+    // is not made.
     db8z::Connection* c = fContext->_GetConnection();
     if (c == nullptr)
         return VE_OK;
-    // Without a path to store, a record of a table with no field of those
-    // kinds has nothing to run or write, nor does one of a data file that
-    // never made the table of paths (most never do); the table's key text
-    // is not made. The kinds are asked first: looking for a missing table
-    // costs SQLite an error message each time.
-    if (fOutsidePaths.empty() && (!TableHasOutsideKind(*fTable) || !HasOutsideTable(c, true)))
+    if (fOutsidePaths.empty() && !HasOutsideTable(c, true))
         return VE_OK;
     const std::string table = UUIDText(fTable->GetUUID());
     if (!fOutsidePaths.empty()) {

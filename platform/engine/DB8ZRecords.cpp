@@ -134,6 +134,14 @@ void CDB8ZTable::_ForgetLoadSQL()
     // One counter for every table: a number never stands for two tables,
     // even for a table made where another was freed.
     static std::atomic<uint64_t> sNext{0};
+    uint8_t kinds = 0;
+    for (auto& f : fFields) {
+        if (f->_MayKeepValueOutside())
+            kinds |= kOutsideKinds;
+        if (f->IsNotNull() || f->IsAutoSequence())
+            kinds |= kSaveChecks;
+    }
+    fSaveKinds.store(kinds, std::memory_order_release);
     fLoadSQLGeneration.store(++sNext, std::memory_order_release);
 }
 
@@ -255,7 +263,7 @@ CDB8ZRecord* CDB8ZTable::NewRecord(CDB8ZBaseContext* inContext, VError& outError
     // The last record released, when its values still fit the table.
     if (CDB8ZRecord* spare = fSpareRecord.exchange(nullptr, std::memory_order_acq_rel)) {
         if (spare->fShape == _GetLoadSQLGeneration() && spare->fValues.size() == size_t(CountFields())) {
-            (void)spare->Retain();
+            spare->_RestoreFirstHold();   // the slot was its only holder
             spare->fTable = VRefPtr<CDB8ZTable>(this);
             spare->fContext = VRefPtr<CDB8ZBaseContext>(inContext);
             return spare;
@@ -898,7 +906,8 @@ VError CDB8ZRecord::SetFieldValue(int16_t inField, const VValueSingle& inValue)
     if ((type == DB8Z_Blob && inValue.GetValueKind() != VK_BLOB) ||
         (type == DB8Z_Image && inValue.GetValueKind() != VK_IMAGE))
         return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
-    _KeepOld(size_t(inField) - 1);
+    if (!IsNew())
+        _KeepOld(size_t(inField) - 1);
     if (inValue.IsNull()) {
         v.Clear();
         v.SetNull(true);
@@ -1003,32 +1012,39 @@ VError CDB8ZRecord::_SaveRow()
         return VE_OK;
     // The table's trigger runs first (it may save other records, which
     // reuses the context's save operation) and may refuse the save.
-    if (VError refused = db8z_RunSaveTrigger(this, fContext.Get()); refused != VE_OK)
-        return refused;
+    if (const CDB8ZBase* owner = fTable->GetOwner(); owner != nullptr && owner->_HasTriggerManager())
+        if (VError refused = db8z_RunSaveTrigger(this, fContext.Get()); refused != VE_OK)
+            return refused;
     db8z::DataOperation& op = fContext->_SaveOperation();
     op.fKind = IsNew() ? db8z::DataOperation::kInsert : db8z::DataOperation::kUpdate;
     op.fTable = fTable.Get();
     op.fRecordID = fID;
     op.fStamp = fStamp + 1;
-    for (int16_t n = 1; n <= int16_t(fValues.size()); ++n) {
-        CDB8ZField* f = fTable->GetField(n);
-        // Auto-sequence fields of a new record take the table's next number.
-        if (IsNew() && f->IsAutoSequence() && fValues[size_t(n) - 1]->IsNull()) {
-            VError err;
-            int64_t seq = GetSequenceNumber(err);
-            if (err != VE_OK)
-                return err;
-            fValues[size_t(n) - 1]->FromLong8(seq);
-            fValues[size_t(n) - 1]->SetNull(false);
-            fModified[size_t(n) - 1] = 1;
+    // Only a table with not-null or auto-sequence fields has a field to
+    // look at before the write.
+    const bool checks = fTable->_HasSaveChecks();
+    const size_t count = fValues.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (checks) {
+            CDB8ZField* f = fTable->GetField(int16_t(i + 1));
+            // Auto-sequence fields of a new record take the table's next number.
+            if (IsNew() && f->IsAutoSequence() && fValues[i]->IsNull()) {
+                VError err;
+                int64_t seq = GetSequenceNumber(err);
+                if (err != VE_OK)
+                    return err;
+                fValues[i]->FromLong8(seq);
+                fValues[i]->SetNull(false);
+                fModified[i] = 1;
+            }
+            if (f->IsNotNull() && fValues[i]->IsNull()) {
+                VString name = f->GetName();
+                return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
+            }
         }
-        if (f->IsNotNull() && fValues[size_t(n) - 1]->IsNull()) {
-            VString name = f->GetName();
-            return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
-        }
-        if (IsNew() || fModified[size_t(n) - 1]) {
-            op.fFields.push_back(n);
-            op.fValues.push_back(fValues[size_t(n) - 1].get());
+        if (IsNew() || fModified[i]) {
+            op.fFields.push_back(int16_t(i + 1));
+            op.fValues.push_back(fValues[i].get());
         }
     }
     VError err = fContext->_Apply(op);
@@ -1042,6 +1058,11 @@ VError CDB8ZRecord::_SaveRow()
     }
     fStamp = op.fStamp;
     _ClearModified();
+    // Only a path given or a field that may keep its value outside has
+    // anything to write there (asked before the table of paths: looking
+    // for a missing table costs SQLite an error message each time).
+    if (fOutsidePaths.empty() && !fTable->_HasOutsideKinds())
+        return VE_OK;
     return _SaveOutsidePaths(wasNew, op.fFields);
 }
 
@@ -1130,7 +1151,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     ApplyKey& key = fApplyKey;
     const bool sameText = key.fKind == int(ioOp.fKind) && key.fTable == t &&
                           key.fStructureStamp == fBase->GetStructureStamp() &&
-                          key.fDefinitionStamp == t->GetDefinitionStamp() && key.fCells == (ioOp.fCells != nullptr) &&
+                          key.fShape == t->_GetLoadSQLGeneration() && key.fCells == (ioOp.fCells != nullptr) &&
                           key.fFields == ioOp.fFields;
     if (!sameText) {
         key.fKind = -1;   // until the text is whole
@@ -1166,7 +1187,7 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         key.fKind = int(ioOp.fKind);
         key.fTable = t;
         key.fStructureStamp = fBase->GetStructureStamp();
-        key.fDefinitionStamp = t->GetDefinitionStamp();
+        key.fShape = t->_GetLoadSQLGeneration();
         key.fCells = ioOp.fCells != nullptr;
         key.fFields = ioOp.fFields;
     }
@@ -1183,11 +1204,14 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // The cells bound are those the journal records: made from the values,
     // or as replayed.
     const std::vector<db8z::Cell>* cells = ioOp.fCells;
+    const size_t fieldCount = ioOp.fFields.size();
     if (insertOrUpdate && cells == nullptr) {
-        fApplyCells.resize(ioOp.fFields.size());
-        for (size_t i = 0; i < ioOp.fFields.size(); ++i) {
+        if (fApplyCells.size() != fieldCount)
+            fApplyCells.resize(fieldCount);
+        db8z::Cell* made = fApplyCells.data();
+        for (size_t i = 0; i < fieldCount; ++i) {
             // The values outlive the step: texts are bound in place.
-            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, fApplyCells[i]);
+            err = db8z::MakeCell(t->GetField(ioOp.fFields[i])->GetTyp(), ioOp.fValues[i], true, made[i]);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
@@ -1209,8 +1233,10 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     db8z::TextRoom room{textBytes, sizeof textBytes};
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
-        for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {
-            err = db8z::BindCell(st, idx++, (*cells)[i], &room);
+        const size_t bound = std::min(fieldCount, cells->size());
+        const db8z::Cell* cell = cells->data();
+        for (size_t i = 0; i < bound; ++i) {
+            err = db8z::BindCell(st, idx++, cell[i], &room);
             if (err != VE_OK) {
                 sqlite3_reset(st);
                 return err;
@@ -1242,7 +1268,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         if (_RestartStaleReadTransaction())
             rc = sqlite3_step(st);
     }
-    sqlite3_reset(st);
+    // A statement that ran to its end holds no lock and counts as running
+    // no more; its next use resets it (PrepareKept), so only a failed one
+    // is reset here.
+    if (rc != SQLITE_DONE)
+        sqlite3_reset(st);
     const int64_t changes = rc == SQLITE_DONE ? sqlite3_changes64(c->Get()) : 0;
     const int64_t insertedID = rc == SQLITE_DONE ? sqlite3_last_insert_rowid(c->Get()) : 0;
     if (rc == SQLITE_DONE && alone &&

@@ -203,5 +203,51 @@ TEST(EngineLockTable, NeighbouringRecordsOfOneOwnerShareARun)
     EXPECT_TRUE(t.IsEmpty());
 }
 
+// A walk down a range gives back what giving back each record of it from
+// the last would: whole runs, a run's end, a range reaching past a run or
+// into another owner's, records in slots, the extreme numbers.
+TEST(EngineLockTable, GivingBackARangeDownMatchesEachRecordInTurn)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        DB8ZLockTable t;
+        // Runs of neighbours (some of them long), strays, a few at the
+        // ends of the number range.
+        for (int n = 0; n < 40; ++n) {
+            const int16_t table = int16_t(random() % 2 + 1);
+            const int32_t first = int32_t(random() % 200);
+            const int32_t count = int32_t(random() % 4 == 0 ? random() % 60 : random() % 4);
+            CDB8ZBaseContext* owner = LockOwnerNo(int(random() % 3));
+            for (int32_t r = first; r <= first + count; ++r)
+                (void)t.Emplace(table, r, owner);
+        }
+        for (int32_t r : {INT32_MIN, INT32_MIN + 1, INT32_MAX - 1, INT32_MAX})
+            (void)t.Emplace(1, r, LockOwnerNo(0));
+        for (int step = 0; step < 6; ++step) {
+            const int16_t table = int16_t(random() % 2 + 1);
+            CDB8ZBaseContext* owner = LockOwnerNo(int(random() % 3));
+            int32_t first = int32_t(random() % 220) - 10;
+            int32_t last = first + int32_t(random() % 80);
+            if (random() % 10 == 0) {
+                first = random() % 2 == 0 ? INT32_MIN : INT32_MAX - 1;
+                last = random() % 2 == 0 ? first + 1 : first;
+            }
+            DB8ZLockTable each = t;
+            for (int64_t r = last; r >= first; --r)
+                (void)each.EraseOwned(table, int32_t(r), owner);
+            t.EraseOwnedDown(table, first, last, owner);
+            ASSERT_EQ(t.Size(), each.Size());
+            ASSERT_EQ(LockContents(t), LockContents(each)) << first << ".." << last;
+            ExpectSameLocks(t, LockContents(each));
+        }
+        // What is left is given back and taken again as usual.
+        for (int n = 0; n < 3; ++n)
+            (void)t.EraseAllOwned(LockOwnerNo(n));
+        EXPECT_TRUE(t.IsEmpty());
+        EXPECT_TRUE(t.Emplace(1, 3, LockOwnerNo(1)).second);
+    }
+}
+
 }   // namespace
 }   // namespace ovak::test

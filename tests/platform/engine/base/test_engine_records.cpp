@@ -894,6 +894,97 @@ TEST_F(EngineDataTest, AReleasedRecordComesBackAsAnEmptyNewRecord)
     EXPECT_EQ(Count(ctx.Get()), 3);
 }
 
+// A record comes back as a new record only once nobody holds it, and then
+// with its new holder alone: no number, stamp, value, mark or lock of what
+// it was.
+TEST_F(EngineDataTest, OnlyARecordNobodyHoldsComesBackAndThenWithOneHolder)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    VRefPtr<CDB8ZRecord> kept;
+    int32_t first = -1;
+    {
+        auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+        ASSERT_EQ(r->SetFieldValue(kLong, VLong(1)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kString, VString("first")), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        first = r->GetID();
+        kept = r;
+    }
+    auto other = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(other);
+    EXPECT_NE(other.Get(), kept.Get());
+    EXPECT_EQ(kept->GetID(), first);
+    EXPECT_EQ(kept->GetStamp(), 1);
+    EXPECT_EQ(kept->GetFieldValue(kLong)->GetLong(), 1);
+    EXPECT_EQ(kept->GetLockOwner(), ctx.Get());
+    const CDB8ZRecord* former = kept.Get();
+    kept = nullptr;
+    EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), first), nullptr);
+    auto again = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(again.Get(), former);
+    EXPECT_TRUE(again->IsNew());
+    EXPECT_EQ(again->GetStamp(), 0);
+    EXPECT_TRUE(again->IsFieldNull(kLong));
+    EXPECT_TRUE(again->IsFieldNull(kString));
+    EXPECT_FALSE(again->IsFieldModified(kLong));
+    EXPECT_EQ(again->GetLockOwner(), nullptr);
+    // One holder exactly: a second one stops it being made new again.
+    {
+        VRefPtr<CDB8ZRecord> second(again.Get());
+        EXPECT_FALSE(again->MakeNewAgain());
+    }
+    EXPECT_TRUE(again->MakeNewAgain());
+    ASSERT_EQ(again->SetFieldValue(kWord, VWord(2)), VE_OK);
+    ASSERT_EQ(again->SetFieldValue(kString, VString("again")), VE_OK);
+    ASSERT_EQ(again->Save(), VE_OK);
+    EXPECT_NE(again->GetID(), first);
+    EXPECT_EQ(again->GetStamp(), 1);
+    EXPECT_EQ(again->GetLockOwner(), ctx.Get());
+}
+
+// A table whose fields asked nothing of a save checks the not-null field
+// and numbers the auto-sequence field added to it later.
+TEST_F(EngineDataTest, ASaveChecksTheFieldsAddedToItsTable)
+{
+    VError err;
+    std::vector<DB8ZFieldDef> fields(1);
+    fields[0].fName = "Plain";
+    fields[0].fType = DB8Z_Long;
+    auto bare = Adopt(fBase->CreateTable(VString("Bare"), fields, err));
+    ASSERT_TRUE(bare);
+    auto ctx = Adopt(fBase->NewContext());
+    {
+        auto r = Adopt(bare->NewRecord(ctx.Get(), err));
+        ASSERT_EQ(r->Save(), VE_OK);
+    }
+    DB8ZFieldDef must;
+    must.fName = "Must";
+    must.fType = DB8Z_Long;
+    must.fNotNull = true;
+    auto mustField = Adopt(bare->AddField(must, err));
+    ASSERT_TRUE(mustField);
+    {
+        auto r = Adopt(bare->NewRecord(ctx.Get(), err));
+        EXPECT_EQ(ErrorNumber(r->Save()), DB8Z_ERR_NOT_NULL);
+        ASSERT_EQ(r->SetFieldValue(mustField->GetPosInRec(), VLong(1)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    }
+    DB8ZFieldDef seq;
+    seq.fName = "Seq";
+    seq.fType = DB8Z_Long;
+    seq.fAutoSequence = true;
+    auto seqField = Adopt(bare->AddField(seq, err));
+    ASSERT_TRUE(seqField);
+    auto r = Adopt(bare->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(r->SetFieldValue(mustField->GetPosInRec(), VLong(2)), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    ASSERT_FALSE(r->IsFieldNull(seqField->GetPosInRec()));
+    EXPECT_GT(r->GetFieldValue(seqField->GetPosInRec())->GetLong8(), 0);
+    EXPECT_EQ(bare->CountRecords(ctx.Get(), err), 3);
+}
+
 }  // namespace
 }  // namespace ovak::test
 
