@@ -584,8 +584,9 @@ TEST_F(EngineDataTest, LocksKeptToATransactionsEndGoTogether)
         for (int n = 1; n <= 40; ++n)
             made.push_back(Add(a.Get(), n, ("n" + std::to_string(n) + (commit ? "c" : "r")).c_str()));
         ASSERT_EQ(fTable->DeleteRecord(made[20], a.Get()), VE_OK);
-        if (commit)
+        if (commit) {
             ASSERT_EQ(fTable->DeleteRecord(old, a.Get()), VE_OK);
+        }
         for (int32_t id : made)
             EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), id), a.Get()) << id;
         EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), kept), a.Get());
@@ -596,8 +597,9 @@ TEST_F(EngineDataTest, LocksKeptToATransactionsEndGoTogether)
         EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), kept), a.Get());
         auto other = Adopt(fTable->LoadRecord(made[3], DB8Z_Lock, b.Get(), err));
         EXPECT_EQ(bool(other), commit);
-        if (other)
+        if (other) {
             EXPECT_FALSE(other->IsReadOnly());
+        }
     }
 }
 
