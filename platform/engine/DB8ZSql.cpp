@@ -277,13 +277,27 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
     // An encrypted file is made by its statements, through its key.
     std::string image;
     if (inBlank == nullptr || sBlankCopiesOff.load(std::memory_order_relaxed) || db8z_HasFileKey(inPath) ||
-        !BlankImage(*inBlank, image))
-        return _Open(inPath, true, true, outError, inFasterCommits, Road::kDeferredSyncs);
+        !BlankImage(*inBlank, image)) {
+        // A file SQLite made before a failure (its first write refused, say)
+        // goes with it, so that the path stays free.
+        const bool existed = FileExists(inPath);
+        auto conn = _Open(inPath, true, true, outError, inFasterCommits, Road::kDeferredSyncs);
+        if (!conn && !existed)
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                (void)std::remove((inPath + suffix).c_str());
+        return conn;
+    }
     // The copy holds no identity: until the caller's commit of it is on the
     // disk, the file does not open as a base.
     if (const int rc = db8z_WriteNewFile(inPath, image.data(), image.size()); rc != SQLITE_OK) {
+        // Errors as SQLite's own making of the file gives them.
         VString detail(inPath);
-        outError = FileExists(inPath) ? db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &detail) : ThrowSQLite(nullptr, rc);
+        if (FileExists(inPath))
+            outError = db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &detail);
+        else if ((rc & 0xFF) == SQLITE_CANTOPEN)
+            outError = db8z_ThrowError(DB8Z_ERR_SQLITE, &detail);
+        else
+            outError = ThrowSQLite(nullptr, rc);
         return nullptr;
     }
     auto conn = _Open(inPath, true, false, outError, inFasterCommits, Road::kFromBlank);

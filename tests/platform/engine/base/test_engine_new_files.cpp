@@ -5,11 +5,13 @@
 // file its statements make, with identifiers of its own.
 #include <sqlite3.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/detail/DB8ZSql.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
@@ -168,6 +170,50 @@ TEST_F(EngineTest, NewFilesBegunAsBlankCopiesEqualFilesMadeByTheirStatements)
                 EXPECT_EQ(copy1.fInfo.at(key), value) << key;
             }
         }
+    }
+}
+
+// Answers "disk full" for every write of the files whose path holds fPart.
+class FullDiskHook : public IDB8ZFileIOHook {
+public:
+    explicit FullDiskHook(const char* inPart) : fPart(inPart) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        return inOp == kWrite && std::strstr(inPath, fPart) != nullptr ? DB8ZIOOutcome::kDiskFull
+                                                                       : DB8ZIOOutcome::kProceed;
+    }
+    const char* fPart;
+};
+
+// A creation that fails, whichever way the file is begun, reports it and
+// leaves nothing at its path; the base goes on.
+TEST_F(EngineTest, ANewFileThatCannotBeWrittenLeavesNothing)
+{
+    for (const bool byStatements : {false, true}) {
+        SCOPED_TRACE(byStatements ? "by statements" : "blank copy");
+        db8z::Connection::SetBlankCopiesOff(byStatements);
+        VError err;
+        const std::string s = byStatements ? "s2.8zs" : "s1.8zs";
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path(s.c_str()), nullptr, err));
+        ASSERT_TRUE(base);
+        {
+            FullDiskHook hook("full");
+            IDB8ZFileIOHook* old = db8z_SetFileIOHook(&hook);
+            EXPECT_NE(base->CreateDataFile(Path("full.8zd")), VE_OK);
+            EXPECT_FALSE(Adopt(CDB8ZManager::Get()->CreateBase(Path("full.8zs"), nullptr, err)));
+            EXPECT_NE(err, VE_OK);
+            (void)db8z_SetFileIOHook(old);
+        }
+        VErrorContext::Current().Clear();
+        for (const auto& entry : std::filesystem::directory_iterator(fDir))
+            EXPECT_EQ(entry.path().filename().string().find("full"), std::string::npos) << entry.path();
+        // Nor where the folder is missing.
+        EXPECT_NE(base->CreateDataFile(Path("none/d.8zd")), VE_OK);
+        EXPECT_FALSE(std::filesystem::exists(fDir + "/none"));
+        VErrorContext::Current().Clear();
+        EXPECT_EQ(base->CreateDataFile(Path(byStatements ? "d2.8zd" : "d1.8zd")), VE_OK);
+        base->Close();
+        db8z::Connection::SetBlankCopiesOff(false);
     }
 }
 
