@@ -226,6 +226,13 @@ namespace {
 
 std::atomic<bool> sBlankCopiesOff{false};
 
+// Takes away a new file a creation that failed made, and its companions.
+void RemoveNewFile(const std::string& inPath)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        (void)std::remove((inPath + suffix).c_str());
+}
+
 // The bytes of the blank file the statements make, in WAL mode (bytes 18
 // and 19 of the header, as the switch to the log writes them): made once
 // per process and list of statements, in a base in memory. False when they
@@ -283,8 +290,7 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
         const bool existed = FileExists(inPath);
         auto conn = _Open(inPath, true, true, outError, inFasterCommits, Road::kDeferredSyncs);
         if (!conn && !existed)
-            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-                (void)std::remove((inPath + suffix).c_str());
+            RemoveNewFile(inPath);
         return conn;
     }
     // The copy holds no identity: until the caller's commit of it is on the
@@ -302,7 +308,7 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
     }
     auto conn = _Open(inPath, true, false, outError, inFasterCommits, Road::kFromBlank);
     if (!conn)
-        (void)std::remove(inPath.c_str());
+        RemoveNewFile(inPath);
     return conn;
 }
 
