@@ -163,14 +163,14 @@ const std::vector<std::string> kBlankData{
     kInfoTable, "CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)", kTablesTable};
 
 // Inside the transaction that makes the file (InOneTransaction), which
-// keeps nothing of it when a step fails: its blank tables (already there
-// in a blank copy), then its identity.
+// keeps nothing of it when a step fails: its blank tables (unless it began
+// as their blank copy), then its identity.
 VError WriteIdentity(Connection& inConn, const std::vector<std::string>& inBlank, const char* inKind,
                      const VUUID& inUUID)
 {
     std::string uuid = UUIDText(inUUID).ToStdString();
     VError err = VE_OK;
-    for (size_t i = 0; i < inBlank.size() && err == VE_OK; ++i)
+    for (size_t i = 0; i < inBlank.size() && err == VE_OK && !inConn.BegunAsBlankCopy(); ++i)
         err = inConn.Exec(inBlank[i]);
     if (err == VE_OK)
         err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);

@@ -309,6 +309,8 @@ std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError
     auto conn = _Open(inPath, true, false, outError, inFasterCommits, Road::kFromBlank);
     if (!conn)
         RemoveNewFile(inPath);
+    else
+        conn->fBegunAsBlankCopy = true;
     return conn;
 }
 

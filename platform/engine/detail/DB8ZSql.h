@@ -48,13 +48,16 @@ public:
     // inBlank, when given, lists the statements (CREATE ... IF NOT EXISTS)
     // every new file of its kind starts with: a plain file then starts as a
     // copy of the blank file they make, made once per process, instead of
-    // running them (the caller runs them still, as no-ops there).
+    // running them.
     static std::unique_ptr<Connection> Create(const std::string& inPath, VError& outError, bool inFasterCommits = false,
                                               const std::vector<std::string>* inBlank = nullptr);
     [[nodiscard]] VError FinishCreation();
     // Makes new files by their statements even where a blank copy would
     // serve (true), as encrypted ones are: both give the same file.
     static void SetBlankCopiesOff(bool inOff);
+    // Whether this new file began as the blank copy of its statements
+    // (which it then holds already).
+    bool BegunAsBlankCopy() const { return fBegunAsBlankCopy; }
     ~Connection();
     sqlite3* Get() const { return fDB; }
     // A cached prepared statement, reset and with bindings cleared (kept
@@ -145,6 +148,7 @@ private:
     // The commit level a file being made takes at FinishCreation (empty
     // once it has it).
     std::string fSyncsAfterCreation;
+    bool fBegunAsBlankCopy = false;
 };
 
 [[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);
