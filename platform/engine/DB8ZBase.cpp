@@ -152,12 +152,26 @@ VError InOneTransaction(Connection& inConn, const char* inName, Steps&& inSteps)
     return err;
 }
 
+// The tables every new structure file, and every new data file, starts
+// with (a new file begins as the blank file they make: Connection::Create).
+const std::string kInfoTable = "CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)";
+// Each table's definition beside its data (CDB8ZBase::_SyncDataFile).
+const std::string kTablesTable =
+    "CREATE TABLE IF NOT EXISTS db8z_tables(name TEXT PRIMARY KEY COLLATE NOCASE, uuid TEXT, definition BLOB)";
+const std::vector<std::string> kBlankStructure{kInfoTable};
+const std::vector<std::string> kBlankData{
+    kInfoTable, "CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)", kTablesTable};
+
 // Inside the transaction that makes the file (InOneTransaction), which
-// keeps nothing of it when a step fails.
-VError WriteIdentity(Connection& inConn, const char* inKind, const VUUID& inUUID)
+// keeps nothing of it when a step fails: its blank tables (unless it began
+// as their blank copy), then its identity.
+VError WriteIdentity(Connection& inConn, const std::vector<std::string>& inBlank, const char* inKind,
+                     const VUUID& inUUID)
 {
     std::string uuid = UUIDText(inUUID).ToStdString();
-    VError err = inConn.Exec("CREATE TABLE IF NOT EXISTS db8z_info(key TEXT PRIMARY KEY, value)");
+    VError err = VE_OK;
+    for (size_t i = 0; i < inBlank.size() && err == VE_OK && !inConn.BegunAsBlankCopy(); ++i)
+        err = inConn.Exec(inBlank[i]);
     if (err == VE_OK)
         err = WriteInfo(inConn, "kind", inKind, std::strlen(inKind), true);
     if (err == VE_OK)
@@ -369,7 +383,7 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
     }
     VRefPtr<CDB8ZBase> base(new CDB8ZBase, false);
     base->fStructurePath = inStructurePath;
-    base->fStructConn = Connection::Create(path, outError);
+    base->fStructConn = Connection::Create(path, outError, false, &kBlankStructure);
     if (!base->fStructConn)
         return nullptr;
     if (inDefinition != nullptr) {
@@ -381,7 +395,7 @@ CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValue
         base->fUUID.Regenerate();
     // The new file's identity and catalog go in one commit.
     outError = InOneTransaction(*base->fStructConn, "db8z_create", [&] {
-        VError made = WriteIdentity(*base->fStructConn, "structure", base->fUUID);
+        VError made = WriteIdentity(*base->fStructConn, kBlankStructure, "structure", base->fUUID);
         if (made == VE_OK && inDefinition != nullptr)
             made = base->_LoadTablesFromDefinition(*inDefinition, false);
         if (made == VE_OK)
@@ -1353,7 +1367,7 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     if (FileExists(path))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inPath);
     VError err;
-    fDataConn = Connection::Create(path, err, HasFasterCommits());
+    fDataConn = Connection::Create(path, err, HasFasterCommits(), &kBlankData);
     if (!fDataConn)
         return err;
     fDataUUID.Regenerate();
@@ -1362,13 +1376,10 @@ VError CDB8ZBase::CreateDataFile(const VString& inPath)
     _ForgetSequenceHighs();
     // The new file's identity, its tables and indexes go in one commit.
     err = InOneTransaction(*fDataConn, "db8z_create", [&] {
-        VError made = WriteIdentity(*fDataConn, "data", fDataUUID);
+        VError made = WriteIdentity(*fDataConn, kBlankData, "data", fDataUUID);
         std::string suuid = UUIDText(fUUID).ToStdString();
         if (made == VE_OK)
             made = WriteInfo(*fDataConn, "structure_uuid", suuid.data(), suuid.size(), true);
-        if (made == VE_OK)
-            made =
-                fDataConn->Exec("CREATE TABLE IF NOT EXISTS db8z_sequence(table_uuid TEXT PRIMARY KEY, next INTEGER)");
         if (made == VE_OK)
             made = _SyncDataFile();
         return made;
@@ -1541,8 +1552,7 @@ VError CDB8ZBase::_SyncDataFile()
     // Each table's definition goes with its data, so that a structure that
     // lost the table can take it up again from this data file.
     if (err == VE_OK)
-        err = c.Exec("CREATE TABLE IF NOT EXISTS db8z_tables(name TEXT PRIMARY KEY COLLATE NOCASE, uuid TEXT, "
-                     "definition BLOB)");
+        err = c.Exec(kTablesTable);
     for (auto& t : fTables) {
         if (!t || err != VE_OK)
             continue;

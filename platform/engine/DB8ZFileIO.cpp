@@ -871,4 +871,24 @@ IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook)
     return sHook.exchange(inHook, std::memory_order_acq_rel);
 }
 
+int db8z_WriteNewFile(const std::string& inPath, const void* inBytes, size_t inSize)
+{
+    if (db8z_InstallFileIO() == nullptr || inSize > size_t(INT32_MAX))
+        return SQLITE_ERROR;
+    const std::string path = FullPath(inPath);
+    std::unique_ptr<char[]> handle(new char[size_t(sVFS.szOsFile)]());
+    sqlite3_file* file = reinterpret_cast<sqlite3_file*>(handle.get());
+    int out = 0;
+    int rc = xOpen(&sVFS, path.c_str(), file,
+                   SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, &out);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = xWrite(file, inBytes, int(inSize), 0);
+    if (const int closed = xClose(file); rc == SQLITE_OK)
+        rc = closed;
+    if (rc != SQLITE_OK)
+        (void)::unlink(path.c_str());
+    return rc;
+}
+
 }  // namespace ovak

@@ -55,6 +55,10 @@ public:
 IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook);
 // The name of the engine's SQLite VFS, registered once per process.
 const char* db8z_InstallFileIO();
+// Makes a new engine file holding the bytes (never over a file already
+// there), through the engine's VFS so that the hook sees the write; nothing
+// is synced. Answers an SQLite result code; a failure leaves no file.
+int db8z_WriteNewFile(const std::string& inPath, const void* inBytes, size_t inSize);
 
 // Encryption of a file as found on disk.
 enum class DB8ZFileEncryption {

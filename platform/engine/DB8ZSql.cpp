@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <map>
+#include <mutex>
 #include <thread>
 
 #include "platform/core/VBlob.h"
@@ -219,16 +222,99 @@ uint64_t DefaultCacheBudget()
 
 }   // namespace
 
+namespace {
+
+std::atomic<bool> sBlankCopiesOff{false};
+
+// Takes away a new file a creation that failed made, and its companions.
+void RemoveNewFile(const std::string& inPath)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        (void)std::remove((inPath + suffix).c_str());
+}
+
+// The bytes of the blank file the statements make, in WAL mode (bytes 18
+// and 19 of the header, as the switch to the log writes them): made once
+// per process and list of statements, in a base in memory. False when they
+// cannot be made (the file is then made by its statements).
+bool BlankImage(const std::vector<std::string>& inStatements, std::string& outImage)
+{
+    static std::mutex sMutex;
+    static std::map<std::string, std::string> sImages;
+    std::string key;
+    for (const std::string& sql : inStatements)
+        key += sql + ";\n";
+    std::lock_guard<std::mutex> lock(sMutex);
+    if (auto found = sImages.find(key); found != sImages.end()) {
+        outImage = found->second;
+        return true;
+    }
+    sqlite3* db = nullptr;
+    bool made =
+        sqlite3_open_v2("file:db8z-blank?vfs=memdb", &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (size_t i = 0; made && i < inStatements.size(); ++i)
+        made = sqlite3_exec(db, inStatements[i].c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_int64 size = 0;
+    unsigned char* bytes = made ? sqlite3_serialize(db, "main", &size, 0) : nullptr;
+    made = bytes != nullptr && size >= 100;
+    if (made) {
+        bytes[18] = bytes[19] = 2;
+        outImage.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+        sImages.emplace(key, outImage);
+    }
+    sqlite3_free(bytes);
+    sqlite3_close_v2(db);
+    return made;
+}
+
+}   // namespace
+
 std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inReadWrite, bool inCreate,
                                              VError& outError, bool inFasterCommits)
 {
-    return _Open(inPath, inReadWrite, inCreate, outError, inFasterCommits, false);
+    return _Open(inPath, inReadWrite, inCreate, outError, inFasterCommits, Road::kFile);
 }
 
-std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError& outError, bool inFasterCommits)
+std::unique_ptr<Connection> Connection::Create(const std::string& inPath, VError& outError, bool inFasterCommits,
+                                               const std::vector<std::string>* inBlank)
 {
-    return _Open(inPath, true, true, outError, inFasterCommits, true);
+    // An encrypted file is made by its statements, through its key.
+    std::string image;
+    if (inBlank == nullptr || sBlankCopiesOff.load(std::memory_order_relaxed) || db8z_HasFileKey(inPath) ||
+        !BlankImage(*inBlank, image)) {
+        // A file SQLite made before a failure (its first write refused, say)
+        // goes with it, so that the path stays free.
+        const bool existed = FileExists(inPath);
+        auto conn = _Open(inPath, true, true, outError, inFasterCommits, Road::kDeferredSyncs);
+        if (!conn && !existed)
+            RemoveNewFile(inPath);
+        return conn;
+    }
+    // The copy holds no identity: until the caller's commit of it is on the
+    // disk, the file does not open as a base.
+    if (const int rc = db8z_WriteNewFile(inPath, image.data(), image.size()); rc != SQLITE_OK) {
+        // Errors as SQLite's own making of the file gives them.
+        VString detail(inPath);
+        if (FileExists(inPath))
+            outError = db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &detail);
+        else if ((rc & 0xFF) == SQLITE_CANTOPEN)
+            outError = db8z_ThrowError(DB8Z_ERR_SQLITE, &detail);
+        else
+            outError = ThrowSQLite(nullptr, rc);
+        return nullptr;
+    }
+    auto conn = _Open(inPath, true, false, outError, inFasterCommits, Road::kFromBlank);
+    if (!conn)
+        RemoveNewFile(inPath);
+    else
+        conn->fBegunAsBlankCopy = true;
+    return conn;
 }
+
+void Connection::SetBlankCopiesOff(bool inOff) { sBlankCopiesOff.store(inOff, std::memory_order_relaxed); }
 
 VError Connection::FinishCreation()
 {
@@ -250,7 +336,7 @@ VError Connection::FinishCreation()
 }
 
 std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool inReadWrite, bool inCreate,
-                                              VError& outError, bool inFasterCommits, bool inDeferSyncs)
+                                              VError& outError, bool inFasterCommits, Road inRoad)
 {
     outError = VE_OK;
     auto conn = std::unique_ptr<Connection>(new Connection);
@@ -259,9 +345,10 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
         flags |= SQLITE_OPEN_CREATE;
     // An encrypted file opens only once its pass phrase, or a data key of
     // the key chain, gave its key: read without it, its pages would look
-    // damaged.
-    bool keyed = db8z_HasFileKey(inPath);
-    const bool encrypted = !keyed && db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kEncrypted;
+    // damaged. A blank copy this process just wrote is in the clear.
+    const bool fromBlank = inRoad == Road::kFromBlank;
+    bool keyed = !fromBlank && db8z_HasFileKey(inPath);
+    const bool encrypted = !fromBlank && !keyed && db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kEncrypted;
     if (encrypted)
         keyed = db8z_SetFileKeyFromKeyChain(inPath);
     if (encrypted && !keyed) {
@@ -312,7 +399,7 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
     } else {
         // An empty file has no cache size of its own in its header: it
         // takes SQLite's default, as every connection of the process does.
-        conn->fCacheBudget = empty ? DefaultCacheBudget() : ConnectionCacheBudget(conn->fDB);
+        conn->fCacheBudget = empty || fromBlank ? DefaultCacheBudget() : ConnectionCacheBudget(conn->fDB);
     }
     sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {
@@ -330,8 +417,9 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
             pragmas = "PRAGMA journal_mode=MEMORY; ";
         const char* level = inFasterCommits ? "PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=FULL;";
         // A file being made syncs nothing until it is complete
-        // (FinishCreation): nobody relies on it before.
-        if (empty && inDeferSyncs) {
+        // (FinishCreation): nobody relies on it before. A blank copy is a
+        // WAL file already.
+        if ((empty && inRoad == Road::kDeferredSyncs) || fromBlank) {
             pragmas = "PRAGMA synchronous=OFF; " + pragmas;
             conn->fSyncsAfterCreation = level;
         }

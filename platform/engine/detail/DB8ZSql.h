@@ -45,9 +45,19 @@ public:
     // FinishCreation syncs it, its WAL and their folder once and takes the
     // commit level of Open. A creation cut short by a crash leaves a file
     // without its identity. Until then its commits are not durable.
-    static std::unique_ptr<Connection> Create(const std::string& inPath, VError& outError,
-                                              bool inFasterCommits = false);
+    // inBlank, when given, lists the statements (CREATE ... IF NOT EXISTS)
+    // every new file of its kind starts with: a plain file then starts as a
+    // copy of the blank file they make, made once per process, instead of
+    // running them.
+    static std::unique_ptr<Connection> Create(const std::string& inPath, VError& outError, bool inFasterCommits = false,
+                                              const std::vector<std::string>* inBlank = nullptr);
     [[nodiscard]] VError FinishCreation();
+    // Makes new files by their statements even where a blank copy would
+    // serve (true), as encrypted ones are: both give the same file.
+    static void SetBlankCopiesOff(bool inOff);
+    // Whether this new file began as the blank copy of its statements
+    // (which it then holds already).
+    bool BegunAsBlankCopy() const { return fBegunAsBlankCopy; }
     ~Connection();
     sqlite3* Get() const { return fDB; }
     // A cached prepared statement, reset and with bindings cleared (kept
@@ -99,8 +109,13 @@ public:
     sqlite3_stmt* StepCursorTo(const std::string& inSQL, int64_t inRowID, bool& outUsed, VError& outError);
 
 private:
+    enum class Road : uint8_t {
+        kFile,            // an existing file, or one SQLite makes
+        kDeferredSyncs,   // a new file, synced at FinishCreation
+        kFromBlank,       // the same, begun as a blank copy this process wrote
+    };
     static std::unique_ptr<Connection> _Open(const std::string& inPath, bool inReadWrite, bool inCreate,
-                                             VError& outError, bool inFasterCommits, bool inDeferSyncs);
+                                             VError& outError, bool inFasterCommits, Road inRoad);
     struct Cached {
         sqlite3_stmt* fStmt = nullptr;
         bool fRead = false;   // a SELECT that writes nothing
@@ -133,6 +148,7 @@ private:
     // The commit level a file being made takes at FinishCreation (empty
     // once it has it).
     std::string fSyncsAfterCreation;
+    bool fBegunAsBlankCopy = false;
 };
 
 [[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);

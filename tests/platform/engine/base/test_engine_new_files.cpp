@@ -1,9 +1,18 @@
 // A new structure or data file is a WAL file from its creation on: its
 // header says so on disk at once, no rollback journal is left beside it,
-// and what was saved in it is there when it is opened again.
+// and what was saved in it is there when it is opened again. A plain new
+// file begins as a copy of the blank file of its kind: it ends as the same
+// file its statements make, with identifiers of its own.
+#include <sqlite3.h>
+
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
+#include "platform/engine/DB8ZFileIO.h"
+#include "platform/engine/detail/DB8ZSql.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
 namespace ovak::test {
@@ -58,6 +67,153 @@ TEST_F(EngineTest, NewFilesAreWALFilesAndKeepWhatWasSaved)
         rec = nullptr;
         ctx = nullptr;
         base->Close();
+    }
+}
+
+// What an SQLite file holds, read with a plain connection of its own: its
+// catalog of tables and indexes (with their pages), the pragmas that
+// describe it, its header's journal mode and the engine's identity rows.
+struct FileFacts {
+    std::vector<std::string> fCatalog;
+    std::map<std::string, std::string> fPragmas;
+    std::map<std::string, std::string> fInfo;
+};
+
+FileFacts ReadFacts(const std::string& inPath)
+{
+    FileFacts facts;
+    facts.fPragmas["header says WAL"] = HeaderSaysWAL(inPath) ? "yes" : "no";
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(inPath.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK) << inPath;
+    auto rows = [db](const std::string& inSQL, const std::function<void(sqlite3_stmt*)>& inRow) {
+        sqlite3_stmt* st = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, inSQL.c_str(), -1, &st, nullptr), SQLITE_OK) << inSQL;
+        while (st != nullptr && sqlite3_step(st) == SQLITE_ROW)
+            inRow(st);
+        sqlite3_finalize(st);
+    };
+    auto text = [](sqlite3_stmt* st, int i) {
+        const unsigned char* t = sqlite3_column_text(st, i);
+        return std::string(t != nullptr ? reinterpret_cast<const char*>(t) : "NULL");
+    };
+    rows("SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master ORDER BY rowid", [&](sqlite3_stmt* st) {
+        facts.fCatalog.push_back(text(st, 0) + " " + text(st, 1) + " " + text(st, 2) + " " + text(st, 3) + " " +
+                                 text(st, 4));
+    });
+    for (const char* pragma : {"page_size", "page_count", "freelist_count", "encoding", "user_version",
+                               "application_id", "auto_vacuum", "journal_mode", "integrity_check"})
+        rows(std::string("PRAGMA ") + pragma, [&](sqlite3_stmt* st) { facts.fPragmas[pragma] = text(st, 0); });
+    rows("SELECT key, value FROM db8z_info", [&](sqlite3_stmt* st) {
+        const void* bytes = sqlite3_column_blob(st, 1);
+        facts.fInfo[text(st, 0)].assign(static_cast<const char*>(bytes != nullptr ? bytes : ""),
+                                        size_t(sqlite3_column_bytes(st, 1)));
+    });
+    sqlite3_close_v2(db);
+    return facts;
+}
+
+TEST_F(EngineTest, NewFilesBegunAsBlankCopiesEqualFilesMadeByTheirStatements)
+{
+    // Two bases from blank copies and one made statement by statement, each
+    // with a table of every field type, its data file, an index and a
+    // record.
+    auto make = [&](const std::string& inName, bool inByStatements) {
+        db8z::Connection::SetBlankCopiesOff(inByStatements);
+        VError err;
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path((inName + ".8zs").c_str()), nullptr, err));
+        db8z::Connection::SetBlankCopiesOff(false);
+        ASSERT_TRUE(base);
+        db8z::Connection::SetBlankCopiesOff(inByStatements);
+        auto table = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+        const VError made = base->CreateDataFile(Path((inName + ".8zd").c_str()));
+        db8z::Connection::SetBlankCopiesOff(false);
+        ASSERT_TRUE(table);
+        ASSERT_EQ(made, VE_OK);
+        auto index = Adopt(base->CreateIndex({table->GetField(kLong)}, false, VString("ByNum"), err));
+        ASSERT_TRUE(index);
+        auto ctx = Adopt(base->NewContext());
+        auto rec = Adopt(table->NewRecord(ctx.Get(), err));
+        ASSERT_TRUE(rec);
+        ASSERT_EQ(rec->SetFieldValue(kString, VString("Ada")), VE_OK);
+        ASSERT_EQ(rec->Save(), VE_OK);
+        rec = nullptr;
+        ctx = nullptr;
+        base->Close();
+    };
+    make("copy1", false);
+    make("copy2", false);
+    make("statements", true);
+    for (const char* kind : {".8zs", ".8zd"}) {
+        SCOPED_TRACE(kind);
+        const FileFacts copy1 = ReadFacts(fDir + "/copy1" + kind), copy2 = ReadFacts(fDir + "/copy2" + kind);
+        const FileFacts statements = ReadFacts(fDir + "/statements" + kind);
+        // The engine's tables and indexes, on the same pages, named by the
+        // table's own identifier in each base.
+        ASSERT_EQ(copy1.fCatalog.size(), statements.fCatalog.size());
+        EXPECT_GE(copy1.fCatalog.size(), std::string(kind) == ".8zs" ? 2u : 8u);
+        for (size_t i = 0; i < copy1.fCatalog.size(); ++i) {
+            const bool ownName = copy1.fCatalog[i].find("db8z_i_") != std::string::npos;
+            if (!ownName)
+                EXPECT_EQ(copy1.fCatalog[i], statements.fCatalog[i]);
+        }
+        EXPECT_EQ(copy1.fPragmas, statements.fPragmas);
+        EXPECT_EQ(copy1.fPragmas.at("header says WAL"), "yes");
+        EXPECT_EQ(copy1.fPragmas.at("integrity_check"), "ok");
+        // The same identity rows; the identifiers are each base's own.
+        ASSERT_EQ(copy1.fInfo.size(), statements.fInfo.size());
+        for (const auto& [key, value] : statements.fInfo) {
+            ASSERT_EQ(copy1.fInfo.count(key), 1u) << key;
+            if (key == "uuid" || key == "structure_uuid" || key == "catalog") {
+                EXPECT_NE(copy1.fInfo.at(key), copy2.fInfo.at(key)) << key;
+                EXPECT_NE(copy1.fInfo.at(key), value) << key;
+            } else {
+                EXPECT_EQ(copy1.fInfo.at(key), value) << key;
+            }
+        }
+    }
+}
+
+// Answers "disk full" for every write of the files whose path holds fPart.
+class FullDiskHook : public IDB8ZFileIOHook {
+public:
+    explicit FullDiskHook(const char* inPart) : fPart(inPart) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        return inOp == kWrite && std::strstr(inPath, fPart) != nullptr ? DB8ZIOOutcome::kDiskFull
+                                                                       : DB8ZIOOutcome::kProceed;
+    }
+    const char* fPart;
+};
+
+// A creation that fails, whichever way the file is begun, reports it and
+// leaves nothing at its path; the base goes on.
+TEST_F(EngineTest, ANewFileThatCannotBeWrittenLeavesNothing)
+{
+    for (const bool byStatements : {false, true}) {
+        SCOPED_TRACE(byStatements ? "by statements" : "blank copy");
+        db8z::Connection::SetBlankCopiesOff(byStatements);
+        VError err;
+        const std::string s = byStatements ? "s2.8zs" : "s1.8zs";
+        auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path(s.c_str()), nullptr, err));
+        ASSERT_TRUE(base);
+        {
+            FullDiskHook hook("full");
+            IDB8ZFileIOHook* old = db8z_SetFileIOHook(&hook);
+            EXPECT_NE(base->CreateDataFile(Path("full.8zd")), VE_OK);
+            EXPECT_FALSE(Adopt(CDB8ZManager::Get()->CreateBase(Path("full.8zs"), nullptr, err)));
+            EXPECT_NE(err, VE_OK);
+            (void)db8z_SetFileIOHook(old);
+        }
+        VErrorContext::Current().Clear();
+        for (const auto& entry : std::filesystem::directory_iterator(fDir))
+            EXPECT_EQ(entry.path().filename().string().find("full"), std::string::npos) << entry.path();
+        // Nor where the folder is missing.
+        EXPECT_NE(base->CreateDataFile(Path("none/d.8zd")), VE_OK);
+        EXPECT_FALSE(std::filesystem::exists(fDir + "/none"));
+        VErrorContext::Current().Clear();
+        EXPECT_EQ(base->CreateDataFile(Path(byStatements ? "d2.8zd" : "d1.8zd")), VE_OK);
+        base->Close();
+        db8z::Connection::SetBlankCopiesOff(false);
     }
 }
 
