@@ -153,8 +153,9 @@ TEST_F(EngineTest, NewFilesBegunAsBlankCopiesEqualFilesMadeByTheirStatements)
         EXPECT_GE(copy1.fCatalog.size(), std::string(kind) == ".8zs" ? 2u : 8u);
         for (size_t i = 0; i < copy1.fCatalog.size(); ++i) {
             const bool ownName = copy1.fCatalog[i].find("db8z_i_") != std::string::npos;
-            if (!ownName)
+            if (!ownName) {
                 EXPECT_EQ(copy1.fCatalog[i], statements.fCatalog[i]);
+            }
         }
         EXPECT_EQ(copy1.fPragmas, statements.fPragmas);
         EXPECT_EQ(copy1.fPragmas.at("header says WAL"), "yes");

@@ -84,8 +84,9 @@ TEST_F(EngineOperationsTest, CacheSizeOfANewFileIsThatOfTheFileOpenedAgain)
         ASSERT_TRUE(opened) << c.fName;
         EXPECT_GT(whenMade, 0u) << c.fName;
         EXPECT_EQ(CDB8ZManager::GetCacheSize() - before, whenMade) << c.fName;
-        if (c.fSetting != 0)
+        if (c.fSetting != 0) {
             EXPECT_EQ(whenMade, c.fSetting) << c.fName;
+        }
         opened->Close();
     }
     CDB8ZManager::SetCacheSetting(keptSize, keptReserve);
