@@ -87,9 +87,14 @@ public:
             hook(inContext);
         // The documents the process left open close now, as at its end,
         // not when the memory goes.
-        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
-            context != nullptr && context->GetParentOwner() == context)
-            Forget8ZFileManagerOfProcess(context);
+        // Nor can anybody reach it through its root from now on: a
+        // cooperative context is otherwise deleted only with the run token
+        // held, which those who look it up hold.
+        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext)) {
+            if (context->GetParentOwner() == context)
+                Forget8ZFileManagerOfProcess(context);
+            context->Retire();
+        }
         return inContext;
     }
 
