@@ -303,6 +303,13 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
     // session's process is idle so that a hand-over only takes it (see
     // prepareForSuccessor); null until then.
     VDBLanguageContext* ready = nullptr;
+    // The context of the session handed over last, let go of the database
+    // already: its memory is freed once the process is idle again, without
+    // the run token, rather than while the other processes wait for the
+    // token (see freeRetired). Where the debugger may run, its debug context
+    // goes with it at once.
+    VDBLanguageContext* retired = nullptr;
+    const auto freeRetired = [&] { FreeRetiredLanguageContext(std::exchange(retired, nullptr)); };
     // Handed over to another web process: this one ends and the process
     // goes on for the next one in a fresh language context, before any of
     // the next one's messages runs. False when the process cannot go on.
@@ -321,7 +328,9 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         web->_LetGoOfTask();
         ClearWebSession(context);
         web = next;
-        const bool renewed = RenewLanguageContext(inProcess, std::exchange(ready, nullptr));
+        freeRetired();
+        const bool renewed = RenewLanguageContext(inProcess, std::exchange(ready, nullptr),
+                                                  IsDesktopInteractionAllowed() ? nullptr : &retired);
         context = inProcess->GetLanguageContext();
         if (!renewed) {
             web->fStartFailed.store(true);
@@ -383,6 +392,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
             executed = execute();
         if (executed == 0) {
             idle.Idle();
+            freeRetired();
             if (web->fWorked.load())
                 prepareForSuccessor();
             (void)queue->Wait(500, seen);
@@ -423,6 +433,7 @@ void V8ZWebProcess::DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameter
         end(orphan.Get(), false);
     ClearWebSession(context);
     ReleaseReadyLanguageContext(inProcess, ready);
+    freeRetired();
 }
 
 VRefPtr<V8ZWebProcess> V8ZWebProcess::_TakeSuccessor()

@@ -77,6 +77,12 @@ public:
     // context inOwner keeps it and shares its process-level slots with it.
     VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot, VDBLanguageContext_interpreted* inOwner);
     ~VDBLanguageContext_interpreted() override;
+    // Ends what other processes and the root can still reach of a context
+    // that no code runs in any more, ahead of its deletion: its debug
+    // context, its components' contexts (and what they hold in their
+    // databases) and its place in the root's registry. The memory left is
+    // then freed by whichever thread deletes it.
+    void Retire();
 
     // The process's context of a table, through the database context
     // attached to this language context (made on demand), or null.
@@ -744,6 +750,7 @@ private:
     ObjectSlots fObjectSlots;
     V8ZTokenStringMap fTokenStrings;
     uint32_t fContextID = 0;
+    bool fRetired = false;   // out of the root's registry already (Retire)
     bool fPreemptive = false;
     ovak::V8ZFileManager* fFileManager = nullptr;
     TaskChecks fRunChecks;

@@ -20,7 +20,14 @@ class V8ZTaskConcrete;
 // With inReady (made by MakeReadyLanguageContext for this process), the
 // renewal takes it as the new context instead of making one then; it is
 // the process's from the call on, whatever the result.
-[[nodiscard]] bool RenewLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady = nullptr);
+// With outRetired, the old context lets go of the database, its process's
+// semaphores and the plug-ins at once, but its memory (its variables,
+// selections and sets, its registration in the language root) is left in
+// *outRetired, to be freed with FreeRetiredLanguageContext once the caller
+// can do so without the run token; no code runs in it any more.
+[[nodiscard]] bool RenewLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady = nullptr,
+                                        VDBLanguageContext** outRetired = nullptr);
+void FreeRetiredLanguageContext(VDBLanguageContext* inRetired);
 
 // A context made ahead, as the process's start would make it, for a later
 // renewal: the process does not see it (nor do the plug-ins) until a

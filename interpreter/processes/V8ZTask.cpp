@@ -25,6 +25,12 @@ namespace ovak {
 
 VDBLanguageContext* IV8ZLanguageBridge::CreateContexts(V8ZTaskConcrete*, VTaskStartupOptions*) { return nullptr; }
 void IV8ZLanguageBridge::ReleaseContexts(V8ZTaskConcrete*, VDBLanguageContext*) {}
+VDBLanguageContext* IV8ZLanguageBridge::RetireContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext)
+{
+    ReleaseContexts(inTask, inContext);
+    return nullptr;
+}
+void IV8ZLanguageBridge::FreeRetiredContexts(VDBLanguageContext*) {}
 void IV8ZLanguageBridge::Abort(VDBLanguageContext*, bool inWithError)
 {
     if (inWithError)
@@ -335,7 +341,9 @@ void V8ZTaskConcrete::FreezeOrSleep(int32_t inMs)
 
 namespace {
 
-void ReleaseLanguageContext(V8ZTaskConcrete* inProcess)
+// With outRetired, what is left of the context once it has let go of the
+// database is given to the caller to free later; else it is freed here.
+void ReleaseLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext** outRetired = nullptr)
 {
     VDBLanguageContext* context = inProcess->GetLanguageContext();
     if (context == nullptr)
@@ -345,19 +353,24 @@ void ReleaseLanguageContext(V8ZTaskConcrete* inProcess)
         hook(false, inProcess->GetNumber());
     // Semaphores the process still holds end with it; their waiters wake and retry.
     V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(inProcess->GetNumber());
-    GetLanguageBridge()->ReleaseContexts(inProcess, context);
+    if (outRetired != nullptr)
+        *outRetired = GetLanguageBridge()->RetireContexts(inProcess, context);
+    else
+        GetLanguageBridge()->ReleaseContexts(inProcess, context);
     inProcess->SetLanguageContext(nullptr);
 }
 
 }   // namespace
 
-bool RenewLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady)
+bool RenewLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext* inReady, VDBLanguageContext** outRetired)
 {
+    if (outRetired != nullptr)
+        *outRetired = nullptr;
     if (inProcess == nullptr) {
         ReleaseReadyLanguageContext(inProcess, inReady);
         return false;
     }
-    ReleaseLanguageContext(inProcess);
+    ReleaseLanguageContext(inProcess, outRetired);
     return inReady != nullptr ? inProcess->TakeLanguageContext(inReady) : inProcess->MakeLanguageContext();
 }
 
@@ -373,6 +386,12 @@ void ReleaseReadyLanguageContext(V8ZTaskConcrete* inProcess, VDBLanguageContext*
 {
     if (inReady != nullptr)
         GetLanguageBridge()->ReleaseContexts(inProcess, inReady);
+}
+
+void FreeRetiredLanguageContext(VDBLanguageContext* inRetired)
+{
+    if (inRetired != nullptr)
+        GetLanguageBridge()->FreeRetiredContexts(inRetired);
 }
 
 void V8ZTaskConcrete::Close()

@@ -55,6 +55,13 @@ public:
     virtual VDBLanguageContext* CreateContexts(V8ZTaskConcrete* inTask, VTaskStartupOptions* inOptions);
     // Resets and releases the contexts at the end of the process.
     virtual void ReleaseContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext);
+    // ReleaseContexts in two steps: the first ends what the contexts hold
+    // in the database (records, transactions), as the release would, and
+    // returns what is left to free (null when nothing is); the second frees
+    // it, later, without the run token, as a preemptive process frees its
+    // own contexts.
+    virtual VDBLanguageContext* RetireContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext);
+    virtual void FreeRetiredContexts(VDBLanguageContext* inRetired);
     // The process's start (once its contexts are made) and its end, for the
     // debug log of its contexts (the default logs nothing).
     virtual void LogProcess(V8ZTaskConcrete* /*inTask*/, bool /*inStarting*/) {}

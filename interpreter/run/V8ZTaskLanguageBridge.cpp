@@ -15,6 +15,7 @@
 
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/context/VDebugLogger.h"
+#include "interpreter/context/V8ZFileManagerHold.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDBLanguageRoot.h"
 #include "interpreter/context/VDatabaseCalls.h"
@@ -70,16 +71,36 @@ public:
 
     // Only the contexts made here end with their process; a context that
     // somebody else handed to the process stays theirs.
-    void ReleaseContexts(V8ZTaskConcrete*, VDBLanguageContext* inContext) override
+    void ReleaseContexts(V8ZTaskConcrete* inTask, VDBLanguageContext* inContext) override
+    {
+        FreeRetiredContexts(RetireContexts(inTask, inContext));
+    }
+
+    VDBLanguageContext* RetireContexts(V8ZTaskConcrete*, VDBLanguageContext* inContext) override
     {
         {
             std::lock_guard<std::mutex> lock(fMutex);
             if (fMade.erase(inContext) == 0)
-                return;
+                return nullptr;
         }
         if (auto hook = sWillReleaseContext.load())
             hook(inContext);
-        delete VDBLanguageContext_interpreted::From(inContext);
+        // The documents the process left open close now, as at its end,
+        // not when the memory goes.
+        // Nor can anybody reach it through its root from now on: a
+        // cooperative context is otherwise deleted only with the run token
+        // held, which those who look it up hold.
+        if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext)) {
+            if (context->GetParentOwner() == context)
+                Forget8ZFileManagerOfProcess(context);
+            context->Retire();
+        }
+        return inContext;
+    }
+
+    void FreeRetiredContexts(VDBLanguageContext* inRetired) override
+    {
+        delete VDBLanguageContext_interpreted::From(inRetired);
     }
 
     void LogProcess(V8ZTaskConcrete* inProcess, bool inStarting) override

@@ -65,14 +65,22 @@ VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* 
     }
 }
 
-VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
+void VDBLanguageContext_interpreted::Retire()
 {
+    if (fRetired)
+        return;
+    fRetired = true;
     // The debug context goes first: it forgets the runs it registered.
     fDebug.reset();
     // The nested contexts of the components end before the process's own.
     fComponentContexts.clear();
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
+}
+
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
+{
+    Retire();
     for (VDebugLoggerInfo* entry : fDebugLogEntries) {
         if (entry != nullptr)
             entry->Release();

@@ -99,16 +99,30 @@ struct RunToken {
     // within a pause or two. The waiters that come to the front are woken,
     // while the new holder runs, to watch in their turn: so the hand-overs
     // of a busy token wait for no thread to wake.
-    void HandToFront()
+    // The conditions to wake are given in outWake (as many as returned),
+    // for the caller to wake once it has given back fMutex: woken under it,
+    // the new holder would wake only to wait for the mutex, and sleep again.
+    static constexpr size_t kMostWoken = 1 + kRunTokenWatchers;
+    size_t HandToFront(std::condition_variable* (&outWake)[kMostWoken])
     {
+        size_t woken = 0;
         const RunTokenWaiter front = fWaiters.front();
         fWaiters.pop_front();
         fHolder.store(front.fTask);
         if (!front.fWatching)
-            front.fCond->notify_one();
+            outWake[woken++] = front.fCond;
         for (size_t i = 0; i < RunTokenWatchers() && i < fWaiters.size(); ++i)
             if (!fWaiters[i].fWatching)
-                fWaiters[i].fCond->notify_one();
+                outWake[woken++] = fWaiters[i].fCond;
+        return woken;
+    }
+    // As above, the waiters woken at once, under fMutex.
+    void HandToFront()
+    {
+        std::condition_variable* wake[kMostWoken];
+        const size_t woken = HandToFront(wake);
+        for (size_t i = 0; i < woken; ++i)
+            wake[i]->notify_one();
     }
     // Under fMutex: the caller's place in the line when it is one of those
     // that may watch, else null.
@@ -120,7 +134,49 @@ struct RunToken {
         return nullptr;
     }
 };
-thread_local std::condition_variable tRunTokenCond;
+// Each thread's condition for the run token. A condition outlives its
+// thread: given back to a pool at the thread's end, it is lent to a later
+// thread, so that a hand-over may wake a waiter after it gave back the
+// token's mutex, even one whose thread has ended since (the wake is then
+// a spurious one of the condition's next thread, whose waits all look
+// again at what they wait for).
+class RunTokenCondLease {
+public:
+    RunTokenCondLease()
+    {
+        Pool& pool = GetPool();
+        std::lock_guard<std::mutex> lock(pool.fMutex);
+        if (pool.fFree.empty()) {
+            fCond = new std::condition_variable;   // kept in the pool to the end of the process
+        } else {
+            fCond = pool.fFree.back();
+            pool.fFree.pop_back();
+        }
+    }
+    ~RunTokenCondLease()
+    {
+        Pool& pool = GetPool();
+        std::lock_guard<std::mutex> lock(pool.fMutex);
+        pool.fFree.push_back(fCond);
+    }
+    RunTokenCondLease(const RunTokenCondLease&) = delete;
+    RunTokenCondLease& operator=(const RunTokenCondLease&) = delete;
+    std::condition_variable& Get() { return *fCond; }
+
+private:
+    struct Pool {
+        std::mutex fMutex;
+        std::vector<std::condition_variable*> fFree;
+    };
+    static Pool& GetPool()
+    {
+        static Pool* sPool = new Pool;   // lives to the end of the process
+        return *sPool;
+    }
+    std::condition_variable* fCond = nullptr;
+};
+thread_local RunTokenCondLease tRunTokenCondLease;
+std::condition_variable& RunTokenCond() { return tRunTokenCondLease.Get(); }
 
 // The caller is in the waiters' line of the token, inLock held: returns
 // once it holds the token, inLock held or not. Near the front of the line
@@ -147,7 +203,7 @@ void WaitForRunToken(RunToken& t, std::unique_lock<std::mutex>& ioLock, VTask* i
             mayWatch = false;
             continue;
         }
-        tRunTokenCond.wait(ioLock);
+        RunTokenCond().wait(ioLock);
         mayWatch = true;
     }
 }
@@ -877,7 +933,7 @@ void VTaskMgr::AcquireRunToken()
         t.fHolder = me;
         return;
     }
-    t.fWaiters.push_back({me, &tRunTokenCond});
+    t.fWaiters.push_back({me, &RunTokenCond()});
     WaitForRunToken(t, lock, me);
 }
 
@@ -885,14 +941,20 @@ void VTaskMgr::ReleaseRunToken()
 {
     VTask* me = tCurrent;
     RunToken& t = Token();
-    std::lock_guard<std::mutex> lock(t.fMutex);
-    if (me == nullptr || t.fHolder != me)
-        return;
-    t.fHolder = nullptr;
-    // Woken under the lock: a waiter's condition lives as long as its
-    // thread, which cannot go before it has seen itself the holder.
-    if (!t.fWaiters.empty())
-        t.HandToFront();
+    std::condition_variable* wake[RunToken::kMostWoken];
+    size_t woken = 0;
+    {
+        std::lock_guard<std::mutex> lock(t.fMutex);
+        if (me == nullptr || t.fHolder != me)
+            return;
+        t.fHolder = nullptr;
+        if (!t.fWaiters.empty())
+            woken = t.HandToFront(wake);
+    }
+    // Woken once the lock is given back: the new holder goes on at once.
+    // A condition outlives its thread (RunTokenCondLease).
+    for (size_t i = 0; i < woken; ++i)
+        wake[i]->notify_one();
 }
 
 void VTaskMgr::YieldNow()
@@ -911,7 +973,7 @@ void VTaskMgr::YieldNow()
     if (t.fHolder != me || t.fWaiters.empty())
         return;
     t.HandToFront();
-    t.fWaiters.push_back({me, &tRunTokenCond});
+    t.fWaiters.push_back({me, &RunTokenCond()});
     WaitForRunToken(t, lock, me);
 }
 
@@ -948,9 +1010,9 @@ bool HandOver(VTask* inTarget, bool inOnlyIfWaiting)
         t.fWaiters.erase(it);
         target->notify_one();
     }
-    t.fWaiters.push_front({me, &tRunTokenCond});   // the token comes back to the caller first
+    t.fWaiters.push_front({me, &RunTokenCond()});   // the token comes back to the caller first
     while (t.fHolder != me) {
-        (void)tRunTokenCond.wait_for(lock, std::chrono::milliseconds(kFlagPollMs));
+        (void)RunTokenCond().wait_for(lock, std::chrono::milliseconds(kFlagPollMs));
         if (t.fHolder == inTarget && inTarget->IsDead()) {
             // It ended before it took the token: nobody else will give it back.
             t.fWaiters.erase(std::find(t.fWaiters.begin(), t.fWaiters.end(), me));

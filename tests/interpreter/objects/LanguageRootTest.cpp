@@ -108,3 +108,31 @@ TEST(LanguageRoot, ContextsOfOneRootLeaveInAnyOrder)
     EXPECT_EQ(byRoot(), nullptr);
     EXPECT_EQ(r.wrapper.CountLanguageContexts(), 0u);
 }
+
+// A retired context (one handed to another thread to be freed later) is
+// out of the registry at once: neither its ID nor its root finds it, a
+// switch of all the root's contexts passes it by, and its deletion later
+// leaves the others registered.
+TEST(LanguageRoot, ARetiredContextIsOutOfTheRegistryBeforeItsDeletion)
+{
+    Roots r;
+    auto retired = std::make_unique<VDBLanguageContext_interpreted>(&r.host);
+    VDBLanguageContext_interpreted kept(&r.host);
+    const uint32_t id = retired->GetContextID();
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 2u);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&kept, id, true), retired.get());
+
+    retired->Retire();
+    retired->Retire();   // once only
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 1u);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&kept, id, false), nullptr);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&kept, id, true), &kept);
+    EXPECT_TRUE(retired->AreAssertionsEnabled());
+    r.host.SetAssertEnabledAllContexts(false);
+    EXPECT_TRUE(retired->AreAssertionsEnabled());
+    EXPECT_FALSE(kept.AreAssertionsEnabled());
+
+    retired.reset();
+    EXPECT_EQ(r.wrapper.CountLanguageContexts(), 1u);
+    EXPECT_EQ(r.host.GetLanguageContextByID(&kept, kept.GetContextID(), false), &kept);
+}

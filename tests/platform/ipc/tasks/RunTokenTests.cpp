@@ -260,5 +260,45 @@ TEST_F(RunTokenTest, ALockWaiterQueuesForTheTokenWithoutHoldingTheLock)
     EXPECT_TRUE(VTaskMgr::HoldsRunToken());
 }
 
+// Given back, the token goes to the next waiter, which is woken after the
+// token's lock is free; waiters sleep (turns longer than a watch) while
+// tasks end and new ones start in their place, on threads that get the
+// conditions of the ended ones. Nobody runs together, nobody is left
+// asleep with the token, and the waiters of one wave take it in turn.
+TEST_F(RunTokenTest, ReleasedTokenWakesTheNextSleeperWhileTasksEndAndStartInWaves)
+{
+    constexpr int kWaves = 6, kTasks = 4, kTurns = 40;
+    std::atomic<int> running{0}, overlap{0}, done{0};
+    auto body = [&](VTask*) {
+        for (int i = 0; i < kTurns; ++i) {
+            if (++running != 1)
+                ++overlap;
+            if (i % 4 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(300));   // the others go to sleep
+            --running;
+            VTaskMgr::ReleaseRunToken();
+            VTaskMgr::AcquireRunToken();
+        }
+        ++done;
+        return 0;
+    };
+    for (int wave = 0; wave < kWaves; ++wave) {
+        std::vector<VRefPtr<VTask>> tasks;
+        for (int i = 0; i < kTasks; ++i)
+            tasks.push_back(StartTask(eTaskStyleCooperative, body));
+        for (auto& t : tasks)
+            for (int i = 0; i < 5000 && !VTaskMgr::IsWaitingForRunToken(t.Get()); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // The main task gives the token up too, and takes it back in line.
+        VTaskMgr::ReleaseRunToken();
+        VTaskMgr::AcquireRunToken();
+        for (auto& t : tasks)
+            ASSERT_TRUE(t->WaitForDeath(20000)) << "wave " << wave;
+    }
+    EXPECT_EQ(overlap.load(), 0);
+    EXPECT_EQ(done.load(), kWaves * kTasks);
+    EXPECT_TRUE(VTaskMgr::HoldsRunToken());
+}
+
 }  // namespace
 }  // namespace ovak
