@@ -368,10 +368,16 @@ VError CDB8ZBase::_FollowKeptDefinitions()
     }
     // Fields, table by table, under the tables' names as they are now.
     for (auto& [table, record] : followed) {
-        const std::string tableName =
-            TableExists(c, table->GetName().ToStdString(), err) ? table->GetName().ToStdString() : record->fName;
-        if (err != VE_OK)
-            return err;
+        const std::string tableName = table->GetName().ToStdString();
+        // A table whose new name another table of the file had kept its old
+        // one: the record's fields are not those of the table of that name.
+        if (Lower(record->fName) != Lower(tableName)) {
+            const bool oldStays = TableExists(c, record->fName, err);
+            if (err != VE_OK)
+                return err;
+            if (oldStays)
+                continue;
+        }
         const std::string sqlTable = db8z::QuoteIdent(tableName);
         std::vector<std::string> columns;
         if ((err = ReadColumnNames(c, tableName, columns)) != VE_OK)
@@ -425,7 +431,7 @@ VError CDB8ZBase::_FollowKeptDefinitions()
         };
         if ((err = RunRenames(fieldRenames, renameColumn, columnTaken)) != VE_OK)
             return err;
-        if (!fieldRenames.empty() || tableName != table->GetName().ToStdString())
+        if (!fieldRenames.empty() || Lower(record->fName) != Lower(tableName))
             table->_ForgetLoadSQL();
     }
     return VE_OK;

@@ -203,6 +203,34 @@ TEST_F(RenamedDefinitionTest, FieldsThatSwapTheirNamesKeepTheirOwnValues)
     swapped->Close();
 }
 
+// A table of the new name is there already (made by an opening that did
+// not follow the rename): neither table is touched, and the old one keeps
+// its values for the old name.
+TEST_F(RenamedDefinitionTest, ARenameOntoATableOfTheFileLeavesBothAsTheyAre)
+{
+    MakeData();
+    {
+        auto base = Base(*Definition("People", kFirstFields));
+        ASSERT_EQ(base->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        ASSERT_EQ(base->_GetDataConnection()->Exec("CREATE TABLE Persons(rowid INTEGER PRIMARY KEY, ID INTEGER, "
+                                                   "Name TEXT, Email TEXT, Score INTEGER)"),
+                  VE_OK);
+        base->Close();
+    }
+    std::vector<FieldSpec> renamed = kFirstFields;
+    renamed[2].fName = "Mail";
+    auto persons = Base(*Definition("Persons", renamed));
+    ASSERT_TRUE(persons);
+    ASSERT_EQ(persons->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    EXPECT_EQ(Values(*persons, 3), (std::vector<std::string>{"?", "?", "?"}));
+    persons->Close();
+    persons = nullptr;
+    auto people = Base(*Definition("People", kFirstFields));
+    ASSERT_EQ(people->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    EXPECT_EQ(Values(*people, 3), (std::vector<std::string>{"p1@x.org", "p2@x.org", "p3@x.org"}));
+    people->Close();
+}
+
 TEST_F(RenamedDefinitionTest, ADataFileWithoutItsRecordOfTablesOpensAsBefore)
 {
     MakeData();
