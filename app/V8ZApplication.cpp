@@ -489,10 +489,15 @@ bool V8ZApplication::Init(unsigned int inMask)
     VMenuManager::SetCommandDispatcher(fMenuDispatcher.get());
 
     SetErrorDialogPresenter([this](const VString& inText, bool inIsError) {
-        if (IsHeadLess())
-            LogInterceptedDialog(nullptr, inText, inIsError);
-        else
+        if (!IsHeadLess()) {
             std::fprintf(stderr, "%s\n", inText.ToStdString().c_str());
+            return;
+        }
+        LogInterceptedDialog(nullptr, inText, inIsError);
+        // A headless run's errors (a failed opening says there why) reach
+        // standard error too, beside the log.
+        if (inIsError)
+            std::fprintf(stderr, "%s: %s\n", fProductName.ToStdString().c_str(), inText.ToStdString().c_str());
     });
     // The built-in dialogs' database, from the application's resources:
     // every dialog of the system's own is made from its forms. Without it

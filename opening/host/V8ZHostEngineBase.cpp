@@ -21,6 +21,7 @@
 #include "interpreter/processes/V8ZTask.h"
 #include "interpreter/run/V8ZTaskLanguageBridge.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/host/V8ZCatalogCheck.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
@@ -40,14 +41,66 @@ constexpr const char* kCatalogName = "catalog.8ZCatalog";
 // A catalog is a small XML text; a bigger entry is not one of ours.
 constexpr uint64_t kCatalogLimit = 64u << 20;
 
-void PushHostError(VError inCode, const std::string& inMessage, const VString& inDatabaseName, const VString* inPath)
+// Where in the catalog a fault lies, kept in the error's bag beside its
+// text ("path", "line", "table", "field").
+struct CatalogPlace {
+    VString fPath;
+    int64_t fLine = 0;
+    VString fTable, fField;
+};
+
+void PushHostError(VError inCode, const std::string& inMessage, const VString& inDatabaseName, const VString* inPath,
+                   const CatalogPlace* inPlace = nullptr)
 {
     auto* err = new VErrorBase(inCode);
     err->SetMessage(VString(inMessage.c_str()));
     err->SetString("database_name", inDatabaseName);
     if (inPath != nullptr)
         err->SetString("path", *inPath);
+    if (inPlace != nullptr) {
+        err->SetString("path", inPlace->fPath);
+        if (inPlace->fLine > 0)
+            err->SetLong("line", int32_t(inPlace->fLine));
+        if (!inPlace->fTable.IsEmpty())
+            err->SetString("table", inPlace->fTable);
+        if (!inPlace->fField.IsEmpty())
+            err->SetString("field", inPlace->fField);
+    }
     _PushRetainedError(err);
+}
+
+// "<path>, line 12, table "Customer", field "Mail"": the place of a
+// catalog's fault in the words of an error message.
+std::string DescribePlace(const CatalogPlace& inPlace)
+{
+    std::string text = inPlace.fPath.ToStdString();
+    if (inPlace.fLine > 0)
+        text += ", line " + std::to_string(inPlace.fLine);
+    if (!inPlace.fTable.IsEmpty())
+        text += ", table \"" + inPlace.fTable.ToStdString() + "\"";
+    if (!inPlace.fField.IsEmpty())
+        text += ", field \"" + inPlace.fField.ToStdString() + "\"";
+    return text;
+}
+
+// The engine's own words for the error inCode among those pushed since
+// inMark (its message, then its detail): what an opening's error adds to
+// say why the engine refused.
+std::string EngineReason(const StErrorMark& inMark, VError inCode)
+{
+    const size_t first = inMark.GetFirstPushedIndex();
+    VErrorContext& stack = VErrorContext::Current();
+    for (size_t i = first; first != 0 && i <= stack.GetCount(); ++i) {
+        VErrorBase* e = stack.GetNth(i);
+        if (e == nullptr || e->GetError() != inCode)
+            continue;
+        std::string text = e->GetMessage().ToStdString();
+        VString detail;
+        if (e->GetString("detail", detail) && !detail.IsEmpty())
+            text += (text.empty() ? "" : " ") + ("(" + detail.ToStdString() + ")");
+        return text;
+    }
+    return std::string();
 }
 
 bool EndsWith(const std::string& inText, const std::string& inEnd)
@@ -57,8 +110,10 @@ bool EndsWith(const std::string& inText, const std::string& inEnd)
 
 // The catalog entry of a packed project: "Sources/catalog.8ZCatalog" beside
 // the project file's folder; 0 found, 1 absent, -1 unreadable archive.
-int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
+// outShownPath: the archive's path and the entry's name.
+int ReadPackedCatalog(const std::string& inArchive, std::string& outText, std::string& outShownPath)
 {
+    outShownPath = inArchive + "/Sources/" + kCatalogName;
     StErrorDrop drop;   // an unreadable archive is an answer here
     VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(VFilePath(VString(inArchive)), VString()));
     if (zip == nullptr)
@@ -70,6 +125,7 @@ int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
             continue;
         // The CRC-32 is checked as the entry is read.
         VMemoryBuffer<> content;
+        outShownPath = inArchive + "/" + entry;
         if (zip->ReadEntry(e, content, kCatalogLimit) != VE_OK)
             return -1;
         outText.assign(static_cast<const char*>(content.GetDataPtr()), content.GetDataSize());
@@ -79,7 +135,7 @@ int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
 }
 
 // 0 found, 1 absent, -1 unreadable.
-int ReadFolderCatalog(const VFile& inProjectFile, std::string& outText)
+int ReadFolderCatalog(const VFile& inProjectFile, std::string& outText, std::string& outShownPath)
 {
     VFilePath folder;
     if (!inProjectFile.GetPath().GetFolder(folder))
@@ -87,6 +143,7 @@ int ReadFolderCatalog(const VFile& inProjectFile, std::string& outText)
     std::filesystem::path path(folder.GetPath().ToStdString());
     path /= "Sources";
     path /= kCatalogName;
+    outShownPath = path.string();
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return 1;
@@ -208,25 +265,58 @@ bool opening_ReadProjectCatalog(const VFile& inProjectFile, const VString& inDat
 {
     outDefinition = AdoptRef(new VValueBag);
     const VFilePath& path = inProjectFile.GetPath();
-    std::string text;
-    const int found = path.MatchExtension(VString("8ZZ")) ? ReadPackedCatalog(path.GetPath().ToStdString(), text)
-                                                          : ReadFolderCatalog(inProjectFile, text);
+    std::string text, shown;
+    const int found = path.MatchExtension(VString("8ZZ")) ? ReadPackedCatalog(path.GetPath().ToStdString(), text, shown)
+                                                          : ReadFolderCatalog(inProjectFile, text, shown);
     if (found == 1)
         return true;   // a project without tables
+    CatalogPlace place;
+    place.fPath = VString(shown.c_str());
     if (found < 0) {
-        PushHostError(VE_FILE_CANNOT_READ, "The catalog of the project cannot be read.", inDatabaseName, nullptr);
+        PushHostError(VE_FILE_CANNOT_READ, "The catalog of the project cannot be read: " + shown + ".", inDatabaseName,
+                      nullptr, &place);
         return false;
     }
     VString root;
     VError err = VE_OK;
+    std::string why;
     {
         StErrorDrop drop;
         err = outDefinition->LoadFromXML(text.data(), text.size(), &root);
+        // The XML reader's words: its message begins with the line.
+        if (VErrorBase* parse = err != VE_OK ? drop.GetFirstPushed() : nullptr) {
+            why = parse->GetMessage().ToStdString();
+            int32_t line = 0;
+            if (const VValueBag* bag = parse->GetBagIfAny();
+                bag != nullptr && bag->GetLong(StPackedDictionaryKey("line"), line))
+                place.fLine = line;
+            // The place says the line.
+            const std::string prefix = "line " + std::to_string(line) + ": ";
+            if (line > 0 && why.compare(0, prefix.size(), prefix) == 0)
+                why.erase(0, prefix.size());
+        }
     }
+    if (err == VE_OK && !root.EqualToString(VString("base"), true))
+        why = "the root element is <" + root.ToStdString() + ">, not <base>";
     if (err != VE_OK || !root.EqualToString(VString("base"), true)) {
         outDefinition = nullptr;
-        PushHostError(VE_STREAM_BAD_DATA, "The catalog of the project is not a valid structure definition.",
-                      inDatabaseName, nullptr);
+        PushHostError(VE_STREAM_BAD_DATA,
+                      "The catalog of the project is not a valid structure definition: " + DescribePlace(place) +
+                          (why.empty() ? "" : ": " + why) + (why.empty() || why.back() == '.' ? "" : "."),
+                      inDatabaseName, nullptr, &place);
+        return false;
+    }
+    // What the engine would refuse without saying where.
+    VCatalogProblem problem;
+    if (!opening_CheckCatalogText(text, problem)) {
+        outDefinition = nullptr;
+        place.fLine = problem.fLine;
+        place.fTable = problem.fTable;
+        place.fField = problem.fField;
+        PushHostError(VE_STREAM_BAD_DATA,
+                      "The catalog of the project does not make a valid structure: " + DescribePlace(place) + ": " +
+                          problem.fWhat + ".",
+                      inDatabaseName, nullptr, &place);
         return false;
     }
     // Two tables of one number would share one table of the data file.
@@ -336,14 +426,19 @@ CDB8ZBase* opening_CreateProjectBase(const VValueBag& inDefinition, const VStrin
     }
     VError err = VE_OK;
     CDB8ZBase* base = nullptr;
+    std::string why;
     {
         StErrorDrop drop;
         base = CDB8ZManager::Get()->CreateBase(VString((pattern + "/structure.8ZB").c_str()), &inDefinition, err);
+        if (base == nullptr)
+            why = EngineReason(drop, err);
     }
     if (base == nullptr) {
         opening_RemoveBaseFolder(pattern);
         PushHostError(err != VE_OK ? err : VE_STREAM_BAD_DATA,
-                      "The catalog of the project does not make a valid structure.", inDatabaseName, nullptr);
+                      "The catalog of the project does not make a valid structure" + (why.empty() ? "" : ": " + why) +
+                          (why.empty() || why.back() == '.' ? "" : "."),
+                      inDatabaseName, nullptr);
         return nullptr;
     }
     outFolder = pattern;
@@ -387,6 +482,7 @@ bool opening_AttachDataFile(CDB8ZBase* inBase, const VFile& inData, const VStrin
         return false;
     }
     VError err = VE_OK;
+    std::string why;
     {
         StErrorDrop drop;
         if (!exists || size == 0) {
@@ -399,10 +495,14 @@ bool opening_AttachDataFile(CDB8ZBase* inBase, const VFile& inData, const VStrin
             const bool writable = ::access(path.ToStdString().c_str(), W_OK) == 0;
             err = inBase->OpenDataFile(path, writable);
         }
+        // A structure change the data cannot follow says which field.
+        if (ErrorComponent(err) == kDB8ZComponentSignature && ErrorNumber(err) == DB8Z_ERR_TYPE_CHANGE_LOSES_VALUES)
+            why = EngineReason(drop, err);
     }
     if (err == VE_OK)
         return true;
-    PushHostError(err, "Data file cannot be opened: \"" + path.ToStdString() + "\"", inDatabaseName, &path);
+    PushHostError(err, "Data file cannot be opened: \"" + path.ToStdString() + "\"" + (why.empty() ? "" : ": " + why),
+                  inDatabaseName, &path);
     return false;
 }
 

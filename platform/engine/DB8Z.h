@@ -449,6 +449,12 @@ public:
     CDB8ZField* _FindFieldByUUID(const VUUID& inUUID) const;
     // Applies structure changes to the data file (tables, columns, indexes).
     [[nodiscard]] VError _SyncDataFile();
+    // At the opening of the data file, before its synchronisation: tables
+    // and fields that the data file's own record names by the structure's
+    // UUIDs under other names are renamed in it, so that they keep their
+    // data; a field type change that would lose stored values is refused
+    // (DB8Z_ERR_TYPE_CHANGE_LOSES_VALUES, naming the field).
+    [[nodiscard]] VError _FollowKeptDefinitions();
     // At the opening of the data file: provisional tables without a record
     // are dropped, the others made for good.
     [[nodiscard]] VError _SettleProvisionalTables();

@@ -1429,6 +1429,8 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     _ForgetSequenceHighs();
     fDataReadWrite = inReadWrite;
     if (inReadWrite)
+        err = InOneTransaction(*fDataConn, "db8z_follow", [&] { return _FollowKeptDefinitions(); });
+    if (err == VE_OK && inReadWrite)
         err = _SyncDataFile();
     if (err == VE_OK && inReadWrite)
         err = _SettleProvisionalTables();

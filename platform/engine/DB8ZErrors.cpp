@@ -41,6 +41,7 @@ const DB8ZErrorEntry kDB8ZErrors[] = {
     {DB8Z_ERR_DATA_DAMAGED, "The data file is damaged."},
     {DB8Z_ERR_DATA_KEY, "The data file is encrypted and the pass phrase given does not open it."},
     {DB8Z_ERR_OUTSIDE_FILE, "The file that keeps a value outside the data file cannot be written."},
+    {DB8Z_ERR_TYPE_CHANGE_LOSES_VALUES, "The data file holds values that the field's new type cannot keep."},
     {DB8Z_ERR_SERVER_GONE, "The base's way to its server is gone: nothing more is sent to it."},
     {0, nullptr},
 };

@@ -101,6 +101,7 @@ enum : uint32_t {
     DB8Z_ERR_DATA_DAMAGED = 1700,
     DB8Z_ERR_DATA_KEY = 1701,
     DB8Z_ERR_OUTSIDE_FILE = 1702,
+    DB8Z_ERR_TYPE_CHANGE_LOSES_VALUES = 1704,
 };
 
 [[nodiscard]] constexpr VError MakeDB8ZError(uint32_t inNumber) { return MakeError(kDB8ZComponentSignature, inNumber); }

@@ -11,6 +11,7 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/EntityResolver.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -70,6 +71,7 @@ public:
 class Bridge : public xc::DefaultHandler {
 public:
     explicit Bridge(VXMLEventHandler& inHandler) : fHandler(inHandler) {}
+    void setDocumentLocator(const xc::Locator* const inLocator) override { fLocator = inLocator; }
 
     void startElement(const XMLCh* const, const XMLCh* const, const XMLCh* const inQName,
                       const xc::Attributes& inAttrs) override
@@ -80,24 +82,36 @@ public:
         attrs.reserve(inAttrs.getLength());
         for (XMLSize_t i = 0; i < inAttrs.getLength(); ++i)
             attrs.emplace_back(ToVString(inAttrs.getQName(i)), ToVString(inAttrs.getValue(i)));
+        NoteLine();
         fHandler.StartElement(ToVString(inQName), attrs);
     }
     void endElement(const XMLCh* const, const XMLCh* const, const XMLCh* const inQName) override
     {
-        if (fHandler.GetHandlerError() == VE_OK)
-            fHandler.EndElement(ToVString(inQName));
+        if (fHandler.GetHandlerError() != VE_OK)
+            return;
+        NoteLine();
+        fHandler.EndElement(ToVString(inQName));
     }
     void characters(const XMLCh* const inChars, const XMLSize_t inLength) override
     {
-        if (fHandler.GetHandlerError() == VE_OK)
-            fHandler.Characters(reinterpret_cast<const UniChar*>(inChars), inLength);
+        if (fHandler.GetHandlerError() != VE_OK)
+            return;
+        NoteLine();
+        fHandler.Characters(reinterpret_cast<const UniChar*>(inChars), inLength);
     }
     void fatalError(const xc::SAXParseException& inError) override { throw inError; }
     void error(const xc::SAXParseException& inError) override { throw inError; }
     void warning(const xc::SAXParseException&) override {}
 
 private:
+    void NoteLine()
+    {
+        if (fLocator != nullptr)
+            fHandler._SetCurrentLine(int64_t(fLocator->getLineNumber()));
+    }
+
     VXMLEventHandler& fHandler;
+    const xc::Locator* fLocator = nullptr;
 };
 
 VError PushParseError(const VString& inMessage, int64_t inLine)

@@ -24,6 +24,15 @@ public:
     // A handler that returns a code here stops the parse: the parse then
     // returns that code (the handler pushes its own error).
     [[nodiscard]] virtual VError GetHandlerError() const { return VE_OK; }
+    // The line of the document (1 for the first) where the event being
+    // handled ends: for StartElement, the line of the start tag's ">".
+    // 0 when the reader cannot tell.
+    int64_t GetCurrentLine() const { return fCurrentLine; }
+    // Set by the reader before each event.
+    void _SetCurrentLine(int64_t inLine) { fCurrentLine = inLine; }
+
+private:
+    int64_t fCurrentLine = 0;
 };
 
 class VXMLReader {

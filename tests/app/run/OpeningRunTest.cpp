@@ -191,6 +191,10 @@ TEST_F(OpeningRun, EachFailingStepIsReportedOnceAndEndsTheRun)
     } cases[] = {
         {"broken catalog", "<base name=\"Sample\"><table", false, "catalog of the project is not a valid"},
         {"not an archive", "", true, "Not a valid packed project"},
+        {"unknown field type",
+         "<base name=\"Sample\">\n<table name=\"Customer\">\n<field name=\"Email\" type=\"99\"/>\n</table>\n"
+         "</base>\n",
+         false, "Sources/catalog.8ZCatalog, line 3, table \"Customer\", field \"Email\": unknown field type 99."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -207,6 +211,8 @@ TEST_F(OpeningRun, EachFailingStepIsReportedOnceAndEndsTheRun)
         EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
         EXPECT_EQ(Count(r.fOut, "ERROR\t'HDLS'"), 1u) << r.fOut;
         EXPECT_EQ(Count(r.fOut, c.fReported), 1u) << r.fOut;
+        // Standard error says it too.
+        EXPECT_EQ(Count(r.fErr, c.fReported), 1u) << r.fErr;
         EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
         EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
     }

@@ -731,6 +731,142 @@ TEST_F(HostDataOpening, BadCatalogOrDataFileStopsTheOpeningWithOneNamedError)
     }
 }
 
+// The catalog's elements keep their UUIDs under new names: the data file
+// follows them, so that the records keep their values.
+TEST_F(HostDataOpening, FieldsAndTablesRenamedInTheCatalogKeepTheirRecords)
+{
+    const std::string id = "<field name=\"ID\" type=\"4\" autosequence=\"true\" unique=\"true\" "
+                           "uuid=\"723A0EC6C625FF177356F4DF8E01293F\"/>";
+    auto catalog = [&](const char* inTable, const char* inName) {
+        WriteCatalog(std::string("<table name=\"") + inTable + "\" uuid=\"64ACC1CD0616DD48DD98874EF9F2BEEE\">" + id +
+                     "<field name=\"" + inName +
+                     "\" type=\"10\" limiting_length=\"80\" uuid=\"3E2F86ACFBBF3D1E45C02AE1A8A3FECB\"/></table>\n");
+    };
+    catalog("Person", "Email");
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto process = ProcessContext(db);
+        AddPerson(*process, "ann@x.org");
+        AddPerson(*process, "bob@x.org");
+        process = nullptr;
+        SetHostDatabase(nullptr);
+    }
+    const std::vector<std::string> both = {"1:ann@x.org", "2:bob@x.org"};
+    for (const auto& [table, field] :
+         {std::pair{"Person", "Mail"}, std::pair{"People", "Mail"}, std::pair{"Person", "Email"}}) {
+        SCOPED_TRACE(std::string(table) + "." + field);
+        catalog(table, field);
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->FindTableNoByName(VString(table)), 1);
+        auto process = ProcessContext(db);
+        EXPECT_EQ(People(*process), both);
+        process = nullptr;
+        SetHostDatabase(nullptr);
+    }
+}
+
+// A type that would lose the stored values stops the opening with an error
+// naming the field; the data file is left as it was and opens again once
+// the catalog gives the field its type back.
+TEST_F(HostDataOpening, ATypeChangeTheDataCannotFollowStopsTheOpeningNamingTheField)
+{
+    auto catalog = [&](const char* inType) {
+        WriteCatalog(std::string("<table name=\"Person\"><field name=\"ID\" type=\"4\" autosequence=\"true\"/>") +
+                     "<field name=\"Name\" type=\"" + inType + "\"/></table>\n");
+    };
+    catalog("10");
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto process = ProcessContext(db);
+        AddPerson(*process, "Ann");
+        process = nullptr;
+        SetHostDatabase(nullptr);
+    }
+    catalog("4");
+    const auto before = fs::file_size(fData);
+    VErrorContext::Current().Clear();
+    auto params = Params(true);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    EXPECT_EQ(VErrorContext::Current().GetCount(), 1u) << Errors();
+    EXPECT_NE(Errors().find("[Person]Name"), std::string::npos) << Errors();
+    EXPECT_EQ(fs::file_size(fData), before);
+    VErrorContext::Current().Clear();
+    catalog("10");
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto process = ProcessContext(db);
+    EXPECT_EQ(People(*process), std::vector<std::string>{"1:Ann"});
+}
+
+// A catalog the engine cannot make a structure of is reported with its
+// file, the line, the table and the field, and what is wrong.
+TEST_F(HostDataOpening, BrokenCatalogsAreReportedWithTheirFileLineTableAndField)
+{
+    // WriteCatalog puts the tables from line 3 on.
+    struct Case {
+        const char* fTables;
+        int32_t fLine;
+        const char* fTable;
+        const char* fField;
+        const char* fWhat;
+    } cases[] = {
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"4\"/>\n<field name=\"Mail\" type=\"99\"/>\n</table>\n", 5,
+         "Person", "Mail", "unknown field type 99"},
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"long\"/>\n</table>\n", 4, "Person", "ID",
+         "unknown field type long"},
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"65537\"/>\n</table>\n", 4, "Person", "ID",
+         "unknown field type 65537"},
+        {"<table name=\"Person\">\n<field name=\"ID\"/>\n</table>\n", 4, "Person", "ID", "field without a type"},
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"4\"/>\n<foo/>\n</table>\n", 5, "Person", "",
+         "unknown tag <foo>"},
+        {"<table name=\"A\"/>\n<table name=\"Person\">\n<field name=\"ID\" type=\"4\">\n<bar a=\"1\"/>\n</field>\n"
+         "</table>\n",
+         6, "Person", "ID", "unknown tag <bar>"},
+        {"<tabel name=\"Person\"/>\n", 3, "", "", "unknown tag <tabel>"},
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"4\"/>\n<field name=\"id\" type=\"10\"/>\n</table>\n", 5,
+         "Person", "id", "a second field named \"id\""},
+        {"<table name=\"A\"><field name=\"F\" type=\"4\"/></table>\n<table name=\"a\"/>\n", 4, "a", "",
+         "a second table named \"a\""},
+        {"<table>\n<field name=\"ID\" type=\"4\"/>\n</table>\n", 3, "", "", "table without a name"},
+        {"<table name=\"Person\">\n<field name=\"ID\" type=\"4\">\n</table>\n", 5, "", "",
+         "is not a valid structure definition"},
+    };
+    const std::string path = (fRoot / "Proj/Project/Sources/catalog.8ZCatalog").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fTables);
+        TearDown();
+        SetUp();
+        WriteCatalog(c.fTables);
+        auto params = Params(true);
+        EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+        ASSERT_EQ(VErrorContext::Current().GetCount(), 1u) << Errors();
+        VErrorBase* e = VErrorContext::Current().GetNth(1);
+        const std::string message = e->GetMessage().ToStdString();
+        EXPECT_NE(message.find(path + ", line " + std::to_string(c.fLine)), std::string::npos) << message;
+        EXPECT_NE(message.find(c.fWhat), std::string::npos) << message;
+        VString text;
+        EXPECT_TRUE(e->GetString("path", text));
+        EXPECT_EQ(text.ToStdString(), path);
+        int32_t line = 0;
+        ASSERT_NE(e->GetBagIfAny(), nullptr);
+        EXPECT_TRUE(e->GetBagIfAny()->GetLong(StPackedDictionaryKey("line"), line));
+        EXPECT_EQ(line, c.fLine);
+        for (const auto& [key, expected] : {std::pair{"table", c.fTable}, std::pair{"field", c.fField}}) {
+            const bool has = e->GetString(key, text);
+            EXPECT_EQ(has ? text.ToStdString() : "", expected) << key;
+            if (*expected != '\0') {
+                EXPECT_NE(message.find(std::string(key) + " \"" + expected + "\""), std::string::npos) << message;
+            }
+        }
+        VString name;
+        EXPECT_TRUE(e->GetString("database_name", name));
+        EXPECT_FALSE(fs::exists(fData));
+    }
+}
+
 TEST_F(HostDataOpening, BinaryStructureOpensWithTheParametersRecordOfItsResources)
 {
     // A binary structure made from a definition, with its initial resources.
