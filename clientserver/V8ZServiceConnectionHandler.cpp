@@ -92,13 +92,13 @@ void V8ZServiceConnectionHandler::_KeepAliveLoop(int32_t inPeriodMs)
     uint8_t header[kRequestHeaderSize] = {};
     std::memcpy(header, &kind, 2);
     auto* connection = static_cast<V8ZConnection*>(fConnection);
-    std::unique_lock<std::mutex> lock(fKeepAliveLock);
     for (;;) {
         // The first one at once: the server watches from the first on.
         // A parked connection sends nothing (a write would restore it);
         // a write that fails is the controller's peek's to report.
         if (!connection->IsPostponed())
             (void)connection->WriteExactly(header, sizeof header, inPeriodMs);
+        std::unique_lock<std::mutex> lock(fKeepAliveLock);
         if (fKeepAliveEvent.wait_for(lock, std::chrono::milliseconds(inPeriodMs), [this] { return fStopKeepAlive; }))
             return;
     }
