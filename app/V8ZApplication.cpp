@@ -6,6 +6,7 @@
 #include "formeditor/layout/LayoutEditor.h"
 #include "formeditor/shared/layouteditor_dialog/VFormEditorDialogDelegate_IFF.h"
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
+#include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/startup/V8ZServeMode.h"
 
@@ -216,7 +217,9 @@ VString V8ZApplication::UsageIntroduction() const
     text += "  " + program + project + " --serve\n";
     text += "      serves the database to remote clients until SIGTERM\n";
     text += "  " + program + " --headless --connect 127.0.0.1:19813\n";
-    text += "      opens the served database as a remote client\n\n";
+    text += "      opens the served database as a remote client\n";
+    text += "  " + program + " --headless Clerk.8ZLink\n";
+    text += "      opens what the shortcut file names (mode 0600 when it holds a password), logged in as its user\n\n";
     return VString(text.c_str());
 }
 
@@ -290,10 +293,20 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
     ok = o.SetPropertyAsBool("headless", headless || serve) && ok;
     ok = o.SetPropertyAsBool("serve", serve) && ok;
     setText("connect", connect);
-    if (!positionals.empty()) {
-        setText("structure", positionals[0].GetPath());
-        if (positionals.size() == 2)
-            setText("data", positionals[1].GetPath());
+    // A shortcut file among the files (first or after the database) is the
+    // login to open with, or, alone, what to open; the other files are the
+    // structure and the data file, in that order.
+    std::vector<VFilePath> files;
+    for (const VFilePath& file : positionals) {
+        if (file.MatchExtension(k8ZLinkFileExtension))
+            setText("shortcut", file.GetPath());
+        else
+            files.push_back(file);
+    }
+    if (!files.empty()) {
+        setText("structure", files[0].GetPath());
+        if (files.size() == 2)
+            setText("data", files[1].GetPath());
     }
     if (!ok) {
         ioParser.PrintError("not enough memory for the start-up options");
@@ -583,6 +596,26 @@ bool V8ZApplication::Start()
     // A built client compares its signature with its server's and may
     // replace itself through the updater tool.
     app_InstallClientUpgradeHandOver();
+    // A shortcut file named on the command line: its login, and, named
+    // alone to the development application, what it opens. One that
+    // cannot be read, or that shows its password to others, ends the run.
+    VRefPtr<VDatabaseStartupParameters> shortcut;
+    if (VString message; ok && !fBuiltClient && !GetCommandLineShortcut(fStartupOptions.Get(), shortcut, message)) {
+        std::fprintf(stderr, "%s: %s\n", fProductName.ToStdString().c_str(), message.ToStdString().c_str());
+        SetExitStatus(kExitStatus_CannotOpenDatabase);
+        return false;
+    }
+    // The shortcut's login goes with what is opened; the password is wiped
+    // from the copy once handed over.
+    auto takeLogin = [&shortcut](VDatabaseStartupParameters* ioParams) {
+        if (!shortcut)
+            return;
+        VString user, password, digest;
+        shortcut->GetLoginUser(user, password, digest);
+        if (!user.IsEmpty())
+            ioParams->SetLoginUser(user, password, digest);
+        password.Clear();
+    };
     if (ok) {
         auto params = AdoptRef(new VDatabaseStartupParameters());
         if (fBuiltClient) {
@@ -617,6 +650,7 @@ bool V8ZApplication::Start()
             (void)GetSystemStartupDatabase(fStartupOptions.Get(), params.Get());
             // The address names the server too: a remote opening needs a name.
             params->SetServerToConnect(server, server, nullptr);
+            takeLogin(params.Get());
             SetStartupParameters(params.Get());
         } else if (!GetNamedStartupDatabase(fStartupOptions.Get()).IsEmpty()) {
             // A database named on the command line is opened instead of the
@@ -624,12 +658,18 @@ bool V8ZApplication::Start()
             VString message;
             ok = GetNamedDataBase(fStartupOptions.Get(), params.Get(), message);
             if (ok) {
+                takeLogin(params.Get());
                 SetStartupParameters(params.Get());
             } else {
                 std::fprintf(stderr, "%s: %s\n", fProductName.ToStdString().c_str(), message.ToStdString().c_str());
                 SetExitStatus(kExitStatus_CannotOpenDatabase);
                 return false;
             }
+        } else if (shortcut && !HoldsEmbeddedDatabase() &&
+                   (shortcut->IsRemote() || shortcut->GetStructureFile() != nullptr)) {
+            // The development application opens what the shortcut names:
+            // a server (its address in "server_path") or a local database.
+            SetStartupParameters(shortcut.Get());
         } else {
             ok = GetEngineDataBase(params.Get());
             if (ok)

@@ -57,6 +57,9 @@ constexpr const char* time = "time";
 constexpr const char* server_maintenance_mode = "server_maintenance_mode";
 constexpr const char* server_user_uuid = "server_user_uuid";
 constexpr const char* use_ssl = "use_ssl";
+// The period of the client's keep-alives on its service connection, in
+// milliseconds; absent (a server that does not watch them): none are sent.
+constexpr const char* keep_alive_ms = "keep_alive_ms";
 constexpr const char* sso_authenticate = "sso_authenticate";
 constexpr const char* sso_spn = "sso_spn";
 constexpr const char* sso_login = "sso_login";

@@ -28,6 +28,11 @@ enum : int16_t {
     kRequest_ServerTime = 73,
     kRequest_Postpone = 97,
     kRequest_PostponeSleeping = 98,
+    // Sent (a header alone, no reply) by the client on its service
+    // connection every "keep_alive_ms" of the server's handshake bag: a
+    // client whose process stopped while its machine still answers TCP
+    // stops sending it, and the server drops it.
+    kRequest_KeepAlive = 99,
 };
 
 // Reply statuses.

@@ -1,6 +1,7 @@
 // The service connection (see V8ZServiceConnectionHandler.h).
 #include "clientserver/V8ZServiceConnectionHandler.h"
 
+#include <chrono>
 #include <cstring>
 
 #include "clientserver/V8ZConnect.h"
@@ -11,6 +12,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -42,6 +44,7 @@ V8ZServiceConnectionHandler* V8ZServiceConnectionHandler::Create(V8ZDatabase_app
         delete handler;
         return nullptr;
     }
+    handler->_StartKeepAlive();
     return handler;
 }
 
@@ -51,6 +54,14 @@ V8ZServiceConnectionHandler::V8ZServiceConnectionHandler(V8ZDatabase_application
 
 V8ZServiceConnectionHandler::~V8ZServiceConnectionHandler()
 {
+    if (fKeepAlive.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(fKeepAliveLock);
+            fStopKeepAlive = true;
+        }
+        fKeepAliveEvent.notify_all();
+        fKeepAlive.join();
+    }
     if (fConnection != nullptr)
         (void)closecomm(fConnection);
 }
@@ -61,6 +72,36 @@ bool V8ZServiceConnectionHandler::_Init()
     // front of this one reply is not the client's business yet.
     St8ZRequest request(nullptr, fConnection, kRequest_ServiceConnection, false, true);
     return request->Send() == VE_OK;
+}
+
+void V8ZServiceConnectionHandler::_StartKeepAlive()
+{
+    const VValueBag* server = fApp->GetServerInformation();
+    int32_t period = 0;
+    if (server == nullptr || !server->GetLong(StPackedDictionaryKey(ServerInfoBagKeys::keep_alive_ms), period) ||
+        period <= 0 || static_cast<V8ZConnection*>(fConnection)->IsLegacy())
+        return;
+    fKeepAlive = std::thread([this, period] { _KeepAliveLoop(period); });
+}
+
+void V8ZServiceConnectionHandler::_KeepAliveLoop(int32_t inPeriodMs)
+{
+    uint16_t kind = uint16_t(kRequest_KeepAlive);
+    if (fNeedSwap)
+        kind = uint16_t((kind >> 8) | (kind << 8));
+    uint8_t header[kRequestHeaderSize] = {};
+    std::memcpy(header, &kind, 2);
+    auto* connection = static_cast<V8ZConnection*>(fConnection);
+    for (;;) {
+        // The first one at once: the server watches from the first on.
+        // A parked connection sends nothing (a write would restore it);
+        // a write that fails is the controller's peek's to report.
+        if (!connection->IsPostponed())
+            (void)connection->WriteExactly(header, sizeof header, inPeriodMs);
+        std::unique_lock<std::mutex> lock(fKeepAliveLock);
+        if (fKeepAliveEvent.wait_for(lock, std::chrono::milliseconds(inPeriodMs), [this] { return fStopKeepAlive; }))
+            return;
+    }
 }
 
 bool V8ZServiceConnectionHandler::PeekNextRequest(bool inPostponeAsked)

@@ -4,10 +4,19 @@
 // otherwise idle. The controller task creates the handler and peeks it in
 // its idle passes; each whole box goes to the application's receiver
 // (HandleMessages), which processes boxes in the order of their numbers.
-// Thread rule: one task (the controller task) uses a handler.
+// When the server's handshake bag gives "keep_alive_ms", a thread of the
+// handler sends a keep-alive on the connection that often, whatever the
+// language processes do, so that the server tells a stopped client from
+// a busy one.
+// Thread rule: one task (the controller task) uses a handler; its
+// keep-alive thread only writes through the connection's exclusive use,
+// and ends with the handler.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
@@ -41,6 +50,8 @@ public:
 private:
     V8ZServiceConnectionHandler(V8ZDatabase_application* inApp, void* inConnection);
     [[nodiscard]] bool _Init();
+    void _StartKeepAlive();
+    void _KeepAliveLoop(int32_t inPeriodMs);
 
     V8ZDatabase_application* fApp;
     void* fConnection;
@@ -48,6 +59,10 @@ private:
     bool fNeedSwap;
     bool fHeaderPending = false;
     uint32_t fLastMessageTime = 0;
+    std::thread fKeepAlive;
+    std::mutex fKeepAliveLock;
+    std::condition_variable fKeepAliveEvent;   // with fKeepAliveLock
+    bool fStopKeepAlive = false;               // under fKeepAliveLock
 };
 
 }   // namespace ovak

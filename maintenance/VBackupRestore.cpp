@@ -169,14 +169,28 @@ VError xBackupRestoreArchive(const VFilePath& inArchive, const VFilePath& inDest
     reader.SetSourceFile(&archive);
     reader.SetDestinationFolder(staging);
     reader.SetProgressCallBack(inProgress, inIndicator);
+    StErrorMark reading;
     if (VError err = reader.Proceed(); err != VE_OK) {
         if (err == VE_ARCHIVE_CANCELLED)
             return giveUp(err);
-        // The segment file where the read stopped.
+        // The segment file where the read stopped, after what the filters
+        // said of the damage (the block whose digest failed).
         const VFilePath segment = reader.GetCurrentSegmentPath();
         if (outDamaged != nullptr)
             *outDamaged = segment;
-        return giveUp(vThrowError(err, segment.GetPath()));
+        VString text;
+        for (size_t i = reading.GetFirstPushedIndex(); i != 0 && i <= VErrorContext::Current().GetCount(); ++i) {
+            const VErrorBase* pushed = VErrorContext::Current().GetNth(i);
+            if (pushed != nullptr && pushed->GetError() == err && !pushed->GetMessage().IsEmpty()) {
+                text = pushed->GetMessage();
+                break;
+            }
+        }
+        if (text.IsEmpty())
+            return giveUp(vThrowError(err, segment.GetPath()));
+        text.AppendCString(": ");
+        text.AppendString(segment.GetPath());
+        return giveUp(vThrowError(err, text));
     }
     for (VArchiveCatalog* entry : reader.GetCatalog()) {
         const VFilePath& path = entry->GetFile()->GetPath();

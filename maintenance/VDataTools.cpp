@@ -241,6 +241,8 @@ VError VerifyDataTools::DoJob()
             _CheckIndexes();
     }
     SetObjectKind(kObject_None);
+    if (raw != nullptr)
+        fDamage = raw->GetDamageDescription();
     if (IsAbort())
         return GetAbortError();
     // The design objects of a binary structure, once the data checks let

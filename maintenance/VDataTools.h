@@ -67,6 +67,9 @@ public:
     static void GetCurrentDBLastOperationInfos(int32_t& outStatus, VTime& outTime, bool inLocal);
     // When a database opens or closes.
     static void ResetLastOperationInfos();
+    // What the run found damaged first ("the data file is damaged: table T,
+    // page N"), empty when it found nothing.
+    const VString& GetDamageDescription() const { return fDamage; }
 
 protected:
     [[nodiscard]] VError DoJob() override;
@@ -80,6 +83,7 @@ private:
     bool fCheckAll = false;
     std::vector<int16_t> fTables;
     std::vector<std::pair<int16_t, int16_t>> fFields;
+    VString fDamage;
 };
 
 class CompactDataTools : public GenericDataTools {

@@ -168,9 +168,12 @@ void do_VerifyBase(runtime8zLink* inLink, bool inCurrent)
     if (!ok) {
         (void)ThrowError8Z(BlockOf(inLink), int32_t(int16_t(ErrorNumber(result) & 0xFFFF)), 91, 110, nullptr);
     } else if (tool.HadEngineErrors()) {
-        // The check ran to its end and found damage: its log says it failed, and so does the command.
+        // The check ran to its end and found damage: its log says it
+        // failed, and so does the command, naming what it found first.
         ok = false;
-        (void)ThrowError8Z(BlockOf(inLink), int32_t(DB8Z_ERR_DATA_DAMAGED), 91, 110, nullptr);
+        const VString& damage = tool.GetDamageDescription();
+        (void)ThrowError8Z(BlockOf(inLink), int32_t(DB8Z_ERR_DATA_DAMAGED), 91, 110,
+                           damage.IsEmpty() ? nullptr : &damage);
     }
     maintenance_SetOK(inLink, ok);
     maintenance_SetDocument(inLink, log);

@@ -623,7 +623,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             }
         }
         DisplayErrorDialog(nullptr);
-        if (db == nullptr && !openTools && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
+        // A served database the client could not open (a login refused, a
+        // server that is not there) fails the run as a local one does.
+        if (db == nullptr && !openTools && (params->GetStructureFile() != nullptr || params->IsRemote()) &&
+            !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);
         const bool centreShown = MSC_Verify::GetCurrent() != nullptr;
         if ((db == nullptr && !centreShown && !params->GetStayWithoutDatabase()) ||

@@ -2,6 +2,9 @@
 // built application, the command line and the structure decide it.
 #include "app/startup/V8ZStartupSelection.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {
@@ -190,8 +194,9 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
         // A shortcut file named on the command line brings its login: the
         // embedded structure still is the one opened.
         VString shortcut;
-        if (options->GetPropertyAsString("structure", shortcut) &&
-            VFilePath(shortcut).MatchExtension(k8ZLinkFileExtension)) {
+        if (options->GetPropertyAsString("shortcut", shortcut) ||
+            (options->GetPropertyAsString("structure", shortcut) &&
+             VFilePath(shortcut).MatchExtension(k8ZLinkFileExtension))) {
             auto file = AdoptRef(new VFile(VFilePath(shortcut)));
             auto linked = AdoptRef(new VDatabaseStartupParameters());
             VString user, password, digest;
@@ -316,6 +321,38 @@ bool GetNamedDataBase(const VJSONObject* inOptions, VDatabaseStartupParameters* 
                              "structure file (.8ZB, .8ZC) or a package folder (.8zbase)";
     outMessage = VString(text.c_str());
     return false;
+}
+
+bool GetCommandLineShortcut(const VJSONObject* inOptions, VRefPtr<VDatabaseStartupParameters>& outLink,
+                            VString& outMessage)
+{
+    outLink = nullptr;
+    outMessage.Clear();
+    VString named;
+    if (inOptions == nullptr || !inOptions->GetPropertyAsString("shortcut", named) || named.IsEmpty())
+        return true;
+    const std::string path = VFilePath(named).GetPath().ToStdString();
+    auto file = AdoptRef(new VFile(VFilePath(named)));
+    auto link = AdoptRef(new VDatabaseStartupParameters());
+    if (!file->Exists() || !link->LoadFromFile(file.Get())) {
+        outMessage = VString(("the shortcut file \"" + path + "\" cannot be read").c_str());
+        return false;
+    }
+    VString user, password, digest;
+    link->GetLoginUser(user, password, digest);
+    const bool secret = !password.IsEmpty() || !digest.IsEmpty();
+    password.Clear();
+    struct stat status {};
+    if (secret && (::stat(path.c_str(), &status) != 0 || (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", unsigned(status.st_mode & 07777));
+        outMessage = VString(("the shortcut file \"" + path + "\" holds a password and others may read it (mode " +
+                              mode + "): make it readable by its owner only (chmod 600)")
+                                 .c_str());
+        return false;
+    }
+    outLink = link;
+    return true;
 }
 
 bool GetEngineDataBase(VDatabaseStartupParameters* ioParams)

@@ -45,6 +45,15 @@ struct VStartupSelectionInputs {
 [[nodiscard]] bool GetNamedDataBase(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams,
                                     VString& outMessage);
 
+// The database shortcut file (".8ZLink") named among the command line's
+// files (the "shortcut" option), read into outLink; true with no link when
+// none is named. False, with one line in outMessage, when it cannot be
+// read, or when it holds a password (or its digest) and anyone but its
+// owner may read it (its mode must give the group and others nothing:
+// 0600).
+[[nodiscard]] bool GetCommandLineShortcut(const VJSONObject* inOptions, VRefPtr<VDatabaseStartupParameters>& outLink,
+                                          VString& outMessage);
+
 // The data path a structure records: for a project, its default data file
 // ("Data/data.8ZD" in the package folder) as a full POSIX path; a binary
 // structure records none until the engine can read it.

@@ -116,6 +116,13 @@ void server_SetKeepAlive(int inFD, int32_t inTimeoutMs)
 
 }   // namespace
 
+int32_t server_KeepAlivePeriod(int32_t inSessionTimeOutMs)
+{
+    // Four keep-alives fit in a time-out: one late or lost on the way
+    // does not drop a client that is alive.
+    return std::max(kMinSessionTimeOutMs / 4, inSessionTimeOutMs / 4);
+}
+
 int16_t server_Fail(VStream& outReply, VError inCode, const VString& inMessage)
 {
     (void)outReply.PutLong8(int64_t(inCode));
@@ -207,6 +214,12 @@ struct V8ZServerHandlers {
                              VString(server_UUIDText(user->GetUserUUID()).c_str()));
         // A legacy channel is secured by the component when it opens, or never.
         (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL() && !ioSession.fConnection->IsLegacy());
+        // The legacy component keeps its own keep-alives; a client of the
+        // current layer sends one on its service connection this often, and
+        // one that stays silent for the session time-out is dropped.
+        if (!ioSession.fConnection->IsLegacy())
+            (void)info.SetLong(key(ServerInfoBagKeys::keep_alive_ms),
+                               server_KeepAlivePeriod(server.GetSessionTimeOut()));
         (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
         // A packed project travels whole: the client fetches it (folder kind
         // 3) when its copy differs from this description.
@@ -1080,14 +1093,21 @@ bool server_HasLoggedIn(V8ZServerSession& ioSession)
     return users && users->IsFreeAccess();
 }
 
-// The service connection: the client sends nothing more on it, and the
-// server writes the user's box on it as soon as messages wait, until the
-// user goes, another service connection replaces this one, the client
-// closes it (or sends on it) or the server stops.
+// The service connection: the server writes the user's box on it as soon
+// as messages wait, and the client sends nothing on it but its keep-alives
+// (a header of kind 99 alone). Once one came the connection is watched: a
+// client silent for the session time-out has stopped (its process frozen
+// while its machine still answers TCP), and the user is dropped with every
+// connection of its client, which gives its locks back. The session ends
+// when the user goes, another service connection replaces this one, the
+// client closes it (or sends anything else) or the server stops.
 void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
 {
     V8ZConnection* connection = ioSession.fConnection;
     V8ZServerUser* user = ioSession.fUser.Get();
+    using Clock = std::chrono::steady_clock;
+    bool watched = false;
+    Clock::time_point heard = Clock::now();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(fSessionsLock);
@@ -1096,17 +1116,38 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
         }
         if (!user->IsAttached() || user->GetServiceConnection() != connection)
             return;
-        if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, GetSessionTimeOut()) != 0)
+        const int32_t timeout = GetSessionTimeOut();
+        if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, timeout) != 0)
             return;
-        uint8_t byte = 0;
-        uint32_t count = 1;
-        if (connection->ReadWithTimeout(&byte, &count, 0) != MakeServerNetError(EServerNetCode::kNoData)) {
-            // The client closed it (a client going to sleep parks it so):
-            // the user has no service connection until the next 15.
-            if (user->GetServiceConnection() == connection)
-                user->SetServiceConnection(nullptr);
+        if (watched && Clock::now() - heard > std::chrono::milliseconds(timeout) && !user->IsSleeping()) {
+            LogNetMessage(VString("8Z server, the client stopped answering, user dropped"), connection, nullptr, 4);
+            DisconnectUser(user);
             return;
         }
+        uint8_t header[kRequestHeaderSize] = {};
+        uint32_t count = sizeof header;
+        const VError err = connection->ReadWithTimeout(header, &count, 0);
+        if (err == MakeServerNetError(EServerNetCode::kNoData))
+            continue;
+        // The rest of a header that came in pieces follows at once.
+        if (err == VE_OK && count > 0 && count < sizeof header &&
+            connection->ReadExactly(header + count, uint32_t(sizeof header - count), kSessionExchangeMs) == VE_OK)
+            count = sizeof header;
+        int16_t kind = 0;
+        uint32_t length = 0;
+        std::memcpy(&kind, header, 2);
+        std::memcpy(&length, header + 2, 4);
+        const bool swapped = kind == int16_t(uint16_t(kRequest_KeepAlive) << 8);
+        if (err == VE_OK && count == sizeof header && length == 0 && (kind == kRequest_KeepAlive || swapped)) {
+            watched = true;
+            heard = Clock::now();
+            continue;
+        }
+        // The client closed it (a client going to sleep parks it so):
+        // the user has no service connection until the next 15.
+        if (user->GetServiceConnection() == connection)
+            user->SetServiceConnection(nullptr);
+        return;
     }
 }
 

@@ -135,6 +135,10 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
     return server_Fail(outReply, inCode, VString(inMessage));
 }
 
+// How often a client of the current layer sends its keep-alive on its
+// service connection (ms) for a session time-out: a quarter of it.
+int32_t server_KeepAlivePeriod(int32_t inSessionTimeOutMs);
+
 // Whether the session's user had its password checked on it (the identity
 // request or a process login), or the users give free access.
 bool server_HasLoggedIn(V8ZServerSession& ioSession);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <limits>
@@ -316,6 +317,19 @@ VError VCompressStream::DoFlush()
     return FlushLower();
 }
 
+namespace {
+
+// A block whose bytes do not match their digest: the error names it, so
+// that the user is told where the archive is damaged.
+VError ThrowDamagedBlock(uint32_t inBlock)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "the archive is damaged at block %u (digest mismatch)", unsigned(inBlock));
+    return vThrowError(VE_ARCHIVE_FORMAT, VString(text));
+}
+
+}   // namespace
+
 VError VCompressStream::_ReadBlock()
 {
     fRawCount = 0;
@@ -327,6 +341,7 @@ VError VCompressStream::_ReadBlock()
     if (fHeaderCount < sizeof fHeader)
         return err != VE_OK && err != VE_STREAM_EOF ? err : VE_STREAM_EOF;
     fHeaderCount = 0;
+    ++fBlocksRead;
     uint32_t tag = LoadU32(fHeader), method = LoadU32(fHeader + 4), stored = LoadU32(fHeader + 8),
              raw = LoadU32(fHeader + 12);
     if (tag != kCompTag) {
@@ -357,7 +372,7 @@ VError VCompressStream::_ReadBlock()
         if (checksums) {
             VChecksumMD5::GetChecksumFromBytes(fPayload.data(), stored, digest);
             if (std::memcmp(digest, payloadDigest, 16) != 0)
-                return VE_ARCHIVE_FORMAT;
+                return ThrowDamagedBlock(fBlocksRead);
         }
         int32_t made = fCodec->Decompress(fPayload.data(), int32_t(stored), fRaw.data(), int32_t(raw));
         if (made != int32_t(raw))
@@ -366,7 +381,7 @@ VError VCompressStream::_ReadBlock()
     if (checksums) {
         VChecksumMD5::GetChecksumFromBytes(fRaw.data(), raw, digest);
         if (std::memcmp(digest, rawDigest, 16) != 0)
-            return VE_ARCHIVE_FORMAT;
+            return ThrowDamagedBlock(fBlocksRead);
     }
     fRawCount = int32_t(raw);
     return VE_OK;
@@ -873,6 +888,7 @@ VError VRedundancyStream::_ReadGroup()
     fGroupTaken = 0;
     if (VError err = ReadLower(fGroup.data(), fGroup.size()); err != VE_OK)
         return err;
+    ++fGroupsRead;
     // The group tag carries nothing the records do not check themselves.
     uint8_t* records = fGroup.data() + 4;
     // The digests of the group's records, parity included, side by side.
@@ -887,13 +903,13 @@ VError VRedundancyStream::_ReadGroup()
         if (RecordSound(fReadRecords[i], fReadDigests[i]))
             continue;
         if (damaged != fRecords)
-            return VE_ARCHIVE_FORMAT;   // two damaged records in one group
+            return ThrowDamagedBlock(fGroupsRead);   // two damaged records in one group
         damaged = i;
     }
     // A record is rebuilt from a sound parity record only: a damaged one
     // would give wrong bytes with nothing to tell them.
     if (damaged != fRecords && !RecordSound(fReadRecords[fRecords], fReadDigests[fRecords]))
-        return VE_ARCHIVE_FORMAT;
+        return ThrowDamagedBlock(fGroupsRead);
     if (damaged != fRecords) {
         // The payload is the parity's XOR the other records', and so is the used count.
         uint8_t* bad = records + VSize(damaged) * kRecordSize;

@@ -121,6 +121,7 @@ private:
     // Reading: a block header cut short by the stream below, kept for the next call.
     uint8_t fHeader[16] = {};
     VSize fHeaderCount = 0;
+    uint32_t fBlocksRead = 0;   // reading: blocks whose header was read (names the damaged one)
 };
 
 class VRecordDigester;
@@ -190,6 +191,7 @@ private:
     std::vector<uint8_t> fGroupPayload;
     VSize fGroupCount = 0;
     VSize fGroupTaken = 0;
+    uint32_t fGroupsRead = 0;   // reading: groups read (names the damaged one)
 };
 
 // Interlacing groups ("INTR") of c = 3a + 1 slots of 2,048 bytes: input slot

@@ -513,7 +513,10 @@ VError VArchiveUnStream::ProceedCatalog()
     fNames.clear();
     fTotal = 0;
     uint32_t tag = 0;
-    if (fStream->Get(&tag) != VE_OK || tag != kArchiveTag) {
+    if (VError err = fStream->Get(&tag); err != VE_OK || tag != kArchiveTag) {
+        // A block the filters found damaged is no empty catalogue.
+        if (err == VE_ARCHIVE_FORMAT)
+            return err;
         fStream->ResetLastError();
         return VE_OK;   // not an archive: an empty catalogue
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZFileIO.h"
@@ -509,8 +510,18 @@ VError CDB8ZRawDataBase::_RunIntegrity(const std::string& inPragma, std::vector<
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const char* line = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
         std::string text = line != nullptr ? line : "";
-        if (text != "ok")
-            outLines.push_back(text);
+        if (text == "ok")
+            continue;
+        // A row may hold several lines: the database's header ("*** in
+        // database main ***") and, after it, the problem itself, which
+        // names the damaged page.
+        for (size_t start = 0; start <= text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string piece = text.substr(start, end - start);
+            if (!piece.empty() && piece.rfind("*** in database", 0) != 0)
+                outLines.push_back(piece);
+            start = end + 1;
+        }
     }
     if (rc != SQLITE_DONE)
         outLines.push_back(sqlite3_errmsg(db));
@@ -685,6 +696,7 @@ VError CDB8ZRawDataBase::CheckData_OneTable(int16_t inTable)
     bool tableDamaged = false;
     for (const std::string& line : unowned) {
         tableDamaged = true;
+        _NoteDamage(inTable, line);
         if (_Report(db8zproblem::kTable, db8zproblem::kLevelError, 30, VString(line)) != 0)
             break;
     }
@@ -707,6 +719,8 @@ VError CDB8ZRawDataBase::CheckData_OneIndex(int32_t inIndex)
         fFeedback = feedback;
     }
     const std::vector<std::string>& lines = fIndexProblems[inIndex];
+    if (!lines.empty())
+        _NoteDamage(table, lines.front());
     for (const std::string& line : lines)
         if (_Report(db8zproblem::kIndex, db8zproblem::kLevelError, 40, VString(line)) != 0)
             break;
@@ -729,10 +743,87 @@ VError CDB8ZRawDataBase::CheckAll()
             if (_IndexOfName(name) != 0 || _TableOfIndexName(name) != 0)
                 kind = db8zproblem::kIndex;
         }
+        _NoteDamage(0, line);
         if (_Report(kind, db8zproblem::kLevelError, 50, VString(line)) != 0)
             break;
     }
     return lines.empty() ? VE_OK : MakeDB8ZError(DB8Z_ERR_DATA_DAMAGED);
+}
+
+namespace {
+
+// The number after the word in a line of SQLite's integrity check ("Tree 4
+// page 7 cell 2: ...", "Page 9: never used"), case ignored; 0 when absent.
+int64_t NumberAfter(const std::string& inLine, const char* inWord)
+{
+    std::string lower(inLine);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string word = std::string(inWord) + " ";
+    for (size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1)) {
+        if (at > 0 && std::isalpha(static_cast<unsigned char>(lower[at - 1])))
+            continue;
+        size_t digits = at + word.size();
+        int64_t value = 0;
+        bool any = false;
+        while (digits < lower.size() && std::isdigit(static_cast<unsigned char>(lower[digits])) &&
+               value < (int64_t(1) << 40)) {
+            value = value * 10 + (lower[digits++] - '0');
+            any = true;
+        }
+        if (any)
+            return value;
+    }
+    return 0;
+}
+
+}   // namespace
+
+void CDB8ZRawDataBase::_NoteDamage(int16_t inTable, const std::string& inLine)
+{
+    if (fDamageNoted)
+        return;
+    fDamageNoted = true;
+    fDamagePage = NumberAfter(inLine, "page");
+    int16_t table = inTable;
+    // A check of the whole file names the b-tree by its root page: the
+    // table it belongs to (an index's too) comes from the schema.
+    if (const int64_t root = NumberAfter(inLine, "tree"); table == 0 && root > 0 && fConnection) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(fConnection->Get(), "SELECT tbl_name FROM sqlite_schema WHERE rootpage = ?", -1, &st,
+                               nullptr) == SQLITE_OK) {
+            (void)sqlite3_bind_int64(st, 1, root);
+            if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+                table = _TableNumberOf(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    // A page that no b-tree could be read from belongs to the table whose
+    // own check names it.
+    for (int16_t n = 1; table == 0 && fDamagePage > 0 && n <= CountTables(); ++n) {
+        const std::string name = _TableSQLName(n);
+        std::vector<std::string> lines;
+        if (name.empty() || _RunIntegrity("PRAGMA integrity_check(" + QuoteIdent(name) + ")", lines) != VE_OK)
+            continue;
+        for (const std::string& line : lines)
+            if (NumberAfter(line, "page") == fDamagePage)
+                table = n;
+    }
+    fDamageTable = table != 0 ? GetTableName(table) : VString();
+}
+
+VString CDB8ZRawDataBase::GetDamageDescription() const
+{
+    if (!fDamageNoted)
+        return VString();
+    std::string text = "the data file is damaged";
+    std::string where;
+    if (!fDamageTable.IsEmpty())
+        where = "table " + fDamageTable.ToStdString();
+    if (fDamagePage > 0)
+        where += (where.empty() ? "page " : ", page ") + std::to_string(fDamagePage);
+    if (!where.empty())
+        text += ": " + where;
+    return VString(text.c_str());
 }
 
 bool CDB8ZRawDataBase::PreCheck()

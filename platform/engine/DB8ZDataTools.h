@@ -105,6 +105,10 @@ public:
     // The whole file in one check (every page, the free list, every table
     // and index).
     [[nodiscard]] VError CheckAll();
+    // What the checks above found first, for the user: "the data file is
+    // damaged: table T, page N" (the table or the page left out when the
+    // damage does not say it); empty while nothing was found.
+    VString GetDamageDescription() const;
 
     int16_t CountTables() const;
     VString GetTableName(int16_t inTable) const;
@@ -170,6 +174,11 @@ private:
     // Index problems found by the table checks, by index number.
     std::map<int32_t, std::vector<std::string>> fIndexProblems;
     std::map<int16_t, bool> fTablesChecked;
+    // The first damage the checks found (a table number of 0: not known).
+    void _NoteDamage(int16_t inTable, const std::string& inLine);
+    bool fDamageNoted = false;
+    VString fDamageTable;
+    int64_t fDamagePage = 0;
 };
 
 // Whether a data or structure file on disk is whole: SQLite's integrity

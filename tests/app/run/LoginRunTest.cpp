@@ -52,6 +52,8 @@ protected:
         apptest::WriteFile(path, "<database_shortcut structure_file=\"file://" + db +
                                      "/Sample.8ZZ\" data_file=\"file://" + db + "/Data/data.8ZD\" user_name=\"" +
                                      inUser + "\" password=\"" + inPassword + "\"/>\n");
+        // A shortcut holding a password is read only when others may not read it.
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
         return path;
     }
     apptest::TempDir fTemp;

@@ -180,8 +180,8 @@ protected:
         fs::remove_all(fRoot, ec);
     }
     // The settings of the served copy: its port, and an address when given;
-    // inMore goes inside <kestrune> as it is.
-    void WriteSettings(const std::string& inAddress, const std::string& inMore = "")
+    // inMore goes inside <kestrune> as it is, inNetwork inside <network>.
+    void WriteSettings(const std::string& inAddress, const std::string& inMore = "", const std::string& inNetwork = "")
     {
         fs::remove(fRoot / "Shop.8ZZ");
         std::string options = "publication_port=\"" + std::to_string(fPort) + "\"";
@@ -190,7 +190,7 @@ protected:
         Write(fRoot / "Shop/Project/Sources/settings.8ZSettings",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<general startup_environnement=\"1\"/>\n"
               "<kestrune><server><network><options " +
-                  options + "/></network></server>" + inMore + "</kestrune>\n</preferences>\n");
+                  options + "/>" + inNetwork + "</network></server>" + inMore + "</kestrune>\n</preferences>\n");
         testdaemon::Daemon pack({OVAK_8ZPACK_EXE, (fRoot / "Shop").string(), (fRoot / "Shop.8ZZ").string()});
         ASSERT_EQ(pack.WaitForExit(15000), 0);
     }
@@ -1160,6 +1160,162 @@ TEST_F(ServedByTheExecutable, ABuiltServerUpgradesItsOlderBuiltClients)
         ::setenv("SSL_CERT_FILE", savedTrust.c_str(), 1);
     else
         ::unsetenv("SSL_CERT_FILE");
+    for (void* c : fConnections)
+        (void)closecomm(c);
+    fConnections.clear();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+namespace {
+
+// A shortcut file holding a login, readable by its owner only unless asked.
+std::string WriteShortcut(const fs::path& inPath, const std::string& inAttributes, bool inPrivate = true)
+{
+    Write(inPath, "<database_shortcut " + inAttributes + "/>\n");
+    fs::permissions(inPath,
+                    inPrivate ? fs::perms::owner_read | fs::perms::owner_write
+                              : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                    fs::perms::others_read,
+                    fs::perm_options::replace);
+    return inPath.string();
+}
+
+}   // namespace
+
+// The Designer and a clerk have passwords. The server opens the database
+// with the login of the shortcut file named after it (no dialog) and serves
+// it over TLS; a product client logs in with the clerk's password from its
+// shortcut file (naming the server, or beside --connect) and reads the
+// server's first customer. A wrong password is refused, and so is a
+// shortcut whose password others may read.
+TEST_F(ServedByTheExecutable, ADatabaseWithPasswordsIsServedAndLoggedIntoOverTLS)
+{
+    Write(fRoot / "Data/Settings/directory.json",
+          std::string("{\"users\": {\"designer\": {\"password\": \"dFmpQGuqk1Xfqozex/ofFg==\"}, ") +
+              "\"Clerk\": {\"password\": \"r2pprICQXM5Be/ZxsQsq2Q==\"}}}\n");
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot));
+    const char* oldTrust = std::getenv("SSL_CERT_FILE");
+    const std::string savedTrust = oldTrust != nullptr ? oldTrust : "";
+    ::setenv("SSL_CERT_FILE", (fRoot / "cert.pem").c_str(), 1);
+    WriteSettings("");
+
+    // Without a login the server cannot open the database: it says so and ends.
+    {
+        testdaemon::Daemon alone(ServeArgs(fRoot / "Data/Shop.8ZD", true));
+        EXPECT_EQ(alone.WaitForExit(30000), 3);
+    }
+    std::vector<std::string> args = ServeArgs(fRoot / "Data/Shop.8ZD", true);
+    args.push_back(WriteShortcut(fRoot / "Server.8ZLink", "user_name=\"Designer\" password=\"boss\""));
+    fServer = std::make_unique<testdaemon::Daemon>(args);
+    for (std::string line = fServer->ReadLine(30000); !line.empty(); line = fServer->ReadLine(30000))
+        if (line.rfind("Serving ", 0) == 0) {
+            fServingLine = line;
+            break;
+        }
+    ASSERT_EQ(fServingLine, "Serving Shop on 127.0.0.1:" + std::to_string(fPort) + " (TLS)");
+
+    const std::string server = "server_path=\"" + Address() + "\" server_database_name=\"Shop\" is_remote=\"true\" ";
+    const struct {
+        const char* fName;
+        std::vector<std::string> fArgs;
+        int fStatus;
+    } kClients[] = {
+        {"a shortcut naming the server",
+         {WriteShortcut(fRoot / "Clerk.8ZLink", server + "user_name=\"Clerk\" password=\"clerk-pw\"")},
+         0},
+        {"--connect with a shortcut's login",
+         {"--connect", Address(), WriteShortcut(fRoot / "Login.8ZLink", "user_name=\"Clerk\" password=\"clerk-pw\"")},
+         0},
+        {"a wrong password",
+         {WriteShortcut(fRoot / "Wrong.8ZLink", server + "user_name=\"Clerk\" password=\"Clerk-pw\"")},
+         3},
+        {"a shortcut others may read",
+         {WriteShortcut(fRoot / "Open.8ZLink", server + "user_name=\"Clerk\" password=\"clerk-pw\"", false)},
+         3},
+    };
+    int saved = 0;
+    for (const auto& c : kClients) {
+        SCOPED_TRACE(c.fName);
+        std::vector<std::string> clientArgs = {OVAK_8Z_EXE, "--headless"};
+        clientArgs.insert(clientArgs.end(), c.fArgs.begin(), c.fArgs.end());
+        testdaemon::Daemon client(clientArgs);
+        const std::string read = NextLineStarting(client, "client: ");
+        if (c.fStatus == 0) {
+            EXPECT_EQ(read, "client: " + std::to_string(1 + saved) + " customers, first Ann");
+            ++saved;
+        } else {
+            EXPECT_EQ(read, "");
+        }
+        EXPECT_EQ(client.WaitForExit(30000), c.fStatus);
+    }
+    if (oldTrust != nullptr)
+        ::setenv("SSL_CERT_FILE", savedTrust.c_str(), 1);
+    else
+        ::unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// A product client holds the first customer and is stopped (SIGSTOP): its
+// machine still answers TCP, but its keep-alives stop, and the server drops
+// it once the network time-out of its settings passed (one minute, the
+// shortest); another client then gets the record read-write.
+TEST_F(ServedByTheExecutable, AStoppedClientsLockIsReleasedWithinTheTimeOut)
+{
+    Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm",
+          "Set read write([Customer])\nSelect all records([Customer])\nGo to first record([Customer])\n"
+          "LOG EVENT(6;\"holding \"+[Customer]Name+Character of code(10))\n"
+          "Delay process(Current process number;60*60*10)\n");
+    WriteSettings("", "", "<client_server connections_timeout=\"1\"/>");
+    ASSERT_TRUE(RestartServer(true));
+    testdaemon::Daemon holder({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    ASSERT_EQ(NextLineStarting(holder, "holding "), "holding Ann");
+    // Its keep-alives go on its service connection, which its controller
+    // registers once the database is open (the server logs it).
+    bool registered = false;
+    for (std::string line = fServer->ReadLine(30000); !registered && !line.empty(); line = fServer->ReadLine(30000))
+        registered = line.find("8Z server, service connection registered") != std::string::npos;
+    ASSERT_TRUE(registered);
+
+    VRefPtr<V8ZDatabase_application> client;
+    ASSERT_EQ(Connect(client), 0);
+    V8ZNetworkManager toServer(client.Get(), true);
+    VError err = VE_OK;
+    fs::create_directories(fRoot / "CopyB");
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&toServer, VUUID(), VString((fRoot / "CopyB").c_str()), err));
+    ASSERT_TRUE(base);
+    VRefPtr<CDB8ZTable> customers = AdoptRef(base->RetainTable(1));
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(base->NewContext());
+    VRefPtr<CDB8ZRecord> seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(seen->IsReadOnly());
+    EXPECT_NE(seen->GetLockOwner(), nullptr);
+    seen = nullptr;
+    VErrorContext::Current().Clear();
+
+    ::kill(holder.GetPID(), SIGSTOP);
+    const auto stopped = std::chrono::steady_clock::now();
+    bool mine = false;
+    // One minute, and a margin for a loaded machine.
+    while (!mine && std::chrono::steady_clock::now() - stopped < std::chrono::seconds(90)) {
+        seen = AdoptRef(customers->LoadRecord(1, DB8Z_Lock, context.Get(), err));
+        mine = seen && !seen->IsReadOnly();
+        if (!mine)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        VErrorContext::Current().Clear();
+    }
+    const auto waited = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - stopped);
+    EXPECT_TRUE(mine) << waited.count() << " s";
+    // Dropped a time-out after the last keep-alive it sent, which came
+    // before it stopped.
+    EXPECT_LE(waited.count(), 65);
+    ::kill(holder.GetPID(), SIGKILL);
+    ::kill(holder.GetPID(), SIGCONT);
+    (void)holder.WaitForExit(kServeTestStopMs);
+    seen = nullptr;
+    context = nullptr;
+    VErrorContext::Current().Clear();
+    base->Close();
     for (void* c : fConnections)
         (void)closecomm(c);
     fConnections.clear();

@@ -16,9 +16,11 @@
 #include <tuple>
 #include <vector>
 
+#include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VChecksum.h"
+#include "platform/core/VError.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/maintenance/support/RandomBytes.h"
 
@@ -291,4 +293,47 @@ TEST_F(ArchiveTree, TruncatedArchiveKeepsWhatWasExtracted)
     VError err = ReadArchive(t.P("cut.8BK"), t.P("cut-out"));
     EXPECT_NE(err, VE_OK);
     EXPECT_EQ(Output("cmp " + t.P("cut/a.txt") + " " + t.P("cut-out/cut/a.txt") + " && echo same"), "same\n");
+}
+
+// A restore of an archive with one damaged byte in a compressed block is
+// refused with error 207 naming the block whose digest failed (counted from
+// the first block of the archive) and the segment file; the destination
+// gets nothing.
+TEST_F(ArchiveTree, RestoreOfADamagedArchiveNamesTheBlock)
+{
+    const TempFolder& t = *fTemp;
+    const std::string archive = t.P("damaged/Tree[0001].8BK");
+    std::filesystem::create_directories(t.Dir() / "damaged");
+    ASSERT_EQ(WriteArchive(t.P("src/Tree"), archive, 2, 0, 0, 0), VE_OK);
+    const std::string sound = t.Read("damaged/Tree[0001].8BK");
+    // The blocks' headers, in the machine's order: tag, method, sizes and
+    // the two digests (48 bytes) before the payload.
+    std::vector<size_t> blocks;
+    for (size_t at = sound.find("pmoC"); at != std::string::npos; at = sound.find("pmoC", at + 1))
+        blocks.push_back(at);
+    ASSERT_GE(blocks.size(), 4u);
+    const struct {
+        const char* fName;
+        size_t fBlock;         // 1-based
+        size_t fIntoPayload;   // which byte of its payload is damaged
+    } kCases[] = {{"the first block", 1, 0}, {"a later block", 3, 17}, {"the last block", blocks.size(), 1}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        std::string bytes = sound;
+        bytes[blocks[c.fBlock - 1] + 48 + c.fIntoPayload] ^= 0x20;
+        t.Write("damaged/Tree[0001].8BK", bytes);
+        const std::string destination = t.P("restored" + std::to_string(c.fBlock));
+        StErrorMark mark;
+        EXPECT_EQ(xBackupRestoreArchive(FilePath(archive), Folder(destination)), VE_ARCHIVE_FORMAT);
+        const std::string expected =
+            "the archive is damaged at block " + std::to_string(c.fBlock) + " (digest mismatch): " + archive;
+        bool named = false;
+        for (size_t i = mark.GetFirstPushedIndex(); i != 0 && i <= VErrorContext::Current().GetCount(); ++i) {
+            const VErrorBase* e = VErrorContext::Current().GetNth(i);
+            named = named || (e->GetError() == VE_ARCHIVE_FORMAT && e->GetMessage().ToStdString() == expected);
+        }
+        EXPECT_TRUE(named) << expected;
+        mark.Drop();
+        EXPECT_FALSE(std::filesystem::exists(destination + "/Tree"));
+    }
 }

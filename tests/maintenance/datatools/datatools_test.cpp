@@ -120,7 +120,7 @@ protected:
         return out;
     }
     // Overwrites the third leaf page of the People table; its cell count.
-    int CorruptPeoplePage()
+    int CorruptPeoplePage(int* outPage = nullptr)
     {
         const std::string data = P("db/Shop.8ZD");
         std::string row = Sql(data, "SELECT pageno, ncell FROM dbstat WHERE name='People' AND pagetype='leaf' "
@@ -130,6 +130,8 @@ protected:
         if (bar == std::string::npos)
             return 0;
         const int page = std::stoi(row.substr(0, bar));
+        if (outPage != nullptr)
+            *outPage = page;
         const int size = std::stoi(Sql(data, "PRAGMA page_size"));
         std::string junk(size_t(size), '\x5A');
         int fd = ::open(data.c_str(), O_WRONLY);
@@ -572,4 +574,39 @@ TEST_F(DataToolsFiles, VerifyCommandFailsOnADamagedFile)
     EXPECT_FALSE(verify(errors));
     EXPECT_NE(std::find(errors.begin(), errors.end(), int(DB8Z_ERR_DATA_DAMAGED)), errors.end())
         << ::testing::PrintToString(errors);
+}
+
+// A verify that finds damage names it, in the command's error 1700 and in
+// the tool: the table and the page, whether the tables are checked one by
+// one or the whole file at once.
+TEST_F(DataToolsFiles, VerifyNamesTheDamagedTableAndPage)
+{
+    int page = 0;
+    ASSERT_GT(CorruptPeoplePage(&page), 0);
+    const std::string expected = "the data file is damaged: table People, page " + std::to_string(page);
+    interp_test::Harness harness;
+    const struct {
+        const char* fName;
+        int32_t fObjects;
+    } kCases[] = {{"records and indexes", kVerify_Records | kVerify_Indexes},
+                  {"records", kVerify_Records},
+                  {"the whole file", kVerify_All}};
+    for (const auto& c : kCases) {
+        VerifyDataTools tool(fStructure.Get(), fData.Get());
+        tool.SetObjects(c.fObjects);
+        tool.SetWithLog(false);
+        EXPECT_EQ(tool.Start(&fContext), VE_OK) << c.fName;
+        EXPECT_EQ(tool.GetDamageDescription().ToStdString(), expected) << c.fName;
+        VErrorContext::Current().Clear();
+
+        datatest::DataCall call(harness);
+        call.Text(P("db/Shop.8ZB").c_str()).Text(P("db/Shop.8ZD").c_str()).Long(c.fObjects);
+        harness.Context().SetOKVariable(true);
+        const std::vector<int> errors = call.RunHandler(939);
+        EXPECT_FALSE(harness.Context().GetOKVariable()) << c.fName;
+        EXPECT_NE(std::find(errors.begin(), errors.end(), int(DB8Z_ERR_DATA_DAMAGED)), errors.end()) << c.fName;
+        const bool named = std::any_of(call.fDescriptions.begin(), call.fDescriptions.end(),
+                                       [&](const std::string& d) { return d.find(expected) != std::string::npos; });
+        EXPECT_TRUE(named) << c.fName << ": " << ::testing::PrintToString(call.fDescriptions);
+    }
 }

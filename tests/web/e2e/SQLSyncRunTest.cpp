@@ -106,6 +106,10 @@ protected:
             apptest::WriteFile(shortcut, "<database_shortcut structure_file=\"file://" + db +
                                              "/Sample.8ZZ\" data_file=\"file://" + db +
                                              "/Data/data.8ZD\" user_name=\"Designer\" password=\"boss\"/>\n");
+            // A shortcut holding a password is read only when others may not read it.
+            std::filesystem::permissions(shortcut,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::replace);
             more.push_back(shortcut);
         }
         fReady = fApp.Start(fBundle, fHome, fPort, 150000, "/8zwebtest", more);

@@ -139,12 +139,19 @@ public:
         }
         const auto& log = fHarness.Context().GetErrorLog();
         std::vector<int> errors(log.begin() + std::ptrdiff_t(logged), log.end());
-        for (size_t i = depth + 1; i <= stack.GetCount(); ++i)
+        fDescriptions.clear();
+        for (size_t i = depth + 1; i <= stack.GetCount(); ++i) {
             errors.push_back(int(int32_t(uint32_t(stack.GetNth(i)->GetError() & 0xFFFFFFFFu))));
+            ovak::VString text;
+            stack.GetNth(i)->GetErrorDescription(text);
+            fDescriptions.push_back(text.ToStdString());
+        }
         stack.TruncateTo(depth);
         fHarness.Context().SetError(0);
         return errors;
     }
+    // The descriptions of the errors the last run left on the stack.
+    std::vector<std::string> fDescriptions;
     int32_t LongResult() const
     {
         int32_t v = 0;
