@@ -113,7 +113,7 @@ TEST_F(ImportExportTest, EveryFormatRoundTripsTheRecords)
         const char* fSecondName;   // what the format keeps of "  padded  "
         const char* fThirdName;    // and of "tab\there"
     } kCases[] = {
-        {kIE_Text, "c.txt", "  padded  ", "tab here"},  {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
+        {kIE_Text, "c.txt", "  padded  ", "tab\there"}, {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
         {kIE_SYLK, "c.slk", "  padded  ", "tab\there"}, {kIE_DBF, "c.dbf", "  padded", "tab\there"},
         {kIE_8Z, "c.8zie", "  padded  ", "tab\there"},
     };
@@ -145,13 +145,14 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     AddClients();
     ASSERT_TRUE(Export(kIE_Text, Path("t.txt")));
     const std::string text = ReadFile(Path("t.txt"));
-    // Tab between values, CR after each record; the tab inside a value is
-    // blanked so the record keeps its three columns.
+    // Tab between values, CR after each record; the value holding a tab is
+    // quoted so the record keeps its three columns.
     EXPECT_EQ(text.substr(0, text.find('\r')), "Ann Lee\t1\t12.5");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
+    EXPECT_NE(text.find("\r\"tab\there\"\t3\t"), std::string::npos) << text;
 
-    // A file of another program: a UTF-8 byte-order mark, commas, CR LF,
-    // a decimal comma, an empty last line and a short record.
+    // A file of another program: a UTF-8 byte-order mark, semicolons, CR LF,
+    // a decimal comma, an empty value and an empty last line.
     DeleteAll();
     auto* context = &fHarness->Context();
     (void)context;
@@ -159,7 +160,7 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     settings.SetFieldDelimiter(";");
     settings.SetFilePath(VString(Path("foreign.csv").c_str()));
     WriteFile(Path("foreign.csv"), "\xEF\xBB\xBF"
-                                   "Zo\xC3\xA9;7;3,5\r\nBob;8\r\n\r\n");
+                                   "Zo\xC3\xA9;7;3,5\r\nBob;8;\r\n\r\n");
     IE* engine = settings.NewIEForFormat(kIE_Text, &fHarness->Context());
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(engine->ReadHeader(), kIE_OK);
@@ -330,7 +331,8 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
     const std::string text = ReadFile(Path("form.txt"));
     // The amount takes its object's display format.
     EXPECT_EQ(text.substr(0, text.find('\r')), "12.500\tAnn Lee\t");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 6);
+    // Two a record, and the one "tab\there" keeps between its quotes.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 7);
 
     // The input form binds the file's first column to the code and the
     // second to the name; the third column is left out.
