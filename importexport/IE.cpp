@@ -388,7 +388,9 @@ int IE::ReadDelimitedValue(std::string& ioBytes, const std::string& inFirst, con
     int size = 0;
     if (!GetChar(unit, size))
         return 3;
-    if (unit != '"') {
+    // With a quote for a delimiter there is no quoting.
+    const bool quoteIsStop = (!inFirst.empty() && inFirst[0] == '"') || (!inSecond.empty() && inSecond[0] == '"');
+    if (unit != '"' || quoteIsStop) {
         (void)SetPos(start);
         int stop = ReadStopBytes(ioBytes, kIE_FirstValueLimit, inFirst, inSecond, inBraces);
         while (stop == 2)

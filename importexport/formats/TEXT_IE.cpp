@@ -362,7 +362,15 @@ bool TEXT_IE::Write_Value(const VString& inText)
         return Write_File(fValueBytes.data(), fValueBytes.size());
     }
     // Between double quotes, its own quotes doubled, a value keeps its
-    // delimiters and line ends: the reader takes it back whole.
+    // delimiters and line ends: the reader takes it back whole. With a quote
+    // for a delimiter, the delimiters of the value are blanked instead.
+    const std::string& delimiter = fSettings->GetFieldDelimiter();
+    if ((!delimiter.empty() && delimiter[0] == '"') || (!fEndRec.empty() && fEndRec[0] == '"')) {
+        VString text(inText);
+        BlankEndMarkers(text);
+        EncodeText(text, fValueBytes);
+        return Write_File(fValueBytes.data(), fValueBytes.size());
+    }
     const UniChar* units = inText.GetCPointer();
     const VIndex length = inText.GetLength();
     VString quoted;

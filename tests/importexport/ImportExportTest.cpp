@@ -178,6 +178,46 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     EXPECT_DOUBLE_EQ(back[1].fAmount, 0);
 }
 
+// The delimited reader on its own, in UTF-8 and UTF-16: a quoted value
+// keeps delimiters, line ends and doubled quotes, and whatever follows its
+// closing quote; a quote inside an unquoted value is the value's own; the
+// column list is made from the records as they are read.
+TEST_F(ImportExportTest, TheDelimitedReaderTakesQuotedValuesWhole)
+{
+    const std::string records = "\"a,b\",1,\"x\"\"y\"\r\n"
+                                "\"two\r\nlines\"tail,2,it's \"so\"\r\n"
+                                "\"\",3,\"\"\"\"\r\n";
+    const char* const kExpected[3][3] = {
+        {"a,b", "1", "x\"y"}, {"two\r\nlinestail", "2", "it's \"so\""}, {"", "3", "\""}};
+    std::string wide = "\xFF\xFE";
+    for (char c : records) {
+        wide += c;
+        wide += '\0';
+    }
+    for (const auto& [file, bytes] : {std::pair<const char*, std::string>{"q8.csv", records}, {"q16.csv", wide}}) {
+        SCOPED_TRACE(file);
+        WriteFile(Path(file), bytes);
+        IE_Settings settings(kClients, true);
+        settings.SetFieldDelimiter(",");
+        settings.SetFilePath(VString(Path(file).c_str()));
+        IE* engine = settings.NewIEForFormat(kIE_Text, &fHarness->Context());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->ReadHeader(), kIE_OK);
+        ASSERT_EQ(engine->BuildCurrentRecord(), kIE_OK);
+        ASSERT_EQ(settings.ImportFields().size(), 3u);
+        settings.ImportFieldsFromDefaults(ovak::GetCritHandle(kClients));
+        ASSERT_EQ(engine->LoadStreamRecords(0, 50), kIE_OK);
+        for (int32_t r = 0; r < 3; ++r) {
+            for (size_t c = 0; c < 3; ++c) {
+                const IE_Value* value = settings.ImportFields()[c]->GetValue(r);
+                ASSERT_NE(value, nullptr) << r << "," << c;
+                EXPECT_EQ(value->fText.ToStdString(), kExpected[r][c]) << r << "," << c;
+            }
+        }
+        EXPECT_EQ(engine->GetAbsRecordCount(), 3);
+    }
+}
+
 TEST_F(ImportExportTest, FileKindsAreToldApartInTryOrder)
 {
     AddClients();
