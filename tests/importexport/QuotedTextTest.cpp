@@ -128,9 +128,11 @@ TEST_F(QuotedTextTest, ARecordThatDoesNotFitTheColumnsRefusesTheImport)
         {"1,A,Ann,1901,True\r2,B,Bob,1902,False\r3,C,O'Brien, Pat,1903,True\r", "record 3: 6 values for 5 columns"},
         // A quote that is not closed runs to the end of the file.
         {"1,A,Ann,1901,True\r2,\"B,Bob,1902,False\r3,C,Cy,1903,True\r", "record 2, field Author: 2 values"},
-        // A record the table refuses: the save's own words.
+        // Records the table refuses: the save's own words (empty IDs read as 0).
         {"1,A,Ann,1901,True\r2,B,Bob,1902,False\r1,C,Cy,1903,True\r",
          "record 3: The value is already used in a unique field or index: table \"Books\", field \"ID\", value 1"},
+        {"1,A,Ann,1901,True\r,B,Bob,1902,False\r,C,Cy,1903,True\r",
+         "record 3: The value is already used in a unique field or index: table \"Books\", field \"ID\", value 0"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.fFile);
