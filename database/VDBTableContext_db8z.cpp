@@ -254,9 +254,12 @@ bool VDBTableContext_db8z::_SaveRecord(CDB8ZRecord* inRecord)
         return true;
     dbctx::ErrorScope scope;
     bool saved = inRecord->Save() == VE_OK;
-    if (scope.HasEngineError(kDBEngine_DuplicatedKey))
-        RaiseLanguageError(kDBErr_DuplicatedKey);
-    else if (scope.HasEngineError(kDBEngine_Error1120))
+    if (const VErrorBase* duplicate = scope.FindEngineError(kDBEngine_DuplicatedKey)) {
+        // The language's error says it too: which table, field and value.
+        VErrorBase* error = new VErrorBase(LanguageErrorCode(kDBErr_DuplicatedKey));
+        error->SetMessage(duplicate->GetMessage());
+        VErrorContext::Current().Push(error);
+    } else if (scope.HasEngineError(kDBEngine_Error1120))
         RaiseLanguageError(kDBErr_SaveRefused1120);
     else if (scope.HasEngineError(kDBEngine_Error1153))
         RaiseLanguageError(kDBErr_SaveRefused1153);

@@ -21,6 +21,7 @@
 #include "importexport/IEValues.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTextConverter.h"
@@ -377,6 +378,48 @@ int IE::ReadStopBytes(std::string& ioBytes, int64_t inMax, const std::string& in
     }
 }
 
+int IE::ReadDelimitedValue(std::string& ioBytes, const std::string& inFirst, const std::string& inSecond, bool inBraces,
+                           bool& outQuoted)
+{
+    outQuoted = false;
+    const CharSet set = GetActualCharSet();
+    const int64_t start = fInputPos;
+    uint32_t unit = 0;
+    int size = 0;
+    if (!GetChar(unit, size))
+        return 3;
+    // With a quote for a delimiter there is no quoting.
+    const bool quoteIsStop = (!inFirst.empty() && inFirst[0] == '"') || (!inSecond.empty() && inSecond[0] == '"');
+    if (unit != '"' || quoteIsStop) {
+        (void)SetPos(start);
+        int stop = ReadStopBytes(ioBytes, kIE_FirstValueLimit, inFirst, inSecond, inBraces);
+        while (stop == 2)
+            stop = ReadStopBytes(ioBytes, kIE_ScanLimit, inFirst, inSecond, inBraces);
+        return stop;
+    }
+    outQuoted = true;
+    while (int64_t(ioBytes.size()) < kIE_ScanLimit) {
+        if (!GetChar(unit, size))
+            return 3;   // no closing quote: the value as far as the file goes
+        if (unit != '"') {
+            AppendUnit(ioBytes, unit, size, set);
+            continue;
+        }
+        const int64_t after = fInputPos;
+        if (GetChar(unit, size) && unit == '"') {
+            AppendUnit(ioBytes, unit, size, set);
+            continue;
+        }
+        // The closing quote: the value ends at the next delimiter.
+        (void)SetPos(after);
+        break;
+    }
+    int stop = ReadStopBytes(ioBytes, kIE_ScanLimit, inFirst, inSecond, false);
+    while (stop == 2)
+        stop = ReadStopBytes(ioBytes, kIE_ScanLimit, inFirst, inSecond, false);
+    return stop;
+}
+
 bool IE::Read_Stop(VString& outText, int& outStop, int64_t inMax, const std::string& inFirst,
                    const std::string& inSecond, bool inBraces)
 {
@@ -678,6 +721,17 @@ void IE::RefuseValue(int32_t inIndex, const VString& inField, const VString& inT
     fRefusedRecord = (fWindowStart == 0x7fffffff ? 0 : fWindowStart) + inIndex;
     fRefusedField = inField;
     fRefusedText = inText;
+    fRefusedReason.Clear();
+}
+
+void IE::RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason)
+{
+    if (fPreview || fRefusedRecord >= 0)
+        return;
+    fRefusedRecord = (fWindowStart == 0x7fffffff ? 0 : fWindowStart) + inIndex;
+    fRefusedField = inField;
+    fRefusedText.Clear();
+    fRefusedReason = inReason;
 }
 
 int16_t IE::GetBaseRecord()
@@ -1037,18 +1091,32 @@ bool IE::DoImport()
 {
     fFailedRecord = -1;
     fRefusedRecord = -1;
-    // The file, and the record and field of a value that cannot be stored.
+    // The file, and the record, field and reason of a record that cannot be
+    // stored.
     const auto failure = [this]() {
         VString detail(fSettings->GetFilePath());
         if (fRefusedRecord >= 0) {
-            detail.AppendString(VString((" (record " + std::to_string(fRefusedRecord + 1) + ", field ").c_str()));
-            detail.AppendString(fRefusedField);
-            detail.AppendCString(": \"");
-            detail.AppendString(fRefusedText);
-            detail.AppendCString("\")");
+            detail.AppendString(VString((" (record " + std::to_string(fRefusedRecord + 1)).c_str()));
+            if (!fRefusedField.IsEmpty()) {
+                detail.AppendCString(", field ");
+                detail.AppendString(fRefusedField);
+            }
+            if (!fRefusedReason.IsEmpty()) {
+                detail.AppendCString(": ");
+                detail.AppendString(fRefusedReason);
+            } else {
+                detail.AppendCString(": \"");
+                detail.AppendString(fRefusedText);
+                detail.AppendCString("\"");
+            }
+            detail.AppendCString(")");
         }
         return detail;
     };
+    // A refused record has its own words; a file that does not read, the
+    // file's.
+    const auto alertKind = [this]() { return fRefusedRecord >= 0 ? 18 : 6; };
+
     LoadActualCharSet();
     const auto finish = [this](bool inResult) {
         fPreview = true;
@@ -1064,7 +1132,7 @@ bool IE::DoImport()
     // as they were.
     int16_t status = InitBaseRecord() == kIE_OK ? LoadStreamRecords(0, ArraySize()) : int16_t(kIE_NotThisFormat);
     if (status != kIE_OK && status != kIE_EndOfData) {
-        IE_Alert(6, 0, failure());
+        IE_Alert(alertKind(), 0, failure());
         return finish(false);
     }
     bool created = false;
@@ -1076,7 +1144,7 @@ bool IE::DoImport()
         fWindowStart = 0x7fffffff;
         status = LoadStreamRecords(0, ArraySize());
         if (status != kIE_OK && status != kIE_EndOfData) {
-            IE_Alert(6, 0, failure());
+            IE_Alert(alertKind(), 0, failure());
             DropCreatedTable();
             return finish(false);
         }
@@ -1111,6 +1179,10 @@ bool IE::DoImport()
     InitFormContext();
     bool cancelled = false;
     bool failed = false;
+    bool saveFailed = false;
+    // The errors a refused save pushes say why: the newest with words is
+    // the reason given.
+    const size_t errorDepth = VErrorContext::Current().GetCount();
     {
         Progress progress(true, GetKind(), GetAbsRecordCount());
         int32_t i = 0;
@@ -1121,6 +1193,10 @@ bool IE::DoImport()
                     break;
                 if (!New8ZArrayRecord()) {
                     failed = true;
+                    saveFailed = true;
+                    // The records of the window saved before the refused one
+                    // joined the selection: the count names that one.
+                    i = std::max(i, table->CountSelectedRecords());
                     break;
                 }
                 i += fWindowCount;
@@ -1151,6 +1227,7 @@ bool IE::DoImport()
             }
             if (fSettings->GetMode() != kIE_ModeUpdate && !New8ZRecord(i)) {
                 failed = true;
+                saveFailed = true;
                 break;
             }
             ++i;
@@ -1169,11 +1246,23 @@ bool IE::DoImport()
         (void)base->RollBackTransaction();
         table->ReduceCurrentSelection(0);
         if (failed) {
-            // Nothing of the file stays in the table: say where it stopped.
+            // Nothing of the file stays in the table: say where it stopped
+            // and why.
             VString detail = failure();
-            if (fRefusedRecord < 0)
-                detail.AppendString(VString((" (record " + std::to_string(fFailedRecord + 1) + ")").c_str()));
-            IE_Alert(6, 0, detail);
+            if (fRefusedRecord < 0) {
+                detail.AppendString(VString((" (record " + std::to_string(fFailedRecord + 1)).c_str()));
+                const VErrorContext& errors = VErrorContext::Current();
+                for (size_t e = errors.GetCount(); saveFailed && e > errorDepth; --e) {
+                    const VString& words = errors.GetNth(e)->GetMessage();
+                    if (!words.IsEmpty()) {
+                        detail.AppendCString(": ");
+                        detail.AppendString(words);
+                        break;
+                    }
+                }
+                detail.AppendCString(")");
+            }
+            IE_Alert(saveFailed || fRefusedRecord >= 0 ? 18 : 6, 0, detail);
         }
     } else if (!base->CommitTransaction()) {
         failed = true;
@@ -1311,6 +1400,9 @@ void IE::IE_Alert(int inKind, int inToolboxError, const VString& inText)
         case 17:
             index = 4;
             number = -48;
+            break;
+        case 18:
+            index = 8;
             break;
         default:
             break;

@@ -486,6 +486,9 @@ public:
     // read: the first one of a run is kept, and the import stops on it,
     // storing nothing and naming the record and the field.
     void RefuseValue(int32_t inIndex, const VString& inField, const VString& inText);
+    // A record of the file that does not fit the columns (a row with more or
+    // fewer values): refused as a value is, with the reason.
+    void RefuseRecord(int32_t inIndex, const VString& inField, const VString& inReason);
     bool HasRefusedValue() const { return fRefusedRecord >= 0; }
     // The scope of a variable's name ("<>" interprocess 2, "$" local 0,
     // else process 1), the prefix taken off; false for a name that is no
@@ -530,6 +533,14 @@ public:
     // stream; the bytes read are appended.
     int ReadStopBytes(std::string& ioBytes, int64_t inMax, const std::string& inFirst, const std::string& inSecond,
                       bool inBraces);
+    // One value of delimited text. A value that begins with a double quote
+    // runs to the quote that closes it: inside, two quotes stand for one and
+    // delimiters and line ends are the value's own; whatever follows the
+    // closing quote up to the delimiter is kept too. Any other value is read
+    // as ReadStopBytes reads it, without a limit. The stop code is that of
+    // ReadStopBytes (never 2); outQuoted tells that the value was quoted.
+    int ReadDelimitedValue(std::string& ioBytes, const std::string& inFirst, const std::string& inSecond, bool inBraces,
+                           bool& outQuoted);
     // Fixed-width pieces: stops on the field delimiter or on two padding
     // characters (0), on the record end (1), at the limit (2); 3 at the end.
     int ReadFxBytes(std::string& ioBytes, int64_t inMax);
@@ -601,7 +612,7 @@ protected:
     CharSet fDetectedCharSet = VTC_UNKNOWN;   // from a byte-order mark
     int32_t fFailedRecord = -1;
     int32_t fRefusedRecord = -1;   // 0-based, -1 for none
-    VString fRefusedField, fRefusedText;
+    VString fRefusedField, fRefusedText, fRefusedReason;
     int32_t fWindowCount = 0;   // records held in the import window
     bool fUseArray = false;
     std::unique_ptr<VFormContext_runtime> fFormContext;

@@ -36,6 +36,15 @@ public:
         for (VErrorBase* e : kept)
             Stack().Push(e);
     }
+    // The last engine error of that number pushed since the mark, or null.
+    const VErrorBase* FindEngineError(uint32_t inNumber) const
+    {
+        const size_t first = GetFirstPushedIndex();
+        for (size_t i = Stack().GetCount(); first != 0 && i >= first; --i)
+            if (Stack().GetNth(i)->GetError() == MakeDB8ZError(inNumber))
+                return Stack().GetNth(i);
+        return nullptr;
+    }
     void Discard() { Drop(); }
 };
 

@@ -27,7 +27,8 @@ public:
     bool WriteEOF() override;
     int16_t SkipStreamRecord() override;
     int16_t GetStreamRecord() override;
-    // Writes text with the field and record delimiters blanked out.
+    // Writes a value; one that holds a delimiter, a quote or a line end
+    // goes between double quotes, its quotes doubled.
     bool Write_Value(const VString& inText);
     // Replaces every whole field or record delimiter in the text by spaces.
     void BlankEndMarkers(VString& ioText) const;
@@ -46,8 +47,8 @@ protected:
     void UpdateEstimate(int32_t inRead);
 
 private:
-    // Whether the text holds a character a delimiter starts with (or a line
-    // end): only such texts need their markers blanked.
+    // Whether the text holds a character a delimiter starts with, a line
+    // end or a quote: only such texts are quoted.
     bool MayHoldEndMarkers(const VString& inText) const;
     // The field delimiter and record end in the file's encoding, encoded
     // again only when the delimiters or the character set change.

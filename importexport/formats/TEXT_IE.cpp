@@ -1,4 +1,6 @@
-// Delimited text and fixed-width text.
+// Delimited text and fixed-width text. Delimited values follow the double
+// quote convention of such files: a quoted value holds delimiters, line ends
+// and doubled quotes; fixed-width values blank the delimiters instead.
 #include <algorithm>
 #include <functional>
 
@@ -155,15 +157,12 @@ int16_t TEXT_IE::BuildCurrentRecord()
         }
         return stop != 3;
     };
+    // Values are read as the records are (quoted values whole), so that the
+    // columns are those the records have.
     auto readValue = [&](std::string& outBytes, bool inBraces) {
         outBytes.clear();
-        int stop = ReadStopBytes(outBytes, kIE_FirstValueLimit, field, fEndRec, inBraces);
-        while (stop == 2) {
-            // A value cut by the limit: scanned on to its delimiter.
-            std::string rest;
-            stop = ReadStopBytes(rest, kIE_ScanLimit, field, fEndRec, inBraces);
-        }
-        return stop;
+        bool quoted = false;
+        return ReadDelimitedValue(outBytes, field, fEndRec, inBraces, quoted);
     };
     if (titles) {
         for (int32_t l = 1; l <= first - 2; ++l)
@@ -221,13 +220,18 @@ int16_t TEXT_IE::BuildCurrentRecord()
 
 int16_t TEXT_IE::SkipStreamRecord()
 {
+    // Value by value, so that a quoted line end does not end the record.
+    const std::string& field = fSettings->GetFieldDelimiter();
     std::string ignored;
-    int stop = 2;
-    while (stop == 2) {
+    bool quoted = false;
+    bool any = false;
+    int stop = 0;
+    while (stop == 0) {
         ignored.clear();
-        stop = ReadStopBytes(ignored, kIE_ScanLimit, fEndRec, std::string(), false);
+        stop = ReadDelimitedValue(ignored, field, fEndRec, false, quoted);
+        any = any || quoted || !ignored.empty() || stop == 0;
     }
-    if (stop == 3 && ignored.empty()) {
+    if (stop == 3 && !any) {
         if (fRecordCount < 0)
             fRecordCount = fNextIndex;
         return kIE_EndOfData;
@@ -245,23 +249,24 @@ int16_t TEXT_IE::GetStreamRecord()
         return kIE_EndOfData;
     const std::string& field = fSettings->GetFieldDelimiter();
     const int32_t at = fNextIndex - fWindowStart;
+    bool quoted = false;
     auto readValue = [&](VString& outText) {
         std::string bytes;
-        int stop = ReadStopBytes(bytes, kIE_FirstValueLimit, field, fEndRec, false);
-        while (stop == 2)
-            stop = ReadStopBytes(bytes, kIE_ScanLimit, field, fEndRec, false);
-        if (OnlyControls(bytes))
+        const int stop = ReadDelimitedValue(bytes, field, fEndRec, false, quoted);
+        // A quoted value is the file's own, line ends and all.
+        if (!quoted && OnlyControls(bytes))
             bytes.clear();
         DecodeBytes(bytes, outText);
         return stop;
     };
     VString text;
     int stop = readValue(text);
-    if (stop == 3 && text.IsEmpty()) {
+    if (stop == 3 && text.IsEmpty() && !quoted) {
         fRecordCount = fNextIndex;
         return kIE_EndOfData;
     }
-    if (stop == 1 && text.IsEmpty()) {
+    const bool emptyLine = stop == 1 && text.IsEmpty() && !quoted;
+    if (emptyLine) {
         // An empty line: a record of empty values, unless it is the last one.
         uint8_t ahead = 0;
         const int64_t here = fInputPos;
@@ -278,6 +283,18 @@ int16_t TEXT_IE::GetStreamRecord()
         if (column < columns.size())
             columns[column]->SetValue(text, at, fPreview);
         ++column;
+    }
+    // A record with more or fewer values than the file's columns would put
+    // its values into the wrong fields: the import is refused on it.
+    if (!emptyLine && column != columns.size()) {
+        const size_t named = std::min(column, columns.size() - 1);
+        VString name;
+        columns[named]->GetName(name, false);
+        if (name.IsEmpty())
+            name = columns[named]->GetColumnName();
+        const std::string reason = std::to_string(column) + (column == 1 ? " value" : " values") + " for " +
+                                   std::to_string(columns.size()) + (columns.size() == 1 ? " column" : " columns");
+        RefuseRecord(at, column < columns.size() ? name : VString(), VString(reason.c_str()));
     }
     // Columns the record has no value for are left empty.
     for (; column < columns.size(); ++column)
@@ -332,7 +349,7 @@ bool TEXT_IE::MayHoldEndMarkers(const VString& inText) const
     const VIndex length = inText.GetLength();
     for (VIndex i = 0; i < length; ++i) {
         const UniChar c = units[i];
-        if ((c == first && first != 0) || (c == end && end != 0) || c == '\r' || c == '\n')
+        if ((c == first && first != 0) || (c == end && end != 0) || c == '\r' || c == '\n' || c == '"')
             return true;
     }
     return false;
@@ -344,9 +361,27 @@ bool TEXT_IE::Write_Value(const VString& inText)
         EncodeText(inText, fValueBytes);
         return Write_File(fValueBytes.data(), fValueBytes.size());
     }
-    VString text(inText);
-    BlankEndMarkers(text);
-    EncodeText(text, fValueBytes);
+    // Between double quotes, its own quotes doubled, a value keeps its
+    // delimiters and line ends: the reader takes it back whole. With a quote
+    // for a delimiter, the delimiters of the value are blanked instead.
+    const std::string& delimiter = fSettings->GetFieldDelimiter();
+    if ((!delimiter.empty() && delimiter[0] == '"') || (!fEndRec.empty() && fEndRec[0] == '"')) {
+        VString text(inText);
+        BlankEndMarkers(text);
+        EncodeText(text, fValueBytes);
+        return Write_File(fValueBytes.data(), fValueBytes.size());
+    }
+    const UniChar* units = inText.GetCPointer();
+    const VIndex length = inText.GetLength();
+    VString quoted;
+    quoted.AppendUniChar('"');
+    for (VIndex i = 0; i < length; ++i) {
+        quoted.AppendUniChar(units[i]);
+        if (units[i] == '"')
+            quoted.AppendUniChar('"');
+    }
+    quoted.AppendUniChar('"');
+    EncodeText(quoted, fValueBytes);
     return Write_File(fValueBytes.data(), fValueBytes.size());
 }
 

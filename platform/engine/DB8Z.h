@@ -1091,6 +1091,11 @@ public:
     // is not-null or takes the table's sequence numbers.
     bool _HasOutsideKinds() const { return (fSaveKinds.load(std::memory_order_acquire) & kOutsideKinds) != 0; }
     bool _HasSaveChecks() const { return (fSaveKinds.load(std::memory_order_acquire) & kSaveChecks) != 0; }
+    bool _HasAutoSequence() const { return (fSaveKinds.load(std::memory_order_acquire) & kAutoSequence) != 0; }
+    // A value written into an auto-sequence field: the table's sequence
+    // moves past it, so that the next record's number is never one stored
+    // already (an import, a save or an insert that gives the number).
+    [[nodiscard]] VError _MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumber);
     void _Detach() { fBase = nullptr; }
     // A released record made empty, kept for the next NewRecord (one at a
     // time; false when one is kept already). Thread rule: any task; the
@@ -1109,7 +1114,7 @@ private:
     VString fName;
     std::string fSQLName;   // the quoted name, kept with fName (_SetName)
     std::atomic<uint64_t> fLoadSQLGeneration{0};
-    static constexpr uint8_t kOutsideKinds = 1, kSaveChecks = 2;
+    static constexpr uint8_t kOutsideKinds = 1, kSaveChecks = 2, kAutoSequence = 4;
     std::atomic<uint8_t> fSaveKinds{0};   // made again with the shape (_ForgetLoadSQL)
     // The released record NewRecord gives next (holding neither the table
     // nor a context), or null.

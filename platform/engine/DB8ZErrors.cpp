@@ -70,6 +70,27 @@ VError db8z_ThrowError(uint32_t inNumber, const VString* inDetail)
     return code;
 }
 
+VError db8z_ThrowErrorAt(uint32_t inNumber, const VString& inWhere)
+{
+    VError code = MakeDB8ZError(inNumber);
+    VErrorBase* err = new (std::nothrow) VErrorBase(code);
+    if (err == nullptr)
+        return code;
+    const char* msg = db8z_ErrorMessage(inNumber);
+    VString text(msg != nullptr ? msg : "");
+    if (!inWhere.IsEmpty()) {
+        if (!text.IsEmpty() && text.GetUniChar(text.GetLength()) == '.')
+            text.Truncate(text.GetLength() - 1);
+        text += ": ";
+        text += inWhere;
+        text += ".";
+    }
+    err->SetMessage(text);
+    err->SetString("detail", inWhere);
+    _PushRetainedError(err);
+    return code;
+}
+
 bool db8z_IsValidFieldType(int16_t inType)
 {
     switch (inType) {

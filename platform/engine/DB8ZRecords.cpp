@@ -140,6 +140,8 @@ void CDB8ZTable::_ForgetLoadSQL()
             kinds |= kOutsideKinds;
         if (f->IsNotNull() || f->IsAutoSequence())
             kinds |= kSaveChecks;
+        if (f->IsAutoSequence())
+            kinds |= kAutoSequence;
     }
     fSaveKinds.store(kinds, std::memory_order_release);
     fLoadSQLGeneration.store(++sNext, std::memory_order_release);
@@ -669,6 +671,36 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     return n;
 }
 
+VError CDB8ZTable::_MoveSequencePast(CDB8ZBaseContext* inContext, int64_t inNumber)
+{
+    VString uuid;
+    fUUID.GetString(uuid);
+    const std::string u = uuid.ToStdString();
+    // Numbers below the highest one known cost nothing: the sequence is past
+    // them already.
+    if (inNumber <= fBase->_GetSequenceHigh(u))
+        return VE_OK;
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    VError err = VE_OK;
+    sqlite3_stmt* st = c->Prepare("INSERT INTO db8z_sequence(table_uuid, next) VALUES(?1, ?2) "
+                                  "ON CONFLICT(table_uuid) DO UPDATE SET next = max(next, ?2) RETURNING next",
+                                  err);
+    if (st == nullptr)
+        return err;
+    sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, inNumber);
+    const int64_t last = db8z_StepForInt64(c, st, -1, err, inContext);
+    if (err != VE_OK)
+        return err;
+    // The counter stored may be past the number: the high takes it, so the
+    // next numbers below it are not written again.
+    fBase->_NoteSequenceHigh(u, std::max(last, inNumber));
+    inContext->_NoteSequenceTaken(u);
+    return VE_OK;
+}
+
 int64_t CDB8ZTable::GetSequenceCounter(CDB8ZBaseContext* inContext, VError& outError)
 {
     Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
@@ -1038,8 +1070,12 @@ VError CDB8ZRecord::_SaveRow()
                 fModified[i] = 1;
             }
             if (f->IsNotNull() && fValues[i]->IsNull()) {
-                VString name = f->GetName();
-                return db8z_ThrowError(DB8Z_ERR_NOT_NULL, &name);
+                VString where("table \"");
+                where += fTable->GetName();
+                where += "\", field \"";
+                where += f->GetName();
+                where += "\"";
+                return db8z_ThrowErrorAt(DB8Z_ERR_NOT_NULL, where);
             }
         }
         if (IsNew() || fModified[i]) {
@@ -1116,6 +1152,88 @@ VError CDB8ZBaseContext::_Journal(int32_t inKind, CDB8ZTable* inTable, int64_t i
     static const std::vector<db8z::Cell> kNoCells;
     return journal->Record(record, kNoFields, kNoCells, inSync);
 }
+
+namespace {
+
+// Moves the table's sequence past the numbers a change wrote into its
+// auto-sequence fields.
+VError db8z_MoveSequencesPast(CDB8ZBaseContext* inContext, CDB8ZTable& inTable, const std::vector<int16_t>& inFields,
+                              const std::vector<db8z::Cell>& inCells)
+{
+    const size_t count = std::min(inFields.size(), inCells.size());
+    for (size_t i = 0; i < count; ++i) {
+        const CDB8ZField* f = inTable.GetField(inFields[i]);
+        if (f == nullptr || !f->IsAutoSequence() || inCells[i].fKind != db8z::Cell::kInt)
+            continue;
+        if (VError err = inTable._MoveSequencePast(inContext, inCells[i].fInt); err != VE_OK)
+            return err;
+    }
+    return VE_OK;
+}
+
+// The text of a value a change wrote, for a message.
+VString db8z_CellText(const db8z::Cell& inCell)
+{
+    switch (inCell.fKind) {
+        case db8z::Cell::kInt:
+            return VString(std::to_string(inCell.fInt).c_str());
+        case db8z::Cell::kReal: {
+            VString text;
+            text.FromReal(inCell.fReal);
+            return text;
+        }
+        case db8z::Cell::kText16: {
+            VString units;
+            units.FromUniString(static_cast<const UniChar*>(inCell.Data()), VIndex(inCell.fSize / 2));
+            VString text("\"");
+            text += units;
+            text += "\"";
+            return text;
+        }
+        case db8z::Cell::kNull:
+            return VString("null");
+        default:
+            return VString("(binary)");
+    }
+}
+
+// A unique field or index refused the change: the error names the table and
+// the fields with the values the change gave them (SQLite names the columns
+// as "table.column, table.column").
+VError db8z_ThrowDuplicatedKey(const CDB8ZTable& inTable, const std::vector<int16_t>& inFields,
+                               const std::vector<db8z::Cell>& inCells, const char* inMessage)
+{
+    const std::string message = inMessage != nullptr ? inMessage : "";
+    const std::string prefix = inTable.GetName().ToStdString() + ".";
+    VString where("table \"");
+    where += inTable.GetName();
+    where += "\"";
+    const size_t colon = message.find(": ");
+    size_t at = colon == std::string::npos ? message.size() : colon + 2;
+    while (at < message.size()) {
+        size_t end = message.find(", ", at);
+        if (end == std::string::npos)
+            end = message.size();
+        std::string column = message.substr(at, end - at);
+        at = end + 2;
+        if (column.compare(0, prefix.size(), prefix) == 0)
+            column.erase(0, prefix.size());
+        where += ", field \"";
+        where += VString(column.c_str());
+        where += "\"";
+        for (size_t i = 0; i < inFields.size() && i < inCells.size(); ++i) {
+            const CDB8ZField* f = inTable.GetField(inFields[i]);
+            if (f != nullptr && f->GetName().ToStdString() == column) {
+                where += ", value ";
+                where += db8z_CellText(inCells[i]);
+                break;
+            }
+        }
+    }
+    return db8z_ThrowErrorAt(DB8Z_ERR_DUPLICATED_KEY, where);
+}
+
+}   // namespace
 
 VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
 {
@@ -1280,6 +1398,17 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         (void)c->Exec("ROLLBACK");
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
     }
+    // A number given to an auto-sequence field moves the table's sequence
+    // past it, in the change's own transaction (a remote base's server
+    // moves its own).
+    if (rc == SQLITE_DONE && insertOrUpdate && changes > 0 && t->_HasAutoSequence() && !fBase->IsRemote()) {
+        if (VError moved = db8z_MoveSequencesPast(this, *t, ioOp.fFields, *cells); moved != VE_OK) {
+            if (alone && sqlite3_get_autocommit(c->Get()) == 0)
+                (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            _CheckTransactionAlive();
+            return moved;
+        }
+    }
     if (rc == SQLITE_DONE && replicated && (changes > 0 || ioOp.fKind == db8z::DataOperation::kTruncate)) {
         const int64_t id = ioOp.fKind == db8z::DataOperation::kInsert ? insertedID : ioOp.fRecordID;
         if (VError noted = db8z::NoteReplicatedChange(*c, *t, int(ioOp.fKind), id); noted != VE_OK) {
@@ -1297,7 +1426,10 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         }
     }
     if (rc != SQLITE_DONE) {
-        VError failed = c->ThrowLast(rc);
+        // A value used already says where: the table, the field and the value.
+        VError failed = rc == SQLITE_CONSTRAINT_UNIQUE && insertOrUpdate
+                            ? db8z_ThrowDuplicatedKey(*t, ioOp.fFields, *cells, sqlite3_errmsg(c->Get()))
+                            : c->ThrowLast(rc);
         if (alone && sqlite3_get_autocommit(c->Get()) == 0)
             (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
         _CheckTransactionAlive();

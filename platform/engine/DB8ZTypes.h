@@ -118,5 +118,8 @@ const char* db8z_ErrorMessage(uint32_t inNumber);
 // Pushes an engine error on the current task's stack and returns its code;
 // the detail text, when given, is set as the error's "detail" parameter.
 VError db8z_ThrowError(uint32_t inNumber, const VString* inDetail = nullptr);
+// The same error saying where it happened: the table's message, ": " and
+// inWhere (also its detail), such as the table, field and value of a key.
+VError db8z_ThrowErrorAt(uint32_t inNumber, const VString& inWhere);
 
 }  // namespace ovak

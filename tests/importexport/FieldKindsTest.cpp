@@ -233,7 +233,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         const char* fText;    // the first row's text
         bool fBlob;           // the BLOB and the picture survive
     } kCases[] = {
-        {kIE_Text, "k.txt", " two  spaces ", "a tab;semi", false},
+        {kIE_Text, "k.txt", " two  spaces ", "a\ttab;semi", false},
         {kIE_FixedText, "k.fix", " two  spaces", "a\ttab;semi", false},
         {kIE_DIF, "k.dif", " two  spaces ", "a\ttab;semi", false},
         {kIE_SYLK, "k.slk", " two  spaces ", "a\ttab;semi", false},
@@ -317,14 +317,15 @@ TEST_F(FieldKindsTest, TitleLineAndLineNumbersLeadTheTextExports)
     std::string out;
     ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
                                   "import csv,sys\n"
-                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
                                   "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
                                   "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
                                   Path("n.csv")},
                                  &out, fDir),
               0);
-    // The delimiter inside the title is blanked like any value's.
-    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 8\n");
+    // The title holding the delimiter is quoted like any value: a reader of
+    // such files takes it back whole.
+    EXPECT_EQ(out, "207 ['Kinds,all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 8\n");
 
     IE_Settings fixed(kKinds, false);
     fixed.SetFieldDelimiter("");
@@ -361,7 +362,7 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     std::string out;
     ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
                                   "import csv,sys\n"
-                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline='')))\n"
                                   "print(len(rows), rows[0], repr(rows[1][0]), rows[1][2])",
                                   Path("c.csv")},
                                  &out, fDir),
@@ -405,8 +406,8 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
-    EXPECT_EQ(out.substr(0, 15), " two  spaces \t"
-                                 "a");
+    // The text holding the delimiter (a tab) is quoted.
+    EXPECT_EQ(out.substr(0, 16), " two  spaces \t\"a");
     // And it reads back through its mark.
     DeleteAll();
     IE_Settings back(kKinds, true);

@@ -113,7 +113,7 @@ TEST_F(ImportExportTest, EveryFormatRoundTripsTheRecords)
         const char* fSecondName;   // what the format keeps of "  padded  "
         const char* fThirdName;    // and of "tab\there"
     } kCases[] = {
-        {kIE_Text, "c.txt", "  padded  ", "tab here"},  {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
+        {kIE_Text, "c.txt", "  padded  ", "tab\there"}, {kIE_DIF, "c.dif", "  padded  ", "tab\there"},
         {kIE_SYLK, "c.slk", "  padded  ", "tab\there"}, {kIE_DBF, "c.dbf", "  padded", "tab\there"},
         {kIE_8Z, "c.8zie", "  padded  ", "tab\there"},
     };
@@ -145,13 +145,14 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     AddClients();
     ASSERT_TRUE(Export(kIE_Text, Path("t.txt")));
     const std::string text = ReadFile(Path("t.txt"));
-    // Tab between values, CR after each record; the tab inside a value is
-    // blanked so the record keeps its three columns.
+    // Tab between values, CR after each record; the value holding a tab is
+    // quoted so the record keeps its three columns.
     EXPECT_EQ(text.substr(0, text.find('\r')), "Ann Lee\t1\t12.5");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\r'), 3);
+    EXPECT_NE(text.find("\r\"tab\there\"\t3\t"), std::string::npos) << text;
 
-    // A file of another program: a UTF-8 byte-order mark, commas, CR LF,
-    // a decimal comma, an empty last line and a short record.
+    // A file of another program: a UTF-8 byte-order mark, semicolons, CR LF,
+    // a decimal comma, an empty value and an empty last line.
     DeleteAll();
     auto* context = &fHarness->Context();
     (void)context;
@@ -159,7 +160,7 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     settings.SetFieldDelimiter(";");
     settings.SetFilePath(VString(Path("foreign.csv").c_str()));
     WriteFile(Path("foreign.csv"), "\xEF\xBB\xBF"
-                                   "Zo\xC3\xA9;7;3,5\r\nBob;8\r\n\r\n");
+                                   "Zo\xC3\xA9;7;3,5\r\nBob;8;\r\n\r\n");
     IE* engine = settings.NewIEForFormat(kIE_Text, &fHarness->Context());
     ASSERT_NE(engine, nullptr);
     ASSERT_EQ(engine->ReadHeader(), kIE_OK);
@@ -175,6 +176,46 @@ TEST_F(ImportExportTest, DelimitedTextLayoutAndForeignFiles)
     EXPECT_DOUBLE_EQ(back[0].fAmount, 3.5);   // a decimal comma
     EXPECT_EQ(back[1].fName, "Bob");
     EXPECT_DOUBLE_EQ(back[1].fAmount, 0);
+}
+
+// The delimited reader on its own, in UTF-8 and UTF-16: a quoted value
+// keeps delimiters, line ends and doubled quotes, and whatever follows its
+// closing quote; a quote inside an unquoted value is the value's own; the
+// column list is made from the records as they are read.
+TEST_F(ImportExportTest, TheDelimitedReaderTakesQuotedValuesWhole)
+{
+    const std::string records = "\"a,b\",1,\"x\"\"y\"\r\n"
+                                "\"two\r\nlines\"tail,2,it's \"so\"\r\n"
+                                "\"\",3,\"\"\"\"\r\n";
+    const char* const kExpected[3][3] = {
+        {"a,b", "1", "x\"y"}, {"two\r\nlinestail", "2", "it's \"so\""}, {"", "3", "\""}};
+    std::string wide = "\xFF\xFE";
+    for (char c : records) {
+        wide += c;
+        wide += '\0';
+    }
+    for (const auto& [file, bytes] : {std::pair<const char*, std::string>{"q8.csv", records}, {"q16.csv", wide}}) {
+        SCOPED_TRACE(file);
+        WriteFile(Path(file), bytes);
+        IE_Settings settings(kClients, true);
+        settings.SetFieldDelimiter(",");
+        settings.SetFilePath(VString(Path(file).c_str()));
+        IE* engine = settings.NewIEForFormat(kIE_Text, &fHarness->Context());
+        ASSERT_NE(engine, nullptr);
+        ASSERT_EQ(engine->ReadHeader(), kIE_OK);
+        ASSERT_EQ(engine->BuildCurrentRecord(), kIE_OK);
+        ASSERT_EQ(settings.ImportFields().size(), 3u);
+        settings.ImportFieldsFromDefaults(ovak::GetCritHandle(kClients));
+        ASSERT_EQ(engine->LoadStreamRecords(0, 50), kIE_OK);
+        for (int32_t r = 0; r < 3; ++r) {
+            for (size_t c = 0; c < 3; ++c) {
+                const IE_Value* value = settings.ImportFields()[c]->GetValue(r);
+                ASSERT_NE(value, nullptr) << r << "," << c;
+                EXPECT_EQ(value->fText.ToStdString(), kExpected[r][c]) << r << "," << c;
+            }
+        }
+        EXPECT_EQ(engine->GetAbsRecordCount(), 3);
+    }
 }
 
 TEST_F(ImportExportTest, FileKindsAreToldApartInTryOrder)
@@ -330,7 +371,8 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
     const std::string text = ReadFile(Path("form.txt"));
     // The amount takes its object's display format.
     EXPECT_EQ(text.substr(0, text.find('\r')), "12.500\tAnn Lee\t");
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 6);
+    // Two a record, and the one "tab\there" keeps between its quotes.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 7);
 
     // The input form binds the file's first column to the code and the
     // second to the name; the third column is left out.

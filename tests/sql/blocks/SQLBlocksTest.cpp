@@ -620,6 +620,32 @@ TEST_F(SQLBlocksTest, FieldParametersRunOncePerRecordOfTheirTable)
     EXPECT_EQ(Tool("SELECT count(*) FROM Orders;"), "3\n");
 }
 
+// An INSERT that gives the auto-sequence field a number moves the table's
+// numbering past it: the next record made in a method takes the one after.
+TEST_F(SQLBlocksTest, AnInsertedIDMovesTheNumberingPastIt)
+{
+    using namespace ovak;
+    VError err = VE_OK;
+    DB8ZFieldDef id = FieldDef("ID", DB8Z_Long, 0, true);
+    id.fAutoSequence = true;
+    VRefPtr<CDB8ZTable> books(fBase->CreateTable(VString("Books"), {id, FieldDef("Title", DB8Z_String, 40)}, err),
+                              false);
+    ASSERT_TRUE(books) << err;
+    ASSERT_TRUE(InitTableProxies());
+    ASSERT_EQ(Run("Begin SQL\n"
+                  "INSERT INTO Books (ID, Title) VALUES (1099, 'given');\n"
+                  "INSERT INTO Books (ID, Title) VALUES (10, 'lower');\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "Create new record([Books])\n[Books]Title:=\"made\"\nSave current record([Books])\n"
+                  "vID:=[Books]ID\nvCount:=Records in table([Books])\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vID"), 1100);
+    EXPECT_EQ(fHarness->Real("vCount"), 3);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+}
+
 }   // namespace
 }   // namespace datatest
 

@@ -360,6 +360,69 @@ TEST_F(EngineDataTest, NestedTransactionsCommitAndRollBackByLevel)
 // A sequence number once handed out is never handed out again: not after a
 // roll back of any level, not by another context, not after the data file
 // is closed and reopened, not after a context goes away mid-transaction.
+// A number given to the auto-sequence field, by a new record or a change,
+// moves the table's sequence past it for good (across a close and reopen);
+// a smaller one leaves the sequence where it is. A value that a unique field
+// holds already is refused with the table, the field and the value.
+TEST_F(EngineDataTest, GivenSequenceNumbersMoveTheSequencePastThem)
+{
+    VError err;
+    int serial = 0;
+    auto save = [&](CDB8ZBaseContext* ctx, int32_t inSeq) -> int64_t {
+        auto r = Adopt(fTable->NewRecord(ctx, err));
+        EXPECT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(kString, VString(("g" + std::to_string(++serial)).c_str())), VE_OK);
+        if (inSeq > 0) {
+            EXPECT_EQ(r->SetFieldValue(kSeq, VLong(inSeq)), VE_OK);
+        }
+        EXPECT_EQ(r->Save(), VE_OK);
+        return r->GetFieldValue(kSeq)->GetLong8();
+    };
+    {
+        auto ctx = Adopt(fBase->NewContext());
+        const int64_t first = save(ctx.Get(), 0);
+        EXPECT_GT(first, 0);
+        ASSERT_EQ(ctx->StartTransaction(), VE_OK);
+        for (int32_t n = 100; n <= 1099; n += 333)
+            EXPECT_EQ(save(ctx.Get(), n), n);
+        EXPECT_EQ(save(ctx.Get(), 10), 10);
+        EXPECT_EQ(save(ctx.Get(), 11), 11);
+        ASSERT_EQ(ctx->CommitTransaction(), VE_OK);
+        EXPECT_EQ(save(ctx.Get(), 0), 1100);
+        // A change that gives a record a higher number.
+        auto r = Adopt(fTable->LoadRecord(Add(ctx.Get(), 1, "changed"), DB8Z_Lock, ctx.Get(), err));
+        ASSERT_TRUE(r) << err;
+        EXPECT_EQ(r->GetFieldValue(kSeq)->GetLong8(), 1101);
+        ASSERT_EQ(r->SetFieldValue(kSeq, VLong(2000)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        EXPECT_EQ(save(ctx.Get(), 0), 2001);
+        EXPECT_EQ(fTable->GetSequenceCounter(ctx.Get(), err), 2001);
+    }
+    fTable = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+    fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+    ASSERT_TRUE(fBase) << err;
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    fTable = Adopt(fBase->RetainTableByName(VString("People")));
+    ASSERT_TRUE(fTable);
+    auto ctx = Adopt(fBase->NewContext());
+    EXPECT_EQ(save(ctx.Get(), 0), 2002);
+
+    auto& errors = VErrorContext::Current();
+    errors.Clear();
+    auto twin = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(twin->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(twin->SetFieldValue(kString, VString("changed")), VE_OK);
+    EXPECT_EQ(ErrorNumber(twin->Save()), DB8Z_ERR_DUPLICATED_KEY);
+    ASSERT_GE(errors.GetCount(), 1u);
+    const std::string said = errors.GetNth(errors.GetCount())->GetMessage().ToStdString();
+    EXPECT_NE(said.find("table \"People\""), std::string::npos) << said;
+    EXPECT_NE(said.find("field \"Name\""), std::string::npos) << said;
+    EXPECT_NE(said.find("value \"changed\""), std::string::npos) << said;
+    errors.Clear();
+}
+
 TEST_F(EngineDataTest, SequenceNumbersAreNeverReusedAfterRollBack)
 {
     int serial = 0;
