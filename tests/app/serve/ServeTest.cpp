@@ -3,8 +3,9 @@
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
 // share the server's records and locks, two product clients that read each
-// other's saves and meet each other's locks, a product client killed while
-// it holds a record's lock, the SQL listener of the settings, the
+// other's saves and meet each other's locks, a record that stays locked for
+// the other while its holder queries and saves it again, a product client
+// killed while it holds a record's lock, the SQL listener of the settings, the
 // administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM

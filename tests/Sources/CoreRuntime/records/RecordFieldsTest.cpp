@@ -1,6 +1,7 @@
 // The current record's fields as methods see them on a real engine base
 // (modified in the cycle, old value, null), the locks of a table and the
-// holder of a locked record, a formula
+// holder of a locked record, a record that stays locked for another
+// process while its holder makes it current again, a formula
 // applied to the selection, the input and output forms of a table, and the
 // data-entry and display commands, which read as cancelled headless.
 #include <gtest/gtest.h>
