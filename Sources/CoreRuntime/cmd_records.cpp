@@ -67,6 +67,11 @@ void do_general(runtime8zLink* inLink)
         case 52: {
             int32_t p = t->GetCurrentSelectedRecordNumber();
             if (p >= 0) {
+                // The record in memory goes only once it is read again: a
+                // lock it holds stays the process's throughout (a remote
+                // client's is not given back to the server between).
+                VRefPtr<CDB8ZRecord> kept(t->GetCurrentRecord() != nullptr ? t->GetCurrentRecord()->GetDB8ZRecord()
+                                                                           : nullptr);
                 (void)t->UnloadCurrentRecord(true);
                 (void)t->GotoSelectedRecord(p, 0);
             }

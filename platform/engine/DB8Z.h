@@ -375,7 +375,10 @@ public:
     // Record locks, kept in memory by table and record number. A remote
     // base's locks are the server's: taking, giving back and asking who
     // holds one are requests (a lock held by the base's own contexts is
-    // also kept here, so that asking about it asks nothing).
+    // also kept here, so that asking about it asks nothing). Each take by
+    // the lock's owner is a hold of its own and each give-back returns one:
+    // the lock goes with the owner's last hold (or all at once, with
+    // _UnlockAll).
     bool _TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner);
     void _UnlockAll(CDB8ZBaseContext* inOwner);

@@ -1662,22 +1662,28 @@ bool CDB8ZBase::IsBusy() const { return fTransactions.load() > 0; }
 
 bool CDB8ZBase::_TryLock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)
 {
+    // Each take of the owner's is one hold of the lock, given back on its
+    // own (a query that finds the record its context holds loads it once
+    // more): the lock goes with the last hold.
     if (IsRemote() && inOwner != nullptr) {
         {
+            // Held here already: one more hold here, while the server
+            // keeps one for them all (given back with the last).
             std::lock_guard<std::mutex> lock(fLockMutex);
-            if (const auto* owner = fLocks.Find(inTable, inRecord))
-                return *owner == inOwner;
+            if (fLocks.Find(inTable, inRecord) != nullptr)
+                return fLocks.Take(inTable, inRecord, inOwner);
         }
         // The server decides; what it grants is kept here for the asking.
         if (!inOwner->_RemoteLock(1, {std::make_pair(inTable, inRecord)}, nullptr))
             return false;
+        // A holder kept here that the server no longer knows hands it over.
         std::lock_guard<std::mutex> lock(fLockMutex);
-        fLocks.Assign(inTable, inRecord, inOwner);
+        if (!fLocks.Take(inTable, inRecord, inOwner))
+            fLocks.Assign(inTable, inRecord, inOwner);
         return true;
     }
     std::lock_guard<std::mutex> lock(fLockMutex);
-    auto [owner, added] = fLocks.Emplace(inTable, inRecord, inOwner);
-    return added || *owner == inOwner;
+    return fLocks.Take(inTable, inRecord, inOwner);
 }
 
 void CDB8ZBase::_Unlock(int16_t inTable, int32_t inRecord, CDB8ZBaseContext* inOwner)

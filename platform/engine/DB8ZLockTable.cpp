@@ -105,11 +105,58 @@ std::pair<DB8ZLockTable::Owner*, bool> DB8ZLockTable::Emplace(int16_t inTable, i
     return _EmplaceSlot(key, inOwner);
 }
 
+bool DB8ZLockTable::Take(int16_t inTable, int32_t inRecord, Owner inOwner)
+{
+    auto [holder, added] = Emplace(inTable, inRecord, inOwner);
+    if (added)
+        return true;
+    if (*holder != inOwner)
+        return false;
+    ++fMoreHolds[_Key(inTable, inRecord)];
+    return true;
+}
+
+uint32_t DB8ZLockTable::CountHolds(int16_t inTable, int32_t inRecord) const
+{
+    if (Find(inTable, inRecord) == nullptr)
+        return 0;
+    const auto more = fMoreHolds.find(_Key(inTable, inRecord));
+    return more == fMoreHolds.end() ? 1 : 1 + more->second;
+}
+
+bool DB8ZLockTable::_DropMoreHold(int16_t inTable, int32_t inRecord, Owner inOwner)
+{
+    if (fMoreHolds.empty())
+        return false;
+    const auto more = fMoreHolds.find(_Key(inTable, inRecord));
+    if (more == fMoreHolds.end())
+        return false;
+    const Owner* holder = Find(inTable, inRecord);
+    if (holder == nullptr || *holder != inOwner)
+        return false;
+    if (--more->second == 0)
+        fMoreHolds.erase(more);
+    return true;
+}
+
+void DB8ZLockTable::_ForgetMoreHolds(Owner inOwner)
+{
+    for (auto it = fMoreHolds.begin(); it != fMoreHolds.end();) {
+        const Owner* holder = Find(int16_t(uint16_t(it->first >> 32)), int32_t(uint32_t(it->first)));
+        if (holder != nullptr && *holder == inOwner)
+            it = fMoreHolds.erase(it);
+        else
+            ++it;
+    }
+}
+
 void DB8ZLockTable::Assign(int16_t inTable, int32_t inRecord, Owner inOwner)
 {
     auto [holder, added] = Emplace(inTable, inRecord, inOwner);
     if (added || *holder == inOwner)
         return;
+    // The former holder's holds go with the lock.
+    fMoreHolds.erase(_Key(inTable, inRecord));
     // Only this record changes hands: out of its run first.
     for (size_t i = 0; i < fRuns.size(); ++i) {
         if (&fRuns[i].fOwner == holder) {
@@ -122,6 +169,9 @@ void DB8ZLockTable::Assign(int16_t inTable, int32_t inRecord, Owner inOwner)
 
 bool DB8ZLockTable::EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner)
 {
+    // A lock held more than once stays, one hold fewer.
+    if (_DropMoreHold(inTable, inRecord, inOwner))
+        return false;
     for (size_t i = 0; i < fRuns.size(); ++i) {
         Run& r = fRuns[i];
         if (r.fTable != inTable || inRecord < r.fFirst || inRecord > r.fLast)
@@ -156,7 +206,9 @@ bool DB8ZLockTable::EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner)
 void DB8ZLockTable::EraseOwnedDown(int16_t inTable, int32_t inFirst, int32_t inLast, Owner inOwner)
 {
     for (int64_t r = inLast; r >= inFirst;) {
-        Run* run = _FindRun(inTable, int32_t(r));
+        // With locks held more than once, a run's records may not all go:
+        // each record gives back one hold on its own.
+        Run* run = fMoreHolds.empty() ? _FindRun(inTable, int32_t(r)) : nullptr;
         if (run == nullptr || run->fOwner != inOwner || run->fLast != r) {
             (void)EraseOwned(inTable, int32_t(r), inOwner);
             --r;
@@ -178,6 +230,7 @@ void DB8ZLockTable::EraseOwnedDown(int16_t inTable, int32_t inFirst, int32_t inL
 
 bool DB8ZLockTable::EraseAllOwned(Owner inOwner)
 {
+    _ForgetMoreHolds(inOwner);
     bool erased = false;
     for (size_t i = fRuns.size(); i-- > 0;) {
         if (fRuns[i].fOwner == inOwner) {

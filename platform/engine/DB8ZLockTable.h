@@ -5,11 +5,16 @@
 // owner, each kept as its first and last number: a transaction keeps each
 // record it creates locked to its end, and the records it creates one after
 // another come in increasing numbers, so that their locks are taken and
-// given back at a run's end without a slot each.
+// given back at a run's end without a slot each. A lock is held as many
+// times as its owner took it (two records of one context loaded read-write
+// on the same record): each hold is given back on its own, and the lock
+// goes with the last, so that no record loses the lock another of its
+// owner's records still counts on.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -29,11 +34,21 @@ public:
     Owner* Find(int16_t inTable, int32_t inRecord);
     const Owner* Find(int16_t inTable, int32_t inRecord) const;
 
-    // Adds the lock for inOwner unless the record is locked already; the
-    // holder's slot, and whether it was added.
+    // Adds the lock for inOwner (held once) unless the record is locked
+    // already; the holder's slot, and whether it was added.
     std::pair<Owner*, bool> Emplace(int16_t inTable, int32_t inRecord, Owner inOwner);
 
-    // The record's lock is inOwner's, taken or handed over from its holder.
+    // Takes the record's lock for inOwner: the lock when it is free, or one
+    // more hold of it when inOwner holds it already. False, with nothing
+    // changed, when another owner holds it.
+    bool Take(int16_t inTable, int32_t inRecord, Owner inOwner);
+
+    // How many times the record's lock is held (0 when it is free).
+    uint32_t CountHolds(int16_t inTable, int32_t inRecord) const;
+
+    // The record's lock is inOwner's: taken (held once), left as it is when
+    // inOwner holds it, or handed over from its holder (whose holds go with
+    // it; the new owner holds it once).
     void Assign(int16_t inTable, int32_t inRecord, Owner inOwner);
 
     // Makes room for inCount locks in all, so that taking that many grows
@@ -42,7 +57,8 @@ public:
     // all come in runs, so an empty array grows only once they do not).
     void Reserve(size_t inCount);
 
-    // Gives back the record's lock when inOwner holds it.
+    // Gives back one of inOwner's holds of the record's lock; true when it
+    // was the last, so that the lock went.
     bool EraseOwned(int16_t inTable, int32_t inRecord, Owner inOwner);
 
     // Gives back inOwner's locks of records inLast down to inFirst, as
@@ -50,7 +66,8 @@ public:
     // of inOwner's that ends where the walk stands goes in one step.
     void EraseOwnedDown(int16_t inTable, int32_t inFirst, int32_t inLast, Owner inOwner);
 
-    // Gives back every lock inOwner holds; true when there was one.
+    // Gives back every lock inOwner holds, with all its holds; true when
+    // there was one.
     bool EraseAllOwned(Owner inOwner);
 
     // inVisit(table, record, owner) for each lock, in no particular order.
@@ -111,6 +128,16 @@ private:
     size_t fReserved = 0;     // locks in all that the slots make room for when they first grow
     std::vector<Run> fRuns;   // disjoint, from each other and from the slots
     size_t fInRuns = 0;       // locks in runs
+
+    // The holds of a lock beyond its first, by key: few locks are held more
+    // than once, so that slots and runs stay as small as a single hold needs.
+    // Only locked keys are here.
+    std::unordered_map<uint64_t, uint32_t> fMoreHolds;
+    // Gives back one of the more holds of a key inOwner holds; false when
+    // the lock is held once (or is not inOwner's).
+    bool _DropMoreHold(int16_t inTable, int32_t inRecord, Owner inOwner);
+    // Forgets the more holds of inOwner's locks (their locks all go).
+    void _ForgetMoreHolds(Owner inOwner);
 };
 
 }   // namespace ovak

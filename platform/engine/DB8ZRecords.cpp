@@ -501,7 +501,8 @@ VError CDB8ZTable::_DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext)
     if (inRecordID < 0)
         return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
     // A lock the caller already holds (its record loaded for writing) stays
-    // its own: a refused or failed deletion must not hand it to others.
+    // its own: a refused or failed deletion must not hand it to others. The
+    // deletion takes a hold of its own, given back at its end.
     bool heldBefore = fBase->_GetLockOwner(fNum, inRecordID) == inContext;
     if (!fBase->_TryLock(fNum, inRecordID, inContext))
         return db8z_ThrowError(DB8Z_ERR_RECORD_LOCKED);
@@ -514,12 +515,9 @@ VError CDB8ZTable::_DeleteRow(int32_t inRecordID, CDB8ZBaseContext* inContext)
         op.fRecordID = inRecordID;
         err = inContext->_Apply(op);
     }
-    if (heldBefore) {
-        // The trigger may have loaded and released the record in this
-        // context, which gave the lock back: take it again.
-        if (err != VE_OK)
-            (void)fBase->_TryLock(fNum, inRecordID, inContext);
-    } else if (inContext->CurrentTransactionLevel() > 0)
+    if (heldBefore)
+        fBase->_Unlock(fNum, inRecordID, inContext);   // the caller's hold stays
+    else if (inContext->CurrentTransactionLevel() > 0)
         inContext->_KeepLockUntilEnd(fNum, inRecordID);
     else
         fBase->_Unlock(fNum, inRecordID, inContext);

@@ -882,7 +882,9 @@ bool CDB8ZRemoteSession::_Lock(VStream& inBody, VStream& outReply)
             // The server's context shows the client's identification to
             // whoever finds the record locked.
             context->GetExtraData() = holder;
-            granted = fBase->_TryLock(table, record, context);
+            // The client counts its own holds and asks once for them all:
+            // a lock its context has here already is granted as it is.
+            granted = fBase->_GetLockOwner(table, record) == context || fBase->_TryLock(table, record, context);
         }
         VValueBag other;
         const bool held = !granted && fBase->_GetLockHolder(table, record, context, other);

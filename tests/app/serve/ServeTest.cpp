@@ -3,8 +3,9 @@
 // address, the product's executable as a client ("--connect") that reads
 // and saves through it, two clients of this process whose engine bases
 // share the server's records and locks, two product clients that read each
-// other's saves and meet each other's locks, a product client killed while
-// it holds a record's lock, the SQL listener of the settings, the
+// other's saves and meet each other's locks, a record that stays locked for
+// the other while its holder queries and saves it again, a product client
+// killed while it holds a record's lock, the SQL listener of the settings, the
 // administration commands run on
 // the server by a client's "Execute on server" requests (a message to every
 // session, a session dropped, new connections refused), the end on SIGTERM
@@ -1023,6 +1024,86 @@ TEST_F(ServedByTheExecutable, TwoProductClientsSeeEachOthersSavesAndLocks)
     step("b3");
     EXPECT_EQ(NextLineStarting(b, "B "), "B reads Bea, free");
     EXPECT_EQ(b.WaitForExit(15000), 0);
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
+// Two product clients, each a process of its own: A loads Ann read-write
+// and makes her current again and again (the same query twice, a save, a
+// query that finds her); B, after each of A's steps, finds her locked by A
+// (its save changes nothing) until A unloads her; then B holds her and its
+// save is stored, A's save before it kept.
+TEST_F(ServedByTheExecutable, ARecordStaysLockedWhileItsHolderQueriesItAgain)
+{
+    const fs::path steps = fRoot / "steps";
+    fs::create_directories(steps);
+    const fs::path sources = fRoot / "Shop/Project/Sources";
+    Write(sources / "Methods/Say.8zm", "LOG EVENT(6;$1+Character of code(10))\n");
+    Write(sources / "Methods/Step.8zm", "While (Test document(\"" + steps.string() +
+                                            "/\"+$1)#1)\nDelay process(Current process number;2)\nEnd while\n");
+    Write(sources / "Methods/LockState.8zm",
+          "$0:=\"free\"\nIf (Is record locked([Customer]))\nvTask:=0\nvAlias:=\"\"\nvUser:=\"\"\nvProcess:=\"\"\n"
+          "Locked record information([Customer];vTask;vAlias;vUser;vProcess)\n"
+          "$0:=\"locked by \"+vAlias+\"|\"+vProcess\nEnd if\n");
+    const std::string queryAnn = "Query records([Customer];[Customer]Name;=;\"Ann\")\n";
+    Write(sources / "Methods/ClientA.8zm",
+          "Set user alias(\"desk A\")\nSet read write([Customer])\n" + queryAnn +
+              "Say(\"A holds \"+[Customer]Name+\", \"+LockState)\n"
+              "Step(\"a1\")\n" +
+              queryAnn +
+              "Say(\"A queried again, \"+LockState)\n"
+              "Step(\"a2\")\n" +
+              queryAnn +
+              "Say(\"A queried twice, \"+LockState)\n"
+              "Step(\"a3\")\n[Customer]City:=\"A's city\"\nSave current record([Customer])\n"
+              "Say(\"A saved, OK \"+Value to text(OK))\n"
+              "Step(\"a4\")\nQuery records([Customer];[Customer]City;=;\"A's city\")\n"
+              "Say(\"A found \"+[Customer]Name+\" again, \"+LockState)\n"
+              "Step(\"a5\")\nUnload current record([Customer])\nSay(\"A released\")\nStep(\"never\")\n");
+    // B's try: read-write, the query, who holds Ann and her city, a save of
+    // its own city, and Ann unloaded again.
+    Write(sources / "Methods/TryB.8zm", "Set read write([Customer])\n" + queryAnn +
+                                            "Say(\"B \"+$1+\": \"+LockState+\", [\"+[Customer]City+\"]\")\n"
+                                            "[Customer]City:=\"B's city\"\nSave current record([Customer])\n"
+                                            "Unload current record([Customer])\n");
+    std::string clientB = "Say(\"B ready\")\n";
+    for (const char* name : {"b1", "b2", "b3", "b4", "b5", "b6"})
+        clientB += std::string("Step(\"") + name + "\")\nTryB(\"" + name + "\")\n";
+    clientB += "Set read only([Customer])\n" + queryAnn + "Say(\"B reads [\"+[Customer]City+\"]\")\n";
+    Write(sources / "Methods/ClientB.8zm", clientB);
+    const fs::path role = fRoot / "role.txt";
+    Write(sources / "DatabaseMethods/onStartup.8zm",
+          "If (Document to text(\"" + role.string() + "\")=\"A\")\nClientA\nElse\nClientB\nEnd if\n");
+    ASSERT_TRUE(StartServer());
+    auto step = [&](const char* inName) { Write(steps / inName, "go"); };
+
+    Write(role, "B");
+    testdaemon::Daemon b({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    // B has read its part before A's is written.
+    ASSERT_EQ(NextLineStarting(b, "B "), "B ready");
+    Write(role, "A");
+    testdaemon::Daemon a({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    EXPECT_EQ(NextLineStarting(a, "A "), "A holds Ann, free");
+    step("b1");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B b1: locked by desk A|Main process, []");
+    const char* const aSays[] = {"A queried again, free", "A queried twice, free", "A saved, OK 1",
+                                 "A found Ann again, free"};
+    const char* const bSays[] = {"B b2: locked by desk A|Main process, []", "B b3: locked by desk A|Main process, []",
+                                 "B b4: locked by desk A|Main process, [A's city]",
+                                 "B b5: locked by desk A|Main process, [A's city]"};
+    for (int n = 0; n < 4; ++n) {
+        step(("a" + std::to_string(n + 1)).c_str());
+        EXPECT_EQ(NextLineStarting(a, "A "), aSays[n]);
+        step(("b" + std::to_string(n + 2)).c_str());
+        EXPECT_EQ(NextLineStarting(b, "B "), bSays[n]);
+    }
+    step("a5");
+    EXPECT_EQ(NextLineStarting(a, "A "), "A released");
+    step("b6");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B b6: free, [A's city]");
+    EXPECT_EQ(NextLineStarting(b, "B "), "B reads [B's city]");
+    EXPECT_EQ(b.WaitForExit(15000), 0);
+    ::kill(a.GetPID(), SIGKILL);
+    (void)a.WaitForExit(kServeTestStopMs);
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 

@@ -1,6 +1,7 @@
 // The current record's fields as methods see them on a real engine base
 // (modified in the cycle, old value, null), the locks of a table and the
-// holder of a locked record, a formula
+// holder of a locked record, a record that stays locked for another
+// process while its holder makes it current again, a formula
 // applied to the selection, the input and output forms of a table, and the
 // data-entry and display commands, which read as cancelled headless.
 #include <gtest/gtest.h>
@@ -140,6 +141,69 @@ TEST_F(RecordFieldsTest, HolderOfALockedRecordIsNamed)
     EXPECT_EQ(Real("vTask"), 9);
     EXPECT_EQ(Text("vAlias"), "Dora");
     EXPECT_EQ(Text("vProcess"), "Editor");
+}
+
+// Two processes of one application, each with its language context: A
+// loads Bob read-write and makes him current again and again (the same
+// query twice, a save and a query that finds him, going off and back onto
+// him, going to his number, a transaction that saves him); B, after each
+// step, finds him locked (loaded read-only, its save changes nothing).
+// Once A unloads him B holds him and saves him.
+TEST_F(RecordFieldsTest, ARecordStaysLockedWhileItsHolderMakesItCurrentAgain)
+{
+    interp_test::Harness b;
+    b.SetTables(fDatabase.Get());
+    ovak::VRefPtr<ovak::CDB8ZContext> engine(ovak::CDB8ZManager::Get()->NewContext(), false);
+    ovak::VRefPtr<VDBBaseContext_db8z> bProcess(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    db_AttachBaseContext(&b.Context(), bProcess.Get());
+    const std::string bTries = "Set read write([Clients])\nQuery records([Clients];[Clients]Name;=;\"Bob\")\n"
+                               "vLocked:=Is record locked([Clients])\n"
+                               "[Clients]Amount:=-1\nSave current record([Clients])\n"
+                               "Unload current record([Clients])\n";
+    auto lockedForB = [&](const std::string& inStep) {
+        EXPECT_EQ(b.Run(bTries), 0) << inStep;
+        return b.Bool("vLocked");
+    };
+
+    const std::string queryBob = "Query records([Clients];[Clients]Name;=;\"Bob\")\n";
+    ASSERT_EQ(Run("Set read write([Clients])\n" + queryBob), 0);
+    EXPECT_TRUE(lockedForB("the first query"));
+    struct Step {
+        const char* fName;
+        std::string fText;
+    };
+    const Step steps[] = {
+        {"the same query again", queryBob},
+        {"and once more", queryBob},
+        {"a save, then a query that finds it",
+         "[Clients]Amount:=21\nSave current record([Clients])\nQuery records([Clients];[Clients]Amount;=;21)\n"},
+        {"off the record and back onto it",
+         "Select all records([Clients])\nSelect record by number([Clients];2)\nGo to next record([Clients])\n"
+         "Go to previous record([Clients])\n"},
+        {"its own number", "Go to record([Clients];Record number([Clients]))\n"},
+        {"a transaction that saves it", "Start transaction\n" + queryBob +
+                                            "[Clients]Amount:=22\nSave current record([Clients])\n" + queryBob +
+                                            "Commit transaction\n"},
+        {"a reload", "Reload current record([Clients])\n"},
+    };
+    for (const Step& step : steps) {
+        ASSERT_EQ(Run(step.fText + "vName:=[Clients]Name\nvMine:=Not(Is record locked([Clients]))\n"), 0) << step.fName;
+        EXPECT_EQ(Text("vName"), "Bob") << step.fName;
+        EXPECT_TRUE(Bool("vMine")) << step.fName;
+        EXPECT_TRUE(lockedForB(step.fName)) << step.fName;
+    }
+
+    const std::string bReads = "Set read only([Clients])\n" + queryBob + "vAmount:=[Clients]Amount\n";
+    ASSERT_EQ(b.Run(bReads), 0);
+    EXPECT_EQ(b.Real("vAmount"), 22) << "none of B's saves went through";
+
+    ASSERT_EQ(Run("[Clients]Amount:=23\nSave current record([Clients])\nvOK:=OK\nUnload current record([Clients])\n"),
+              0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_FALSE(lockedForB("unloaded"));
+    ASSERT_EQ(b.Run(bReads), 0);
+    EXPECT_EQ(b.Real("vAmount"), -1) << "B's save once A let him go";
+    db_AttachBaseContext(&b.Context(), nullptr);
 }
 
 TEST_F(RecordFieldsTest, FormulaAppliedToEveryRecordOfTheSelection)

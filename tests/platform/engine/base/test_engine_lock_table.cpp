@@ -1,6 +1,7 @@
 // The base's table of record locks against a plain ordered map: runs of
 // colliding keys that grow, lose slots in their middle and wrap round the
-// array's end keep every other lock findable, with its owner.
+// array's end keep every other lock findable, with its owner; a lock its
+// owner took more than once goes with its last hold.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -246,6 +247,110 @@ TEST(EngineLockTable, GivingBackARangeDownMatchesEachRecordInTurn)
             (void)t.EraseAllOwned(LockOwnerNo(n));
         EXPECT_TRUE(t.IsEmpty());
         EXPECT_TRUE(t.Emplace(1, 3, LockOwnerNo(1)).second);
+    }
+}
+
+// Each take of the owner's is one hold, each give-back returns one, and the
+// lock goes with the last; another owner takes and gives back nothing; a
+// lock handed over, or all of an owner's given back at once, leaves no
+// hold behind.
+TEST(EngineLockTable, ALockTakenAgainByItsOwnerGoesWithItsLastHold)
+{
+    DB8ZLockTable t;
+    EXPECT_TRUE(t.Take(1, 5, LockOwnerNo(0)));
+    EXPECT_TRUE(t.Take(1, 5, LockOwnerNo(0)));
+    EXPECT_FALSE(t.Take(1, 5, LockOwnerNo(1)));
+    EXPECT_EQ(t.CountHolds(1, 5), 2u);
+    EXPECT_FALSE(t.EraseOwned(1, 5, LockOwnerNo(1)));
+    EXPECT_EQ(t.CountHolds(1, 5), 2u);
+    EXPECT_FALSE(t.EraseOwned(1, 5, LockOwnerNo(0))) << "one hold is left";
+    ASSERT_NE(t.Find(1, 5), nullptr);
+    EXPECT_EQ(*t.Find(1, 5), LockOwnerNo(0));
+    EXPECT_TRUE(t.EraseOwned(1, 5, LockOwnerNo(0)));
+    EXPECT_EQ(t.Find(1, 5), nullptr);
+    EXPECT_EQ(t.CountHolds(1, 5), 0u);
+
+    // A record of a run taken again: the walk down the run gives back one
+    // hold of each record, so that this one stays.
+    for (int32_t r = 1; r <= 10; ++r)
+        ASSERT_TRUE(t.Take(2, r, LockOwnerNo(0)));
+    ASSERT_TRUE(t.Take(2, 5, LockOwnerNo(0)));
+    t.EraseOwnedDown(2, 1, 10, LockOwnerNo(0));
+    ExpectSameLocks(t, LockModel{{{2, 5}, LockOwnerNo(0)}});
+    EXPECT_EQ(t.CountHolds(2, 5), 1u);
+
+    // Handed over, the lock is the new owner's, held once.
+    ASSERT_TRUE(t.Take(2, 5, LockOwnerNo(0)));
+    t.Assign(2, 5, LockOwnerNo(1));
+    EXPECT_EQ(t.CountHolds(2, 5), 1u);
+    EXPECT_TRUE(t.EraseOwned(2, 5, LockOwnerNo(1)));
+    ASSERT_TRUE(t.Take(2, 6, LockOwnerNo(1)));
+    ASSERT_TRUE(t.Take(2, 6, LockOwnerNo(1)));
+    EXPECT_EQ(t.CountHolds(2, 6), 2u);
+    // All of an owner's go at once, whatever their holds; taken again, a
+    // lock starts from one hold.
+    EXPECT_TRUE(t.EraseAllOwned(LockOwnerNo(1)));
+    EXPECT_TRUE(t.IsEmpty());
+    ASSERT_TRUE(t.Take(2, 6, LockOwnerNo(0)));
+    EXPECT_TRUE(t.EraseOwned(2, 6, LockOwnerNo(0)));
+    EXPECT_TRUE(t.IsEmpty());
+}
+
+// The holds against a map of (owner, holds): takes, give-backs one by one
+// and down ranges, over runs of neighbours and slots alike.
+TEST(EngineLockTable, HoldsAgreeWithAMapThroughRunsAndRanges)
+{
+    using HoldModel = std::map<LockKey, std::pair<CDB8ZBaseContext*, uint32_t>>;
+    std::mt19937 random(11);
+    DB8ZLockTable t;
+    HoldModel m;
+    auto giveBack = [&](const LockKey& inKey, CDB8ZBaseContext* inOwner) {
+        auto it = m.find(inKey);
+        if (it == m.end() || it->second.first != inOwner)
+            return false;
+        if (--it->second.second > 0)
+            return false;
+        m.erase(it);
+        return true;
+    };
+    std::map<CDB8ZBaseContext*, int32_t> last;
+    for (int step = 0; step < 30000; ++step) {
+        CDB8ZBaseContext* owner = LockOwnerNo(int(random() % 3));
+        int32_t record = int32_t(random() % 400);
+        // Mostly the owner's next record: neighbours share runs.
+        if (random() % 4 != 0 && last.count(owner) != 0)
+            record = last[owner] + 1;
+        last[owner] = record;
+        const LockKey key{1, record};
+        const uint32_t what = random() % 10;
+        if (what < 5) {
+            auto it = m.find(key);
+            const bool mine = it == m.end() || it->second.first == owner;
+            ASSERT_EQ(t.Take(1, record, owner), mine);
+            if (it == m.end())
+                m[key] = {owner, 1};
+            else if (mine)
+                ++it->second.second;
+        } else if (what < 8) {
+            ASSERT_EQ(t.EraseOwned(1, record, owner), giveBack(key, owner));
+        } else if (what < 9) {
+            const int32_t first = record - int32_t(random() % 30);
+            t.EraseOwnedDown(1, first, record, owner);
+            for (int32_t r = record; r >= first; --r)
+                (void)giveBack({1, r}, owner);
+        } else if (random() % 50 == 0) {
+            (void)t.EraseAllOwned(owner);
+            for (auto it = m.begin(); it != m.end();)
+                it = it->second.first == owner ? m.erase(it) : std::next(it);
+        }
+        if (step % 101 == 0 || step == 29999) {
+            LockModel owners;
+            for (const auto& [k, held] : m)
+                owners[k] = held.first;
+            ExpectSameLocks(t, owners);
+            for (const auto& [k, held] : m)
+                ASSERT_EQ(t.CountHolds(k.first, k.second), held.second) << k.second;
+        }
     }
 }
 

@@ -628,6 +628,58 @@ TEST_F(EngineDataTest, LockedRecordLoadsReadOnlyElsewhere)
     EXPECT_EQ(rb->GetFieldValue(kLong)->GetLong(), 5);
 }
 
+// A context that loads a record it holds once more (a query that finds its
+// current record again) holds the lock as long as any of its records does:
+// giving back the second record, or the end of a transaction that kept one
+// until then, leaves the other context refused; the lock goes with the
+// last record.
+TEST_F(EngineDataTest, ALockHeldByTwoRecordsOfItsContextGoesWithTheLast)
+{
+    auto a = Adopt(fBase->NewContext());
+    auto b = Adopt(fBase->NewContext());
+    const int32_t id = Add(a.Get(), 1, "x");
+    VError err;
+    auto lockedForB = [&] {
+        auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+        return r && r->IsReadOnly() && r->GetLockOwner() == a.Get();
+    };
+    auto first = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+    ASSERT_TRUE(first && !first->IsReadOnly());
+    for (int round = 0; round < 2; ++round) {
+        auto again = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+        ASSERT_TRUE(again);
+        EXPECT_FALSE(again->IsReadOnly()) << "a context never locks itself out";
+        EXPECT_TRUE(lockedForB());
+    }
+    EXPECT_TRUE(lockedForB()) << "the second record took the lock with it";
+    EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), id), a.Get());
+
+    // Released inside a transaction, the second record's hold is kept to the
+    // end; the end gives back that hold only.
+    for (bool commit : {true, false}) {
+        ASSERT_EQ(a->StartTransaction(), VE_OK);
+        {
+            auto again = Adopt(fTable->LoadRecord(id, DB8Z_Lock, a.Get(), err));
+            ASSERT_TRUE(again && !again->IsReadOnly());
+            ASSERT_EQ(again->SetFieldValue(kLong, VLong(commit ? 2 : 3)), VE_OK);
+            ASSERT_EQ(again->Save(), VE_OK);
+        }
+        EXPECT_TRUE(lockedForB());
+        ASSERT_EQ(commit ? a->CommitTransaction() : a->RollBackTransaction(), VE_OK);
+        EXPECT_TRUE(lockedForB()) << commit;
+    }
+    // The committed change is stored; the first record goes, and with it
+    // the lock: the other context gets the record read-write.
+    auto stored = Adopt(fTable->LoadRecord(id, DB8Z_ReadOnly, b.Get(), err));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->GetFieldValue(kLong)->GetLong(), 2);
+    first = nullptr;
+    EXPECT_EQ(fBase->_GetLockOwner(fTable->GetNum(), id), nullptr);
+    auto mine = Adopt(fTable->LoadRecord(id, DB8Z_Lock, b.Get(), err));
+    ASSERT_TRUE(mine);
+    EXPECT_FALSE(mine->IsReadOnly());
+}
+
 // The records a transaction creates one after another, one it deletes
 // among them and one it deletes from before stay locked to its end, then
 // all go at once, committed or rolled back; a record locked before the

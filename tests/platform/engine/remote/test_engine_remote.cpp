@@ -878,6 +878,68 @@ TEST_F(RemoteBaseTest, OtherClientsReadATransactionOnlyOnceItCommitsAndMeetItsLo
     other->Close();
 }
 
+// A client context that loads the record it holds once more (its query
+// finds its current record again) keeps the server's lock while any of its
+// records holds it: the second record given back, in a transaction or not,
+// leaves the other client refused; the lock goes with the last record.
+TEST_F(RemoteBaseTest, ARecordLoadedAgainByItsHolderStaysLockedForTheOthers)
+{
+    LoopbackManager second(fServed.Get());
+    fClient = Adopt(Open());
+    std::filesystem::create_directories(fDir + "/client2");
+    VError err;
+    VRefPtr<CDB8ZBase> other = Adopt(CDB8ZManager::Get()->OpenRemoteBase(&second, VUUID(), Path("client2"), err));
+    ASSERT_TRUE(fClient);
+    ASSERT_TRUE(other);
+    auto a = Adopt(fClient->NewContext());
+    auto b = Adopt(other->NewContext());
+    VRefPtr<CDB8ZTable> aTable = Adopt(fClient->RetainTable(1));
+    VRefPtr<CDB8ZTable> bTable = Adopt(other->RetainTable(1));
+    auto lockedForB = [&] {
+        auto r = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        return r && r->IsReadOnly();
+    };
+
+    auto held = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+    ASSERT_TRUE(held && !held->IsReadOnly());
+    for (bool inTransaction : {false, false, true}) {
+        if (inTransaction) {
+            ASSERT_EQ(a->StartTransaction(), VE_OK);
+        }
+        {
+            auto again = Adopt(aTable->LoadRecord(2, DB8Z_Lock, a.Get(), err));
+            ASSERT_TRUE(again && !again->IsReadOnly());
+            ASSERT_EQ(again->SetFieldValue(kLong, VLong(inTransaction ? 30 : 20)), VE_OK);
+            ASSERT_EQ(again->Save(), VE_OK);
+        }
+        if (inTransaction) {
+            EXPECT_TRUE(lockedForB());
+            ASSERT_EQ(a->CommitTransaction(), VE_OK);
+        }
+        EXPECT_TRUE(lockedForB()) << inTransaction;
+        EXPECT_NE(fServed->_GetLockOwner(1, 2), nullptr);
+    }
+    {
+        auto seen = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(seen && seen->IsReadOnly());
+        ASSERT_EQ(seen->SetFieldValue(kLong, VLong(99)), VE_OK);
+        EXPECT_NE(seen->Save(), VE_OK) << "the other client's save is refused";
+        VErrorContext::Current().Clear();
+    }
+    held = nullptr;
+    EXPECT_EQ(fServed->_GetLockOwner(1, 2), nullptr);
+    {
+        auto mine = Adopt(bTable->LoadRecord(2, DB8Z_Lock, b.Get(), err));
+        ASSERT_TRUE(mine);
+        EXPECT_FALSE(mine->IsReadOnly());
+        EXPECT_EQ(mine->GetFieldValue(kLong)->GetLong(), 30);
+    }
+    a = nullptr;
+    b = nullptr;
+    VErrorContext::Current().Clear();
+    other->Close();
+}
+
 // A client's transaction reads the server (its query is answered there)
 // before it writes, while another client saves: that save waits for the
 // transaction to end, and the transaction's own save and commit go through
