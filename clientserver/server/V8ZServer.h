@@ -46,6 +46,7 @@ class VSecurityManager;
 class VFile;
 class VTCPConnectionListener;
 class VWorkerPool;
+class VPreLoginGate;
 class VTCPEndPoint;
 class VTask;
 
@@ -74,6 +75,18 @@ struct V8ZServedDatabase {
 
 // The largest request body the server reads; a longer one closes the session.
 constexpr uint32_t kServerMaxRequestBody = 64u * 1024u * 1024u;
+// Before its login a connection sends only handshake-sized bodies (the
+// client's bag, a login, the name of a file to fetch): a longer one closes
+// the session before any of it is read, and the bodies read before a login
+// hold at most this much memory over all connections together.
+constexpr uint32_t kServerMaxPreLoginBody = 64u * 1024u;
+constexpr uint64_t kServerPreLoginBodiesInFlight = 8u * 1024u * 1024u;
+// Connections without a login: closed after the login time-out (the
+// greeting's 30 s by default), at most this many from one address and in
+// all (past them the oldest goes, so that a newcomer always gets in).
+constexpr int32_t kServerDefaultLoginTimeOutMs = 30000;
+constexpr size_t kServerPreLoginPerAddress = 32;
+constexpr size_t kServerPreLoginTotal = 256;
 
 class V8ZServer;
 
@@ -119,6 +132,9 @@ struct V8ZServerSession {
     std::shared_ptr<CDB8ZRemoteSession> fEngine;
     // The user the session's task is marked as serving (AddServedTaskID).
     VRefPtr<V8ZServerUser> fServedUser;
+    // The connection's place among those without a login (0: none, or it
+    // logged in).
+    uint64_t fGateTicket = 0;
 };
 
 // The kind of the tasks that serve the sessions (the engine's user tasks).
@@ -138,6 +154,14 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
 // Whether the session's user had its password checked on it (the identity
 // request or a process login), or the users give free access.
 bool server_HasLoggedIn(V8ZServerSession& ioSession);
+// A password check of the session's peer (a process login, the identity
+// request), slowed down as the password commands are, per user and per
+// address (platform/ipc/VLoginTempo.h): the turn is taken before the check
+// (false: none came in time, or the connection went; refuse), and the
+// check's end given after it. A failure is written to the server's log with
+// the user's name and the peer's address, and its answer may wait.
+[[nodiscard]] bool server_TakeLoginTurn(V8ZServerSession& ioSession, const VString& inUserName);
+void server_LoginChecked(V8ZServerSession& ioSession, const VString& inUserName, bool inSucceeded);
 // The request kinds a connection may make before its login: the handshake
 // and the logins themselves (a process login, the user's identity, the
 // users document a login is chosen from), and the listing and download of
@@ -191,6 +215,20 @@ public:
     // publishing; the default is one minute.
     void SetSessionTimeOut(int32_t inMilliseconds);
     int32_t GetSessionTimeOut() const { return fSessionTimeOutMs.load(); }
+    // How long a connection may go without its handshake and login (the
+    // greeting, the UUID exchange and the login together) before the server
+    // closes it; the default is the greeting's 30 s.
+    void SetLoginTimeOut(int32_t inMilliseconds);
+    int32_t GetLoginTimeOut() const;
+    // The most connections without a login from one address and in all.
+    void SetPreLoginLimits(size_t inPerAddress, size_t inTotal);
+    // How many connections wait for their login, and how many the server
+    // closed for their deadline or the limits.
+    size_t CountConnectionsWithoutLogin() const;
+    uint64_t CountClosedWithoutLogin() const;
+    // Whether the session's connection is still one the gate holds (false
+    // once the gate closed it; true once it is past its login).
+    bool IsSessionAdmitted(const V8ZServerSession& inSession) const;
     // The users a process connection logs in against (retained; null: the
     // open database's manager).
     void SetSecurityManager(VSecurityManager* inManager);
@@ -315,10 +353,16 @@ private:
     // Serves one request whose header was read; false ends the session.
     bool _ServeRequest(V8ZServerSession& ioSession, const uint8_t* inHeader);
     void _PushMessages(V8ZServerSession& ioSession);
-    int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
     // Whether the client of the connection logged a user in on one of its
     // connections.
     bool _HasClientLoggedIn(V8ZConnection* inConnection);
+    // The refusal the dispatch gives a kind on this session, decided from
+    // the request's header alone (0: it is served).
+    int16_t _Refusal(V8ZServerSession& ioSession, int16_t inKind, VStream& outReply);
+    // Whether the session is past its login (the gate no longer holds it).
+    static bool _IsPastLogin(V8ZServerSession& ioSession);
+    // The gate's ticket of a connection accepted by the listener (0: none).
+    uint64_t _TakeGateTicket(V8ZConnection* inConnection);
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;
@@ -354,7 +398,14 @@ private:
     mutable std::mutex fLockManagerMutex;
     mutable VRefPtr<V8ZUserLockManager> fLockManager;
 
+    // The connections without a login; made with the server, as they are
+    // admitted before their sessions start.
+    std::unique_ptr<VPreLoginGate> fGate;
+    // The bytes of request bodies read before a login, over all sessions.
+    std::atomic<uint64_t> fPreLoginBytes{0};
+
     mutable std::mutex fSessionsLock;
+    std::map<V8ZConnection*, uint64_t> fGateTickets;   // accepted, their session not started
     std::condition_variable fSessionsEvent;
     std::deque<V8ZConnection*> fIncomingSessions;   // each retained
     bool fStopping = false;
