@@ -765,6 +765,7 @@ void V8ZServer::Stop()
         c->Release();
     fIncomingSessions.clear();
     fGateTickets.clear();
+    fGateByClient.clear();
 }
 
 void V8ZServer::SetSessionTimeOut(int32_t inMilliseconds)
@@ -782,15 +783,24 @@ size_t V8ZServer::CountConnectionsWithoutLogin() const { return fGate->CountWait
 
 uint64_t V8ZServer::CountClosedWithoutLogin() const { return fGate->CountClosed(); }
 
-uint64_t V8ZServer::_TakeGateTicket(V8ZConnection* inConnection)
+void V8ZServer::_TakeGateSlot(V8ZConnection* inConnection, V8ZServerSession& ioSession)
 {
     std::lock_guard<std::mutex> lock(fSessionsLock);
     auto it = fGateTickets.find(inConnection);
     if (it == fGateTickets.end())
-        return 0;
-    const uint64_t ticket = it->second;
+        return;
+    ioSession.fGateTicket = it->second.fTicket;
+    ioSession.fClosedByGate = it->second.fClosed;
     fGateTickets.erase(it);
-    return ticket;
+}
+
+void V8ZServer::_LeaveGateOfClient(const VUUID& inClientUUID)
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    auto [first, last] = fGateByClient.equal_range(server_UUIDText(inClientUUID));
+    for (auto it = first; it != last; ++it)
+        fGate->Leave(it->second);
+    fGateByClient.erase(first, last);
 }
 
 void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
@@ -812,10 +822,14 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
     // share. The gate keeps it alive while it may close it.
     connection->Retain();
     std::shared_ptr<V8ZConnection> kept(connection, [](V8ZConnection* inKept) { inKept->Release(); });
-    const uint64_t ticket = fGate->Admit(peer.ToStdString(), [kept] { kept->Abort(); });
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    const uint64_t ticket = fGate->Admit(peer.ToStdString(), [kept, closed] {
+        closed->store(true);
+        kept->Abort();
+    });
     if (ticket != 0) {
         std::lock_guard<std::mutex> lock(fSessionsLock);
-        fGateTickets[connection] = ticket;
+        fGateTickets[connection] = GateSlot{ticket, closed};
     }
     AppendSession(connection);
     connection->Release();
@@ -838,7 +852,7 @@ void V8ZServer::RemoveClientSessions(const VUUID& inClientUUID)
         if ((*it)->GetClientUUID() == inClientUUID) {
             LogNetMessage(VString("8Z connection removed from incoming queue"), *it, nullptr, 4);
             if (auto ticket = fGateTickets.find(*it); ticket != fGateTickets.end()) {
-                fGate->Leave(ticket->second);
+                fGate->Leave(ticket->second.fTicket);
                 fGateTickets.erase(ticket);
             }
             (*it)->Release();
@@ -888,7 +902,7 @@ void V8ZServer::_SessionProcess()
             VErrorContext::Current().Clear();
             LogNetMessage(VString("8Z server, no task for the session, connection closed"), connection, nullptr, 6);
             if (auto ticket = fGateTickets.find(connection); ticket != fGateTickets.end()) {
-                fGate->Leave(ticket->second);
+                fGate->Leave(ticket->second.fTicket);
                 fGateTickets.erase(ticket);
             }
             fServed.erase(std::remove(fServed.begin(), fServed.end(), connection), fServed.end());
@@ -975,9 +989,14 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     session.fServer = this;
     session.fConnection = inConnection;
     session.fTaskID = ++fNextTaskID;
-    session.fGateTicket = _TakeGateTicket(inConnection);
+    _TakeGateSlot(inConnection, session);
     // A legacy channel has no UUID exchange: its connection names the client.
     bool ok = inConnection->IsLegacy() || _ExchangeClientUUID(inConnection);
+    const std::string clientText = server_UUIDText(inConnection->GetClientUUID());
+    if (ok && session.fGateTicket != 0) {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fGateByClient.emplace(clientText, session.fGateTicket);
+    }
     bool secure = false;
     if (ok && fUseSSL && !inConnection->IsLegacy()) {
         // A further connection of a client that made its handshake starts TLS
@@ -1024,6 +1043,13 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     fGate->Leave(session.fGateTicket);
     {
         std::lock_guard<std::mutex> lock(fSessionsLock);
+        auto [first, last] = fGateByClient.equal_range(clientText);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == session.fGateTicket) {
+                fGateByClient.erase(it);
+                break;
+            }
+        }
         fServed.erase(std::remove(fServed.begin(), fServed.end(), inConnection), fServed.end());
     }
     (void)inConnection->Close();
@@ -1104,6 +1130,10 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
         (_IsPastLogin(session) || (kind == kRequest_ServiceConnection && status == kReplyStatus_OK))) {
         fGate->Leave(session.fGateTicket);
         session.fGateTicket = 0;
+        // The client's other connections are past it too: its main
+        // connection may stay idle once a process logged in.
+        if (_IsPastLogin(session))
+            _LeaveGateOfClient(inConnection->GetClientUUID());
     }
     // Once the session knows its user, its task counts as one that serves it.
     if (session.fUser && session.fServedUser.Get() != session.fUser.Get()) {
@@ -1229,7 +1259,7 @@ void server_LoginChecked(V8ZServerSession& ioSession, const VString& inUserName,
 
 bool V8ZServer::IsSessionAdmitted(const V8ZServerSession& inSession) const
 {
-    return inSession.fGateTicket == 0 || fGate->IsWaiting(inSession.fGateTicket);
+    return !(inSession.fClosedByGate && inSession.fClosedByGate->load());
 }
 
 // The service connection: the client sends nothing more on it, and the

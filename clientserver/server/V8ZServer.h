@@ -133,8 +133,9 @@ struct V8ZServerSession {
     // The user the session's task is marked as serving (AddServedTaskID).
     VRefPtr<V8ZServerUser> fServedUser;
     // The connection's place among those without a login (0: none, or it
-    // logged in).
+    // logged in), and whether the gate closed it.
     uint64_t fGateTicket = 0;
+    std::shared_ptr<std::atomic<bool>> fClosedByGate;
 };
 
 // The kind of the tasks that serve the sessions (the engine's user tasks).
@@ -226,8 +227,8 @@ public:
     // closed for their deadline or the limits.
     size_t CountConnectionsWithoutLogin() const;
     uint64_t CountClosedWithoutLogin() const;
-    // Whether the session's connection is still one the gate holds (false
-    // once the gate closed it; true once it is past its login).
+    // Whether the session's connection is still open to its login (false
+    // once the gate closed it for its deadline or a newcomer).
     bool IsSessionAdmitted(const V8ZServerSession& inSession) const;
     // The users a process connection logs in against (retained; null: the
     // open database's manager).
@@ -361,8 +362,12 @@ private:
     int16_t _Refusal(V8ZServerSession& ioSession, int16_t inKind, VStream& outReply);
     // Whether the session is past its login (the gate no longer holds it).
     static bool _IsPastLogin(V8ZServerSession& ioSession);
-    // The gate's ticket of a connection accepted by the listener (0: none).
-    uint64_t _TakeGateTicket(V8ZConnection* inConnection);
+    // The gate's place of a connection accepted by the listener, moved to
+    // its session (none on the legacy layer).
+    void _TakeGateSlot(V8ZConnection* inConnection, V8ZServerSession& ioSession);
+    // A client logged a user in: none of its connections waits for a login
+    // any more (a main connection may stay idle once a process logged in).
+    void _LeaveGateOfClient(const VUUID& inClientUUID);
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;
@@ -405,7 +410,12 @@ private:
     std::atomic<uint64_t> fPreLoginBytes{0};
 
     mutable std::mutex fSessionsLock;
-    std::map<V8ZConnection*, uint64_t> fGateTickets;   // accepted, their session not started
+    struct GateSlot {
+        uint64_t fTicket = 0;
+        std::shared_ptr<std::atomic<bool>> fClosed;
+    };
+    std::map<V8ZConnection*, GateSlot> fGateTickets;      // accepted, their session not started
+    std::multimap<std::string, uint64_t> fGateByClient;   // the served ones, by client UUID text
     std::condition_variable fSessionsEvent;
     std::deque<V8ZConnection*> fIncomingSessions;   // each retained
     bool fStopping = false;

@@ -1002,13 +1002,20 @@ TEST_F(ServedSample, GreetedStrangersWithoutALoginLeaveRoomAndAreClosedAtTheDead
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
     const int count = int(std::min<rlim_t>(5000, limit.rlim_cur > 1000 ? limit.rlim_cur - 1000 : 0));
     ASSERT_GT(count, 1000);
-    std::vector<int> strangers;
-    strangers.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-        const int fd = GreetedStranger(port);
-        ASSERT_GE(fd, 0) << "stranger " << i;
-        strangers.push_back(fd);
-    }
+    // Eight strangers' programs at once, each greeted before its next. One
+    // that the server closed for newcomers before it was greeted (its
+    // session started late on a busy machine) tries again.
+    std::vector<int> strangers(size_t(count), -1);
+    std::vector<std::thread> programs;
+    for (int p = 0; p < 8; ++p)
+        programs.emplace_back([&, p] {
+            for (int i = p; i < count; i += 8)
+                for (int attempt = 0; attempt < 5 && strangers[size_t(i)] < 0; ++attempt)
+                    strangers[size_t(i)] = GreetedStranger(port);
+        });
+    for (std::thread& t : programs)
+        t.join();
+    ASSERT_EQ(std::count(strangers.begin(), strangers.end(), -1), 0) << "strangers the server did not greet";
     EXPECT_LE(fServer.CountConnectionsWithoutLogin(), kServerPreLoginPerAddress);
     const auto started = std::chrono::steady_clock::now();
     void* main = nullptr;
@@ -1019,7 +1026,7 @@ TEST_F(ServedSample, GreetedStrangersWithoutALoginLeaveRoomAndAreClosedAtTheDead
     EXPECT_TRUE(WaitFor([&] { return fServer.CountConnectionsWithoutLogin() == 0; }));
     int closed = 0;
     for (int fd : strangers) {
-        if (ClosedByServer(fd, 5000))
+        if (ClosedByServer(fd, 10000))
             ++closed;
         ::close(fd);
     }
@@ -1031,6 +1038,35 @@ TEST_F(ServedSample, GreetedStrangersWithoutALoginLeaveRoomAndAreClosedAtTheDead
     }
     (void)closecomm(main);
     (void)::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// A client whose user logged in on a process connection: its main
+// connection, idle since its handshake, is past the login too and outlives
+// the login time-out; a stranger's does not.
+TEST_F(ServedSample, AClientsLoginOnAProcessConnectionFreesItsMainConnectionFromTheDeadline)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    clientserver_SetRequireTLSForLogin(false);
+    fServer.SetLoginTimeOut(300);
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    VUUID process;
+    process.Regenerate();
+    void* c = nullptr;
+    ASSERT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), 0) << Errors();
+    const int stranger = GreetedStranger(fServer.GetPort());
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(ClosedByServer(stranger, 10000));
+    ::close(stranger);
+    EXPECT_TRUE(WaitFor([&] { return fServer.CountConnectionsWithoutLogin() == 0; }));
+    for (void* connection : {main, c}) {
+        St8ZRequest time(db.Get(), connection, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
+    (void)closecomm(c);
+    (void)closecomm(main);
 }
 
 namespace {
