@@ -926,6 +926,9 @@ TEST_F(ServedSample, BodiesBeforeTheLoginAreHandshakeSizedAndHoldNoMemory)
 {
     ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));   // no free access
     clientserver_SetRequireTLSForLogin(false);
+    // All forty strangers and the honest client come from 127.0.0.1: the
+    // address's share holds them all here, so that each body is offered.
+    fServer.SetPreLoginLimits(64, 256);
     Publish(false);
     const int port = fServer.GetPort();
     const size_t before = ResidentBytes();
