@@ -1,14 +1,17 @@
-// The throttle of failed password attempts: the third failure within 600
-// ticks (10 seconds) of the first waits 10 seconds before answering, and a
-// new count starts. Calls from the built-in dialogs are not counted. The wait
-// yields to the other processes until the time has passed (a plain sleep
-// would stop every cooperative process of the thread).
-// Thread rule: any task; the count and the first failure's time are atomic.
+// The throttle of failed password attempts of the password commands: the
+// third failure within 600 ticks (10 seconds) of the first waits 10 seconds
+// before answering, and a new count starts (the failed-login schedule of
+// platform/ipc/VLoginTempo.h, under one key of its own). Calls from the
+// built-in dialogs are not counted. The wait yields to the other processes
+// until the time has passed (a plain sleep would stop every cooperative
+// process of the thread).
+// Thread rule: any task (the schedule's table has its lock).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/core/VString.h"
+#include "platform/ipc/VLoginTempo.h"
 
 class VDBLanguageContext;
 
@@ -16,16 +19,17 @@ namespace ovak {
 
 class VChangePasswordTempo {
 public:
-    using Clock = uint32_t (*)();   // ticks (1/60 s)
-    using Yield = void (*)();       // one step of the wait; gives way to other processes
+    using Clock = VLoginTempo::Clock;
+    using Yield = VLoginTempo::Yield;
 
     static void Failed(bool inIsDial8Z);
     static void Reset();
-    // Tests replace the clock and the yield (null: the real ones).
+    // Tests replace the clock and the yield (null: the real ones) of the
+    // one schedule.
     static void SetClockAndYield(Clock inClock, Yield inYield);
 
-    static constexpr int32_t kWindowTicks = 600;
-    static constexpr uint32_t kWaitTicks = 600;   // 10,000 ms
+    static constexpr int32_t kWindowTicks = int32_t(VLoginTempo::kWindowTicks);
+    static constexpr uint32_t kWaitTicks = VLoginTempo::kWaitTicks;   // 10,000 ms
 };
 
 // The application's user alias: the name the current-user command gives

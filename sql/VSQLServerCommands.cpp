@@ -140,10 +140,22 @@ sqlremote::VSQLServiceHost ProductHost()
             base->Retain();
         return base;
     };
+    host.fIsFreeAccess = [] {
+        VRefPtr<VSecurityManager> users(RetainUsers(), false);
+        return users && users->IsFreeAccess();
+    };
     host.fCheckLogin = [](const VString& inUser, const VString& inPassword, uint32_t& outID) {
         VRefPtr<VSecurityManager> users(RetainUsers(), false);
         if (!users)
             return false;
+        // A database without passwords lets every login in, as its users
+        // are let into the application: a name it knows as that user, any
+        // other (an empty one too) as the Designer.
+        if (users->IsFreeAccess()) {
+            const int32_t known = users->FindUserByName(inUser);
+            outID = known > 0 ? uint32_t(known) : 1u;
+            return true;
+        }
         VSecurityManager::ETokenError why{};
         VRefPtr<VSecurityToken> token(users->RetainToken(inUser, inPassword, false, &why), false);
         if (!token)

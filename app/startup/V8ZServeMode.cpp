@@ -36,6 +36,10 @@ namespace {
 // port, empty for this machine only.
 const StBagKeyWithDefault<VString, VString> kListeningAddress("kestrune/server/network/options", "listening_address",
                                                               VString());
+// How long, in seconds, a connection may take to make its handshake and log
+// in before the server closes it: an attribute of our own beside the
+// network time-out (values below 1 count as 1).
+const StBagKeyWithDefault<int, VLong> kLoginTimeout("kestrune/server/network/client_server", "login_timeout", 30);
 
 // The application's server while it serves (main thread and first process).
 std::unique_ptr<V8ZServer> sServer;
@@ -85,6 +89,9 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     const int32_t minutes = settings != nullptr ? int32_t(settings->GetValue(SettingsServer::connections_timeout))
                                                 : int32_t(SettingsServer::connections_timeout.GetDefault());
     server->SetSessionTimeOut(std::clamp(minutes, 1, 24 * 60) * 60000);
+    const int32_t loginSeconds =
+        settings != nullptr ? int32_t(settings->GetValue(kLoginTimeout)) : int32_t(kLoginTimeout.GetDefault());
+    server->SetLoginTimeOut(std::clamp(loginSeconds, 1, 60 * 60) * 1000);
     // The built clients it serves, from the build settings: a highest
     // version offers their upgrade from the client-upgrade folder.
     if (const V8ZApplication* app = V8ZApplication::sSingleton) {

@@ -41,8 +41,10 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VLoginTempo.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerDiscovery.h"
+#include "platform/network/VPreLoginGate.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VWorkerPool.h"
 #include "platform/network/VTCPEndPoint.h"
@@ -257,10 +259,15 @@ struct V8ZServerHandlers {
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                                "The server has no users to log in.");
         VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
+        if (!server_TakeLoginTurn(ioSession, userName))
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "Too many failed logins: try again later.");
         VRefPtr<VSecurityToken> token(manager->RetainToken(userName, digest, true, &why), false);
-        if (!token)
+        server_LoginChecked(ioSession, userName, bool(token));
+        if (!token) {
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                                "The user name or password is not valid.");
+        }
         VUUID processUUID;
         if (!processUUID.FromHexString(processText))
             return kCloseSession;
@@ -372,7 +379,10 @@ struct V8ZServerHandlers {
     }
 };
 
-V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::make_unique<V8ZServerClientCalls>())
+V8ZServer::V8ZServer()
+    : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::make_unique<V8ZServerClientCalls>()),
+      fGate(std::make_unique<VPreLoginGate>(kServerPreLoginPerAddress, kServerPreLoginTotal,
+                                            kServerDefaultLoginTimeOutMs))
 {
     static std::once_flag sRegistered;
     std::call_once(sRegistered, [] {
@@ -742,6 +752,8 @@ void V8ZServer::Stop()
         for (V8ZConnection* c : fServed)
             c->Abort();
     }
+    // The connections without a login end with the others.
+    fGate->CloseAll();
     fSessionsEvent.notify_all();
     {
         // Parked sessions end: their clients find the server gone.
@@ -765,11 +777,43 @@ void V8ZServer::Stop()
     for (V8ZConnection* c : fIncomingSessions)
         c->Release();
     fIncomingSessions.clear();
+    fGateTickets.clear();
+    fGateByClient.clear();
 }
 
 void V8ZServer::SetSessionTimeOut(int32_t inMilliseconds)
 {
     fSessionTimeOutMs.store(std::max(inMilliseconds, kMinSessionTimeOutMs));
+}
+
+void V8ZServer::SetLoginTimeOut(int32_t inMilliseconds) { fGate->SetDeadline(inMilliseconds); }
+
+int32_t V8ZServer::GetLoginTimeOut() const { return fGate->GetDeadline(); }
+
+void V8ZServer::SetPreLoginLimits(size_t inPerAddress, size_t inTotal) { fGate->SetLimits(inPerAddress, inTotal); }
+
+size_t V8ZServer::CountConnectionsWithoutLogin() const { return fGate->CountWaiting(); }
+
+uint64_t V8ZServer::CountClosedWithoutLogin() const { return fGate->CountClosed(); }
+
+void V8ZServer::_TakeGateSlot(V8ZConnection* inConnection, V8ZServerSession& ioSession)
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    auto it = fGateTickets.find(inConnection);
+    if (it == fGateTickets.end())
+        return;
+    ioSession.fGateTicket = it->second.fTicket;
+    ioSession.fClosedByGate = it->second.fClosed;
+    fGateTickets.erase(it);
+}
+
+void V8ZServer::_LeaveGateOfClient(const VUUID& inClientUUID)
+{
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    auto [first, last] = fGateByClient.equal_range(server_UUIDText(inClientUUID));
+    for (auto it = first; it != last; ++it)
+        fGate->Leave(it->second);
+    fGateByClient.erase(first, last);
 }
 
 void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
@@ -784,7 +828,22 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
     // Until TLS starts, no byte of the client's handshake may be read ahead.
     if (fUseSSL)
         inEndPoint->SetReadAhead(false);
+    const VString peer = ServerNetTools::GetPeerIP(inEndPoint.get());
     auto* connection = new V8ZConnection(inEndPoint.release());
+    // Until its login the connection is one of the gate's: closed at its
+    // deadline, or for a newcomer of its address once the address holds its
+    // share. The gate keeps it alive while it may close it.
+    connection->Retain();
+    std::shared_ptr<V8ZConnection> kept(connection, [](V8ZConnection* inKept) { inKept->Release(); });
+    auto closed = std::make_shared<std::atomic<bool>>(false);
+    const uint64_t ticket = fGate->Admit(peer.ToStdString(), [kept, closed] {
+        closed->store(true);
+        kept->Abort();
+    });
+    if (ticket != 0) {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fGateTickets[connection] = GateSlot{ticket, closed};
+    }
     AppendSession(connection);
     connection->Release();
 }
@@ -805,6 +864,10 @@ void V8ZServer::RemoveClientSessions(const VUUID& inClientUUID)
     for (auto it = fIncomingSessions.begin(); it != fIncomingSessions.end();) {
         if ((*it)->GetClientUUID() == inClientUUID) {
             LogNetMessage(VString("8Z connection removed from incoming queue"), *it, nullptr, 4);
+            if (auto ticket = fGateTickets.find(*it); ticket != fGateTickets.end()) {
+                fGate->Leave(ticket->second.fTicket);
+                fGateTickets.erase(ticket);
+            }
             (*it)->Release();
             it = fIncomingSessions.erase(it);
         } else {
@@ -851,6 +914,10 @@ void V8ZServer::_SessionProcess()
         if (!task->Run()) {
             VErrorContext::Current().Clear();
             LogNetMessage(VString("8Z server, no task for the session, connection closed"), connection, nullptr, 6);
+            if (auto ticket = fGateTickets.find(connection); ticket != fGateTickets.end()) {
+                fGate->Leave(ticket->second.fTicket);
+                fGateTickets.erase(ticket);
+            }
             fServed.erase(std::remove(fServed.begin(), fServed.end(), connection), fServed.end());
             (void)connection->Close();
             connection->Release();
@@ -899,10 +966,9 @@ V8ZRequestHandler V8ZServer::GetRequestHandler(int16_t inKind)
     return it != server_Handlers().end() ? it->second : V8ZRequestHandler();
 }
 
-int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply)
+int16_t V8ZServer::_Refusal(V8ZServerSession& ioSession, int16_t inKind, VStream& outReply)
 {
-    const V8ZRequestHandler handler = GetRequestHandler(inKind);
-    if (!handler) {
+    if (!GetRequestHandler(inKind)) {
         char text[64];
         std::snprintf(text, sizeof text, "Unknown request kind %d.", int(inKind));
         return server_Fail(outReply, Make8ZLanguageError(kReplyStatus_ErrorWithBag), text);
@@ -922,7 +988,12 @@ int16_t V8ZServer::_Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStrea
         !(inKind == kRequest_ServiceConnection && _HasClientLoggedIn(ioSession.fConnection)))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
-    return handler(ioSession, inBody, outReply);
+    return 0;
+}
+
+bool V8ZServer::_IsPastLogin(V8ZServerSession& ioSession)
+{
+    return ioSession.fUser && server_ConnectionHasLoggedIn(ioSession);
 }
 
 void V8ZServer::_ServeSession(V8ZConnection* inConnection)
@@ -931,8 +1002,14 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     session.fServer = this;
     session.fConnection = inConnection;
     session.fTaskID = ++fNextTaskID;
+    _TakeGateSlot(inConnection, session);
     // A legacy channel has no UUID exchange: its connection names the client.
     bool ok = inConnection->IsLegacy() || _ExchangeClientUUID(inConnection);
+    const std::string clientText = server_UUIDText(inConnection->GetClientUUID());
+    if (ok && session.fGateTicket != 0) {
+        std::lock_guard<std::mutex> lock(fSessionsLock);
+        fGateByClient.emplace(clientText, session.fGateTicket);
+    }
     bool secure = false;
     if (ok && fUseSSL && !inConnection->IsLegacy()) {
         // A further connection of a client that made its handshake starts TLS
@@ -952,9 +1029,12 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     if (ok) {
         if (secure)
             --fSecureSessions;
-        if (_HandOverRestoredConnection(inConnection))
+        if (_HandOverRestoredConnection(inConnection)) {
+            // The socket now belongs to a session that logged in long ago.
+            fGate->Leave(session.fGateTicket);
+            session.fGateTicket = 0;
             ok = false;
-        else if (secure)
+        } else if (secure)
             ++fSecureSessions;
     }
     while (ok) {
@@ -973,8 +1053,16 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     }
     if (inConnection->IsSecure())
         --fSecureSessions;
+    fGate->Leave(session.fGateTicket);
     {
         std::lock_guard<std::mutex> lock(fSessionsLock);
+        auto [first, last] = fGateByClient.equal_range(clientText);
+        for (auto it = first; it != last; ++it) {
+            if (it->second == session.fGateTicket) {
+                fGateByClient.erase(it);
+                break;
+            }
+        }
         fServed.erase(std::remove(fServed.begin(), fServed.end(), inConnection), fServed.end());
     }
     (void)inConnection->Close();
@@ -992,6 +1080,40 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
         LogNetMessage(VString("8Z server, malformed request header"), inConnection, nullptr, 6);
         return false;
     }
+    // Before its login a connection is a stranger: its request is refused
+    // from the header when the dispatch would refuse it (its body is passed
+    // over, never kept), a body larger than a handshake's closes the
+    // session unread, and the bodies of all strangers together hold a
+    // bounded amount of memory.
+    const bool pastLogin = _IsPastLogin(session);
+    if (!pastLogin && length > kServerMaxPreLoginBody) {
+        LogNetMessage(VString("8Z server, request body too large before the login, session closed"), inConnection,
+                      nullptr, 6);
+        return false;
+    }
+    VPtrStream refusal;
+    (void)refusal.OpenWriting();
+    const int16_t refused = _Refusal(session, kind, refusal);
+    (void)refusal.CloseWriting();
+    struct Reservation {
+        std::atomic<uint64_t>* fBytes = nullptr;
+        uint64_t fCount = 0;
+        ~Reservation()
+        {
+            if (fBytes != nullptr)
+                fBytes->fetch_sub(fCount);
+        }
+    } reservation;
+    if (!pastLogin && refused == 0 && length > 0) {
+        if (fPreLoginBytes.fetch_add(length) + length > kServerPreLoginBodiesInFlight) {
+            fPreLoginBytes.fetch_sub(length);
+            LogNetMessage(VString("8Z server, too many request bodies before a login, session closed"), inConnection,
+                          nullptr, 6);
+            return false;
+        }
+        reservation.fBytes = &fPreLoginBytes;
+        reservation.fCount = length;
+    }
     VPtrStream body;
     (void)body.OpenWriting();
     std::vector<uint8_t> piece(std::min<uint32_t>(length, 65536));
@@ -1000,7 +1122,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     while (ok && left > 0) {
         const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
         ok = inConnection->ReadExactly(piece.data(), n, GetSessionTimeOut()) == VE_OK &&
-             body.PutData(piece.data(), n) == VE_OK;
+             (refused != 0 || body.PutData(piece.data(), n) == VE_OK);
         left -= n;
     }
     (void)body.CloseWriting();
@@ -1009,8 +1131,23 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
     VPtrStream reply;
     (void)reply.OpenWriting();
     const auto started = std::chrono::steady_clock::now();
-    const int16_t status = _Dispatch(session, kind, body, reply);
+    const V8ZRequestHandler handler = refused != 0 ? V8ZRequestHandler() : GetRequestHandler(kind);
+    const int16_t status = refused != 0 ? refused : handler ? handler(session, body, reply) : kCloseSession;
     const auto handled = std::chrono::steady_clock::now();
+    if (refused != 0)
+        (void)reply.PutData(refusal.GetDataPtr(), refusal.GetDataSize());
+    // Past the login the connection leaves the gate: no deadline, the full
+    // body cap. A service connection is only ever accepted for a client that
+    // logged in.
+    if (session.fGateTicket != 0 &&
+        (_IsPastLogin(session) || (kind == kRequest_ServiceConnection && status == kReplyStatus_OK))) {
+        fGate->Leave(session.fGateTicket);
+        session.fGateTicket = 0;
+        // The client's other connections are past it too: its main
+        // connection may stay idle once a process logged in.
+        if (_IsPastLogin(session))
+            _LeaveGateOfClient(inConnection->GetClientUUID());
+    }
     // Once the session knows its user, its task counts as one that serves it.
     if (session.fUser && session.fServedUser.Get() != session.fUser.Get()) {
         if (session.fServedUser)
@@ -1091,6 +1228,51 @@ bool server_HasLoggedIn(V8ZServerSession& ioSession)
         return true;
     VRefPtr<VSecurityManager> users(ioSession.fServer->RetainSecurityManagerForRequests(), false);
     return users && users->IsFreeAccess();
+}
+
+namespace {
+
+std::string server_PeerAddress(V8ZServerSession& ioSession)
+{
+    VString peer;
+    if (ioSession.fConnection != nullptr)
+        ioSession.fConnection->GetPeerIP(peer);
+    return peer.ToStdString();
+}
+
+}   // namespace
+
+bool server_TakeLoginTurn(V8ZServerSession& ioSession, const VString& inUserName)
+{
+    const std::string name = inUserName.ToStdString();
+    const std::string address = server_PeerAddress(ioSession);
+    V8ZServer* server = ioSession.fServer;
+    const bool turn = VLoginTempo::TakeTurn({VLoginTempo::UserKey(name), VLoginTempo::AddressKey(address)},
+                                            [server, &ioSession] { return !server->IsSessionAdmitted(ioSession); });
+    if (!turn)
+        LogNetMessage(
+            VString(("8Z server, login of user \"" + name + "\" from " + address + " refused: too many failed logins")
+                        .c_str()),
+            ioSession.fConnection, nullptr, 5);
+    return turn;
+}
+
+void server_LoginChecked(V8ZServerSession& ioSession, const VString& inUserName, bool inSucceeded)
+{
+    const std::string name = inUserName.ToStdString();
+    const std::string address = server_PeerAddress(ioSession);
+    if (!inSucceeded)
+        LogNetMessage(VString(("8Z server, login refused for user \"" + name + "\" from " + address).c_str()),
+                      ioSession.fConnection, nullptr, 5);
+    V8ZServer* server = ioSession.fServer;
+    // The wait is the answer's; how long it was matters to nobody here.
+    (void)VLoginTempo::Checked({VLoginTempo::UserKey(name), VLoginTempo::AddressKey(address)}, inSucceeded,
+                               [server, &ioSession] { return !server->IsSessionAdmitted(ioSession); });
+}
+
+bool V8ZServer::IsSessionAdmitted(const V8ZServerSession& inSession) const
+{
+    return !(inSession.fClosedByGate && inSession.fClosedByGate->load());
 }
 
 // The service connection: the server writes the user's box on it as soon

@@ -46,6 +46,7 @@ class VSecurityManager;
 class VFile;
 class VTCPConnectionListener;
 class VWorkerPool;
+class VPreLoginGate;
 class VTCPEndPoint;
 class VTask;
 
@@ -74,6 +75,18 @@ struct V8ZServedDatabase {
 
 // The largest request body the server reads; a longer one closes the session.
 constexpr uint32_t kServerMaxRequestBody = 64u * 1024u * 1024u;
+// Before its login a connection sends only handshake-sized bodies (the
+// client's bag, a login, the name of a file to fetch): a longer one closes
+// the session before any of it is read, and the bodies read before a login
+// hold at most this much memory over all connections together.
+constexpr uint32_t kServerMaxPreLoginBody = 64u * 1024u;
+constexpr uint64_t kServerPreLoginBodiesInFlight = 8u * 1024u * 1024u;
+// Connections without a login: closed after the login time-out (the
+// greeting's 30 s by default), at most this many from one address and in
+// all (past them the oldest goes, so that a newcomer always gets in).
+constexpr int32_t kServerDefaultLoginTimeOutMs = 30000;
+constexpr size_t kServerPreLoginPerAddress = 32;
+constexpr size_t kServerPreLoginTotal = 256;
 
 class V8ZServer;
 
@@ -119,6 +132,10 @@ struct V8ZServerSession {
     std::shared_ptr<CDB8ZRemoteSession> fEngine;
     // The user the session's task is marked as serving (AddServedTaskID).
     VRefPtr<V8ZServerUser> fServedUser;
+    // The connection's place among those without a login (0: none, or it
+    // logged in), and whether the gate closed it.
+    uint64_t fGateTicket = 0;
+    std::shared_ptr<std::atomic<bool>> fClosedByGate;
 };
 
 // The kind of the tasks that serve the sessions (the engine's user tasks).
@@ -142,6 +159,14 @@ int32_t server_KeepAlivePeriod(int32_t inSessionTimeOutMs);
 // Whether the session's user had its password checked on it (the identity
 // request or a process login), or the users give free access.
 bool server_HasLoggedIn(V8ZServerSession& ioSession);
+// A password check of the session's peer (a process login, the identity
+// request), slowed down as the password commands are, per user and per
+// address (platform/ipc/VLoginTempo.h): the turn is taken before the check
+// (false: none came in time, or the connection went; refuse), and the
+// check's end given after it. A failure is written to the server's log with
+// the user's name and the peer's address, and its answer may wait.
+[[nodiscard]] bool server_TakeLoginTurn(V8ZServerSession& ioSession, const VString& inUserName);
+void server_LoginChecked(V8ZServerSession& ioSession, const VString& inUserName, bool inSucceeded);
 // The request kinds a connection may make before its login: the handshake
 // and the logins themselves (a process login, the user's identity, the
 // users document a login is chosen from), and the listing and download of
@@ -195,6 +220,20 @@ public:
     // publishing; the default is one minute.
     void SetSessionTimeOut(int32_t inMilliseconds);
     int32_t GetSessionTimeOut() const { return fSessionTimeOutMs.load(); }
+    // How long a connection may go without its handshake and login (the
+    // greeting, the UUID exchange and the login together) before the server
+    // closes it; the default is the greeting's 30 s.
+    void SetLoginTimeOut(int32_t inMilliseconds);
+    int32_t GetLoginTimeOut() const;
+    // The most connections without a login from one address and in all.
+    void SetPreLoginLimits(size_t inPerAddress, size_t inTotal);
+    // How many connections wait for their login, and how many the server
+    // closed for their deadline or the limits.
+    size_t CountConnectionsWithoutLogin() const;
+    uint64_t CountClosedWithoutLogin() const;
+    // Whether the session's connection is still open to its login (false
+    // once the gate closed it for its deadline or a newcomer).
+    bool IsSessionAdmitted(const V8ZServerSession& inSession) const;
     // The users a process connection logs in against (retained; null: the
     // open database's manager).
     void SetSecurityManager(VSecurityManager* inManager);
@@ -319,10 +358,20 @@ private:
     // Serves one request whose header was read; false ends the session.
     bool _ServeRequest(V8ZServerSession& ioSession, const uint8_t* inHeader);
     void _PushMessages(V8ZServerSession& ioSession);
-    int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
     // Whether the client of the connection logged a user in on one of its
     // connections.
     bool _HasClientLoggedIn(V8ZConnection* inConnection);
+    // The refusal the dispatch gives a kind on this session, decided from
+    // the request's header alone (0: it is served).
+    int16_t _Refusal(V8ZServerSession& ioSession, int16_t inKind, VStream& outReply);
+    // Whether the session is past its login (the gate no longer holds it).
+    static bool _IsPastLogin(V8ZServerSession& ioSession);
+    // The gate's place of a connection accepted by the listener, moved to
+    // its session (none on the legacy layer).
+    void _TakeGateSlot(V8ZConnection* inConnection, V8ZServerSession& ioSession);
+    // A client logged a user in: none of its connections waits for a login
+    // any more (a main connection may stay idle once a process logged in).
+    void _LeaveGateOfClient(const VUUID& inClientUUID);
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;
@@ -358,7 +407,19 @@ private:
     mutable std::mutex fLockManagerMutex;
     mutable VRefPtr<V8ZUserLockManager> fLockManager;
 
+    // The connections without a login; made with the server, as they are
+    // admitted before their sessions start.
+    std::unique_ptr<VPreLoginGate> fGate;
+    // The bytes of request bodies read before a login, over all sessions.
+    std::atomic<uint64_t> fPreLoginBytes{0};
+
     mutable std::mutex fSessionsLock;
+    struct GateSlot {
+        uint64_t fTicket = 0;
+        std::shared_ptr<std::atomic<bool>> fClosed;
+    };
+    std::map<V8ZConnection*, GateSlot> fGateTickets;      // accepted, their session not started
+    std::multimap<std::string, uint64_t> fGateByClient;   // the served ones, by client UUID text
     std::condition_variable fSessionsEvent;
     std::deque<V8ZConnection*> fIncomingSessions;   // each retained
     bool fStopping = false;

@@ -167,15 +167,20 @@ int16_t users_Identify(V8ZServerSession& ioSession, VStream& inBody, VStream& ou
     VRefPtr<VSecurityManager> manager = users_Manager(ioSession);
     if (!manager)
         return users_Fail(outReply, kNetErr_LoginRefused, "The server has no users to log in.");
+    if (!server_TakeLoginTurn(ioSession, name))
+        return users_Fail(outReply, kNetErr_LoginRefused, "Too many failed logins: try again later.");
     if (checkOnly) {
         // The password itself, free access or not.
         const int32_t id = manager->FindUserByName(name);
-        if (id == 0 || !manager->ValidateUserPassword(id, false, digest, true))
+        const bool valid = id != 0 && manager->ValidateUserPassword(id, false, digest, true);
+        server_LoginChecked(ioSession, name, valid);
+        if (!valid)
             return users_Fail(outReply, kNetErr_LoginRefused, "The user name or password is not valid.");
         return kReplyStatus_OK;
     }
     VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
     VRefPtr<VSecurityToken> token(manager->RetainToken(name, digest, true, &why), false);
+    server_LoginChecked(ioSession, name, bool(token));
     if (!token) {
         ioSession.fIdentified = false;
         return users_Fail(outReply, kNetErr_LoginRefused, "The user name or password is not valid.");

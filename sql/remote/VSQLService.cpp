@@ -15,6 +15,8 @@
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "platform/ipc/VLoginTempo.h"
+#include "platform/network/VPreLoginGate.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VSQLBlocks.h"
@@ -582,7 +584,7 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
 
 }   // namespace
 
-VSQLService::VSQLService() = default;
+VSQLService::VSQLService() : fGate(std::make_unique<VPreLoginGate>(16, 128, 5000)) {}
 
 VSQLService::~VSQLService()
 {
@@ -607,6 +609,8 @@ VError VSQLService::Start(const VSQLServiceSettings& inSettings)
     fSettings = inSettings;
     if (fSettings.fFrameCap == 0)
         fSettings.fFrameCap = kDefaultFrameCap;
+    fGate->SetLimits(fSettings.fPreLoginPerAddress, fSettings.fPreLoginTotal);
+    fGate->SetDeadline(fSettings.fLoginTimeoutMs);
     if (fSettings.fSSL) {
         std::string why;
         fTLSContext = VTCPEndPoint::MakeServerTLSContext(fSettings.fCertificatePath, fSettings.fKeyPath, why);
@@ -630,6 +634,8 @@ VError VSQLService::Start(const VSQLServiceSettings& inSettings)
     fDidStart.Trigger();
     return VE_OK;
 }
+
+size_t VSQLService::CountConnectionsWithoutLogin() const { return fGate->CountWaiting(); }
 
 int32_t VSQLService::CountConnections() const
 {
@@ -693,7 +699,7 @@ void VSQLService::CloseServerUserConnections(const VUUID& inServerUser)
 }
 
 bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, bool inSecure, uint32_t& outUserID,
-                         VUUID& outServerUser)
+                         VUUID& outServerUser, const VLoginTempo::GiveUp& inGiveUp)
 {
     Reader r(inPayload);
     uint8_t version = 0, local = 0;
@@ -720,19 +726,29 @@ bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload,
         outServerUser = uuid;
         return true;
     }
-    if (!inSecure && GetRequireTLSForLogin()) {
+    // A database without passwords has no secret to carry: its logins need
+    // no TLS, and every name is let in.
+    const bool freeAccess = host.fIsFreeAccess && host.fIsFreeAccess();
+    if (!freeAccess && !inSecure && GetRequireTLSForLogin()) {
         Log(4, "SQL service: login in the clear refused (the service does not use TLS)", peer);
         return false;
     }
-    if (user == VString("Administrator") && password.GetLength() == 0) {
+    if (!freeAccess && user == VString("Administrator") && password.GetLength() == 0) {
         Log(4, "SQL service: login without password refused", peer);
         return false;
     }
-    if (!host.fCheckLogin || !host.fCheckLogin(user, password, outUserID)) {
-        Log(4, "SQL service: login refused", peer);
+    // The check takes its turn and a failure waits, as the password
+    // commands' do, per user and per address.
+    const std::string name = user.ToStdString();
+    if (!VLoginTempo::TakeTurn({VLoginTempo::UserKey(name), VLoginTempo::AddressKey(peer)}, inGiveUp)) {
+        Log(5, "SQL service: login of user \"" + name + "\" from " + peer + " refused: too many failed logins", peer);
         return false;
     }
-    return true;
+    const bool accepted = host.fCheckLogin && host.fCheckLogin(user, password, outUserID);
+    if (!accepted)
+        Log(5, "SQL service: login refused for user \"" + name + "\" from " + peer, peer);
+    (void)VLoginTempo::Checked({VLoginTempo::UserKey(name), VLoginTempo::AddressKey(peer)}, accepted, inGiveUp);
+    return accepted;
 }
 
 void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
@@ -751,6 +767,15 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         std::lock_guard<std::mutex> g(fEndPointsLock);
         fEndPoints.push_back(&e);
     }
+    // Until its login the connection is a stranger's: the gate closes it at
+    // its deadline, or for a newcomer once its address holds its share. It
+    // leaves the gate before its end point goes.
+    struct GateTicket {
+        VPreLoginGate& fGate;
+        uint64_t fTicket = 0;
+        ~GateTicket() { fGate.Leave(fTicket); }
+    } gate{*fGate, fGate->Admit(e.GetPeerIP(), [&e] { e.Shutdown(); })};
+    const int32_t loginTimeout = std::max(settings.fLoginTimeoutMs, 1);
     struct Unlist {
         VSQLService* fService;
         VTCPEndPoint* fEndPoint;
@@ -766,17 +791,17 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     } unlist{this, &e};
 
     std::string why;
-    if (tls != nullptr && !e.AcceptTLS(tls, kTLSTimeoutMs, why))
+    if (tls != nullptr && !e.AcceptTLS(tls, std::min(kTLSTimeoutMs, loginTimeout), why))
         return;
     char header[5];
-    if (e.ReadExactly(header, 5, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
+    if (e.ReadExactly(header, 5, loginTimeout) != VTCPEndPoint::EResult::kOK)
         return;
     if (std::memcmp(header, kPolicyRequest, 5) == 0) {
         // A socket policy request: the rest up to its zero, then the policy
         // when allowed; the connection ends either way.
         std::string request(header, 5);
         char c = 1;
-        while (request.size() < 64 && e.ReadExactly(&c, 1, kTLSTimeoutMs) == VTCPEndPoint::EResult::kOK && c != 0)
+        while (request.size() < 64 && e.ReadExactly(&c, 1, loginTimeout) == VTCPEndPoint::EResult::kOK && c != 0)
             request += c;
         if (c == 0 && request == kPolicyRequest && settings.fAllowPolicyRequests && !settings.fPolicyText.empty()) {
             std::string answer = settings.fPolicyText;
@@ -794,11 +819,19 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (EFrame(header[4]) != EFrame::kLogin || length > kLoginCap)
         return;
     std::string payload(length, '\0');
-    if (length > 0 && e.ReadExactly(payload.data(), length, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
+    if (length > 0 && e.ReadExactly(payload.data(), length, loginTimeout) != VTCPEndPoint::EResult::kOK)
         return;
+    // The login came in time: its check may wait for its turn and a
+    // failure's answer may wait, still counted for its address, and ended
+    // if the gate closes it meanwhile.
+    fGate->Prolong(gate.fTicket,
+                   int32_t((VLoginTempo::kMaxTurnTicks + VLoginTempo::kWaitTicks) * 1000 / 60) + loginTimeout);
     uint32_t userID = 0;
     VUUID serverUser;
-    const bool accepted = _Login(e, payload, tls != nullptr, userID, serverUser);
+    const bool accepted = _Login(e, payload, tls != nullptr, userID, serverUser,
+                                 [this, &gate] { return !fGate->IsWaiting(gate.fTicket); });
+    if (accepted)
+        fGate->Leave(gate.fTicket);
     if (accepted && !serverUser.IsNullUUID()) {
         std::lock_guard<std::mutex> g(fEndPointsLock);
         fServerUsers.emplace_back(&e, serverUser);

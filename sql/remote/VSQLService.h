@@ -3,7 +3,12 @@
 // socket policy request when allowed, logs a client in and runs its
 // statements on an SQL session of the component, sending results back in
 // frames of the service's protocol.
-// Logins: a name and password checked by the host's users; the connection
+// Logins: a name and password checked by the host's users (any name, as the
+// Designer when the host's users do not know it, in a database without
+// passwords); a failed one is logged with the peer's address and slowed
+// down per user and per address (platform/ipc/VLoginTempo.h). A connection
+// has a few seconds to send its login, and strangers are limited per
+// address (platform/network/VPreLoginGate.h). The connection
 // of a remote client to its own server's SQL engine ("Administrator" with
 // an empty password and the local mark) is accepted only for the server
 // user UUID of a live, authenticated client session from the same peer
@@ -30,6 +35,7 @@ struct ssl_ctx_st;
 namespace ovak {
 class CDB8ZBase;
 class CSQLServer;
+class VPreLoginGate;
 class VTCPConnectionListener;
 class VTCPEndPoint;
 }   // namespace ovak
@@ -46,6 +52,13 @@ struct VSQLServiceSettings {
     std::string fPolicyText;   // served, with its terminating zero, when allowed
     uint32_t fFrameCap = 0;    // 0: the protocol's default
     int32_t fReadTimeoutMs = 30 * 60 * 1000;
+    // Before its login a connection has this long to make its TLS handshake
+    // and send its login frame; until then an address holds at most
+    // fPreLoginPerAddress such connections and the service fPreLoginTotal
+    // (past them the oldest goes, so that a newcomer always gets in).
+    int32_t fLoginTimeoutMs = 5000;
+    size_t fPreLoginPerAddress = 16;
+    size_t fPreLoginTotal = 128;
 };
 
 // What the service needs of its application.
@@ -55,6 +68,9 @@ struct VSQLServiceHost {
     std::function<ovak::CDB8ZBase*()> fRetainBase;
     // A name and password login: the user's ID, or false.
     std::function<bool(const ovak::VString& inUser, const ovak::VString& inPassword, uint32_t& outUserID)> fCheckLogin;
+    // Whether the database gives free access (it has no passwords): a login
+    // then needs no TLS, as it carries no secret (null: never).
+    std::function<bool()> fIsFreeAccess;
     // The server user's live session from that peer address: its login user
     // name and ID, or false.
     std::function<bool(const ovak::VUUID& inServerUser, const std::string& inPeerIP, ovak::VString& outUserName,
@@ -87,6 +103,8 @@ public:
     // how many connections it serves now.
     int64_t GetStartStamp() const { return fStartStamp.load(); }
     int32_t CountConnections() const;
+    // How many connections wait for their login.
+    size_t CountConnectionsWithoutLogin() const;
     // Ends the connections that a server user's remote client opened to its
     // own server's SQL engine (the user left the server); their sessions
     // close with them.
@@ -99,8 +117,9 @@ public:
 private:
     void _Serve(std::unique_ptr<ovak::VTCPEndPoint> inEndPoint);
     // inSecure: the connection speaks TLS.
+    // inGiveUp: the connection went while its check waits.
     bool _Login(ovak::VTCPEndPoint& ioEndPoint, const std::string& inPayload, bool inSecure, uint32_t& outUserID,
-                ovak::VUUID& outServerUser);
+                ovak::VUUID& outServerUser, const std::function<bool()>& inGiveUp);
 
     mutable std::recursive_mutex fLock;
     VSQLServiceSettings fSettings;
@@ -111,6 +130,8 @@ private:
     std::atomic<int64_t> fStartStamp{0};
     mutable std::mutex fEndPointsLock;
     std::vector<ovak::VTCPEndPoint*> fEndPoints;
+    // The connections that have not logged in yet (made with the service).
+    std::unique_ptr<ovak::VPreLoginGate> fGate;
     // The server user of each connection on the local road.
     std::vector<std::pair<ovak::VTCPEndPoint*, ovak::VUUID>> fServerUsers;
     ovak::VSignalT_0 fDidStart{ovak::VSignal::ESM_Posted};

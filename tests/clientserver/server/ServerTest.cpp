@@ -5,6 +5,10 @@
 // version, the session time-out of a client that stops answering, a built
 // client's self-upgrade from its server, and the registry.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -49,6 +53,7 @@
 #include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VLoginTempo.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
@@ -113,6 +118,9 @@ protected:
     {
         cstest::CapturedLog();
         VErrorContext::Current().Clear();
+        // Each case's failed logins count from nothing: those of the case
+        // before would make its answers wait.
+        VLoginTempo::Reset();
         gUseLegacyNetworkComponent = false;
         fs::copy(OVAK_SAMPLE_SOURCE, fRoot.fPath / "Sample", fs::copy_options::recursive);
         ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
@@ -204,6 +212,24 @@ protected:
         db->SetRemoteServerAddress(VString(Address().c_str()));
         db->SetSharedConnection(*outConnection);
         return db;
+    }
+
+    // The honest client: connected, its handshake made, its identity
+    // checked with the Clerk's password.
+    bool HonestLogin(VRefPtr<V8ZDatabase_application>& outDB, void** outMain)
+    {
+        outDB = ConnectClient(outMain);
+        if (*outMain == nullptr)
+            return false;
+        VString name;
+        VString digest;
+        if (!fUsers->GetUserNameAndCypheredPassword(fClerk, name, digest))
+            return false;
+        St8ZRequest identity(outDB.Get(), *outMain, int16_t(VSecurityManager::kRequest_Identify));
+        if (name.WriteToStream(identity->GetOutputStream()) != VE_OK ||
+            digest.WriteToStream(identity->GetOutputStream()) != VE_OK)
+            return false;
+        return identity->Send() == VE_OK;
     }
 
     nettest::TempFolder fRoot;
@@ -825,6 +851,277 @@ TEST_F(ServedSample, TheConnectShowsItsServerInAProgressSessionThatEndsEitherWay
         VErrorContext::Current().Clear();
     }
     SetHostDatabase(nullptr);
+}
+
+namespace {
+
+// A stranger on the server's port that speaks the greeting: connected,
+// greeted, the client's first packet and UUID exchange sent. -1 when the
+// server did not greet it.
+int GreetedStranger(int inPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const timeval wait{10, 0};
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(inPort));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    char greeting[kServerGreetingSize];
+    size_t got = 0;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        while (got < sizeof greeting) {
+            const ssize_t n = ::recv(fd, greeting + got, sizeof greeting - got, 0);
+            if (n <= 0)
+                break;
+            got += size_t(n);
+        }
+    }
+    if (got != sizeof greeting) {
+        ::close(fd);
+        return -1;
+    }
+    auto big = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    VUUID client;
+    client.Regenerate();
+    VString text;
+    client.GetString(text);
+    const std::string uuid = text.ToStdString();
+    const std::string exchange = std::string(kClientFirstPacketSize, '\0') + big(uint32_t(kClientUUIDTag)) +
+                                 big(uint32_t(uuid.size())) + uuid + uuid;
+    if (::send(fd, exchange.data(), exchange.size(), MSG_NOSIGNAL) != ssize_t(exchange.size())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the server closed a stranger's connection (it reads the end).
+bool ClosedByServer(int inFD, int inWaitMs)
+{
+    const timeval wait{inWaitMs / 1000, (inWaitMs % 1000) * 1000};
+    (void)::setsockopt(inFD, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    char byte = 0;
+    const ssize_t n = ::recv(inFD, &byte, 1, 0);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+size_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+}   // namespace
+
+// Strangers that announce 60 MB bodies before any login: the server reads
+// none of them (a handshake-sized cap before the login), its memory stays
+// put, and an honest client logs in meanwhile.
+TEST_F(ServedSample, BodiesBeforeTheLoginAreHandshakeSizedAndHoldNoMemory)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));   // no free access
+    clientserver_SetRequireTLSForLogin(false);
+    // All forty strangers and the honest client come from 127.0.0.1: the
+    // address's share holds them all here, so that each body is offered.
+    fServer.SetPreLoginLimits(64, 256);
+    Publish(false);
+    const int port = fServer.GetPort();
+    const size_t before = ResidentBytes();
+    std::atomic<size_t> highest{before};
+    std::atomic<bool> done{false};
+    std::thread sampler([&] {
+        while (!done.load()) {
+            const size_t now = ResidentBytes();
+            size_t seen = highest.load();
+            while (now > seen && !highest.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // Every stranger sends from the one buffer: their own memory is not counted.
+    static const std::string sPiece(1 << 20, 'x');
+    constexpr uint32_t kBody = 60u * 1024u * 1024u;
+    std::atomic<int> greeted{0};
+    std::atomic<int> cut{0};
+    std::vector<std::thread> strangers;
+    for (int i = 0; i < 40; ++i) {
+        strangers.emplace_back([&] {
+            const int fd = GreetedStranger(port);
+            if (fd < 0)
+                return;
+            ++greeted;
+            std::string header(6, '\0');
+            const int16_t kind = kRequest_Handshake;
+            std::memcpy(header.data(), &kind, 2);
+            std::memcpy(header.data() + 2, &kBody, 4);
+            bool ok = ::send(fd, header.data(), header.size(), MSG_NOSIGNAL) == ssize_t(header.size());
+            for (uint32_t sent = 0; ok && sent < kBody; sent += uint32_t(sPiece.size()))
+                ok = ::send(fd, sPiece.data(), sPiece.size(), MSG_NOSIGNAL) == ssize_t(sPiece.size());
+            if (!ok || ClosedByServer(fd, 10000))
+                ++cut;
+            ::close(fd);
+        });
+    }
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db;
+    EXPECT_TRUE(HonestLogin(db, &main)) << Errors();
+    for (std::thread& t : strangers)
+        t.join();
+    done = true;
+    sampler.join();
+    EXPECT_EQ(greeted.load(), 40);
+    EXPECT_EQ(cut.load(), 40);
+    EXPECT_LT(highest.load() - before, size_t(64) << 20);
+    EXPECT_GE(cstest::CountLogged("8Z server, request body too large before the login, session closed"), 40u);
+    // After the login the full cap holds: a logged-in client's request is served.
+    {
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
+    (void)closecomm(main);
+}
+
+// Five thousand greeted strangers that never log in: an honest client gets
+// in at once, the server holds no more of them than an address's share, and
+// the last of them are closed at the login time-out.
+TEST_F(ServedSample, GreetedStrangersWithoutALoginLeaveRoomAndAreClosedAtTheDeadline)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    clientserver_SetRequireTLSForLogin(false);
+    fServer.SetLoginTimeOut(2000);
+    Publish(false);
+    const int port = fServer.GetPort();
+    // The strangers' descriptors are this process's too: as many as the
+    // machine allows, up to 5,000, with room left for the server's own.
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit saved = limit;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 6000);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    const int count = int(std::min<rlim_t>(5000, limit.rlim_cur > 1000 ? limit.rlim_cur - 1000 : 0));
+    ASSERT_GT(count, 1000);
+    // Eight strangers' programs at once, each greeted before its next. One
+    // that the server closed for newcomers before it was greeted (its
+    // session started late on a busy machine) tries again.
+    std::vector<int> strangers(size_t(count), -1);
+    std::vector<std::thread> programs;
+    for (int p = 0; p < 8; ++p)
+        programs.emplace_back([&, p] {
+            for (int i = p; i < count; i += 8)
+                for (int attempt = 0; attempt < 5 && strangers[size_t(i)] < 0; ++attempt)
+                    strangers[size_t(i)] = GreetedStranger(port);
+        });
+    for (std::thread& t : programs)
+        t.join();
+    ASSERT_EQ(std::count(strangers.begin(), strangers.end(), -1), 0) << "strangers the server did not greet";
+    EXPECT_LE(fServer.CountConnectionsWithoutLogin(), kServerPreLoginPerAddress);
+    const auto started = std::chrono::steady_clock::now();
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db;
+    EXPECT_TRUE(HonestLogin(db, &main)) << Errors();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    // The honest client is past its login: the deadline leaves it alone.
+    EXPECT_TRUE(WaitFor([&] { return fServer.CountConnectionsWithoutLogin() == 0; }));
+    int closed = 0;
+    for (int fd : strangers) {
+        if (ClosedByServer(fd, 10000))
+            ++closed;
+        ::close(fd);
+    }
+    EXPECT_EQ(closed, count);
+    EXPECT_GE(fServer.CountClosedWithoutLogin(), uint64_t(count));
+    {
+        St8ZRequest time(db.Get(), main, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
+    (void)closecomm(main);
+    (void)::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+// A client whose user logged in on a process connection: its main
+// connection, idle since its handshake, is past the login too and outlives
+// the login time-out; a stranger's does not.
+TEST_F(ServedSample, AClientsLoginOnAProcessConnectionFreesItsMainConnectionFromTheDeadline)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    clientserver_SetRequireTLSForLogin(false);
+    fServer.SetLoginTimeOut(300);
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    VUUID process;
+    process.Regenerate();
+    void* c = nullptr;
+    ASSERT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), 0) << Errors();
+    const int stranger = GreetedStranger(fServer.GetPort());
+    ASSERT_GE(stranger, 0);
+    EXPECT_TRUE(ClosedByServer(stranger, 10000));
+    ::close(stranger);
+    EXPECT_TRUE(WaitFor([&] { return fServer.CountConnectionsWithoutLogin() == 0; }));
+    for (void* connection : {main, c}) {
+        St8ZRequest time(db.Get(), connection, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK) << Errors();
+    }
+    (void)closecomm(c);
+    (void)closecomm(main);
+}
+
+namespace {
+
+// A clock of the failed-login schedule twenty times as fast as the real
+// one: its 10 s wait takes half a second.
+uint32_t FastTempoTicks()
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return uint32_t(uint64_t(ms.count()) * 60 * 20 / 1000);
+}
+void FastTempoYield() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+}   // namespace
+
+// A burst of wrong passwords on the identity request: every third waits the
+// schedule's wait, each is written to the log with the peer's address, and
+// the right password still logs in after the burst.
+TEST_F(ServedSample, WrongPasswordsAreSlowedAndLoggedWithTheAddress)
+{
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    clientserver_SetRequireTLSForLogin(false);
+    VLoginTempo::SetClockAndYield(&FastTempoTicks, &FastTempoYield);
+    Publish(false);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    VString name;
+    VString digest;
+    ASSERT_TRUE(fUsers->GetUserNameAndCypheredPassword(fClerk, name, digest));
+    auto identify = [&](const VString& inDigest) {
+        St8ZRequest identity(db.Get(), main, int16_t(VSecurityManager::kRequest_Identify));
+        (void)name.WriteToStream(identity->GetOutputStream());
+        (void)inDigest.WriteToStream(identity->GetOutputStream());
+        return identity->Send();
+    };
+    const std::string logged = "8Z server, login refused for user \"Clerk\" from 127.0.0.1";
+    const size_t loggedBefore = cstest::CountLogged(logged);
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        VErrorContext::Current().Clear();
+        EXPECT_EQ(identify(VString("not the digest")), Make8ZLanguageError(kNetErr_LoginRefused));
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // Two waits of 600 fast ticks (500 ms each).
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2 * VLoginTempo::kWaitTicks * 1000 / 60 / 20));
+    EXPECT_EQ(cstest::CountLogged(logged) - loggedBefore, 6u);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(identify(digest), VE_OK) << Errors();
+    VLoginTempo::SetClockAndYield(nullptr, nullptr);
+    (void)closecomm(main);
 }
 
 TEST(ServerRegistry, QueuedSessionsOfAClientAndTheUsersLists)

@@ -25,7 +25,9 @@
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLRemoteNames.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
 #include "sql/remote/VSQLService.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "tests/sql/support/ODBCDrivers.h"
 
@@ -395,6 +397,60 @@ TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
     ASSERT_EQ(Run("Start sql server\nvOK:=OK\n"), 0);
     EXPECT_EQ(fHarness->Real("vOK"), 0);
     EXPECT_FALSE(GetSQLService().IsRunning());
+}
+
+// The code of the product's answer to a plain login frame (0: accepted).
+uint64_t ProductLoginAnswer(int inPort, const char* inUser, const char* inPassword)
+{
+    ovak::VTCPEndPoint e(nullptr);
+    std::string why;
+    if (!e.Connect("127.0.0.1", inPort, 5000, why))
+        return ~uint64_t(0);
+    Writer w;
+    w.U8(kProtocolVersion);
+    w.Text(VString(inUser));
+    w.Text(VString(inPassword));
+    w.U8(0);
+    w.Text(VString());
+    EFrame type = EFrame::kQuit;
+    std::string reply;
+    if (WriteFrame(e, EFrame::kLogin, w.Data(), 5000) != ovak::VE_OK ||
+        ReadFrame(e, type, reply, kDefaultFrameCap, 30000) != ovak::VE_OK)
+        return ~uint64_t(0);
+    if (type == EFrame::kAccepted)
+        return 0;
+    Reader r(reply);
+    uint64_t code = ~uint64_t(0);
+    (void)r.U64(code);
+    return code;
+}
+
+// The product's SQL logins follow the database's passwords: without any,
+// every name gets in (one the users do not know, or none, as the Designer)
+// and needs no TLS; with them only the right password does.
+TEST_F(SQLServerCommandsTest, TheProductsLoginsFollowTheDatabasesPasswords)
+{
+    auto users = ovak::AdoptRef(new ovak::VSecurityManager(true));
+    ovak::SetSecurityManager(users.Get());
+    const int port = nettest::PickFreePort();
+    Load(port, false, false);
+    ASSERT_EQ(sql_StartSQLServer(), ovak::VE_OK);
+    // This fixture opens no host database: an accepted login is then told
+    // that the SQL server is not available, a refused one that it is refused.
+    const uint64_t refused = MakeSQCOError(SQCO_ERR_LOGIN);
+    for (const char* name : {"Designer", "Administrator", "", "Anybody"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(ProductLoginAnswer(port, name, ""), refused);
+    }
+    users->_CreateDefaultUsersIfNeeded();
+    EXPECT_NE(ProductLoginAnswer(port, "Administrator", "anything"), refused);
+    ASSERT_TRUE(users->ChangeUserPassword(1, VString("boss")));
+    EXPECT_EQ(ProductLoginAnswer(port, "Designer", "boss"), refused) << "in the clear";
+    SetRequireTLSForLogin(false);
+    EXPECT_EQ(ProductLoginAnswer(port, "Designer", "wrong"), refused);
+    EXPECT_NE(ProductLoginAnswer(port, "Designer", "boss"), refused);
+    SetRequireTLSForLogin(true);
+    ovak::SetSecurityManager(nullptr);
 }
 
 }   // namespace

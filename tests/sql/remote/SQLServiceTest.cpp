@@ -6,13 +6,23 @@
 // stopped service closes its port.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "../../platform/network/support/NetTestSupport.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "platform/ipc/VLoginTempo.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLRemoteProtocol.h"
@@ -28,6 +38,9 @@ protected:
     void SetUp() override
     {
         DataFixture::SetUp();
+        // Each case's failed logins count from nothing: those of the case
+        // before would make its answers wait.
+        ovak::VLoginTempo::Reset();
         ASSERT_TRUE(fLiveUser.FromHexString(ovak::VString("00112233445566778899AABBCCDDEEFF")));
         VSQLServiceHost host;
         ovak::CDB8ZBase* base = fBase.Get();
@@ -693,6 +706,151 @@ TEST_F(SQLServiceTest, AStoppedServiceClosesItsPort)
     ovak::VTCPEndPoint e(nullptr);
     std::string why;
     EXPECT_FALSE(e.Connect("127.0.0.1", port, 5000, why));
+}
+
+// A raw login frame over plain TCP: the type of the answer's frame and the
+// code of an error answer.
+struct RawLoginAnswer {
+    EFrame fType = EFrame::kQuit;
+    uint64_t fCode = 0;
+};
+RawLoginAnswer RawLogin(int inPort, const char* inUser, const char* inPassword)
+{
+    RawLoginAnswer answer;
+    ovak::VTCPEndPoint e(nullptr);
+    std::string why;
+    if (!e.Connect("127.0.0.1", inPort, 5000, why))
+        return answer;
+    Writer w;
+    w.U8(kProtocolVersion);
+    w.Text(ovak::VString(inUser));
+    w.Text(ovak::VString(inPassword));
+    w.U8(0);
+    w.Text(ovak::VString());
+    std::string reply;
+    if (WriteFrame(e, EFrame::kLogin, w.Data(), 5000) != ovak::VE_OK ||
+        ReadFrame(e, answer.fType, reply, kDefaultFrameCap, 30000) != ovak::VE_OK)
+        return answer;
+    Reader r(reply);
+    if (answer.fType == EFrame::kError)
+        (void)r.U64(answer.fCode);
+    return answer;
+}
+
+// Six hundred connections that never send a frame: a login still comes in
+// at once, the service holds no more of them than an address's share, and
+// they are closed at the login deadline.
+TEST_F(SQLServiceTest, IdleConnectionsNeitherFillTheServiceNorDelayALogin)
+{
+    VSQLServiceSettings s = Plain();
+    s.fLoginTimeoutMs = 1000;
+    ASSERT_EQ(fService.Start(s), ovak::VE_OK);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(fService.GetPort()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::vector<int> idle;
+    for (int i = 0; i < 600; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << i;
+        idle.push_back(fd);
+    }
+    const auto started = std::chrono::steady_clock::now();
+    ovak::VError err = 0;
+    auto honest = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    EXPECT_TRUE(honest) << err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+    EXPECT_LE(fService.CountConnectionsWithoutLogin(), s.fPreLoginPerAddress);
+    // Each idle one reads the end: closed for a newcomer or at its deadline.
+    int closed = 0;
+    for (int fd : idle) {
+        const timeval wait{10, 0};
+        (void)::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        char byte = 0;
+        if (::recv(fd, &byte, 1, 0) == 0)
+            ++closed;
+        ::close(fd);
+    }
+    EXPECT_EQ(closed, 600);
+    // The honest one is past its login: it stays.
+    if (honest) {
+        std::unique_ptr<VSQL8ZResultSet> result;
+        ovak::VString text;
+        EXPECT_EQ(honest->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK) << text.ToStdString();
+    }
+}
+
+// A clock of the failed-login schedule twenty times as fast as the real
+// one: its 10 s wait takes half a second.
+uint32_t FastSQLTempoTicks()
+{
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return uint32_t(uint64_t(ms.count()) * 60 * 20 / 1000);
+}
+void FastSQLTempoYield() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
+
+// A burst of wrong passwords: every third waits the schedule's wait, each
+// is logged with the peer's address, and the right password still logs in.
+TEST_F(SQLServiceTest, WrongPasswordsAreSlowedAndLoggedWithTheAddress)
+{
+    static ovak::VRefPtr<ovak::VLogger> sLogger;
+    static ovak::VRefPtr<ovak::VCaptureLogOutput> sOutput;
+    sLogger = ovak::AdoptRef(new ovak::VLogger());
+    sOutput = ovak::AdoptRef(new ovak::VCaptureLogOutput());
+    sLogger->AddOutput(sOutput.Get());
+    ovak::SetApplicationLoggerGetter([]() -> ovak::ILogger* { return sLogger.Get(); });
+    ovak::VLoginTempo::SetClockAndYield(&FastSQLTempoTicks, &FastSQLTempoYield);
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 6; ++i) {
+        ovak::VError err = 0;
+        EXPECT_FALSE(Connect(ovak::VString("Alice"), ovak::VString("wrong"), err));
+        EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_LOGIN));
+    }
+    // Two waits of 600 fast ticks (500 ms each).
+    EXPECT_GE(std::chrono::steady_clock::now() - started,
+              std::chrono::milliseconds(2 * ovak::VLoginTempo::kWaitTicks * 1000 / 60 / 20));
+    size_t logged = 0;
+    for (const ovak::VLogEntry& entry : sOutput->GetEntries())
+        if (entry.fMessage.ToStdString() == "SQL service: login refused for user \"Alice\" from 127.0.0.1")
+            ++logged;
+    EXPECT_EQ(logged, 6u);
+    ovak::VError err = 0;
+    EXPECT_TRUE(Connect(ovak::VString("Alice"), ovak::VString("secret"), err)) << err;
+    ovak::VLoginTempo::SetClockAndYield(nullptr, nullptr);
+    ovak::SetApplicationLoggerGetter(nullptr);
+}
+
+// A database without passwords: its logins carry no secret, so they need
+// no TLS and every name is let in; with passwords the clear login is
+// refused as before.
+TEST_F(SQLServiceTest, ADatabaseWithoutPasswordsTakesItsLoginsInTheClear)
+{
+    bool freeAccess = true;
+    VSQLServiceHost host;
+    ovak::CDB8ZBase* base = fBase.Get();
+    host.fRetainBase = [base]() {
+        base->Retain();
+        return base;
+    };
+    host.fIsFreeAccess = [&freeAccess] { return freeAccess; };
+    host.fCheckLogin = [&freeAccess](const ovak::VString&, const ovak::VString&, uint32_t& outID) {
+        outID = 1;
+        return freeAccess;
+    };
+    fService.SetHost(host);
+    SetRequireTLSForLogin(true);
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    for (const char* name : {"Designer", "Administrator", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RawLogin(fService.GetPort(), name, "").fType, EFrame::kAccepted);
+    }
+    freeAccess = false;
+    const RawLoginAnswer refused = RawLogin(fService.GetPort(), "Designer", "");
+    EXPECT_EQ(refused.fType, EFrame::kError);
+    EXPECT_EQ(refused.fCode, MakeSQCOError(SQCO_ERR_LOGIN));
 }
 
 }   // namespace
