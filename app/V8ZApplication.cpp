@@ -383,8 +383,10 @@ bool V8ZApplication::Init(unsigned int inMask)
         }
     }
 
+    // Headless, the log goes to standard error: standard output is the
+    // application's own (what its methods write there).
     if (IsHeadLess()) {
-        fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70));
+        fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70, stderr));
         GetLogger()->AddOutput(fStdOutLog.Get());
     }
     // Windows and their events: the manager keeps the window rules, the

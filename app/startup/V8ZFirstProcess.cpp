@@ -623,7 +623,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             }
         }
         DisplayErrorDialog(nullptr);
-        if (db == nullptr && !openTools && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
+        // A remote client that cannot reach its server, or gets no database
+        // from it, cannot open the database either.
+        if (db == nullptr && !openTools && (params->GetStructureFile() != nullptr || params->IsRemote()) &&
+            !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);
         const bool centreShown = MSC_Verify::GetCurrent() != nullptr;
         if ((db == nullptr && !centreShown && !params->GetStayWithoutDatabase()) ||
