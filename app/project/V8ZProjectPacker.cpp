@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <fstream>
 #include <iterator>
 
@@ -128,7 +129,7 @@ private:
     fs::path fTarget;
     std::string fTemporary;
     zip_t* fZip = nullptr;
-    std::vector<std::string> fContents;
+    std::deque<std::string> fContents;   // their addresses stay put while entries are added
     bool fDone = false;
 };
 

@@ -13,6 +13,27 @@
 
 namespace {
 
+// The bytes of an archive's entry ("" when it has none of that name).
+std::string EntryText(const std::string& inArchive, const std::string& inName)
+{
+    int code = 0;
+    zip_t* zip = zip_open(inArchive.c_str(), ZIP_RDONLY, &code);
+    if (zip == nullptr)
+        return {};
+    std::string text;
+    zip_stat_t info;
+    if (zip_stat(zip, inName.c_str(), 0, &info) == 0) {
+        text.resize(size_t(info.size));
+        zip_file_t* entry = zip_fopen(zip, inName.c_str(), 0);
+        if (entry == nullptr || zip_fread(entry, text.data(), info.size) != zip_int64_t(info.size))
+            text.clear();
+        if (entry != nullptr)
+            zip_fclose(entry);
+    }
+    zip_discard(zip);
+    return text;
+}
+
 // The file names of an archive, in its order.
 std::vector<std::string> Entries(const std::string& inArchive)
 {
@@ -60,6 +81,9 @@ TEST(PackTool, APackedPackageHoldsItsProjectFolderOnly)
               (std::vector<std::string>{"Project/DerivedData/methodAttributes.json", "Project/Shop.8ZProject",
                                         "Project/Sources/Forms/Backup/form.8ZForm", "Project/Sources/Methods/Hello.8zm",
                                         "Project/Sources/catalog.8ZCatalog"}));
+    // Each entry holds its file's bytes.
+    EXPECT_EQ(EntryText(archive, "Project/Shop.8ZProject"), "{\"version\": \"1\"}");
+    EXPECT_EQ(EntryText(archive, "Project/Sources/Methods/Hello.8zm"), "ALERT(\"hello\")\n");
     // Given the project folder itself, the names start there; the same
     // project always gives the same bytes.
     const std::string again = temp.Path() + "/Again.8ZZ";
