@@ -170,8 +170,12 @@ protected:
         V8ZServedDatabase served;
         V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
         EXPECT_NE(db, nullptr) << Errors();
-        if (db != nullptr)
+        if (db != nullptr) {
             served = V8ZServedDatabase::FromHostDatabase(*db);
+            // As the product's server does: its clients get the project packed.
+            std::string why;
+            EXPECT_TRUE(server_PackClientProject(served, why)) << why;
+        }
         SetHostDatabase(nullptr);
         VErrorContext::Current().Clear();
         return served;
@@ -320,7 +324,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     EXPECT_EQ(text.ToStdString(), "Sample");
     EXPECT_EQ(connector.fDatabaseName, "Sample");
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("structure_file_name"), text));
-    EXPECT_EQ(text.ToStdString(), "Sample.8ZProject");
+    EXPECT_EQ(text.ToStdString(), "Sample.8ZZ");
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("database_uuid"), text));
     EXPECT_EQ(text.ToStdString().size(), 32u);
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("server_user_uuid"), text));
