@@ -577,11 +577,11 @@ VFolder* clientserver_RetainServerFolder(int32_t inKind, bool inCreate)
         // to its own folder of the product's cache, not into the user's
         // folders beside the database.
         const St8ZFolderDatabase* database = Get8ZApplicationFolderDatabase();
-        const char* cache = inK == eFolder_DatabasePluginsCache       ? "Plugins"
-                            : inK == eFolder_ExtrasCache              ? "Extras"
+        const char* cache = inK == eFolder_DatabasePluginsCache      ? "Plugins"
+                            : inK == eFolder_ExtrasCache             ? "Extras"
                             : inK == eFolder_DatabaseComponentsCache ? "Components"
                             : inK == eFolder_DatabaseResourcesCache  ? "Resources"
-                                                                      : nullptr;
+                                                                     : nullptr;
         if (cache != nullptr && database != nullptr && !database->fIsRemote && database->fStructureFile)
             return server_RetainServedCacheFolder(database->fStructureFile->GetPath(), cache, inC);
         return Retain8ZFolder(Kind8ZFolder(inK), inC, database);

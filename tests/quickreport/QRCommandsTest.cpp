@@ -426,7 +426,8 @@ TEST_F(QRCommandsTest, ATextReportWritesItsFileAndSetsOK)
     Table(kClients)->AllRecords(0);
     const std::string text = fDir + "/clients.txt";
     ASSERT_EQ(fHarness->Run("Report set report table(vArea;1)\nReport insert column(vArea;1;\"[Clients]Name\")\n"
-                            "Report set output(vArea;2;\"" + text + "\")"),
+                            "Report set output(vArea;2;\"" +
+                            text + "\")"),
               0);
     ovak::VPtrStream stream;
     ASSERT_TRUE(Controller()->SaveToStream(&stream));

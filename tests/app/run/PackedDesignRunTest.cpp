@@ -20,15 +20,20 @@ struct DesignSave {
 };
 
 const DesignSave kSaves[] = {
-    {"Save hierarchy by name", "vList:=New hierarchy\nAppend to hierarchy(vList;\"S\";1)\n"
-                               "Save hierarchy by name(vList;\"Sizes\")\n",
+    {"Save hierarchy by name",
+     "vList:=New hierarchy\nAppend to hierarchy(vList;\"S\";1)\n"
+     "Save hierarchy by name(vList;\"Sizes\")\n",
      "Sources/lists.json"},
     {"Array to hierarchy", "Declare text array(aIn;1)\naIn{1}:=\"M\"\nArray to hierarchy(aIn;\"Fits\")\n",
      "Sources/lists.json"},
-    {"Method set code", "Method set code(\"SayHello\";\"LOG EVENT(6;\\\"changed\\\")\")\n", "Sources/Methods/SayHello.8zm"},
+    {"Method set code", "Method set code(\"SayHello\";\"LOG EVENT(6;\\\"changed\\\")\")\n",
+     "Sources/Methods/SayHello.8zm"},
 };
 
-std::string StartupWith(const char* inCode) { return std::string(inCode) + "LOG EVENT(6;\"design: saved\"+Character of code(10))\n"; }
+std::string StartupWith(const char* inCode)
+{
+    return std::string(inCode) + "LOG EVENT(6;\"design: saved\"+Character of code(10))\n";
+}
 
 TEST(PackedDesignRun, ADesignSaveInAPackedProjectRaisesAnErrorThatSaysSo)
 {
@@ -64,4 +69,4 @@ TEST(PackedDesignRun, ADesignSaveInAPackedProjectRaisesAnErrorThatSaysSo)
     }
 }
 
-}  // namespace
+}   // namespace

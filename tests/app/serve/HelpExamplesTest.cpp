@@ -58,7 +58,7 @@ bool Has(const std::vector<std::string>& inLines, const std::string& inLine)
     return std::find(inLines.begin(), inLines.end(), inLine) != inLines.end();
 }
 
-}  // namespace
+}   // namespace
 
 TEST(HelpExamples, EachExampleWorksAsShown)
 {
@@ -75,7 +75,8 @@ TEST(HelpExamples, EachExampleWorksAsShown)
     fs::rename(project / "Sample.8ZProject", project / "MyShop.8ZProject");
     WriteText(project / "Sources/settings.8ZSettings",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences>\n<kestrune><server><network><options "
-              "publication_port=\"" + std::to_string(port) + "\"/></network></server></kestrune>\n</preferences>\n");
+              "publication_port=\"" +
+                  std::to_string(port) + "\"/></network></server></kestrune>\n</preferences>\n");
     WriteText(project / "Sources/DatabaseMethods/onStartup.8zm",
               "$kind:=\"local\"\nIf (Application type=4)\n$kind:=\"client\"\nEnd if\n"
               "LOG EVENT(6;\"example: \"+$kind+Character of code(10))\nQuit application\n");

@@ -808,8 +808,8 @@ TEST_F(ServedByTheExecutable, AClientReceivesTheProjectWithoutTheDataItsArchiveH
     const fs::path unpacked = fRoot / "Unpacked";
     fs::create_directories(unpacked);
     VString name;
-    ASSERT_TRUE(opening_UnpackProjectFolder(VFilePath(VString(received[0].c_str())), unpacked.string(), VString("Shop"),
-                                            name));
+    ASSERT_TRUE(
+        opening_UnpackProjectFolder(VFilePath(VString(received[0].c_str())), unpacked.string(), VString("Shop"), name));
     EXPECT_EQ(name.ToStdString(), "Sample");
     EXPECT_EQ(FolderNames(unpacked), (std::vector<std::string>{"Sample.8ZProject", "Sources"}));
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);

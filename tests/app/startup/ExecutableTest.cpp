@@ -44,7 +44,8 @@ TEST_F(BundleRun, HeadlessWithoutDataFileReportsAndExitsWithoutWaiting)
     ASSERT_FALSE(r.fTimedOut) << "a headless run waited";
     EXPECT_EQ(r.fStatus, 3);
     EXPECT_NE(r.fErr.find("ERROR\t'HDLS'\t(Error: Data file \"\" doesn't exist. Application will close.)"),
-              std::string::npos) << r.fErr;
+              std::string::npos)
+        << r.fErr;
     // The error -10523 of "8ZRT" follows as an intercepted error dialog.
     EXPECT_NE(r.fErr.find("[8ZRT " + std::to_string(-10523) + "]"), std::string::npos) << r.fErr;
 }
