@@ -260,6 +260,25 @@ size_t ServingTasks(const V8ZServer& inServer, const V8ZServerUser* inUser)
 
 }   // namespace
 
+// A server that names a project file and sends no packed project (its
+// packing failed) leaves its client nothing to run: the opening stops at
+// once and says so.
+TEST_F(ServedSample, AServerThatSendsNoProjectLeavesItsClientNothingToRun)
+{
+    V8ZServedDatabase served = fServer.GetDatabase();
+    served.fClientProjectPath = VFilePath();
+    served.fStructureFileName = VString("Sample.8ZProject");
+    fServer.SetDatabase(served);
+    Publish(true);
+    RecordingConnector connector;
+    opening_SetServerConnector(&connector);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    EXPECT_NE(Errors().find("The server sent no project to run."), std::string::npos) << Errors();
+    EXPECT_FALSE(connector.fInfo) << "the opening went on to the served base";
+}
+
 TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
 {
     Publish(true);
