@@ -396,8 +396,10 @@ bool V8ZApplication::Init(unsigned int inMask)
         }
     }
 
+    // Headless, the log goes to standard error: standard output is the
+    // application's own (what its methods write there).
     if (IsHeadLess()) {
-        fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70));
+        fStdOutLog = AdoptRef(new VStdOutLogOutput(0x70, stderr));
         GetLogger()->AddOutput(fStdOutLog.Get());
     }
     // Windows and their events: the manager keeps the window rules, the
@@ -506,11 +508,9 @@ bool V8ZApplication::Init(unsigned int inMask)
             std::fprintf(stderr, "%s\n", inText.ToStdString().c_str());
             return;
         }
+        // A headless run's log is on standard error: a failed opening says
+        // there why, once.
         LogInterceptedDialog(nullptr, inText, inIsError);
-        // A headless run's errors (a failed opening says there why) reach
-        // standard error too, beside the log.
-        if (inIsError)
-            std::fprintf(stderr, "%s: %s\n", fProductName.ToStdString().c_str(), inText.ToStdString().c_str());
     });
     // The built-in dialogs' database, from the application's resources:
     // every dialog of the system's own is made from its forms. Without it

@@ -309,11 +309,9 @@ void InitBackupJournal(VBackupDatabaseState& ioState, const VFilePath& inFolder)
 {
     if (inFolder.IsEmpty())
         return;
-    VFolder folder(inFolder);
-    if (!folder.Exists())
-        (void)folder.CreateRecursive();
-    if (folder.Exists())
-        ioState.fJournal = std::make_unique<VBackupJournal>(inFolder);
+    // The folder is made by the journal's first line, not before: a
+    // database that never backs up gets no logs folder.
+    ioState.fJournal = std::make_unique<VBackupJournal>(inFolder);
 }
 
 VBackupScheduler* xBackupGetScheduler() { return sScheduler.get(); }

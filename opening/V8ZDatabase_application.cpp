@@ -1167,6 +1167,14 @@ public:
         }
         if (!UpdateServerFiles(*connector, *info, *clientFolder))
             return false;
+        // A project travels only packed: a server that names a project
+        // file sent none, and the client would run nothing.
+        if (VFile* structure = fDatabase.GetStructureFile();
+            structure != nullptr && (structure->GetPath().MatchExtension(VString("8ZProject")) ||
+                                     (structure->GetPath().MatchExtension(VString("8ZZ")) && !structure->Exists()))) {
+            PushOpeningError(kOpeningFailedError, VString("The server sent no project to run."), fName);
+            return false;
+        }
         fClientFolder = clientFolder;
         // A packed project is a project here too: its methods and forms are
         // read from the copy the server sent.

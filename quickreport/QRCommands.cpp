@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/run/VFormulaObject.h"
 #include "language/definition/VCommandRegistration.h"
@@ -24,6 +25,7 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VDatabaseAccess.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VLanguageErrors.h"
 
 using namespace ovak;
@@ -32,17 +34,30 @@ namespace {
 
 constexpr int32_t kQRErrBadArea = 9850;
 
-void QRCmd_Error(runtime8zLink* inLink, int32_t inNumber)
+// The error of the running command; its text names the command and the
+// parameter at fault (0: the area reference).
+void QRCmd_Error(runtime8zLink* inLink, int32_t inNumber, int inParameter)
 {
     VString name;
     if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
         language->GetCommandName(inLink->fCommandNumber, name);
-    (void)ThrowError8Z(inLink->fBlock, inNumber, name);
+    VString detail(name);
+    if (inParameter > 0) {
+        detail += ": parameter ";
+        detail.AppendLong(inParameter);
+        detail += " is not valid";
+    } else {
+        detail += ": no report area has that reference";
+    }
+    (void)ThrowErrorAndRelease(inLink->fBlock, new VError8Z_generic(inNumber, name, detail));
 }
 
-void BadAreaError(runtime8zLink* inLink) { QRCmd_Error(inLink, kQRErrBadArea); }
+void BadAreaError(runtime8zLink* inLink) { QRCmd_Error(inLink, kQRErrBadArea, 0); }
 
-void BadParameterError(runtime8zLink* inLink, int inParameter) { QRCmd_Error(inLink, kQRErrBadArea + inParameter); }
+void BadParameterError(runtime8zLink* inLink, int inParameter)
+{
+    QRCmd_Error(inLink, kQRErrBadArea + inParameter, inParameter);
+}
 
 VQRControllerFactory* QRCmd_Factory(runtime8zLink* inLink)
 {
@@ -113,6 +128,20 @@ VString QRCmd_ObjectText(runtime8zLink* inLink, int inNumber)
     VString text;
     if (!GetStringParam(inLink, inNumber, text))
         text.Clear();
+    return text;
+}
+
+// A parameter that takes "a text or a pointer": the text, or the text form
+// of what the pointer points to ("[table]field", a variable's name).
+VString QRCmd_TextOrPointer(runtime8zLink* inLink, int inNumber)
+{
+    if (GetParamKind(inLink, inNumber) != CV_Pointer)
+        return QRCmd_ObjectText(inLink, inNumber);
+    VRefPtr<V8ZPointer> pointer;
+    GetPointerParam(inLink, inNumber, pointer);
+    VString text;
+    if (pointer)
+        pointer->ToString(runtime8zLink::LanguageContextOf(inLink), text, false);
     return text;
 }
 
@@ -269,7 +298,7 @@ void QR_InsertColumn(runtime8zLink* inLink)
     if (controller == nullptr)
         return;
     const int32_t position = GetLongParam(inLink, 2);
-    const VString object = QRCmd_ObjectText(inLink, 3);
+    const VString object = QRCmd_TextOrPointer(inLink, 3);
     if (object.IsEmpty())
         return BadParameterError(inLink, 3);
     (void)controller->InsertColumn(position - 1, object);   // a source that does not parse inserts nothing
@@ -312,7 +341,7 @@ void QR_SetInfoColumn(runtime8zLink* inLink)
         return BadParameterError(inLink, 2);
     const int32_t c = column - 1;
     doc.SetColumnTitle(c, QRCmd_ObjectText(inLink, 3));
-    const VString object = QRCmd_ObjectText(inLink, 4);
+    const VString object = QRCmd_TextOrPointer(inLink, 4);
     if (!object.IsEmpty())
         (void)doc.SetDataSource(c, object);   // a source that does not parse leaves the column's
     doc.SetColHidden(c, GetLongParam(inLink, 5) != 0);
@@ -423,7 +452,7 @@ void QR_FindColumn(runtime8zLink* inLink)
     VQRController* controller = factory != nullptr ? factory->GetControllerById(GetLongParam(inLink, 1)) : nullptr;
     if (controller == nullptr)
         return returnLong(inLink, -1);
-    const VString object = QRCmd_ObjectText(inLink, 2);
+    const VString object = QRCmd_TextOrPointer(inLink, 2);
     const VQRDocument& doc = *controller->GetDocument();
     for (int32_t c = doc.CountColumns(); c-- > 0;) {
         VString source;
@@ -434,10 +463,12 @@ void QR_FindColumn(runtime8zLink* inLink)
     returnLong(inLink, -1);
 }
 
+// OK tells whether the report was output (its file written, its pages
+// printed), as for a stored report the report command runs.
 void QR_Run(runtime8zLink* inLink)
 {
     if (VQRController* controller = RetrieveAndCheckController(inLink))
-        (void)controller->Run(runtime8zLink::LanguageContextOf(inLink));
+        SetCallOK(inLink, controller->Run(runtime8zLink::LanguageContextOf(inLink)));
 }
 
 void QR_SetHTMLTemplate(runtime8zLink* inLink)

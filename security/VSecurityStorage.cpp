@@ -89,7 +89,10 @@ void VSecurityManager::BaseClosed()
 {
     if (!fIsProject)
         DelListener(kPA8Z, &VSecurityManager::PA8ZListener);
-    Validate(fIsProject);
+    // Only what changed is saved: a forced validation of a project would
+    // rewrite its users file, or delete one that holds only the defaults,
+    // although nobody changed anything (a file of the user's own).
+    Validate(false);
     _Flush();
 }
 

@@ -272,6 +272,7 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         s.SetHTTPSOnly(!http && https);
         s.SetWebFolderPath(_ResolveWebFolder().ToStdString());
         s.SetIndexPageName(fSettings.GetIndexPageName().ToStdString());
+        s.SetDefaultIndexPage(kDefaultIndexPage);
         // Step 6: the handlers, recreated at each start.
         auto* urlHandler = new V8ZURLHTTPRequestHandler(this);
         _Project()->AddRequestHandler(urlHandler);
@@ -595,19 +596,19 @@ VJSONArray* VWebServer::_CreateIPAddressToListenJSONArray(const VString& inAddre
 
 void VWebServer::_CheckWebFolder(const VString& inFolderPath, const VString& inIndexPageName)
 {
+    // The web folder is the user's: a missing one is not made in the
+    // database's folder, and its home page, the default page, is answered
+    // from memory (the project's settings hold it) until the user makes
+    // the folder. An existing folder is left as it is.
     if (inFolderPath.IsEmpty() || inIndexPageName.IsEmpty())
         return;
-    fs::path folder = inFolderPath.ToStdString();
     std::error_code ec;
-    if (fs::exists(folder, ec))
-        return;   // an existing folder is left as it is
-    fs::create_directories(folder, ec);
-    std::string index = inIndexPageName.ToStdString();
-    if (ec || index.find('/') != std::string::npos || index == "..")
+    if (fs::exists(fs::path(inFolderPath.ToStdString()), ec))
         return;
-    fs::path page = folder / index;
-    if (!fs::exists(page, ec))
-        std::ofstream(page, std::ios::binary) << kDefaultIndexPage;
+    ILogger* logger = GetApplicationLogger();
+    if (logger != nullptr && logger->ShouldLog(kLOG_INFO))
+        logger->Log(VLogEntry(kLOG_INFO, FourCC("HTTP"),
+                              VString("The web folder does not exist: the home page is the default page.")));
 }
 
 VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)

@@ -45,6 +45,7 @@
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "opening/V8ZDatabase_application.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
@@ -1275,7 +1276,8 @@ bool mp_CheckWritable(runtime8zLink* inLink, V8ZDatabase* inDatabase)
         (void)ThrowError8Z(inLink->fBlock, kErr_Compiled);
         return false;
     }
-    return true;
+    // A packed project's methods are a copy that goes when it closes.
+    return CheckDesignWritable(inLink, inDatabase);
 }
 
 // ---------------------------------------------------------------------------

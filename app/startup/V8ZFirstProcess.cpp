@@ -623,8 +623,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             }
         }
         DisplayErrorDialog(nullptr);
-        // A served database the client could not open (a login refused, a
-        // server that is not there) fails the run as a local one does.
+        // A remote client that cannot reach its server, has its login
+        // refused, or gets no database from it, fails the run as a local
+        // one that cannot open its database does.
         if (db == nullptr && !openTools && (params->GetStructureFile() != nullptr || params->IsRemote()) &&
             !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);

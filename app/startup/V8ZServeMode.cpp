@@ -81,7 +81,11 @@ bool serve_Start(V8ZDatabase_application* inDatabase, bool inRunsDatabaseMethods
     int32_t port = 0;
     serve_GetListenAddress(inDatabase->GetDatabaseSettings(), address, port);
     auto server = std::make_unique<V8ZServer>();
-    server->SetDatabase(V8ZServedDatabase::FromHostDatabase(*inDatabase));
+    // The clients receive the project alone: no data file, backup or log.
+    V8ZServedDatabase served = V8ZServedDatabase::FromHostDatabase(*inDatabase);
+    if (std::string why; !server_PackClientProject(served, why))
+        std::fprintf(stderr, "The clients' packed project cannot be made: %s\n", why.c_str());
+    server->SetDatabase(std::move(served));
     server->SetListenAddress(address, port);
     // The session time-out is the network time-out of the settings, in
     // minutes (values below 1 count as 1).

@@ -925,6 +925,14 @@ EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& in
         if (err != 0 && !ended) {
             auto* e = new VErrorBase(LanguageErrorCode(err));
             std::string message = "Error " + std::to_string(err) + " in the method \"" + inName + "\".";
+            // The error's own text, when it says more than its number.
+            if (!context->GetLastErrors().empty() && context->GetLastErrors().back()) {
+                VString text;
+                context->GetLastErrors().back()->GetErrorDescription(text);
+                const std::string said = text.ToStdString();
+                if (!said.empty() && said != "Error " + std::to_string(err))
+                    message += " " + said;
+            }
             e->SetMessage(VString(message.c_str()));
             e->SetString("method", VString(inName.c_str()));
             _PushRetainedError(e);

@@ -142,6 +142,10 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     if (VFile* structure = inDatabase.GetStructureFile()) {
         structure->GetName(served.fStructureFileName);
         served.fStructurePath = structure->GetPath();
+        // Until server_PackClientProject says otherwise, a packed project
+        // travels as it is.
+        if (served.fStructurePath.MatchExtension(VString("8ZZ")))
+            served.fClientProjectPath = served.fStructurePath;
     }
     if (VFile* data = inDatabase.GetDataFile()) {
         data->GetName(served.fDataFileName);
@@ -223,10 +227,10 @@ struct V8ZServerHandlers {
             (void)info.SetLong(key(ServerInfoBagKeys::keep_alive_ms),
                                server_KeepAlivePeriod(server.GetSessionTimeOut()));
         (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
-        // A packed project travels whole: the client fetches it (folder kind
+        // The clients' packed project: the client fetches it (folder kind
         // 3) when its copy differs from this description.
-        if (db.fStructurePath.MatchExtension(VString("8ZZ"))) {
-            VFile structure(db.fStructurePath);
+        if (!db.fClientProjectPath.IsEmpty()) {
+            VFile structure(db.fClientProjectPath);
             if (structure.Exists()) {
                 auto element = AdoptRef(new VValueBag());
                 VRemoteFileInfo(&structure).SaveToBag(*element);

@@ -61,6 +61,10 @@ struct V8ZServedDatabase {
     // The full paths of the files (for the server's own answers).
     VFilePath fStructurePath;
     VFilePath fDataPath;
+    // The packed project the clients receive (empty: none): the served
+    // archive when it holds the project alone, else one the server packs
+    // of its project into its cache folder (server_PackClientProject).
+    VFilePath fClientProjectPath;
     // The engine base the clients' engine requests are served on (null:
     // none is served).
     VRefPtr<CDB8ZBase> fBase;
@@ -72,6 +76,21 @@ struct V8ZServedDatabase {
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };
+
+// Makes the packed project the clients of the database receive: a served
+// packed project that holds nothing but its project is sent as it is; one
+// that holds more (its data file, backups, logs) is packed again without
+// them, and a served project folder is packed, each into the server's own
+// folder of the product's cache ("Served/<name>-<digest of its path>/"), never beside
+// the user's files. A served project folder is then named to the clients
+// by its packed project's name. A binary structure gets none. False, with
+// the reason, when the packing failed: clients then get no project.
+[[nodiscard]] bool server_PackClientProject(V8ZServedDatabase& ioServed, std::string& outError);
+
+// A folder of the server's own folder in the product's cache for the
+// database of that structure (created with inCreate; null when there is no
+// cache folder): where the server keeps what it makes for its clients.
+VFolder* server_RetainServedCacheFolder(const VFilePath& inStructure, const char* inName, bool inCreate);
 
 // The largest request body the server reads; a longer one closes the session.
 constexpr uint32_t kServerMaxRequestBody = 64u * 1024u * 1024u;

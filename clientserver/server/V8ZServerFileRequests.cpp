@@ -242,8 +242,8 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
         // Of the database's folder (which holds the data file) a client reads
         // only the packed project the handshake described.
         const V8ZServedDatabase& db = ioSession.fServer->GetDatabase();
-        if (db.fStructurePath.MatchExtension(VString("8ZZ")) && !name.IsEmpty() && name == db.fStructureFileName)
-            path = db.fStructurePath.GetPath().ToStdString();
+        if (!db.fClientProjectPath.IsEmpty() && !name.IsEmpty() && name == db.fStructureFileName)
+            path = db.fClientProjectPath.GetPath().ToStdString();
     } else {
         path = ResolveInside(kind, name, false, false);
         if (kind == eFolder_Logs)
@@ -572,8 +572,19 @@ void clientserver_SetServerFolderResolver(V8ZServerFolderResolver inResolver)
 
 VFolder* clientserver_RetainServerFolder(int32_t inKind, bool inCreate)
 {
-    return sServerFolders.Retain(inKind, inCreate, [](int32_t inK, bool inC) {
-        return Retain8ZFolder(Kind8ZFolder(inK), inC, Get8ZApplicationFolderDatabase());
+    return sServerFolders.Retain(inKind, inCreate, [](int32_t inK, bool inC) -> VFolder* {
+        // The caches the server builds of the database's shared folders go
+        // to its own folder of the product's cache, not into the user's
+        // folders beside the database.
+        const St8ZFolderDatabase* database = Get8ZApplicationFolderDatabase();
+        const char* cache = inK == eFolder_DatabasePluginsCache      ? "Plugins"
+                            : inK == eFolder_ExtrasCache             ? "Extras"
+                            : inK == eFolder_DatabaseComponentsCache ? "Components"
+                            : inK == eFolder_DatabaseResourcesCache  ? "Resources"
+                                                                     : nullptr;
+        if (cache != nullptr && database != nullptr && !database->fIsRemote && database->fStructureFile)
+            return server_RetainServedCacheFolder(database->fStructureFile->GetPath(), cache, inC);
+        return Retain8ZFolder(Kind8ZFolder(inK), inC, database);
     });
 }
 
@@ -586,9 +597,12 @@ bool BuildCacheFile(int32_t inSharedKind, bool inWithEmptyFolders, bool inTryOnl
     } else {
         lock.lock();
     }
+    // A shared folder the database does not have gets no cache either.
     VRefPtr<VFolder> shared = AdoptRef(clientserver_RetainServerFolder(inSharedKind, false));
+    if (!shared || !shared->Exists())
+        return true;
     VRefPtr<VFolder> cache = AdoptRef(clientserver_RetainServerFolder(GetCacheFolderKind(inSharedKind), true));
-    if (!shared || !cache)
+    if (!cache)
         return true;
     return BuildCacheFolder(*shared, *cache, inWithEmptyFolders, nullptr);
 }

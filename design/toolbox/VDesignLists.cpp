@@ -743,6 +743,9 @@ bool VMenuList::IsLocked() const
     const V8ZProject* project = fDatabase != nullptr ? fDatabase->GetProject() : nullptr;
     if (project == nullptr)
         return fLocked;
+    // A packed project's files are a copy that goes when it closes.
+    if (project->IsPacked())
+        return true;
     VRefPtr<VFile> file = AdoptRef(project->RetainMenusFile(eCheckNone));
     if (!file)
         return true;

@@ -158,6 +158,10 @@ bool VTipsManager_json::Save()
 
 bool VTipsManager_json::IsLocked() const
 {
+    // A packed project's files are a copy that goes when it closes.
+    const V8ZProject* packed = GetDatabase() != nullptr ? GetDatabase()->GetProject() : nullptr;
+    if (packed != nullptr && packed->IsPacked())
+        return true;
     VRefPtr<VFile> file = AdoptRef(RetainTipsFile(GetDatabase()));
     if (file == nullptr)
         return true;

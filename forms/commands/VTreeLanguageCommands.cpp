@@ -761,10 +761,12 @@ void cmd_ArrayToList(runtime8zLink* inLink)
     const ListOrName list = ReadListOrName(inLink, 2);
     if (list.fReadFailed)
         return;
-    if (!list.fName.IsEmpty())
+    if (!list.fName.IsEmpty()) {
+        if (!CheckDesignWritable(inLink, inLink->GetHostDatabase()))
+            return;
         (void)VTreeCommands::Command8Z_ArrayToList(texts, list.fName, withRefs ? &refs : nullptr,
                                                    inLink->GetHostDatabase());
-    else if (list.fRef != 0)
+    } else if (list.fRef != 0)
         (void)VTreeCommands::Command8Z_ArrayToList(texts, list.fRef, withRefs ? &refs : nullptr);
 }
 
@@ -801,10 +803,11 @@ void cmd_LoadListByName(runtime8zLink* inLink)
 }
 
 // 384: Save list by name(list; name): the list becomes the database's
-// choice list of that name (refused to a component on its host).
+// choice list of that name (refused to a component on its host, and in a
+// packed project, where it would be lost).
 void cmd_SaveListByName(runtime8zLink* inLink)
 {
-    if (!CheckForbiddenCommandFromComponent(inLink))
+    if (!CheckForbiddenCommandFromComponent(inLink) || !CheckDesignWritable(inLink, inLink->GetHostDatabase()))
         return;
     VString name;
     if (!GetStringParam(inLink, 2, name))

@@ -269,6 +269,9 @@ public:
     OVAK_HTTP_SETTING(uint64_t, CachedObjectMaxSize, 512)
     OVAK_HTTP_SETTING(std::string, WebFolderPath, )
     OVAK_HTTP_SETTING(std::string, IndexPageName, )
+    // The page answered for the home page while the web folder does not
+    // exist (empty: none), kept in memory: nothing is written for it.
+    OVAK_HTTP_SETTING(std::string, DefaultIndexPage, )
     OVAK_HTTP_SETTING(std::string, LogFolderPath, )
     OVAK_HTTP_SETTING(std::string, LogFileName, )
     OVAK_HTTP_SETTING(std::string, LogBackupFolderName, )
@@ -339,6 +342,7 @@ private:
     std::atomic<uint64_t> fCachedObjectMaxSize{512};
     std::string fWebFolderPath;
     std::string fIndexPageName;
+    std::string fDefaultIndexPage;
     std::string fLogFolderPath;
     std::string fLogFileName;
     std::string fLogBackupFolderName;

@@ -1065,6 +1065,21 @@ VError VVirtualHost::LoadPage(IHTTPResponse* ioResponse)
     const std::string& method = response->fRequest.fMethod;
     if (method != "GET" && method != "HEAD")
         return MakeHTTPError(405);
+    // A web folder that does not exist has the default page as its home page.
+    const std::string webFolder = fProject->fSettings.GetWebFolderPath();
+    std::error_code missing;
+    if (!webFolder.empty() && !std::filesystem::exists(webFolder, missing)) {
+        const std::string page = fProject->fSettings.GetDefaultIndexPage();
+        const std::string& url = response->fRequest.fPath;
+        if (page.empty() || (url != "/" && url != "/" + fProject->fSettings.GetIndexPageName()))
+            return MakeHTTPError(404);
+        response->fStatus = 200;
+        response->fBody = page;
+        response->fHasBody = true;
+        if (!response->fHeaders.IsHeaderSet("Content-Type"))
+            response->fHeaders.SetHeaderValue("Content-Type", "text/html; charset=UTF-8");
+        return VE_OK;
+    }
     std::string path;
     if (VError err = ResolveURLToFilePath(response->fRequest.fPath, path); err != VE_OK)
         return err;

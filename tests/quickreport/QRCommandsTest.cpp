@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/graphics/VPrintSettings.h"
 #include "platform/graphics/VScriptedAnswers.h"
@@ -165,6 +166,29 @@ TEST_F(QRCommandsTest, ColumnInfosAndThePageHeader)
     EXPECT_EQ(text.ToStdString(), "r");
     Doc().GetFooterHeaderString(true, 0, text);
     EXPECT_TRUE(text.IsEmpty());
+}
+
+// The parameters that take "a text or a pointer" take a pointer to a field
+// as the field's text; a wrong parameter's error names the command and the
+// parameter.
+TEST_F(QRCommandsTest, ColumnsTakeTextsOrPointers)
+{
+    RunCases({
+        {"Report insert column(vArea;1;->[Clients]Name)\nvN:=Report count columns(vArea)", 0, "vN", "1"},
+        {"vF:=Report find column(vArea;->[Clients]Name)", 0, "vF", "1"},
+        {"Report set info column(vArea;1;\"Amount\";->[Clients]Amount;0;0;0;\"\")\n"
+         "Report get info column(vArea;1;vT;vO;vH;vW;vR;vF)",
+         0, "vO", "[Clients]Amount"},
+        {"vF:=Report find column(vArea;->[Clients]Amount)", 0, "vF", "1"},
+    });
+    EXPECT_EQ(Doc().CountColumns(), 1);
+    ASSERT_EQ(fHarness->Run("Report insert column(vArea;1;\"\")"), 9853);
+    ASSERT_FALSE(fHarness->Context().GetLastErrors().empty());
+    ovak::VString text;
+    fHarness->Context().GetLastErrors().back()->GetErrorDescription(text);
+    const std::string message = text.ToStdString();
+    EXPECT_NE(message.find("parameter 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("Report insert column"), std::string::npos) << message;
 }
 
 TEST_F(QRCommandsTest, SortsFromArrays)
@@ -391,6 +415,47 @@ TEST_F(QRCommandsTest, RunReportPrintsAStoredReportOrOpensTheEditor)
     ASSERT_EQ(fHarness->Run("Run report([Clients])\nvOK:=OK\nvDoc:=Document"), 0);
     EXPECT_EQ(fHarness->Real("vOK"), 0);
     EXPECT_EQ(fHarness->Text("vDoc"), "");
+}
+
+// A report whose output is a text file writes the file, and says so: OK
+// is 1, run on its area or stored and run by the report command.
+TEST_F(QRCommandsTest, ATextReportWritesItsFileAndSetsOK)
+{
+    AddClient("Ann", 1, 10);
+    AddClient("Bob", 2, 20);
+    Table(kClients)->AllRecords(0);
+    const std::string text = fDir + "/clients.txt";
+    ASSERT_EQ(fHarness->Run("Report set report table(vArea;1)\nReport insert column(vArea;1;\"[Clients]Name\")\n"
+                            "Report set output(vArea;2;\"" +
+                            text + "\")"),
+              0);
+    ovak::VPtrStream stream;
+    ASSERT_TRUE(Controller()->SaveToStream(&stream));
+    const std::string stored = fDir + "/names.8ZQR";
+    {
+        std::ofstream file(stored, std::ios::binary);
+        file.write(static_cast<const char*>(stream.GetDataPtr()), std::streamsize(stream.GetDataSize()));
+    }
+    // A report run on its area sets OK too: 1 when its file was written,
+    // 0 when it was not (no file name, the save dialog cancelled).
+    ASSERT_EQ(fHarness->Run("OK:=0\nReport run(vArea)\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_TRUE(std::filesystem::exists(text));
+    std::filesystem::remove(text);
+    ovak::VScriptedAnswers::Get().Reset();
+    ASSERT_EQ(fHarness->Run("Report set output(vArea;2;\"\")\nOK:=1\nReport run(vArea)\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    // The stored document keeps no file name: the save dialog gives one.
+    ovak::VScriptedAnswers::Get().Reset();
+    ovak::VScriptedAnswers::Get().Push(
+        ovak::VScriptedAnswer::Path(ovak::EQuestionKind::kFileSave, ovak::VString(text.c_str())));
+    ASSERT_EQ(fHarness->Run("OK:=0\nRun report([Clients];\"" + stored + "\")\nvOK:=OK"), 0);
+    ovak::VScriptedAnswers::Get().Reset();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    std::ifstream written(text, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("Ann"), std::string::npos) << content;
+    EXPECT_NE(content.find("Bob"), std::string::npos) << content;
 }
 
 }   // namespace

@@ -25,7 +25,9 @@ namespace testdaemon {
 
 class Daemon {
 public:
-    explicit Daemon(const std::vector<std::string>& inArgs)
+    // With inWithStandardError, its standard error is read among its
+    // output lines too.
+    explicit Daemon(const std::vector<std::string>& inArgs, bool inWithStandardError = false)
     {
         int pipeFDs[2];
         if (::pipe2(pipeFDs, O_CLOEXEC) != 0)
@@ -34,6 +36,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], 1);
+        if (inWithStandardError)
+            posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], 2);
         std::vector<char*> argv;
         for (const auto& a : inArgs)
             argv.push_back(const_cast<char*>(a.c_str()));

@@ -2,6 +2,8 @@
 // the engine synchronisation, read from the database of the calling code.
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
@@ -19,15 +21,23 @@ namespace {
 
 constexpr int32_t kErrForbiddenInComponent = -10511;
 constexpr int32_t kErrForbiddenOnRemote = -10513;
+constexpr int32_t kErrDesignNotWritable = -9778;
 
-// Pushes a language error naming the command of the call.
-void cg_RaiseWithCommandName(runtime8zLink* inLink, int32_t inError)
+// Pushes a language error naming the command of the call, with the
+// message given (the command's name in front).
+void cg_RaiseWithCommandName(runtime8zLink* inLink, int32_t inError, const char* inMessage = nullptr)
 {
     VString name;
     if (VLegacyLanguage* language = VLegacyLanguage::GetCurrent())
         language->GetCommandName(inLink->GetCommandNumber(), name);
     auto* error = new VErrorBase(LanguageErrorCode(inError));
     error->SetString("command_name", name);
+    if (inMessage != nullptr) {
+        VString message(name);
+        message += ": ";
+        message += inMessage;
+        error->SetMessage(message);
+    }
     VErrorContext::Current().Push(error);
 }
 
@@ -48,6 +58,16 @@ bool CheckForbiddenCommandFromComponent(runtime8zLink* inLink)
     if (database == nullptr || !db_IsComponent(database) || db_IsUnrestrictedAccessToHostFromCommands(database))
         return true;
     cg_RaiseWithCommandName(inLink, kErrForbiddenInComponent);
+    return false;
+}
+
+bool CheckDesignWritable(runtime8zLink* inLink, const V8ZDatabase* inDatabase)
+{
+    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr || !project->IsPacked())
+        return true;
+    cg_RaiseWithCommandName(inLink, kErrDesignNotWritable,
+                            "the database was opened from a packed project, whose design cannot be saved.");
     return false;
 }
 

@@ -398,7 +398,9 @@ void VFilterManager_json::Reload()
 
 bool VFilterManager_json::IsLocked() const
 {
-    if (fFile == nullptr)
+    // A packed project's files are a copy that goes when it closes.
+    const V8ZProject* packed = GetDatabase() != nullptr ? GetDatabase()->GetProject() : nullptr;
+    if (fFile == nullptr || (packed != nullptr && packed->IsPacked()))
         return true;
     if (fFile->Exists())
         return IsDesignFileLocked(*fFile);

@@ -301,6 +301,10 @@ bool VEnumManager_json::Save()
 
 bool VEnumManager_json::IsLocked() const
 {
+    // A packed project's files are a copy that goes when it closes.
+    const V8ZProject* packed = GetDatabase() != nullptr ? GetDatabase()->GetProject() : nullptr;
+    if (packed != nullptr && packed->IsPacked())
+        return true;
     VRefPtr<VFile> file = AdoptRef(_RetainFile());
     if (!file)
         return true;

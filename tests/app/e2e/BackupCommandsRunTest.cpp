@@ -214,7 +214,7 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
     // Restored headless without a question: the archive's data file, sound
     // and with the sample's tables.
     EXPECT_EQ(LineStarting(first.fOut, "restored: "), "1 " + restoreInto) << first.fOut << first.fErr;
-    EXPECT_EQ(first.fOut.find("Intercepted Dialog"), std::string::npos) << first.fOut;
+    EXPECT_EQ(first.fErr.find("Intercepted Dialog"), std::string::npos) << first.fErr;
     EXPECT_EQ(LineStarting(first.fOut, "restore time: "), "True") << first.fOut;
     // The language's backup files: the last archive and the settings in force.
     EXPECT_EQ(LineStarting(first.fOut, "last archive: "), bundle + "/Database/Backups/data[0001].8BK") << first.fOut;

@@ -165,8 +165,8 @@ TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
     EXPECT_EQ(LineAfter(r.fOut, "canceled "), "0") << r.fOut;
 
     // 1018 is a command of the user interface: headless it is skipped with
-    // a warning, and the method goes on.
+    // a warning (in the log, on standard error), and the method goes on.
     const std::string centre = Between(r.fOut, "centre", "centre shown");
-    EXPECT_NE(centre.find("'HDLS'\t(Open maintenance center)"), std::string::npos) << r.fOut;
+    EXPECT_NE(r.fErr.find("'HDLS'\t(Open maintenance center)"), std::string::npos) << r.fErr;
     EXPECT_EQ(centre.find("shop: error"), std::string::npos) << r.fOut;
 }

@@ -79,8 +79,8 @@ TEST_F(LoginRun, ShortcutLogsItsUserInAndAWrongPasswordFailsTheOpening)
         EXPECT_FALSE(r.fTimedOut);
         EXPECT_EQ(r.fStatus, c.fStatus) << r.fOut << r.fErr;
         EXPECT_EQ(r.fOut.find("shop: clerk start") != std::string::npos, c.fClerk) << r.fOut;
-        const bool refused = r.fOut.find("-9978] The user name or the password is not valid.") != std::string::npos;
-        EXPECT_EQ(refused, c.fStatus != 0) << r.fOut;
+        const bool refused = r.fErr.find("-9978] The user name or the password is not valid.") != std::string::npos;
+        EXPECT_EQ(refused, c.fStatus != 0) << r.fErr;
         // The password never shows in what the application writes.
         EXPECT_EQ(r.fOut.find(c.fPassword), std::string::npos) << r.fOut;
         EXPECT_EQ(r.fErr.find(c.fPassword), std::string::npos) << r.fErr;
@@ -89,7 +89,7 @@ TEST_F(LoginRun, ShortcutLogsItsUserInAndAWrongPasswordFailsTheOpening)
     // headless nobody answers and the opening fails the same way.
     auto plain = apptest::Run(fExe, {"--headless"}, fHome);
     EXPECT_EQ(plain.fStatus, 3) << plain.fOut;
-    EXPECT_NE(plain.fOut.find("-9978]"), std::string::npos) << plain.fOut;
+    EXPECT_NE(plain.fErr.find("-9978]"), std::string::npos) << plain.fErr;
 }
 
 TEST_F(LoginRun, WithoutADesignerPasswordNoPasswordIsAsked)

@@ -87,8 +87,8 @@ TEST_F(OpeningRun, DamagedDataFileIsReportedOnceAfterTheRestartAndKept)
     auto r = apptest::Run(fExe, {"--headless"}, fHome);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
-    EXPECT_EQ(Count(r.fOut, "may be damaged and could not be restored"), 1u) << r.fOut;
-    EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+    EXPECT_EQ(Count(r.fErr, "may be damaged and could not be restored"), 1u) << r.fErr;
+    EXPECT_EQ(Count(r.fErr, "-10509"), 0u) << r.fErr;
     EXPECT_EQ(apptest::ReadFile(data), "these bytes are not a data file");
     EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
 }
@@ -144,8 +144,8 @@ TEST_F(OpeningRun, EncryptedDataFileOpensOnlyWithItsPassPhrase)
         auto r = apptest::Run(fExe, args, fHome);
         EXPECT_FALSE(r.fTimedOut);
         EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
-        EXPECT_EQ(Count(r.fOut, c.fReported), 1u) << r.fOut;
-        EXPECT_EQ(Count(r.fOut, "may be damaged"), 0u) << r.fOut;
+        EXPECT_EQ(Count(r.fErr, c.fReported), 1u) << r.fErr;
+        EXPECT_EQ(Count(r.fErr, "may be damaged"), 0u) << r.fErr;
         EXPECT_EQ(Count(r.fOut, "shop: start"), 0u) << r.fOut;
         EXPECT_EQ(Count(r.fOut + r.fErr, "harbour"), 0u) << r.fOut << r.fErr;
         EXPECT_EQ(apptest::ReadFile(data), encrypted);
@@ -154,7 +154,7 @@ TEST_F(OpeningRun, EncryptedDataFileOpensOnlyWithItsPassPhrase)
     // A key file that cannot be read names itself.
     auto missing = apptest::Run(fExe, {"--headless", "--data-key-file", fTemp.Path() + "/none.txt"}, fHome);
     EXPECT_EQ(missing.fStatus, 3) << missing.fOut << missing.fErr;
-    EXPECT_EQ(Count(missing.fOut, "pass phrase file cannot be read"), 1u) << missing.fOut;
+    EXPECT_EQ(Count(missing.fErr, "pass phrase file cannot be read"), 1u) << missing.fErr;
 
     apptest::WriteFile(keyFile, "lantern 42 harbour\n");
     auto opened = apptest::Run(fExe, {"--headless", "--data-key-file", keyFile}, fHome);
@@ -173,8 +173,8 @@ TEST_F(OpeningRun, UnreadableSettingsStopTheOpeningWithOneError)
     auto r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
-    EXPECT_EQ(Count(r.fOut, "settings.8ZSettings\" cannot be read"), 1u) << r.fOut;
-    EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+    EXPECT_EQ(Count(r.fErr, "settings.8ZSettings\" cannot be read"), 1u) << r.fErr;
+    EXPECT_EQ(Count(r.fErr, "-10509"), 0u) << r.fErr;
     EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
 }
 
@@ -209,11 +209,9 @@ TEST_F(OpeningRun, EachFailingStepIsReportedOnceAndEndsTheRun)
         auto r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
         EXPECT_FALSE(r.fTimedOut);
         EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
-        EXPECT_EQ(Count(r.fOut, "ERROR\t'HDLS'"), 1u) << r.fOut;
-        EXPECT_EQ(Count(r.fOut, c.fReported), 1u) << r.fOut;
-        // Standard error says it too.
+        EXPECT_EQ(Count(r.fErr, "ERROR\t'HDLS'"), 1u) << r.fErr;
         EXPECT_EQ(Count(r.fErr, c.fReported), 1u) << r.fErr;
-        EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
+        EXPECT_EQ(Count(r.fErr, "-10509"), 0u) << r.fErr;
         EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
     }
 }
@@ -225,7 +223,7 @@ TEST_F(OpeningRun, AnEmptyDataFileIsNewOnlyWhenCreatingIsAsked)
     auto refused = apptest::Run(fExe, {"--headless"}, fHome);
     EXPECT_FALSE(refused.fTimedOut);
     EXPECT_EQ(refused.fStatus, 3) << refused.fOut << refused.fErr;
-    EXPECT_EQ(Count(refused.fOut, "may be damaged and could not be restored"), 1u) << refused.fOut;
+    EXPECT_EQ(Count(refused.fErr, "may be damaged and could not be restored"), 1u) << refused.fErr;
     EXPECT_TRUE(apptest::Exists(data));
     EXPECT_EQ(apptest::ReadFile(data), "");
 

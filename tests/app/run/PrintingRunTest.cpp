@@ -30,10 +30,10 @@ TEST(PrintingRun, NoDialogFormsPrintHeadlessWithoutAsking)
                                  "printing: selection with dialog 0\n";
     EXPECT_EQ(apptest::LinesStarting(r.fOut, "printing: "), expected) << r.fOut << r.fErr;
     // Only the form that asks for the print dialog had it intercepted.
-    const std::string intercepted = apptest::LinesStarting(r.fOut, "'HDLS'");
-    EXPECT_EQ(intercepted.find("'HDLS'\t(Print dialog)"), 0u) << r.fOut;
-    EXPECT_EQ(intercepted.find("'HDLS'", 1), std::string::npos) << r.fOut;
-    EXPECT_NE(intercepted.find("\"line\":19"), std::string::npos) << r.fOut;
+    const std::string intercepted = apptest::LinesStarting(r.fErr, "'HDLS'");
+    EXPECT_EQ(intercepted.find("'HDLS'\t(Print dialog)"), 0u) << r.fErr;
+    EXPECT_EQ(intercepted.find("'HDLS'", 1), std::string::npos) << r.fErr;
+    EXPECT_NE(intercepted.find("\"line\":19"), std::string::npos) << r.fErr;
     // The documents are PDF files in the user's cache folder.
     int documents = 0;
     std::error_code error;

@@ -33,9 +33,9 @@ TEST(ProcessesRun, StartedProcessesAndWorkersReachTheHostDatabase)
     EXPECT_EQ(report, expected) << r.fOut << r.fErr;
     // The worker whose method failed says so, once.
     const std::string failure = "Error -10722 in the method \"Fail\".";
-    const size_t at = r.fOut.find(failure);
-    EXPECT_NE(at, std::string::npos) << r.fOut;
-    EXPECT_EQ(r.fOut.find(failure, at + 1), std::string::npos) << r.fOut;
+    const size_t at = r.fErr.find(failure);
+    EXPECT_NE(at, std::string::npos) << r.fErr;
+    EXPECT_EQ(r.fErr.find(failure, at + 1), std::string::npos) << r.fErr;
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -29,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <zip.h>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
@@ -47,6 +50,7 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "opening/host/V8ZProjectSources.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -238,7 +242,8 @@ protected:
     // file of the last start (or a new one); true once it said it serves.
     bool RestartServer(bool inCreate)
     {
-        fServer = std::make_unique<testdaemon::Daemon>(ServeArgs(fRoot / "Data/Shop.8ZD", inCreate));
+        // Its log (on standard error) is read with its output.
+        fServer = std::make_unique<testdaemon::Daemon>(ServeArgs(fRoot / "Data/Shop.8ZD", inCreate), true);
         for (std::string line = fServer->ReadLine(15000); !line.empty(); line = fServer->ReadLine(15000))
             if (line.rfind("Serving ", 0) == 0) {
                 fServingLine = line;
@@ -715,6 +720,116 @@ TEST_F(ServedByTheExecutable, ADataFileThatCannotBeOpenedEndsWithStatus3)
         EXPECT_EQ(server.WaitForExit(15000), 3) << data;
         EXPECT_TRUE(ListenersOn(fPort).empty()) << data;
     }
+}
+
+namespace {
+
+// The entries of an archive.
+std::vector<std::string> ArchiveEntries(const fs::path& inArchive)
+{
+    std::vector<std::string> names;
+    int code = 0;
+    zip_t* zip = zip_open(inArchive.c_str(), ZIP_RDONLY, &code);
+    for (zip_int64_t i = 0; zip != nullptr && i < zip_get_num_entries(zip, 0); ++i)
+        names.emplace_back(zip_get_name(zip, zip_uint64_t(i), 0));
+    if (zip != nullptr)
+        zip_discard(zip);
+    return names;
+}
+
+// A package packed whole, as packers did before: every file of the folder.
+void PackWhole(const fs::path& inFolder, const fs::path& inArchive)
+{
+    int code = 0;
+    zip_t* zip = zip_open(inArchive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
+        if (!entry.is_regular_file())
+            continue;
+        zip_source_t* source = zip_source_file(zip, entry.path().c_str(), 0, -1);
+        ASSERT_NE(source, nullptr);
+        ASSERT_GE(zip_file_add(zip, fs::relative(entry.path(), inFolder).generic_string().c_str(), source, 0), 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+// The packed projects a product client of the server on that port keeps in
+// its cache.
+std::vector<fs::path> ReceivedProjects(int inPort)
+{
+    const std::string server = "127.0.0.1:" + std::to_string(inPort) + "_";
+    std::vector<fs::path> found;
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(fs::path(cache != nullptr ? cache : "") / "8Z", ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".8ZZ" && it->path().parent_path().filename().string().rfind(server, 0) == 0)
+            found.push_back(it->path());
+    return found;
+}
+
+std::vector<std::string> FolderNames(const fs::path& inFolder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(inFolder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}   // namespace
+
+// A packed project that holds the package's data file, backups and logs
+// (packed whole) is served without them: what a client receives and keeps
+// holds the project alone, and serving it writes nothing beside it but the
+// data file the server was given.
+TEST_F(ServedByTheExecutable, AClientReceivesTheProjectWithoutTheDataItsArchiveHolds)
+{
+    WriteSettings("");
+    for (const char* file : {"Data/data.8ZD", "Data/data.8ZD-wal", "Logs/8ZDebugLog_1.txt", "Backup/data[0001].8BK"})
+        Write(fRoot / "Shop" / file, "the records of every customer");
+    PackWhole(fRoot / "Shop", fRoot / "Shop.8ZZ");
+    ASSERT_GT(ArchiveEntries(fRoot / "Shop.8ZZ").size(), 0u);
+    fs::remove_all(fRoot / "Shop");
+    ASSERT_TRUE(RestartServer(true));
+    testdaemon::Daemon client({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    std::string report;
+    for (std::string line = client.ReadLine(15000); !line.empty(); line = client.ReadLine(15000))
+        if (line.rfind("client: ", 0) == 0)
+            report = line;
+    EXPECT_EQ(client.WaitForExit(15000), 0);
+    EXPECT_EQ(report, "client: 1 customers, first Ann");
+    const std::vector<fs::path> received = ReceivedProjects(fPort);
+    ASSERT_EQ(received.size(), 1u);
+    const std::vector<std::string> entries = ArchiveEntries(received[0]);
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "Project/Sample.8ZProject"), entries.end());
+    for (const std::string& entry : entries)
+        EXPECT_EQ(entry.rfind("Project/", 0), 0u) << entry;
+    // Unpacked, it is the project folder and nothing else.
+    const fs::path unpacked = fRoot / "Unpacked";
+    fs::create_directories(unpacked);
+    VString name;
+    ASSERT_TRUE(
+        opening_UnpackProjectFolder(VFilePath(VString(received[0].c_str())), unpacked.string(), VString("Shop"), name));
+    EXPECT_EQ(name.ToStdString(), "Sample");
+    EXPECT_EQ(FolderNames(unpacked), (std::vector<std::string>{"Sample.8ZProject", "Sources"}));
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+    fs::remove_all(unpacked);
+    EXPECT_EQ(FolderNames(fRoot), (std::vector<std::string>{"Data", "Shop.8ZZ"}));
+    EXPECT_EQ(FolderNames(fRoot / "Data"), (std::vector<std::string>{"Shop.8ZD"}));
+}
+
+// A client that reaches no server, or a server that sends it no project to
+// run, ends with status 3 and says why on standard error.
+TEST_F(ServedByTheExecutable, AClientWithoutADatabaseToRunEndsWithStatus3)
+{
+    testdaemon::Daemon client({OVAK_8Z_EXE, "--headless", "--connect", Address()}, true);
+    std::vector<std::string> lines;
+    for (std::string line = client.ReadLine(30000); !line.empty(); line = client.ReadLine(30000))
+        lines.push_back(line);
+    EXPECT_EQ(client.WaitForExit(30000), 3);
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_NE(lines[0].find("Connecting to the server failed (-10001)."), std::string::npos) << lines[0];
 }
 
 namespace {

@@ -35,7 +35,7 @@ TEST_F(BundleRun, VersionPrintsAndEnds)
     auto r = apptest::Run(fExe, {"--version", "--headless"}, fHome);
     EXPECT_EQ(r.fStatus, 0);
     EXPECT_NE(r.fOut.find("8Z 18.0"), std::string::npos) << r.fOut;
-    EXPECT_EQ(r.fOut.find("HDLS"), std::string::npos);
+    EXPECT_EQ(r.fErr.find("HDLS"), std::string::npos);
 }
 
 TEST_F(BundleRun, HeadlessWithoutDataFileReportsAndExitsWithoutWaiting)
@@ -43,10 +43,11 @@ TEST_F(BundleRun, HeadlessWithoutDataFileReportsAndExitsWithoutWaiting)
     auto r = apptest::Run(fExe, {"--headless"}, fHome);
     ASSERT_FALSE(r.fTimedOut) << "a headless run waited";
     EXPECT_EQ(r.fStatus, 3);
-    EXPECT_NE(r.fOut.find("ERROR\t'HDLS'\t(Error: Data file \"\" doesn't exist. Application will close.)"),
-              std::string::npos) << r.fOut;
+    EXPECT_NE(r.fErr.find("ERROR\t'HDLS'\t(Error: Data file \"\" doesn't exist. Application will close.)"),
+              std::string::npos)
+        << r.fErr;
     // The error -10523 of "8ZRT" follows as an intercepted error dialog.
-    EXPECT_NE(r.fOut.find("[8ZRT " + std::to_string(-10523) + "]"), std::string::npos) << r.fOut;
+    EXPECT_NE(r.fErr.find("[8ZRT " + std::to_string(-10523) + "]"), std::string::npos) << r.fErr;
 }
 
 TEST_F(BundleRun, DataOptionCases)
@@ -71,9 +72,9 @@ TEST_F(BundleRun, DataOptionCases)
         EXPECT_FALSE(r.fTimedOut);
         EXPECT_EQ(r.fStatus, c.fStatus) << r.fOut << r.fErr;
         if (c.fLogged.empty())
-            EXPECT_EQ(r.fOut.find("HDLS"), std::string::npos) << r.fOut;
+            EXPECT_EQ(r.fErr.find("HDLS"), std::string::npos) << r.fErr;
         else
-            EXPECT_NE(r.fOut.find(c.fLogged), std::string::npos) << r.fOut;
+            EXPECT_NE(r.fErr.find(c.fLogged), std::string::npos) << r.fErr;
         if (!c.fCreated.empty()) {
             EXPECT_TRUE(apptest::Exists(c.fCreated));
         }
@@ -137,7 +138,7 @@ TEST_F(BundleRun, BrokenBundlesFailStartupWithAClearError)
     apptest::WriteFile(fBundle + "/Database/Sample.8ZZ", "not a zip");
     r = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
     EXPECT_EQ(r.fStatus, 3);
-    EXPECT_NE(r.fOut.find("Not a valid packed project"), std::string::npos) << r.fOut;
+    EXPECT_NE(r.fErr.find("Not a valid packed project"), std::string::npos) << r.fErr;
 }
 
 TEST_F(BundleRun, MissingFilesFailStartupWithOneLineNamingThem)
@@ -160,7 +161,7 @@ TEST_F(BundleRun, MissingFilesFailStartupWithOneLineNamingThem)
         EXPECT_NE(r.fErr.find(c.fText), std::string::npos) << r.fErr;
         EXPECT_NE(r.fErr.find(copy + c.fRemoved), std::string::npos) << r.fErr;
         EXPECT_EQ(std::count(r.fErr.begin(), r.fErr.end(), '\n'), 1) << r.fErr;
-        EXPECT_EQ(r.fOut.find("HDLS"), std::string::npos) << r.fOut;
+        EXPECT_EQ(r.fErr.find("HDLS"), std::string::npos) << r.fErr;
     }
 }
 

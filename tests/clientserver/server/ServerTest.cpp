@@ -178,8 +178,12 @@ protected:
         V8ZServedDatabase served;
         V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
         EXPECT_NE(db, nullptr) << Errors();
-        if (db != nullptr)
+        if (db != nullptr) {
             served = V8ZServedDatabase::FromHostDatabase(*db);
+            // As the product's server does: its clients get the project packed.
+            std::string why;
+            EXPECT_TRUE(server_PackClientProject(served, why)) << why;
+        }
         SetHostDatabase(nullptr);
         VErrorContext::Current().Clear();
         return served;
@@ -282,6 +286,25 @@ size_t ServingTasks(const V8ZServer& inServer, const V8ZServerUser* inUser)
 
 }   // namespace
 
+// A server that names a project file and sends no packed project (its
+// packing failed) leaves its client nothing to run: the opening stops at
+// once and says so.
+TEST_F(ServedSample, AServerThatSendsNoProjectLeavesItsClientNothingToRun)
+{
+    V8ZServedDatabase served = fServer.GetDatabase();
+    served.fClientProjectPath = VFilePath();
+    served.fStructureFileName = VString("Sample.8ZProject");
+    fServer.SetDatabase(served);
+    Publish(true);
+    RecordingConnector connector;
+    opening_SetServerConnector(&connector);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    EXPECT_NE(Errors().find("The server sent no project to run."), std::string::npos) << Errors();
+    EXPECT_FALSE(connector.fInfo) << "the opening went on to the served base";
+}
+
 TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
 {
     Publish(true);
@@ -346,7 +369,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     EXPECT_EQ(text.ToStdString(), "Sample");
     EXPECT_EQ(connector.fDatabaseName, "Sample");
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("structure_file_name"), text));
-    EXPECT_EQ(text.ToStdString(), "Sample.8ZProject");
+    EXPECT_EQ(text.ToStdString(), "Sample.8ZZ");
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("database_uuid"), text));
     EXPECT_EQ(text.ToStdString().size(), 32u);
     EXPECT_TRUE(connector.fInfo->GetString(StPackedDictionaryKey("server_user_uuid"), text));

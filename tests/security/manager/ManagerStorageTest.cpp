@@ -132,6 +132,21 @@ TEST_F(ManagerStorage, DefaultsWriteNoFileAndAChangeIsReadBackIdentically)
     EXPECT_EQ(Dump(*third), Dump(*again));
 }
 
+// Opening and closing a project changes nothing of its users file: one
+// that holds only the defaults is not deleted, and one that holds more is
+// not written again in the manager's own layout.
+TEST_F(ManagerStorage, OpeningAndClosingLeaveTheUsersFileAsItIs)
+{
+    for (const std::string text : {std::string("{\n\t\"users\": [],\n\t\"groups\": []\n}\n"),
+                                   std::string("{\"groups\":{\"Sales\":{\"users\":[]}}}")}) {
+        WriteDirectory(text);
+        auto m = Open();
+        m->BaseClosed();
+        ASSERT_TRUE(VFile(VFilePath(VString(DirectoryPath().c_str()))).Exists()) << text;
+        EXPECT_EQ(ReadDirectory(), text);
+    }
+}
+
 TEST_F(ManagerStorage, BadDocumentsKeepTheDefaultsMemberByMember)
 {
     // A document that is no JSON object is never taken for an absent one

@@ -76,13 +76,17 @@ protected:
         methods["DatabaseMethods/onWebAuthentication"] = "$0:=(Position in text(\"deny\"; $1)=0)\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", startup, methods);
         ASSERT_FALSE(fBundle.empty());
-        const std::string folder = fBundle + "/Database/WebFolder";
+        // The application runs the project folder itself, whose methods the
+        // web methods rewrite (a packed project's cannot be written): its
+        // web folder lies beside its project file.
+        const std::string folder = fTemp.Path() + "/Project/WebFolder";
         fs::create_directories(folder);
         apptest::WriteFile(folder + "/acts.shtm",
                            "[<!--8ZACTION/Twice/ok-->][<!--#8ZSCRIPT /Twice/s-->][<!--8ZACTION/Hidden/x-->]"
                            "[<!--8ZACTION/Twice/deny-->][<!--8ZACTION/-->][<!--8ZLOOP LoopOk-->x<!--8ZENDLOOP-->]"
                            "[<!--8ZLOOP Loop_deny-->y<!--8ZENDLOOP-->]");
-        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000, "/8zwebtest",
+                            {"--project", fTemp.Path() + "/Project/Sample.8ZProject"});
     }
     void TearDown() override
     {

@@ -907,5 +907,5 @@ TEST_F(WebProcessRun, WithoutACertificateTheDefaultHTTPSStaysOffAndHTTPServes)
         << security;
     ASSERT_TRUE(fApp.Stop());
     EXPECT_EQ(fApp.Result().fStatus, 0) << fApp.Result().fErr;
-    EXPECT_NE(fApp.Result().fOut.find("HTTPS is off"), std::string::npos) << fApp.Result().fOut;
+    EXPECT_NE(fApp.Result().fErr.find("HTTPS is off"), std::string::npos) << fApp.Result().fErr;
 }

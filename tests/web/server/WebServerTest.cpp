@@ -324,13 +324,13 @@ TEST_F(WebServerTest, HTTPSOnlyByDefaultLeavesHTTPServingUntilThereIsACertificat
     delete server;
 }
 
-TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)
+TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndWritesNoMissingWebFolder)
 {
     fs::remove_all(fRoot.fPath / "WebFolder");
     fServer->GetSettings().SetLogFormat(LOG_FORMAT_CLF);
     ASSERT_TRUE(fServer->Start(false));
-    // A missing web folder is created with a default index page.
-    EXPECT_TRUE(fs::exists(fRoot.fPath / "WebFolder" / "index.html"));
+    // A missing web folder is not made in the database's folder.
+    EXPECT_FALSE(fs::exists(fRoot.fPath / "WebFolder"));
     nettest::Curl({URL("/8zwebtest")});
     nettest::Curl({URL("/nothing")});
     // A request's line is written once its answer has gone out.
@@ -343,6 +343,20 @@ TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)
     EXPECT_NE(log.find("\"GET /8zwebtest HTTP/1.1\" 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("\"GET /nothing HTTP/1.1\" 404 "), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+    // Its home page is the default page, from memory, and nothing else is
+    // there.
+    for (const char* home : {"/", "/index.html"}) {
+        const auto answer = nettest::Curl({"-s", "-i", URL(home)});
+        EXPECT_EQ(nettest::StatusOf(answer.fOut), 200) << home;
+        EXPECT_NE(answer.fOut.find("The web server of this database is running."), std::string::npos) << answer.fOut;
+    }
+    EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/other.html")}).fOut), 404);
+    EXPECT_FALSE(fs::exists(fRoot.fPath / "WebFolder"));
+    // Once the user makes it, the folder's own pages are served.
+    fs::create_directories(fRoot.fPath / "WebFolder");
+    fRoot.Write("WebFolder/index.html", "mine");
+    const auto own = nettest::Curl({"-s", URL("/index.html")});
+    EXPECT_EQ(own.fOut, "mine");
 }
 
 TEST_F(WebServerTest, ServerInformationHasItsKeysStoppedAndRunning)
