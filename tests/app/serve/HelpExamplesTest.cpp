@@ -81,8 +81,14 @@ TEST(HelpExamples, EachExampleWorksAsShown)
               "$kind:=\"local\"\nIf (Application type=4)\n$kind:=\"client\"\nEnd if\n"
               "LOG EVENT(6;\"example: \"+$kind+Character of code(10))\nQuit application\n");
 
+    // The shortcut file of the last example names the served database.
+    const fs::path shortcut = root / "Clerk.8ZLink";
+    WriteText(shortcut, "<database_shortcut server_path=\"127.0.0.1:" + std::to_string(port) +
+                            "\" server_database_name=\"MyShop\" is_remote=\"true\" user_name=\"Designer\"/>\n");
+    fs::permissions(shortcut, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+
     const std::vector<std::vector<std::string>> examples = HelpExamples();
-    ASSERT_EQ(examples.size(), 4u);
+    ASSERT_EQ(examples.size(), 5u);
     std::unique_ptr<testdaemon::Daemon> server;
     for (std::vector<std::string> example : examples) {
         // The examples' relative project path lies in the fixture's folder,
@@ -92,6 +98,10 @@ TEST(HelpExamples, EachExampleWorksAsShown)
         for (std::string& word : example) {
             if (word.rfind("MyShop/", 0) == 0)
                 word = (root / word).string();
+            if (word == shortcut.filename().string()) {
+                word = shortcut.string();
+                client = true;
+            }
             if (word == "127.0.0.1:19813") {
                 word = "127.0.0.1:" + std::to_string(port);
                 client = true;
