@@ -744,9 +744,11 @@ void V8ZApplication::DoRun()
             CheckApplicationInBackground();
             if (app_detail::sInterrupted.exchange(0) != 0) {
                 // Without confirmation: -1 as the first parameter. A server
-                // has nobody to confirm and its first process only waits:
-                // it quits at once.
-                if (serve_IsServing() || !Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))
+                // and a headless run have nobody to confirm, and their first
+                // process may be busy in a method that waits for the quit
+                // (a start-up method that serves until it is stopped): they
+                // quit at once, which asks each process to end.
+                if (serve_IsServing() || IsHeadLess() || !Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))
                     QuitAsynchronously(nullptr);
             }
         } while (!((quit && peutquit) || quitglobal || !HasActive8ZTasks()));
@@ -872,6 +874,10 @@ void V8ZApplication::InstallSignalHandlers()
     sigemptyset(&interrupt.sa_mask);
     interrupt.sa_flags = SA_RESTART;
     sigaction(SIGINT, &interrupt, nullptr);
+    // A service manager stops a program with SIGTERM: the application quits
+    // as it does on an interrupt, running its exit method and closing its
+    // data file, instead of dying with its processes in the middle.
+    sigaction(SIGTERM, &interrupt, nullptr);
 }
 
 VString V8ZApplication::GetDBResourcePath()
