@@ -801,10 +801,18 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         // then wait for it). A turn that does not come within the busy
         // time-out (another's change waits for a long transaction) is not
         // waited for longer: the change meets the lock as it would alone.
+        // The commit's sync comes after the turn: the changes of the
+        // clients that took their turns meanwhile share it, and the reply
+        // goes only once it is on the disk.
         std::unique_lock<std::timed_mutex> turn(sServedWriteTurn, std::defer_lock);
         if (context->CurrentTransactionLevel() == 0)
             (void)turn.try_lock_for(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
+        db8z::Connection::DeferredCommitSyncs syncs(context->_GetConnection());
         err = context->_Apply(op);
+        if (turn.owns_lock())
+            turn.unlock();
+        if (VError synced = syncs.Finish(); err == VE_OK)
+            err = synced;
     }
     WriteCallOutcome(outReply, err);
     (void)outReply.PutLong8(err == VE_OK ? op.fRecordID : 0);
