@@ -340,14 +340,33 @@ namespace {
 // own automatic checkpoint, which the engine's WAL hook replaces.
 constexpr int kAutoCheckpointFrames = 1000;
 
+bool InWalMode(sqlite3* inDB)
+{
+    bool wal = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(inDB, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
+}
+
 }   // namespace
 
 VError Connection::_SetCommitSyncs(CommitSyncs inSyncs)
 {
     // Durable commits sync the WAL in the WAL hook, after the write lock
-    // went; at NORMAL, SQLite itself syncs it before each checkpoint.
-    if (VError err = Exec(inSyncs == CommitSyncs::kNone ? "PRAGMA synchronous=OFF;" : "PRAGMA synchronous=NORMAL;");
-        err != VE_OK)
+    // went; at NORMAL, SQLite itself syncs it before each checkpoint. A file
+    // that could not take the WAL (its folder's file system refused the
+    // shared memory) has only SQLite's own syncs: FULL inside its commits.
+    const char* level = "PRAGMA synchronous=NORMAL;";
+    if (inSyncs == CommitSyncs::kNone)
+        level = "PRAGMA synchronous=OFF;";
+    else if (inSyncs == CommitSyncs::kEach && !InWalMode(fDB))
+        level = "PRAGMA synchronous=FULL;";
+    if (VError err = Exec(level); err != VE_OK)
         return err;
     fCommitSyncs = inSyncs;
     return VE_OK;
