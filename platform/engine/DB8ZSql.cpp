@@ -454,6 +454,9 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
     }
     sqlite3_extended_result_codes(conn->fDB, 1);
     sqlite3_busy_handler(conn->fDB, BusyHandler, nullptr);
+    // Syncs durable commits (and checkpoints). Nothing may run "PRAGMA
+    // wal_autocheckpoint" on an engine connection: it would put SQLite's
+    // own hook back, without the syncs.
     sqlite3_wal_hook(conn->fDB, &Connection::_Committed, conn.get());
     sqlite3_create_collation_v2(conn->fDB, "DB8Z", SQLITE_UTF16, nullptr, CollateDB8Z, nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_match", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
