@@ -29,6 +29,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/DB8ZSubTable.h"
+#include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak::db8z {
@@ -416,11 +417,28 @@ VError Connection::DeferredCommitSyncs::Finish()
 {
     Connection* conn = fConnection;
     fConnection = nullptr;
-    if (conn == nullptr || --conn->fSyncDeferrals > 0 || !conn->fSyncOwed)
+    if (conn == nullptr || --conn->fSyncDeferrals > 0)
         return VE_OK;
+    const bool owed = conn->fSyncOwed;
     conn->fSyncOwed = false;
-    if (const int rc = conn->_SyncLog("main"); rc != SQLITE_OK)
+    std::vector<std::shared_ptr<JournalWriter>> journals;
+    journals.swap(conn->fJournalsOwed);
+    if (const int rc = owed ? conn->_SyncLog("main") : SQLITE_OK; rc != SQLITE_OK)
         return conn->ThrowLast(rc);
+    for (const auto& journal : journals)
+        if (VError err = journal->SyncRecorded(); err != VE_OK)
+            return err;
+    return VE_OK;
+}
+
+VError Connection::SyncJournalRecords(const std::shared_ptr<JournalWriter>& inJournal)
+{
+    if (!inJournal)
+        return VE_OK;
+    if (fSyncDeferrals == 0)
+        return inJournal->SyncRecorded();
+    if (std::find(fJournalsOwed.begin(), fJournalsOwed.end(), inJournal) == fJournalsOwed.end())
+        fJournalsOwed.push_back(inJournal);
     return VE_OK;
 }
 

@@ -20,6 +20,8 @@ class CDB8ZField;
 class CDB8ZTable;
 namespace db8z {
 
+class JournalWriter;
+
 // True when a file (the data file, its journal or its WAL) is at the path.
 bool FileExists(const std::string& inPath);
 
@@ -89,12 +91,17 @@ public:
         DeferredCommitSyncs(const DeferredCommitSyncs&) = delete;
         DeferredCommitSyncs& operator=(const DeferredCommitSyncs&) = delete;
         // Ends the deferral: VE_OK once every commit made in it is on the
-        // disk, the sync's error pushed otherwise.
+        // disk (and the records of the journals it was given), the sync's
+        // error pushed otherwise.
         [[nodiscard]] VError Finish();
 
     private:
         Connection* fConnection;
     };
+    // Syncs the records of a journal written for commits of this connection
+    // (JournalWriter::SyncRecorded), at once, or at the end of the
+    // outermost deferral held, after the WAL.
+    [[nodiscard]] VError SyncJournalRecords(const std::shared_ptr<JournalWriter>& inJournal);
     // Maps the last SQLite failure to an engine error and pushes it.
     [[nodiscard]] VError ThrowLast(int inRC) const;
 
@@ -181,6 +188,8 @@ private:
     CommitSyncs fCommitSyncs = CommitSyncs::kNone;
     int32_t fSyncDeferrals = 0;
     bool fSyncOwed = false;   // a commit made while deferred is not synced yet
+    // The journals whose records of those commits wait for the same end.
+    std::vector<std::shared_ptr<JournalWriter>> fJournalsOwed;
     // The commit level a file being made takes at FinishCreation (none
     // once it has it).
     bool fLevelAfterCreation = false;
