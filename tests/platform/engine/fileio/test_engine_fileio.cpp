@@ -119,12 +119,18 @@ public:
     }
 
 private:
+    // Read in one piece: a log of a few megabytes is read at each sync.
     static std::optional<std::string> Read(const std::string& inPath)
     {
-        std::ifstream in(inPath, std::ios::binary);
+        std::ifstream in(inPath, std::ios::binary | std::ios::ate);
         if (!in)
             return std::nullopt;
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::streamoff size = in.tellg();
+        std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+        in.seekg(0);
+        if (!bytes.empty() && !in.read(bytes.data(), std::streamsize(bytes.size())))
+            return std::nullopt;
+        return bytes;
     }
     std::mutex fMutex;
     Durable fDurable;
@@ -546,16 +552,23 @@ public:
     }
 };
 
-// Eight writers commit at once, locally and through serving sessions:
-// their commits share the log's syncs (while the first sync is held, the
-// seven others wrote theirs, and one more sync covers them all), a power
-// loss at any moment keeps every save that had returned, and a sync that
-// fails fails the save instead of reporting it made.
+// Eight writers commit at once, locally and through serving sessions, with
+// and without a journal of the data file: their commits share the log's
+// syncs (while the first sync is held, the others' commits wait for it and
+// share the next ones), no save returns before its writes are synced, a
+// power loss at any moment keeps every save that had returned, and a sync
+// that fails fails the save instead of reporting it made.
 TEST_F(EngineFileIOTest, CommitsArrivingTogetherShareSyncsAndStayDurable)
 {
     constexpr int kWriters = 8;
-    for (bool remote : {false, true}) {
-        SCOPED_TRACE(remote ? "through serving sessions" : "local contexts");
+    struct Case {
+        bool fRemote;
+        bool fJournal;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        const bool remote = c.fRemote;
+        SCOPED_TRACE(std::string(remote ? "through serving sessions" : "local contexts") +
+                     (c.fJournal ? ", journal" : ""));
         TearDown();
         SetUp();
         fBase->Close();
@@ -563,6 +576,8 @@ TEST_F(EngineFileIOTest, CommitsArrivingTogetherShareSyncsAndStayDurable)
         fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
         ASSERT_TRUE(fBase);
         ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        if (c.fJournal)
+            ASSERT_EQ(fBase->OpenJournal(Path("d.journal")), VE_OK);
         std::set<int32_t> expected;
         {
             ConcurrentWriters writers(fBase.Get(), fDir, kWriters, remote);
@@ -634,7 +649,7 @@ TEST_F(EngineFileIOTest, CommitsArrivingTogetherShareSyncsAndStayDurable)
         fTable = nullptr;
         fBase->Close();
         fBase = nullptr;
-        for (const char* name : {"s.8zs", "s.8zs-wal", "s.8zs-shm", "d.8zd", "d.8zd-wal", "d.8zd-shm"})
+        for (const char* name : {"s.8zs", "s.8zs-wal", "s.8zs-shm", "d.8zd", "d.8zd-wal", "d.8zd-shm", "d.journal"})
             std::filesystem::remove(fDir + "/" + name);
         for (const auto& entry : std::filesystem::directory_iterator(fDir + "/after-loss"))
             std::filesystem::copy_file(entry.path(), fDir + "/" + entry.path().filename().string());
