@@ -6,13 +6,15 @@
 //   changed one record (so the remote copy has something to take up);
 // - a list form loading and drawing 100 visible rows at a position of the
 //   selection, after the same change (one request per page);
-// - 8 clients each saving 1,000 records into one table at once, against
-//   one local context saving all 8,000, in turn: the rates in records per
-//   second and their "ratio", with every record counted afterwards (a
-//   lost record or a client that did not finish in time fails the run).
+// - 1, 2, 4 and 8 clients each saving 1,000 records into one table at
+//   once, against one local context saving as many (8,000 for the eight),
+//   in turn: the rates in records per second and their "ratio", with every
+//   record counted afterwards (a lost record or a client that did not
+//   finish in time fails the run). Every save is durable on both sides:
+//   the server's commits of clients that save together share their syncs.
 // Goals: at most 3x the local time for the query and the page; at least
-// half the local rate for the writes. OVAK_BENCH_QUICK makes the write
-// counts ten times smaller.
+// half the local rate for the eight clients' writes. OVAK_BENCH_QUICK
+// makes the write counts ten times smaller.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -432,13 +434,15 @@ double RemoteSaves(Served& ioServed, const std::vector<CDB8ZBase*>& inClients, i
 
 // The local and the remote saves in turn, three times: the disk's commit
 // time varies from moment to moment, so each remote run is measured next
-// to a local one, and the ratio is that of the summed times.
-void BM_Remote_8ClientsSave1000Each(benchmark::State& state)
+// to a local one, and the ratio is that of the summed times. The argument
+// is the number of clients.
+void BM_Remote_ClientsSave1000Each(benchmark::State& state)
 {
     Served& s = Shared();
     const int perWriter = Quick() ? 100 : 1000;
+    const int writers = int(state.range(0));
     std::vector<CDB8ZBase*> clients;
-    for (size_t i = 0; i < size_t(kWriters); ++i)
+    for (size_t i = 0; i < size_t(writers); ++i)
         clients.push_back(s.Remote(2 + i));
     if (std::find(clients.begin(), clients.end(), nullptr) != clients.end()) {
         state.SkipWithError("a client could not connect");
@@ -447,7 +451,7 @@ void BM_Remote_8ClientsSave1000Each(benchmark::State& state)
     double local = 0;
     double remote = 0;
     for (auto _ : state) {
-        const double l = LocalSaves(s, kWriters * perWriter);
+        const double l = LocalSaves(s, writers * perWriter);
         const double r = RemoteSaves(s, clients, perWriter);
         if (l < 0 || r < 0) {
             state.SkipWithError(l < 0 ? "the local saves did not all reach the table"
@@ -457,11 +461,18 @@ void BM_Remote_8ClientsSave1000Each(benchmark::State& state)
         local += l;
         remote += r;
     }
-    const double records = double(kWriters) * perWriter * double(state.iterations());
+    const double records = double(writers) * perWriter * double(state.iterations());
     state.counters["records_per_s"] = remote > 0 ? records / remote : 0;
     state.counters["local_records_per_s"] = local > 0 ? records / local : 0;
     state.counters["ratio"] = remote > 0 ? local / remote : 0;
 }
-BENCHMARK(BM_Remote_8ClientsSave1000Each)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Remote_ClientsSave1000Each)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(kWriters)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }   // namespace

@@ -1937,8 +1937,12 @@ VError CDB8ZBaseContext::CommitTransaction()
         if (VError sent = _RemoteTransaction(2); sent != VE_OK)
             return sent;
     // The outermost commit and its record go together under the journal's
-    // mutex, so that a backup's copy and the journal agree on what it holds.
+    // mutex, so that a backup's copy and the journal agree on what it holds;
+    // their syncs come once the mutex is let go, shared with the commits of
+    // other contexts recorded meanwhile (declared first: the mutex goes
+    // before them).
     auto journal = fBase->_GetJournal();
+    Connection::DeferredCommitSyncs syncs(journal && fLevel == 1 ? fConn.get() : nullptr);
     std::unique_lock<std::recursive_mutex> order;
     if (journal && fLevel == 1)
         order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
@@ -1952,7 +1956,16 @@ VError CDB8ZBaseContext::CommitTransaction()
         return err;
     }
     --fLevel;
-    VError journaled = _Journal(DB8Z_Journal_Commit, nullptr, 0, fLevel == 0 && !fBase->HasFasterCommits());
+    const bool durable = fLevel == 0 && !fBase->HasFasterCommits();
+    VError journaled = _Journal(DB8Z_Journal_Commit, nullptr, 0, durable && !order.owns_lock());
+    if (order.owns_lock()) {
+        order.unlock();
+        VError synced = syncs.Finish();
+        if (journaled == VE_OK)
+            journaled = synced;
+        if (journaled == VE_OK && durable)
+            journaled = fConn->SyncJournalRecords(journal);
+    }
     if (fLevel == 0) {
         _FlushServedChanges();
         fBase->_BumpTransactions(-1);

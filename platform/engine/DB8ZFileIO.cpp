@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -211,6 +212,10 @@ int64_t WalPageSize(const unsigned char* inHeader)
 // the file on disk already holds every byte written through it (two
 // connections of one WAL each ask for a sync of what the first one synced,
 // a checkpoint asks again for the WAL its commits synced).
+// Syncs of one file are grouped: while one handle syncs it, the others
+// that ask wait for that sync, and then need none of their own when it
+// began after their changes (the commits of several connections that
+// arrive together share one sync of their log).
 struct DiskState {
     static constexpr uint64_t kNever = ~uint64_t(0);
     // Counted after each change is done, read before a sync starts: a
@@ -220,6 +225,11 @@ struct DiskState {
     // Set once a handle opened to create a log or journal has synced it:
     // the base VFS syncs the folder at that handle's first sync.
     std::atomic<bool> fEntryDurable{false};
+    // Whether a handle is syncing the file now; the others wait for it on
+    // fSyncEnded.
+    std::mutex fSyncMutex;
+    std::condition_variable fSyncEnded;
+    bool fSyncing = false;   // guarded by fSyncMutex
     int fOpens = 0;   // guarded by sDiskStatesMutex
     std::pair<uint64_t, uint64_t> fKey;
 };
@@ -479,16 +489,16 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
     }
 }
 
-int xSync(sqlite3_file* f, int flags)
+// Whether every change counted up to inChanges is on the disk (and, for a
+// handle that must still sync its folder, the folder entry too).
+bool IsSynced(const WrappedFile* w, uint64_t inChanges)
 {
-    sqlite3_file* in = W(f)->Inner();
-    DiskState* disk = W(f)->fDisk;
-    const uint64_t changes = disk != nullptr ? disk->fChanges.load(std::memory_order_acquire) : 0;
-    // Nothing changed since a sync that succeeded: the disk holds it all.
-    // A handle that must still sync its folder goes on.
-    if (disk != nullptr && disk->fSynced.load(std::memory_order_acquire) == changes &&
-        (!W(f)->fSyncsFolder || disk->fEntryDurable.load()))
-        return SQLITE_OK;
+    const uint64_t synced = w->fDisk->fSynced.load(std::memory_order_acquire);
+    return synced != DiskState::kNever && synced >= inChanges && (!w->fSyncsFolder || w->fDisk->fEntryDurable.load());
+}
+
+int SyncNow(sqlite3_file* f, int flags)
+{
     switch (Ask(IDB8ZFileIOHook::kSync, f, 0, 0)) {
         case DB8ZIOOutcome::kProceed:
             break;
@@ -496,16 +506,52 @@ int xSync(sqlite3_file* f, int flags)
         case DB8ZIOOutcome::kStop: ::_exit(86);
         default: return SQLITE_IOERR_FSYNC;
     }
-    const int rc = in->pMethods->xSync(in, flags);
-    if (rc != SQLITE_OK || disk == nullptr)
-        return rc;
-    // Only ever forward: a sync that began earlier covers less.
-    uint64_t was = disk->fSynced.load(std::memory_order_acquire);
-    while ((was == DiskState::kNever || was < changes) &&
-           !disk->fSynced.compare_exchange_weak(was, changes, std::memory_order_acq_rel)) {
+    sqlite3_file* in = W(f)->Inner();
+    return in->pMethods->xSync(in, flags);
+}
+
+int xSync(sqlite3_file* f, int flags)
+{
+    WrappedFile* w = W(f);
+    DiskState* disk = w->fDisk;
+    if (disk == nullptr)
+        return SyncNow(f, flags);
+    // The changes this sync must cover: those counted when it was asked.
+    const uint64_t wanted = disk->fChanges.load(std::memory_order_acquire);
+    // Nothing changed since a sync that succeeded: the disk holds it all.
+    if (IsSynced(w, wanted))
+        return SQLITE_OK;
+    {
+        // Another handle's sync under way may cover these changes: wait for
+        // it, then sync only what it left.
+        std::unique_lock<std::mutex> lock(disk->fSyncMutex);
+        for (;;) {
+            if (IsSynced(w, wanted))
+                return SQLITE_OK;
+            if (!disk->fSyncing)
+                break;
+            disk->fSyncEnded.wait(lock);
+        }
+        disk->fSyncing = true;
     }
-    if (W(f)->fSyncsFolder)
-        disk->fEntryDurable.store(true);
+    // This sync covers every change counted before it begins, those of the
+    // handles now waiting for it too.
+    const uint64_t changes = disk->fChanges.load(std::memory_order_acquire);
+    const int rc = SyncNow(f, flags);
+    if (rc == SQLITE_OK) {
+        // Only ever forward: a sync that began earlier covers less.
+        uint64_t was = disk->fSynced.load(std::memory_order_acquire);
+        while ((was == DiskState::kNever || was < changes) &&
+               !disk->fSynced.compare_exchange_weak(was, changes, std::memory_order_acq_rel)) {
+        }
+        if (w->fSyncsFolder)
+            disk->fEntryDurable.store(true);
+    }
+    {
+        std::lock_guard<std::mutex> lock(disk->fSyncMutex);
+        disk->fSyncing = false;
+    }
+    disk->fSyncEnded.notify_all();
     return rc;
 }
 

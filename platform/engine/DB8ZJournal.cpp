@@ -366,9 +366,55 @@ VError JournalWriter::_Append(const std::string& inBytes, bool inSync)
     VString path(std::string_view(fPath.data(), fPath.size()));
     if (!WriteAll(fFD, out->data(), out->size()))
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
+    const uint64_t written = fWrites.fetch_add(1, std::memory_order_acq_rel) + 1;
     if (inSync && ::fdatasync(fFD) != 0)
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
+    if (inSync)
+        _NoteSynced(written);
     return VE_OK;
+}
+
+void JournalWriter::_NoteSynced(uint64_t inWrites)
+{
+    std::lock_guard<std::mutex> lock(fSyncMutex);
+    fSynced = std::max(fSynced, inWrites);
+}
+
+VError JournalWriter::SyncRecorded()
+{
+    std::shared_ptr<JournalWriter> successor;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        successor = fSuccessor;
+    }
+    // The appends this sync must cover: those written when it was asked.
+    const uint64_t wanted = fWrites.load(std::memory_order_acquire);
+    bool covered = false;
+    {
+        std::unique_lock<std::mutex> lock(fSyncMutex);
+        while (!(covered = fSynced >= wanted) && fSyncing)
+            fSyncEnded.wait(lock);
+        if (!covered)
+            fSyncing = true;
+    }
+    if (!covered) {
+        // Covers every append written before it begins, those of the tasks
+        // now waiting for it too.
+        const uint64_t writes = fWrites.load(std::memory_order_acquire);
+        const bool synced = ::fdatasync(fFD) == 0;
+        {
+            std::lock_guard<std::mutex> lock(fSyncMutex);
+            fSyncing = false;
+            if (synced)
+                fSynced = std::max(fSynced, writes);
+        }
+        fSyncEnded.notify_all();
+        if (!synced) {
+            VString path(std::string_view(fPath.data(), fPath.size()));
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
+        }
+    }
+    return successor ? successor->SyncRecorded() : VE_OK;
 }
 
 VError JournalWriter::Record(JournalRecord& ioRecord, const std::vector<int16_t>& inFields,

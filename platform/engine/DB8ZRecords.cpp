@@ -1369,6 +1369,10 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     auto journal = t->IsPreventJournaling() ? nullptr : fBase->_GetJournal();
     const bool replicated = t->IsReplicationEnabled() && !fBase->IsRemote();
     const bool alone = (journal || replicated) && CurrentTransactionLevel() == 0;
+    // The syncs of the commit and of its record come once the journal's
+    // mutex is let go, so that the changes of other contexts recorded
+    // meanwhile share them (declared first: the mutex goes before them).
+    Connection::DeferredCommitSyncs syncs(alone && journal ? c : nullptr);
     std::unique_lock<std::recursive_mutex> order;
     if (alone) {
         if (VError begun = c->Exec("BEGIN IMMEDIATE"); begun != VE_OK) {
@@ -1469,8 +1473,18 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         record.fUser = user.ToStdString();
     static const std::vector<int16_t> kNoFields;
     static const std::vector<db8z::Cell> kNoCells;
-    return journal->Record(record, insertOrUpdate ? ioOp.fFields : kNoFields, insertOrUpdate ? *cells : kNoCells,
-                           CurrentTransactionLevel() == 0 && !fBase->HasFasterCommits());
+    const bool durable = CurrentTransactionLevel() == 0 && !fBase->HasFasterCommits();
+    VError recorded = journal->Record(record, insertOrUpdate ? ioOp.fFields : kNoFields,
+                                      insertOrUpdate ? *cells : kNoCells, durable && !order.owns_lock());
+    if (!order.owns_lock())
+        return recorded;
+    order.unlock();
+    VError synced = syncs.Finish();
+    if (recorded == VE_OK)
+        recorded = synced;
+    if (recorded == VE_OK && durable)
+        recorded = c->SyncJournalRecords(journal);
+    return recorded;
 }
 
 // ---------------------------------------------------------------------------

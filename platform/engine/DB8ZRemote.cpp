@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -121,8 +122,54 @@ void RemoveSQLiteFile(const std::string& inPath)
 namespace {
 
 // The turn of the served bases' changes made outside a transaction (any
-// session's thread).
-std::timed_mutex sServedWriteTurn;
+// session's thread): taken for at most a time-out, given back by its
+// taker. A flag under a mutex and a condition rather than a timed mutex,
+// whose timed lock the thread sanitizer does not see.
+class ServedWriteTurn {
+public:
+    // False when the turn did not come within inTimeOut.
+    bool TakeFor(std::chrono::milliseconds inTimeOut)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (!fFree.wait_for(lock, inTimeOut, [this] { return !fTaken; }))
+            return false;
+        fTaken = true;
+        return true;
+    }
+    void Give()
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fTaken = false;
+        }
+        fFree.notify_one();
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fFree;
+    bool fTaken = false;   // guarded by fMutex
+};
+ServedWriteTurn sServedWriteTurn;
+
+// The turn while held, given back at the latest when it goes.
+class HeldTurn {
+public:
+    HeldTurn() = default;
+    HeldTurn(const HeldTurn&) = delete;
+    HeldTurn& operator=(const HeldTurn&) = delete;
+    ~HeldTurn() { Give(); }
+    void TakeFor(std::chrono::milliseconds inTimeOut) { fHeld = sServedWriteTurn.TakeFor(inTimeOut); }
+    void Give()
+    {
+        if (fHeld)
+            sServedWriteTurn.Give();
+        fHeld = false;
+    }
+
+private:
+    bool fHeld = false;
+};
 
 // The link to its network manager of each open remote base. Never
 // destroyed: a base held by a static object closes after the statics made
@@ -801,10 +848,17 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         // then wait for it). A turn that does not come within the busy
         // time-out (another's change waits for a long transaction) is not
         // waited for longer: the change meets the lock as it would alone.
-        std::unique_lock<std::timed_mutex> turn(sServedWriteTurn, std::defer_lock);
+        // The commit's sync comes after the turn: the changes of the
+        // clients that took their turns meanwhile share it, and the reply
+        // goes only once it is on the disk.
+        HeldTurn turn;
         if (context->CurrentTransactionLevel() == 0)
-            (void)turn.try_lock_for(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
+            turn.TakeFor(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
+        db8z::Connection::DeferredCommitSyncs syncs(context->_GetConnection());
         err = context->_Apply(op);
+        turn.Give();
+        if (VError synced = syncs.Finish(); err == VE_OK)
+            err = synced;
     }
     WriteCallOutcome(outReply, err);
     (void)outReply.PutLong8(err == VE_OK ? op.fRecordID : 0);

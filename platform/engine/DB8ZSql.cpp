@@ -29,6 +29,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/DB8ZSubTable.h"
+#include "platform/engine/detail/DB8ZJournalFile.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak::db8z {
@@ -318,7 +319,7 @@ void Connection::SetBlankCopiesOff(bool inOff) { sBlankCopiesOff.store(inOff, st
 
 VError Connection::FinishCreation()
 {
-    if (fSyncsAfterCreation.empty())
+    if (!fLevelAfterCreation)
         return VE_OK;
     // The file first, then its log, whose first sync also syncs the
     // folder: until the log is on the disk the file holds no identity, so
@@ -330,9 +331,115 @@ VError Connection::FinishCreation()
         if (int rc = file->pMethods->xSync(file, SQLITE_SYNC_NORMAL); rc != SQLITE_OK)
             return ThrowLast(rc);
     }
-    const std::string pragma = fSyncsAfterCreation;
-    fSyncsAfterCreation.clear();
-    return Exec(pragma);
+    fLevelAfterCreation = false;
+    return _SetCommitSyncs(fSyncsAfterCreation);
+}
+
+namespace {
+
+// The frames a WAL holds when a commit starts a passive checkpoint: SQLite's
+// own automatic checkpoint, which the engine's WAL hook replaces.
+constexpr int kAutoCheckpointFrames = 1000;
+
+bool InWalMode(sqlite3* inDB)
+{
+    bool wal = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(inDB, "PRAGMA main.journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode != nullptr && sqlite3_stricmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
+}
+
+}   // namespace
+
+VError Connection::_SetCommitSyncs(CommitSyncs inSyncs)
+{
+    // Durable commits sync the WAL in the WAL hook, after the write lock
+    // went; at NORMAL, SQLite itself syncs it before each checkpoint. A file
+    // that could not take the WAL (its folder's file system refused the
+    // shared memory) has only SQLite's own syncs: FULL inside its commits.
+    const char* level = "PRAGMA synchronous=NORMAL;";
+    if (inSyncs == CommitSyncs::kNone)
+        level = "PRAGMA synchronous=OFF;";
+    else if (inSyncs == CommitSyncs::kEach && !InWalMode(fDB))
+        level = "PRAGMA synchronous=FULL;";
+    if (VError err = Exec(level); err != VE_OK)
+        return err;
+    fCommitSyncs = inSyncs;
+    return VE_OK;
+}
+
+int Connection::_Committed(void* inConnection, sqlite3* inDB, const char* inName, int inFrames)
+{
+    auto* conn = static_cast<Connection*>(inConnection);
+    int rc = SQLITE_OK;
+    if (conn->fCommitSyncs == CommitSyncs::kEach) {
+        if (conn->fSyncDeferrals > 0)
+            conn->fSyncOwed = true;
+        else
+            rc = conn->_SyncLog(inName);
+    }
+    // A failed sync fails the statement that committed (the commit is made,
+    // but nobody may be told it is durable).
+    if (rc == SQLITE_OK && inFrames >= kAutoCheckpointFrames)
+        (void)sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return rc;
+}
+
+int Connection::_SyncLog(const char* inName)
+{
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(fDB, inName, SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK || log == nullptr ||
+        log->pMethods == nullptr)
+        return SQLITE_IOERR_FSYNC;
+    return log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+}
+
+Connection::DeferredCommitSyncs::DeferredCommitSyncs(Connection* inConnection) : fConnection(inConnection)
+{
+    if (fConnection != nullptr)
+        ++fConnection->fSyncDeferrals;
+}
+
+Connection::DeferredCommitSyncs::~DeferredCommitSyncs()
+{
+    // The outcome was reported already, or the caller gives up: the sync
+    // is still made, so that nothing committed here waits for a later one.
+    if (fConnection != nullptr)
+        (void)Finish();
+}
+
+VError Connection::DeferredCommitSyncs::Finish()
+{
+    Connection* conn = fConnection;
+    fConnection = nullptr;
+    if (conn == nullptr || --conn->fSyncDeferrals > 0)
+        return VE_OK;
+    const bool owed = conn->fSyncOwed;
+    conn->fSyncOwed = false;
+    std::vector<std::shared_ptr<JournalWriter>> journals;
+    journals.swap(conn->fJournalsOwed);
+    if (const int rc = owed ? conn->_SyncLog("main") : SQLITE_OK; rc != SQLITE_OK)
+        return conn->ThrowLast(rc);
+    for (const auto& journal : journals)
+        if (VError err = journal->SyncRecorded(); err != VE_OK)
+            return err;
+    return VE_OK;
+}
+
+VError Connection::SyncJournalRecords(const std::shared_ptr<JournalWriter>& inJournal)
+{
+    if (!inJournal)
+        return VE_OK;
+    if (fSyncDeferrals == 0)
+        return inJournal->SyncRecorded();
+    if (std::find(fJournalsOwed.begin(), fJournalsOwed.end(), inJournal) == fJournalsOwed.end())
+        fJournalsOwed.push_back(inJournal);
+    return VE_OK;
 }
 
 std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool inReadWrite, bool inCreate,
@@ -365,6 +472,10 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
     }
     sqlite3_extended_result_codes(conn->fDB, 1);
     sqlite3_busy_handler(conn->fDB, BusyHandler, nullptr);
+    // Syncs durable commits (and checkpoints). Nothing may run "PRAGMA
+    // wal_autocheckpoint" on an engine connection: it would put SQLite's
+    // own hook back, without the syncs.
+    sqlite3_wal_hook(conn->fDB, &Connection::_Committed, conn.get());
     sqlite3_create_collation_v2(conn->fDB, "DB8Z", SQLITE_UTF16, nullptr, CollateDB8Z, nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_match", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr,
                                FuncMatch, nullptr, nullptr, nullptr);
@@ -403,9 +514,11 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
     }
     sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {
-        // WAL; FULL syncs the WAL at each commit, so that a commit that
-        // returned survives a power loss. NORMAL syncs only at checkpoints:
-        // a killed process still loses nothing.
+        // WAL, at synchronous NORMAL: SQLite syncs the log before each
+        // checkpoint, and a durable connection's WAL hook syncs it after
+        // each commit (_Committed), so that a commit that returned survives
+        // a power loss. The faster mode leaves the hook's sync out: a
+        // killed process still loses nothing.
         std::string pragmas;
         // Turning a file to WAL writes its first page. A file just made is
         // still empty: a crash while it is written leaves a file nobody
@@ -415,18 +528,17 @@ std::unique_ptr<Connection> Connection::_Open(const std::string& inPath, bool in
         // the folder.
         if (empty)
             pragmas = "PRAGMA journal_mode=MEMORY; ";
-        const char* level = inFasterCommits ? "PRAGMA synchronous=NORMAL;" : "PRAGMA synchronous=FULL;";
+        const CommitSyncs syncs = inFasterCommits ? CommitSyncs::kAtCheckpoints : CommitSyncs::kEach;
         // A file being made syncs nothing until it is complete
         // (FinishCreation): nobody relies on it before. A blank copy is a
         // WAL file already.
         if ((empty && inRoad == Road::kDeferredSyncs) || fromBlank) {
             pragmas = "PRAGMA synchronous=OFF; " + pragmas;
-            conn->fSyncsAfterCreation = level;
+            conn->fLevelAfterCreation = true;
+            conn->fSyncsAfterCreation = syncs;
         }
-        pragmas += "PRAGMA journal_mode=WAL; ";
-        if (conn->fSyncsAfterCreation.empty())
-            pragmas += level;
-        if (conn->Exec(pragmas) != VE_OK) {
+        pragmas += "PRAGMA journal_mode=WAL;";
+        if (conn->Exec(pragmas) != VE_OK || (!conn->fLevelAfterCreation && conn->_SetCommitSyncs(syncs) != VE_OK)) {
             outError = vGetLastError();
             return nullptr;
         }

@@ -6,6 +6,8 @@
 // user name and the SQLite cells of the fields it wrote.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,6 +67,11 @@ public:
     // file is synced before the call returns.
     [[nodiscard]] VError Record(JournalRecord& ioRecord, const std::vector<int16_t>& inFields,
                                 const std::vector<Cell>& inCells, bool inSync);
+    // Syncs every record written to the file so far (and to the journal
+    // that took over, after a switch), for a caller that recorded without
+    // inSync and let the mutex go first: the tasks that sync meanwhile
+    // share one sync. Records held in memory wait for their release.
+    [[nodiscard]] VError SyncRecorded();
     // While held, records wait in memory (a backup copies the file);
     // releasing writes them.
     void Hold();
@@ -91,6 +98,15 @@ private:
     mutable std::recursive_mutex fMutex;
     std::string fPath;
     int fFD = -1;
+    // Appends written to the file (counted once written), and how many of
+    // them the last sync covered; one task syncs at a time, the others
+    // wait for its end on fSyncEnded.
+    std::atomic<uint64_t> fWrites{0};
+    std::mutex fSyncMutex;
+    std::condition_variable fSyncEnded;
+    bool fSyncing = false;   // guarded by fSyncMutex
+    uint64_t fSynced = 0;    // guarded by fSyncMutex
+    void _NoteSynced(uint64_t inWrites);
     int64_t fNext = 1;
     bool fHeld = false;
     std::string fPending;

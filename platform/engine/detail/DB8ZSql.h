@@ -20,6 +20,8 @@ class CDB8ZField;
 class CDB8ZTable;
 namespace db8z {
 
+class JournalWriter;
+
 // True when a file (the data file, its journal or its WAL) is at the path.
 bool FileExists(const std::string& inPath);
 
@@ -34,10 +36,12 @@ public:
     Connection& operator=(const Connection&) = delete;
     // Opens (or creates) a SQLite file in WAL mode with the engine's
     // collation, functions and busy handler. Null with an error pushed.
-    // A commit is durable when it returns (synchronous FULL: the WAL is
-    // synced at each commit); inFasterCommits takes synchronous NORMAL,
-    // which survives a killed process but may lose the last commits on a
-    // power loss.
+    // A commit is durable when it returns: the WAL is synced once the
+    // commit is written and the file's write lock given back, so that
+    // commits of other connections arriving meanwhile share that sync
+    // (DB8ZFileIO.cpp groups the syncs of one file). inFasterCommits syncs
+    // the WAL only at checkpoints, which survives a killed process but may
+    // lose the last commits on a power loss.
     static std::unique_ptr<Connection> Open(const std::string& inPath, bool inReadWrite, bool inCreate,
                                             VError& outError, bool inFasterCommits = false);
     // Creates a new file as Open does, without syncing anything until
@@ -72,6 +76,32 @@ public:
     sqlite3_stmt* PrepareKept(const std::string& inSQL, Kept& ioKept, VError& outError, bool inClearBindings);
     // Runs statements without results.
     [[nodiscard]] VError Exec(const std::string& inSQL);
+
+    // While a deferral is held, the WAL sync of each durable commit waits
+    // for its end, where one sync covers them all: a caller that holds a
+    // turn of writers through its commit gives the turn up first, and only
+    // then syncs (before it tells anyone the change was made). Deferrals
+    // nest; the outermost one's Finish syncs.
+    class DeferredCommitSyncs {
+    public:
+        explicit DeferredCommitSyncs(Connection* inConnection);
+        // Syncs what is still owed (an error then goes unreported: a caller
+        // that reports the outcome calls Finish).
+        ~DeferredCommitSyncs();
+        DeferredCommitSyncs(const DeferredCommitSyncs&) = delete;
+        DeferredCommitSyncs& operator=(const DeferredCommitSyncs&) = delete;
+        // Ends the deferral: VE_OK once every commit made in it is on the
+        // disk (and the records of the journals it was given), the sync's
+        // error pushed otherwise.
+        [[nodiscard]] VError Finish();
+
+    private:
+        Connection* fConnection;
+    };
+    // Syncs the records of a journal written for commits of this connection
+    // (JournalWriter::SyncRecorded), at once, or at the end of the
+    // outermost deferral held, after the WAL.
+    [[nodiscard]] VError SyncJournalRecords(const std::shared_ptr<JournalWriter>& inJournal);
     // Maps the last SQLite failure to an engine error and pushes it.
     [[nodiscard]] VError ThrowLast(int inRC) const;
 
@@ -145,9 +175,25 @@ private:
     int32_t fSnapshotHolds = 0;
     bool fSnapshotOpen = false;
     int8_t fWal = -1;   // unknown until the first hold
-    // The commit level a file being made takes at FinishCreation (empty
+    // How commits reach the disk: not synced (a file being made), synced
+    // at checkpoints only (the faster mode), or each synced before it
+    // returns.
+    enum class CommitSyncs : uint8_t { kNone, kAtCheckpoints, kEach };
+    [[nodiscard]] VError _SetCommitSyncs(CommitSyncs inSyncs);
+    // Called by SQLite's WAL hook once a commit is written and the write
+    // lock released: syncs the WAL of a durable connection (or notes the
+    // sync owed while deferred). An SQLite result code.
+    static int _Committed(void* inConnection, sqlite3* inDB, const char* inName, int inFrames);
+    int _SyncLog(const char* inName);
+    CommitSyncs fCommitSyncs = CommitSyncs::kNone;
+    int32_t fSyncDeferrals = 0;
+    bool fSyncOwed = false;   // a commit made while deferred is not synced yet
+    // The journals whose records of those commits wait for the same end.
+    std::vector<std::shared_ptr<JournalWriter>> fJournalsOwed;
+    // The commit level a file being made takes at FinishCreation (none
     // once it has it).
-    std::string fSyncsAfterCreation;
+    bool fLevelAfterCreation = false;
+    CommitSyncs fSyncsAfterCreation = CommitSyncs::kNone;
     bool fBegunAsBlankCopy = false;
 };
 

@@ -1,21 +1,30 @@
 // Faults injected through the engine's file-I/O seam: a failing write, a
 // short write, a full disk, a process stopped in the middle of a write and a
-// power loss. Each must be reported as an error and lose no committed record.
+// power loss. Each must be reported as an error and lose no committed record,
+// also while several writers commit at once and share their syncs.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/engine/DB8ZFileIO.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "tests/platform/engine/remote/RemoteLoopback.h"
 
 namespace ovak::test {
 namespace {
@@ -110,12 +119,18 @@ public:
     }
 
 private:
+    // Read in one piece: a log of a few megabytes is read at each sync.
     static std::optional<std::string> Read(const std::string& inPath)
     {
-        std::ifstream in(inPath, std::ios::binary);
+        std::ifstream in(inPath, std::ios::binary | std::ios::ate);
         if (!in)
             return std::nullopt;
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::streamoff size = in.tellg();
+        std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+        in.seekg(0);
+        if (!bytes.empty() && !in.read(bytes.data(), std::streamsize(bytes.size())))
+            return std::nullopt;
+        return bytes;
     }
     std::mutex fMutex;
     Durable fDurable;
@@ -331,6 +346,319 @@ TEST_F(EngineFileIOTest, PowerLossKeepsEveryCommitThatReturned)
         } else {
             EXPECT_EQ(found, Range(committed));
         }
+        VErrorContext::Current().Clear();
+    }
+}
+
+// Writers that save records at once, each on its own context: local
+// contexts of the base, or clients of it whose changes reach it through a
+// serving session each (the server's road: a change outside a transaction
+// takes its turn, and its commit's sync comes after the turn).
+class ConcurrentWriters {
+    struct Writer {
+        std::unique_ptr<enginetest::LoopbackManager> fManager;
+        VRefPtr<CDB8ZBase> fBase;
+        VRefPtr<CDB8ZBaseContext> fContext;
+    };
+
+public:
+    ConcurrentWriters(CDB8ZBase* inBase, const std::string& inDir, int inCount, bool inRemote) : fBase(inBase)
+    {
+        for (int i = 0; i < inCount; ++i) {
+            Writer w;
+            if (inRemote) {
+                w.fManager = std::make_unique<enginetest::LoopbackManager>(inBase);
+                const std::string copy = inDir + "/client" + std::to_string(i);
+                std::filesystem::create_directories(copy);
+                VError err;
+                w.fBase =
+                    Adopt(CDB8ZManager::Get()->OpenRemoteBase(w.fManager.get(), VUUID(), VString(copy.c_str()), err));
+            } else {
+                w.fBase = inBase;
+            }
+            if (w.fBase)
+                w.fContext = Adopt(w.fBase->NewContext());
+            fWriters.push_back(std::move(w));
+        }
+    }
+    ~ConcurrentWriters()
+    {
+        for (Writer& w : fWriters) {
+            w.fContext = nullptr;
+            if (w.fManager && w.fBase)
+                w.fBase->Close();
+        }
+    }
+    bool Ready() const
+    {
+        return std::all_of(fWriters.begin(), fWriters.end(), [](const Writer& w) { return w.fBase && w.fContext; });
+    }
+    // One record saved outside a transaction, as a save of a form does.
+    static VError Save(const Writer& inWriter, int32_t inNumber)
+    {
+        VRefPtr<CDB8ZTable> table(inWriter.fBase->RetainTable(1), false);
+        VError err;
+        VRefPtr<CDB8ZRecord> r(table->NewRecord(inWriter.fContext.Get(), err), false);
+        if (!r)
+            return err;
+        (void)r->SetFieldValue(kLong, VLong(inNumber));
+        (void)r->SetFieldValue(kText, VString(std::string(3000, 'w').c_str()));
+        return r->Save();
+    }
+    // Each writer saves its records (writer i numbers them i, i + count,
+    // ...) until inStop, or once when inOnce; the numbers saved go to
+    // fSaved as each save returns.
+    void Run(const std::atomic<bool>& inStop, bool inOnce, int32_t inFirst)
+    {
+        std::vector<std::thread> threads;
+        const int32_t count = int32_t(fWriters.size());
+        for (int32_t i = 0; i < count; ++i)
+            threads.emplace_back([&, i] {
+                for (int32_t n = inFirst + i; !inStop.load(); n += count) {
+                    const VError err = Save(fWriters[size_t(i)], n);
+                    const bool early = err == VE_OK && fAfterSave && !fAfterSave();
+                    {
+                        std::lock_guard<std::mutex> lock(fMutex);
+                        if (err == VE_OK)
+                            fSaved.push_back(n);
+                        else
+                            ++fFailed;
+                        fEarly += early ? 1 : 0;
+                    }
+                    fChanged.notify_all();
+                    if (err != VE_OK || inOnce)
+                        break;
+                }
+                VErrorContext::Current().Clear();
+            });
+        for (std::thread& t : threads)
+            t.join();
+    }
+    // Waits until at least inCount saves returned (false after the bound).
+    bool WaitForSaves(size_t inCount)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        return fChanged.wait_for(lock, std::chrono::seconds(30), [&] { return fSaved.size() >= inCount; });
+    }
+    std::vector<int32_t> Saved()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fSaved;
+    }
+    int Failed()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fFailed;
+    }
+    // The saves after which fAfterSave found the writer's change not yet
+    // on the disk.
+    int Early()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fEarly;
+    }
+    void Forget()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fSaved.clear();
+        fFailed = 0;
+        fEarly = 0;
+    }
+    // Asked on the writer's thread as each save returns: false when what it
+    // wrote is not on the disk.
+    std::function<bool()> fAfterSave;
+
+private:
+    CDB8ZBase* fBase;
+    std::vector<Writer> fWriters;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::vector<int32_t> fSaved;
+    int fFailed = 0;
+    int fEarly = 0;
+};
+
+// Holds the first sync of the data file's log until every writer wrote
+// into the log, and counts that log's syncs: the commits that arrive while
+// a sync is under way share the next one.
+class HeldSyncHook : public IDB8ZFileIOHook {
+public:
+    explicit HeldSyncHook(size_t inWriters) : fWriters(inWriters) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        if (std::strstr(inPath, "d.8zd-wal") == nullptr)
+            return DB8ZIOOutcome::kProceed;
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (inOp == kWrite) {
+            fWritten.insert(std::this_thread::get_id());
+            fChanged.notify_all();
+        } else if (inOp == kSync && fSyncs++ == 0) {
+            fChanged.wait_for(lock, std::chrono::seconds(10), [&] { return fWritten.size() >= fWriters; });
+        }
+        return DB8ZIOOutcome::kProceed;
+    }
+    int Syncs()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fSyncs;
+    }
+
+private:
+    size_t fWriters;
+    std::mutex fMutex;
+    std::condition_variable fChanged;
+    std::set<std::thread::id> fWritten;   // the writers that wrote into the log
+    int fSyncs = 0;
+};
+
+// Tells whether the writes of the data file's log that the asking thread
+// made (its commits, and the server's applying of its changes, which a
+// loopback session runs on the client's thread) all came before a sync
+// began: only then may a save be reported made.
+class SyncOrderHook : public IDB8ZFileIOHook {
+public:
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        if (std::strstr(inPath, "d.8zd-wal") == nullptr)
+            return DB8ZIOOutcome::kProceed;
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (inOp == kSync)
+            fSyncedUpTo = fWrites;
+        else
+            fLast[std::this_thread::get_id()] = ++fWrites;
+        return DB8ZIOOutcome::kProceed;
+    }
+    bool ThreadWritesSynced()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto found = fLast.find(std::this_thread::get_id());
+        return found == fLast.end() || found->second <= fSyncedUpTo;
+    }
+
+private:
+    std::mutex fMutex;
+    uint64_t fWrites = 0;
+    uint64_t fSyncedUpTo = 0;
+    std::map<std::thread::id, uint64_t> fLast;
+};
+
+// Fails every sync of the data file's log.
+class FailedSyncHook : public IDB8ZFileIOHook {
+public:
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        return inOp == kSync && std::strstr(inPath, "d.8zd-wal") != nullptr ? DB8ZIOOutcome::kIOError
+                                                                            : DB8ZIOOutcome::kProceed;
+    }
+};
+
+// Eight writers commit at once, locally and through serving sessions, with
+// and without a journal of the data file: their commits share the log's
+// syncs (while the first sync is held, the others' commits wait for it and
+// share the next ones), no save returns before its writes are synced, a
+// power loss at any moment keeps every save that had returned, and a sync
+// that fails fails the save instead of reporting it made.
+TEST_F(EngineFileIOTest, CommitsArrivingTogetherShareSyncsAndStayDurable)
+{
+    constexpr int kWriters = 8;
+    struct Case {
+        bool fRemote;
+        bool fJournal;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases) {
+        const bool remote = c.fRemote;
+        SCOPED_TRACE(std::string(remote ? "through serving sessions" : "local contexts") +
+                     (c.fJournal ? ", journal" : ""));
+        TearDown();
+        SetUp();
+        fBase->Close();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        ASSERT_TRUE(fBase);
+        ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+        if (c.fJournal)
+            ASSERT_EQ(fBase->OpenJournal(Path("d.journal")), VE_OK);
+        std::set<int32_t> expected;
+        {
+            ConcurrentWriters writers(fBase.Get(), fDir, kWriters, remote);
+            ASSERT_TRUE(writers.Ready());
+            std::atomic<bool> stop{false};
+            // A first save each opens the connections.
+            writers.Run(stop, true, 0);
+            ASSERT_EQ(writers.Saved().size(), size_t(kWriters));
+            {
+                HeldSyncHook hook(kWriters);
+                StHook installed(&hook);
+                // Each save commits twice (its sequence number, then its
+                // record): sixteen commits, each with a sync of its own
+                // unless they share them.
+                writers.Run(stop, true, kWriters);
+                EXPECT_EQ(writers.Failed(), 0);
+                EXPECT_GE(hook.Syncs(), 2);
+                EXPECT_LE(hook.Syncs(), kWriters) << "the commits did not share their syncs";
+            }
+            for (int32_t n : writers.Saved())
+                expected.insert(n);
+            writers.Forget();
+            {
+                FailedSyncHook hook;
+                StHook installed(&hook);
+                writers.Run(stop, true, 1000);
+                EXPECT_EQ(writers.Failed(), kWriters) << "a save reported made without its sync";
+                EXPECT_TRUE(writers.Saved().empty());
+            }
+            VErrorContext::Current().Clear();
+            // Whatever the failed syncs left committed is synced by the
+            // next commit; the power loss below shows only what was told.
+            writers.Forget();
+            {
+                // No save returns before its writes are synced, even while
+                // the others' syncs come and go.
+                SyncOrderHook hook;
+                StHook installed(&hook);
+                writers.fAfterSave = [&] { return hook.ThreadWritesSynced(); };
+                std::thread run([&] { writers.Run(stop, false, 3000); });
+                const bool flowing = writers.WaitForSaves(10 * kWriters);
+                stop = true;
+                run.join();
+                stop = false;
+                writers.fAfterSave = nullptr;
+                ASSERT_TRUE(flowing);
+                EXPECT_EQ(writers.Failed(), 0);
+                EXPECT_EQ(writers.Early(), 0) << "saves reported made before their change was on the disk";
+            }
+            for (int32_t n : writers.Saved())
+                expected.insert(n);
+            writers.Forget();
+            const std::string snapshot = fDir + "/after-loss";
+            {
+                PowerLossHook hook;
+                StHook installed(&hook);
+                std::thread run([&] { writers.Run(stop, false, 2000); });
+                // The power goes once saves flow, all writers at work.
+                const bool flowing = writers.WaitForSaves(5 * kWriters);
+                const std::vector<int32_t> told = writers.Saved();
+                hook.Snapshot(fDir, snapshot);
+                stop = true;
+                run.join();
+                ASSERT_TRUE(flowing);
+                EXPECT_EQ(writers.Failed(), 0);
+                expected.insert(told.begin(), told.end());
+            }
+        }
+        fTable = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        for (const char* name : {"s.8zs", "s.8zs-wal", "s.8zs-shm", "d.8zd", "d.8zd-wal", "d.8zd-shm", "d.journal"})
+            std::filesystem::remove(fDir + "/" + name);
+        for (const auto& entry : std::filesystem::directory_iterator(fDir + "/after-loss"))
+            std::filesystem::copy_file(entry.path(), fDir + "/" + entry.path().filename().string());
+        fBase = Adopt(CDB8ZManager::Get()->OpenBase(Path("s.8zs"), 0, true, err));
+        ASSERT_TRUE(fBase);
+        const std::vector<int32_t> found = Reopened();
+        const std::set<int32_t> there(found.begin(), found.end());
+        for (int32_t n : expected)
+            EXPECT_EQ(there.count(n), 1u) << n << " was saved before the power loss but is gone";
         VErrorContext::Current().Clear();
     }
 }
