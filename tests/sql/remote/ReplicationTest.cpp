@@ -94,6 +94,12 @@ public:
     {
         EXPECT_EQ(WriteFrame(fEndPoint, inType, inPayload, kWait), ovak::VE_OK);
     }
+    // A frame the client may already have hung up before: it closes its
+    // connection as soon as an earlier frame is refused.
+    void SendUnlessClosed(EFrame inType, const std::string& inPayload)
+    {
+        (void)WriteFrame(fEndPoint, inType, inPayload, kWait);
+    }
     void Stream(const std::string& inBytes) { Send(EFrame::kStreamData, inBytes); }
     // A result of one column named inColumn and one row holding inValue,
     // followed by the raw stream.
@@ -572,7 +578,7 @@ TEST_F(ReplicationTest, ARowsFrameClaimingRowsItDoesNotHoldIsMalformed)
                 rows.Value(&v);
             }
             ioLink.Send(EFrame::kRows, rows.Data());
-            ioLink.Send(EFrame::kResultEnd, std::string());
+            ioLink.SendUnlessClosed(EFrame::kResultEnd, std::string());
         });
         ASSERT_GT(peer.Port(), 0);
         SQL8ZConnector::Options o;
