@@ -392,7 +392,7 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
 }
 
 void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMethod, int32_t inLine,
-                                                   const ovak::VString& inStatement)
+                                                    const ovak::VString& inStatement)
 {
     if (fError == 0)
         return;
@@ -420,8 +420,8 @@ ovak::VErrorBase* VDBLanguageContext_interpreted::NewErrorReport(int32_t inError
     const int32_t line = placed ? fErrorSite.fLine : 0;
     const ovak::VString statement = placed ? fErrorSite.fStatement : ovak::VString();
     auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
-    error->SetMessage(ovak::MethodErrorReport(inError, method, line, statement,
-                                              ovak::MethodErrorWords(inError, fLastErrors)));
+    error->SetMessage(
+        ovak::MethodErrorReport(inError, method, line, statement, ovak::MethodErrorWords(inError, fLastErrors)));
     error->SetString("method", method);
     if (placed) {
         error->SetLong("line", line);

@@ -170,7 +170,7 @@ bool le_KeyedText(int32_t inNumber, VString& outText)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool errorStringLookup(int32_t inNumber, VString& outText)
 {
