@@ -171,8 +171,18 @@ public:
         GetLanguageBridge()->GetCurrentMethodName(inContext, outName, outLine);
     }
 
-    // The interpreted lines keep no formula text.
-    void GetCurrentFormula(VDBLanguageContext*, VString& outFormula) override { outFormula.Clear(); }
+    // The text of the statement whose error the error-catching method is
+    // called for (the lines keep no formula text of their own).
+    void GetCurrentFormula(VDBLanguageContext* inContext, VString& outFormula) override
+    {
+        outFormula.Clear();
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context == nullptr)
+            return;
+        const auto& site = context->GetErrorSite();
+        if (site.fError != 0 && (site.fError == context->GetCaughtError() || site.fError == context->GetError()))
+            outFormula = site.fStatement;
+    }
 
     void SetErrorVariables(VDBLanguageContext* inContext, int32_t inError, int32_t inLine, const VString& inMethod,
                            const VString& inFormula) override

@@ -43,7 +43,7 @@ VString chain_Signature(const VErrorBase& inError)
 // description they make (the text of the number with its detail, such as
 // a driver's message; the failed statement command's reason); else its
 // message.
-VString chain_Description(const VErrorBase& inError)
+VString chain_OwnDescription(const VErrorBase& inError)
 {
     VString text;
     if (inError.GetString("error_description", text) && !text.IsEmpty())
@@ -54,6 +54,32 @@ VString chain_Description(const VErrorBase& inError)
         return text;
     }
     return inError.GetMessage();
+}
+
+// The description, after the place of the line that failed on the error
+// when the interpreter noted one ("method, line n: statement: "); an error
+// that says nothing of its own takes the words of its number.
+VString chain_Description(const VErrorBase& inError)
+{
+    VString text = chain_OwnDescription(inError);
+    VString method, line, statement;
+    if (!inError.GetString("statement", statement) || !inError.GetString("line", line) ||
+        !inError.GetString("method", method))
+        return text;
+    if (text.IsEmpty())
+        (void)LanguageErrorWords(LanguageErrorNumber(inError.GetError()), text);
+    VString placed(method);
+    placed += ", line ";
+    placed += line;
+    if (!statement.IsEmpty()) {
+        placed += ": ";
+        placed += statement;
+    }
+    if (!text.IsEmpty()) {
+        placed += ": ";
+        placed += text;
+    }
+    return placed;
 }
 
 // Parameter n becomes an empty array of the kind and is then filled.

@@ -914,6 +914,7 @@ EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& in
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);
+        context->ClearErrorSite();
         err = context->ExecuteTokens(tokens, VString(inName.c_str()), 0, &result);
         DisposeCV(&result);
         if (lent && process->GetLanguageContext() == context.get())
@@ -923,19 +924,7 @@ EStartupMethodRun RunTokensInRoot(VDBLanguageRoot& inRoot, const std::string& in
         // while it waits in a form) has not failed: nothing is reported.
         ended = err != 0 && context->IsAborting();
         if (err != 0 && !ended) {
-            auto* e = new VErrorBase(LanguageErrorCode(err));
-            std::string message = "Error " + std::to_string(err) + " in the method \"" + inName + "\".";
-            // The error's own text, when it says more than its number.
-            if (!context->GetLastErrors().empty() && context->GetLastErrors().back()) {
-                VString text;
-                context->GetLastErrors().back()->GetErrorDescription(text);
-                const std::string said = text.ToStdString();
-                if (!said.empty() && said != "Error " + std::to_string(err))
-                    message += " " + said;
-            }
-            e->SetMessage(VString(message.c_str()));
-            e->SetString("method", VString(inName.c_str()));
-            _PushRetainedError(e);
+            _PushRetainedError(context->NewErrorReport(err, VString(inName.c_str())));
         }
         DisplayErrorDialog(nullptr);
     }

@@ -23,6 +23,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VError.h"
+#include "platform/core/VValueBag.h"
 #include "platform/ipc/VSliceWatch.h"
 #include "platform/ipc/VTask.h"
 #include "values/ArrayElements.h"
@@ -388,6 +389,45 @@ int32_t VDBLanguageContext_interpreted::MoveErrorStack()
     fError = ovak::LanguageErrorNumber(errors.GetLastErrorCode());
     errors.Clear();
     return fError;
+}
+
+void VDBLanguageContext_interpreted::NoteFailedLine(const ovak::VString& inMethod, int32_t inLine,
+                                                    const ovak::VString& inStatement)
+{
+    if (fError == 0)
+        return;
+    if (fErrorSite.fError == fError && fErrorSite.fDepth > fDepth)
+        return;   // the callee's line that failed first
+    fErrorSite.fError = fError;
+    fErrorSite.fDepth = fDepth;
+    fErrorSite.fMethod = inMethod;
+    fErrorSite.fLine = inLine;
+    fErrorSite.fStatement = inStatement;
+    for (const auto& error : fLastErrors) {
+        const ovak::VValueBag* bag = error->GetBagIfAny();
+        if (bag != nullptr && bag->AttributeExists(ovak::VValueBag::StKey("line")))
+            continue;
+        error->SetString("method", inMethod);
+        error->SetLong("line", inLine);
+        error->SetString("statement", inStatement);
+    }
+}
+
+ovak::VErrorBase* VDBLanguageContext_interpreted::NewErrorReport(int32_t inError, const ovak::VString& inMethod) const
+{
+    const bool placed = fErrorSite.fError == inError && fErrorSite.fLine > 0;
+    const ovak::VString& method = placed ? fErrorSite.fMethod : inMethod;
+    const int32_t line = placed ? fErrorSite.fLine : 0;
+    const ovak::VString statement = placed ? fErrorSite.fStatement : ovak::VString();
+    auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
+    error->SetMessage(
+        ovak::MethodErrorReport(inError, method, line, statement, ovak::MethodErrorWords(inError, fLastErrors)));
+    error->SetString("method", method);
+    if (placed) {
+        error->SetLong("line", line);
+        error->SetString("statement", statement);
+    }
+    return error;
 }
 
 void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)

@@ -488,6 +488,30 @@ public:
     std::span<const AStackDesc> GetFrames() const { return {fStack.data(), fDepth}; }
     // The errors CheckErrorStack moved last (oldest first).
     const std::vector<ovak::VRefPtr<ovak::VErrorBase>>& GetLastErrors() const { return fLastErrors; }
+    // Where the error of the running code arose: the method, the line and
+    // the text of the statement that failed first, in the innermost frame
+    // (a caller's line that fails on its callee's error keeps the callee's
+    // place). fError 0: none noted.
+    struct ErrorSite {
+        int32_t fError = 0;
+        size_t fDepth = 0;
+        ovak::VString fMethod;
+        int32_t fLine = 0;
+        ovak::VString fStatement;
+    };
+    const ErrorSite& GetErrorSite() const { return fErrorSite; }
+    void ClearErrorSite() { fErrorSite = ErrorSite(); }
+    // Notes the line that left the context's error, unless a deeper frame
+    // noted that error already; the errors the line moved from the task's
+    // stack that name no line yet take the method ("method"), the line
+    // ("line") and the statement ("statement") as parameters.
+    void NoteFailedLine(const ovak::VString& inMethod, int32_t inLine, const ovak::VString& inStatement);
+    // The error that reports the error inError of a run of the method
+    // inMethod (retained, for the task's error stack): its message names
+    // the method, line and statement noted for it (the method alone when
+    // none was) and says in words what is wrong; its parameters "method",
+    // "line" and "statement" tell the error display and the error log.
+    ovak::VErrorBase* NewErrorReport(int32_t inError, const ovak::VString& inMethod) const;
     V8ZVariables* GetCurrentLocals() const;
     uint32_t GetCurrentFrameID() const { return fDepth == 0 ? 0 : fStack[fDepth - 1].fFrameID; }
     V8ZVariables& GetProcessVariables() { return fProcess; }
@@ -739,6 +763,7 @@ private:
     static constexpr size_t kKeptLocalTables = 16;
     std::vector<int32_t> fErrorLog;
     std::vector<ovak::VRefPtr<ovak::VErrorBase>> fLastErrors;
+    ErrorSite fErrorSite;
     ovak::VString fOnErrorMethod;
     int32_t fError = 0;
     int32_t fCaughtError = 0;

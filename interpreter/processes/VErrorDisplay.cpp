@@ -115,6 +115,13 @@ VJSONObject* BuildErrorDialogDescription(VDBLanguageContext* inContext)
     IV8ZLanguageBridge* bridge = GetLanguageBridge();
     if (inContext != nullptr)
         bridge->GetCurrentMethodName(inContext, location, line);
+    // A report made once the method ended (the run's error, shown by its
+    // caller) carries the place itself.
+    if (location.IsEmpty() && newest != nullptr && newest->GetString("method", location)) {
+        VString number;
+        if (newest->GetString("line", number))
+            line = int32_t(number.GetLong());
+    }
     VString identifier(location);
     identifier += ";";
     identifier.AppendLong(line);

@@ -149,6 +149,7 @@ public:
         // Each call starts clean: an error of an earlier call of the same
         // process has been reported already.
         context->SetError(0);
+        context->ClearErrorSite();
         const int32_t err = block != nullptr ? context->ExecuteProjectMethod(name, block->GetCount(), block->GetCells())
                                              : context->ExecuteProjectMethod(name, 0, &none);
         DisposeCV(&none);
@@ -156,12 +157,7 @@ public:
         // error log, the intercepted-dialog log when headless); a process
         // being ended is not an error of its method.
         if (err != 0 && !context->IsAborting()) {
-            auto* e = new VErrorBase(LanguageErrorCode(err));
-            const std::string message =
-                "Error " + std::to_string(err) + " in the method \"" + name.ToStdString() + "\".";
-            e->SetMessage(VString(message.c_str()));
-            e->SetString("method", name);
-            _PushRetainedError(e);
+            _PushRetainedError(context->NewErrorReport(err, name));
             (void)DisplayErrorDialog(nullptr);
         }
         return int16_t(err);

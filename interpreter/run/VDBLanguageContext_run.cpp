@@ -483,9 +483,9 @@ bool VDBLanguageContext_interpreted::RaiseCompiledFault(int32_t inError, const o
     const ovak::VString method =
         !inMethod.IsEmpty() || fDepth == 0 ? inMethod : ovak::VString(fStack[fDepth - 1].MethodName());
     auto* error = new ovak::VErrorBase(LanguageErrorCode(inError));
-    const std::string message = "Error " + std::to_string(inError) + " in the method \"" + method.ToStdString() +
-                                "\" at line " + std::to_string(inLine) + ".";
-    error->SetMessage(ovak::VString(message.c_str()));
+    ovak::VString words;
+    (void)ovak::LanguageErrorWords(inError, words);
+    error->SetMessage(ovak::MethodErrorReport(inError, method, inLine, ovak::VString(), words));
     error->SetString("method", method);
     error->SetLong("line", inLine);
     ovak::_PushRetainedError(error);

@@ -19,9 +19,11 @@
 #include "language/tokens/TokenCopy.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/definition/VSyntTable.h"
+#include "language/tokenizer/VTokensToText.h"
 #include "interpreter/run/VInterpreterLink.h"
 #include "interpreter/run/VLineCode.h"
 #include "values/context/VLanguageErrors.h"
+#include "values/VLocalizedStrings.h"
 #include "interpreter/run/VOperators.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VError.h"
@@ -147,6 +149,18 @@ void calculLink::syntax(int inNumber)
     (void)fContext->CheckErrorStack();
 }
 
+void calculLink::UnknownCallee(const champoper& inName)
+{
+    // The number stays the one of two operands side by side; its detail
+    // says which name is no command and no method.
+    ovak::VString name;
+    CTokens2Text::InsertString(inName.payload, name);
+    ovak::VString detail = gs("LANG_NotACommandOrMethod", "{name} is neither a command nor a method");
+    FormatLocalizedParameter(detail, ovak::VString("name"), name);
+    (void)ThrowErrorAndRelease(fBlock, new VError8Z_generic(ovak::kLangErr_OperatorExpected, ovak::VString(), detail));
+    (void)fContext->CheckErrorStack();
+}
+
 void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
 {
     fPosition = 0;
@@ -162,6 +176,12 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
             ReadToken(&second, &q);
             if (second->kind == assigne) {
                 Assign();
+                return;
+            }
+            // A variable or parameter alone is a target without its ":=":
+            // no statement (a misspelt command reads as a variable).
+            if (outResult == nullptr && (second->kind == plusrien || second->kind == comment)) {
+                syntax(ovak::kLangErr_TargetWithoutAssignment);
                 return;
             }
         }
@@ -232,12 +252,15 @@ void calculLink::calcul_subexpress(Cell* outResult)
     unsigned char pending = stmultiplie;
     bool negate = false;
     bool operatorExpected = false;
+    const champoper* lastToken = nullptr;
     for (;;) {
         if (Failed())
             return;
         short before = fPosition;
         Next();
         const champoper* t = fToken;
+        const champoper* previous = lastToken;
+        lastToken = t;
         if (ev_IsStop(t->kind) || t->kind == comment)
             return;
         if (fDepth == fMemberStopDepth && (t->kind == tokenMember || t->kind == tokenLeftSubscript))
@@ -273,6 +296,10 @@ void calculLink::calcul_subexpress(Cell* outResult)
             // Two operands side by side ("name(1)" with a name that is no
             // command or method reads as a variable, then "(1)"): refused
             // instead of being combined as if multiplied.
+            if (t->kind == pareng && previous != nullptr && previous->kind == variab) {
+                UnknownCallee(*previous);
+                return;
+            }
             syntax(ovak::kLangErr_OperatorExpected);
             return;
         }

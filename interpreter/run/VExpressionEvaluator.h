@@ -183,6 +183,9 @@ public:
 private:
     bool Failed() const { return fContext->GetError() != 0; }
     void syntax(int inNumber);
+    // Error 50 for a name read as a variable that a "(" follows: the name
+    // is no command and no method (a misspelt or unknown call).
+    void UnknownCallee(const champoper& inName);
     // The next token (the one PeekKind read, when it read at this position).
     void Next()
     {

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "interpreter/run/VMethodForm.h"
 #include "interpreter/run/VOperators.h"
+#include "language/tokenizer/VTokensToText.h"
 #include "values/tokens/V8ZFormulaBuilder.h"
 #include "values/Conversions.h"
 #include "values/tokens/TokenFormat.h"
@@ -928,17 +930,60 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
     }
 }
 
+// The source text of line inLine of the run, as the method editor shows it
+// (without its indentation); empty when the line cannot be read.
+ovak::VString lp_StatementText(const cctLink& inLink, int32_t inLine)
+{
+    if (inLink.fLines == nullptr || inLine < 1 || inLine > inLink.fLineCount)
+        return ovak::VString();
+    calcrec** line = (*inLink.fLines)[inLine - 1];
+    if (line == nullptr || *line == nullptr)
+        return ovak::VString();
+    VDBLanguageRoot* root = inLink.fContext->GetRoot();
+    CTokens2Text renderer(line, nullptr, false, false, false, root != nullptr ? root->GetLanguage() : nullptr);
+    ovak::VString text;
+    renderer.GetText(text);
+    std::string utf8 = text.ToStdString();
+    const size_t first = utf8.find_first_not_of(" \t");
+    const size_t last = utf8.find_last_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return ovak::VString();
+    return ovak::VString(utf8.substr(first, last - first + 1).c_str());
+}
+
+// Tells the context where the error of the run arose: the method of the
+// run's frame, the line and its statement.
+void lp_NoteFailedLine(cctLink& ioLink, int32_t inLine)
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    ovak::VString method;
+    const auto frames = ctx->GetFrames();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
+        if (it->fLink == &ioLink) {
+            method = it->MethodName();
+            break;
+        }
+    }
+    if (method.IsEmpty() && !frames.empty())
+        method = frames.back().MethodName();
+    ctx->NoteFailedLine(method, inLine, lp_StatementText(ioLink, inLine));
+}
+
 // After a line that failed or ran while the run is aborted: the error goes
 // to the error-catching method when one is installed (the loop then goes on
 // where the line chose), and an abort ends the line with its error.
 [[gnu::noinline]] void lp_LineFailedOrAborted(cctLink& ioLink, int32_t inLine)
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    if (ctx->GetError() != 0)
+        lp_NoteFailedLine(ioLink, inLine);
     if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
         const int32_t chosen = ioLink.fCurrentLine;
         ioLink.fCurrentLine = inLine;
         lp_RunOnErrorCallback(ctx, ctx->GetError());
         ctx->SetError(0);
+        // The error was handled: a later one is placed afresh.
+        ctx->ClearErrorSite();
         ioLink.fCurrentLine = chosen;
     }
     testeditproc(ioLink);

@@ -7,6 +7,8 @@
 #include "values/context/VDBLanguageServices.h"
 #include "platform/core/VValueBag.h"
 
+#include <string>
+
 namespace ovak {
 
 int32_t GetLastLanguageError()
@@ -130,9 +132,16 @@ int16_t CurrentTaskErrorToError8Z(VError inCode)
     return mac != 0 ? int16_t(mac) : int16_t(-1);
 }
 
-bool errorStringLookup(int32_t inNumber, VString& outText)
+namespace {
+
+constexpr int kSystemErrorList = 90;
+constexpr int kLanguageErrorList = 29;
+constexpr int kDatabaseErrorList = 35;
+
+// The entry of the system error list that describes an error number (by
+// its absolute value), 0 for a number it does not list.
+int le_SystemListEntry(int64_t inMagnitude)
 {
-    // Error number (absolute value), entry of the system and file error list.
     static const struct {
         int32_t fNumber;
         int fEntry;
@@ -142,18 +151,35 @@ bool errorStringLookup(int32_t inNumber, VString& outText)
         {49, 12},  {48, 13},  {51, 51},  {54, 52},  {108, 23}, {120, 53},  {124, 54},  {128, 24},
         {200, 47}, {201, 48}, {1000, 19}, {4100, 25}, {4101, 26}, {8150, 27}, {8151, 28},
     };
-    constexpr int kSystemErrorList = 90;
+    for (const auto& e : kEntries)
+        if (e.fNumber == inMagnitude)
+            return e.fEntry;
+    return 0;
+}
+
+// The text of the key ":xliff:Error<n>", false when the strings hold none.
+bool le_KeyedText(int32_t inNumber, VString& outText)
+{
+    const VLocalizedStringSource* strings = GetLocalizedStringSource();
+    VString key(":xliff:Error");
+    key.AppendLong(inNumber);
+    VString text;
+    if (strings == nullptr || !strings->LocalizeStringWithKey(key, text) || text.IsEmpty())
+        return false;
+    outText = text;
+    return true;
+}
+
+}   // namespace
+
+bool errorStringLookup(int32_t inNumber, VString& outText)
+{
     const int64_t magnitude = inNumber < 0 ? -int64_t(inNumber) : int64_t(inNumber);
     const VLocalizedStringSource* strings = GetLocalizedStringSource();
     outText.Clear();
     if (magnitude >= 9001) {
-        VString key(":xliff:Error");
-        key.AppendLong(inNumber);
-        VString text;
-        if (strings != nullptr && strings->LocalizeStringWithKey(key, text) && !text.IsEmpty()) {
-            outText = text;
+        if (le_KeyedText(inNumber, outText))
             return true;
-        }
         outText = "Error ";
         outText.AppendLong(inNumber);
         return false;
@@ -165,14 +191,91 @@ bool errorStringLookup(int32_t inNumber, VString& outText)
         Localize8ZString(kSystemErrorList, inEntry, outText);
         return false;
     };
-    for (const auto& e : kEntries) {
-        if (e.fNumber == magnitude)
-            return entry(e.fEntry);
-    }
+    if (const int listed = le_SystemListEntry(magnitude); listed != 0)
+        return entry(listed);
     // Any other number: the list's prefix, then the number as it is signed.
     const bool found = entry(1);
     outText.AppendLong(inNumber);
     return found;
+}
+
+bool LanguageErrorWords(int32_t inNumber, VString& outText)
+{
+    outText.Clear();
+    const VLocalizedStringSource* strings = GetLocalizedStringSource();
+    if (strings == nullptr)
+        return false;
+    VString text;
+    auto take = [&](int inList, int inEntry) {
+        if (!strings->LocalizeStrSharpCode(inList, inEntry, text) || text.IsEmpty())
+            return false;
+        outText = text;
+        return true;
+    };
+    // The language's own errors are positive and numbered in its lists;
+    // the system list describes the system's (negative) errors, which is
+    // what its entries say even where a language error has the same
+    // magnitude.
+    if (inNumber >= 1 && inNumber <= 999 && take(kLanguageErrorList, int(inNumber)))
+        return true;
+    if (inNumber >= 1001 && inNumber < 9001 && take(kDatabaseErrorList, int(inNumber - 1000)))
+        return true;
+    if (inNumber < 0) {
+        if (const int listed = le_SystemListEntry(-int64_t(inNumber)); listed != 0 && take(kSystemErrorList, listed))
+            return true;
+    }
+    return le_KeyedText(inNumber, outText);
+}
+
+VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    VString words;
+    (void)LanguageErrorWords(inNumber, words);
+    // The newest error of the number says more when it carries a detail
+    // (the value or the name at fault) or a message of its own.
+    for (auto it = inErrors.rbegin(); it != inErrors.rend(); ++it) {
+        const VErrorBase* error = it->Get();
+        if (error == nullptr || LanguageErrorNumber(error->GetError()) != inNumber)
+            continue;
+        VString more;
+        if (const auto* generic = dynamic_cast<const VError8Z_generic*>(error))
+            more = generic->GetDetail();
+        else
+            more = error->GetMessage();
+        if (!more.IsEmpty() && more != words) {
+            if (words.IsEmpty()) {
+                words = more;
+            } else {
+                // "Words (detail)", the sentence's full stop after them.
+                if (words.GetLength() > 0 && words[words.GetLength() - 1] == '.')
+                    words.Truncate(words.GetLength() - 1);
+                words += " (";
+                words += more;
+                words += ")";
+            }
+        }
+        break;
+    }
+    return words;
+}
+
+VString MethodErrorReport(int32_t inNumber, const VString& inMethod, int32_t inLine, const VString& inStatement,
+                          const VString& inWords)
+{
+    std::string text = "Error " + std::to_string(inNumber) + " in the method \"" + inMethod.ToStdString() + "\"";
+    if (inLine > 0)
+        text += " at line " + std::to_string(inLine);
+    if (!inStatement.IsEmpty())
+        text += ": " + inStatement.ToStdString();
+    std::string words = inWords.ToStdString();
+    if (!words.empty()) {
+        // The words read as the end of the sentence.
+        while (!words.empty() && (words.back() == '.' || words.back() == ' '))
+            words.pop_back();
+        text += ": " + words;
+    }
+    text += ".";
+    return VString(text.c_str());
 }
 
 }  // namespace ovak
@@ -227,7 +330,10 @@ VError8Z_generic::~VError8Z_generic() = default;
 
 void VError8Z_generic::GetErrorDescription(VString& outText) const
 {
-    (void)ovak::errorStringLookup(int32_t(GetNumber()), outText);
+    // The words of the number, as every report of a language error gives
+    // them; the number's general text without any.
+    if (!ovak::LanguageErrorWords(int32_t(GetNumber()), outText))
+        (void)ovak::errorStringLookup(int32_t(GetNumber()), outText);
     // Placeholders "{name}" take the error's parameters of that name.
     if (const ovak::VValueBag* bag = GetBagIfAny()) {
         for (ovak::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VString.h"
@@ -103,6 +104,7 @@ enum : int32_t {
     kLangErr_UnexpectedToken = 48,
     kLangErr_OperatorExpected = 50,
     kLangErr_AssignmentMisplaced = 49,
+    kLangErr_TargetWithoutAssignment = 37,
 };
 
 // The language error number of a toolbox error code: the low 32 bits.
@@ -129,5 +131,27 @@ int16_t CurrentTaskErrorToError8Z(VError inCode);
 // The text of a language error number from the application's strings;
 // true when the strings held it (a text is given in every case).
 bool errorStringLookup(int32_t inNumber, VString& outText);
+
+// The words saying what a language error number means, for the reports of
+// methods and the descriptions of the language's errors: for a language
+// error (positive) its entry of the language's error list (list 29 entry n
+// up to 999, list 35 entry n - 1000 from 1001), for a system error
+// (negative) the entry of the system error list that errorStringLookup
+// reads, else the text of the key ":xliff:Error<n>". Empty, and false,
+// when the strings hold none. The one place that turns a number into
+// words; errorStringLookup keeps its own fallbacks.
+bool LanguageErrorWords(int32_t inNumber, VString& outText);
+
+// The words of the error inNumber as the errors of its line give them: the
+// number's words (LanguageErrorWords), then the detail or the message that
+// the newest error of that number on the list carries, in parentheses.
+VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>>& inErrors);
+
+// The report of an error of a method, as the error display and the logs
+// show it: "Error <n> in the method "<method>" at line <line>: <statement>:
+// <words>." Without a line (0) the place is the method alone; an empty
+// statement or empty words are left out.
+VString MethodErrorReport(int32_t inNumber, const VString& inMethod, int32_t inLine, const VString& inStatement,
+                          const VString& inWords);
 
 }  // namespace ovak

@@ -31,8 +31,8 @@ TEST(ProcessesRun, StartedProcessesAndWorkersReachTheHostDatabase)
                                  "procs: exit: 2 kept\n";
     const std::string report = apptest::LinesStarting(r.fOut, "procs: ");
     EXPECT_EQ(report, expected) << r.fOut << r.fErr;
-    // The worker whose method failed says so, once.
-    const std::string failure = "Error -10722 in the method \"Fail\".";
+    // The worker whose method failed says so, once, with its line.
+    const std::string failure = "Error -10722 in the method \"Fail\" at line 3: ";
     const size_t at = r.fErr.find(failure);
     EXPECT_NE(at, std::string::npos) << r.fErr;
     EXPECT_EQ(r.fErr.find(failure, at + 1), std::string::npos) << r.fErr;

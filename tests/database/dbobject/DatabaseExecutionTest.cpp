@@ -212,7 +212,7 @@ TEST(DatabaseExecution, ErrorHandlingMethodGetsTheErrorAndIsNotReentered)
     ExecDatabase db;
     h.AddMethod("Catcher", "vCount:=vCount+1\nvCaught:=Error");
     h.AddMethod("Failing", "vFailCount:=vFailCount+1\nEnd Use");
-    h.AddMethod("Stopping", "ABORT");
+    h.AddMethod("Stopping", "Abort code");
     ASSERT_EQ(h.Run("vCount:=0\nvFailCount:=0\nvCaught:=0"), 0);
 
     // An empty name does nothing and leaves the context as it was.

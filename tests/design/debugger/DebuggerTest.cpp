@@ -1220,7 +1220,7 @@ TEST_F(Debugging, CodeOfADatabaseThatRefusesTheDebuggerNeverStops)
 {
     fHarness.DeclareMethods({"work", "callee"});
     fHarness.AddMethod("callee", kCallee);
-    fHarness.AddMethod("work", "<>vA:=1\nTRACE\n<>vA:=2\ncallee\n<>vA:=3");
+    fHarness.AddMethod("work", "<>vA:=1\nStart tracing\n<>vA:=2\ncallee\n<>vA:=3");
     ASSERT_GT(AddBreak("work", 3), 0);
     fHarness.SetDebuggerAllowed(false);
     RunInProcess("work");

@@ -427,7 +427,7 @@ TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
         R"(vP:=Json parse("{\"z\":null,\"f\":true,\"k\":[1,2],\"s\":\"x\",\"o\":{\"p\":{\"q\":5}}}"))"
         "\n";
     const std::string shared = "vS:=New shared object\nUse (vS)\nvS.b:=New shared object\nUse (vS.b)\nvS.b.c:=4\n"
-                               "End use\nEnd use\nvO.s:=vS\n";
+                               "End Use\nEnd Use\nvO.s:=vS\n";
     const std::string cases[] = {
         parsed + "vR:=vP.o.p.q",
         parsed + "vR:=vP.z",
@@ -452,7 +452,7 @@ TEST(DecodedLines, MembersOfPlainAndSharedObjectsGiveWhatTheEvaluatorGives)
         "vO.a:=(vA>1)\nvR:=vO.a",
         "vO.b.c:=vO.b.c*2\nvR:=vO.b.c",
         shared + "vS.b.c:=5\nvR:=vS.b.c",   // a shared object written
-        shared + "Use (vS.b)\nvO.s.b.c:=True\nEnd use\nvR:=vS.b.c",
+        shared + "Use (vS.b)\nvO.s.b.c:=True\nEnd Use\nvR:=vS.b.c",
     };
     std::vector<const char*> snippets;
     for (const std::string& c : cases)

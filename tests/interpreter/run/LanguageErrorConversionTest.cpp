@@ -1,12 +1,17 @@
 // Tests of the conversions of toolbox errors into language error numbers
 // (the system error beneath a toolbox error, the legacy file errors, the
 // language error an error stack stands for) and of the text of an error
-// number when no application strings are installed.
+// number when no application strings are installed; the words of a
+// number from the strings' lists and the report of a method's error.
 #include <gtest/gtest.h>
 
 #include "values/context/VLanguageErrors.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
+
+#include <map>
+#include <utility>
 
 namespace ovak {
 namespace {
@@ -112,6 +117,83 @@ TEST(LanguageErrorConversion, TextOfAnErrorNumberWithoutStrings)
     // (found once the application's strings are loaded).
     (void)errorStringLookup(-12, text);
     EXPECT_NE(text.ToStdString().find("-12"), std::string::npos) << text.ToStdString();
+}
+
+// String lists and keys of a test's own, installed while it lives.
+struct ListedStrings : VLocalizedStringSource {
+    std::map<std::pair<int, int>, std::string> fItems;
+    std::map<std::string, std::string> fKeys;
+    ListedStrings() { SetLocalizedStringSource(this); }
+    ~ListedStrings() override { SetLocalizedStringSource(nullptr); }
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        auto it = fItems.find({inList, inIndex});
+        if (it == fItems.end())
+            return false;
+        outText = VString(it->second.c_str());
+        return true;
+    }
+    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override
+    {
+        auto it = fKeys.find(inKey.ToStdString());
+        if (it == fKeys.end())
+            return false;
+        outText = VString(it->second.c_str());
+        return true;
+    }
+};
+
+TEST(LanguageErrorConversion, WordsOfANumberComeFromTheListOfItsKind)
+{
+    ListedStrings strings;
+    strings.fItems = {{{29, 53}, "Index out of range."}, {{29, 43}, "Language forty-three."},
+                      {{90, 9}, "File not found."},      {{90, 2}, "Folder full."},
+                      {{35, 5}, "Database five."},       {{90, 1}, "Error "}};
+    strings.fKeys = {{":xliff:Error9853", "Keyed words."}};
+    const struct {
+        int32_t fNumber;
+        const char* fWords;   // empty: none
+    } cases[] = {
+        {53, "Index out of range."},
+        // A language error and a system error of one magnitude keep their
+        // own words.
+        {43, "Language forty-three."},
+        {-43, "File not found."},
+        // The system list's entry of 33 is a system error's, not the
+        // language's 33.
+        {33, ""},
+        {-33, "Folder full."},
+        {1005, "Database five."},
+        {9853, "Keyed words."},
+        {50, ""},
+    };
+    for (const auto& c : cases) {
+        VString words;
+        EXPECT_EQ(LanguageErrorWords(c.fNumber, words), *c.fWords != 0) << c.fNumber;
+        EXPECT_EQ(words.ToStdString(), c.fWords) << c.fNumber;
+    }
+    // A generic error of the language describes itself with them.
+    VString description;
+    VError8Z_generic(53, VString(), VString("item 7")).GetErrorDescription(description);
+    EXPECT_EQ(description.ToStdString(), "Index out of range. (item 7)");
+}
+
+TEST(LanguageErrorConversion, ReportOfAMethodsError)
+{
+    ListedStrings strings;
+    strings.fItems = {{{29, 50}, "An operator is expected."}};
+    std::vector<VRefPtr<VErrorBase>> errors;
+    errors.push_back(AdoptRef<VErrorBase>(new VError8Z_generic(50, VString(), VString("Frobnicate is unknown"))));
+    const VString words = MethodErrorWords(50, errors);
+    EXPECT_EQ(words.ToStdString(), "An operator is expected (Frobnicate is unknown)");
+    EXPECT_EQ(MethodErrorReport(50, VString("onStartup"), 3, VString("Frobnicate($i)"), words).ToStdString(),
+              "Error 50 in the method \"onStartup\" at line 3: Frobnicate($i): An operator is expected "
+              "(Frobnicate is unknown).");
+    // Without a place, the method alone; without words, the number alone.
+    EXPECT_EQ(MethodErrorReport(-10722, VString("Fail"), 0, VString(), VString()).ToStdString(),
+              "Error -10722 in the method \"Fail\".");
+    // An error of another number adds nothing.
+    EXPECT_EQ(MethodErrorWords(53, errors).ToStdString(), "");
 }
 
 }  // namespace

@@ -360,3 +360,47 @@ TEST(Assignments, ATypedParameterConvertsWhatItIsGivenAsADeclaredLocalDoes)
     EXPECT_EQ(h.Run("vR:=texted(\"a\")"), 54);
     EXPECT_EQ(h.Run("Declare text($t)\n$t:=5"), 54);
 }
+
+TEST(StatementLoop, AFailedLineIsNotedWithTheInnermostMethodLineAndStatement)
+{
+    Harness h;
+    h.AddMethod("inner", "$a:=1\nvX:=1+\"x\"");
+    const int32_t err = h.Run("vA:=1\ninner\nvB:=2");
+    ASSERT_NE(err, 0);
+    // The caller's line failed on the callee's error: the callee's place
+    // stays the one noted.
+    const auto& site = h.Context().GetErrorSite();
+    EXPECT_EQ(site.fError, err);
+    EXPECT_EQ(site.fMethod.ToStdString(), "inner");
+    EXPECT_EQ(site.fLine, 2);
+    EXPECT_EQ(site.fStatement.ToStdString(), "vX:=1+\"x\"");
+    // The errors the line raised carry the same place.
+    ASSERT_FALSE(h.Context().GetLastErrors().empty());
+    ovak::VString method, statement;
+    EXPECT_TRUE(h.Context().GetLastErrors().back()->GetString("method", method));
+    EXPECT_TRUE(h.Context().GetLastErrors().back()->GetString("statement", statement));
+    EXPECT_EQ(method.ToStdString(), "inner");
+    EXPECT_EQ(statement.ToStdString(), "vX:=1+\"x\"");
+    // The report names it, with the number.
+    ovak::VRefPtr<ovak::VErrorBase> report = ovak::AdoptRef(h.Context().NewErrorReport(err, ovak::VString("caller")));
+    EXPECT_EQ(report->GetMessage().ToStdString().rfind(
+                  "Error " + std::to_string(err) + " in the method \"inner\" at line 2: vX:=1+\"x\"", 0),
+              0u)
+        << report->GetMessage().ToStdString();
+}
+
+TEST(StatementLoop, AVariableAloneOnItsLineIsNoStatement)
+{
+    // A misspelt command reads as a process variable: a target without
+    // ":=", error 37, instead of a line that silently does nothing.
+    for (const char* line : {"Frobnicate", "vA", "$loc", "Validate transaction"}) {
+        Harness h;
+        EXPECT_EQ(h.Run(std::string("vA:=1\n") + line + "\nvA:=2"), 37) << line;
+        EXPECT_EQ(h.Real("vA"), 1.0) << line;
+        EXPECT_EQ(h.Context().GetErrorSite().fLine, 2) << line;
+    }
+    // Read within an expression or assigned, a variable is no error.
+    Harness h;
+    EXPECT_EQ(h.Run("vA:=1\nvB:=vA\nvA"), 37);
+    EXPECT_EQ(h.Context().GetErrorSite().fLine, 3);
+}

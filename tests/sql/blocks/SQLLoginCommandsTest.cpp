@@ -238,10 +238,12 @@ TEST_F(SQLLoginCommandsTest, RefusalsBlockTheSessionUntilLogout)
                   "External sql execute(\"SELECT 1; SELECT 2\")\n" +
                   stack + "vFirst:=vStack\nExternal sql load row\n" + stack + "External sql logout\n"),
               0);
-    EXPECT_EQ(fHarness->Text("vFirst"),
-              "SQLS 1211: SQL error 9918. Generic SQL error (Only one command at a time can be executed.)|");
-    EXPECT_EQ(fHarness->Text("vStack"),
-              "SQLS 1408: SQL error 9918. Generic SQL error (Could not recover from previous errors.)|");
+    // Each error of a failed line names the method, the line and the statement.
+    EXPECT_EQ(fHarness->Text("vFirst"), "SQLS 1211: main, line 3: External sql execute(\"SELECT 1; SELECT 2\"): "
+                                        "SQL error 9918. Generic SQL error (Only one command at a time can be "
+                                        "executed.)|");
+    EXPECT_EQ(fHarness->Text("vStack"), "SQLS 1408: main, line 13: External sql load row: SQL error 9918. Generic "
+                                        "SQL error (Could not recover from previous errors.)|");
 
     // A login while logged in logs out first; a name that the engine does
     // not know goes to ODBC (no such data source here).

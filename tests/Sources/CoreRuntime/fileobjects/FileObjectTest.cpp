@@ -388,9 +388,9 @@ TEST_F(FileObjects, AFileObjectInASharedObjectIsReadInAnotherProcess)
 {
     Write("shared.txt", "s");
     Harness h;
-    h.AddMethod("reader", "Use ($1)\n$f:=$1.file\n$1.path:=$f.path\n$1.size:=$f.size\n$1.class:=$f.isFile\nEnd use");
+    h.AddMethod("reader", "Use ($1)\n$f:=$1.file\n$1.path:=$f.path\n$1.size:=$f.size\n$1.class:=$f.isFile\nEnd Use");
     ASSERT_EQ(h.Run("vS:=New shared object\nUse (vS)\nvS.file:=File object(" + Q(P("shared.txt")) +
-                    ")\nEnd use\nvP:=Start new process(\"reader\";0;\"reader\";vS)"),
+                    ")\nEnd Use\nvP:=Start new process(\"reader\";0;\"reader\";vS)"),
               0);
     EndAllProcesses();
     ASSERT_EQ(h.Run("vPath:=vS.path\nvSize:=vS.size\nvIsFile:=vS.class"), 0);

@@ -260,8 +260,8 @@ TEST(ObjectCommands, TheStorageObjectOfTheDatabase)
     };
     Host* host = new Host;
     db_SetHostDatabase(host);
-    const int error = h.Run("$s:=Get storage\nUse ($s)\n$s.counter:=41\nEnd use\nUse (Get storage)\n"
-                            "Get storage.counter:=Get storage.counter+1\nEnd use\nvCounter:=Get storage.counter");
+    const int error = h.Run("$s:=Get storage\nUse ($s)\n$s.counter:=41\nEnd Use\nUse (Get storage)\n"
+                            "Get storage.counter:=Get storage.counter+1\nEnd Use\nvCounter:=Get storage.counter");
     db_SetHostDatabase(nullptr);
     {
         VRefPtr<VJSONObject> storage(host->RetainStorageObject(), false);

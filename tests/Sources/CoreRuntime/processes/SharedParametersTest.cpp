@@ -29,8 +29,8 @@ void EndAllProcesses()
 TEST(ProcessParameters, SharedValuesArriveAsThemselvesAndOthersAsCopies)
 {
     interp_test::Harness h;
-    h.AddMethod("fill", "Use ($1)\n$1.by:=Current process name\nEnd use\nUse ($2)\n$2.push(7)\nEnd use\n"
-                        "$3.changed:=True\nUse ($4)\n$4.answer:=42\nEnd use\n$4.trigger()");
+    h.AddMethod("fill", "Use ($1)\n$1.by:=Current process name\nEnd Use\nUse ($2)\n$2.push(7)\nEnd Use\n"
+                        "$3.changed:=True\nUse ($4)\n$4.answer:=42\nEnd Use\n$4.trigger()");
     struct Case {
         const char* fName;
         const char* fStart;   // the call, with the four values as vShared, vList, vPlain, vSignal
@@ -64,9 +64,9 @@ TEST(ProcessParameters, SharedValuesArriveAsThemselvesAndOthersAsCopies)
 TEST(ProcessParameters, SharedValuesNestedInCopiesStayShared)
 {
     interp_test::Harness h;
-    h.AddMethod("nested", "$inner:=$1.inner\nUse ($inner)\n$inner.by:=Current process name\nEnd use\n"
-                          "$list:=$2[0]\nUse ($list)\n$list.push(1)\nEnd use\n$1.plain.changed:=True\n"
-                          "$done:=$1.done\nUse ($done)\n$done.answer:=$1.twice.changed\nEnd use\n$done.trigger()");
+    h.AddMethod("nested", "$inner:=$1.inner\nUse ($inner)\n$inner.by:=Current process name\nEnd Use\n"
+                          "$list:=$2[0]\nUse ($list)\n$list.push(1)\nEnd Use\n$1.plain.changed:=True\n"
+                          "$done:=$1.done\nUse ($done)\n$done.answer:=$1.twice.changed\nEnd Use\n$done.trigger()");
     struct Case {
         const char* fName;
         const char* fStart;

@@ -76,7 +76,7 @@ TEST(ProcessVariables, SharedObjectsInsideACopyStayShared)
     ASSERT_EQ(h.Run("vObj:=Object new\nvObj.inner:=New shared object\nvObj.plain:=Object new\n"
                     "Declare object array(aObj;2)\naObj{1}:=vObj.inner\naObj{2}:=vObj.plain\n"
                     "Write process variables(1;vCopy;vObj;aCopy;aObj)\n"
-                    "vInner:=vObj.inner\nUse (vInner)\nvInner.mark:=1\nEnd use\nvObj.plain.mark:=2\n"
+                    "vInner:=vObj.inner\nUse (vInner)\nvInner.mark:=1\nEnd Use\nvObj.plain.mark:=2\n"
                     "vInnerMark:=vCopy.inner.mark\nvPlainMark:=vCopy.plain.mark\n"
                     "vFirst:=aCopy{1}\nvFirstMark:=vFirst.mark\nvSecond:=aCopy{2}\nvSecondMark:=vSecond.mark"),
               0);

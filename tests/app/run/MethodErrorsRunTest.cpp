@@ -1,0 +1,116 @@
+// Runs the built application headless on a small library project (books
+// and loans) whose start-up method holds one faulty line: each report names
+// the method, the line and the statement, says in words what is wrong, and
+// the run ends with status 1. The error-catching method sees the same
+// place and words (Error method, Error line, Error formula, Get last
+// error).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../startup/AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MethodErrorsRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fHome = fTemp.Path() + "/home";
+        fs::create_directories(fHome);
+        fs::copy(std::string(OVAK_TEST_DATA_DIR) + "/Errors", fTemp.Path() + "/Library", fs::copy_options::recursive);
+        fSources = fTemp.Path() + "/Library/Project/Sources";
+        fBundle = fTemp.Path() + "/Sample";
+        fs::copy(OVAK_SAMPLE_BUNDLE, fBundle, fs::copy_options::recursive);
+        fs::remove_all(fBundle + "/Database/Data");
+        fs::remove(fBundle + "/Database/inuse.txt");
+    }
+
+    // Runs the project with this start-up method, on a new data file.
+    apptest::RunResult RunStartup(const std::string& inMethod)
+    {
+        apptest::WriteFile(fSources + "/DatabaseMethods/onStartup.8zm", inMethod);
+        fs::remove_all(fTemp.Path() + "/Library/Data");
+        return apptest::Run(
+            fBundle + "/bin/Sample",
+            {"--headless", "--project", fTemp.Path() + "/Library/Project/Sample.8ZProject", "--create-data"}, fHome);
+    }
+
+    apptest::TempDir fTemp;
+    std::string fHome, fSources, fBundle;
+};
+
+TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
+{
+    const struct {
+        const char* fWhat;
+        const char* fMethod;
+        int fNumber;
+        const char* fPlace;   // what follows the method's name
+        const char* fWords;   // part of the words
+    } cases[] = {
+        {"unknown command", "$i:=1\n$j:=2\nFrobnicate($i)\n", 50,
+         " at line 3: Frobnicate($i): ", "Frobnicate is neither a command nor a method"},
+        {"a misspelt command alone", "Start transaction\nValidate transaction\n", 37,
+         " at line 2: Validate transaction: ", "neither a command nor a method"},
+        {"bad parameter count", "// counts\n$t:=Value to text(1;2;3;4;5)\n", 58,
+         " at line 2: $t:=Value to text(1;2;3;4;5): ", "count of parameters"},
+        {"undefined variable read", "$a:=1\n$b:=$zz+1\n", 15, " at line 2: $b:=$zz+1: ", "operator"},
+        {"field of another table", "// The loans of a book.\nQuery records([Loan];[Loan]BookID;=;[Book]ID)\n", 54,
+         " at line 2: Query records([Loan];[Loan]BookID;=;[Book]ID): ", "kind"},
+        {"text into a number", "Declare longint($n)\n$n:=\"abc\"\n", 54, " at line 2: $n:=\"abc\": ", "kind"},
+        {"index out of range", "Declare longint array($a;3)\n$v:=$a{7}\n", 53,
+         " at line 2: $v:=$a{7}: ", "out of range"},
+        {"a declaration of another language", "var $i : Integer\n", 50, " at line 1: ", "operator"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        const auto r = RunStartup(c.fMethod);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
+        const std::string report = "Error " + std::to_string(c.fNumber) + " in the method \"onStartup\"" + c.fPlace;
+        const size_t at = r.fErr.find(report);
+        ASSERT_NE(at, std::string::npos) << r.fErr;
+        const std::string line = r.fErr.substr(at, r.fErr.find('\n', at) - at);
+        EXPECT_NE(line.find(c.fWords, report.size()), std::string::npos) << line;
+        // The words are the strings', never a bare number again.
+        EXPECT_EQ(line.find("Error " + std::to_string(c.fNumber), report.size()), std::string::npos) << line;
+        // The intercepted dialog's log on standard output says the same.
+        EXPECT_NE(r.fOut.find(report), std::string::npos) << r.fOut;
+    }
+}
+
+TEST_F(MethodErrorsRun, AnErrorOfACalleeNamesTheCalleesLine)
+{
+    fs::create_directories(fSources + "/Methods");
+    apptest::WriteFile(fSources + "/Methods/Lend.8zm", "// Lends a book.\n$n:=1\nLend book($n)\n");
+    const auto r = RunStartup("$k:=0\nLend\n$k:=1\n");
+    EXPECT_EQ(r.fStatus, 1) << r.fOut << r.fErr;
+    EXPECT_NE(r.fErr.find("Error 50 in the method \"Lend\" at line 3: Lend book($n): "), std::string::npos) << r.fErr;
+    // Once, not again for the caller's line.
+    EXPECT_EQ(r.fErr.find("in the method \"onStartup\""), std::string::npos) << r.fErr;
+}
+
+TEST_F(MethodErrorsRun, TheErrorMethodSeesThePlaceAndTheWords)
+{
+    fs::create_directories(fSources + "/Methods");
+    apptest::WriteFile(fSources + "/Methods/Catch.8zm",
+                       "LOG EVENT(6; \"caught: \"+Value to text(Error)+\" \"+Error method+\" \"+"
+                       "Value to text(Error line)+\" [\"+Error formula+\"]\"+Character of code(10))\n"
+                       "Declare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                       "Get last error(aC;aS;aT)\n"
+                       "LOG EVENT(6; \"last: \"+aS{1}+\" \"+Value to text(aC{1})+\" \"+aT{1}+Character of code(10))\n");
+    const auto r = RunStartup("On error call(\"Catch\")\n$i:=1\nFrobnicate($i)\n"
+                              "LOG EVENT(6; \"after\"+Character of code(10))\n");
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LineStarting(r.fOut, "caught: "), "50 onStartup 3 [Frobnicate($i)]") << r.fOut;
+    const std::string last = apptest::LineStarting(r.fOut, "last: ");
+    EXPECT_EQ(last.rfind("8ZRT 50 onStartup, line 3: Frobnicate($i): ", 0), 0u) << last;
+    EXPECT_NE(last.find("Frobnicate is neither a command nor a method"), std::string::npos) << last;
+    EXPECT_NE(r.fOut.find("after\n"), std::string::npos) << r.fOut;
+}
+
+}   // namespace
