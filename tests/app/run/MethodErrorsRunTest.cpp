@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "../startup/AppTestSupport.h"
@@ -78,8 +79,12 @@ TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
         EXPECT_NE(line.find(c.fWords, report.size()), std::string::npos) << line;
         // The words are the strings', never a bare number again.
         EXPECT_EQ(line.find("Error " + std::to_string(c.fNumber), report.size()), std::string::npos) << line;
-        // The intercepted dialog's log on standard output says the same.
-        EXPECT_NE(r.fOut.find(report), std::string::npos) << r.fOut;
+        // The intercepted dialog's log line, on standard error too, says the same.
+        bool logged = false;
+        std::istringstream lines(r.fErr);
+        for (std::string l; std::getline(lines, l);)
+            logged = logged || (l.find("'HDLS'") != std::string::npos && l.find(report) != std::string::npos);
+        EXPECT_TRUE(logged) << r.fErr;
     }
 }
 
