@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -121,8 +122,47 @@ void RemoveSQLiteFile(const std::string& inPath)
 namespace {
 
 // The turn of the served bases' changes made outside a transaction (any
-// session's thread).
-std::timed_mutex sServedWriteTurn;
+// session's thread): taken and given back by the session that changes. A
+// flag under a mutex and a condition, not a timed mutex: the timed lock of
+// std::timed_mutex waits in pthread_mutex_clocklock, which ThreadSanitizer
+// does not see, so that each give-back read as an unlock of a mutex that
+// nobody held.
+class ServedWriteTurn {
+public:
+    // Whether the turn came within inWait.
+    bool Take(std::chrono::milliseconds inWait)
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        if (!fFree.wait_for(lock, inWait, [this] { return !fTaken; }))
+            return false;
+        fTaken = true;
+        return true;
+    }
+    void Give()
+    {
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fTaken = false;
+        }
+        fFree.notify_one();
+    }
+
+private:
+    std::mutex fMutex;
+    std::condition_variable fFree;
+    bool fTaken = false;
+};
+ServedWriteTurn sServedWriteTurn;
+
+// The turn while the change is applied, when it came.
+struct HeldWriteTurn {
+    bool fHeld = false;
+    ~HeldWriteTurn()
+    {
+        if (fHeld)
+            sServedWriteTurn.Give();
+    }
+};
 
 // The link to its network manager of each open remote base. Never
 // destroyed: a base held by a static object closes after the statics made
@@ -801,9 +841,9 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
         // then wait for it). A turn that does not come within the busy
         // time-out (another's change waits for a long transaction) is not
         // waited for longer: the change meets the lock as it would alone.
-        std::unique_lock<std::timed_mutex> turn(sServedWriteTurn, std::defer_lock);
+        HeldWriteTurn turn;
         if (context->CurrentTransactionLevel() == 0)
-            (void)turn.try_lock_for(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
+            turn.fHeld = sServedWriteTurn.Take(std::chrono::milliseconds(CDB8ZManager::Get()->GetBusyTimeOut()));
         err = context->_Apply(op);
     }
     WriteCallOutcome(outReply, err);
