@@ -237,9 +237,7 @@ struct V8ZServerHandlers {
         if (server.UsesSSL() && !ioSession.fConnection->IsSecure())
             return kCloseSession;
         // The login: the user's name and password digest against the users.
-        VRefPtr<VSecurityManager> manager(server.fSecurityManager);
-        if (!manager)
-            manager = AdoptRef(RetainSecurityManager());
+        VRefPtr<VSecurityManager> manager(server.RetainSecurityManagerForRequests(), false);
         if (!manager)
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                                "The server has no users to log in.");
@@ -420,7 +418,12 @@ void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, c
     fKeyPath = inKeyPath;
 }
 
-void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+void V8ZServer::SetSecurityManager(VSecurityManager* inManager)
+{
+    VRefPtr<VSecurityManager> old;   // released outside the lock
+    std::lock_guard<std::mutex> lock(fSecurityManagerLock);
+    old = std::exchange(fSecurityManager, VRefPtr<VSecurityManager>(inManager));
+}
 
 void V8ZServer::SetUserLockManager(V8ZUserLockManager* inManager)
 {
@@ -529,8 +532,11 @@ void V8ZServer::BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* in
 
 VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
 {
-    if (fSecurityManager)
-        return RetainRefCountable(fSecurityManager.Get());
+    {
+        std::lock_guard<std::mutex> lock(fSecurityManagerLock);
+        if (fSecurityManager)
+            return RetainRefCountable(fSecurityManager.Get());
+    }
     return RetainSecurityManager();
 }
 
