@@ -387,7 +387,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
 V8ZServer::~V8ZServer()
 {
     Stop();
-    VTCPEndPoint::FreeServerTLSContext(fSSLContext);
+    VTCPEndPoint::FreeServerTLSContext(fSSLContext.load());
 }
 
 void V8ZServer::RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler)
@@ -596,8 +596,8 @@ VError V8ZServer::_Publish(const VString&)
             certificate = SecurityStub::GetSSLCertificateFilePath();
         if (key.empty())
             key = SecurityStub::GetSSLPrivateKeyFilePath();
-        fSSLContext = VTCPEndPoint::MakeServerTLSContext(certificate, key, why, SecurityStub::GetSSLCipherList());
-        if (fSSLContext == nullptr)
+        fSSLContext.store(VTCPEndPoint::MakeServerTLSContext(certificate, key, why, SecurityStub::GetSSLCipherList()));
+        if (fSSLContext.load() == nullptr)
             return vThrowError(MakeServerNetError(EServerNetCode::kTLSFailed), VString(why.c_str()));
     }
     {
@@ -932,7 +932,7 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
         // at once; the main connection does so after the handshake's reply.
         VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
         if (known)
-            ok = inConnection->AcceptSSL(fSSLContext) == VE_OK;
+            ok = inConnection->AcceptSSL(fSSLContext.load()) == VE_OK;
         if (ok && known) {
             ++fSecureSessions;
             secure = true;
@@ -1039,7 +1039,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
                           uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
     }
     if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL && !inConnection->IsLegacy()) {
-        if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
+        if (inConnection->AcceptSSL(fSSLContext.load()) != VE_OK)
             return false;
         ++fSecureSessions;
     }

@@ -347,7 +347,8 @@ private:
     std::atomic<bool> fUseSSL{false};   // set by the owner, read by the session tasks
     std::atomic<int32_t> fSessionTimeOutMs{60000};
     uint32_t fBuiltClientVersions[3] = {0, 0, 0};
-    ::ssl_ctx_st* fSSLContext = nullptr;
+    // Made once, under the server lock, and kept; read by the session tasks.
+    std::atomic<::ssl_ctx_st*> fSSLContext{nullptr};
     mutable std::mutex fSecurityManagerLock;
     VRefPtr<VSecurityManager> fSecurityManager;   // under its lock: set by the owner, read by the sessions
     VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock
