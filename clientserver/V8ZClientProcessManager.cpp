@@ -107,7 +107,9 @@ VTCPEndPoint* V8ZClientPostponeDelegate::Restore(VTCPEndPoint& inEndPoint, uint6
 
 V8ZClientProcessManager* V8ZClientProcessManager::Get()
 {
-    static V8ZClientProcessManager sManager;
+    // Never destroyed: connections held by static objects (a built
+    // client's connector) unregister while the statics go, in any order.
+    static V8ZClientProcessManager* const sManager = new V8ZClientProcessManager;
     // A process's client address is the peer of its own connection, which
     // this manager holds.
     static const bool sReaderInstalled = [] {
@@ -117,7 +119,7 @@ V8ZClientProcessManager* V8ZClientProcessManager::Get()
         return true;
     }();
     (void)sReaderInstalled;
-    return &sManager;
+    return sManager;
 }
 
 void V8ZClientProcessManager::Register(V8ZConnection* inConnection)

@@ -16,6 +16,18 @@
 # linked into the resources' "SpellCheck/Hunspell/" folder.
 set(OVAK_HUNSPELL_EN_US /usr/share/hunspell/en_US)
 
+# The build folders of a source folder and of all its subfolders.
+function(ovak_binary_folders_under dir out)
+  get_property(bin DIRECTORY ${dir} PROPERTY BINARY_DIR)
+  set(found ${bin})
+  get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subs)
+    ovak_binary_folders_under(${sub} more)
+    list(APPEND found ${more})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 function(ovak_application_files_commands out_var)
   cmake_parse_arguments(ARG "" "EXE;OUTPUT;PLIST" "" ${ARGN})
   set(dictionary_commands)
@@ -94,10 +106,14 @@ function(ovak_development_application target)
 
   if(OVAK_LIBRARY_KIND STREQUAL "SHARED")
     # The sanitized builds' libraries are shared objects of the build tree:
-    # the installed programs keep finding them there.
+    # the installed programs keep finding them there, in every folder that
+    # makes one (subfolders such as areas/gridora included).
     set(library_folders)
     foreach(folder IN LISTS OVAK_FOLDERS)
-      list(APPEND library_folders ${CMAKE_BINARY_DIR}/${folder})
+      if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${folder} AND EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+        ovak_binary_folders_under(${CMAKE_SOURCE_DIR}/${folder} found)
+        list(APPEND library_folders ${found})
+      endif()
     endforeach()
     set_target_properties(8z 8zpack PROPERTIES INSTALL_RPATH "${library_folders}")
   endif()

@@ -580,7 +580,8 @@ void VFormList_resource::GetFormInfos(std::vector<VFormInfoMinimal>& outInfos, u
             continue;
         if ((inFlags & kFormInfos_Allowed) != 0 && !IsUserInGroup(AccessGroupID(r.codepass), nullptr))
             continue;
-        outInfos.emplace_back(GetLegacyName(r), r.formID, r.formKind);
+        // By value: the records of the list are not aligned for their fields.
+        outInfos.emplace_back(GetLegacyName(r), int32_t(r.formID), int16_t(r.formKind));
     }
 }
 

@@ -338,7 +338,8 @@ public:
                                     VJSONLayoutProp_VJSONValue& ioSlot, bool& outRefreshList, bool& outRelayout);
     // An object with a defined "$ref", or a non-empty array.
     static bool _IsListDefined(const VJSONLayoutProp_VJSONValue& inSlot);
-    // The embedded choice list (not retained; none here) and its setter.
+    // The embedded choice list (not retained; none here) and its setter
+    // (which retains the array it is given).
     virtual VJSONArray* GetEmbeddedChoiceList() const { return nullptr; }
     virtual void SetEmbeddedChoiceList(VJSONArray*) {}
     // A deep copy (one count for the caller), or null.

@@ -176,7 +176,7 @@ void ServeSemaphore(int inSelector, const VString& inName, parm& ioBlock)
     }
     bool taken = false;
     if (inSelector == cbSetSemaphoreTimeout) {
-        const int64_t ms = std::min<int64_t>(std::max<int64_t>(ioBlock.value2, 0) * 1000 / 60, INT32_MAX);
+        const int64_t ms = std::min<int64_t>(std::max<int64_t>(int64_t(ioBlock.value2), 0) * 1000 / 60, INT32_MAX);
         taken = list->SetSemaphoreWithTimeout(stored, owner, int32_t(ms));
     } else {
         taken = list->SetSemaphore(stored, owner);

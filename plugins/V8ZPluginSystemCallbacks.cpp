@@ -286,7 +286,8 @@ void sys_ServeProcessControl(int inSelector, parm& ioBlock)
         case cbDelayProcess:
             // Ticks of a sixtieth of a second.
             if (manager != nullptr && ioBlock.value2 > 0)
-                manager->SleepTask(process, int32_t(std::min<int64_t>(ioBlock.value2, INT32_MAX / 1000) * 1000 / 60));
+                manager->SleepTask(process,
+                                   int32_t(std::min<int64_t>(int64_t(ioBlock.value2), INT32_MAX / 1000) * 1000 / 60));
             return;
         case cbYield:
             VTaskMgr::Yield();
@@ -741,7 +742,8 @@ void sys_ServeServerFile(int inSelector, parmex& ioBlock, bool)
     std::memcpy(&handle, &block.handle, sizeof handle);
     VError err = VE_OK;
     if (inSelector == cbWriteServerFile) {
-        const int64_t size = handle != nullptr ? std::clamp<int64_t>(block.value2, 0, GetHandleSize(handle)) : 0;
+        const int64_t size =
+            handle != nullptr ? std::clamp<int64_t>(int64_t(block.value2), 0, GetHandleSize(handle)) : 0;
         err = connector->WriteServerFile(kServerPluginFilesKind, name,
                                          std::string(handle != nullptr ? *handle : nullptr, size_t(size)));
     } else {

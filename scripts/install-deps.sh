@@ -45,20 +45,47 @@ case "${1:-}" in
   *) echo "usage: $0 [--run]" >&2; exit 2 ;;
 esac
 
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+# apt-get, its output dropped, waiting while another install holds the
+# package manager's locks (two test commands started at once on one
+# machine): apt itself waits for dpkg's lock, and a run that still finds a
+# lock taken (the package lists', which apt does not wait for) is tried
+# again, for OVAK_APT_LOCK_WAIT seconds at most (10 minutes by default).
+# Any other failure stops at once, with apt's own lines.
+apt_get() {
+  local deadline=$((SECONDS + ${OVAK_APT_LOCK_WAIT:-600})) said="" errors
+  while :; do
+    if errors=$($sudo apt-get -o DPkg::Lock::Timeout=60 "$@" 2>&1 >/dev/null); then
+      [ -z "$errors" ] || printf '%s\n' "$errors" >&2
+      return 0
+    fi
+    if ! grep -qiE 'could not get lock|unable to acquire the dpkg frontend lock|unable to lock' <<<"$errors" ||
+       [ "$SECONDS" -ge "$deadline" ]; then
+      printf '%s\n' "$errors" >&2
+      return 1
+    fi
+    if [ -z "$said" ]; then
+      echo "install-deps: waiting for the package manager's lock (another install holds it)" >&2
+      said=1
+    fi
+    sleep 5
+  done
+}
+
 # A TLS library whose files differ from Debian's package (a machine may
 # ship one built without some ciphers, such as the DHE key exchanges that
 # the TLS tests use) is put back to the package's own files. Only the test
 # command does this.
 if [ "${1:-}" != "--run" ] && dpkg-query -W libssl3 >/dev/null 2>&1 &&
    dpkg -V libssl3 2>/dev/null | grep -q 'libssl\.so'; then
-  sudo=""
-  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
   # The newest package when there is one, else the installed one again.
-  $sudo apt-get update -q >/dev/null || true
-  $sudo apt-get install -y -q --no-install-recommends libssl3 openssl libssl-dev >/dev/null
+  apt_get update -q || true
+  apt_get install -y -q --no-install-recommends libssl3 openssl libssl-dev
   if dpkg -V libssl3 2>/dev/null | grep -q 'libssl\.so'; then
-    $sudo apt-get install -y -q --no-install-recommends --reinstall libssl3 >/dev/null
+    apt_get install -y -q --no-install-recommends --reinstall libssl3
   fi
 fi
 
@@ -70,10 +97,7 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-if ! $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null; then
-  $sudo apt-get update -q >/dev/null
-  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
+if ! apt_get install -y -q --no-install-recommends "${missing[@]}"; then
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 fi

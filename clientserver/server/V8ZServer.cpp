@@ -256,9 +256,7 @@ struct V8ZServerHandlers {
         if (server.UsesSSL() && !ioSession.fConnection->IsSecure())
             return kCloseSession;
         // The login: the user's name and password digest against the users.
-        VRefPtr<VSecurityManager> manager(server.fSecurityManager);
-        if (!manager)
-            manager = AdoptRef(RetainSecurityManager());
+        VRefPtr<VSecurityManager> manager(server.RetainSecurityManagerForRequests(), false);
         if (!manager)
             return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                                "The server has no users to log in.");
@@ -416,7 +414,7 @@ V8ZServer::V8ZServer()
 V8ZServer::~V8ZServer()
 {
     Stop();
-    VTCPEndPoint::FreeServerTLSContext(fSSLContext);
+    VTCPEndPoint::FreeServerTLSContext(fSSLContext.load());
 }
 
 void V8ZServer::RegisterRequestHandler(int16_t inKind, V8ZRequestHandler inHandler)
@@ -447,7 +445,12 @@ void V8ZServer::SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, c
     fKeyPath = inKeyPath;
 }
 
-void V8ZServer::SetSecurityManager(VSecurityManager* inManager) { fSecurityManager = inManager; }
+void V8ZServer::SetSecurityManager(VSecurityManager* inManager)
+{
+    VRefPtr<VSecurityManager> old;   // released outside the lock
+    std::lock_guard<std::mutex> lock(fSecurityManagerLock);
+    old = std::exchange(fSecurityManager, VRefPtr<VSecurityManager>(inManager));
+}
 
 void V8ZServer::SetUserLockManager(V8ZUserLockManager* inManager)
 {
@@ -556,8 +559,11 @@ void V8ZServer::BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* in
 
 VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
 {
-    if (fSecurityManager)
-        return RetainRefCountable(fSecurityManager.Get());
+    {
+        std::lock_guard<std::mutex> lock(fSecurityManagerLock);
+        if (fSecurityManager)
+            return RetainRefCountable(fSecurityManager.Get());
+    }
     return RetainSecurityManager();
 }
 
@@ -617,8 +623,8 @@ VError V8ZServer::_Publish(const VString&)
             certificate = SecurityStub::GetSSLCertificateFilePath();
         if (key.empty())
             key = SecurityStub::GetSSLPrivateKeyFilePath();
-        fSSLContext = VTCPEndPoint::MakeServerTLSContext(certificate, key, why, SecurityStub::GetSSLCipherList());
-        if (fSSLContext == nullptr)
+        fSSLContext.store(VTCPEndPoint::MakeServerTLSContext(certificate, key, why, SecurityStub::GetSSLCipherList()));
+        if (fSSLContext.load() == nullptr)
             return vThrowError(MakeServerNetError(EServerNetCode::kTLSFailed), VString(why.c_str()));
     }
     {
@@ -1020,7 +1026,7 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
         // at once; the main connection does so after the handshake's reply.
         VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
         if (known)
-            ok = inConnection->AcceptSSL(fSSLContext) == VE_OK;
+            ok = inConnection->AcceptSSL(fSSLContext.load()) == VE_OK;
         if (ok && known) {
             ++fSecureSessions;
             secure = true;
@@ -1187,7 +1193,7 @@ bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader
                           uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
     }
     if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL && !inConnection->IsLegacy()) {
-        if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
+        if (inConnection->AcceptSSL(fSSLContext.load()) != VE_OK)
             return false;
         ++fSecureSessions;
     }

@@ -220,7 +220,7 @@ public:
     VWorkerPool* GetWorkerPool() const { return fWorkerPool.get(); }
     // TLS on every client connection, over the PEM files given.
     void SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath);
-    void SetUseSSL(bool inUseSSL) { fUseSSL = inUseSSL; }
+    void SetUseSSL(bool inUseSSL) { fUseSSL.store(inUseSSL); }
     // The built client application this server expects (its current
     // version and the range it accepts), told to clients at the handshake;
     // a highest version of 0 offers no client upgrade.
@@ -230,7 +230,7 @@ public:
         fBuiltClientVersions[1] = inLowest;
         fBuiltClientVersions[2] = inHighest;
     }
-    bool UsesSSL() const { return fUseSSL; }
+    bool UsesSSL() const { return fUseSSL.load(); }
     // How long a client may leave the server waiting: a reply or a message
     // it does not take, or a connection whose peer no longer answers the
     // system's keep-alive probes, ends its session after this many
@@ -416,11 +416,13 @@ private:
     bool fDiscoveryOwned = false;   // this server holds the process's publication (server lock)
     VString fCertificatePath;
     VString fKeyPath;
-    bool fUseSSL = false;
+    std::atomic<bool> fUseSSL{false};   // set by the owner, read by the session tasks
     std::atomic<int32_t> fSessionTimeOutMs{60000};
     uint32_t fBuiltClientVersions[3] = {0, 0, 0};
-    ::ssl_ctx_st* fSSLContext = nullptr;
-    VRefPtr<VSecurityManager> fSecurityManager;
+    // Made once, under the server lock, and kept; read by the session tasks.
+    std::atomic<::ssl_ctx_st*> fSSLContext{nullptr};
+    mutable std::mutex fSecurityManagerLock;
+    VRefPtr<VSecurityManager> fSecurityManager;   // under its lock: set by the owner, read by the sessions
     VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock
     std::unique_ptr<V8ZServerClientCalls> fClientCalls;
     mutable std::mutex fLockManagerMutex;

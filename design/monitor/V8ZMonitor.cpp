@@ -369,6 +369,10 @@ void V8ZMonitor::_DeInitialize()
 
 void V8ZMonitor::_DeInitRequestHandler()
 {
+    // Posted by DeInit, which gives the process's reference up at once: the
+    // delegate's reference, dropped while closing, may be the last one, and
+    // the closing goes on to its end.
+    VRefPtr<V8ZMonitor> keep(this);
     if (GetState() != kState_Closing)
         SetState(kState_Closing);
     _Idle();

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientserver/server/V8ZServer.h"
@@ -103,12 +104,14 @@ void V8ZMonitorLocalDelegate::SetMonitor(V8ZMonitor* inMonitor)
         return;
     if (inMonitor != nullptr)
         inMonitor->Retain();
-    if (fMonitor != nullptr)
-        fMonitor->Release();
-    fMonitor = inMonitor;
+    V8ZMonitor* old = std::exchange(fMonitor, inMonitor);
     // The end of a process comes to the monitor task.
     if (fMonitor != nullptr && fMonitor->GetMonitorTaskID() != 0)
         SetMessagingTask(fMonitor->GetMonitorTaskID());
+    // Last: the old monitor may go with this reference, and with it the
+    // monitor's own reference on this delegate.
+    if (old != nullptr)
+        old->Release();
 }
 
 bool V8ZMonitorLocalDelegate::GetSimpleMultiTaskBlocker(int32_t* outAction) const

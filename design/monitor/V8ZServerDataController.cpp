@@ -478,8 +478,11 @@ int32_t V8ZServerDataController::GetTotalCountOfVVCs() const
     return count;
 }
 
+// The switches are set by the session tasks that file requesters and read
+// by the monitor task and the rows: both under the switches' own lock.
 void V8ZServerDataController::_Switch(bool& ioFlag, uint32_t& ioDeadline, bool& ioDeadlineSet, bool inOn)
 {
+    std::lock_guard<std::mutex> lock(fSwitchLock);
     if (ioFlag == inOn)
         return;
     ioFlag = inOn;
@@ -487,8 +490,9 @@ void V8ZServerDataController::_Switch(bool& ioFlag, uint32_t& ioDeadline, bool& 
     ioDeadline = inOn ? 0 : fClock() + kRowsTailMilliseconds;
 }
 
-bool V8ZServerDataController::_IsOn(bool inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet)
+bool V8ZServerDataController::_IsOn(const bool& inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet)
 {
+    std::lock_guard<std::mutex> lock(fSwitchLock);
     if (inFlag)
         return true;
     // Until the deadline, compared across the clock's wrap.

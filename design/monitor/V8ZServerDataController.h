@@ -4,13 +4,15 @@
 // user and process rows sample only while someone looks at them (and for
 // 10 seconds after the last one stops).
 // Thread rule: the lock (re-entrant) is taken before any array's lock,
-// never after; the lookups and forced updates take it, the row switches
-// and counts do not. What the lookups hand out is retained.
+// never after; the lookups, forced updates and the version take it, the
+// counts do not. The row switches have a lock of their own, under which
+// nothing else is taken. What the lookups hand out is retained.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "platform/core/VCriticalSection.h"
@@ -120,7 +122,13 @@ public:
     void SetClock(Clock inClock) { fClock = std::move(inClock); }
     uint32_t GetSystemTime() const { return fClock(); }
 
-    int64_t GetVersion() const { return fVersion; }
+    // Under the lock: the session tasks read it while the monitor task
+    // samples.
+    int64_t GetVersion() const
+    {
+        StLocker lock(&fLock);
+        return fVersion;
+    }
     VCriticalSection* GetLock() const { return &fLock; }
 
     static constexpr uint32_t kRowsTailMilliseconds = 10000;
@@ -134,7 +142,7 @@ private:
     [[nodiscard]] VError _ReadChanges(VStream* ioStream);
     bool _IsRemote() const;
     void _Switch(bool& ioFlag, uint32_t& ioDeadline, bool& ioDeadlineSet, bool inOn);
-    bool _IsOn(bool inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet);
+    bool _IsOn(const bool& inFlag, uint32_t& ioDeadline, bool& ioDeadlineSet);
 
     bool fInited = false;
     std::vector<VValueController*> fValues;          // each holds one reference
@@ -159,6 +167,8 @@ private:
     bool fProcessesDeadlineSet = false;
     bool fSiblingsNeedUpdate = false;
     mutable VCriticalSection fLock;
+    // The row switches and their deadlines.
+    std::mutex fSwitchLock;
     VValueController* fLocalTime = nullptr;                             // in fValues
     VValueController_ProgressIndicator* fProgressIndicator = nullptr;   // in fValues
     VObjectsArrayController* fUsers = nullptr;                          // owned until registered, then in fArrays

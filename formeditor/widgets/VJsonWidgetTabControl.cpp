@@ -93,9 +93,8 @@ VJSONArray* VJsonWidgetTabControl::GetEmbeddedChoiceList() const { return fLabel
 
 void VJsonWidgetTabControl::SetEmbeddedChoiceList(VJSONArray* inArray)
 {
+    // The value retains the array; the caller keeps its own reference.
     fLabels.Set(inArray != nullptr ? VJSONValue(inArray) : VJSONValue(), GetAccessor(), nullptr);
-    if (inArray != nullptr)
-        inArray->Release();   // the key holds its own copy
 }
 
 int VJsonWidgetTabControl::DoCanHandleProperty(ObjectProperty inID)

@@ -96,9 +96,8 @@ VJSONArray* VJsonWidgetValueList::GetEmbeddedChoiceList() const { return fChoice
 
 void VJsonWidgetValueList::SetEmbeddedChoiceList(VJSONArray* inArray)
 {
+    // The value retains the array; the caller keeps its own reference.
     fChoiceList.Set(inArray != nullptr ? VJSONValue(inArray) : VJSONValue(), GetAccessor(), nullptr);
-    if (inArray != nullptr)
-        inArray->Release();   // the key holds its own copy
 }
 
 int VJsonWidgetValueList::DoCanHandleProperty(ObjectProperty inID)

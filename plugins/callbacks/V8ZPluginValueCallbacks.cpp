@@ -158,7 +158,7 @@ void val_ServeConvertText(int, parm& ioBlock)
             return;
         }
         case 3: {
-            const auto length = int32_t(std::clamp<int64_t>(ioBlock.value4, 0, kLongestHandleText));
+            const auto length = int32_t(std::clamp<int64_t>(int64_t(ioBlock.value4), 0, kLongestHandleText));
             ioBlock.handle = nullptr;
             char** made = source != nullptr ? nouvhandle(length) : nullptr;
             if (made == nullptr) {
@@ -181,7 +181,7 @@ void val_ServeConvertText(int, parm& ioBlock)
             return;
         }
         case 5: {
-            const auto size = int32_t(std::clamp<int64_t>(ioBlock.value4, 0, INT32_MAX));
+            const auto size = int32_t(std::clamp<int64_t>(int64_t(ioBlock.value4), 0, INT32_MAX));
             char** made = nouvhandle(size);
             if (made != nullptr && source != nullptr)
                 std::memcpy(*made, source, size_t(size));
@@ -495,7 +495,7 @@ void val_ServeCompareStrings(int, parm& ioBlock)
     const bool like = ioBlock.value3 >= 0;
     if (ioBlock.value3 < 0)
         ioBlock.value3 = -ioBlock.value3;
-    const int length = int(std::min<int64_t>(ioBlock.value3, INT32_MAX));
+    const int length = int(std::min<int64_t>(int64_t(ioBlock.value3), INT32_MAX));
     if ((a == nullptr || b == nullptr) && length > 0) {
         ioBlock.error = -1;
         return;

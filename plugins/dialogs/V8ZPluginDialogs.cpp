@@ -1158,7 +1158,7 @@ void FindInArray(parm& ioBlock, const VString& inName, Test&& inTest)
         return;
     const VJSONValue value = VariableOf(record, inName);
     const VJSONArray* array = value.GetArray();
-    const int64_t from = std::max<int64_t>(ioBlock.value2, 1);
+    const int64_t from = std::max<int64_t>(int64_t(ioBlock.value2), 1);
     ioBlock.value2 = 0;
     for (int64_t i = from; array != nullptr && i <= int64_t(array->GetCount()); ++i)
         if (const VJSONValue* element = array->GetAtPtr(size_t(i - 1)); element != nullptr && inTest(*element)) {

@@ -979,8 +979,8 @@ TEST_F(QRSpreadsheetTest, APluginBuildsRunsAndReleasesAReport)
     parm made{};
     made.tableNum = kClients;
     ovak::entreeexterne(-cbReportNew, &made);
-    ASSERT_NE(made.handle, nullptr) << made.error;
-    void* report = made.handle;
+    void* report = made.handle;   // copied: a field of the packed block
+    ASSERT_NE(report, nullptr) << made.error;
     for (int16_t field : {1, 2}) {
         parm add{};
         add.handle = report;

@@ -10,9 +10,17 @@
 // machine's data sources, no LDAP client settings and the usual file mode
 // mask. Children the tests start inherit all of it. The folder goes when
 // the program ends, so that nothing of one run is found by the next.
+//
+// The tests run in a child of the program, started on the same executable:
+// the parent only waits. As the subreaper of its descendants it gets every
+// server, display or daemon they leave (even after the tests crashed or
+// were killed), ends them and removes the folder, so that nothing outlives
+// the run; it ends as the child did, with its status or its signal.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +30,13 @@
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -148,15 +162,169 @@ private:
     fs::path fRoot;
 };
 
+// The variable that tells the child running the tests the pid of the
+// parent that watches it; a program that finds it with another parent was
+// started by a test, and runs its tests itself.
+constexpr const char* kWatcherVariable = "OVAK_TEST_WATCHER";
+
+volatile sig_atomic_t gTestsPid = 0;
+
+// A stop asked of the parent (the runner's SIGTERM, a terminal's SIGINT) is
+// the child's: it ends, and the parent cleans up after it.
+void ForwardSignal(int inSignal)
+{
+    if (gTestsPid > 0)
+        ::kill(pid_t(gTestsPid), inSignal);
+}
+
+// The processes whose parent is this one.
+std::vector<pid_t> OwnChildren()
+{
+    std::vector<pid_t> children;
+    const std::string self = std::to_string(::getpid());
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr)
+        return children;
+    while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = pid_t(std::atoi(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // pid (name) state ppid ...: the name may hold spaces and brackets.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2 && std::to_string(parent) == self)
+            children.push_back(pid);
+    }
+    ::closedir(proc);
+    return children;
+}
+
+// Reaps every child that has ended; true when none is left.
+bool ReapEnded()
+{
+    for (;;) {
+        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        if (pid > 0)
+            continue;
+        return pid < 0 && errno == ECHILD;
+    }
+}
+
+// Ends what the tests left behind: the processes handed to this one as
+// their subreaper (and their own children, handed over in turn when their
+// parents end), asked first and then killed.
+void EndLeftovers()
+{
+    for (int round = 0; round < 8; ++round) {
+        if (ReapEnded())
+            return;
+        const std::vector<pid_t> left = OwnChildren();
+        for (pid_t pid : left)
+            ::kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!ReapEnded() && std::chrono::steady_clock::now() < deadline)
+            ::usleep(20000);
+        for (pid_t pid : OwnChildren())
+            ::kill(pid, SIGKILL);
+        ::usleep(20000);
+    }
+}
+
+// Runs the tests in a child on this executable and waits for it; the
+// status to end with (the child's signal is raised again once the folder
+// is gone).
+int RunWatched(char** argv, int& outSignal)
+{
+    outSignal = 0;
+    (void)::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    Set(kWatcherVariable, std::to_string(::getpid()));
+    pid_t child = 0;
+    if (::posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, environ) != 0) {
+        std::perror("test main: the tests could not start");
+        return 2;
+    }
+    gTestsPid = child;
+    struct sigaction forward {};
+    forward.sa_handler = ForwardSignal;
+    sigemptyset(&forward.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+        ::sigaction(signal, &forward, nullptr);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = ::waitpid(-1, &status, 0);
+        if (ended == child)
+            break;
+        if (ended < 0 && errno != EINTR) {
+            std::perror("test main: lost the tests' process");
+            return 2;
+        }
+    }
+    gTestsPid = 0;
+    EndLeftovers();
+    if (WIFSIGNALED(status)) {
+        outSignal = WTERMSIG(status);
+        return 128 + outSignal;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+}
+
+// True in the child that runs the tests: its parent is the watcher named
+// by the variable. It ends with its parent, should the parent be killed.
+bool IsWatchedChild()
+{
+    const char* watcher = std::getenv(kWatcherVariable);
+    if (watcher == nullptr || pid_t(std::atoi(watcher)) != ::getppid())
+        return false;
+    (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The parent may have gone before the signal was asked for.
+    if (pid_t(std::atoi(watcher)) != ::getppid())
+        ::_exit(2);
+    return true;
+}
+
+bool IsDeathTestChild(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+            return true;
+    return false;
+}
+
 }   // namespace
 
 int main(int argc, char** argv)
 {
-    int status;
+    // A death test's child is run by the test framework inside the tests'
+    // own process, folder and watcher.
+    if (IsWatchedChild() || IsDeathTestChild(argc, argv)) {
+        testing::InitGoogleMock(&argc, argv);
+        return RUN_ALL_TESTS();
+    }
+    int status, signal = 0;
     {
         OwnEnvironment environment(argc > 0 ? argv[0] : nullptr);
-        testing::InitGoogleMock(&argc, argv);
-        status = RUN_ALL_TESTS();
+        if (std::getenv(kWatcherVariable) != nullptr) {
+            // Started again by a test of its own (a child it kills or
+            // traces): the tests run in this very process, in a folder of
+            // its own, and the first program's watcher ends what it leaves.
+            testing::InitGoogleMock(&argc, argv);
+            status = RUN_ALL_TESTS();
+        } else {
+            status = RunWatched(argv, signal);
+        }
+    }
+    if (signal != 0) {
+        // The tests' process left its core, if any.
+        const rlimit noCore{0, 0};
+        (void)::setrlimit(RLIMIT_CORE, &noCore);
+        ::signal(signal, SIG_DFL);
+        ::raise(signal);
     }
     return status;
 }

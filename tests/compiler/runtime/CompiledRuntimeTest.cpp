@@ -388,7 +388,9 @@ TEST(CompiledRuntime, TextRoutinesAssignConcatenateAndMeasure)
     crt_Text empty, shared;
     (void)Call(*runtime, *process, 7, empty.At(), left.At(), shared.At());
     EXPECT_EQ(shared.Units(), u"abc");
-    EXPECT_EQ(shared.fText.fString, left.fText.fString);
+    // Read out first: the packed cell's pointer is not aligned.
+    const auto sharedString = shared.fText.fString, leftString = left.fText.fString;
+    EXPECT_EQ(sharedString, leftString);
     crt_Text copy;
     (void)Call(*runtime, *process, 4, right.At(), copy.At());
     EXPECT_EQ(copy.fText.fString, right.fText.fString);

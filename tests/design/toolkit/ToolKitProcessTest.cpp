@@ -25,7 +25,10 @@ TEST_F(ToolKitWindowTest, TheAccessCommandLendsTheLockToItsProcess)
 {
     Harness h;
     h.DeclareMethods({"access"});
-    h.AddMethod("access", "Change own password(\"\";\"\";\"\")\n<>vDone:=1");
+    // The process waits once the page has closed, so that its language
+    // context is still there when the loan is looked up.
+    h.AddMethod("access", "Change own password(\"\";\"\";\"\")\n<>vDone:=1\n"
+                          "Repeat\nDelay process(Current process number;1)\nUntil (<>vGo=1)");
     bool lent = false, sameProcess = false, fromLanguage = false;
     VDBLanguageContext* context = nullptr;
     fPresenter->Play("BAT_Dialog_1", {[&](V8ZDialog* d) {
@@ -38,8 +41,10 @@ TEST_F(ToolKitWindowTest, TheAccessCommandLendsTheLockToItsProcess)
                          lent = loan && loan.Get() == ToolKit::sCurrentToolkit->GetPageLock();
                          d->DoObjectAction(VString("bOK"));
                      }});
-    ASSERT_EQ(h.Run("<>vDone:=0\nvP:=Start new process(\"access\";0;\"access\")"), 0);
-    ASSERT_TRUE(interp_test::RunUntilIdle(20000));
+    ASSERT_EQ(h.Run("<>vDone:=0\n<>vGo:=0\nvP:=Start new process(\"access\";0;\"access\")"), 0);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (h.Real("<>vDone") != 1 && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
     EXPECT_EQ(h.Real("<>vDone"), 1);
     EXPECT_TRUE(sameProcess);
     EXPECT_TRUE(fromLanguage);
@@ -47,6 +52,8 @@ TEST_F(ToolKitWindowTest, TheAccessCommandLendsTheLockToItsProcess)
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(AdoptRef(sec_RetainLentUsersGroupsLock(context)).Get(), nullptr) << "the loan ends with the page";
     EXPECT_EQ(ToolKit::sCurrentToolkit, nullptr);
+    ASSERT_EQ(h.Run("<>vGo:=1"), 0);
+    ASSERT_TRUE(interp_test::RunUntilIdle(20000));
 }
 
 }   // namespace

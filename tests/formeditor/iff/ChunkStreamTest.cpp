@@ -60,11 +60,14 @@ int32_t Walk(CIFF_File& ioFile, int inDepth, std::string& ioOut)
             ioOut += Code(current->subtype) + "\n";
             _GroupContext group;
             int32_t err = ioFile.OpenRGroup(&group);
-            if (err == kIFFOkay)
-                err = Walk(ioFile, inDepth + 1, ioOut);
             if (err != kIFFOkay)
                 return err;
+            err = Walk(ioFile, inDepth + 1, ioOut);
+            // Closed on a failure too: the file must not keep this frame's
+            // context as its current group once the walk has returned.
             ioFile.CloseRGroup();
+            if (err != kIFFOkay)
+                return err;
             continue;
         }
         std::vector<uint8_t> data(size_t(current->chunkSize));

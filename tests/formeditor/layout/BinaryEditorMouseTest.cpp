@@ -1428,7 +1428,8 @@ TEST(BinaryEditorEvents, LegacyModifierWordAndRecordOfThePress)
     editor.DoMouseDown(press);
     const Event8ZRecord record = editor.GetLastEventRecord();
     EXPECT_EQ(record.what, 1);
-    EXPECT_EQ(record.when, 4321u);
+    const uint32_t when = record.when;   // a field of the packed record
+    EXPECT_EQ(when, 4321u);
     EXPECT_EQ(record.wherev, 80);
     EXPECT_EQ(record.whereh, 120);
     EXPECT_EQ(record.modifiers, 0x200);

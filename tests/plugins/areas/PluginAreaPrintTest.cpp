@@ -257,7 +257,8 @@ TEST_F(PluginAreaPrinting, APluginAsksForThePrintJobUnderWay)
     parm none{};
     none.value1 = 5;
     entreeexterne(-cbPrintData, &none);
-    EXPECT_EQ(none.value1, 0);
+    const auto noneValue = none.value1;   // a field of the packed block
+    EXPECT_EQ(noneValue, 0);
     EXPECT_EQ(none.value3, 0);
     V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
     ASSERT_TRUE(manager.OpenPrinter());

@@ -92,7 +92,9 @@ std::pair<int64_t, int64_t> SizeOf(void* inPicture)
     block->picture = inPicture;
     block->shortBlock.value1 = block->shortBlock.value2 = -7;
     entreeexterneex(cbPictureSize, block.get());
-    return {block->shortBlock.value1, block->shortBlock.value2};
+    // Copied out: the fields of the packed block are not aligned.
+    const int64_t width = block->shortBlock.value1, height = block->shortBlock.value2;
+    return {width, height};
 }
 
 // The colour of a pixel of an ARGB32 image surface (opaque pixels).

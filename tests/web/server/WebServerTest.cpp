@@ -568,7 +568,8 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
     web_InstallPluginServices();
     parm none{};
     entreeexterne(-cbWebServerInfo, &none);
-    EXPECT_EQ(none.value1, 80);
+    const auto noneValue = none.value1;   // a field of the packed block
+    EXPECT_EQ(noneValue, 80);
     VPreferences prefs;
     prefs.SetValue(SettingsWeb::listening_address, VString("127.0.0.1"));
     prefs.SetValue(SettingsWeb::port_number, int32_t(fPort));

@@ -146,7 +146,14 @@ TEST(SystemReadings, ProcessMemoryGrowsWithWhatItTouches)
     const int64_t virtualAfter = VSystem::VirtualMemoryUsedSize();
     EXPECT_GE(residentAfter - residentBefore, int64_t(kSize) * 9 / 10);
     EXPECT_GE(virtualAfter - virtualBefore, int64_t(kSize) * 9 / 10);
-    EXPECT_LT(residentAfter - residentBefore, int64_t(kSize) * 2);
+    // Under ThreadSanitizer every byte touched brings four bytes of its
+    // shadow memory, resident in the process too: the reading counts them.
+#if defined(__SANITIZE_THREAD__)
+    constexpr int64_t kShadowBytesPerByte = 4;
+#else
+    constexpr int64_t kShadowBytesPerByte = 0;
+#endif
+    EXPECT_LT(residentAfter - residentBefore, int64_t(kSize) * (2 + kShadowBytesPerByte));
     volatile char keep = block[kSize / 2];
     (void)keep;
 }
