@@ -152,7 +152,7 @@ TEST_F(GraphCommands, OptionsChangeTheAxesOfTheLastChart)
 {
     // Before any chart of the process, the options draw nothing.
     ASSERT_EQ(Run("Set graph options(vGraph;0;10;0;200;False;True;True;\"Sales\")\nvOK:=OK\n"
-                  "vSize:=Picture dimensions(vGraph)"),
+                  "vSize:=Picture size(vGraph)"),
               0);
     EXPECT_EQ(fHarness.Real("vOK"), 0);
     EXPECT_EQ(fHarness.Real("vSize"), 0);
@@ -238,7 +238,7 @@ TEST_F(GraphCommands, ADatabasesOwnTemplatesComeFirst)
     EXPECT_NE(text.find("<text id=\"kind\">1</text>"), std::string::npos) << text;
     EXPECT_EQ(text.find("   "), std::string::npos) << text;
 
-    ASSERT_EQ(Run("Draw graph(vGraph;2;aMonths;aSales)\nvOK:=OK\nvSize:=Picture dimensions(vGraph)"), 0);
+    ASSERT_EQ(Run("Draw graph(vGraph;2;aMonths;aSales)\nvOK:=OK\nvSize:=Picture size(vGraph)"), 0);
     EXPECT_EQ(fHarness.Real("vOK"), 0);
     EXPECT_EQ(SVGText("vGraph", "raw.svg"), "<svg><unclosed> kind 2");
     // A kind without its template draws nothing.

@@ -201,7 +201,7 @@ TEST_F(PictureCommands, BlobsKeepThePictureBytes)
 {
     ASSERT_EQ(Run("Picture to blob with codec(vQuadrants;vBlob;\"\")\nvToBlob:=OK\n"
                   "Blob to picture(vBlob;vBack)\nvToPicture:=OK\n"
-                  "vSize:=Picture dimensions(vQuadrants)-Blob length(vBlob)"),
+                  "vSize:=Picture size(vQuadrants)-Blob length(vBlob)"),
               0);
     EXPECT_EQ(Real("vToBlob"), 1);
     EXPECT_EQ(Real("vToPicture"), 1);
@@ -306,7 +306,7 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
-        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransforme image(vPic;") + c.args + ")"), 0);
+        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransform picture(vPic;") + c.args + ")"), 0);
         EXPECT_EQ(Size("vPic"), c.size);
         std::unique_ptr<ovak::VImageGraphicContext> pixels = Pixels("vPic");
         ASSERT_NE(pixels, nullptr);
@@ -314,9 +314,9 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
         EXPECT_EQ(pixels->GetPixel(c.size.first - 1, 0), c.topRight);
     }
 
-    ASSERT_EQ(Run("vGrey:=vQuadrants\nTransforme image(vGrey;101)\n"
-                  "vClear:=vQuadrants\nTransforme image(vClear;102)\n"
-                  "vBlueClear:=vQuadrants\nTransforme image(vBlueClear;102;255)"),
+    ASSERT_EQ(Run("vGrey:=vQuadrants\nTransform picture(vGrey;101)\n"
+                  "vClear:=vQuadrants\nTransform picture(vClear;102)\n"
+                  "vBlueClear:=vQuadrants\nTransform picture(vBlueClear;102;255)"),
               0);
     std::unique_ptr<ovak::VImageGraphicContext> grey = Pixels("vGrey");
     ASSERT_NE(grey, nullptr);
@@ -340,7 +340,7 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
     } blends[] = {{"50", 128}, {"150", 255}, {"256", 0}, {"100.9", 255}};
     for (const Blend& b : blends) {
         SCOPED_TRACE(b.value);
-        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransforme image(vPic;1972;") + b.value + ")"), 0);
+        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransform picture(vPic;1972;") + b.value + ")"), 0);
         EXPECT_EQ(Size("vPic"), (std::pair<int, int>{8, 6}));
         std::unique_ptr<ovak::VImageGraphicContext> pixels = Pixels("vPic");
         ASSERT_NE(pixels, nullptr);
@@ -349,7 +349,7 @@ TEST_F(PictureCommands, TransformsMoveThePixels)
 
     for (const char* args : {"7", "100;-1;0;2;2", "100;1;1;2", "1969;0;0;0;0;0;0"}) {
         SCOPED_TRACE(args);
-        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransforme image(vPic;") + args + ")"), 0);
+        ASSERT_EQ(Run(std::string("vPic:=vQuadrants\nTransform picture(vPic;") + args + ")"), 0);
         EXPECT_TRUE(Picture("vPic").IsPictEmpty());
     }
 }
@@ -364,7 +364,7 @@ TEST_F(PictureCommands, ThumbnailsConversionsAndCombinations)
             "vSame:=vQuadrants\nConvert picture(vSame;\"x-no/such-codec\")\nvSameOK:=OK\n"
             "Declare text array(aFormats;0)\nGet picture formats(vJpeg;aFormats)\n"
             "vFormats:=Array length(aFormats)\nvFormat:=aFormats{1}\n"
-            "Operation sur image(vSide;vQuadrants;1;vSmall)\nOperation sur image(vOver;vQuadrants;3;vSmall;10;0)"),
+            "Combine pictures(vSide;vQuadrants;1;vSmall)\nCombine pictures(vOver;vQuadrants;3;vSmall;10;0)"),
         0);
     EXPECT_EQ(Size("vSmall"), (std::pair<int, int>(20, 10)));
     EXPECT_EQ(Size("vDefault"), (std::pair<int, int>(48, 48)));
@@ -386,7 +386,7 @@ TEST_F(PictureCommands, EqualPicturesGivesTheMask)
 {
     ASSERT_EQ(Run("Declare picture(vEmpty)\nvCopy:=vQuadrants\nConvert picture(vCopy;\".gif\")\n"
                   "vEqual:=Equal pictures(vQuadrants;vCopy;vMask)\nvEqualOK:=OK\n"
-                  "vFlipped:=vQuadrants\nTransforme image(vFlipped;3)\n"
+                  "vFlipped:=vQuadrants\nTransform picture(vFlipped;3)\n"
                   "vDiffer:=Equal pictures(vQuadrants;vFlipped;vDiffMask)\n"
                   "vNone:=Equal pictures(vQuadrants;vEmpty;vUntouched)\nvNoneOK:=OK"),
               0);

@@ -91,7 +91,7 @@ TEST_F(SVGCommands, FindsElementsByPointAndRectangle)
         {"vId:=Svg find element id by coords(vSvg;65;45;1)", "blue", 1},
         {"vId:=Svg find element id by coords(vSvg;500;500)", "", 1},
         // A picture that is no SVG: nothing asked, OK 0.
-        {"vEmpty:=vSvg\nTransforme image(vEmpty;101)\nvId:=Svg find element id by coords(vEmpty;20;20)", "", 0},
+        {"vEmpty:=vSvg\nTransform picture(vEmpty;101)\nvId:=Svg find element id by coords(vEmpty;20;20)", "", 0},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(c.call), 0) << c.call;
@@ -101,13 +101,13 @@ TEST_F(SVGCommands, FindsElementsByPointAndRectangle)
 
     // Scaled by two, the picture stays SVG and is searched in its scaled
     // space.
-    ASSERT_EQ(Run("vBig:=vSvg\nTransforme image(vBig;1;2;2)\nvId:=Svg find element id by coords(vBig;130;90;1)\n"
+    ASSERT_EQ(Run("vBig:=vSvg\nTransform picture(vBig;1;2;2)\nvId:=Svg find element id by coords(vBig;130;90;1)\n"
                   "Picture attributes(vBig;vW;vH)"),
               0);
     EXPECT_EQ(fHarness.Text("vId"), "blue");
     EXPECT_EQ(fHarness.Real("vW"), 200);
 
-    ASSERT_EQ(Run("Declare text array(aIds;3)\nvFound:=Svg find element i ds by rectangle(vSvg;0;0;45;35;aIds)\n"
+    ASSERT_EQ(Run("Declare text array(aIds;3)\nvFound:=Svg find element ids by rectangle(vSvg;0;0;45;35;aIds)\n"
                   "vCount:=Array length(aIds)\nvFirst:=aIds{1}\nvLast:=aIds{vCount}"),
               0);
     EXPECT_TRUE(fHarness.Bool("vFound"));
@@ -115,13 +115,13 @@ TEST_F(SVGCommands, FindsElementsByPointAndRectangle)
     EXPECT_EQ(fHarness.Text("vFirst"), "back");
     EXPECT_EQ(fHarness.Text("vLast"), "red");
     // An empty rectangle empties the array, answers false and sets OK.
-    ASSERT_EQ(Run("vFound:=Svg find element i ds by rectangle(vSvg;10;10;0;0;aIds)\nvCount:=Array length(aIds)"), 0);
+    ASSERT_EQ(Run("vFound:=Svg find element ids by rectangle(vSvg;10;10;0;0;aIds)\nvCount:=Array length(aIds)"), 0);
     EXPECT_FALSE(fHarness.Bool("vFound"));
     EXPECT_EQ(fHarness.Real("vCount"), 0);
     EXPECT_EQ(fHarness.Real("OK"), 1);
     // An array that is not of texts is refused.
     ASSERT_EQ(
-        Run("Declare longint array(aNumbers;0)\nvFound:=Svg find element i ds by rectangle(vSvg;0;0;45;35;aNumbers)"),
+        Run("Declare longint array(aNumbers;0)\nvFound:=Svg find element ids by rectangle(vSvg;0;0;45;35;aNumbers)"),
         0);
     EXPECT_FALSE(fHarness.Bool("vFound"));
     EXPECT_EQ(fHarness.Real("OK"), 0);
