@@ -18,6 +18,7 @@
 #include "interpreter/context/VDebugLogger.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/core/VString.h"
@@ -200,8 +201,12 @@ bool UserInGroup(int32_t inGroup)
 
 void RaiseNotLoaded(calcblock* inBlock, const V8ZPlugin& inPlugin)
 {
+    // The database may word the failure its own way; the application's own
+    // strings say it otherwise, and the bare key only when neither has it.
     VString detail;
     inPlugin.GetFailureMessage(gDatabase_application, detail);
+    if (detail.BeginsWith(VString("ERR_PLUG_")))
+        inPlugin.GetFailureMessage(gDatabase_dial8z, detail);
     if (!detail.IsEmpty())
         detail += VString(": ");
     detail += inPlugin.GetName();

@@ -56,6 +56,15 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
                        "text(Blob length(vOut))+\" \"+"
                        "Value to text(TP_Array_Size(aL))+\" \"+Value to text(Array length(aT))+\" \"+aT{2}+\" \"+"
                        "Value to text(vO.n)+\" \"+Value to text(vC[1])+\" \"+Value to text(vC.length))\n");
+    // A command of the plug-in whose code did not load fails with the
+    // application's own words for why, not the key of that text.
+    apptest::WriteFile(sources + "/Methods/PluginFailure.8zm",
+                       "Declare longint array(aCodes;0)\nDeclare text array(aComps;0)\nDeclare text array(aTexts;0)\n"
+                       "Get last error(aCodes;aComps;aTexts)\n"
+                       "ShopLog(\"plug-in failure: \"+aTexts{Array length(aTexts)})\n");
+    apptest::WriteFile(sources + "/Methods/PluginStep.8zm",
+                       apptest::ReadFile(sources + "/Methods/PluginStep.8zm") +
+                           "On error call(\"PluginFailure\")\nvNone:=NE_Run(1)\nOn error call(\"\")\n");
     const std::string startup = apptest::ReadFile(sources + "/DatabaseMethods/onStartup.8zm");
     apptest::WriteFile(sources + "/DatabaseMethods/onStartup.8zm", startup + "\nPluginStep\n");
 
@@ -66,6 +75,9 @@ TEST(PluginFixture, AnInstalledApplicationCallsThePluginsOfItsPluginsFolder)
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: plugins: 42 42 42 hello"), std::string::npos) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: test plug-in: 0 7 3 4 2 more 2 21 3"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("shop: plug-in failure: "), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_NE(r.fOut.find("exports no entry point"), std::string::npos) << r.fOut << r.fErr;
+    EXPECT_EQ(r.fOut.find("ERR_PLUG_"), std::string::npos) << r.fOut << r.fErr;
     EXPECT_NE(r.fOut.find("shop: done"), std::string::npos) << r.fOut;
 }
 
