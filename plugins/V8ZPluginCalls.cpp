@@ -56,17 +56,22 @@ bool IsInitEvent(int32_t inSelector)
 // The flags of the API version word a plug-in wrote at its init event.
 void SetVersionFlags(V8ZPlugin& ioPlugin, uint32_t inVersion)
 {
+    ioPlugin.fDeclaredVersion = inVersion;
+    // A plug-in initialised again may declare another version: nothing of
+    // the earlier word stays.
+    ioPlugin.fVersion1180 = ioPlugin.fVersion1610Ex = false;
+    ioPlugin.fVersion1400Ex = 0;
     ioPlugin.fVersion600 = (inVersion & 0xFE00) >= 0x600;
     ioPlugin.fVersion650 = (inVersion & 0xFFF0) >= 0x650;
     ioPlugin.fVersion660 = (inVersion & 0xFFE0) >= 0x660;
     const uint32_t low = inVersion & 0xFFFF;
     if (low < 0x1170)
         return;
-    if (low >= 0x1400) {
+    if (low >= EIGHTZ_API_VERSION_NATIVE_DRAWING) {
         ioPlugin.fVersion1180 = true;
         if (ioPlugin.HasExtendedEntry()) {
             ioPlugin.fVersion1400Ex = 1;
-            ioPlugin.fVersion1610Ex = (inVersion & 0xFFF0) >= 0x1610;
+            ioPlugin.fVersion1610Ex = (inVersion & 0xFFF0) >= EIGHTZ_API_VERSION_MOUSE_CAPTURE;
         }
     } else if (low >= 0x1180) {
         ioPlugin.fVersion1180 = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <atomic>
 #include <filesystem>
@@ -532,6 +533,21 @@ void V8ZPlugin::GetFailureMessage(const V8ZDatabase* inDatabase, VString& outTex
     const VString key(("ERR_PLUG_" + std::to_string(fFailureCode)).c_str());
     if (inDatabase == nullptr || !inDatabase->LocalizeStringWithKey(key, outText))
         outText = key;
+}
+
+void V8ZPlugin::NoteAreasLeftUncalled() const
+{
+    std::call_once(fAreasLeftUncalledLogged, [this] {
+        char version[16];
+        std::snprintf(version, sizeof version, "0x%04X", unsigned(fDeclaredVersion & 0xFFFF));
+        const std::string why = HasExtendedEntry()
+                                    ? std::string("declared API version ") + version +
+                                          ", older than 0x1400 (native drawing): its areas are neither drawn nor "
+                                          "sent events"
+                                    : std::string("has only the legacy entry point: its areas are neither drawn nor "
+                                                  "sent events");
+        LogPluginWarning(fPath, why);
+    });
 }
 
 V8ZLoadedPluginList::~V8ZLoadedPluginList()

@@ -177,6 +177,10 @@ public:
     // "ERR_PLUG_<code>" localized by the database, for a plug-in that is
     // not enabled and has a failure code; empty otherwise.
     void GetFailureMessage(const V8ZDatabase* inDatabase, VString& outText) const;
+    // Logs, once per plug-in, that its areas are never called because it
+    // declared an API version older than native drawing (or has only the
+    // legacy entry point).
+    void NoteAreasLeftUncalled() const;
 
     // What the loading learns from the bundle's property list and the
     // security manager.
@@ -192,10 +196,12 @@ public:
     bool fVersion1180 = false;
     int32_t fVersion1400Ex = 0;
     bool fVersion1610Ex = false;
+    uint32_t fDeclaredVersion = 0;   // the API version word of its init event
     bool fNetSlot = false;
     int32_t fResFile = -1;
 
 private:
+    mutable std::once_flag fAreasLeftUncalledLogged;
     friend class V8ZLoadedPluginList;
     // What a plug-in gets once it is made: its localization, from which
     // its manifest's command names are localized, and its constants.

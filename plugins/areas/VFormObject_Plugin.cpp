@@ -292,6 +292,8 @@ void VFormObject_Plugin::TakePluginFlags()
     fPageZeroEvents = plugin->fVersion1180;
     fDrawingMode = plugin->fVersion1400Ex;
     fCapture = fCaptureIdle = plugin->fVersion1610Ex;
+    if (fDrawingMode == 0 && plugin->fInitSent)
+        plugin->NoteAreasLeftUncalled();
 }
 
 Rect VFormObject_Plugin::ComputeWindowRect() const

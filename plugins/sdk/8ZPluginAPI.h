@@ -49,6 +49,13 @@ enum {
 /* The plug-in API version a plug-in writes into the init block, and the
  * one from which it receives process events. */
 #define EIGHTZ_API_VERSION_PROCESS_EVENTS 0x0650
+/* From this version on, a plug-in with the extended entry point draws its
+ * areas itself (native drawing) and receives their events; an area of a
+ * plug-in that declares less is never called. */
+#define EIGHTZ_API_VERSION_NATIVE_DRAWING 0x1400
+/* From this version on, such areas may also capture the mouse and receive
+ * idle events while they hold it. */
+#define EIGHTZ_API_VERSION_MOUSE_CAPTURE 0x1610
 
 #pragma pack(push, 1)
 

@@ -23,6 +23,8 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "platform/core/VLog.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONForm.h"
 #include "opening/menus/V8ZActionUIState.h"
@@ -1057,6 +1059,45 @@ TEST_F(PluginAreaTest, TheAreaHearsTheMouseMoveAndItsNewSize)
     EXPECT_GE(moves, 1);
     EXPECT_EQ(lastMove, "62,72") << "the window position of the last move";
     EXPECT_NE(resized.find("25"), std::string::npos) << resized;
+}
+
+// A plug-in that declares an interface older than native drawing never has
+// its areas drawn or called; the application's log says so, once however
+// often its areas open.
+TEST_F(PluginAreaTest, AnAreaOfAnOlderInterfaceIsLeftUncalledAndLoggedOnce)
+{
+    auto version = Symbol<void (*)(int)>("AP_SetInterfaceVersion");
+    ASSERT_NE(version, nullptr);
+    version(0x1180);
+    (void)callpacks(*fList, kPluginMsg_ClientInit, 0, 0);
+    auto logger = AdoptRef(new VLogger);
+    auto capture = AdoptRef(new VCaptureLogOutput);
+    logger->AddOutput(capture.Get());
+    static ILogger* sLogger = nullptr;
+    sLogger = logger.Get();
+    SetApplicationLoggerGetter([] { return sLogger; });
+    std::string log;
+    for (int opening = 0; opening < 2; ++opening)
+        Run([&](VGuiDriver& d, VWindow w, saisierec_runtime& entry) {
+            Pass();
+            ASSERT_NE(AreaOf(entry), nullptr);
+            if (auto clear = Symbol<void (*)()>("AP_ClearEventLog"))
+                clear();
+            (void)d.MouseDown(w, {50, 60});
+            (void)d.MouseUp(w, {50, 60});
+            Pass();
+            log += EventLog();
+            d.Key(kKeyEscape, 0, VString(), w);
+            Pass();
+        });
+    SetApplicationLoggerGetter(nullptr);
+    version(0x1400);
+    EXPECT_EQ(log.find("1:50,60"), std::string::npos) << "the press reached the area: " << log;
+    size_t notes = 0;
+    for (const std::string& line : capture->GetLines())
+        if (line.find("older than 0x1400") != std::string::npos && line.find("AreaPlugin") != std::string::npos)
+            ++notes;
+    EXPECT_EQ(notes, 1u);
 }
 
 // A plug-in of interface 0x1610 captures the mouse at a press on its area:
