@@ -1200,9 +1200,12 @@ bool saisierec_runtime::Handle8ZCommand(const V8ZCommand& inCommand)
     if (inCommand.fCode != FourCC("StdA"))
         return false;
     // A posted action is only an action string: it is offered to this
-    // form's chain, never to the application.
-    (void)V8ZActionManager::Get().InvokeAction(inCommand.fText,
-                                               V8ZActionManager::GetStartHandler(static_cast<saisierec*>(this)));
+    // form's chain, then to the application's own actions (a menu item's
+    // quit, say, posted to the front window while a form takes the input).
+    if (!V8ZActionManager::Get().InvokeAction(inCommand.fText,
+                                              V8ZActionManager::GetStartHandler(static_cast<saisierec*>(this))))
+        if (I8ZActionHandler* application = V8ZActionManager::GetApplicationHandler())
+            (void)application->IAH_InvokeAction(inCommand.fText);
     return true;
 }
 

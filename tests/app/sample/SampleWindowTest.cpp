@@ -224,6 +224,54 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
     EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
 }
 
+// With the customers list open, File > Quit and its shortcut Ctrl+Q quit
+// the application with status 0, as they do with no form open.
+TEST(SampleBundleWindow, QuitFromTheMenuOrItsShortcutEndsTheRunWhileTheListIsOpen)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    for (const bool shortcut : {false, true}) {
+        SCOPED_TRACE(shortcut ? "Ctrl+Q" : "File > Quit");
+        apptest::TempDir temp;
+        const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
+        fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+        fs::remove_all(bundle + "/Database/Data");
+        fs::remove(bundle + "/Database/inuse.txt");
+        fs::create_directories(home);
+        const auto window = [](const char* inName) {
+            const std::string found = xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName});
+            return found.substr(0, found.find('\n'));
+        };
+        bool asked = false;
+        auto nextLook = std::chrono::steady_clock::now();
+        // Never interrupts: the run must end by the quit it is asked for.
+        const auto play = [&] {
+            if (asked || std::chrono::steady_clock::now() < nextLook)
+                return false;
+            nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+            const std::string list = window("^Customers$"), bar = window("^Menu bar$");
+            if (list.empty() || bar.empty())
+                return false;
+            if (shortcut) {
+                (void)xvfb::Run({"xdotool", "mousemove", "--window", list, "200", "150", "click", "1"});
+                (void)xvfb::Run({"xdotool", "key", "--window", list, "ctrl+q"});
+            } else {
+                // The bar's File title, then the menu's last item.
+                (void)xvfb::Run({"xdotool", "mousemove", "--window", bar, "18", "11", "click", "1"});
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                (void)xvfb::Run({"xdotool", "key", "Up", "Return"});
+            }
+            asked = true;
+            return false;
+        };
+        const auto r = apptest::Run(bundle + "/bin/Sample", {"--create-data"}, home, 120000, -1, play);
+        EXPECT_TRUE(asked) << "no Customers window and menu bar on the display\n" << r.fOut << r.fErr;
+        EXPECT_FALSE(r.fTimedOut) << "the quit was not taken";
+        EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+        EXPECT_FALSE(apptest::Exists(bundle + "/Database/inuse.txt"));
+    }
+}
+
 // How well a text, drawn in the list's font, matches the picture somewhere
 // in the area: the best normalized correlation of the text's drawing with
 // the picture's brightness over every place in the area (1 is the same
