@@ -465,7 +465,8 @@ void VWindowServer::UpdateAll()
 {
     std::vector<VWindow> windows = fWindows;   // a redraw may close a window
     for (const VWindow& w : windows)
-        Update(w);
+        if (!w.IsClosed())
+            Flush(w);
 }
 
 VGraphicContext* VWindowServer::RetainDrawingContext(const VWindow& inWindow)

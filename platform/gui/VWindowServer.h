@@ -80,6 +80,9 @@ public:
     VRegion GetDirtyRegion(const VWindow& inWindow) const;
     // Redraws the dirty region of a visible window whose updates are not held.
     void Update(const VWindow& inWindow);
+    // A round of the application's loop: the flush that ends every hold on
+    // screen updates (a form swapped in its window shows whole, once), then
+    // the redraw of each window.
     void UpdateAll();
     // The context drawing into the window's content (retained), or null.
     [[nodiscard]] VGraphicContext* RetainDrawingContext(const VWindow& inWindow);

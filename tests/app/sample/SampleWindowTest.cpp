@@ -272,6 +272,75 @@ TEST(SampleBundleWindow, QuitFromTheMenuOrItsShortcutEndsTheRunWhileTheListIsOpe
     }
 }
 
+// The share of a window's pixels, as the display shows them, that are
+// not black (-1 when the window cannot be read).
+double LitShare(const std::string& inWindow, const std::string& inFile)
+{
+    int status = 0;
+    (void)xvfb::Run({"import", "-window", inWindow, "png:" + inFile}, &status);
+    if (status != 0)
+        return -1;
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inFile.c_str());
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(image);
+        return -1;
+    }
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    long lit = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if ((*reinterpret_cast<const uint32_t*>(data + y * stride + x * 4) & 0xFFFFFF) > 0x101010)
+                ++lit;
+    cairo_surface_destroy(image);
+    return width * height > 0 ? double(lit) / (width * height) : -1;
+}
+
+// A double click on a row swaps the customer form into the list's window,
+// and Escape swaps the list back: the window shows each form at once, not
+// a black rectangle of its new size.
+TEST(SampleBundleWindow, AFormSwappedIntoItsWindowIsDrawnAtOnce)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(home);
+    const std::string shot = temp.Path() + "/window.png";
+    std::vector<double> lit;   // the list, the customer, the list again
+    int step = 0;
+    auto next = std::chrono::steady_clock::now();
+    const auto play = [&] {
+        if (step > 3 || std::chrono::steady_clock::now() < next)
+            return false;
+        next = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        const std::string found = xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "^Customers$"});
+        const std::string list = found.substr(0, found.find('\n'));
+        if (list.empty())
+            return false;
+        lit.push_back(LitShare(list, shot));
+        if (step == 0)
+            (void)xvfb::Run({"xdotool", "mousemove", "--window", list, "200", "50", "click", "--repeat", "2", "--delay",
+                             "80", "1"});
+        else if (step == 1)
+            (void)xvfb::Run({"xdotool", "key", "--window", list, "Escape"});
+        else if (step == 2)
+            (void)xvfb::Run({"xdotool", "key", "--window", list, "ctrl+q"});
+        ++step;
+        return false;
+    };
+    const auto r = apptest::Run(bundle + "/bin/Sample", {"--create-data"}, home, 120000, -1, play);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    ASSERT_GE(lit.size(), 3u) << r.fOut << r.fErr;
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_GT(lit[i], 0.9) << (i == 1 ? "the customer form" : "the customers list") << " is not drawn";
+}
+
 // How well a text, drawn in the list's font, matches the picture somewhere
 // in the area: the best normalized correlation of the text's drawing with
 // the picture's brightness over every place in the area (1 is the same
