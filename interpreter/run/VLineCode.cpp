@@ -2479,6 +2479,48 @@ bool VLineCode::GetParameterTest(ParameterTest& outTest) const
     return true;
 }
 
+bool VLineCode::GetOperandsTest(OperandsTest& outTest) const
+{
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers || !e.fReals || e.fProgramCount != 2)
+        return false;
+    // The steps on reals, from which the reals program was laid: the
+    // operand pushed, then the operand compared.
+    const auto operand = [](const NumberOp& inOp, OperandsTest::Operand& outOperand) {
+        switch (inOp.fRealStep / 8) {
+            case NumberOp::kVariable:
+                if (inOp.fScope != 0)
+                    return false;
+                outOperand.fWhere = OperandsTest::kLocal;
+                break;
+            case NumberOp::kRealProcessVariable:
+                outOperand.fWhere = OperandsTest::kProcess;
+                break;
+            case NumberOp::kParameter:
+                outOperand.fWhere = OperandsTest::kParameter;
+                break;
+            case NumberOp::kConstant:
+                outOperand.fWhere = OperandsTest::kConstant;
+                outOperand.fConstant = inOp.fRealConstant;
+                return true;
+            default:
+                return false;
+        }
+        outOperand.fNegate = inOp.fNegate;
+        outOperand.fParameter = inOp.fParameter;
+        outOperand.fNameID = inOp.fNameID;
+        return true;
+    };
+    const NumberOp& a = fNumberOps[e.fProgram];
+    const NumberOp& b = fNumberOps[e.fProgram + 1];
+    if (a.fRealStep % 8 != NumberOp::kRealPush || b.fRealStep % 8 != NumberOp::kRealCompare ||
+        a.fRealStep / 8 == NumberOp::kConstant || !operand(a, outTest.fLeft) || !operand(b, outTest.fRight))
+        return false;
+    for (int sign = -1; sign <= 1; ++sign)
+        outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
 bool VLineCode::GetParameterMove(int16_t& outTarget, int16_t& outSource, uint8_t& outOperation,
                                  double& outConstant) const
 {
