@@ -802,8 +802,7 @@ void lp_If(cctLink& ioLink, int32_t inLine)
 
 // The move of a While once its condition gave c: into the loop
 // (remembering its line) or past End while (inFalseTarget).
-void lp_WhileGoesOn(cctLink& ioLink, int32_t inLine, int c, int32_t inFalseTarget,
-                    std::vector<ControlRecord>& ioStack)
+void lp_WhileGoesOn(cctLink& ioLink, int32_t inLine, int c, int32_t inFalseTarget, std::vector<ControlRecord>& ioStack)
 {
     testeditproc(ioLink);
     if (c == 1) {

@@ -215,13 +215,12 @@ TEST(JumpTargets, WhileAndRepeatOnNumbersTurnAsTheirConditionsSay)
          "vAfter:=vAfter+Value to text($i)",
          "", "LLL3"},
         {"<>vK:=0\nWhile (<>vK<2)\n<>vK:=<>vK+1\nvAfter:=vAfter+\"k\"\nEnd while", "", "kk"},
-        {"For ($i;1;3)\n$j:=0\nWhile ($j<$i)\n$j:=$j+1\nvAfter:=vAfter+Value to text($j)\nEnd while\nEnd for",
-         "", "112123"},
+        {"For ($i;1;3)\n$j:=0\nWhile ($j<$i)\n$j:=$j+1\nvAfter:=vAfter+Value to text($j)\nEnd while\nEnd for", "",
+         "112123"},
         {"$i:=0\nWhile ($i<2)\n$i:=$i+1\n$j:=0\nWhile ($j<=$i)\n$j:=$j+1\nvAfter:=vAfter+\"w\"\nEnd while\n"
          "End while",
          "", "wwwww"},
-        {"$i:=0\nRepeat\n$i:=$i+1\nvAfter:=vAfter+\"r\"\nUntil ($i>=3)\nRepeat\n$i:=$i-1\nUntil (-$i>=$i)", "",
-         "rrr"},
+        {"$i:=0\nRepeat\n$i:=$i+1\nvAfter:=vAfter+\"r\"\nUntil ($i>=3)\nRepeat\n$i:=$i-1\nUntil (-$i>=$i)", "", "rrr"},
         // The counter removed and made again at the second turn.
         {"vC:=0\nWhile (vC<3)\nvC:=vC+1\nIf (vC=2)\nClear variable(vC)\nvC:=5\nEnd if\nvAfter:=vAfter+\"c\"\n"
          "End while",
