@@ -2473,8 +2473,9 @@ template <bool kCalls>
     // A number into a declared longint, integer or real (a variable, or a
     // typed parameter) of another kind: converted where it lies, as
     // AssignCell converts it.
-    if (plain && (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
-                                   : IsTypedParameterCell(*slot, fTargetParameter)) &&
+    if (plain &&
+        (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
+                          : IsTypedParameterCell(*slot, fTargetParameter)) &&
         lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
         if (entry != nullptr)
             ++entry->fStamp;
