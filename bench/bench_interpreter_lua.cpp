@@ -202,4 +202,70 @@ void BM_VsLua_FilterReduceThroughMethod(benchmark::State& state)
 }
 BENCHMARK(BM_VsLua_FilterReduceThroughMethod)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The rows of bench_compiled that run in While loops, interpreted here on
+// their locals: the loop itself, and a project method called at each turn.
+void BM_VsLua_WhileLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"whileLoop"});
+    h.AddMethod("whileLoop", "$s:=0\n$i:=1\nWhile ($i<=$1)\n$s:=$s+($i*3)\n$i:=$i+1\nEnd while\n$0:=$s");
+    h.AddMethod("main", "vS:=whileLoop(10000000)");
+    bl_Compare(state, h, "main", "local s=0 local i=1 while i<=10000000 do s=s+i*3 i=i+1 end");
+    bl_Expect(state, h, "vS", 150000015000000.0);
+}
+BENCHMARK(BM_VsLua_WhileLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_VsLua_WhileMethodCalls(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"calls", "inc"});
+    h.AddMethod("inc", "$0:=$1+1");
+    h.AddMethod("calls", "$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=inc($n)\n$i:=$i+1\nEnd while\n$0:=$n");
+    h.AddMethod("main", "vN:=calls(1000000)");
+    bl_Compare(state, h, "main",
+               "local function inc(x) return x+1 end local n=0 local i=1 while i<=1000000 do n=inc(n) i=i+1 end");
+    bl_Expect(state, h, "vN", 1000000);
+}
+BENCHMARK(BM_VsLua_WhileMethodCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The integer loop of bench_compiled with its locals declared longints,
+// against the same loop undeclared in the same run: "ratio" is declared /
+// undeclared (Lua's time beside them).
+void BM_VsLua_DeclaredLoop(benchmark::State& state)
+{
+    if (access(kLua, X_OK) != 0) {
+        state.SkipWithError("lua5.4 is not installed");
+        return;
+    }
+    interp_test::Harness h;
+    h.DeclareMethods({"declared", "undeclared"});
+    const std::string loop = "$s:=0\nFor ($i;1;$1)\n$s:=$s+(($i%7)*3)\nEnd for\n$0:=$s";
+    h.AddMethod("declared", "Declare longint($1;$0;$s;$i)\n" + loop);
+    h.AddMethod("undeclared", loop);
+    h.AddMethod("runDeclared", "vD:=declared(10000000)");
+    h.AddMethod("runUndeclared", "vU:=undeclared(10000000)");
+    double declared = 0, undeclared = 0, lua = 0;
+    for (auto _ : state) {
+        const double d = bl_RunOurs(h, "runDeclared");
+        const double u = bl_RunOurs(h, "runUndeclared");
+        const double l = bl_RunLua("local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
+        if (d < 0 || u < 0 || l < 0) {
+            state.SkipWithError(l < 0 ? "lua5.4 failed" : "the method failed");
+            return;
+        }
+        state.SetIterationTime(d);
+        declared += d;
+        undeclared += u;
+        lua += l;
+    }
+    const double n = double(state.iterations());
+    state.counters["declared_ms"] = benchmark::Counter(1000 * declared / n);
+    state.counters["undeclared_ms"] = benchmark::Counter(1000 * undeclared / n);
+    state.counters["lua_ms"] = benchmark::Counter(1000 * lua / n);
+    state.counters["ratio"] = benchmark::Counter(undeclared > 0 ? declared / undeclared : 0);
+    bl_Expect(state, h, "vD", 89999991);
+    bl_Expect(state, h, "vU", 89999991);
+}
+BENCHMARK(BM_VsLua_DeclaredLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

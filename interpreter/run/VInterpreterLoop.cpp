@@ -96,6 +96,9 @@ struct ControlRecord {
     std::unique_ptr<lp_Sequence> fSequence;
     calcrec** fCondition = nullptr;
     bool fWhile = true;
+    // The record of a While loop (fStartLine its While line), which its
+    // End while keeps for the next turn.
+    bool fWhileLoop = false;
     ovak::VRefPtr<ovak::VJSONSharedLocker> fUsed;
 
     ControlRecord() { fName[0] = 0; }
@@ -122,6 +125,7 @@ struct ControlRecord {
             fCondition = inOther.fCondition;
             inOther.fCondition = nullptr;
             fWhile = inOther.fWhile;
+            fWhileLoop = inOther.fWhileLoop;
             fUsed = std::move(inOther.fUsed);
         }
         return *this;
@@ -195,6 +199,15 @@ inline int lp_ConditionValue(const cctLink& inLink)
     return v.fKind == CV_Undefined ? -2 : -1;
 }
 
+// lp_CodeCondition once its numbers were tried: the condition in full.
+int lp_FullCondition(cctLink& ioLink, const VLineCode* inCode)
+{
+    lp_ResetValue(ioLink.fValue);
+    if (!inCode->EvaluateCondition(ioLink, &ioLink.fValue))
+        (void)ioLink.fContext->CheckErrorStack();
+    return lp_ConditionValue(ioLink);
+}
+
 // lp_Condition for a line with its decoded code.
 inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 {
@@ -202,10 +215,64 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
     // left to the next line.
     if (const int t = inCode->TestOnNumbers(ioLink); t >= 0)
         return t;
-    lp_ResetValue(ioLink.fValue);
-    if (!inCode->EvaluateCondition(ioLink, &ioLink.fValue))
-        (void)ioLink.fContext->CheckErrorStack();
-    return lp_ConditionValue(ioLink);
+    return lp_FullCondition(ioLink, inCode);
+}
+
+// The real of an operand of a loop's test of two operands, its sign
+// applied: false when it holds another kind, or a variable is not found by
+// its first look (the condition's steps then compute it).
+[[gnu::always_inline]] inline bool lp_TestOperand(const cctLink& inLink, const VLineCode::OperandsTest::Operand& inOp,
+                                                  double& outValue)
+{
+    const Cell* cell = nullptr;
+    switch (inOp.fWhere) {
+        case VLineCode::OperandsTest::kLocal:
+            if (const V8ZVariables::Entry* e = inLink.fContext->FindVariableByIDFast(0, inOp.fNameID))
+                cell = &e->fValue;
+            break;
+        case VLineCode::OperandsTest::kProcess:
+            if (const V8ZVariables::Entry* e = inLink.fContext->FindProcessVariableByIDFast(inOp.fNameID))
+                cell = &e->fValue;
+            break;
+        case VLineCode::OperandsTest::kParameter:
+            cell = inLink.fBlock != nullptr ? inLink.fBlock->GetParameter(inOp.fParameter) : nullptr;
+            break;
+        case VLineCode::OperandsTest::kConstant:
+            outValue = inOp.fConstant;
+            return true;
+        default:
+            return false;
+    }
+    if (cell == nullptr || cell->fKind != CV_Real)
+        return false;
+    const double value = cv_Get<double>(*cell, kCVOffPayload);
+    outValue = inOp.fNegate ? -value : value;
+    return true;
+}
+
+// The condition of numbers of a loop's step (kWhile, kEndWhile, kUntil):
+// its two operands compared here when it is of that shape and they hold
+// reals, else its steps on numbers; 1 true, 0 false, -1 when it is not of
+// numbers (nothing raised in any case).
+[[gnu::always_inline]] inline int lp_StepTestOnNumbers(cctLink& ioLink, const VMethodForm::FlatStep& inStep)
+{
+    double l, r;
+    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l) && lp_TestOperand(ioLink, inStep.fOperands.fRight, r))
+        [[likely]] {
+        VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+        const VDBLanguageRoot* root = ctx->GetRoot();
+        const double tolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+        return inStep.fOperands.fAnswers[VLineCode::RealSign(l, r, tolerance) + 1];
+    }
+    return inStep.fCode->TestOnNumbers(ioLink);
+}
+
+// The condition of a loop's step, as lp_CodeCondition gives it.
+inline int lp_StepCondition(cctLink& ioLink, const VMethodForm::FlatStep& inStep)
+{
+    if (const int t = lp_StepTestOnNumbers(ioLink, inStep); t >= 0)
+        return t;
+    return lp_FullCondition(ioLink, inStep.fCode);
 }
 
 // lp_Condition for a line the evaluator computes.
@@ -733,19 +800,28 @@ void lp_If(cctLink& ioLink, int32_t inLine)
     lp_IfGoesOn(ioLink, inLine, c, ioLink.fForm->IfFalseTarget(inLine));
 }
 
-// While: enters the loop (remembering its line) or leaves it past End while.
-void lp_While(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+// The move of a While once its condition gave c: into the loop
+// (remembering its line) or past End while (inFalseTarget).
+void lp_WhileGoesOn(cctLink& ioLink, int32_t inLine, int c, int32_t inFalseTarget, std::vector<ControlRecord>& ioStack)
 {
-    const int c = lp_Condition(ioLink, inLine);
     testeditproc(ioLink);
     if (c == 1) {
-        ioStack.emplace_back().fStartLine = inLine;
+        ControlRecord& rec = ioStack.emplace_back();
+        rec.fStartLine = inLine;
+        rec.fWhileLoop = true;
         ++ioLink.fCurrentLine;
         return;
     }
     if (c != 0)
         l_syntax(ovak::kLangErr_BadKindForCondition, inLine, ioLink);
-    ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inLine);
+    ioLink.fCurrentLine = inFalseTarget;
+}
+
+// While: enters the loop or leaves it past End while.
+void lp_While(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+{
+    const int c = lp_Condition(ioLink, inLine);
+    lp_WhileGoesOn(ioLink, inLine, c, ioLink.fForm->WhileFalseTarget(inLine), ioStack);
 }
 
 // End while: back to the While line, which tests its condition again.
@@ -765,14 +841,16 @@ void lp_Repeat(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioSt
     ++ioLink.fCurrentLine;
 }
 
-// Until: back to the line after Repeat while the condition is false.
-void lp_Until(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
+// Until: back to the line after Repeat while the condition is false
+// (inCode: the line's decoded condition, or null to find it).
+void lp_Until(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack,
+              const VMethodForm::FlatStep* inStep = nullptr)
 {
     if (ioStack.empty()) {
         ioLink.fCurrentLine = 0;
         return;
     }
-    const int c = lp_Condition(ioLink, inLine);
+    const int c = inStep != nullptr ? lp_StepCondition(ioLink, *inStep) : lp_Condition(ioLink, inLine);
     testeditproc(ioLink);
     if (c == 0) {
         ioLink.fCurrentLine = ioStack.back().fStartLine + 1;
@@ -824,6 +902,34 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
     if (!lp_Failed(ioLink))
         LaunchBeginOrEndSQL(false, ioLink);
     ++ioLink.fCurrentLine;
+}
+
+// The End while of a While with its decoded condition (inStep): while the
+// record on top is that While's, the run is neither aborted nor due for its
+// checks and the condition is of numbers (which raises nothing), its answer
+// moves the loop here, as the While line would: back into the loop with
+// the same record, or past the End while with the record gone. True then;
+// else the End while goes back to the While line, which tests it as any
+// condition.
+[[gnu::always_inline]] inline bool lp_EndWhileTurn(cctLink& ioLink, const VMethodForm::FlatStep& inStep,
+                                                   std::vector<ControlRecord>& ioStack,
+                                                   const VDBLanguageContext_interpreted::TaskChecks& inChecks)
+{
+    if (!ioStack.empty() && ioStack.back().fWhileLoop && ioStack.back().fStartLine == inStep.fTarget &&
+        !ioLink.fContext->IsAborting() && !inChecks.Due()) [[likely]] {
+        const int c = lp_StepTestOnNumbers(ioLink, inStep);
+        if (c == 1) [[likely]] {
+            ioLink.fCurrentLine = inStep.fTarget + 1;
+            return true;
+        }
+        if (c == 0) {
+            ioStack.pop_back();
+            ioLink.fCurrentLine = ioLink.fForm->WhileFalseTarget(inStep.fTarget);
+            return true;
+        }
+    }
+    lp_EndWhile(ioLink, ioStack);
+    return false;
 }
 
 // A statement with its decoded code. Decoded statements compute into cells
@@ -1199,6 +1305,14 @@ template <bool kLoops>
                         continue;
                     }
                 }
+            } else if (kLoops && step.fKind == VMethodForm::FlatStep::kEndWhile) [[likely]] {
+                // A turn tested here raises nothing and met no abort.
+                if constexpr (kLoops) {
+                    if (lp_EndWhileTurn(ioLink, step, loops.fStack, inChecks)) [[likely]] {
+                        line = ioLink.fCurrentLine;
+                        continue;
+                    }
+                }
             } else {
                 // The steps that end in place raise nothing either.
                 bool plain = true;
@@ -1234,6 +1348,15 @@ template <bool kLoops>
                                 break;
                             case VMethodForm::FlatStep::kIf:
                                 lp_IfGoesOn(ioLink, line, lp_CodeCondition(ioLink, step.fCode), step.fTarget);
+                                break;
+                            case VMethodForm::FlatStep::kWhile:
+                                if constexpr (kLoops)
+                                    lp_WhileGoesOn(ioLink, line, lp_StepCondition(ioLink, step), step.fTarget,
+                                                   loops.fStack);
+                                break;
+                            case VMethodForm::FlatStep::kUntil:
+                                if constexpr (kLoops)
+                                    lp_Until(ioLink, line, loops.fStack, &step);
                                 break;
                             default:   // kKeyword, only in a program of loops
                                 if constexpr (kLoops)

@@ -1139,8 +1139,8 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
                 if (longs)
                     break;
                 // The operands rounded to longints, the result a real.
-                const int32_t a = Num2Longint(acc.fKind == CV_Real ? acc.fReal : double(acc.fLong));
-                const int32_t b = Num2Longint(r.fKind == CV_Real ? r.fReal : double(r.fLong));
+                const int32_t a = acc.fKind == CV_Real ? lc_Longint(acc.fReal) : acc.fLong;
+                const int32_t b = r.fKind == CV_Real ? lc_Longint(r.fReal) : r.fLong;
                 acc.fKind = CV_Real;
                 acc.fReal = b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
                 continue;
@@ -1234,6 +1234,40 @@ inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
 inline double lc_LongintModulo(int32_t inLeft, int32_t inRight)
 {
     return inRight == 0 ? 0.0 : double(int64_t(inLeft) % int64_t(inRight));
+}
+
+// A real or a longint written into a longint, integer (16 bits) or real
+// cell of another kind, as a declared variable converts it (a real rounded
+// to the nearest, a longint cut to 16 bits or widened to a real), its
+// payload's other bytes cleared and its kind and mark kept; false, with
+// nothing done, for any other value or cell.
+inline bool lc_StoreNumberAs(Cell& ioSlot, uint8_t inKind, int32_t inLong, double inReal)
+{
+    if (inKind != CV_Real && inKind != CV_Long)
+        return false;
+    const bool real = inKind == CV_Real;
+    uint8_t payload[8] = {};
+    switch (ioSlot.fKind) {
+        case CV_Long: {
+            const int32_t v = real ? lc_Longint(inReal) : inLong;
+            std::memcpy(payload, &v, sizeof v);
+            break;
+        }
+        case CV_Word: {
+            const int16_t v = real ? Num2Integer(inReal) : int16_t(inLong);
+            std::memcpy(payload, &v, sizeof v);
+            break;
+        }
+        case CV_Real: {
+            const double v = real ? inReal : double(inLong);
+            std::memcpy(payload, &v, sizeof v);
+            break;
+        }
+        default:
+            return false;
+    }
+    std::memcpy(ioSlot.fPayload, payload, sizeof payload);
+    return true;
 }
 
 // The comparison tolerance of the root, read once a run.
@@ -2436,6 +2470,17 @@ template <bool kCalls>
             ++entry->fStamp;
         return plain;
     }
+    // A number into a declared longint, integer or real (a variable, or a
+    // typed parameter) of another kind: converted where it lies, as
+    // AssignCell converts it.
+    if (plain &&
+        (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
+                          : IsTypedParameterCell(*slot, fTargetParameter)) &&
+        lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return true;
+    }
     if (const int err =
             AssignCell(entry, slot, &value, entry == nullptr && IsTypedParameterCell(*slot, fTargetParameter));
         err != 0)
@@ -2474,6 +2519,48 @@ bool VLineCode::GetParameterTest(ParameterTest& outTest) const
     outTest.fConstant = b.fRealConstant;
     outTest.fParameter = a.fParameter;
     outTest.fNegate = a.fNegate;
+    for (int sign = -1; sign <= 1; ++sign)
+        outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
+    return true;
+}
+
+bool VLineCode::GetOperandsTest(OperandsTest& outTest) const
+{
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers || !e.fReals || e.fProgramCount != 2)
+        return false;
+    // The steps on reals, from which the reals program was laid: the
+    // operand pushed, then the operand compared.
+    const auto operand = [](const NumberOp& inOp, OperandsTest::Operand& outOperand) {
+        switch (inOp.fRealStep / 8) {
+            case NumberOp::kVariable:
+                if (inOp.fScope != 0)
+                    return false;
+                outOperand.fWhere = OperandsTest::kLocal;
+                break;
+            case NumberOp::kRealProcessVariable:
+                outOperand.fWhere = OperandsTest::kProcess;
+                break;
+            case NumberOp::kParameter:
+                outOperand.fWhere = OperandsTest::kParameter;
+                break;
+            case NumberOp::kConstant:
+                outOperand.fWhere = OperandsTest::kConstant;
+                outOperand.fConstant = inOp.fRealConstant;
+                return true;
+            default:
+                return false;
+        }
+        outOperand.fNegate = inOp.fNegate;
+        outOperand.fParameter = inOp.fParameter;
+        outOperand.fNameID = inOp.fNameID;
+        return true;
+    };
+    const NumberOp& a = fNumberOps[e.fProgram];
+    const NumberOp& b = fNumberOps[e.fProgram + 1];
+    if (a.fRealStep % 8 != NumberOp::kRealPush || b.fRealStep % 8 != NumberOp::kRealCompare ||
+        a.fRealStep / 8 == NumberOp::kConstant || !operand(a, outTest.fLeft) || !operand(b, outTest.fRight))
+        return false;
     for (int sign = -1; sign <= 1; ++sign)
         outTest.fAnswers[sign + 1] = uint8_t(lc_Compared(sign, b.fOperator));
     return true;

@@ -92,6 +92,25 @@ public:
     };
     // True with the test when the condition is of that shape.
     bool GetParameterTest(ParameterTest& outTest) const;
+    // A condition that compares two operands, each a local or process
+    // variable, a parameter or (the right one) a real constant ("$i<=$1",
+    // "vN#$2"), laid out for the line loop: while both hold reals, the
+    // answer is fAnswers[1 + RealSign(left, right, tolerance)], each value
+    // with its sign applied, as the steps compute it.
+    struct OperandsTest {
+        enum Where : uint8_t { kNone, kLocal, kProcess, kParameter, kConstant };
+        struct Operand {
+            uint8_t fWhere = kNone;
+            bool fNegate = false;
+            int16_t fParameter = 0;
+            uint32_t fNameID = 0;
+            double fConstant = 0;   // its sign applied
+        };
+        Operand fLeft, fRight;
+        uint8_t fAnswers[3] = {};   // for left < right, equal, left > right
+    };
+    // True with the test when the condition is of that shape.
+    bool GetOperandsTest(OperandsTest& outTest) const;
     // A statement that assigns one parameter to another ("$0:=$1"), or the
     // other added to, less or times a real constant ("$0:=$1+1"): the
     // target's number, the source's, the operation (kMoveAsIs, kMoveAdd,

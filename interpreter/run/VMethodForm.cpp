@@ -81,12 +81,25 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                 else
                     flat = false;
                 break;
+            case tantque:
+            case jusqua:
+                if (!inLoops) {
+                    flat = false;
+                    break;
+                }
+                step.fCode = Code(l, tokens);
+                step.fKind = step.fCode == nullptr ? FlatStep::kKeyword
+                             : Kind(l) == tantque  ? FlatStep::kWhile
+                                                   : FlatStep::kUntil;
+                if (step.fKind == FlatStep::kWhile)
+                    step.fTarget = WhileFalseTarget(l);
+                if (step.fCode != nullptr && !step.fCode->GetOperandsTest(step.fOperands))
+                    step.fOperands = {};
+                break;
             case caseof:
             case deuxpoint:
-            case tantque:
             case fintant:
             case repeter:
-            case jusqua:
             case pour:
             case tokenForEach:
             case tokenEndForEach:
@@ -109,6 +122,20 @@ const VMethodForm::FlatStep* VMethodForm::MakeProgram(calcrec**** inLines, bool 
                                  : FlatStep::kCode;
                 break;
         }
+    }
+    // Each End while that closes a While with its decoded condition takes
+    // that condition and the While's line (the While goes on after its End
+    // while when its condition is not true).
+    for (int32_t l = 1; flat && inLoops && l <= fCount; ++l) {
+        const FlatStep& loop = steps[l - 1];
+        const int32_t end = loop.fTarget - 1;
+        if (loop.fKind != FlatStep::kWhile || end <= l || end > fCount || Kind(end) != fintant)
+            continue;
+        FlatStep& step = steps[end - 1];
+        step.fKind = FlatStep::kEndWhile;
+        step.fCode = loop.fCode;
+        step.fOperands = loop.fOperands;
+        step.fTarget = l;
     }
     // A parameter moved in place goes on at the line after it, past the
     // empty lines, End if and forward Else lines that follow (they do

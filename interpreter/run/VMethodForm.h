@@ -124,18 +124,31 @@ public:
             // any other keyword line, run as the line loop runs it by its
             // kind.
             kEndFor,
-            kKeyword
+            kKeyword,
+            // Also only there: a While with its decoded condition (fTarget:
+            // the line after its End while), its End while (fTarget: the
+            // While line, fCode the While's condition) and an Until with its
+            // decoded condition. The loop tests the condition of numbers at
+            // the End while and goes straight back into the loop's first
+            // line, the While's record kept for the next turn.
+            kWhile,
+            kEndWhile,
+            kUntil
         };
         uint8_t fKind = kNext;
         uint8_t fMoveOperation = VLineCode::kMoveAsIs;
         int16_t fMoveTo = 0;
         // kIf, kIfTokens, kIfParameter: the line after the Else or End if;
-        // kElse: the line after the End if; kMoveParameter: the line
+        // kElse: the line after the End if; kWhile, kEndWhile: as above;
+        // kMoveParameter: the line
         // RunInPlace goes on at after it (the next one past the empty lines,
         // End if and forward Else lines after it).
         int32_t fTarget = 0;
         const VLineCode* fCode = nullptr;
         VLineCode::ParameterTest fTest;
+        // kWhile, kEndWhile, kUntil: their condition's two operands when it
+        // compares them (fLeft.fWhere kNone: not of that shape).
+        VLineCode::OperandsTest fOperands;
 
         // kMoveParameter computed where the parameters of inBlock lie (a
         // calcblock, or FrameParameters): a real source moved (with its

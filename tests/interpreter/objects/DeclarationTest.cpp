@@ -46,3 +46,42 @@ TEST(Declarations, ADeclarationConvertsTheCurrentValue)
 }
 
 }  // namespace
+
+// Statements of numbers into declared longint and real locals and typed
+// parameters: a real is rounded half to even and cut to 32 bits, a longint
+// into a real widened, as any assignment converts them; a boolean is
+// refused.
+TEST(Declarations, NumbersIntoDeclaredLocalsConvertAsAnyAssignment)
+{
+    struct Case {
+        const char* fCode;   // leaves its result in vK
+        int fError;
+        double fValue;
+        uint8_t fKind;
+    } cases[] = {
+        {"Declare longint($l)\n$l:=2.5\nvK:=$l", 0, 2, CV_Long},
+        {"Declare longint($l)\n$l:=-3.5\nvK:=$l", 0, -4, CV_Long},
+        {"Declare longint($l)\n$l:=7\n$l:=$l/2\nvK:=$l", 0, 4, CV_Long},
+        {"Declare longint($l)\n$l:=7\n$l:=$l%3+($l*0.25)\nvK:=$l", 0, 3, CV_Long},
+        {"Declare longint($l)\n$l:=2147483647\n$l:=$l+1\nvK:=$l", 0, -2147483648.0, CV_Long},
+        {"Declare longint($l)\n$l:=10000000000\nvK:=$l", 0, 1410065408, CV_Long},
+        {"Declare longint($l;$m)\n$m:=3\n$l:=0\nFor ($i;1;4)\n$l:=$l+($m*$i)-0.5\nEnd for\nvK:=$l", 0, 28, CV_Long},
+        {"Declare longint($l)\nDeclare real($r)\n$l:=5\n$r:=$l\n$r:=$l*2\nvK:=$r", 0, 10, CV_Real},
+        {"Declare real($r)\n$r:=1\n$r:=$r/3*3\nvK:=$r", 0, 1, CV_Real},
+        {"vK:=half(5)+half(3)", 0, 8 + 4, CV_Real},
+        {"Declare longint($l)\n$l:=4\n$l:=($l<2)\nvK:=$l", 54, 0, CV_Undefined},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.DeclareMethods({"half"});
+        h.AddMethod("half", "Declare longint($1;$0)\n$0:=$1*1.5");
+        // Twice: the second run takes the decoded lines the first one made.
+        for (int pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(h.Run(c.fCode), c.fError) << c.fCode;
+            if (c.fError != 0)
+                continue;
+            EXPECT_EQ(h.Real("vK"), c.fValue) << c.fCode;
+            EXPECT_EQ(h.Kind("vK"), c.fKind) << c.fCode;
+        }
+    }
+}

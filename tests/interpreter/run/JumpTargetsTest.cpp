@@ -26,10 +26,11 @@ void jt_ExpectCaught(const CaughtCase* inFirst, const CaughtCase* inEnd)
 {
     for (const CaughtCase* c = inFirst; c != inEnd; ++c) {
         Harness h;
-        h.DeclareMethods({"catcher", "bad"});
+        h.DeclareMethods({"catcher", "bad", "sumTo"});
         h.AddMethod("catcher",
                     "$s:=Get call stack\n<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text($s[1].line)+\";\"");
         h.AddMethod("bad", "$0:=1\n$0:=$1+\"x\"\nvAfter:=\"c\"");
+        h.AddMethod("sumTo", "$s:=0\n$i:=1\nWhile ($i<=$1)\n$s:=$s+$i\n$i:=$i+1\nEnd while\n$0:=$s");
         ASSERT_EQ(h.Run("<>vLog:=\"\"\nvAfter:=\"\""), 0);
         EXPECT_EQ(h.Run(c->fCode), 0) << c->fCode;
         EXPECT_EQ(h.Text("<>vLog"), c->fLog) << c->fCode;
@@ -194,6 +195,44 @@ TEST(JumpTargets, CommandAndMemberCallLinesRaiseOnTheirLineAtThePassThatFails)
         // reported on the callee's line; the callee goes on, then the call.
         {"On error call(\"catcher\")\nvC:=New json array()\nvC.push(bad(1))\nvAfter:=vAfter+Value to text(vC.length)",
          "15@2;", "c1"},
+    };
+    jt_ExpectCaught(std::begin(cases), std::end(cases));
+}
+
+// While and Repeat loops whose conditions compare numbers: their turns are
+// tested at the End while and the Until, on locals, parameters, process and
+// interprocess variables, negated operands and the comparison tolerance; a
+// condition that stops being of numbers, a declared longint and a counter
+// removed and made again take the While line's way, raising there.
+TEST(JumpTargets, WhileAndRepeatOnNumbersTurnAsTheirConditionsSay)
+{
+    const CaughtCase cases[] = {
+        {"vAfter:=Value to text(sumTo(10))+Value to text(sumTo(0))", "", "550"},
+        {"$i:=5\nWhile (-$i<-1)\n$i:=$i-1\nvAfter:=vAfter+\"n\"\nEnd while", "", "nnnn"},
+        // Ten tenths make 1 within the tolerance.
+        {"vX:=0\nWhile (vX#1)\nvX:=vX+0.1\nvAfter:=vAfter+\"t\"\nEnd while", "", "tttttttttt"},
+        {"Declare longint($i)\n$i:=0\nWhile ($i<3)\n$i:=$i+1\nvAfter:=vAfter+\"L\"\nEnd while\n"
+         "vAfter:=vAfter+Value to text($i)",
+         "", "LLL3"},
+        {"<>vK:=0\nWhile (<>vK<2)\n<>vK:=<>vK+1\nvAfter:=vAfter+\"k\"\nEnd while", "", "kk"},
+        {"For ($i;1;3)\n$j:=0\nWhile ($j<$i)\n$j:=$j+1\nvAfter:=vAfter+Value to text($j)\nEnd while\nEnd for", "",
+         "112123"},
+        {"$i:=0\nWhile ($i<2)\n$i:=$i+1\n$j:=0\nWhile ($j<=$i)\n$j:=$j+1\nvAfter:=vAfter+\"w\"\nEnd while\n"
+         "End while",
+         "", "wwwww"},
+        {"$i:=0\nRepeat\n$i:=$i+1\nvAfter:=vAfter+\"r\"\nUntil ($i>=3)\nRepeat\n$i:=$i-1\nUntil (-$i>=$i)", "", "rrr"},
+        // The counter removed and made again at the second turn.
+        {"vC:=0\nWhile (vC<3)\nvC:=vC+1\nIf (vC=2)\nClear variable(vC)\nvC:=5\nEnd if\nvAfter:=vAfter+\"c\"\n"
+         "End while",
+         "", "cc"},
+        // A counter that turns to a text: the While line finds no boolean
+        // (55) and leaves the loop; so does the Until.
+        {"On error call(\"catcher\")\n$i:=0\nWhile ($i<3)\n$i:=$i+1\nIf ($i=2)\n$i:=\"x\"\nEnd if\n"
+         "vAfter:=vAfter+\"x\"\nEnd while\nvAfter:=vAfter+\"e\"",
+         "55@3;", "xxe"},
+        {"On error call(\"catcher\")\n$i:=0\nRepeat\n$i:=$i+1\nIf ($i=2)\n$i:=\"x\"\nEnd if\n"
+         "vAfter:=vAfter+\"x\"\nUntil ($i>3)\nvAfter:=vAfter+\"e\"",
+         "55@9;", "xxe"},
     };
     jt_ExpectCaught(std::begin(cases), std::end(cases));
 }
