@@ -8,6 +8,7 @@
 #include "formeditor/layouteditor_dialog_jsonform/VFormEditorDialogDelegate_JSONForm.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZEnginedClient.h"
+#include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZServeMode.h"
 
 #include <sys/eventfd.h>
@@ -37,6 +38,7 @@
 #include "app/startup/V8ZUtilityProcess.h"
 #include "Sources/CoreRuntime/VCallChain.h"
 #include "database/VDBVirtualNames.h"
+#include "forms/model/V8ZActionNames.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/areas/styleddoc/VFormObjectWriteActionController.h"
 #include "forms/areas/styleddoc/VFormObjectWrite_ContextMenu.h"
@@ -802,6 +804,12 @@ bool V8ZApplication::IsHeadLess() const
     return fStartupOptions && fStartupOptions->GetPropertyAsBool("headless", headless) && headless;
 }
 
+bool V8ZApplication::IsDesignModeAllowed(short) const
+{
+    return !IsHeadLess() && !serve_IsServing() && !IsBuiltClient() && !HoldsEmbeddedDatabase() &&
+           VWindowServer::Get().IsOnDisplay();
+}
+
 bool V8ZApplication::IsDialogLogged(const VString& inDialogText) const
 {
     if (!IsHeadLess())
@@ -833,6 +841,16 @@ void V8ZApplication::LogInterceptedDialog(void* inLanguageContext, const VString
     }
     VLogEntry entry(inIsError ? kLOG_ERROR : kLOG_WARNING, FourCC("HDLS"), message);
     GetLogger()->Log(entry);
+}
+
+bool V8ZApplication::IAH_InvokeAction(const VString& inAction)
+{
+    if (inAction.EqualToString(VString(V8ZActionNames::design), false)) {
+        if (gCanGoUserMode.load() && IsDesignModeAllowed(0))
+            (void)Post8ZCommand(1, FourCC("DSMD"), 0, 0);
+        return true;
+    }
+    return V8ZCoreApplication::IAH_InvokeAction(inAction);
 }
 
 bool V8ZApplication::Process8ZCommand(const V8ZCommand& inCommand)

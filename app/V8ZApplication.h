@@ -92,6 +92,10 @@ public:
     void ConfirmAndRestart(VDatabaseStartupParameters* inParams) { RestartAsynchronously(nullptr, inParams); }
 
     bool IsHeadLess() const;
+    // The development application allows Design mode: on a display, neither
+    // headless nor serving, and not a built application (a built client, or
+    // a bundle holding its own packed project).
+    bool IsDesignModeAllowed(short) const override;
     // The styled-document component "wri1", retained at start-up and kept
     // for the whole run; null when it is switched off.
     VWriteComponent* GetWriteComponent() const { return fWriteComponent.Get(); }
@@ -103,6 +107,12 @@ public:
     V8ZFavoritesManager& GetFavoritesManager() { return fFavorites; }
     bool IsDialogLogged(const VString& inDialogText) const override;
     void LogInterceptedDialog(void* inLanguageContext, const VString& inDialogText, bool inIsError) const;
+
+    // The application's own standard actions, then the core's: "design"
+    // enters the Design environment (process 1 is asked, once its loop of
+    // the database's menus ends), not from inside a menu's method and only
+    // where Design mode is allowed.
+    bool IAH_InvokeAction(const VString& inAction) override;
 
     // Commands that no window or process handled; true when taken (done
     // here or forwarded to the process that carries it out).

@@ -13,12 +13,15 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/processes/V8ZTaskManager.h"
+#include "opening/windows/V8ZDesignWindows.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VEvent.h"
 #include "values/VLocalizedStrings.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
+#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZDesignProcess.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "clientserver/VShutdownDialogDelegate.h"
 #include "design/monitor/V8ZMonitorDialogTask.h"
@@ -49,8 +52,13 @@ int32_t V8ZAppCommandHost::CurrentProcess() const
 
 int32_t V8ZAppCommandHost::DesignProcess() const
 {
-    return structprocess.load();
+    const int32_t design = structprocess.load();
+    return design > 0 ? design : 0;
 }
+
+int32_t V8ZAppCommandHost::MakeDesignProcess() { return structure(false) ? DesignProcess() : 0; }
+
+void V8ZAppCommandHost::CloseAllDesignWindows() { closeallwind(); }
 
 bool V8ZAppCommandHost::Post(int32_t inProcess, const V8ZCommand& inCommand)
 {
@@ -211,6 +219,22 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
     case FourCC("NWDB"):
         (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_New);
         return true;
+    case FourCC("TSAP"): {
+        // The application is tested from the Design environment: its
+        // windows are saved first, then process 1 runs the database's own
+        // menus (it waits for that while Design mode runs).
+        const int32_t current = CurrentProcess(), design = DesignProcess();
+        if (current == 1)
+            return false;
+        if (design != 0 && current != design)
+            return Post(design, inCommand);   // chosen in the menu bar: the Design process saves
+        if (design != 0)
+            saveallwind();
+        if (!okgoodbar())
+            return false;
+        (void)Post(1, inCommand);
+        return true;
+    }
     case FourCC("OPEN"):
         (void)SelectDatabaseAndDataFileAndRelaunch(kDatabaseDialog_Open);
         return true;

@@ -1,7 +1,7 @@
-// The application's answer to the command dispatch: its processes, its
-// quit and restart requests and the legacy state flags. Services that are
-// not part of the application yet (Design process, User environment,
-// dialogs) answer as absent.
+// The application's answer to the command dispatch: its processes (the
+// Design process made on demand where Design mode is allowed), its quit and
+// restart requests and the legacy state flags. The User environment is not
+// part of the application and answers as absent.
 // Thread rule: the process that received the command.
 #pragma once
 
@@ -31,7 +31,13 @@ public:
     explicit V8ZAppCommandHost(V8ZApplication& inApplication) : fApplication(inApplication) {}
 
     int32_t CurrentProcess() const override;
+    // The Design process, 0 when none runs (structprocess is -1 then).
     int32_t DesignProcess() const override;
+    // structure(false): the Design process made where Design mode is
+    // allowed; 0 otherwise.
+    int32_t MakeDesignProcess() override;
+    // In the Design process: every design window closes.
+    void CloseAllDesignWindows() override;
     bool Post(int32_t inProcess, const V8ZCommand& inCommand) override;
     bool IsProcessOneInUserEnvironment() const override;
     void SetLeaveUserMenu() override;
@@ -42,6 +48,9 @@ public:
     OsType MapMenuItem(int32_t inItem, int16_t& outParam1, int32_t& outParam2) override;
     // The new-project, new-database and open choices ("NPRO", "NWDB",
     // "OPEN") restart on what was chosen; the other services are absent.
+    // "TSAP" (Run > Test Application) from the Design process saves its
+    // windows and, when the database has a menu bar of its own, asks
+    // process 1 to run it; false (not taken) otherwise.
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
     // The object libraries: "OPsO", and "OPOL" with parameter 1 (the form
     // editors' object library action), show the standard library read-only;

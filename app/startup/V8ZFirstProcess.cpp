@@ -29,6 +29,7 @@
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZDesignProcess.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
@@ -693,6 +694,16 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                         // Back from the User environment: the start dialog
                         // shows unless the application leaves Design mode
                         // by itself.
+                        const bool exitDesign = app->GetPreferences() != nullptr &&
+                                                app->GetPreferences()->GetValue(Prefs8Z::automatic_exit_design);
+                        splash = !app->IsHeadLess() && (splashSetting() || !exitDesign);
+                    } else if (okstruct()) {
+                        // The development application: the Design environment
+                        // stands in for an interface of the database's own
+                        // until Run > Test Application asks for its menus.
+                        if (!DesignModeLoop())
+                            break;
+                        menus = okgoodbar();
                         const bool exitDesign = app->GetPreferences() != nullptr &&
                                                 app->GetPreferences()->GetValue(Prefs8Z::automatic_exit_design);
                         splash = !app->IsHeadLess() && (splashSetting() || !exitDesign);

@@ -1,0 +1,123 @@
+// The Design environment on a private display (the display of the test
+// program, SampleWindowTest's environment): the development application
+// opens a copy of the sample's project whose start-up method leaves no
+// interface of its own into the Design environment, with the application's
+// menu bar and the Explorer listing the project's tables, and File > Quit,
+// chosen with a click and keys, ends it with status 0. The sample bundle, a
+// built application, never enters it with the same project.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/app/startup/AppTestSupport.h"
+#include "tests/app/support/TextMatch.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The program's display is up: its environment points DISPLAY at it.
+bool DesignDisplayIsUp() { return std::getenv("DISPLAY") != nullptr && xvfb::HasProgram("/usr/bin/xdotool"); }
+
+// A copy of the sample's project whose start-up method does nothing and
+// which has no menu bar of its own.
+std::string ProjectWithoutInterface(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm").string(), "");
+    fs::remove(inRoot / "Shop/Project/Sources/menus.json");
+    fs::create_directories(inRoot / "home");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// The first visible window of that name, empty when none.
+std::string VisibleWindow(const char* inName)
+{
+    std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}));
+    std::string window;
+    std::getline(found, window);
+    return window;
+}
+
+}   // namespace
+
+TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithStatusZero)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), shot = (root / "explorer.png").string();
+    // Once the Explorer and the menu bar show, the Explorer's picture is
+    // taken; then File (the bar's first title) is clicked and its last
+    // item, Quit, chosen with the keys.
+    bool shown = false, quitChosen = false;
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (quitChosen || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        const std::string explorer = VisibleWindow("^Explorer$");
+        if (explorer.empty() || VisibleWindow("^Menu bar$").empty())
+            return false;
+        shown = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
+        xvfb::Run({"import", "-window", explorer, shot});
+        xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"xdotool", "key", "Up"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        xvfb::Run({"xdotool", "key", "Return"});
+        quitChosen = true;
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_TRUE(shown) << "no Explorer and menu bar on the display\n" << r.fOut << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    ASSERT_TRUE(apptest::Exists(shot));
+    // The Explorer's list at the bottom of its window names the project's
+    // tables, drawn by the product's own list drawing.
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS);
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    const ovak::VRect lists{0, double(height) / 2, double(width), double(height) / 2};
+    EXPECT_GT(apptest::BestMatch(image, "Customer", lists), 0.9) << "no Customer table in " << shot;
+    EXPECT_GT(apptest::BestMatch(image, "InvoiceLine", lists), 0.9) << "no InvoiceLine table in " << shot;
+    cairo_surface_destroy(image);
+}
+
+// The same project run by the sample bundle: a built application's start-up
+// that leaves no interface ends the run, with no Design environment shown.
+TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root), bundle = (root / "Sample").string();
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    bool explorer = false;
+    const auto look = [&] {
+        explorer = explorer || !VisibleWindow("^Explorer$").empty();
+        return false;
+    };
+    const auto r = apptest::Run(bundle + "/bin/Sample", {"--project", project, "--create-data"},
+                                (root / "home").string(), 120000, -1, look);
+    EXPECT_FALSE(r.fTimedOut) << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_FALSE(explorer) << "the built application showed the Explorer";
+}
