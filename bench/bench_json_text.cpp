@@ -72,6 +72,33 @@ const std::string& SmallObjectsDocument()
     return sText;
 }
 
+// About 20 MB of small nested objects, as a client's records with their
+// parts: each record an object of a few short keys holding one or two
+// levels of small objects and an array of them.
+const std::string& NestedObjectsDocument()
+{
+    static const std::string sText = [] {
+        std::string text = "[";
+        uint32_t seed = 8765;
+        for (size_t i = 0; text.size() < 20u * 1024 * 1024; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            if (i != 0)
+                text += ',';
+            text += "{\"id\":" + std::to_string(i) + ",\"k\":\"r" + std::to_string(seed % 9973) +
+                    "\",\"at\":{\"x\":" + std::to_string(seed % 640) + ",\"y\":" + std::to_string(seed % 480) +
+                    ",\"z\":{\"on\":" + (seed % 3 == 0 ? "true" : "false") +
+                    ",\"w\":" + std::to_string(double(seed % 1000) / 4) +
+                    "}},\"l\":[{\"a\":1,\"b\":\"x\"},{\"a\":2,\"b\":null}]";
+            if (seed % 4 == 0)
+                text += ",\"t\":\"caf\xC3\xA9\"";
+            text += "}";
+        }
+        text += "]";
+        return text;
+    }();
+    return sText;
+}
+
 void OursParse(benchmark::State& state, const std::string& inText)
 {
     {
@@ -116,6 +143,26 @@ void OursStringify(benchmark::State& state, const std::string& inText)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inText.size()));
 }
 
+// The same text written as UTF-8 bytes, as nlohmann-json writes it.
+void OursStringifyUTF8(benchmark::State& state, const std::string& inText)
+{
+    VJSONValue v;
+    if (VJSONImporter::ParseUTF8(inText.data(), inText.size(), v) != VE_OK)
+        state.SkipWithError("parse failed");
+    {
+        std::string warmUp;
+        (void)VJSONWriter().StringifyValueUTF8(v, warmUp);
+    }
+    for (auto _ : state) {
+        VJSONWriter writer;
+        std::string out;
+        if (writer.StringifyValueUTF8(v, out) != VE_OK)
+            state.SkipWithError("stringify failed");
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(inText.size()));
+}
+
 void TheirStringify(benchmark::State& state, const std::string& inText)
 {
     nlohmann::json v = nlohmann::json::parse(inText);
@@ -136,6 +183,12 @@ void Nlohmann_ParseSmallObjects(benchmark::State& state) { TheirParse(state, Sma
 void Ours_StringifySmallObjects(benchmark::State& state) { OursStringify(state, SmallObjectsDocument()); }
 void Nlohmann_StringifySmallObjects(benchmark::State& state) { TheirStringify(state, SmallObjectsDocument()); }
 
+void Ours_ParseNested20MB(benchmark::State& state) { OursParse(state, NestedObjectsDocument()); }
+void Nlohmann_ParseNested20MB(benchmark::State& state) { TheirParse(state, NestedObjectsDocument()); }
+void Ours_StringifyNested20MB(benchmark::State& state) { OursStringify(state, NestedObjectsDocument()); }
+void Nlohmann_StringifyNested20MB(benchmark::State& state) { TheirStringify(state, NestedObjectsDocument()); }
+void Ours_StringifyNested20MBToUTF8(benchmark::State& state) { OursStringifyUTF8(state, NestedObjectsDocument()); }
+
 BENCHMARK(Ours_Parse50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Nlohmann_Parse50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Ours_Stringify50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -144,5 +197,10 @@ BENCHMARK(Ours_ParseSmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(Nlohmann_ParseSmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(Ours_StringifySmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
 BENCHMARK(Nlohmann_StringifySmallObjects)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+BENCHMARK(Ours_ParseNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Nlohmann_ParseNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Ours_StringifyNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Ours_StringifyNested20MBToUTF8)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Nlohmann_StringifyNested20MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }   // namespace

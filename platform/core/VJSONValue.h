@@ -304,6 +304,31 @@ public:
     const VJSONValue* GetNthValue(VIndex inIndex0) const;
     VJSONValue* GetNthValueRef(VIndex inIndex0);
 
+    // Hands each property's name and value, where they lie, to inVisit in
+    // the object's own order, until inVisit answers false (the answer then).
+    // The caller holds the locker of a shared object and changes nothing
+    // meanwhile.
+    template <class Visit>
+    bool ForEachProperty(Visit&& inVisit) const
+    {
+        if (fProperties.empty())
+            return true;
+        const Property& first = fProperties[0];
+        if (!inVisit(first.first, first.second))
+            return false;
+        for (const Property& property : fProperties.Rest())
+            if (!inVisit(property.first, property.second))
+                return false;
+        return true;
+    }
+    // A hint before a walk of the properties: the processor starts fetching
+    // the ones the object keeps apart from itself (nothing changes).
+    void PrefetchProperties() const
+    {
+        if (const Property* rest = fProperties.Rest().data())
+            __builtin_prefetch(rest);
+    }
+
     VStorageLocker* GetStorage() const { return fStorage; }
     bool IsShared() const { return fStorage != nullptr; }
     void SetStorage(VStorageLocker* inLocker) { CopyRefCountable(&fStorage, inLocker); }
@@ -412,6 +437,8 @@ private:
             if (inCount > 1)
                 fRest.reserve(inCount - 1);
         }
+        // The properties after the first, in their order.
+        const std::vector<Property>& Rest() const { return fRest; }
         // Empties the list: the first value and the other properties go to
         // the caller, which lets them go once the object is consistent.
         void TakeAll(VJSONValue& outFirstValue, std::vector<Property>& outRest) noexcept;

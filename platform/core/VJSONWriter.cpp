@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,6 +60,19 @@ public:
             out[i] = UniChar(uint8_t(inText[i]));
         fSize += inCount;
     }
+    // What the writer asks of either output (JSONBytesOut has the same):
+    // an ASCII character, units that hold no surrogate, a surrogate pair,
+    // and any text (indentation, what an implementation wrote).
+    void PushASCII(char inChar) { Push(UniChar(uint8_t(inChar))); }
+    void AppendRun(const UniChar* inUnits, size_t inCount) { Append(inUnits, inCount); }
+    void AppendPair(UniChar inHigh, UniChar inLow)
+    {
+        UniChar* out = Room(2);
+        out[0] = inHigh;
+        out[1] = inLow;
+        fSize += 2;
+    }
+    void AppendText(const VString& inText) { Append(inText); }
 
     void CopyTo(std::vector<UniChar>& ioUnits) const
     {
@@ -197,15 +211,88 @@ private:
     bool fGrowing = false;
 };
 
+// The text being written as UTF-8 bytes, straight into the caller's
+// string, which grows by doubling and is cut to the text at the end.
+class JSONBytesOut {
+public:
+    explicit JSONBytesOut(std::string& ioBytes) : fBytes(ioBytes) { fBytes.clear(); }
+    JSONBytesOut(const JSONBytesOut&) = delete;
+    JSONBytesOut& operator=(const JSONBytesOut&) = delete;
+
+    char* Room(size_t inCount)
+    {
+        if (fBytes.size() - fSize < inCount)
+            Grow(inCount);
+        return fBytes.data() + fSize;
+    }
+    void Added(size_t inCount) { fSize += inCount; }
+    void PushASCII(char inChar) { *Room(1) = inChar, ++fSize; }
+    void AppendASCII(const char* inText, size_t inCount)
+    {
+        char* out = Room(inCount);
+        for (size_t i = 0; i < inCount; ++i)
+            out[i] = inText[i];
+        fSize += inCount;
+    }
+    void AppendRun(const UniChar* inUnits, size_t inCount)
+    {
+        // Three bytes at most for a unit that is no surrogate.
+        char* out = Room(3 * inCount);
+        size_t n = 0;
+        for (size_t i = 0; i < inCount; ++i) {
+            const UniChar c = inUnits[i];
+            if (c < 0x80) {
+                out[n++] = char(c);
+            } else if (c < 0x800) {
+                out[n++] = char(0xC0 | (c >> 6));
+                out[n++] = char(0x80 | (c & 0x3F));
+            } else {
+                out[n++] = char(0xE0 | (c >> 12));
+                out[n++] = char(0x80 | ((c >> 6) & 0x3F));
+                out[n++] = char(0x80 | (c & 0x3F));
+            }
+        }
+        fSize += n;
+    }
+    void AppendPair(UniChar inHigh, UniChar inLow)
+    {
+        const uint32_t code = 0x10000 + ((uint32_t(inHigh) - 0xD800) << 10) + (uint32_t(inLow) - 0xDC00);
+        char* out = Room(4);
+        out[0] = char(0xF0 | (code >> 18));
+        out[1] = char(0x80 | ((code >> 12) & 0x3F));
+        out[2] = char(0x80 | ((code >> 6) & 0x3F));
+        out[3] = char(0x80 | (code & 0x3F));
+        fSize += 4;
+    }
+    // As the string's own conversion gives it, so that these bytes are
+    // those of the UTF-16 text.
+    void AppendText(const VString& inText)
+    {
+        const std::string bytes = inText.ToStdString();
+        std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+        fSize += bytes.size();
+    }
+    // Cuts the string to the text.
+    void Finish() { fBytes.resize(fSize); }
+
+private:
+    void Grow(size_t inCount) { fBytes.resize(std::max({2 * fBytes.size(), fSize + inCount, size_t(256)})); }
+
+    std::string& fBytes;
+    size_t fSize = 0;
+};
+
 }   // namespace detail
 
 namespace {
 
+using detail::JSONBytesOut;
 using detail::JSONTextOut;
 
 // The shortest text that reads back as the same double; "null" for NaN and
 // infinities, which JSON cannot carry.
-void AppendNumber(double inNumber, JSONTextOut& ioOut)
+template <class Out>
+void AppendNumber(double inNumber, Out& ioOut)
 {
     if (!std::isfinite(inNumber)) {
         ioOut.AppendASCII("null", 4);
@@ -267,27 +354,24 @@ const PlainASCII& PlainFor(uint32_t inOptions)
 
 // Appends inText as a JSON string literal: runs that need no escape are
 // copied as they are, the rest unit by unit.
-void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, JSONTextOut& ioOut)
+template <class Out>
+void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, Out& ioOut)
 {
     static const char kHex[] = "0123456789ABCDEF";
     static_assert((kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash) == 3, "the tables of PlainFor");
     const bool escapeControls = (inOptions & kJSONWriter_EscapeControls) != 0;
     const bool* plain = PlainFor(inOptions).fPlain;
     auto escapeUnit = [&ioOut](UniChar c) {
-        UniChar* out = ioOut.Room(6);
-        out[0] = u'\\';
-        out[1] = u'u';
+        char out[6] = {'\\', 'u'};
         for (int k = 0, shift = 12; shift >= 0; ++k, shift -= 4)
-            out[2 + k] = UniChar(kHex[(c >> shift) & 0xF]);
-        ioOut.Added(6);
+            out[2 + k] = kHex[(c >> shift) & 0xF];
+        ioOut.AppendASCII(out, 6);
     };
-    auto escapeChar = [&ioOut](UniChar c) {
-        UniChar* out = ioOut.Room(2);
-        out[0] = u'\\';
-        out[1] = c;
-        ioOut.Added(2);
+    auto escapeChar = [&ioOut](char c) {
+        const char out[2] = {'\\', c};
+        ioOut.AppendASCII(out, 2);
     };
-    ioOut.Push(u'"');
+    ioOut.PushASCII('"');
     VIndex i = 0;
     while (i < inLength) {
         const VIndex run = i;
@@ -296,27 +380,25 @@ void AppendString(const UniChar* inText, VIndex inLength, uint32_t inOptions, JS
             if (c < 0x80 ? !plain[c] : (c >= 0xD800 && c <= 0xDFFF) || (escapeControls && (c == 0x2028 || c == 0x2029)))
                 break;
         }
-        ioOut.Append(inText + run, size_t(i - run));
+        ioOut.AppendRun(inText + run, size_t(i - run));
         if (i >= inLength)
             break;
         const UniChar c = inText[i++];
         if (const char* letter = c != 0 && c < 0x80 ? std::strchr(detail::kJSONEscapedUnits, c) : nullptr) {
-            escapeChar(UniChar(detail::kJSONEscapeLetters[letter - detail::kJSONEscapedUnits]));
+            escapeChar(detail::kJSONEscapeLetters[letter - detail::kJSONEscapedUnits]);
             continue;
         }
         if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
             escapeUnit(c);
         } else if (IsHighSurrogate(c) && i < inLength && IsLowSurrogate(inText[i])) {
-            UniChar* out = ioOut.Room(2);
-            out[0] = c;
-            out[1] = inText[i++];
-            ioOut.Added(2);
+            ioOut.AppendPair(c, inText[i++]);
         } else {
             // A lone surrogate, which no reader accepts.
-            ioOut.Push(0xFFFD);
+            static const UniChar kReplacement = 0xFFFD;
+            ioOut.AppendRun(&kReplacement, 1);
         }
     }
-    ioOut.Push(u'"');
+    ioOut.PushASCII('"');
 }
 
 // Keeps the open-container list in step with the recursion.
@@ -342,13 +424,14 @@ void VJSONWriter::AppendJSONString(const UniChar* inText, VIndex inLength, uint3
     text.CopyTo(ioOut);
 }
 
-void VJSONWriter::_AppendIndent(JSONTextOut& ioOut) const
+template <class Out>
+void VJSONWriter::_AppendIndent(Out& ioOut) const
 {
     if ((fOptions & kJSONWriter_Pretty) == 0)
         return;
-    ioOut.Append(fLineEnd);
+    ioOut.AppendText(fLineEnd);
     for (int i = 0; i < fLevel; ++i)
-        ioOut.Append(fIndent);
+        ioOut.AppendText(fIndent);
 }
 
 void VJSONWriter::GetIndentString(VString& outText) const
@@ -369,7 +452,8 @@ VError VJSONWriter::_Enter(const void* inNode)
     return VE_OK;
 }
 
-VError VJSONWriter::_WriteValue(const VJSONValue& inValue, JSONTextOut& ioOut)
+template <class Out>
+VError VJSONWriter::_WriteValue(const VJSONValue& inValue, Out& ioOut)
 {
     switch (inValue.GetType()) {
         case JSON_null:
@@ -406,7 +490,8 @@ VError VJSONWriter::_WriteValue(const VJSONValue& inValue, JSONTextOut& ioOut)
     return vThrowError(VE_STREAM_BAD_DATA);
 }
 
-VError VJSONWriter::_WriteObject(const VJSONObject* inObject, JSONTextOut& ioOut)
+template <class Out>
+VError VJSONWriter::_WriteObject(const VJSONObject* inObject, Out& ioOut)
 {
     if (inObject == nullptr) {
         ioOut.AppendASCII("null", 4);
@@ -417,7 +502,7 @@ VError VJSONWriter::_WriteObject(const VJSONObject* inObject, JSONTextOut& ioOut
         VError err = VE_OK;
         int answer = impl->IJSON_Stringify(inObject, *this, text, err);
         if (answer == kJSONImpl_Handled) {
-            ioOut.Append(text);
+            ioOut.AppendText(text);
             return VE_OK;
         }
         if (answer == kJSONImpl_Error)
@@ -427,42 +512,38 @@ VError VJSONWriter::_WriteObject(const VJSONObject* inObject, JSONTextOut& ioOut
         return err;
     StOpenNode open{fOpen};
     StStorageLockerUse use(inObject->GetStorage());
+    inObject->PrefetchProperties();
     const bool pretty = (fOptions & kJSONWriter_Pretty) != 0;
-    ioOut.Push(u'{');
+    ioOut.PushASCII('{');
     ++fLevel;
     bool first = true;
-    const VIndex count = inObject->GetCount();
-    for (VIndex i = 0; i < count; ++i) {
-        const VJSONValue* value = inObject->GetNthValue(i);
-        if (value->IsUndefined())
-            continue;
+    VError err = VE_OK;
+    (void)inObject->ForEachProperty([&](const VString& inName, const VJSONValue& inValue) {
+        if (inValue.IsUndefined())
+            return true;
         if (!first)
-            ioOut.Push(u',');
+            ioOut.PushASCII(',');
         first = false;
         _AppendIndent(ioOut);
-        const VString* name = inObject->GetNthName(i);
-        AppendString(name->GetCPointer(), name->GetLength(), fOptions, ioOut);
-        if (pretty) {
-            UniChar* out = ioOut.Room(2);
-            out[0] = u':';
-            out[1] = u' ';
-            ioOut.Added(2);
-        } else {
-            ioOut.Push(u':');
-        }
-        if (VError err = _WriteValue(*value, ioOut); err != VE_OK) {
-            --fLevel;
-            return err;
-        }
-    }
+        AppendString(inName.GetCPointer(), inName.GetLength(), fOptions, ioOut);
+        if (pretty)
+            ioOut.AppendASCII(": ", 2);
+        else
+            ioOut.PushASCII(':');
+        err = _WriteValue(inValue, ioOut);
+        return err == VE_OK;
+    });
     --fLevel;
+    if (err != VE_OK)
+        return err;
     if (!first)
         _AppendIndent(ioOut);
-    ioOut.Push(u'}');
+    ioOut.PushASCII('}');
     return VE_OK;
 }
 
-VError VJSONWriter::_WriteArray(const VJSONArray* inArray, JSONTextOut& ioOut)
+template <class Out>
+VError VJSONWriter::_WriteArray(const VJSONArray* inArray, Out& ioOut)
 {
     if (inArray == nullptr) {
         ioOut.AppendASCII("null", 4);
@@ -472,12 +553,12 @@ VError VJSONWriter::_WriteArray(const VJSONArray* inArray, JSONTextOut& ioOut)
         return err;
     StOpenNode open{fOpen};
     StStorageLockerUse use(inArray->GetStorage());
-    ioOut.Push(u'[');
+    ioOut.PushASCII('[');
     ++fLevel;
     const size_t count = inArray->GetCount();
     for (size_t i = 0; i < count; ++i) {
         if (i > 0)
-            ioOut.Push(u',');
+            ioOut.PushASCII(',');
         _AppendIndent(ioOut);
         if (VError err = _WriteValue(*inArray->GetAtPtr(i), ioOut); err != VE_OK) {
             --fLevel;
@@ -487,7 +568,7 @@ VError VJSONWriter::_WriteArray(const VJSONArray* inArray, JSONTextOut& ioOut)
     --fLevel;
     if (count > 0)
         _AppendIndent(ioOut);
-    ioOut.Push(u']');
+    ioOut.PushASCII(']');
     return VE_OK;
 }
 
@@ -525,6 +606,25 @@ VError VJSONWriter::StringifyObject(const VJSONObject* inObject, VString& outTex
 VError VJSONWriter::StringifyArray(const VJSONArray* inArray, VString& outText)
 {
     return _Stringify([&](JSONTextOut& ioText) { return _WriteArray(inArray, ioText); }, outText);
+}
+
+VError VJSONWriter::StringifyValueUTF8(const VJSONValue& inValue, std::string& outBytes)
+{
+    fOpen.clear();
+    VError err;
+    try {
+        JSONBytesOut bytes(outBytes);
+        err = _WriteValue(inValue, bytes);
+        bytes.Finish();
+    } catch (const std::bad_alloc&) {
+        err = vThrowError(VE_MEMORY_FULL);
+    } catch (const std::length_error&) {
+        err = vThrowError(VE_MEMORY_FULL);
+    }
+    if (err != VE_OK)
+        outBytes.clear();
+    fOpen.clear();
+    return err;
 }
 
 void VJSONWriter::DebugDump(VString& ioDump) const

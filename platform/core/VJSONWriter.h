@@ -3,15 +3,12 @@
 // array one element at a time.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/VJSONValue.h"
 
 namespace ovak {
-
-namespace detail {
-class JSONTextOut;
-}
 
 // Writer options (bits).
 enum : uint32_t {
@@ -41,6 +38,10 @@ public:
     // A null object or array writes the null text.
     [[nodiscard]] VError StringifyObject(const VJSONObject* inObject, VString& outText);
     [[nodiscard]] VError StringifyArray(const VJSONArray* inArray, VString& outText);
+    // The same text as StringifyValue, written straight as UTF-8 bytes for
+    // a caller that wants bytes (a file, a response): the UTF-8 form of the
+    // text StringifyValue gives. outBytes is emptied on failure.
+    [[nodiscard]] VError StringifyValueUTF8(const VJSONValue& inValue, std::string& outBytes);
 
     // Nesting level, for writers that assemble containers themselves.
     void IncrementLevel() { ++fLevel; }
@@ -63,11 +64,16 @@ public:
 private:
     template <class Write>
     [[nodiscard]] VError _Stringify(Write inWrite, VString& outText);
-    [[nodiscard]] VError _WriteValue(const VJSONValue& inValue, detail::JSONTextOut& ioOut);
-    [[nodiscard]] VError _WriteObject(const VJSONObject* inObject, detail::JSONTextOut& ioOut);
-    [[nodiscard]] VError _WriteArray(const VJSONArray* inArray, detail::JSONTextOut& ioOut);
+    // Out: the UTF-16 text or the UTF-8 bytes being written.
+    template <class Out>
+    [[nodiscard]] VError _WriteValue(const VJSONValue& inValue, Out& ioOut);
+    template <class Out>
+    [[nodiscard]] VError _WriteObject(const VJSONObject* inObject, Out& ioOut);
+    template <class Out>
+    [[nodiscard]] VError _WriteArray(const VJSONArray* inArray, Out& ioOut);
     [[nodiscard]] VError _Enter(const void* inNode);
-    void _AppendIndent(detail::JSONTextOut& ioOut) const;
+    template <class Out>
+    void _AppendIndent(Out& ioOut) const;
 
     uint32_t fOptions;
     int fLevel = 0;

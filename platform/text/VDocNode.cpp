@@ -195,7 +195,9 @@ VDocNode* VDocNode::RetainChild(int32_t inIndex) const
     return fChildren[size_t(inIndex)].Retain();
 }
 
-bool VDocNode::AddChild(VDocNode* inChild)
+bool VDocNode::AddChild(VDocNode* inChild) { return InsertChild(int32_t(fChildren.size()), inChild); }
+
+bool VDocNode::InsertChild(int32_t inIndex, VDocNode* inChild)
 {
     // A document is always a root.
     if (inChild == nullptr || inChild->fParent != nullptr || inChild->fType == kDOC_NODE_TYPE_DOCUMENT)
@@ -204,27 +206,28 @@ bool VDocNode::AddChild(VDocNode* inChild)
         if (node == inChild)
             return false;
     }
-    fChildren.emplace_back(inChild);
+    const size_t at = inIndex < 0 ? 0 : std::min(size_t(inIndex), fChildren.size());
+    fChildren.emplace(fChildren.begin() + ptrdiff_t(at), inChild);
     inChild->fParent = this;
+    inChild->fPlaceInParent = uint32_t(at);
     inChild->SetDocumentOfTree(fDoc);
-    return true;
-}
-
-bool VDocNode::InsertChild(int32_t inIndex, VDocNode* inChild)
-{
-    const size_t count = fChildren.size();
-    if (!AddChild(inChild))
-        return false;
-    const size_t at = inIndex < 0 ? 0 : std::min(size_t(inIndex), count);
-    std::rotate(fChildren.begin() + ptrdiff_t(at), fChildren.end() - 1, fChildren.end());
+    NoteChildAdded(at);
     return true;
 }
 
 int32_t VDocNode::IndexOfChild(const VDocNode* inChild) const
 {
+    if (inChild != nullptr && inChild->fParent == this) {
+        const size_t hint = inChild->fPlaceInParent;
+        if (hint < fChildren.size() && fChildren[hint].Get() == inChild)
+            return int32_t(hint);
+    }
     for (size_t i = 0; i < fChildren.size(); ++i) {
-        if (fChildren[i].Get() == inChild)
+        if (fChildren[i].Get() == inChild) {
+            if (inChild != nullptr)
+                inChild->fPlaceInParent = uint32_t(i);
             return int32_t(i);
+        }
     }
     return -1;
 }
@@ -236,10 +239,27 @@ void VDocNode::RemoveNthChild(int32_t inIndex)
     // The slot's count keeps the child alive until it is fully detached.
     VRefPtr<VDocNode> child = std::move(fChildren[size_t(inIndex)]);
     fChildren.erase(fChildren.begin() + inIndex);
+    NoteChildRemoved(size_t(inIndex), child.Get());
     if (child) {
         child->fParent = nullptr;
         child->SetDocumentOfTree(nullptr);
     }
+}
+
+void VDocNode::NoteChildAdded(size_t inIndex)
+{
+    // Flows do not nest as children, but a flow met on the way up is told
+    // all the same: each keeps its own index.
+    for (VDocNode* node = this; node != nullptr; node = node->fParent)
+        if (node->fType == kDOC_NODE_TYPE_DOCUMENT || node->fType == kDOC_NODE_TYPE_CONTAINER)
+            static_cast<VDocFlow*>(node)->ChildAdded(this, inIndex);
+}
+
+void VDocNode::NoteChildRemoved(size_t inIndex, const VDocNode* inChild)
+{
+    for (VDocNode* node = this; node != nullptr; node = node->fParent)
+        if (node->fType == kDOC_NODE_TYPE_DOCUMENT || node->fType == kDOC_NODE_TYPE_CONTAINER)
+            static_cast<VDocFlow*>(node)->ChildRemoved(this, inIndex, inChild);
 }
 
 void VDocNode::SetDocumentOfTree(VDocText* inDoc)

@@ -168,6 +168,8 @@ public:
     // Child inIndex, retained; null for an index outside [0, count) or an
     // empty slot (no count changes then).
     [[nodiscard]] VDocNode* RetainChild(int32_t inIndex) const;
+    // The same, not retained: valid while this node holds the child.
+    VDocNode* GetChild(size_t inIndex) const { return inIndex < fChildren.size() ? fChildren[inIndex].Get() : nullptr; }
     // Appends a node as the last child: the node takes a count of its own
     // (the caller keeps its own one), and it and its descendants join this
     // node's document. A null node, a node that has a parent, a document,
@@ -196,6 +198,10 @@ private:
     friend class VDocText;
     // Gives the node and its descendants a document (null: none).
     void SetDocumentOfTree(VDocText* inDoc);
+    // Tells the flows this node lies in that child inIndex came or went, so
+    // that they keep their paragraph index in step.
+    void NoteChildAdded(size_t inIndex);
+    void NoteChildRemoved(size_t inIndex, const VDocNode* inChild);
 
     VString fID;
     VString fClass;
@@ -204,6 +210,10 @@ private:
     VDocNode* fParent = nullptr;
     std::vector<VRefPtr<VDocNode>> fChildren;
     uint32_t fChangeStamp = 0;
+    // Where this node last was among its parent's children: IndexOfChild
+    // looks there first, so that finding a child appended at the end, or
+    // left in its place since, does not walk the children before it.
+    mutable uint32_t fPlaceInParent = 0;
 };
 
 // An image of the document.

@@ -25,13 +25,13 @@ constexpr char16_t kDocObjectChar = u'\xFFFC';
 void doctext_CollectParagraphs(const VDocNode* inNode, std::vector<VDocParagraph*>& ioOut)
 {
     for (size_t i = 0; i < inNode->GetChildCount(); ++i) {
-        VRefPtr<VDocNode> child(inNode->RetainChild(int32_t(i)), false);
-        if (!child)
+        VDocNode* child = inNode->GetChild(i);
+        if (child == nullptr)
             continue;
         if (child->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
-            ioOut.push_back(static_cast<VDocParagraph*>(child.Get()));
+            ioOut.push_back(static_cast<VDocParagraph*>(child));
         else
-            doctext_CollectParagraphs(child.Get(), ioOut);
+            doctext_CollectParagraphs(child, ioOut);
     }
 }
 
@@ -277,7 +277,13 @@ VDocParagraph::VDocParagraph(const VDocParagraph* inSource) : VDocNode(inSource)
 void VDocParagraph::SetText(VStyledText inText)
 {
     fText = std::move(inText);
-    fTextLength = uint32_t(fText.GetLength());
+    const auto length = uint32_t(fText.GetLength());
+    if (length == fTextLength)
+        return;
+    fTextLength = length;
+    for (VDocNode* node = GetParent(); node != nullptr; node = node->GetParent())
+        if (node->GetType() == kDOC_NODE_TYPE_DOCUMENT || node->GetType() == kDOC_NODE_TYPE_CONTAINER)
+            static_cast<VDocFlow*>(node)->ParagraphLengthChanged(this);
 }
 
 VDocTable* VDocTable::Create(int32_t inRows, int32_t inColumns)
@@ -425,11 +431,120 @@ bool VDocTable::RemoveColumns(int32_t inFirst, int32_t inLast)
 
 // ---------------------------------------------------------------- flows
 
+// ---- the paragraph index
+
+void VDocFlow::ForgetParagraphIndex() const
+{
+    fParagraphIndex.fOrdered = false;
+    fParagraphIndex.fParagraphs.clear();
+    fParagraphIndex.fStarts.clear();
+    fParagraphIndex.fValidStarts = 0;
+}
+
+void VDocFlow::EnsureParagraphOrder() const
+{
+    ParagraphIndex& index = fParagraphIndex;
+    if (index.fOrdered)
+        return;
+    index.fParagraphs.clear();
+    doctext_CollectParagraphs(this, index.fParagraphs);
+    for (size_t i = 0; i < index.fParagraphs.size(); ++i)
+        index.fParagraphs[i]->fFlowIndex = uint32_t(i);
+    index.fStarts.assign(index.fParagraphs.size() + 1, 0);
+    index.fValidStarts = 1;
+    index.fOrdered = true;
+}
+
+void VDocFlow::EnsureParagraphStarts() const
+{
+    EnsureParagraphOrder();
+    ParagraphIndex& index = fParagraphIndex;
+    const size_t count = index.fParagraphs.size();
+    index.fStarts.resize(count + 1);
+    for (size_t i = std::max<size_t>(index.fValidStarts, 1); i <= count; ++i)
+        index.fStarts[i] = index.fStarts[i - 1] + doctext_ParagraphLength(index.fParagraphs[i - 1]);
+    index.fValidStarts = count + 1;
+}
+
+void VDocFlow::ParagraphLengthChanged(const VDocParagraph* inPara)
+{
+    ParagraphIndex& index = fParagraphIndex;
+    if (!index.fOrdered)
+        return;
+    const size_t at = inPara->fFlowIndex;
+    if (at >= index.fParagraphs.size() || index.fParagraphs[at] != inPara) {
+        ForgetParagraphIndex();
+        return;
+    }
+    // The paragraph's own start holds; those after it do not.
+    index.fValidStarts = std::min(index.fValidStarts, at + 1);
+}
+
+void VDocFlow::ChildAdded(const VDocNode* inParent, size_t inIndex)
+{
+    ParagraphIndex& index = fParagraphIndex;
+    if (!index.fOrdered)
+        return;
+    const VDocNode* child = inParent->GetChild(inIndex);
+    // A paragraph put among the flow's own blocks goes into the index
+    // before the paragraph of the next block (at the end after the last);
+    // any other change makes the index again when it is next used.
+    if (inParent != this || child == nullptr || child->GetType() != kDOC_NODE_TYPE_PARAGRAPH) {
+        ForgetParagraphIndex();
+        return;
+    }
+    size_t at = index.fParagraphs.size();
+    for (size_t next = inIndex + 1; next < GetChildCount() && at == index.fParagraphs.size(); ++next) {
+        const VDocNode* block = GetChild(next);
+        if (block == nullptr)
+            continue;
+        if (block->GetType() != kDOC_NODE_TYPE_PARAGRAPH) {
+            ForgetParagraphIndex();
+            return;
+        }
+        const size_t place = static_cast<const VDocParagraph*>(block)->fFlowIndex;
+        if (place >= index.fParagraphs.size() || index.fParagraphs[place] != block) {
+            ForgetParagraphIndex();
+            return;
+        }
+        at = place;
+    }
+    auto* para = const_cast<VDocParagraph*>(static_cast<const VDocParagraph*>(child));
+    index.fParagraphs.insert(index.fParagraphs.begin() + ptrdiff_t(at), para);
+    for (size_t i = at; i < index.fParagraphs.size(); ++i)
+        index.fParagraphs[i]->fFlowIndex = uint32_t(i);
+    index.fStarts.resize(index.fParagraphs.size() + 1);
+    index.fValidStarts = std::min(index.fValidStarts, at + 1);
+}
+
+void VDocFlow::ChildRemoved(const VDocNode* inParent, size_t inIndex, const VDocNode* inChild)
+{
+    (void)inIndex;
+    ParagraphIndex& index = fParagraphIndex;
+    if (!index.fOrdered)
+        return;
+    if (inParent != this || inChild == nullptr || inChild->GetType() != kDOC_NODE_TYPE_PARAGRAPH) {
+        ForgetParagraphIndex();
+        return;
+    }
+    const size_t at = static_cast<const VDocParagraph*>(inChild)->fFlowIndex;
+    if (at >= index.fParagraphs.size() || index.fParagraphs[at] != inChild) {
+        ForgetParagraphIndex();
+        return;
+    }
+    index.fParagraphs.erase(index.fParagraphs.begin() + ptrdiff_t(at));
+    for (size_t i = at; i < index.fParagraphs.size(); ++i)
+        index.fParagraphs[i]->fFlowIndex = uint32_t(i);
+    index.fStarts.resize(index.fParagraphs.size() + 1);
+    index.fValidStarts = std::min(index.fValidStarts, at + 1);
+}
+
+// ---- positions
+
 void VDocFlow::EnsureParagraph()
 {
-    std::vector<VDocParagraph*> paras;
-    doctext_CollectParagraphs(this, paras);
-    if (!paras.empty())
+    EnsureParagraphOrder();
+    if (!fParagraphIndex.fParagraphs.empty())
         return;
     VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
     para->SetClass(VString(VDocClassStyleManager::kParaClassNormal));
@@ -438,15 +553,12 @@ void VDocFlow::EnsureParagraph()
 
 std::vector<VDocFlow::ParaAt> VDocFlow::GetParagraphs() const
 {
-    std::vector<VDocParagraph*> paras;
-    doctext_CollectParagraphs(this, paras);
+    EnsureParagraphStarts();
+    const ParagraphIndex& index = fParagraphIndex;
     std::vector<ParaAt> out;
-    out.reserve(paras.size());
-    int32_t at = 0;
-    for (VDocParagraph* para : paras) {
-        out.push_back({para, at});
-        at += doctext_ParagraphLength(para);
-    }
+    out.reserve(index.fParagraphs.size());
+    for (size_t i = 0; i < index.fParagraphs.size(); ++i)
+        out.push_back({index.fParagraphs[i], index.fStarts[i]});
     return out;
 }
 
@@ -490,22 +602,22 @@ bool VDocFlow::SplitParagraphs(int32_t inStart, int32_t inEnd)
 
 int32_t VDocFlow::GetLength() const
 {
-    int32_t length = 0;
-    std::vector<VDocParagraph*> paras;
-    doctext_CollectParagraphs(this, paras);
-    for (const VDocParagraph* para : paras)
-        length += doctext_ParagraphLength(para);
-    return length;
+    EnsureParagraphStarts();
+    return fParagraphIndex.fStarts.back();
 }
 
 VDocFlow::ParaAt VDocFlow::GetParagraphAt(int32_t inPos) const
 {
-    const std::vector<ParaAt> paras = GetParagraphs();
-    for (const ParaAt& at : paras) {
-        if (inPos < at.fStart + doctext_ParagraphLength(at.fParagraph))
-            return at;
-    }
-    return paras.empty() ? ParaAt() : paras.back();
+    EnsureParagraphStarts();
+    const ParagraphIndex& index = fParagraphIndex;
+    if (index.fParagraphs.empty())
+        return ParaAt();
+    // The first paragraph whose end lies after the position; past the end,
+    // the last one.
+    const auto ends = index.fStarts.begin() + 1;
+    size_t at = size_t(std::upper_bound(ends, index.fStarts.end(), inPos) - ends);
+    at = std::min(at, index.fParagraphs.size() - 1);
+    return {index.fParagraphs[at], index.fStarts[at]};
 }
 
 void VDocFlow::ClampRange(int32_t& ioStart, int32_t& ioEnd) const
@@ -1172,6 +1284,8 @@ void VDocText::SwapContents(VDocText& ioOther)
     if (&ioOther == this)
         return;
     std::swap(fChildren, ioOther.fChildren);
+    ForgetParagraphIndex();
+    ioOther.ForgetParagraphIndex();
     std::swap(fClass, ioOther.fClass);
     std::swap(fLang, ioOther.fLang);
     std::swap(fProperties, ioOther.fProperties);

@@ -46,9 +46,15 @@ public:
     void SetBreakBefore(eBreakBefore inBreak) { fBreakBefore = inBreak; }
 
 private:
+    // The flows keep this paragraph's place in their paragraph index.
+    friend class VDocFlow;
+
     VStyledText fText;
     bool fStartsSection = false;
     eBreakBefore fBreakBefore = kBreakBefore_None;
+    // The paragraph's place in the index of the flow it was last indexed
+    // in; a flow trusts it only where its index holds this paragraph there.
+    mutable uint32_t fFlowIndex = 0;
 };
 
 // A table's cell: a flow of paragraphs (never fewer than one).
@@ -220,9 +226,42 @@ protected:
     void Touched();
     void ClampRange(int32_t& ioStart, int32_t& ioEnd) const;
 
+    // The paragraph index is kept in step by the nodes' changes; a change
+    // made without them (children exchanged wholesale) makes the flow forget it.
+    void ForgetParagraphIndex() const;
+
 private:
     // Replaces [inStart, inEnd) of paragraphs that share one parent.
     void ReplaceInOneParent(int32_t inStart, int32_t inEnd, const VStyledText& inStyled);
+
+    // The nodes and paragraphs of the flow tell it of their changes.
+    friend class VDocNode;
+    friend class VDocParagraph;
+    void ParagraphLengthChanged(const VDocParagraph* inPara);
+    void ChildAdded(const VDocNode* inParent, size_t inIndex);
+    void ChildRemoved(const VDocNode* inParent, size_t inIndex, const VDocNode* inChild);
+    // The index in order (made again when it was forgotten), then with the
+    // start of every paragraph.
+    void EnsureParagraphOrder() const;
+    void EnsureParagraphStarts() const;
+
+    // The flow's paragraphs in order (those of its tables' cells included)
+    // and their starts, kept between changes so that finding a position
+    // does not walk the document: a paragraph or a block added or removed
+    // at the flow's own level is put in or taken out of the index, a
+    // paragraph whose text changes length makes the starts after it stale,
+    // and any other change forgets the index, which is made again on the
+    // next use. The starts are made again from the first stale one, so an
+    // append at the end costs the same at any length.
+    struct ParagraphIndex {
+        bool fOrdered = false;
+        std::vector<VDocParagraph*> fParagraphs;   // not counted: the tree holds them
+        // fStarts[i] is the start of paragraph i, fStarts[count] the
+        // flow's length; the first fValidStarts of them are up to date.
+        std::vector<int32_t> fStarts;
+        size_t fValidStarts = 0;
+    };
+    mutable ParagraphIndex fParagraphIndex;
 };
 
 // A page header or footer: a flow kept by the document apart from its body,

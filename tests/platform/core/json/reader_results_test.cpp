@@ -829,6 +829,47 @@ TEST(JSONWriterResults, SameTextsAsRecorded)
     EXPECT_EQ(n, expected.size());
 }
 
+// The writer's UTF-8 bytes are those of its UTF-16 text, under every option,
+// for every recorded document and model value (lone surrogates, pairs,
+// escapes, nesting, refusals) and for strings of every unit kind.
+TEST(JSONWriterResults, UTF8BytesAreTheTextsBytes)
+{
+    static const uint32_t kOptions[] = {0, kJSONWriter_Pretty, kJSONWriter_EscapeControls | kJSONWriter_EscapeSlash,
+                                        kJSONWriter_Pretty | kJSONWriter_EscapeControls};
+    std::vector<VJSONValue> values = ModelValues();
+    std::ifstream readerIn(kFixture, std::ios::binary);
+    ASSERT_TRUE(readerIn) << kFixture;
+    std::string line;
+    while (std::getline(readerIn, line)) {
+        if (line.size() < 2 || line.compare(0, 2, "8 ") != 0)
+            continue;
+        const std::string bytes = Unhex(line.substr(2, line.find('\t') - 2));
+        VJSONValue v;
+        if (VJSONImporter::ParseUTF8(bytes.data(), bytes.size(), v) == VE_OK)
+            values.push_back(v);
+        VErrorContext::Current().Clear();
+    }
+    const UniChar kUnits[] = {u'a',   0x7F,   0xE9,   0x7FF,  0x800, 0x2028, 0xFFFD,
+                              0xD83D, 0xDE00, 0xDC00, 0xD800, u'"',  0x01};
+    VString mixed(kUnits, VIndex(sizeof kUnits / sizeof kUnits[0]));
+    values.emplace_back(mixed);
+    VRefPtr<VJSONObject> keyed = AdoptRef(new VJSONObject());
+    ASSERT_TRUE(keyed->SetProperty(mixed, VJSONValue(mixed)));
+    values.emplace_back(keyed.Get());
+    for (size_t n = 0; n < values.size(); ++n) {
+        for (uint32_t options : kOptions) {
+            VString text;
+            std::string bytes = "left over";
+            const VError textErr = VJSONWriter(options).StringifyValue(values[n], text);
+            const VError bytesErr = VJSONWriter(options).StringifyValueUTF8(values[n], bytes);
+            EXPECT_EQ(textErr, bytesErr) << "value " << n << " options " << options;
+            EXPECT_EQ(bytes, textErr == VE_OK ? text.ToStdString() : std::string())
+                << "value " << n << " options " << options;
+        }
+    }
+    VErrorContext::Current().Clear();
+}
+
 TEST(JSONReaderResults, UTF8AndUTF16EntriesAgree)
 {
     Generator gen(777);

@@ -474,3 +474,118 @@ TEST(DocText, BookmarksMoveWithTablesAndFragments)
     EXPECT_EQ(start, 2);
     EXPECT_EQ(end, 2);
 }
+
+namespace {
+
+// The paragraphs of a node and their starts found by walking it, as the
+// flow's kept index must give them.
+void WalkParagraphs(const VDocNode& inNode, std::vector<std::pair<const VDocParagraph*, int32_t>>& ioOut, int32_t& ioAt)
+{
+    for (size_t i = 0; i < inNode.GetChildCount(); ++i) {
+        VRefPtr<VDocNode> child(inNode.RetainChild(int32_t(i)), false);
+        if (child->GetType() != kDOC_NODE_TYPE_PARAGRAPH) {
+            WalkParagraphs(*child, ioOut, ioAt);
+            continue;
+        }
+        const auto* para = static_cast<const VDocParagraph*>(child.Get());
+        ioOut.emplace_back(para, ioAt);
+        ioAt += para->GetText().GetLength() + 1;
+    }
+}
+
+void ExpectIndexMatchesWalk(const VDocFlow& inFlow, const std::string& inStep)
+{
+    std::vector<std::pair<const VDocParagraph*, int32_t>> walked;
+    int32_t length = 0;
+    WalkParagraphs(inFlow, walked, length);
+    ASSERT_EQ(inFlow.GetLength(), length) << inStep;
+    const std::vector<VDocFlow::ParaAt> kept = inFlow.GetParagraphs();
+    ASSERT_EQ(kept.size(), walked.size()) << inStep;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i].fParagraph, walked[i].first) << inStep << " paragraph " << i;
+        ASSERT_EQ(kept[i].fStart, walked[i].second) << inStep << " paragraph " << i;
+        // The paragraph of its first and last positions.
+        const int32_t end = i + 1 < walked.size() ? walked[i + 1].second : length;
+        ASSERT_EQ(inFlow.GetParagraphAt(walked[i].second).fParagraph, walked[i].first) << inStep;
+        ASSERT_EQ(inFlow.GetParagraphAt(end - 1).fParagraph, walked[i].first) << inStep;
+    }
+    if (!walked.empty()) {
+        ASSERT_EQ(inFlow.GetParagraphAt(length + 5).fParagraph, walked.back().first) << inStep;
+    }
+}
+
+VRefPtr<VDocParagraph> NewParagraph(const char* inText)
+{
+    VRefPtr<VDocParagraph> para(new VDocParagraph(), false);
+    para->SetText(VStyledText(VString(inText)));
+    return para;
+}
+
+}   // namespace
+
+// The flow keeps its paragraphs and their starts between edits: every kind
+// of change, through the text operations or on the nodes themselves, at the
+// flow's level or inside a table, leaves positions as a fresh walk finds them.
+TEST(DocText, KeptParagraphPositionsFollowEveryKindOfChange)
+{
+    VRefPtr<VDocText> doc = MakeDoc("one\rtwo\rthree");
+    ExpectIndexMatchesWalk(*doc, "made");
+    VRefPtr<VDocTable> table(doc->InsertTable(4, 2, 2), false);
+    ASSERT_TRUE(table);
+    ExpectIndexMatchesWalk(*doc, "table inserted");
+    uint32_t seed = 97;
+    for (int step = 0; step < 400; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t pick = (seed >> 8) % 9;
+        const int32_t count = int32_t(doc->GetChildCount());
+        const int32_t at = int32_t((seed >> 16) % uint32_t(count + 1));
+        std::string what = "step " + std::to_string(step) + " kind " + std::to_string(pick);
+        switch (pick) {
+            case 0:   // text appended at the end, a paragraph at a time
+                doc->ReplaceText(doc->GetLength(), doc->GetLength(), VString("more\r"));
+                break;
+            case 1:   // text replaced somewhere
+                doc->ReplaceText(at, at + 3, VString("x\ry"));
+                break;
+            case 2:   // a paragraph put among the blocks
+                (void)doc->InsertChild(at, NewParagraph("put").Get());
+                break;
+            case 3:   // a paragraph appended as a node
+                (void)doc->AddChild(NewParagraph("added").Get());
+                break;
+            case 4:   // a block taken out, the last paragraph kept
+                if (count > 1)
+                    doc->RemoveNthChild(at % count);
+                break;
+            case 5: {   // a paragraph's text set on the node
+                VRefPtr<VDocNode> node(doc->RetainChild(at % count), false);
+                if (node && node->GetType() == kDOC_NODE_TYPE_PARAGRAPH)
+                    static_cast<VDocParagraph*>(node.Get())->SetText(VStyledText(VString("set anew")));
+                break;
+            }
+            case 6:   // a cell's paragraph changed, or the table's rows
+                if (table->GetDocument() == doc.Get()) {
+                    VRefPtr<VDocTableCell> cell(table->RetainCell(0, 0), false);
+                    if (cell)
+                        (void)cell->AddChild(NewParagraph("in a cell").Get());
+                    (void)table->InsertRows(0, 1);
+                }
+                break;
+            case 7:   // a table put among the blocks
+                if (table->GetParent() == nullptr)
+                    (void)doc->InsertChild(at, table.Get());
+                break;
+            default: {   // the whole body exchanged with another document's
+                VRefPtr<VDocText> other = MakeDoc("a\rb");
+                ExpectIndexMatchesWalk(*other, what + " other");
+                doc->SwapContents(*other);
+                ExpectIndexMatchesWalk(*other, what + " swapped out");
+                break;
+            }
+        }
+        doc->EnsureParagraph();
+        ExpectIndexMatchesWalk(*doc, what);
+        if (HasFatalFailure())
+            return;
+    }
+}

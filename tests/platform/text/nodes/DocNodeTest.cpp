@@ -147,6 +147,34 @@ TEST(DocNode, RemoveNthChildDetachesAndReleasesOnlyTheParentsCount)
     EXPECT_EQ(a->GetChildCount(), 0u);
 }
 
+// A child's index stays right as children come and go before and after
+// it, and a node that is not a child has none.
+TEST(DocNode, IndexOfChildFollowsInsertionsAndRemovals)
+{
+    auto root = Make<VDocNode>();
+    std::vector<VRefPtr<VDocNode>> kids;
+    for (int i = 0; i < 5; ++i) {
+        kids.push_back(Make<VDocNode>());
+        ASSERT_TRUE(root->AddChild(kids.back().Get()));
+    }
+    EXPECT_EQ(root->IndexOfChild(kids[4].Get()), 4);
+    auto front = Make<VDocNode>();
+    ASSERT_TRUE(root->InsertChild(0, front.Get()));
+    EXPECT_EQ(root->IndexOfChild(kids[4].Get()), 5);
+    EXPECT_EQ(root->IndexOfChild(front.Get()), 0);
+    root->RemoveNthChild(2);   // kids[1]
+    EXPECT_EQ(root->IndexOfChild(kids[1].Get()), -1);
+    EXPECT_EQ(root->IndexOfChild(kids[2].Get()), 2);
+    EXPECT_EQ(root->IndexOfChild(kids[4].Get()), 4);
+    auto other = Make<VDocNode>();
+    ASSERT_TRUE(other->AddChild(kids[1].Get()));
+    EXPECT_EQ(root->IndexOfChild(kids[1].Get()), -1);
+    EXPECT_EQ(other->IndexOfChild(kids[1].Get()), 0);
+    EXPECT_EQ(root->IndexOfChild(nullptr), -1);
+    EXPECT_FALSE(root->InsertChild(99, kids[1].Get()));   // it has a parent
+    EXPECT_EQ(root->GetChildCount(), 5u);
+}
+
 TEST(DocNode, RetainNodeAsksTheDocumentAndIsNullOutsideOne)
 {
     auto doc = Make<VDocText>();
