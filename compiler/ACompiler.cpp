@@ -384,8 +384,7 @@ void acomp_Log(int32_t inLevel, const std::string& inLine, V8ZDatabase* inDataba
 void ACompiler::ReportProblem(V8ZDatabase* inDatabase, const std::string& inProblem, VJSONArray* outErrors)
 {
     const std::string message = "Cannot compile: " + inProblem + ".";
-    acomp_Log(kLOG_ERROR,
-              "The compile of database " + acomp_DatabaseName(inDatabase) + " cannot run: " + inProblem + ".",
+    acomp_Log(kLOG_ERROR, "The compile of database " + acomp_DatabaseName(inDatabase) + " failed: " + inProblem + ".",
               inDatabase);
     if (outErrors == nullptr)
         return;
@@ -424,7 +423,7 @@ bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
     const bool anyError = std::any_of(all.begin(), all.end(), [](const ACompilerError* e) { return e->IsError(); });
     if (compiled) {
         acomp_Log(kLOG_INFO, "Database " + name + " compiled.", fDatabase);
-    } else {
+    } else if (anyError) {
         acomp_Log(kLOG_ERROR,
                   "The compile of database " + name + " failed with " + std::to_string(fErrors.GetErrorCount()) +
                       " error(s):",
@@ -438,9 +437,11 @@ bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
     fShowWindowOnError = true;
     project->Release();
     // A compile that failed without one error from the compiler still says
-    // it failed.
+    // why it failed.
     if (!compiled && !anyError)
-        ReportProblem(fDatabase, "the compiler library stopped the compile without giving an error", outErrors);
+        ReportProblem(fDatabase,
+                      fFailure.empty() ? "the compiler library stopped the compile without giving an error" : fFailure,
+                      outErrors);
     return compiled;
 }
 
@@ -656,9 +657,14 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
         ~Restore() { fSlot = fValue; }
     } restore{fCompilingProject, outer};
     bool result = false;
+    fFailure.clear();
     if (!acomp_GeneratesCode(inProject)) {
         result = fCompiler->Compile(inProject);
-    } else if (OpenObjectsFile()) {
+    } else if (!OpenObjectsFile()) {
+        fFailure = fDatabase != nullptr && fDatabase->GetProject() != nullptr
+                       ? "the project's compiled-code folder cannot be made"
+                       : "the database has no resources to keep its compiled code in";
+    } else {
         V8ZRepository_file* files = acomp_FileRepository(fDatabase);
         V8ZRepository_resource* resources =
             fObjectsContainer != nullptr ? dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository()) : nullptr;
@@ -684,10 +690,13 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
         const uint64_t before = files != nullptr ? CompiledCodeSourceStamp(project) : 0;
         removeInfo();
         result = fCompiler->Compile(inProject) && (files != nullptr || resources != nullptr);
+        const bool compiled = result;
         if (result && files != nullptr)
             result = CompiledCodeSourceStamp(project) == before;
         if (result && resources != nullptr)
             result = resources->GetSourceCodeStamp() == stamp;
+        if (compiled && !result)
+            fFailure = "a method changed while the database compiled: its code was dropped, compile again";
         if (result) {
             const bool code = inProject->GetOption(kOptCodeGeneration) != 0;
             const bool intel = code && inProject->GetOption(kOptIntel32) != 0;
@@ -699,6 +708,8 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
                          (!intel64 || WriteCompiledCodeSourceStamp(project, before));
             else
                 resources->WriteCompiledInfo(stamp, intel, intel64);
+            if (!result)
+                fFailure = "the record of the compiled code cannot be written beside it";
         }
         if (fObjectsContainer != nullptr)
             FlushAfterCompiledCodeChange();

@@ -203,4 +203,7 @@ private:
     std::map<int32_t, ovak::VCodeDescriptor*> fCodeDescriptors;   // one reference each
     ovak::VString fCurrentName;
     bool fHasCurrentName = false;
+    // Why the last CompileProject failed when the compiler gave no error
+    // (empty otherwise): a sentence for the error list and the log.
+    std::string fFailure;
 };

@@ -59,10 +59,11 @@ VString ACompilerError::GetStatement() const
     if (tokens == nullptr)
         return statement;
     if (fLine <= tokens->GetCount()) {
-        // The method's text, one text line per carriage return; a code line
+        // The method's text with the English names it is stored with, one
+        // text line per carriage return; a code line
         // continued over several text lines ends on the one counted.
         VString text;
-        tokens->GetText(nullptr, 0, text);
+        tokens->GetText(nullptr, 4, text);
         const std::u16string all(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
         const int wanted = tokens->CodeLineToTextLine(fLine);
         size_t start = 0;
