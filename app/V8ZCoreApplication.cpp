@@ -4,6 +4,8 @@
 // user ends with status 4 when some will not die).
 #include "app/V8ZCoreApplication.h"
 
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+
 #include <algorithm>
 
 #include "platform/gui/VSystemInfo.h"
@@ -111,6 +113,11 @@ V8ZCoreApplication::V8ZCoreApplication(int inArgc, const char* const* inArgv)
       fLanguageSyntax(std::make_unique<VLegacyLanguageSyntax>()), fActionManager(std::make_unique<V8ZActionManager>())
 {
     sSingleton = this;
+    // The application log is reachable from the start: a database that
+    // opens logs what it finds before the language is set up.
+    SetApplicationLoggerGetter([]() -> ILogger* {
+        return V8ZCoreApplication::sSingleton != nullptr ? V8ZCoreApplication::sSingleton->GetLogger() : nullptr;
+    });
     fSharedSelectIOPool = VTCPSelectIOPool::GetShared();
     fEngineServices = std::make_unique<VCoreEngineServices>(this);
     (void)SetB8ZApplicationServices(fEngineServices.get());

@@ -6,6 +6,7 @@
 #   <out>/Database/Settings      the package's settings, when it has some
 #   <out>/Resources             the application's resources (app_resources)
 #   <out>/Components, Extensions
+#   <out>/Components/8Z Compiler.bundle/8Z Compiler.so   the compiler library
 # <out> defaults to ${CMAKE_BINARY_DIR}/samples/<exe>.
 # The application's files beside its executable, as every layout of it lays
 # them out: <out>/bin/fonts/fonts.conf, <out>/Info.plist (from
@@ -73,8 +74,11 @@ function(ovak_pack_bundle target)
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:8z> ${ARG_OUTPUT}/bin/${ARG_EXE}
     COMMAND $<TARGET_FILE:8zpack> ${ARG_PROJECT}/Project ${ARG_OUTPUT}/Database/${ARG_EXE}.8ZZ
     ${settings_copy}
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${ARG_OUTPUT}/Components/8Z Compiler.bundle"
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ovak_compiler_library>
+            "${ARG_OUTPUT}/Components/8Z Compiler.bundle/8Z Compiler.so"
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-    DEPENDS 8z 8zpack control_images ${project_files} ${resource_files} ${plist}
+    DEPENDS 8z 8zpack ovak_compiler_library control_images ${project_files} ${resource_files} ${plist}
             ${CMAKE_SOURCE_DIR}/platform/graphics/fonts/fonts.conf
     COMMENT "Packing the bundle ${ARG_OUTPUT}"
     VERBATIM)
@@ -85,9 +89,11 @@ endfunction()
 # The development application where it is built: the executable 8z goes to
 # <build>/app/bin/8z (with the link <build>/app/8z to it) and its files are
 # laid out around it as in a bundle, without an embedded database: it opens
-# the project or structure given on its command line. `cmake --install`
-# lays out the same files under the prefix: bin/8z, bin/8zpack,
-# bin/fonts/fonts.conf, Info.plist, Resources, Components, Extensions.
+# the project or structure given on its command line. The compiler library
+# is built with it, into <build>/app/Components/8Z Compiler.bundle. `cmake
+# --install` lays out the same files under the prefix: bin/8z, bin/8zpack,
+# bin/fonts/fonts.conf, Info.plist, Resources, Components (with the compiler
+# library), Extensions.
 function(ovak_development_application target)
   set(out ${CMAKE_BINARY_DIR}/app)
   set(plist ${CMAKE_CURRENT_BINARY_DIR}/${target}_Info.plist)
@@ -103,6 +109,9 @@ function(ovak_development_application target)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${stamp})
   add_dependencies(8z ${target})
+  # The development application compiles with its own compiler library:
+  # every build of it builds the library.
+  add_dependencies(${target} ovak_compiler_library)
 
   if(OVAK_LIBRARY_KIND STREQUAL "SHARED")
     # The sanitized builds' libraries are shared objects of the build tree:

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "compiler/ACompilerTask.h"
 #include "compiler/ACompilerWindow.h"
@@ -30,6 +31,7 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VLibrary.h"
+#include "platform/core/VLog.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/VLocalizedStrings.h"
 
@@ -133,10 +135,10 @@ void acomp_PostToDesign(int32_t inArgument)
 
 }   // namespace
 
-ACompiler* ACompiler::Create(V8ZDatabase* inDatabase)
+ACompiler* ACompiler::Create(V8ZDatabase* inDatabase, std::string* outProblem)
 {
     auto* compiler = new ACompiler(inDatabase);
-    if (compiler->_Init())
+    if (compiler->_Init(outProblem))
         return compiler;
     compiler->Release(nullptr);
     return nullptr;
@@ -175,13 +177,16 @@ ACompiler::~ACompiler()
     ClearCodeDescriptors();
 }
 
-bool ACompiler::_Init()
+bool ACompiler::_Init(std::string* outProblem)
 {
-    fLibrary = AdoptRef(compiler_RetainLibrary());
+    fLibrary = AdoptRef(compiler_RetainLibrary(outProblem));
     if (fLibrary == nullptr)
         return false;
     auto init = reinterpret_cast<Z8C_InitProc>(fLibrary->GetProcAddress(VString(Z8C_INIT_NAME)));
     if (init == nullptr) {
+        if (outProblem != nullptr)
+            *outProblem = "the compiler library \"" + fLibrary->GetExecutableFile().GetPath().ToStdString() +
+                          "\" was refused: it has no entry point \"" Z8C_INIT_NAME "\"";
         VString message;
         gs(message, kCompilerAlertList, 1);
         attention(message, nullptr);
@@ -353,23 +358,112 @@ IZ8CProject* ACompiler::BuildProject(const VJSONObject* inOptions) const
     return project;
 }
 
+namespace {
+
+std::string acomp_DatabaseName(V8ZDatabase* inDatabase)
+{
+    VString name;
+    if (inDatabase != nullptr)
+        inDatabase->GetName(name, true);
+    return name.ToStdString();
+}
+
+void acomp_Log(int32_t inLevel, const std::string& inLine, V8ZDatabase* inDatabase)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(inLevel))
+        return;
+    VLogEntry entry(inLevel, FourCC("8zcm"), VString(inLine.c_str()));
+    if (inDatabase != nullptr)
+        entry.AddValue("database", VString(acomp_DatabaseName(inDatabase).c_str()));
+    logger->Log(entry);
+}
+
+}   // namespace
+
+void ACompiler::ReportProblem(V8ZDatabase* inDatabase, const std::string& inProblem, VJSONArray* outErrors)
+{
+    const std::string message = "Cannot compile: " + inProblem + ".";
+    acomp_Log(kLOG_ERROR, "The compile of database " + acomp_DatabaseName(inDatabase) + " failed: " + inProblem + ".",
+              inDatabase);
+    if (outErrors == nullptr)
+        return;
+    VRefPtr<ACompilerError> error = AdoptRef(new ACompilerError(nullptr, 0, VString(), VString(message.c_str()), true));
+    VRefPtr<VJSONObject> object = AdoptRef(error->CreateJSONObject());
+    (void)outErrors->Push(VJSONValue(object.Get()));
+}
+
 bool ACompiler::Compile(const VJSONObject* inOptions, VJSONArray* outErrors)
 {
-    if (fDatabase == nullptr || !fDatabase->IsStructureWritable())
+    if (fDatabase == nullptr)
         return false;
+    if (!fDatabase->IsStructureWritable()) {
+        ReportProblem(fDatabase, "the database is read-only, so its compiled code cannot be written", outErrors);
+        return false;
+    }
     IZ8CProject* project = BuildProject(inOptions);
+    if (project == nullptr) {
+        ReportProblem(
+            fDatabase,
+            "the compiler library \"" +
+                (fLibrary != nullptr ? fLibrary->GetExecutableFile().GetPath().ToStdString() : std::string()) +
+                "\" was refused: it gave no compiler",
+            outErrors);
+        return false;
+    }
     fShowWindowOnError = false;
     fErrors.DisposeErrors();
     ClearCodeDescriptors();
-    const bool compiled = project != nullptr && CompileProject(project);
+    const bool compiled = CompileProject(project);
     if (compiled && acomp_GeneratesCode(project))
         compiler_CodeGenerated(fDatabase);
+    (void)fErrors.ProcessErrors();
+    const std::string name = acomp_DatabaseName(fDatabase);
+    const std::vector<ACompilerError*> all = fErrors.GetAllErrors();
+    const bool anyError = std::any_of(all.begin(), all.end(), [](const ACompilerError* e) { return e->IsError(); });
+    if (compiled) {
+        acomp_Log(kLOG_INFO, "Database " + name + " compiled.", fDatabase);
+    } else if (anyError) {
+        acomp_Log(kLOG_ERROR,
+                  "The compile of database " + name + " failed with " + std::to_string(fErrors.GetErrorCount()) +
+                      " error(s):",
+                  fDatabase);
+        for (const ACompilerError* error : all)
+            if (error->IsError())
+                acomp_Log(kLOG_ERROR, "  " + error->Describe(), fDatabase);
+    }
     if (outErrors != nullptr)
         fErrors.GetJSONErrors(outErrors);
     fShowWindowOnError = true;
-    if (project != nullptr)
-        project->Release();
+    project->Release();
+    // A compile that failed without one error from the compiler still says
+    // why it failed.
+    if (!compiled && !anyError)
+        ReportProblem(fDatabase,
+                      fFailure.empty() ? "the compiler library stopped the compile without giving an error" : fFailure,
+                      outErrors);
     return compiled;
+}
+
+bool ACompiler::CompileAtOpening(V8ZDatabase* inDatabase, std::string& outWhy)
+{
+    outWhy.clear();
+    std::string problem;
+    VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(inDatabase, &problem));
+    if (compiler == nullptr) {
+        outWhy = problem.empty() ? "the compiler library cannot be loaded" : problem;
+        return false;
+    }
+    VRefPtr<VJSONArray> errors = AdoptRef(new VJSONArray);
+    if (compiler->Compile(nullptr, errors.Get()))
+        return true;
+    // The first error says enough here; the log has them all.
+    VString first;
+    const VJSONValue* error = errors->GetCount() > 0 ? errors->GetAtPtr(0) : nullptr;
+    if (error != nullptr && error->IsObject())
+        (void)error->GetObject()->GetPropertyAsString(VString("message"), first);
+    outWhy = "the compile failed" + (first.IsEmpty() ? std::string() : ": " + first.ToStdString());
+    return false;
 }
 
 bool ACompiler::OpenObjectsFile()
@@ -563,9 +657,14 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
         ~Restore() { fSlot = fValue; }
     } restore{fCompilingProject, outer};
     bool result = false;
+    fFailure.clear();
     if (!acomp_GeneratesCode(inProject)) {
         result = fCompiler->Compile(inProject);
-    } else if (OpenObjectsFile()) {
+    } else if (!OpenObjectsFile()) {
+        fFailure = fDatabase != nullptr && fDatabase->GetProject() != nullptr
+                       ? "the project's compiled-code folder cannot be made"
+                       : "the database has no resources to keep its compiled code in";
+    } else {
         V8ZRepository_file* files = acomp_FileRepository(fDatabase);
         V8ZRepository_resource* resources =
             fObjectsContainer != nullptr ? dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository()) : nullptr;
@@ -591,10 +690,13 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
         const uint64_t before = files != nullptr ? CompiledCodeSourceStamp(project) : 0;
         removeInfo();
         result = fCompiler->Compile(inProject) && (files != nullptr || resources != nullptr);
+        const bool compiled = result;
         if (result && files != nullptr)
             result = CompiledCodeSourceStamp(project) == before;
         if (result && resources != nullptr)
             result = resources->GetSourceCodeStamp() == stamp;
+        if (compiled && !result)
+            fFailure = "a method changed while the database compiled: its code was dropped, compile again";
         if (result) {
             const bool code = inProject->GetOption(kOptCodeGeneration) != 0;
             const bool intel = code && inProject->GetOption(kOptIntel32) != 0;
@@ -606,6 +708,8 @@ bool ACompiler::CompileProject(IZ8CProject* inProject, ProjectType inType)
                          (!intel64 || WriteCompiledCodeSourceStamp(project, before));
             else
                 resources->WriteCompiledInfo(stamp, intel, intel64);
+            if (!result)
+                fFailure = "the record of the compiled code cannot be written beside it";
         }
         if (fObjectsContainer != nullptr)
             FlushAfterCompiledCodeChange();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "compiler/ACompilerErrorList.h"
 #include "language/parser/V8ZParser.h"
@@ -45,8 +46,9 @@ public:
     enum CompileProjectArch { eArch_Default = 0, eArch_Intel32 = 1, eArch_Intel64 = 2, eArch_Both = 3 };
 
     // A compiler for the database (one count for the caller), or null when
-    // the compiler library or its entry point is missing.
-    static ACompiler* Create(ovak::V8ZDatabase* inDatabase);
+    // the compiler library or its entry point is missing; outProblem (when
+    // given) then says why in a sentence.
+    static ACompiler* Create(ovak::V8ZDatabase* inDatabase, std::string* outProblem = nullptr);
 
     // A compiler without library (settings conversion, the parser's error
     // sink); _Init attaches the library.
@@ -55,7 +57,7 @@ public:
     ACompiler(const ACompiler&) = delete;
     ACompiler& operator=(const ACompiler&) = delete;
 
-    [[nodiscard]] bool _Init();
+    [[nodiscard]] bool _Init(std::string* outProblem = nullptr);
 
     ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
     IZ8CCompiler* GetCompilerInterface() const { return fCompiler; }
@@ -82,8 +84,18 @@ public:
     IZ8CProject* BuildProject(const ovak::VJSONObject* inOptions) const;
 
     // The language command's compile: false at once for a read-only
-    // database; the errors (when given an array) are appended as JSON.
+    // database; the errors (when given an array) are appended as JSON. A
+    // compile that cannot run or fails says why there and in the
+    // application log, one line per error.
     [[nodiscard]] bool Compile(const ovak::VJSONObject* inOptions, ovak::VJSONArray* outErrors);
+    // A compile of the database that could not run: the problem (a
+    // sentence) as an error object appended to outErrors (when given) and
+    // as a line of the application log.
+    // The compile of a database that is opening compiled and whose code is
+    // absent or stale: true when it compiled; otherwise outWhy says why in
+    // a sentence (the log holds its errors).
+    [[nodiscard]] static bool CompileAtOpening(ovak::V8ZDatabase* inDatabase, std::string& outWhy);
+    static void ReportProblem(ovak::V8ZDatabase* inDatabase, const std::string& inProblem, ovak::VJSONArray* outErrors);
     [[nodiscard]] bool CompileProject(IZ8CProject* inProject, ProjectType inType = eProject_Compile);
     [[nodiscard]] bool OpenObjectsFile();
     // Whether the typing methods being written replace the declarations
@@ -191,4 +203,7 @@ private:
     std::map<int32_t, ovak::VCodeDescriptor*> fCodeDescriptors;   // one reference each
     ovak::VString fCurrentName;
     bool fHasCurrentName = false;
+    // Why the last CompileProject failed when the compiler gave no error
+    // (empty otherwise): a sentence for the error list and the log.
+    std::string fFailure;
 };

@@ -6,6 +6,7 @@
 
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZRepository.h"
+#include "methods/V8ZRepository_resource.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VDefended.h"
 #include "platform/core/VJSONValue.h"
@@ -36,7 +37,75 @@ VFileMethodRepository* errlist_FileRepository(V8ZDatabase* inDatabase)
 
 }   // namespace
 
+V8ZTokens* compiler_RetainMethodTokens(V8ZDatabase* inDatabase, int32_t inID, int16_t* outError)
+{
+    VDBMethodRepository* repository = inDatabase != nullptr ? inDatabase->GetRepository() : nullptr;
+    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository))
+        return files->RetainTokensByID(inID, outError);
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
+        return resources->RetainTokensByID(inID, outError);
+    return nullptr;
+}
+
 // ACompilerError --------------------------------------------------------
+
+VString ACompilerError::GetStatement() const
+{
+    VString statement;
+    if (fMethod == nullptr || fLine <= 0 || GetMethodID() == 0)
+        return statement;
+    int16_t error = 0;
+    V8ZTokens* tokens = compiler_RetainMethodTokens(fMethod->GetDatabase(), GetMethodID(), &error);
+    if (tokens == nullptr)
+        return statement;
+    if (fLine <= tokens->GetCount()) {
+        // The method's text with the English names it is stored with, one
+        // text line per carriage return; a code line
+        // continued over several text lines ends on the one counted.
+        VString text;
+        tokens->GetText(nullptr, 4, text);
+        const std::u16string all(reinterpret_cast<const char16_t*>(text.GetCPointer()), size_t(text.GetLength()));
+        const int wanted = tokens->CodeLineToTextLine(fLine);
+        size_t start = 0;
+        for (int line = 1; line < wanted && start != std::u16string::npos; ++line) {
+            start = all.find(u'\r', start);
+            if (start != std::u16string::npos)
+                ++start;
+        }
+        if (start != std::u16string::npos) {
+            size_t end = all.find(u'\r', start);
+            std::u16string line = all.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+            const size_t first = line.find_first_not_of(u" \t");
+            const size_t last = line.find_last_not_of(u" \t");
+            line = first == std::u16string::npos ? std::u16string() : line.substr(first, last - first + 1);
+            constexpr size_t kMostShown = 200;
+            if (line.size() > kMostShown)
+                line = line.substr(0, kMostShown) + u"…";
+            statement.FromUniString(reinterpret_cast<const UniChar*>(line.data()), VIndex(line.size()));
+        }
+    }
+    tokens->Release();
+    return statement;
+}
+
+std::string ACompilerError::Describe() const
+{
+    std::string sentence;
+    if (!fName.IsEmpty())
+        sentence = (GetMethodID() != 0 ? "method \"" : "\"") + fName.ToStdString() + "\"";
+    if (fLine > 0) {
+        sentence += (sentence.empty() ? "line " : ", line ") + std::to_string(fLine);
+        const VString statement = GetStatement();
+        if (!statement.IsEmpty())
+            sentence += ", statement \"" + statement.ToStdString() + "\"";
+    }
+    if (!sentence.empty())
+        sentence += ": ";
+    sentence += fMessage.ToStdString();
+    if (!fIsError)
+        sentence += " (warning)";
+    return sentence;
+}
 
 bool ACompilerError::IsSame(const ACompilerError& inOther) const
 {
@@ -62,6 +131,30 @@ const std::u16string& ACompilerError::GetKey() const
     return fKey;
 }
 
+namespace {
+
+// "path" and "lineInText" of an error in a method kept as a file.
+void errlist_AddFileKeys(VCodeDescriptor* inMethod, int32_t inID, int32_t inLine, VJSONObject& ioObject)
+{
+    VFileMethodRepository* files = errlist_FileRepository(inMethod->GetDatabase());
+    if (files == nullptr)
+        return;
+    VRefPtr<VFile> file = AdoptRef(files->RetainMethodFile(inID));
+    if (file == nullptr || !file->Exists())
+        return;
+    (void)ioObject.SetPropertyAsString(VString("path"), file->GetPath().GetPath());
+    if (inLine <= 0)
+        return;
+    int16_t error = 0;
+    V8ZTokens* tokens = files->RetainTokens(inID, &error);
+    if (tokens == nullptr)
+        return;
+    (void)ioObject.SetPropertyAsNumber(VString("lineInText"), tokens->CodeLineToTextLine(inLine));
+    tokens->Release();
+}
+
+}   // namespace
+
 VJSONObject* ACompilerError::CreateJSONObject() const
 {
     static const VString kName("name"), kMessage("message"), kID("id"), kLine("line"), kIsError("isError");
@@ -74,21 +167,10 @@ VJSONObject* ACompilerError::CreateJSONObject() const
     (void)object->SetPropertyAsBool(kIsError, fIsError);
     if (id == 0 || fMethod == nullptr)
         return object;
-    VFileMethodRepository* files = errlist_FileRepository(fMethod->GetDatabase());
-    if (files == nullptr)
-        return object;
-    VRefPtr<VFile> file = AdoptRef(files->RetainMethodFile(id));
-    if (file == nullptr || !file->Exists())
-        return object;
-    (void)object->SetPropertyAsString(VString("path"), file->GetPath().GetPath());
-    if (fLine <= 0)
-        return object;
-    int16_t error = 0;
-    V8ZTokens* tokens = files->RetainTokens(id, &error);
-    if (tokens == nullptr)
-        return object;
-    (void)object->SetPropertyAsNumber(VString("lineInText"), tokens->CodeLineToTextLine(fLine));
-    tokens->Release();
+    errlist_AddFileKeys(fMethod, id, fLine, *object);
+    const VString statement = GetStatement();
+    if (!statement.IsEmpty())
+        (void)object->SetPropertyAsString(VString("statement"), statement);
     return object;
 }
 

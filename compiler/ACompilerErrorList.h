@@ -26,6 +26,15 @@ class VJSONObject;
 class VTree;
 }   // namespace ovak
 
+namespace ovak {
+class V8ZDatabase;
+}
+class V8ZTokens;
+
+// A method's tokens from the repository of a project or of a binary
+// database (retained), or null.
+V8ZTokens* compiler_RetainMethodTokens(ovak::V8ZDatabase* inDatabase, int32_t inID, int16_t* outError);
+
 class ACompilerError : public ovak::VObject, public ovak::IRefCountable {
 public:
     // Keeps a reference to the method's descriptor (may be null).
@@ -57,8 +66,15 @@ public:
     // Opening the method is the code editor's work; nothing here.
     void OpenMethod() const {}
     // {"name", "message", "id", "line", "isError"} and, for a method kept
-    // as a file, "path" and "lineInText" (one reference for the caller).
+    // as a file, "path" and "lineInText"; "statement" when the line's text
+    // can be read (one reference for the caller).
     ovak::VJSONObject* CreateJSONObject() const;
+    // The text of the statement at the error's line (trimmed, at most 200
+    // characters), or empty when the error names no line of a method.
+    ovak::VString GetStatement() const;
+    // The error in one sentence for the log: the method, the line and the
+    // statement in words, then the message.
+    std::string Describe() const;
 
     // The duplicate key: message, identifier, ";", line, ";", kind (made
     // once: the fields do not change).

@@ -5,6 +5,7 @@
 #include "compiler/VCompilerFormServices.h"
 
 #include <atomic>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,22 +40,41 @@ CompilerLibraryCache& complib_Cache()
 
 }   // namespace
 
-VLibrary* compiler_RetainLibrary()
+VLibrary* compiler_RetainLibrary(std::string* outProblem)
 {
     CompilerLibraryCache& cache = complib_Cache();
     std::lock_guard<std::mutex> lock(cache.fMutex);
     if (cache.fLibrary == nullptr) {
         StErrorSilence silent;
         VRefPtr<VFolder> components = AdoptRef(Retain8ZFolder(eFolder_NCMP, false, nullptr));
-        if (components == nullptr)
+        if (components == nullptr) {
+            if (outProblem != nullptr)
+                *outProblem = std::string("the compiler library \"") + kCompilerBundleName + "/" +
+                              kCompilerExecutableName + "\" is missing: the application has no components folder";
             return nullptr;
+        }
         VRefPtr<VFolder> bundle = AdoptRef(new VFolder(*components, VString(kCompilerBundleName)));
-        if (!bundle->Exists())
+        const std::string where =
+            VFilePath(bundle->GetPath(), VString(kCompilerExecutableName)).GetPath().ToStdString();
+        if (!bundle->Exists()) {
+            if (outProblem != nullptr)
+                *outProblem = "the compiler library \"" + where + "\" is missing";
             return nullptr;
+        }
         VRefPtr<VLibrary> library = AdoptRef(new VLibrary(bundle->GetPath(), VString(kCompilerExecutableName)));
-        // A library that the loader refuses counts as missing.
-        if (!library->Load())
+        if (!library->Load()) {
+            if (outProblem != nullptr) {
+                // A shared object that is not there is missing; one the
+                // loader refuses says why.
+                std::error_code error;
+                if (!std::filesystem::exists(where, error))
+                    *outProblem = "the compiler library \"" + where + "\" is missing";
+                else
+                    *outProblem = "the compiler library \"" + where +
+                                  "\" was refused by the dynamic loader: " + library->GetLoadError().ToStdString();
+            }
             return nullptr;
+        }
         cache.fLibrary = library;
     }
     return cache.fLibrary.Retain();

@@ -5,6 +5,8 @@
 // Thread rule: any task; the cache is locked.
 #pragma once
 
+#include <string>
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -12,8 +14,11 @@ class V8ZLocalizationManager;
 class VLibrary;
 
 // The loaded library (retained), or null while its bundle or shared object
-// is missing; while none is kept every call looks again.
-VLibrary* compiler_RetainLibrary();
+// is missing or the dynamic loader refuses it; while none is kept every call
+// looks again. Without a library, outProblem (when given) says why in a
+// sentence that names the shared object's path: "the compiler library
+// \"<path>\" is missing", or refused with the loader's reason.
+VLibrary* compiler_RetainLibrary(std::string* outProblem = nullptr);
 // The localization of the library's resources (retained), made once the
 // library exists; null without it.
 V8ZLocalizationManager* compiler_RetainLocalizer();

@@ -126,17 +126,6 @@ bool cb_WebPreemptive(V8ZDatabase* inDatabase)
                                : SettingsWeb::Processes::preemptive.GetDefault();
 }
 
-// A method's code from the repository of a project or of a binary database.
-V8ZTokens* cb_RetainTokens(V8ZDatabase* inDatabase, int32_t inID, int16_t* outError)
-{
-    VDBMethodRepository* repository = inDatabase != nullptr ? inDatabase->GetRepository() : nullptr;
-    if (auto* files = dynamic_cast<V8ZRepository_file*>(repository))
-        return files->RetainTokensByID(inID, outError);
-    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(repository))
-        return resources->RetainTokensByID(inID, outError);
-    return nullptr;
-}
-
 // The two words of a component's compiled-code header (block "IX64" 0)
 // that declare it: the version word and the first word, as the block holds
 // them (the machine's order). False, with both 0, for a component without
@@ -287,7 +276,7 @@ Z8CHandle Z8Cto8Z::GetResource(uint32_t inKind, int32_t inID)
                 handle = compiler->NewHandle(int32_t(code->fBytes.size()), code->fBytes.data());
         } else {
             int16_t error = 0;
-            V8ZTokens* tokens = cb_RetainTokens(_Database(), inID, &error);
+            V8ZTokens* tokens = compiler_RetainMethodTokens(_Database(), inID, &error);
             if (tokens != nullptr) {
                 VMemoryBuffer<> packed;
                 if (tokens->Pack(packed, true, false) && packed.GetDataSize() <= 0x7FFFFFFF)
@@ -342,7 +331,7 @@ std::shared_ptr<const VPreprocessedCode> Z8Cto8Z::_RetainPreprocessedCode(int32_
         key.fFromResource = true;
         key.fCode = stamp;
     } else {
-        tokens = cb_RetainTokens(database, inID, &error);
+        tokens = compiler_RetainMethodTokens(database, inID, &error);
         if (tokens == nullptr)
             return nullptr;
         key.fCode = tokens->GetRevision();
@@ -368,7 +357,7 @@ std::shared_ptr<const VPreprocessedCode> Z8Cto8Z::_RetainPreprocessedCode(int32_
         return code;
     }
     if (tokens == nullptr) {
-        tokens = cb_RetainTokens(database, inID, &error);
+        tokens = compiler_RetainMethodTokens(database, inID, &error);
         if (tokens == nullptr)
             return nullptr;
     }
@@ -472,10 +461,28 @@ void Z8Cto8Z::SetCurrentObject(int32_t inCurrent, int32_t inTotal, uint32_t inTh
 void Z8Cto8Z::NewError(int32_t inCodeID, int32_t inLine, const unsigned char* inName, char* inMessage, int32_t inLength,
                        bool inIsError, int32_t, int32_t)
 {
-    VString message;
+    std::string text;
     if (inMessage != nullptr && inLength > 0)
-        message.FromUTF8(inMessage, VSize(inLength));
-    fCompiler->AddError(new ACompilerError(fCompiler->GetCodeDescriptor(inCodeID), inLine, cb_FromTokenString(inName),
+        text.assign(inMessage, size_t(inLength));
+    // A message that starts "line <n>: " without a line of its own names
+    // its line there: the error takes it, so that it is shown at its place.
+    int32_t line = inLine;
+    if (line == 0 && text.rfind("line ", 0) == 0) {
+        const size_t colon = text.find(": ", 5);
+        int32_t number = 0;
+        bool digits = colon != std::string::npos && colon > 5 && colon < 15;
+        for (size_t i = 5; digits && i < colon; ++i) {
+            digits = text[i] >= '0' && text[i] <= '9';
+            number = number * 10 + (text[i] - '0');
+        }
+        if (digits && number > 0) {
+            line = number;
+            text.erase(0, colon + 2);
+        }
+    }
+    VString message;
+    message.FromUTF8(text.data(), VSize(text.size()));
+    fCompiler->AddError(new ACompilerError(fCompiler->GetCodeDescriptor(inCodeID), line, cb_FromTokenString(inName),
                                            message, inIsError));
     (void)cb_Yield();
 }

@@ -88,11 +88,15 @@ void do_Compile(runtime8zLink* inLink)
 
     bool compiled = false;
     if (database != nullptr) {
-        // Without a compiler library the command fails, with no error
-        // objects.
-        VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(database));
+        // Without a compiler library the command fails, and its error
+        // says why (missing, or refused with the loader's reason).
+        std::string problem;
+        VRefPtr<ACompiler> compiler = AdoptRef(ACompiler::Create(database, &problem));
         if (compiler != nullptr)
             compiled = compiler->Compile(options.Get(), errors.Get());
+        else
+            ACompiler::ReportProblem(database, problem.empty() ? "the compiler library cannot be loaded" : problem,
+                                     errors.Get());
     } else if (errors != nullptr) {
         VRefPtr<VJSONObject> error = AdoptRef(new VJSONObject);
         (void)error->SetPropertyAsString(VString("message"), VString("Can't open database to compile."));

@@ -1456,7 +1456,10 @@ public:
         if (fDatabase.IsRemote() || !ChooseCompiledMode())
             return;
         const auto make = opening_GetServices().fMakeCompiledRoot;
-        std::shared_ptr<VDBLanguageRoot_compiled> root = make != nullptr ? make(fDatabase) : nullptr;
+        // Compiled mode asked for on the command line compiles code that is
+        // missing or stale rather than quietly running interpreted.
+        const bool asked = fParams.GetStructureOpeningMode() == 2;
+        std::shared_ptr<VDBLanguageRoot_compiled> root = make != nullptr ? make(fDatabase, asked) : nullptr;
         if (!root)
             return;
         fDatabase.SetCompiledRoot(std::move(root));

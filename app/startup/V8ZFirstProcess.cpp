@@ -565,8 +565,10 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                                           });
         } else {
             // A remote opening needs the connector, which comes with the
-            // language's set-up (made once; a local opening makes it later).
-            if (params->IsRemote())
+            // language's set-up (made once; a local opening makes it later);
+            // so does one asked to open compiled, which compiles code that
+            // is missing or stale while it opens.
+            if (params->IsRemote() || params->GetStructureOpeningMode() == 2)
                 (void)SetUpApplicationLanguage();
             db = TryOpenFile(params.Get(), &quitRequest, nullptr);
         }

@@ -16,7 +16,6 @@
 
 #include "opening/V8ZDatabase_application.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
-#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
 #include "app/prefs/V8ZPrefsKeys.h"
@@ -394,9 +393,6 @@ void MakeLanguage()
     tokenizer.fIsCurrentUserAdmin = [] { return V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin(); };
     tokenizer.fIsCurrentUserDesigner = [] { return V8ZCurrentUser(GetAppSecurity()).IsCurrentUserDesigner(false); };
     VTokenizer_SetHost(tokenizer);
-    SetApplicationLoggerGetter([]() -> ILogger* {
-        return V8ZCoreApplication::sSingleton != nullptr ? V8ZCoreApplication::sSingleton->GetLogger() : nullptr;
-    });
     VFilePath english(sResources);
     english.ToSubFolder(VString("en.lproj"));
     sLocalization = AdoptRef(static_cast<V8ZLocalizationManager*>(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "compiler/runtime/VCompiledRuntime.h"
 #include "compiler/sdk/Z8CCodeBlock.h"
 #include "values/ChampVar.h"
 
@@ -246,6 +247,14 @@ private:
             return Refuse(kTablesKind, kTable_Header, 9, "the required flag is clear");
         if (h.fRoutineSlots < kLeastRoutineSlots || h.fRoutineSlots > kMostRoutineSlots)
             return RefuseTable(kTable_Header, "routine slot count " + std::to_string(h.fRoutineSlots));
+        // Code compiled against more routines than this runtime has would
+        // call through an entry left 0: every slot from the first optional
+        // one up to the count must have its routine.
+        for (uint32_t slot = kLeastRoutineSlots; slot < h.fRoutineSlots; ++slot)
+            if (GetRoutineForSlot(slot, h.WithUnicodeText(), h.fRoutineSlots) == nullptr)
+                return RefuseTable(kTable_Header, "routine slot count " + std::to_string(h.fRoutineSlots) +
+                                                      ": the code refers to routine " + std::to_string(slot) +
+                                                      ", past the runtime's routine table");
         if (h.fMethodCount > kMostMethods)
             return RefuseTable(kTable_Header, "method count " + std::to_string(h.fMethodCount));
         if (h.fProcessSize == 0)
@@ -380,6 +389,38 @@ private:
             fImage.fConstantSlots.push_back(offset);
         }
         fImage.fInterprocessImage = std::move(image);
+        return CheckInterprocessCells();
+    }
+
+    // The interprocess variables' cells as the image sets them: a cell of
+    // an array kind must be of its variable's kind, and empty (its count
+    // and elements' handle 0: an address read from the file would be
+    // followed); a cell left 0 or undefined is set by the code.
+    bool CheckInterprocessCells()
+    {
+        const std::vector<uint8_t>& image = fImage.fInterprocessImage;
+        const cci_Bytes cells(image);
+        for (const VCompiledVariable& var : fImage.fInterprocessVariables) {
+            const uint64_t at = uint64_t(int64_t(fImage.fHeader.fRuntimeOffset) + var.fStorage);
+            uint8_t kind = 0;
+            if (!cells.U8(at, kind) || kind == 0 || kind == CV_Undefined)
+                continue;   // past the image or unset: the code sets it
+            if (kind != var.fKind && (IsArrayKind(kind) || IsArrayKind(var.fKind)))
+                return RefuseTable(kTable_InterprocessImage, "variable " + var.fName + " is of kind " +
+                                                                 std::to_string(var.fKind) +
+                                                                 " but its cell holds one of kind " +
+                                                                 std::to_string(kind) + ", an array of another kind");
+            if (!IsArrayKind(kind))
+                continue;
+            constexpr uint64_t kArrayWordsAt = 2, kArrayWordsSize = 12;
+            if (!cells.Fits(at + kArrayWordsAt, kArrayWordsSize))
+                return RefuseTable(kTable_InterprocessImage,
+                                   "the array cell of variable " + var.fName + " passes the image");
+            const uint8_t* words = cells.Data() + at + kArrayWordsAt;
+            if (std::any_of(words, words + kArrayWordsSize, [](uint8_t b) { return b != 0; }))
+                return RefuseTable(kTable_InterprocessImage,
+                                   "the array of variable " + var.fName + " is not empty in the image");
+        }
         return true;
     }
 

@@ -23,14 +23,7 @@ namespace {
 
 void cco_Log(const std::string& inLine, const std::string& inDatabase, const std::string& inBlock)
 {
-    ILogger* logger = GetApplicationLogger();
-    if (logger == nullptr || !logger->ShouldLog(kLOG_WARNING))
-        return;
-    VLogEntry entry(kLOG_WARNING, FourCC("8zcm"), VString(inLine.c_str()));
-    entry.AddValue("database", VString(inDatabase.c_str()));
-    if (!inBlock.empty())
-        entry.AddValue("block", VString(inBlock.c_str()));
-    logger->Log(entry);
+    LogCompiledCodeOpening(inLine, inDatabase, inBlock, kLOG_WARNING);
 }
 
 // A file's bytes, refused (outTooBig) above the sources' limit.
@@ -59,6 +52,19 @@ VFile* cco_RetainStampFile(V8ZProject* inProject)
 }
 
 }   // namespace
+
+void LogCompiledCodeOpening(const std::string& inLine, const std::string& inDatabase, const std::string& inBlock,
+                            int32_t inLevel)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(inLevel))
+        return;
+    VLogEntry entry(inLevel, FourCC("8zcm"), VString(inLine.c_str()));
+    entry.AddValue("database", VString(inDatabase.c_str()));
+    if (!inBlock.empty())
+        entry.AddValue("block", VString(inBlock.c_str()));
+    logger->Log(entry);
+}
 
 uint64_t CompiledCodeSourceStamp(V8ZProject* inProject)
 {
@@ -151,7 +157,7 @@ bool VCompiledBlockSource_database::ReadBlock(uint32_t inKind, int32_t inNumber,
 }
 
 VCompiledCodeOpening CheckCompiledCodeForOpening(const ICompiledBlockSource& inSource, bool inUpToDate,
-                                                 const std::string& inDatabaseName)
+                                                 const std::string& inDatabaseName, bool inLogAbsence)
 {
     VCompiledCodeOpening result;
     const std::string header = VCompiledCodeRefusal{z8c_block::kTablesKind, 0, 0, {}}.BlockName();
@@ -161,14 +167,16 @@ VCompiledCodeOpening CheckCompiledCodeForOpening(const ICompiledBlockSource& inS
         result.fVerdict = ECompiledCodeVerdict::kAbsent;
         result.fLogLine = "Database " + inDatabaseName + " has no compiled code (block \"" + header +
                           "\" is missing): it opens interpreted.";
-        cco_Log(result.fLogLine, inDatabaseName, header);
+        if (inLogAbsence)
+            cco_Log(result.fLogLine, inDatabaseName, header);
         return result;
     }
     if (!inUpToDate) {
         result.fVerdict = ECompiledCodeVerdict::kStale;
         result.fLogLine = "The compiled code of database " + inDatabaseName + " is stale (block \"" + header +
                           "\" is older than its methods): it opens interpreted.";
-        cco_Log(result.fLogLine, inDatabaseName, header);
+        if (inLogAbsence)
+            cco_Log(result.fLogLine, inDatabaseName, header);
         return result;
     }
     result.fImage = VCompiledCodeImage::Load(inSource, result.fRefusal);
@@ -185,7 +193,7 @@ VCompiledCodeOpening CheckCompiledCodeForOpening(const ICompiledBlockSource& inS
     return result;
 }
 
-VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase)
+VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase, bool inLogAbsence)
 {
     // The stamps recorded at the end of a compile: editing a method removes
     // them, so the code no longer counts as the methods' own.
@@ -203,7 +211,7 @@ VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase)
     VString name;
     inDatabase.GetName(name, true);
     VCompiledBlockSource_database source(&inDatabase);
-    return CheckCompiledCodeForOpening(source, upToDate, name.ToStdString());
+    return CheckCompiledCodeForOpening(source, upToDate, name.ToStdString(), inLogAbsence);
 }
 
 }   // namespace ovak

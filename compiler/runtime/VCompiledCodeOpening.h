@@ -49,9 +49,15 @@ struct VCompiledCodeOpening {
 // The check of the compiled code from its blocks: inUpToDate is false when a
 // method changed after the code was compiled. The log line is written to
 // the application log (source "8zcm", a warning) when there is one.
+// With inLogAbsence false, code that is absent or stale is not logged (the
+// caller compiles it and logs what came of that).
 VCompiledCodeOpening CheckCompiledCodeForOpening(const ICompiledBlockSource& inSource, bool inUpToDate,
-                                                 const std::string& inDatabaseName);
+                                                 const std::string& inDatabaseName, bool inLogAbsence = true);
 // The same for a database: its blocks, its compiled-code stamps and name.
-VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase);
+VCompiledCodeOpening CheckCompiledCodeForOpening(V8ZDatabase& inDatabase, bool inLogAbsence = true);
+// One warning line of the application log about a database's compiled code
+// (source "8zcm"), naming the database and, when given, the block.
+void LogCompiledCodeOpening(const std::string& inLine, const std::string& inDatabase, const std::string& inBlock,
+                            int32_t inLevel);
 
 }   // namespace ovak

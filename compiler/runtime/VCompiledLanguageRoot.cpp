@@ -7,10 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/ACompiler.h"
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/runtime/VCompiledEntry.h"
 #include "database/V8ZDatabase.h"
 #include "database/VMethodList.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VLog.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VDebugLogger.h"
 #include "interpreter/run/VInterpreterLoop.h"
@@ -292,14 +295,64 @@ private:
     std::unique_ptr<VCompiledProcess> fProcess;
 };
 
-std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_application& inDatabase)
+std::string clr_Name(V8ZDatabase& inDatabase)
 {
-    VCompiledCodeOpening opening = CheckCompiledCodeForOpening(inDatabase);
+    VString name;
+    inDatabase.GetName(name, true);
+    return name.ToStdString();
+}
+
+// The database's structure file as a path of the command line.
+std::string clr_StructurePath(V8ZDatabase& inDatabase)
+{
+    VFile* structure = inDatabase.GetStructureFile();
+    return structure != nullptr ? structure->GetPath().GetPath().ToStdString() : clr_Name(inDatabase);
+}
+
+std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_application& inDatabase,
+                                                             bool inCompileWhenNeeded)
+{
+    const std::string name = clr_Name(inDatabase);
+    VCompiledCodeOpening opening = CheckCompiledCodeForOpening(inDatabase, !inCompileWhenNeeded);
+    const bool compilable =
+        opening.fVerdict == ECompiledCodeVerdict::kAbsent || opening.fVerdict == ECompiledCodeVerdict::kStale;
+    if (!opening.fImage && inCompileWhenNeeded && compilable) {
+        const std::string state =
+            opening.fVerdict == ECompiledCodeVerdict::kAbsent ? "has no compiled code" : "has stale compiled code";
+        if (!inDatabase.IsStructureWritable()) {
+            // A read-only (packed) database cannot take code compiled now.
+            LogCompiledCodeOpening("Database " + name + " " + state +
+                                       " and is read-only: it opens interpreted. It must be compiled first: "
+                                       "8z --headless --opening-mode compiled --project \"" +
+                                       clr_StructurePath(inDatabase) + "\" on its project folder compiles it.",
+                                   name, {}, kLOG_WARNING);
+            return nullptr;
+        }
+        LogCompiledCodeOpening("Database " + name + " " + state + ": compiling it before it opens compiled.", name, {},
+                               kLOG_INFO);
+        std::string why;
+        if (!ACompiler::CompileAtOpening(&inDatabase, why)) {
+            LogCompiledCodeOpening("Database " + name + " cannot be compiled: " + why + "; it opens interpreted.", name,
+                                   {}, kLOG_WARNING);
+            return nullptr;
+        }
+        opening = CheckCompiledCodeForOpening(inDatabase, true);
+    }
     if (!opening.fImage)
         return nullptr;
     std::string reason;
     std::unique_ptr<VCompiledLanguageRoot> root =
         VCompiledLanguageRoot::Create(std::move(opening.fImage), inDatabase, reason);
+    if (!root) {
+        LogCompiledCodeOpening("The compiled code of database " + name + " is refused: " + reason +
+                                   "; it opens interpreted.",
+                               name, {}, kLOG_WARNING);
+        return nullptr;
+    }
+    LogCompiledCodeOpening("Database " + name + " runs compiled (" +
+                               std::to_string(root->GetRuntime().GetImage().GetHeader().fMethodCount) +
+                               " compiled methods).",
+                           name, {}, kLOG_INFO);
     return std::shared_ptr<VDBLanguageRoot_compiled>(std::move(root));
 }
 

@@ -42,8 +42,11 @@ struct VOpeningServices {
     void (*fCloseObjectLibraries)() = nullptr;
     // The compiled root of a database that opens compiled, from its checked
     // code; null when the code is absent, stale or refused (the diagnostic
-    // log then says why, and the database runs interpreted).
-    std::shared_ptr<VDBLanguageRoot_compiled> (*fMakeCompiledRoot)(V8ZDatabase_application& inDatabase) = nullptr;
+    // log then says why, and the database runs interpreted). With
+    // inCompileWhenNeeded (compiled mode asked for at start-up), code that
+    // is absent or stale is compiled first.
+    std::shared_ptr<VDBLanguageRoot_compiled> (*fMakeCompiledRoot)(V8ZDatabase_application& inDatabase,
+                                                                   bool inCompileWhenNeeded) = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

@@ -34,6 +34,8 @@ public:
     void* MAC_GetBundleRef() const { return const_cast<char*>(fBundleRef.c_str()); }
 
     const VFilePath& GetBundleFolder() const { return fBundleFolder; }
+    // The shared object inside the bundle.
+    VFilePath GetExecutableFile() const { return VFilePath(fBundleFolder, fExecutableName); }
     // "<bundle>/Resources/" (the library's localization folders).
     VFilePath GetResourcesFolder() const;
 

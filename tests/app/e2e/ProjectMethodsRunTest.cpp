@@ -322,8 +322,9 @@ TEST(ProjectMethodsRun, ABinaryDatabaseOpensWithItsOlderPictureListConverted)
 }
 
 // The compile command of the sample's start-up opens a binary structure
-// outside its folders as a library database (no error object: only the
-// compiler library is missing), and answers a damaged one with its error.
+// outside its folders as a library database, and answers a damaged one with
+// its error. In a copy of the bundle without its compiler library, the
+// compile of the library database fails with one error that says so.
 TEST(ProjectMethodsRun, TheCompileCommandOpensABinaryStructureAsALibrary)
 {
     apptest::TempDir temp;
@@ -331,6 +332,9 @@ TEST(ProjectMethodsRun, TheCompileCommandOpensABinaryStructureAsALibrary)
     fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
     fs::remove_all(bundle + "/Database/Data");
     fs::remove(bundle + "/Database/inuse.txt");
+    const std::string compilerLibrary = bundle + "/Components/8Z Compiler.bundle/8Z Compiler.so";
+    ASSERT_TRUE(fs::exists(compilerLibrary)) << "the bundle ships its compiler library";
+    fs::remove_all(bundle + "/Components/8Z Compiler.bundle");
     const std::string home = temp.Path() + "/home";
     fs::create_directories(home);
     const fs::path library = temp.Path() + "/Library";
@@ -343,7 +347,8 @@ TEST(ProjectMethodsRun, TheCompileCommandOpensABinaryStructureAsALibrary)
     apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
                        "vOk:=_8Z Compile(\"" + (library / "Lib.8ZB").string() +
                            "\";Object new;vErrors)\n"
-                           "LOG EVENT(6; \"library: \"+JSON Stringify(vErrors)+Character of code(10))\n"
+                           "LOG EVENT(6; \"library: \"+Value to text(vOk)+\" \"+JSON Stringify(vErrors)+"
+                           "Character of code(10))\n"
                            "vOk:=_8Z Compile(\"" +
                            (library / "Broken.8ZB").string() +
                            "\";Object new;vErrors)\n"
@@ -353,7 +358,15 @@ TEST(ProjectMethodsRun, TheCompileCommandOpensABinaryStructureAsALibrary)
     auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    EXPECT_EQ(LineStarting(r.fOut, "library: "), "[]") << r.fOut << r.fErr;
+    const std::string missing = "Cannot compile: the compiler library \\\"" + compilerLibrary + "\\\" is missing.";
+    EXPECT_EQ(LineStarting(r.fOut, "library: "),
+              "False [{\"name\":\"\",\"message\":\"" + missing + "\",\"id\":0,\"line\":0,\"isError\":true}]")
+        << r.fOut << r.fErr;
+    // The log says it too, naming the database.
+    EXPECT_NE(
+        r.fErr.find("The compile of database Lib failed: the compiler library \"" + compilerLibrary + "\" is missing."),
+        std::string::npos)
+        << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "broken: "), R"([{"message":"Can't open database to compile.","isError":true}])")
         << r.fOut << r.fErr;
 }

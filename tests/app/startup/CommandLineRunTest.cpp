@@ -72,11 +72,36 @@ TEST_F(CommandLineRun, DevelopmentApplicationRunsAProjectFromAnInstallFolder)
     auto install =
         apptest::Run(OVAK_CMAKE_COMMAND, {"--install", OVAK_BINARY_DIR, "--prefix", prefix}, fHome, kRunDeadlineMs);
     ASSERT_EQ(install.fStatus, 0) << install.fOut << install.fErr;
-    for (const char* file : {"/bin/8z", "/bin/8zpack", "/bin/fonts/fonts.conf", "/Info.plist",
-                             "/Resources/ByteSwap.TXT", "/Resources/gram.8zsyntax"})
+    for (const char* file :
+         {"/bin/8z", "/bin/8zpack", "/bin/fonts/fonts.conf", "/Info.plist", "/Resources/ByteSwap.TXT",
+          "/Resources/gram.8zsyntax", "/Components/8Z Compiler.bundle/8Z Compiler.so"})
         EXPECT_TRUE(apptest::Exists(prefix + file)) << file;
     auto r = apptest::Run(prefix + "/bin/8z", {"--headless", "-s", fProject, "--create-data"}, fHome, kRunDeadlineMs);
     ExpectStartupMethodRan(r);
+    EXPECT_EQ(r.fErr.find("runs compiled"), std::string::npos) << r.fErr;
+
+    // Asked to open compiled, the project without compiled code is compiled
+    // by the installed compiler library first, then runs compiled with the
+    // report it gives interpreted; the next run finds its code compiled.
+    fs::remove_all(fPackage + "/Data");
+    auto compiled = apptest::Run(prefix + "/bin/8z",
+                                 {"--headless", "--opening-mode", "compiled", "--project", fProject, "--create-data"},
+                                 fHome, kRunDeadlineMs);
+    ExpectStartupMethodRan(compiled);
+    EXPECT_NE(compiled.fErr.find("Database Sample has no compiled code: compiling it before it opens compiled."),
+              std::string::npos)
+        << compiled.fErr;
+    EXPECT_NE(compiled.fErr.find("Database Sample runs compiled"), std::string::npos) << compiled.fErr;
+    EXPECT_EQ(apptest::LinesStarting(compiled.fOut, "shop: "), apptest::LinesStarting(r.fOut, "shop: "));
+    EXPECT_TRUE(apptest::Exists(fPackage + "/Project/DerivedData/CompiledCode/IX64 0"));
+    fs::remove_all(fPackage + "/Data");
+    auto again = apptest::Run(prefix + "/bin/8z",
+                              {"--headless", "--opening-mode", "compiled", "--project", fProject, "--create-data"},
+                              fHome, kRunDeadlineMs);
+    ExpectStartupMethodRan(again);
+    EXPECT_EQ(again.fErr.find("compiling it"), std::string::npos) << again.fErr;
+    EXPECT_NE(again.fErr.find("Database Sample runs compiled"), std::string::npos) << again.fErr;
+    EXPECT_EQ(apptest::LinesStarting(again.fOut, "shop: "), apptest::LinesStarting(r.fOut, "shop: "));
 }
 
 TEST_F(CommandLineRun, BundleRunsTheProjectItIsGiven)

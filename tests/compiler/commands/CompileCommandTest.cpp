@@ -69,7 +69,11 @@ TEST_F(CompileCommand, APathOpensALibraryDatabaseOrReportsThatItCannot)
         fs::path fPath;
         std::string fErrors;
     } cases[] = {
-        {"a project", fRoot / "Lib/Project/Lib.8ZProject", "[]"},
+        // This test's application has no compiler library: the compile
+        // says so.
+        {"a project", fRoot / "Lib/Project/Lib.8ZProject",
+         R"([{"name":"","message":"Cannot compile: the compiler library \"8Z Compiler.bundle/8Z Compiler.so\" is )"
+         R"(missing: the application has no components folder.","id":0,"line":0,"isError":true}])"},
         {"a missing file", fRoot / "Nothing/Project/Nothing.8ZProject", kCannotOpen},
         {"a damaged binary structure", fRoot / "Old.8ZB", kCannotOpen},
     };

@@ -502,7 +502,9 @@ TEST_F(CompilerLibrary, NoCompiledCodeWhileErrorsOrAfterAMethodChanged)
             {"setResources", {{{"kind", "IX64"}, {"id", 0}, {"text", "header"}}}},
             {"touch", (fProject / "Sources/Methods/Alpha.8zm").string()}});
     EXPECT_FALSE(Compile("{}", errors));
-    EXPECT_EQ(errors, json::array());
+    ASSERT_EQ(errors.size(), 1u) << errors.dump();
+    EXPECT_NE(errors[0].value("message", "").find("a method changed while the database compiled"), std::string::npos)
+        << errors.dump();
     EXPECT_FALSE(fs::exists(compiled / "IX64 0"));
     EXPECT_FALSE(fs::exists(compiled / "map.json"));
     // Without changes the same compile succeeds and keeps its code.
@@ -582,22 +584,36 @@ TEST_F(CompilerLibrary, ProjectFormObjectsAreDeclaredWithTheirTypes)
     EXPECT_TRUE(nameMethod == 0 || okMethod == 0);
 }
 
-// Bundles that cannot give a compiler: the command answers False without
-// error objects.
-TEST_F(CompilerLibrary, WithoutAUsableLibraryTheCommandFails)
+// Bundles that cannot give a compiler: the command answers False with one
+// error object that says why.
+TEST_F(CompilerLibrary, WithoutAUsableLibraryTheCommandFailsSayingWhy)
 {
+    const std::string library = (fBundle / "8Z Compiler.so").string();
     const struct {
         const char* fName;
         void (*fPrepare)(CompilerLibrary&);
+        std::string fMessage;
     } cases[] = {
-        {"no bundle", [](CompilerLibrary&) {}},
-        {"a bundle without the library", [](CompilerLibrary& t) { fs::create_directories(t.fBundle); }},
-        {"a library without the entry point", [](CompilerLibrary& t) { t.InstallLibrary("noentry.so"); }},
+        // Without the application's components folder, the path inside it.
+        {"no bundle", [](CompilerLibrary&) {},
+         "the compiler library \"8Z Compiler.bundle/8Z Compiler.so\" is missing: the application has no components "
+         "folder"},
+        {"a bundle without the library", [](CompilerLibrary& t) { fs::create_directories(t.fBundle); },
+         "the compiler library \"" + library + "\" is missing"},
+        {"a file that is no library",
+         [](CompilerLibrary& t) {
+             fs::create_directories(t.fBundle);
+             WriteText(t.fBundle / "8Z Compiler.so", "not a shared object");
+         },
+         "the compiler library \"" + library + "\" was refused by the dynamic loader: "},
+        {"a library without the entry point", [](CompilerLibrary& t) { t.InstallLibrary("noentry.so"); },
+         "the compiler library \"" + library + "\" was refused: it has no entry point \"Z8C_Init\""},
         {"an entry point giving no compiler",
          [](CompilerLibrary& t) {
              t.InstallLibrary();
              t.Script({{"noInterface", true}});
-         }},
+         },
+         "the compiler library \"" + library + "\" was refused: it gave no compiler"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);
@@ -606,7 +622,11 @@ TEST_F(CompilerLibrary, WithoutAUsableLibraryTheCommandFails)
         c.fPrepare(*this);
         json errors;
         EXPECT_FALSE(Compile("{}", errors));
-        EXPECT_EQ(errors, json::array());
+        ASSERT_EQ(errors.size(), 1u) << errors.dump();
+        EXPECT_EQ(errors[0].value("message", "").rfind("Cannot compile: " + c.fMessage, 0), 0u) << errors.dump();
+        EXPECT_EQ(errors[0].value("id", -1), 0);
+        EXPECT_EQ(errors[0].value("line", -1), 0);
+        EXPECT_TRUE(errors[0].value("isError", false));
     }
 }
 
@@ -846,7 +866,9 @@ TEST_F(CompilerLibrary, AMethodSavedWhileABinaryDatabaseCompilesVoidsTheCompile)
         auto options = ovak::AdoptRef(new ovak::VJSONObject);
         auto errors = ovak::AdoptRef(new ovak::VJSONArray);
         const bool compiled = compiler != nullptr && compiler->Compile(options.Get(), errors.Get());
-        EXPECT_EQ(errors->GetCount(), 0u);
+        // A compile voided by the save says so; one that kept its code has
+        // no error.
+        EXPECT_EQ(errors->GetCount(), inSaveMeanwhile ? 1u : 0u);
         return compiled;
     };
     EXPECT_TRUE(compile(false));

@@ -112,6 +112,10 @@ TEST(CompiledCodeLoader, EachDamageRefusesTheCodeAndNamesItsBlock)
         {"the required flag clear", [](auto& s) { SetHeaderWord(s, kHeaderFlagsOffset, kFlag_UnicodeText); }, "IX64 0",
          9},
         {"54 routine slots", [](auto& s) { SetHeaderWord(s, kHeaderRoutineSlotsOffset, 54); }, "IX64 0", 6},
+        // Code compiled against routines this runtime does not have would
+        // call through an empty entry of the routine table.
+        {"routines past the runtime's table", [](auto& s) { SetHeaderWord(s, kHeaderRoutineSlotsOffset, 80); },
+         "IX64 0", 6},
         {"a process block smaller than its globals",
          [](auto& s) { SetHeaderWord(s, kHeaderProcessSizeOffset, 520 + kProcessGlobalsSize - 1); }, "IX64 0", 6},
         {"a runtime offset near 4 GB", [](auto& s) { SetHeaderWord(s, kHeaderRuntimeOffsetOffset, 0xFFFFFFF0u); },
@@ -223,6 +227,41 @@ TEST(CompiledCodeLoader, EachDamageRefusesTheCodeAndNamesItsBlock)
              s.SetBlock(kTablesKind, kTable_StringPool, Bytes(8, 'a'));
          },
          "IX64 -4", 6},
+        // The interprocess variable <>TOTAL's cell is the image's first one.
+        {"an interprocess array whose cell holds an array of another kind",
+         [](auto& s) {
+             s.SetBlock(kTablesKind, kTable_InterprocessVariables, VariableTable({{"<>TOTAL", -520, 16}}));
+             Bytes image(520, 0);
+             image[0] = 34;
+             s.SetBlock(kTablesKind, kTable_InterprocessImage, image);
+             Bytes slots;
+             Append32(slots, 100);
+             s.SetBlock(kTablesKind, kTable_ConstantSlots, slots);
+         },
+         "IX64 -3", 6},
+        {"a real variable whose cell holds an array",
+         [](auto& s) {
+             Bytes image(520, 0);
+             image[0] = 14;
+             s.SetBlock(kTablesKind, kTable_InterprocessImage, image);
+             Bytes slots;
+             Append32(slots, 100);
+             s.SetBlock(kTablesKind, kTable_ConstantSlots, slots);
+         },
+         "IX64 -3", 6},
+        {"an interprocess array holding elements from the file",
+         [](auto& s) {
+             s.SetBlock(kTablesKind, kTable_InterprocessVariables, VariableTable({{"<>TOTAL", -520, 16}}));
+             Bytes image(520, 0);
+             image[0] = 16;
+             Put32(image, 2, 3);         // count
+             Put32(image, 6, 0x1000u);   // the elements' handle
+             s.SetBlock(kTablesKind, kTable_InterprocessImage, image);
+             Bytes slots;
+             Append32(slots, 100);
+             s.SetBlock(kTablesKind, kTable_ConstantSlots, slots);
+         },
+         "IX64 -3", 6},
         {"a formula stream of 9 bytes", [](auto& s) { s.SetBlock(kTablesKind, kTable_Formulas, Bytes(9, 1)); },
          "IX64 -10", 0},
         {"a plug-in name past the list",
@@ -245,6 +284,26 @@ TEST(CompiledCodeLoader, EachDamageRefusesTheCodeAndNamesItsBlock)
         EXPECT_EQ(refusal.BlockName(), d.fBlock) << refusal.fReason;
         EXPECT_EQ(refusal.fLinkError, d.fError) << refusal.fReason;
         EXPECT_FALSE(refusal.fReason.empty());
+    }
+}
+
+// An interprocess array's cell that the image leaves empty, or of its own
+// kind and empty, is the code's to fill: the code loads.
+TEST(CompiledCodeLoader, AnEmptyArrayCellOfItsOwnKindLoads)
+{
+    for (uint8_t kind : {uint8_t(0), uint8_t(5), uint8_t(16)}) {
+        SCOPED_TRACE(int(kind));
+        VCompiledBlockSource_memory source = WellFormed();
+        source.SetBlock(kTablesKind, kTable_InterprocessVariables, VariableTable({{"<>TOTAL", -520, 16}}));
+        Bytes image(520, 0);
+        image[0] = kind;
+        image[1] = 1;   // its header flag: not one of the array's words
+        source.SetBlock(kTablesKind, kTable_InterprocessImage, image);
+        Bytes slots;
+        Append32(slots, 100);
+        source.SetBlock(kTablesKind, kTable_ConstantSlots, slots);
+        VCompiledCodeRefusal refusal;
+        EXPECT_TRUE(VCompiledCodeImage::Load(source, refusal)) << refusal.fReason;
     }
 }
 

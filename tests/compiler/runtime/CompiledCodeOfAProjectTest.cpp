@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
@@ -28,6 +29,12 @@ void WriteFile(const fs::path& inPath, const std::string& inText)
 {
     fs::create_directories(inPath.parent_path());
     std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string ReadFile(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class CompiledCodeOfAProject : public ::testing::Test {
@@ -118,6 +125,24 @@ TEST_F(CompiledCodeOfAProject, ItsCompiledCodeLoadsFromTheCompiledCodeFolder)
     EXPECT_EQ(opening.fImage->GetMethodNumbers(), (std::vector<int32_t>{101, 102}));
     EXPECT_EQ(opening.fImage->GetMethodByID(101)->fCodeSize, 6u);
     EXPECT_TRUE(fLog->GetLines().empty());
+}
+
+// Code that refers to routines past the runtime's table is refused at load:
+// the database opens interpreted, and the log line names the header block.
+TEST_F(CompiledCodeOfAProject, CodeCallingRoutinesThisRuntimeLacksOpensInterpreted)
+{
+    std::string header = ReadFile(Compiled() / "IX64 0");
+    ASSERT_GE(header.size(), 4u);
+    header[0] = char(80);
+    WriteFile(Compiled() / "IX64 0", header);
+    ovak::VCompiledCodeOpening opening = Open();
+    EXPECT_FALSE(opening.fImage);
+    EXPECT_EQ(opening.fVerdict, ovak::ECompiledCodeVerdict::kRefused);
+    const std::vector<std::string> lines = fLog->GetLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"IX64 0\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("past the runtime's routine table"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("opens interpreted"), std::string::npos) << lines[0];
 }
 
 TEST_F(CompiledCodeOfAProject, CodeThatIsNotTheMethodsOwnOpensInterpreted)

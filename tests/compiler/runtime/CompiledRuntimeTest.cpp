@@ -68,7 +68,9 @@ TEST(CompiledRuntime, TheRoutineTableFollowsTheSlotCountAndTheTextMode)
         bool fUnicode;
     };
     const std::vector<uint32_t> noneSlots = {17, 19, 22, 27, 41};
-    for (const Case c : {Case{56, true}, Case{72, true}, Case{72, false}, Case{80, true}}) {
+    // More slots than the runtime has routines for are refused at load
+    // (the loader's tests).
+    for (const Case c : {Case{56, true}, Case{72, true}, Case{72, false}}) {
         SCOPED_TRACE(std::to_string(c.fSlots) + (c.fUnicode ? " unicode" : " plain"));
         CompiledBlocks blocks;
         blocks.fRoutineSlots = c.fSlots;

@@ -588,21 +588,25 @@ TEST_F(OwnCompiler, ADatabaseOpenedCompiledRunsItsMethodsCompiled)
         EXPECT_EQ(h.Real("vS"), -1);
     }
 
-    // Changed after the compile, the code is stale: the database opens
-    // interpreted, and its log line says why.
+    // Changed after the compile, the code is stale: it would open
+    // interpreted, and its log line says why...
     Method("Fib", std::string(kFib) + "// changed\n");
+    {
+        ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
+        ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
+        ASSERT_TRUE(library);
+        const ovak::VCompiledCodeOpening stale = ovak::CheckCompiledCodeForOpening(*library);
+        EXPECT_EQ(stale.fVerdict, ovak::ECompiledCodeVerdict::kStale);
+        EXPECT_FALSE(stale.fImage);
+        EXPECT_NE(stale.fLogLine.find("is stale"), std::string::npos) << stale.fLogLine;
+        EXPECT_NE(stale.fLogLine.find("opens interpreted"), std::string::npos) << stale.fLogLine;
+    }
+    // ...but asked to open compiled, the database compiles it again first
+    // and runs compiled.
     db = OpenHost(2);
     ASSERT_NE(db, nullptr);
-    EXPECT_FALSE(db->GetCompiledRoot());
-    EXPECT_FALSE(db->IsCompiled());
-    ovak::VFile file(ovak::VFilePath(ovak::VString((fProject / "Lib.8ZProject").c_str())));
-    ovak::VRefPtr<ovak::V8ZDatabase_Library> library = ovak::AdoptRef(ovak::V8ZDatabase_Library::Open(file, true));
-    ASSERT_TRUE(library);
-    const ovak::VCompiledCodeOpening stale = ovak::CheckCompiledCodeForOpening(*library);
-    EXPECT_EQ(stale.fVerdict, ovak::ECompiledCodeVerdict::kStale);
-    EXPECT_FALSE(stale.fImage);
-    EXPECT_NE(stale.fLogLine.find("is stale"), std::string::npos) << stale.fLogLine;
-    EXPECT_NE(stale.fLogLine.find("opens interpreted"), std::string::npos) << stale.fLogLine;
+    EXPECT_TRUE(db->GetCompiledRoot());
+    EXPECT_TRUE(db->IsCompiled());
 }
 
 // Two hundred methods, each calling the one before through a statement
@@ -1509,8 +1513,37 @@ TEST_F(OwnCompiler, AMethodItCannotCompileIsAnErrorWithItsLineAndNoCodeIsWritten
         EXPECT_EQ(errors[0].value("line", 0), c.fLine);
         EXPECT_EQ(errors[0].value("isError", false), true);
         EXPECT_NE(errors[0].value("message", "").find(c.fMessage), std::string::npos) << errors.dump();
+        // The statement of that line, as its text reads.
+        std::string statement = c.fText;
+        for (int32_t line = 1; line < c.fLine; ++line)
+            statement.erase(0, statement.find('\n') + 1);
+        statement.erase(statement.find('\n'));
+        // As the method's text reads (the rendering may space it).
+        auto unspaced = [](std::string inText) {
+            inText.erase(std::remove(inText.begin(), inText.end(), ' '), inText.end());
+            return inText;
+        };
+        EXPECT_EQ(unspaced(errors[0].value("statement", "")), unspaced(statement)) << errors.dump();
         EXPECT_FALSE(fs::exists(fProject / "DerivedData/CompiledCode/IX64 0"));
     }
+}
+
+// A method whose blocks do not pair is refused at the line of the closing
+// keyword, under its name.
+TEST_F(OwnCompiler, AMethodThatDoesNotParseIsAnErrorAtItsLine)
+{
+    Method("Unpaired", "$n:=1\nEnd if\n$n:=2\n");
+    json errors;
+    EXPECT_FALSE(Compile(errors));
+    ASSERT_FALSE(errors.empty());
+    bool said = false;
+    for (const json& error : errors) {
+        EXPECT_EQ(error.value("name", ""), "Unpaired") << errors.dump();
+        EXPECT_EQ(error.value("line", 0), 2) << errors.dump();
+        EXPECT_TRUE(error.value("isError", false));
+        said = said || error.value("message", "").find("closing keyword") != std::string::npos;
+    }
+    EXPECT_TRUE(said) << errors.dump();
 }
 
 // A result assigned both a number and a Boolean is an error at the
