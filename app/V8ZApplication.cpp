@@ -29,6 +29,7 @@
 #include "app/commands/VAppMenuCommands.h"
 #include "app/dialogs/V8ZDialogWindow.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
+#include "app/dialogs/VErrorDialogDelegate.h"
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/toolkit/VToolKit.h"
 #include "design/toolbox/VDesignLists.h"
@@ -179,6 +180,7 @@ V8ZApplication::~V8ZApplication()
     if (GetHTTPAuthenticationDialogCallBack() == &V8ZHTTPRequestAuthenticationDialogCallBack)
         SetHTTPAuthenticationDialogCallBack(nullptr);
     SetErrorDialogPresenter(nullptr);
+    SetErrorDialogShower(nullptr);
     if (app_detail::sDesktopInteractionSet) {
         SetDesktopInteractionAllowed(false);
         app_detail::sDesktopInteractionSet = false;
@@ -505,6 +507,10 @@ bool V8ZApplication::Init(unsigned int inMask)
     });
     VMenuManager::SetCommandDispatcher(fMenuDispatcher.get());
 
+    // Where a person can answer, a method's error shows the runtime error
+    // dialog, whose buttons stop, trace or continue the method.
+    if (!IsHeadLess() && VWindowServer::Get().IsOnDisplay())
+        SetErrorDialogShower(&VErrorDialogDelegate::Show);
     SetErrorDialogPresenter([this](const VString& inText, bool inIsError) {
         if (!IsHeadLess()) {
             std::fprintf(stderr, "%s\n", inText.ToStdString().c_str());

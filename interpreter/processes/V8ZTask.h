@@ -45,6 +45,10 @@ constexpr OsType kComponent8ZRT = FourCC("8ZRT");
 
 using V8ZTaskProc = void (*)(V8ZTaskConcrete* inTask, IRefCountable* inParams);
 
+// Why a process stops in the debugger: asked by another process or by the
+// runtime error dialog's Trace.
+inline constexpr int32_t kTraceReason_Request = 2;
+
 // What the processes need of the language contexts. The interpreter
 // installs its implementation; the defaults are those of a process without
 // language context. Thread rule: called by the process's own task.
@@ -77,6 +81,9 @@ public:
     // The current method and line of the context.
     virtual void GetCurrentMethodName(VDBLanguageContext* inContext, VString& outName, int32_t& outLine);
     virtual bool CanTrace(VDBLanguageContext*) { return false; }
+    // Asks the context's process to stop in the debugger before its next
+    // statement, for that reason (kTraceReason_...).
+    virtual void Trace(VDBLanguageContext*, int32_t /*inReason*/) {}
     virtual bool CanEdit(VDBLanguageContext*) { return false; }
     // Error-silencing count of the context's process (the default: the
     // silent sections of the calling process, V8ZTask::GetSilentSectionCount).

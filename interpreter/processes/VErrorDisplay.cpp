@@ -20,6 +20,7 @@ namespace {
 struct DisplayState {
     std::mutex fMutex;
     VErrorDialogPresenter fPresenter;
+    VErrorDialogShower fShower;
     std::string fLogPath;
     std::set<std::string> fIgnored;
 };
@@ -45,6 +46,18 @@ void SetErrorDialogPresenter(VErrorDialogPresenter inPresenter)
 {
     std::lock_guard<std::mutex> lock(State().fMutex);
     State().fPresenter = std::move(inPresenter);
+}
+
+void SetErrorDialogShower(VErrorDialogShower inShower)
+{
+    std::lock_guard<std::mutex> lock(State().fMutex);
+    State().fShower = std::move(inShower);
+}
+
+bool HasErrorDialogShower()
+{
+    std::lock_guard<std::mutex> lock(State().fMutex);
+    return bool(State().fShower);
 }
 
 bool SetErrorLogFile(const VString& inName, const VString& inBaseFolder)
@@ -139,8 +152,10 @@ VJSONObject* BuildErrorDialogDescription(VDBLanguageContext* inContext)
     return d;
 }
 
-bool DisplayErrorDialog(VDBLanguageContext* inContext)
+bool DisplayErrorDialog(VDBLanguageContext* inContext, int32_t* outAction)
 {
+    if (outAction != nullptr)
+        *outAction = kErrorAction_None;
     VErrorContext& errors = VErrorContext::Current();
     if (errors.IsEmpty())
         return true;
@@ -171,11 +186,19 @@ bool DisplayErrorDialog(VDBLanguageContext* inContext)
         action = kErrorAction_Continue;
     } else {
         VErrorDialogPresenter presenter;
+        VErrorDialogShower shower;
         {
             std::lock_guard<std::mutex> lock(State().fMutex);
             presenter = State().fPresenter;
+            shower = State().fShower;
         }
-        if (presenter) {
+        if (shower)
+            action = shower(inContext, *description, copy);
+        if (action == kErrorAction_NotShown) {
+            action = kErrorAction_Abort;
+            shower = nullptr;
+        }
+        if (!shower && presenter) {
             for (auto& e : copy) {
                 VString text;
                 e->GetErrorDescription(text);
@@ -183,8 +206,29 @@ bool DisplayErrorDialog(VDBLanguageContext* inContext)
             }
         }
     }
-    if (action != kErrorAction_Continue && inContext != nullptr)
-        bridge->Abort(inContext, false);
+    // Without a context nothing can trace, go on or stop.
+    if (inContext == nullptr)
+        action = action == kErrorAction_Continue ? action : kErrorAction_Abort;
+    switch (action) {
+        case kErrorAction_Continue:
+            break;
+        case kErrorAction_Trace:
+            if (bridge->CanTrace(inContext)) {
+                bridge->Trace(inContext, kTraceReason_Request);
+                break;
+            }
+            action = kErrorAction_Abort;
+            [[fallthrough]];
+        default:
+            // Edit needs a method editor the context offers (CanEdit); none
+            // offered, it ends the method as Abort does.
+            action = kErrorAction_Abort;
+            if (inContext != nullptr)
+                bridge->Abort(inContext, false);
+            break;
+    }
+    if (outAction != nullptr)
+        *outAction = action;
     errors.Clear();
     return false;
 }

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
+#include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 
@@ -17,6 +19,7 @@ namespace ovak {
 
 // Dialog answers.
 enum : int32_t {
+    kErrorAction_NotShown = -1,   // a shower that could not show here
     kErrorAction_None = 0,
     kErrorAction_Trace = 1,
     kErrorAction_Abort = 2,
@@ -30,9 +33,22 @@ enum : int32_t {
 using VErrorDialogPresenter = std::function<void(const VString& inText, bool inIsError)>;
 void SetErrorDialogPresenter(VErrorDialogPresenter inPresenter);
 
+// Shows the runtime error dialog of a description (BuildErrorDialogDescription)
+// and the copied errors, oldest first, and answers the action the user
+// chose; installed by the application where a person can answer (a
+// display). Without one the errors go to the presenter and the answer is
+// abort.
+using VErrorDialogShower = std::function<int32_t(VDBLanguageContext* inContext, const VJSONObject& inDescription,
+                                                 const std::vector<VRefPtr<VErrorBase>>& inErrors)>;
+void SetErrorDialogShower(VErrorDialogShower inShower);
+// Whether a dialog shower is installed: a failing statement then shows its
+// error where it stands, so that Trace can stop at it and Continue go on.
+bool HasErrorDialogShower();
+
 // True when there was nothing to show; otherwise false after showing,
-// logging or sending. The task's error stack is cleared.
-bool DisplayErrorDialog(VDBLanguageContext* inContext);
+// logging or sending. The task's error stack is cleared. outAction (when
+// given) receives what was done: trace, continue, edit or abort.
+bool DisplayErrorDialog(VDBLanguageContext* inContext, int32_t* outAction = nullptr);
 
 // The dialog description of the newest error (keys "errMess" ... "canAbort").
 VJSONObject* BuildErrorDialogDescription(VDBLanguageContext* inContext);

@@ -129,6 +129,13 @@ public:
         return context != nullptr && context->GetDebugContext() != nullptr && context->GetDebugContext()->CanTrace();
     }
 
+    void Trace(VDBLanguageContext* inContext, int32_t inReason) override
+    {
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+        if (context != nullptr && context->GetDebugContext() != nullptr)
+            context->GetDebugContext()->Trace(inReason);
+    }
+
     bool IsAborting(VDBLanguageContext* inContext) override
     {
         VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);

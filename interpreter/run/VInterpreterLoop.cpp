@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "interpreter/processes/V8ZTask.h"
+#include "interpreter/processes/VErrorDisplay.h"
 #include "interpreter/context/VDBLanguageContext_interpreted.h"
 #include "interpreter/context/VInterpreterDebug.h"
 #include "interpreter/run/VCellMoves.h"
@@ -1057,22 +1058,44 @@ ovak::VString lp_StatementText(const cctLink& inLink, int32_t inLine)
     return ovak::VString(utf8.substr(first, last - first + 1).c_str());
 }
 
+// The method of the run's frame (the newest frame's without one).
+ovak::VString lp_RunMethodName(const cctLink& inLink)
+{
+    const auto frames = inLink.fContext->GetFrames();
+    for (auto it = frames.rbegin(); it != frames.rend(); ++it)
+        if (it->fLink == &inLink)
+            return it->MethodName();
+    return frames.empty() ? ovak::VString() : frames.back().MethodName();
+}
+
 // Tells the context where the error of the run arose: the method of the
 // run's frame, the line and its statement.
 void lp_NoteFailedLine(cctLink& ioLink, int32_t inLine)
 {
+    ioLink.fContext->NoteFailedLine(lp_RunMethodName(ioLink), inLine, lp_StatementText(ioLink, inLine));
+}
+
+// Where a person can answer, the error of a line nothing catches is shown
+// as the line fails: Abort (or Edit) ends the run with the error, Continue
+// goes on where the line chose, Trace goes on in the debugger, which stops
+// at the failing line again.
+void lp_ShowLineError(cctLink& ioLink, int32_t inLine)
+{
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    ovak::VString method;
-    const auto frames = ctx->GetFrames();
-    for (auto it = frames.rbegin(); it != frames.rend(); ++it) {
-        if (it->fLink == &ioLink) {
-            method = it->MethodName();
-            break;
-        }
-    }
-    if (method.IsEmpty() && !frames.empty())
-        method = frames.back().MethodName();
-    ctx->NoteFailedLine(method, inLine, lp_StatementText(ioLink, inLine));
+    const int32_t error = ctx->GetError();
+    ovak::VErrorContext::Current().Clear();
+    ovak::_PushRetainedError(ctx->NewErrorReport(error, lp_RunMethodName(ioLink)));
+    const int32_t chosen = ioLink.fCurrentLine;
+    ioLink.fCurrentLine = inLine;
+    int32_t action = ovak::kErrorAction_None;
+    (void)ovak::DisplayErrorDialog(ctx, &action);
+    ioLink.fCurrentLine = chosen;
+    if (ctx->IsAborting() || (action != ovak::kErrorAction_Continue && action != ovak::kErrorAction_Trace))
+        return;
+    ctx->SetError(0);
+    ctx->ClearErrorSite();
+    if (action == ovak::kErrorAction_Trace)
+        ioLink.fCurrentLine = inLine;
 }
 
 // After a line that failed or ran while the run is aborted: the error goes
@@ -1091,6 +1114,8 @@ void lp_NoteFailedLine(cctLink& ioLink, int32_t inLine)
         // The error was handled: a later one is placed afresh.
         ctx->ClearErrorSite();
         ioLink.fCurrentLine = chosen;
+    } else if (ctx->GetError() != 0 && !ctx->IsAborting() && ovak::HasErrorDialogShower()) {
+        lp_ShowLineError(ioLink, inLine);
     }
     testeditproc(ioLink);
 }

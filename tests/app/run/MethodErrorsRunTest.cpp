@@ -66,6 +66,10 @@ TEST_F(MethodErrorsRun, EachFaultyLineIsReportedWithItsPlaceAndWords)
         {"index out of range", "Declare longint array($a;3)\n$v:=$a{7}\n", 53,
          " at line 2: $v:=$a{7}: ", "out of range"},
         {"a declaration of another language", "var $i : Integer\n", 50, " at line 1: ", "operator"},
+        // The language divides by zero without an error (an infinite real):
+        // the fault reported is the line after.
+        {"division by zero", "$x:=1/0\n$y:=7\\0\nFrobnicate($x)\n", 50,
+         " at line 3: Frobnicate($x): ", "Frobnicate is neither a command nor a method"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fWhat);

@@ -609,6 +609,151 @@ TEST(SampleProjectDebugger, TheTraceCommandStopsInTheDebuggerWindowUntilRunIsCli
 
 namespace {
 
+// The sample's project copied with a desktop method that fails on its
+// second line.
+std::string ProjectWithFailingDesktop(const fs::path& inRoot)
+{
+    fs::create_directories(inRoot / "Shop");
+    fs::copy(fs::path(OVAK_SOURCE_DIR) / "samples/Sample/Project", inRoot / "Shop/Project",
+             fs::copy_options::recursive);
+    fs::create_directories(inRoot / "home");
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/Methods/ShopDesktop.8zm").string(),
+                       "$a:=1\nFrobnicate($a)\nShopLog(\"after \"+Value to text($a))\nQuit application\n");
+    return (inRoot / "Shop/Project/Sample.8ZProject").string();
+}
+
+// The id of the visible window of that exact title, or empty.
+std::string VisibleWindow(const std::string& inTitle)
+{
+    std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "^" + inTitle + "$"}));
+    std::string window;
+    std::getline(found, window);
+    return window;
+}
+
+void ClickIn(const std::string& inWindow, int inX, int inY)
+{
+    xvfb::Run({"xdotool", "windowfocus", "--sync", inWindow});
+    xvfb::Run({"xdotool", "mousemove", "--window", inWindow, "--sync", std::to_string(inX), std::to_string(inY),
+               "click", "1"});
+}
+
+// Where the error dialog's buttons stand: a row under its three lines of
+// text, Abort first, then Trace, Edit and Continue.
+constexpr int kErrorButtonsY = 124;
+constexpr int kAbortX = 61, kTraceX = 161, kContinueX = 361;
+
+}   // namespace
+
+// A method that fails on the display shows the runtime error dialog: its
+// picture shows the error's words and the row of buttons, and Abort ends
+// the method there (the line after never runs).
+TEST(SampleProjectErrors, TheErrorDialogShowsTheErrorAndAbortEndsTheMethod)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithFailingDesktop(root), shot = (root / "error.png").string();
+    bool clicked = false;
+    std::string dialog;
+    auto nextLook = std::chrono::steady_clock::now();
+    auto quitAt = std::chrono::steady_clock::time_point::max();
+    const auto drive = [&] {
+        if (clicked)
+            return std::chrono::steady_clock::now() >= quitAt;
+        if (std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        dialog = VisibleWindow("Error");
+        if (dialog.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        xvfb::Run({"import", "-window", dialog, "png24:" + shot});
+        ClickIn(dialog, kAbortX, kErrorButtonsY);
+        clicked = true;
+        // The method ended; the application is then interrupted.
+        quitAt = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    ASSERT_TRUE(clicked) << "no error dialog on the display" << r.fOut << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: after"), "") << r.fOut << r.fErr;
+    // The error went to the dialog, not to standard error.
+    EXPECT_EQ(r.fErr.find("Frobnicate"), std::string::npos) << r.fErr;
+
+    cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
+    ASSERT_EQ(cairo_surface_status(image), CAIRO_STATUS_SUCCESS) << shot;
+    const int width = cairo_image_surface_get_width(image), height = cairo_image_surface_get_height(image);
+    EXPECT_GE(width, 600);
+    ASSERT_GE(height, kErrorButtonsY + 12);
+    // Dark text pixels in a band of the picture.
+    const auto dark = [&](int inTop, int inBottom, int inLeft, int inRight) {
+        size_t count = 0;
+        for (int y = inTop; y < std::min(height, inBottom); ++y) {
+            const unsigned char* row = cairo_image_surface_get_data(image) + y * cairo_image_surface_get_stride(image);
+            for (int x = inLeft; x < std::min(width, inRight); ++x) {
+                const uint32_t pixel = *reinterpret_cast<const uint32_t*>(row + x * 4);
+                count += ((pixel >> 16) & 0xFF) < 96 && ((pixel >> 8) & 0xFF) < 96 && (pixel & 0xFF) < 96;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(dark(16, 38, 16, 600), 50u) << "no error text in " << shot;
+    // The location line names the method.
+    EXPECT_GT(dark(80, 102, 16, 300), 20u) << "no location in " << shot;
+    // Abort's and Continue's titles in their buttons.
+    EXPECT_GT(dark(kErrorButtonsY - 8, kErrorButtonsY + 8, kAbortX - 30, kAbortX + 30), 10u) << shot;
+    EXPECT_GT(dark(kErrorButtonsY - 8, kErrorButtonsY + 8, kContinueX - 35, kContinueX + 35), 10u) << shot;
+    cairo_surface_destroy(image);
+}
+
+// Trace on the error dialog stops the method in the debugger at the
+// failing line: Run there runs that line again, which shows the dialog a
+// second time, and Continue goes on with the next line to the end.
+TEST(SampleProjectErrors, TraceStopsInTheDebuggerAtTheFailingLine)
+{
+    if (sServer == nullptr)
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithFailingDesktop(root);
+    int step = 0;   // 0: Trace, 1: Run in the debugger, 2: Continue, 3: done
+    auto nextLook = std::chrono::steady_clock::now();
+    const auto drive = [&] {
+        if (step == 3 || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+        if (step == 1) {
+            std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", "Debugger"}));
+            std::string debugger;
+            if (!std::getline(found, debugger) || debugger.empty())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            ClickIn(debugger, 61, 28);
+            step = 2;
+            return false;
+        }
+        const std::string dialog = VisibleWindow("Error");
+        if (dialog.empty())
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ClickIn(dialog, step == 0 ? kTraceX : kContinueX, kErrorButtonsY);
+        step = step == 0 ? 1 : 3;
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_FALSE(r.fTimedOut) << r.fOut << r.fErr;
+    EXPECT_EQ(step, 3) << "the dialog, the debugger and the dialog again" << r.fOut << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+    EXPECT_EQ(apptest::LinesStarting(r.fOut, "shop: after"), "shop: after 1\n") << r.fOut << r.fErr;
+}
+
+namespace {
+
 // The report command opens the report editor of the "8Z Report" component
 // (the tests' stand-in, which closes itself) of the sample bundle running a
 // copy of its project on the display, three times on one table: each

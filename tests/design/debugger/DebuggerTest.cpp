@@ -32,6 +32,7 @@
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTaskManager.h"
 #include "interpreter/processes/V8ZWorker.h"
+#include "interpreter/processes/VErrorDisplay.h"
 #include "interpreter/context/VCodeDescriptor.h"
 #include "interpreter/run/VInterpreterLoop.h"
 #include "methods/syntax/VCodeEditorDocument.h"
@@ -524,6 +525,82 @@ TEST_F(Debugging, MovingTheCurrentStatementSkipsLines)
     RunInProcess("work");
     EXPECT_EQ(fHarness.Real("<>vC"), 0);
     EXPECT_EQ(fHarness.Real("<>vA"), 3);
+}
+
+// Where a person can answer (a dialog shower installed), a failing line
+// shows its error as it fails, with its method, line and statement: Abort
+// ends the method there, Continue goes on with the next line, and Trace
+// stops in the debugger at the failing line, which runs again from there.
+TEST_F(Debugging, TheErrorDialogsAnswerAbortsContinuesOrTracesAtTheFailingLine)
+{
+    fHarness.DeclareMethods({"work"});
+    fHarness.AddMethod("work", "<>vA:=1\nFrobnicate(<>vA)\n<>vA:=2");
+    struct Shown {
+        std::string fLocation, fMessage;
+        int fLine;
+        bool fCanTrace, fCanEdit;
+    };
+    std::vector<Shown> shown;
+    std::vector<int32_t> answers;
+    SetErrorDialogShower(
+        [&](VDBLanguageContext*, const VJSONObject& inDescription, const std::vector<VRefPtr<VErrorBase>>& inErrors) {
+            Shown s;
+            VString text;
+            (void)inDescription.GetPropertyAsString("location", text);
+            s.fLocation = text.ToStdString();
+            (void)inDescription.GetPropertyAsString("errMess", text);
+            s.fMessage = text.ToStdString();
+            double line = 0;
+            (void)inDescription.GetPropertyAsNumber("locationLine", line);
+            s.fLine = int(line);
+            VJSONValue flag;
+            s.fCanTrace = inDescription.GetProperty(VString("canTrace"), flag) && flag.IsTrue();
+            s.fCanEdit = inDescription.GetProperty(VString("canEdit"), flag) && flag.IsTrue();
+            shown.push_back(s);
+            EXPECT_FALSE(inErrors.empty());
+            const int32_t answer = answers.empty() ? kErrorAction_Abort : answers.front();
+            if (!answers.empty())
+                answers.erase(answers.begin());
+            return answer;
+        });
+    const struct {
+        const char* fWhat;
+        std::vector<int32_t> fAnswers;
+        double fA;                         // <>vA at the end
+        size_t fShown;                     // dialogs shown
+        std::vector<std::string> fStops;   // debugger stops
+    } cases[] = {
+        {"abort", {kErrorAction_Abort}, 1, 1, {}},
+        {"continue", {kErrorAction_Continue}, 2, 1, {}},
+        // Trace, then Run from the failing line: it fails again and
+        // Continue goes on.
+        {"trace", {kErrorAction_Trace, kErrorAction_Continue}, 2, 2, {"work:2"}},
+        // No method editor is offered: Edit stops the method as Abort does.
+        {"edit", {kErrorAction_Edit}, 1, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        shown.clear();
+        answers = c.fAnswers;
+        VScriptedDebugFront::Get().Reset();
+        if (!c.fStops.empty())
+            VScriptedDebugFront::Get().Push(Command::Run);
+        RunInProcess("work");
+        EXPECT_EQ(fHarness.Real("<>vA"), c.fA);
+        ASSERT_EQ(shown.size(), c.fShown);
+        for (const Shown& s : shown) {
+            EXPECT_EQ(s.fLocation, "work");
+            EXPECT_EQ(s.fLine, 2);
+            EXPECT_NE(s.fMessage.find("line 2: Frobnicate(<>vA): "), std::string::npos) << s.fMessage;
+            EXPECT_NE(s.fMessage.find("neither a command nor a method"), std::string::npos) << s.fMessage;
+            EXPECT_TRUE(s.fCanTrace);
+            EXPECT_FALSE(s.fCanEdit);
+        }
+        EXPECT_EQ(StopPlaces(), c.fStops);
+        if (!c.fStops.empty())
+            EXPECT_EQ(VScriptedDebugFront::Get().GetStops()[0].fReason, "Traced by request");
+    }
+    SetErrorDialogShower(nullptr);
 }
 
 TEST(DebuggerHeadless, AsShippedNoProcessStopsAndTheTraceCommandDoesNothing)
