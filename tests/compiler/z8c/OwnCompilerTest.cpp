@@ -3287,3 +3287,90 @@ TEST_F(OwnCompiler, ALocalGivenASumOfAValueHeldAsItIsHoldsItCompiledAsInterprete
     EXPECT_EQ(interpreted[25], "0 1/2/20/4;14 SumInLoop 3;14 SumInLoop 3;") << "a date plus a date fails";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// The array commands on local arrays of every kind the compiler takes and
+// on process and interprocess arrays, run where the array lies: their
+// results, and the interpreter's errors (a value of another kind, a
+// position past the end, a negative count, a variable that is no array, an
+// undefined one made an array by the append) at their lines.
+TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
+{
+    const std::string listed = "$s:=\"\"\nFor ($i;0;Array length($a))\n$s:=$s+Value to text($a{$i})+\",\"\nEnd for\n";
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Longs", "Declare longint array($a;0)\nFor ($i;1;$1)\nAppend to array($a;$i*2)\nEnd for\n"
+                  "Insert array elements($a;2;3)\n$a{2}:=-5\nDelete array elements($a;4;2)\nAppend to array($a;2.5)\n"
+                  "Append to array($a;3.5)\nInsert array elements($a;99)\nDelete array elements($a;1)\n" +
+                      listed + "$0:=$s\n"},
+        {"Reals", "Declare real array($a;2)\n$a{1}:=0.25\nFor ($i;1;$1)\nAppend to array($a;$i/4)\nEnd for\n"
+                  "Delete array elements($a;2;$1-1)\nInsert array elements($a;1;2)\n" +
+                      listed + "$0:=$s\n"},
+        {"Texts", "Declare text array($a;0)\nFor ($i;1;$1)\nAppend to array($a;\"t\"+Value to text($i))\nEnd for\n"
+                  "Insert array elements($a;$1;1)\n$a{$1}:=\"in\"\nDelete array elements($a;1;1)\n"
+                  "$0:=Value to text(Array length($a))\nFor ($i;1;Array length($a))\n$0:=$0+\",\"+$a{$i}\nEnd for\n"},
+        {"Flags", "Declare boolean array($a;0)\nFor ($i;1;$1)\nAppend to array($a;($i%3)=0)\nEnd for\n"
+                  "Delete array elements($a;1)\nInsert array elements($a;2)\n$0:=Value to text(Array length($a))\n"
+                  "For ($i;1;Array length($a))\nIf ($a{$i})\n$0:=$0+\"/\"+Value to text($i)\nEnd if\nEnd for\n"},
+        {"Process", "Declare longint array(aP;0)\nFor ($i;1;$1)\nAppend to array(aP;$i)\nEnd for\n"
+                    "Insert array elements(aP;1;2)\naP{1}:=7\nDelete array elements(aP;Array length(aP))\n"
+                    "Declare text array(<>aI;0)\nAppend to array(<>aI;\"x\")\nAppend to array(<>aI;\"y\")\n"
+                    "Delete array elements(<>aI;1)\n$s:=0\nFor ($i;1;Array length(aP))\n$s:=$s+aP{$i}\nEnd for\n"
+                    "$0:=Value to text($s)+\"/\"+Value to text(Array length(aP))+\"/\"+<>aI{1}\n"},
+        {"WrongKind", "Declare longint array($a;1)\nAppend to array($a;\"x\")\n$0:=Value to text(Array length($a))\n"},
+        {"PastTheEnd", "Declare real array($a;2)\nDelete array elements($a;5)\n$0:=Value to text(Array length($a))\n"},
+        {"NegativeCount", "Declare text array($a;2)\nInsert array elements($a;1;-1)\n"
+                          "$0:=Value to text(Array length($a))\n"},
+        {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
+        {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
+                      "\"/\"+Value to text(vNew{2})\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)", "Flags(0)", "Flags(7)",
+          "Process(0)", "Process(5)", "WrongKind", "PastTheEnd", "NegativeCount", "NoArray", "Undefined"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"\nClear variable(vNew)");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 0,-5,0,2,4,0,;53 Longs 7;") << "an element assigned past the end";
+    EXPECT_EQ(interpreted[2], "0 0,-5,0,6,8,10,12,2,4,0,;") << "reals appended rounded half to even";
+    EXPECT_EQ(interpreted[6], "0 4,t2,t3,in,t4;");
+    EXPECT_EQ(interpreted[8], "0 7/3/6;");
+    EXPECT_EQ(interpreted[10], "0 17/6/y;");
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.end()),
+              (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
+                                        "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
