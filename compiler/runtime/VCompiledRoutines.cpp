@@ -375,6 +375,56 @@ int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell, uint64_t i
     return 0;
 }
 
+// The quick forms of a variable's element read and write for the code
+// (the operands of 2067 and 2068) on a longint or real array of one
+// dimension with a number index and value, as GetArrayCVElem and
+// SetArrayCVElem give them, without their cell-wide copies. False, with
+// nothing done, for every other case, which the general read or write then
+// takes (its errors among them).
+bool rtr_ReadNumberElement(VDBLanguageContext_interpreted* inContext, const uint64_t* inWords, Cell& ioResult)
+{
+    // A read of any kind takes the element as it is.
+    const bool any = ioResult.fSpare == kAnyKindMark;
+    auto expected = uint8_t(ioResult.fSpare & ~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    if (inContext == nullptr || inWords[3] == 0 || uint8_t(inWords[2] >> 8) != kReadElement ||
+        rtr_SecondIndex(inWords[2]) != -1 || (!any && expected != CV_Real && expected != CV_Long) ||
+        (ioResult.fKind != CV_Real && ioResult.fKind != CV_Long && ioResult.fKind != CV_Undefined))
+        return false;
+    const Cell& indexCell = *reinterpret_cast<const Cell*>(inWords[3]);
+    if (indexCell.fKind != CV_Long && indexCell.fKind != CV_Real)
+        return false;
+    const V8ZVariables::Entry* entry = inContext->FindVariableInFrame(
+        uint8_t(inWords[2]), reinterpret_cast<const unsigned char*>(inWords[1]), 0, false);
+    if (entry == nullptr || (entry->fValue.fKind != CV_LongArray && entry->fValue.fKind != CV_RealArray))
+        return false;
+    int32_t index = 0;
+    Cell element;
+    if (!CVToLong(indexCell, &index, false, nullptr) || GetArrayNumberElem(entry->fValue, index, element) != kCV_OK ||
+        (!any && element.fKind == CV_Real && expected == CV_Long))
+        return false;
+    if (any)
+        expected = element.fKind;
+    ioResult.fKind = expected;
+    ioResult.fSpare = 3;
+    if (expected == CV_Real && element.fKind == CV_Long)
+        cv_Set(ioResult, kCVOffPayload, double(cv_Get<int32_t>(element, kCVOffPayload)));
+    else
+        std::memcpy(cv_Bytes(ioResult) + kCVOffPayload, cv_Bytes(element) + kCVOffPayload, 8);
+    return true;
+}
+
+bool rtr_WriteNumberElement(V8ZVariables::Entry& ioEntry, const Cell& inIndex, const Cell& inValue)
+{
+    if ((inIndex.fKind != CV_Long && inIndex.fKind != CV_Real) ||
+        (ioEntry.fValue.fKind != CV_LongArray && ioEntry.fValue.fKind != CV_RealArray))
+        return false;
+    int32_t index = 0;
+    if (!CVToLong(inIndex, &index, false, nullptr) || SetArrayNumberElem(ioEntry.fValue, index, inValue) != kCV_OK)
+        return false;
+    ++ioEntry.fStamp;
+    return true;
+}
+
 // The array commands compiled code runs on an array's cell where it lies:
 // "Append to array", "Insert in array" and "Delete from array".
 constexpr int32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDeleteFromArrayCommand = 228;
@@ -865,6 +915,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             auto* result = reinterpret_cast<Cell*>(words[0]);
             const uint8_t expected = result->fSpare;
+            if (rtr_ReadNumberElement(rtr_Interpreted(process), words, *result))
+                break;
             DisposeCV(result);
             Cell read;
             std::memset(&read, 0, sizeof read);
@@ -1027,6 +1079,11 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             }
             V8ZVariables::Entry* entry =
                 context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
+            if (entry != nullptr && uint8_t(words[2] >> 8) == kReadElement && rtr_SecondIndex(words[2]) == -1 &&
+                words[0] != 0 &&
+                rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(words[0]),
+                                       *reinterpret_cast<const Cell*>(words[3])))
+                break;
             Cell value;
             std::memset(&value, 0, sizeof value);
             value.fKind = CV_Undefined;
