@@ -5,7 +5,7 @@
 // loaded by the runtime's loader and run through its trampolines; the
 // interpreter runs the same methods; Lua runs the same script in a child
 // process (/usr/bin/lua5.4, started with posix_spawn and an argument
-// vector, timed from spawn to exit). Each row reports the three times and
+// vector), timed inside Lua around the script. Each row reports the three times and
 // "ratio" = compiled / Lua, "vs_interpreted" = compiled / interpreted. A
 // result that differs from the interpreter's is reported as not run.
 // The rows are those of the interpreter's benchmark that the compiler
@@ -20,6 +20,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -42,18 +43,36 @@ using Clock = std::chrono::steady_clock;
 
 double bc_Seconds(Clock::time_point inStart) { return std::chrono::duration<double>(Clock::now() - inStart).count(); }
 
+// Runs the script in lua5.4 and gives the time the script itself took,
+// measured inside Lua (os.clock around it, written to a pipe), so that
+// starting the interpreter is not counted; -1 when it fails.
 double bc_RunLua(const std::string& inScript)
 {
-    std::string program(kLua), flag("-e"), script(inScript);
+    std::string program(kLua), flag("-e");
+    std::string script = "local bc_t0=os.clock() " + inScript + " io.write(string.format('%.9f', os.clock()-bc_t0))";
     char* argv[] = {program.data(), flag.data(), script.data(), nullptr};
-    const Clock::time_point start = Clock::now();
+    int out[2];
+    if (pipe(out) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
     pid_t pid = 0;
-    if (posix_spawn(&pid, kLua, nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, kLua, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string written;
+    char buffer[64];
+    for (ssize_t n = 0; spawned == 0 && (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        written.append(buffer, size_t(n));
+    close(out[0]);
+    if (spawned != 0)
         return -1;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || written.empty())
         return -1;
-    return bc_Seconds(start);
+    return std::strtod(written.c_str(), nullptr);
 }
 
 // The same, loaded into a runtime.
@@ -262,3 +281,48 @@ void BM_Compiled_ArrayFillAndSum(benchmark::State& state)
 BENCHMARK(BM_Compiled_ArrayFillAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }   // namespace
+
+// "Append to array" 300,000 times into an empty local array, then a sum.
+void BM_Compiled_AppendAndSum(benchmark::State& state)
+{
+    bc_CompareInContext(state,
+                        {{"appends", "Declare longint array($a;0)\nFor ($i;1;$1)\nAppend to array($a;$i)\nEnd for\n"
+                                     "$s:=0\nFor ($i;1;$1)\n$s:=$s+$a{$i}\nEnd for\n$0:=$s"}},
+                        300000, "local a={} for i=1,300000 do a[#a+1]=i end local s=0 for i=1,300000 do s=s+a[i] end");
+}
+BENCHMARK(BM_Compiled_AppendAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same into a process array, as the interpreter's benchmark has it.
+void BM_Compiled_AppendToProcessArrayAndSum(benchmark::State& state)
+{
+    bc_CompareInContext(state,
+                        {{"appends", "Declare longint array(aA;0)\nFor ($i;1;$1)\nAppend to array(aA;$i)\nEnd for\n"
+                                     "$s:=0\nFor ($i;1;$1)\n$s:=$s+aA{$i}\nEnd for\n$0:=$s"}},
+                        300000, "local a={} for i=1,300000 do a[#a+1]=i end local s=0 for i=1,300000 do s=s+a[i] end");
+}
+BENCHMARK(BM_Compiled_AppendToProcessArrayAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The integer loop with its locals declared longints.
+void BM_Compiled_DeclaredLongintLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"declaredLoop"});
+    h.AddMethod("declaredLoop",
+                "Declare longint($1;$0;$s;$i)\n$s:=0\nFor ($i;1;$1)\n$s:=$s+(($i%7)*3)\nEnd for\n$0:=$s");
+    bc_Compare(state, h, {"declaredLoop"}, 10000000, "local s=0 for i=1,10000000 do s=s+(i%7)*3 end");
+}
+BENCHMARK(BM_Compiled_DeclaredLongintLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A While loop of 1,000,000 calls of a method whose parameter and result
+// are declared longints, with the loop's locals declared too.
+void BM_Compiled_WhileLoopOfCalls(benchmark::State& state)
+{
+    interp_test::Harness h;
+    h.DeclareMethods({"whileCalls", "next"});
+    h.AddMethod("next", "Declare longint($0;$1)\n$0:=$1+1");
+    h.AddMethod("whileCalls", "Declare longint($n;$i)\n$n:=0\n$i:=1\nWhile ($i<=$1)\n$n:=next($n)\n$i:=$i+1\n"
+                              "End while\n$0:=$n");
+    bc_Compare(state, h, {"whileCalls", "next"}, 1000000,
+               "local function nx(x) return x+1 end local n=0 local i=1 while i<=1000000 do n=nx(n) i=i+1 end");
+}
+BENCHMARK(BM_Compiled_WhileLoopOfCalls)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

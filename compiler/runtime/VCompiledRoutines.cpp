@@ -375,6 +375,113 @@ int32_t rtr_PointerIndex(pointeurrec& ioRecord, uint64_t inIndexCell, uint64_t i
     return 0;
 }
 
+// The quick forms of a variable's element read and write for the code
+// (the operands of 2067 and 2068) on a longint or real array of one
+// dimension with a number index and value, as GetArrayCVElem and
+// SetArrayCVElem give them, without their cell-wide copies. False, with
+// nothing done, for every other case, which the general read or write then
+// takes (its errors among them).
+bool rtr_ReadNumberElement(VDBLanguageContext_interpreted* inContext, const uint64_t* inWords, Cell& ioResult)
+{
+    // A read of any kind takes the element as it is.
+    const bool any = ioResult.fSpare == kAnyKindMark;
+    auto expected = uint8_t(ioResult.fSpare & ~(kReadUndefinedAsEmpty | kReadUndefinedOperand));
+    if (inContext == nullptr || inWords[3] == 0 || uint8_t(inWords[2] >> 8) != kReadElement ||
+        rtr_SecondIndex(inWords[2]) != -1 || (!any && expected != CV_Real && expected != CV_Long) ||
+        (ioResult.fKind != CV_Real && ioResult.fKind != CV_Long && ioResult.fKind != CV_Undefined))
+        return false;
+    const Cell& indexCell = *reinterpret_cast<const Cell*>(inWords[3]);
+    if (indexCell.fKind != CV_Long && indexCell.fKind != CV_Real)
+        return false;
+    const V8ZVariables::Entry* entry = inContext->FindVariableInFrame(
+        uint8_t(inWords[2]), reinterpret_cast<const unsigned char*>(inWords[1]), 0, false);
+    if (entry == nullptr || (entry->fValue.fKind != CV_LongArray && entry->fValue.fKind != CV_RealArray))
+        return false;
+    int32_t index = 0;
+    Cell element;
+    if (!CVToLong(indexCell, &index, false, nullptr) || GetArrayNumberElem(entry->fValue, index, element) != kCV_OK ||
+        (!any && element.fKind == CV_Real && expected == CV_Long))
+        return false;
+    if (any)
+        expected = element.fKind;
+    ioResult.fKind = expected;
+    ioResult.fSpare = 3;
+    if (expected == CV_Real && element.fKind == CV_Long)
+        cv_Set(ioResult, kCVOffPayload, double(cv_Get<int32_t>(element, kCVOffPayload)));
+    else
+        std::memcpy(cv_Bytes(ioResult) + kCVOffPayload, cv_Bytes(element) + kCVOffPayload, 8);
+    return true;
+}
+
+bool rtr_WriteNumberElement(V8ZVariables::Entry& ioEntry, const Cell& inIndex, const Cell& inValue)
+{
+    if ((inIndex.fKind != CV_Long && inIndex.fKind != CV_Real) ||
+        (ioEntry.fValue.fKind != CV_LongArray && ioEntry.fValue.fKind != CV_RealArray))
+        return false;
+    int32_t index = 0;
+    if (!CVToLong(inIndex, &index, false, nullptr) || SetArrayNumberElem(ioEntry.fValue, index, inValue) != kCV_OK)
+        return false;
+    ++ioEntry.fStamp;
+    return true;
+}
+
+// The array commands compiled code runs on an array's cell where it lies:
+// "Append to array", "Insert in array" and "Delete from array".
+constexpr int32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDeleteFromArrayCommand = 228;
+// The reference cells of the interpreted code's process and interprocess
+// variables the code hands by name (the name length-prefixed at byte 2).
+constexpr uint8_t kProcessReferenceCell = 9, kInterprocessReferenceCell = 35;
+constexpr uint8_t kParamModeReference = 1;
+
+// Runs array command inCommand on the cells the code gives (inCells[0] the
+// result, then the inCount parameters, the first the array: a local
+// array's own cell, or a process or interprocess variable by name), on the
+// array where it lies, as the interpreter's command runs on a variable's
+// entry: the same element routine, the same growth. True when it ran and
+// succeeded; false, with nothing changed, when the command is to run as
+// the interpreter's own (a variable that is no array of one dimension, a
+// value handed by reference, a failure whose error the command raises).
+bool rtr_ArrayCommandInPlace(VCompiledProcess* inProcess, int32_t inCommand, int32_t inCount, Cell* const* inCells)
+{
+    if (inCount < 2 || inCells[1] == nullptr)
+        return false;
+    Cell* array = inCells[1];
+    VVariableEntry* entry = nullptr;
+    if (array->fKind == kProcessReferenceCell || array->fKind == kInterprocessReferenceCell) {
+        VDBLanguageContext_interpreted* context = rtr_Interpreted(inProcess);
+        if (context == nullptr)
+            return false;
+        const uint8_t scope = array->fKind == kInterprocessReferenceCell ? 2 : 1;
+        entry = context->FindVariable(scope, cv_Bytes(*array) + 2, false);
+        if (entry == nullptr)
+            return false;
+        array = &entry->fValue;
+    }
+    if (!IsArrayKind(array->fKind) || array->fKind == CV_Array2D)
+        return false;
+    for (int32_t p = 2; p <= inCount; ++p)
+        if (inCells[p] == nullptr || inCells[p]->fSpare == kParamModeReference)
+            return false;
+    int err = kCV_OK;
+    if (inCommand == kAppendToArrayCommand) {
+        if (inCount != 2)
+            return false;
+        err = AddCVToArray(array, *inCells[2]);
+    } else {
+        int32_t position = 0, count = 1;
+        if (inCount > 3 || !CVToLong(*inCells[2], &position, false, nullptr) ||
+            (inCount == 3 && !CVToLong(*inCells[3], &count, false, nullptr)))
+            return false;
+        err = inCommand == kInsertInArrayCommand ? InsertArrayElems(array, position, count)
+                                                 : DeleteArrayElems(array, position, count);
+    }
+    if (err != kCV_OK)
+        return false;
+    if (entry != nullptr)
+        entry->MarkChanged();
+    return true;
+}
+
 }   // namespace
 
 extern "C" {
@@ -808,6 +915,8 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 break;
             auto* result = reinterpret_cast<Cell*>(words[0]);
             const uint8_t expected = result->fSpare;
+            if (rtr_ReadNumberElement(rtr_Interpreted(process), words, *result))
+                break;
             DisposeCV(result);
             Cell read;
             std::memset(&read, 0, sizeof read);
@@ -934,6 +1043,29 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
                 rtr_Fault(inRt, inPg, err);
             break;
         }
+        case 2083: {
+            // An array command (the low half of inSixth its number, the
+            // high half its parameter count) on the cells at inOperands,
+            // laid out as a command's: run on the array where it lies, or
+            // else as the interpreter's command, which raises its errors.
+            const auto command = int32_t(uint32_t(inSixth));
+            const auto count = int32_t(inSixth >> 32);
+            auto* const* cells = reinterpret_cast<Cell* const*>(inOperands);
+            if (cells == nullptr || process == nullptr) {
+                inPg->fAbort = 1;
+                break;
+            }
+            if (command != kAppendToArrayCommand && command != kInsertInArrayCommand &&
+                command != kDeleteFromArrayCommand) {
+                inPg->fAbort = 1;
+                break;
+            }
+            if (rtr_ArrayCommandInPlace(process, command, count, cells))
+                break;
+            if (!process->RunCommand(command, count, reinterpret_cast<void* const*>(inOperands)))
+                inPg->fAbort = 1;
+            break;
+        }
         case 2068: {
             // Word 3's value assigned to the variable named by word 1 of
             // scope word 2, as the interpreter assigns one (a declared kind
@@ -947,6 +1079,11 @@ int64_t rt_CallRuntime8ZSpec2(tRtGlobals* inRt, tProcessGlobals* inPg, uint64_t 
             }
             V8ZVariables::Entry* entry =
                 context->FindVariable(uint8_t(words[2]), reinterpret_cast<const unsigned char*>(words[1]), true);
+            if (entry != nullptr && uint8_t(words[2] >> 8) == kReadElement && rtr_SecondIndex(words[2]) == -1 &&
+                words[0] != 0 &&
+                rtr_WriteNumberElement(*entry, *reinterpret_cast<const Cell*>(words[0]),
+                                       *reinterpret_cast<const Cell*>(words[3])))
+                break;
             Cell value;
             std::memset(&value, 0, sizeof value);
             value.fKind = CV_Undefined;
@@ -1395,8 +1532,8 @@ namespace {
 struct SlotRoutine {
     const char* fName;
     Routine fPlain;
-    Routine fUnicode;      // the same as plain unless the Unicode code has its own
-    uint32_t fFromCount;   // filled when the routine slot count reaches this
+    Routine fUnicode;                     // the same as plain unless the Unicode code has its own
+    uint32_t fFromCount;                  // filled when the routine slot count reaches this
     const char* fUnicodeName = nullptr;   // when the Unicode routine has a name of its own
 };
 

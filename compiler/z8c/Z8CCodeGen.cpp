@@ -149,6 +149,11 @@ constexpr uint32_t kDisposeTextSlot = 47;
 // (the byte of operand word 3) to the cells of words 1 and 2 into the cell
 // of word 0.
 constexpr uint32_t kSpecialOperationSlot = 54;
+// The array commands run on an array's cell by the runtime's array routine
+// (the special operation of kArrayCommandSelector): the command's cells as
+// its operands, its number and parameter count in the sixth argument.
+constexpr uint32_t kAppendToArrayCommand = 911, kInsertInArrayCommand = 227, kDeleteFromArrayCommand = 228;
+constexpr uint32_t kArrayCommandSelector = 2083;
 // The method's exit: the value cells of a disposal list released.
 constexpr uint32_t kDisposalSlot = 23;
 // Arrays: the kind of the cell, the element count and the address of the
@@ -1438,6 +1443,13 @@ private:
                     TextValue(value);
                     CallRoutine(
                         kAssignTextSlot, [&] { mov(rdx, rax); }, [&] { lea(r8, qword[rbp + target]); });
+                    break;
+                }
+                if (type == z8c::Type::kLong && inStmt.fValue->fType == z8c::Type::kReal &&
+                    IntegerExact(*inStmt.fValue)) {
+                    // Whole numbers into a longint: in integer registers.
+                    IntegerValue(*inStmt.fValue);
+                    mov(dword[rbp + LocalAt(inStmt.fLocal)], eax);
                     break;
                 }
                 Value(*inStmt.fValue);
@@ -3706,6 +3718,168 @@ private:
         }
     }
 
+    // Integer arithmetic of numbers that are whole: an expression whose
+    // leaves are longints (locals, constants, what the code computes as a
+    // longint) and whole real constants, joined by + - * and the modulo by
+    // a constant, gives in 64-bit integers exactly the value its reals
+    // give, as long as no value on the way can pass 2^52 (every real on
+    // the way is then whole and exact). Such an expression is computed in
+    // integer registers where its value goes into a longint or is
+    // compared: a real -0 it may give in reals is then 0, the same number.
+    static constexpr double kExactBound = 4503599627370496.0;   // 2^52
+
+    // The leaves: what the code computes as a longint, or a whole real
+    // constant; *outBound the greatest size of its value.
+    bool IntegerLeaf(const Expr& inExpr, double& outBound) const
+    {
+        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fDate || inExpr.fLong8 || inExpr.fUndefined != 0)
+            return false;
+        outBound = 2147483648.0;
+        switch (inExpr.fKind) {
+            case Expr::Kind::kConst:
+                if (inExpr.fType == z8c::Type::kLong) {
+                    outBound = std::fabs(double(inExpr.fValue));
+                    return true;
+                }
+                if (inExpr.fType != z8c::Type::kReal || !(std::fabs(inExpr.fReal) <= 2147483648.0) ||
+                    std::nearbyint(inExpr.fReal) != inExpr.fReal)
+                    return false;
+                outBound = std::fabs(inExpr.fReal);
+                return true;
+            case Expr::Kind::kLocal:
+                return inExpr.fValue >= 0 && inExpr.fValue < int32_t(fMethod.fLocals.size()) &&
+                       fMethod.fLocals[size_t(inExpr.fValue)] == z8c::Type::kLong;
+            case Expr::Kind::kBinary:
+                return inExpr.fType == z8c::Type::kLong &&
+                       (inExpr.fOp == Expr::Op::kAdd || inExpr.fOp == Expr::Op::kSub || inExpr.fOp == Expr::Op::kMul ||
+                        inExpr.fOp == Expr::Op::kMod || inExpr.fOp == Expr::Op::kIntDiv);
+            case Expr::Kind::kParam:
+            case Expr::Kind::kElement:
+            case Expr::Kind::kArraySize:
+                return inExpr.fType == z8c::Type::kLong;
+            default:
+                return false;
+        }
+    }
+
+    // Whether inExpr is such an expression, with the greatest size of its
+    // value.
+    bool IntegerExact(const Expr& inExpr, double& outBound) const
+    {
+        if (IntegerLeaf(inExpr, outBound))
+            return true;
+        if (inExpr.fKind != Expr::Kind::kBinary || inExpr.fType != z8c::Type::kReal || inExpr.fBoolean ||
+            inExpr.fAnyValue || inExpr.fLong8 || inExpr.fDate || !inExpr.fLeft || !inExpr.fRight)
+            return false;
+        double left = 0, right = 0;
+        if (inExpr.fOp == Expr::Op::kMod) {
+            int32_t divisor = 0;
+            if (!ConstantDivisor(*inExpr.fRight, divisor) || !IntegerExact(*inExpr.fLeft, left))
+                return false;
+            outBound = std::fabs(double(divisor)) - 1;
+            return true;
+        }
+        if (inExpr.fOp != Expr::Op::kAdd && inExpr.fOp != Expr::Op::kSub && inExpr.fOp != Expr::Op::kMul)
+            return false;
+        if (!IntegerExact(*inExpr.fLeft, left) || !IntegerExact(*inExpr.fRight, right))
+            return false;
+        outBound = inExpr.fOp == Expr::Op::kMul ? left * right : left + right;
+        return outBound < kExactBound;
+    }
+    bool IntegerExact(const Expr& inExpr) const
+    {
+        double bound = 0;
+        return IntegerExact(inExpr, bound);
+    }
+
+    // The value of an expression IntegerExact takes, as a 64-bit integer
+    // in rax (its low half the longint it converts to).
+    void IntegerValue(const Expr& inExpr)
+    {
+        double bound = 0;
+        if (IntegerLeaf(inExpr, bound)) {
+            if (inExpr.fKind == Expr::Kind::kConst) {
+                mov(rax, inExpr.fType == z8c::Type::kLong ? int64_t(inExpr.fValue) : int64_t(inExpr.fReal));
+                return;
+            }
+            if (inExpr.fKind == Expr::Kind::kLocal) {
+                movsxd(rax, dword[rbp + LocalAt(inExpr.fValue)]);
+                return;
+            }
+            Value(inExpr);
+            movsxd(rax, eax);
+            return;
+        }
+        if (inExpr.fOp == Expr::Op::kMod) {
+            int32_t divisor = 0;
+            (void)ConstantDivisor(*inExpr.fRight, divisor);
+            IntegerValue(*inExpr.fLeft);
+            IntegerModulo(divisor);
+            return;
+        }
+        const Expr& right = *inExpr.fRight;
+        double rightBound = 0;
+        const bool simple =
+            IntegerLeaf(right, rightBound) && (right.fKind == Expr::Kind::kConst || right.fKind == Expr::Kind::kLocal);
+        if (simple) {
+            // Read where it lies, after the left side (nothing that side
+            // runs changes a local of this frame).
+            IntegerValue(*inExpr.fLeft);
+            if (right.fKind == Expr::Kind::kConst)
+                mov(rcx, right.fType == z8c::Type::kLong ? int64_t(right.fValue) : int64_t(right.fReal));
+            else
+                movsxd(rcx, dword[rbp + LocalAt(right.fValue)]);
+        } else {
+            IntegerValue(*inExpr.fLeft);
+            sub(rsp, 8);
+            ++fDepth;
+            mov(qword[rsp], rax);
+            IntegerValue(right);
+            mov(rcx, rax);
+            pop(rax);
+            --fDepth;
+        }
+        switch (inExpr.fOp) {
+            case Expr::Op::kAdd:
+                add(rax, rcx);
+                break;
+            case Expr::Op::kSub:
+                sub(rax, rcx);
+                break;
+            default:
+                imul(rax, rcx);
+                break;
+        }
+    }
+
+    // The integer in rax % inDivisor (neither 0 nor 1 in size), as the
+    // language's modulo gives it of a whole number: the number cut to 32
+    // bits, its remainder of the sign of the number; the same
+    // multiplication by the reciprocal as ModuloByConstant.
+    void IntegerModulo(int32_t inDivisor)
+    {
+        const uint64_t size = inDivisor < 0 ? uint64_t(-int64_t(inDivisor)) : uint64_t(inDivisor);
+        int shift = 0;
+        while ((uint64_t(1) << shift) < size)
+            ++shift;
+        const int p = 32 + shift;
+        const auto magic = uint64_t(((unsigned __int128)1 << p) / size + (((unsigned __int128)1 << p) % size != 0));
+        movsxd(r8, eax);   // cut to 32 bits
+        mov(rax, r8);
+        neg(rax);
+        cmovs(rax, r8);   // its size
+        mov(r9, rax);
+        mov(rdx, magic);
+        mul(rdx);
+        shrd(rax, rdx, uint8_t(p));
+        imul(rax, rax, int32_t(size));
+        sub(r9, rax);
+        mov(rax, r9);
+        neg(rax);
+        test(r8, r8);
+        cmovns(rax, r9);
+    }
+
     // A constant divisor of a modulo, as the language rounds it (to
     // nearest, half to even, cut to 32 bits), when it is neither 0 nor 1
     // in size: the remainder is then found without dividing.
@@ -3896,6 +4070,11 @@ private:
             throw cg_Refusal{fLine, "a For counter that is neither a real nor a longint local"};
         const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot),
                       step = LocalAt(inStmt.fStepSlot);
+        double constantStep = 1;
+        if (longint && (!inStmt.fStep || ConstantNumber(*inStmt.fStep, constantStep))) {
+            LongintForLoop(inStmt, constantStep);
+            return;
+        }
         Value(*inStmt.fValue);
         if (longint) {
             Convert(inStmt.fValue->fType, z8c::Type::kLong);
@@ -3929,6 +4108,93 @@ private:
         else
             movsd(xmm0, qword[rbp + counter]);
         ForGoesOn(bound, step, top);
+    }
+
+    // A number constant, or 0 minus one (as a negative constant is read).
+    static bool ConstantNumber(const Expr& inExpr, double& outValue)
+    {
+        if (inExpr.fBoolean || inExpr.fAnyValue || inExpr.fLong8 || inExpr.fDate)
+            return false;
+        if (inExpr.fKind == Expr::Kind::kConst) {
+            outValue = inExpr.fType == z8c::Type::kReal ? inExpr.fReal : double(inExpr.fValue);
+            return inExpr.fType == z8c::Type::kReal || inExpr.fType == z8c::Type::kLong;
+        }
+        double left = 0, right = 0;
+        if (inExpr.fKind != Expr::Kind::kBinary || inExpr.fOp != Expr::Op::kSub ||
+            !ConstantNumber(*inExpr.fLeft, left) || left != 0 || !ConstantNumber(*inExpr.fRight, right))
+            return false;
+        outValue = left - right;
+        return true;
+    }
+
+    // A For over a longint counter with a constant step (1 without one),
+    // in integer registers, as ForLoop steps and tests it: the counter
+    // stepped by the step rounded (wrapping as longints do), and going on
+    // while, as a real, it has not passed the end with the tolerance. For
+    // a whole counter c and the end with its tolerance T (a real), c <= T
+    // is c <= floor(T) and c >= T is c >= ceil(T): that integer limit is
+    // found once, into the end's slot, and each pass compares integers.
+    void LongintForLoop(const Stmt& inStmt, double inStep)
+    {
+        const int32_t counter = LocalAt(inStmt.fLocal), bound = LocalAt(inStmt.fBoundSlot);
+        if (inStmt.fValue->fType == z8c::Type::kReal && IntegerExact(*inStmt.fValue)) {
+            IntegerValue(*inStmt.fValue);
+        } else {
+            Value(*inStmt.fValue);
+            Convert(inStmt.fValue->fType, z8c::Type::kLong);
+        }
+        mov(dword[rbp + counter], eax);
+        // As ForGoesOn: a step of 0 or more counts upward, an unordered one
+        // downward; the step rounded as RoundToLongint rounds it.
+        const bool upward = inStep >= 0;
+        const auto stepLongint =
+            int32_t(uint32_t(uint64_t(std::fabs(inStep) < 9.2e18 ? int64_t(std::nearbyint(inStep)) : INT64_MIN)));
+        Value(*inStmt.fBound);
+        Convert(inStmt.fBound->fType, z8c::Type::kReal);
+        RealConstantTo(xmm1, kForTolerance);
+        if (upward)
+            addsd(xmm0, xmm1);
+        else
+            subsd(xmm0, xmm1);
+        // The limit; past 2^62 either way (or not a number) the counter,
+        // a longint, is always or never within it.
+        Xbyak::Label never, always, store;
+        constexpr double kFar = 4611686018427387904.0;   // 2^62
+        ucomisd(xmm0, xmm0);
+        jp(never, T_NEAR);
+        RealConstantTo(xmm1, kFar);
+        ucomisd(xmm0, xmm1);
+        jae(upward ? always : never, T_NEAR);
+        RealConstantTo(xmm1, -kFar);
+        ucomisd(xmm1, xmm0);
+        jae(upward ? never : always, T_NEAR);
+        roundsd(xmm0, xmm0, upward ? 9 : 10);   // floor, or ceiling, without the inexact flag
+        cvttsd2si(r8, xmm0);
+        jmp(store, T_NEAR);
+        L(never);
+        mov(r8, upward ? INT64_MIN : INT64_MAX);
+        jmp(store, T_NEAR);
+        L(always);
+        mov(r8, upward ? INT64_MAX : INT64_MIN);
+        L(store);
+        mov(qword[rbp + bound], r8);
+        Xbyak::Label top, check;
+        jmp(check, T_NEAR);
+        L(top);
+        for (const Stmt& s : inStmt.fThen)
+            Statement(s);
+        fLine = inStmt.fEndLine;
+        mov(dword[rbp + kRecordLine], inStmt.fEndLine);
+        add(dword[rbp + counter], stepLongint);
+        L(check);
+        cmp(byte[r13 + z8c_block::kPG_Abort], 0);
+        jne(fLeave, T_NEAR);
+        movsxd(rax, dword[rbp + counter]);
+        cmp(rax, qword[rbp + bound]);
+        if (upward)
+            jle(top, T_NEAR);
+        else
+            jge(top, T_NEAR);
     }
 
     // A For whose counter is a local of any kind: the start assigned, the
@@ -4108,6 +4374,19 @@ private:
     // count and the addresses of the result cell and of the arguments (in
     // that order on the stack); the result read as a number (a Boolean as
     // a longint 1 or 0).
+    // An array command on a local array or a process or interprocess
+    // array, which the runtime's array routine runs on the array's cell.
+    static bool ArrayCommandInPlace(const Expr& inExpr)
+    {
+        if (inExpr.fMethod != kAppendToArrayCommand && inExpr.fMethod != kInsertInArrayCommand &&
+            inExpr.fMethod != kDeleteFromArrayCommand)
+            return false;
+        if (inExpr.fArgs.empty() || inExpr.fArgs[0]->fKind != Expr::Kind::kReference)
+            return false;
+        const int32_t handed = inExpr.fArgs[0]->fValue;
+        return handed == kHandedArray || handed == 1 || handed == 2;
+    }
+
     void Command(const Expr& inExpr)
     {
         const int32_t result = fNextCell;
@@ -4161,11 +4440,19 @@ private:
         BeginRead();
         mov(rdi, r12);
         mov(rsi, r13);
-        mov(edx, inExpr.fMethod);
         mov(rcx, r13);
-        mov(r8d, count);
-        mov(r9, rsp);
-        call(qword[r12 + Routine(kCommandSlot)]);
+        if (ArrayCommandInPlace(inExpr)) {
+            // On the array where it lies, by the runtime's array routine.
+            mov(edx, kArrayCommandSelector);
+            mov(r8, rsp);
+            mov(r9, (uint64_t(uint32_t(count)) << 32) | uint32_t(inExpr.fMethod));
+            call(qword[r12 + Routine(kSpecialOperationSlot)]);
+        } else {
+            mov(edx, inExpr.fMethod);
+            mov(r8d, count);
+            mov(r9, rsp);
+            call(qword[r12 + Routine(kCommandSlot)]);
+        }
         add(rsp, 8 * words + pad);
         for (int32_t a = 0; a < count; ++a)
             HandedBack(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a));

@@ -3320,3 +3320,173 @@ TEST_F(OwnCompiler, ALocalGivenASumOfAValueHeldAsItIsHoldsItCompiledAsInterprete
     EXPECT_EQ(interpreted[25], "0 1/2/20/4;14 SumInLoop 3;14 SumInLoop 3;") << "a date plus a date fails";
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
+
+// The array commands on local arrays of every kind the compiler takes and
+// on process and interprocess arrays, run where the array lies: their
+// results, and the interpreter's errors (a value of another kind, a
+// position past the end, a negative count, a variable that is no array, an
+// undefined one made an array by the append) at their lines.
+TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
+{
+    const std::string listed = "$s:=\"\"\nFor ($i;0;Array length($a))\n$s:=$s+Value to text($a{$i})+\",\"\nEnd for\n";
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Longs", "Declare longint array($a;0)\nFor ($i;1;$1)\nAppend to array($a;$i*2)\nEnd for\n"
+                  "Insert array elements($a;2;3)\n$a{2}:=-5\nDelete array elements($a;4;2)\nAppend to array($a;2.5)\n"
+                  "Append to array($a;3.5)\nInsert array elements($a;99)\nDelete array elements($a;1)\n" +
+                      listed + "$0:=$s\n"},
+        {"Reals", "Declare real array($a;2)\n$a{1}:=0.25\nFor ($i;1;$1)\nAppend to array($a;$i/4)\nEnd for\n"
+                  "Delete array elements($a;2;$1-1)\nInsert array elements($a;1;2)\n" +
+                      listed + "$0:=$s\n"},
+        {"Texts", "Declare text array($a;0)\nFor ($i;1;$1)\nAppend to array($a;\"t\"+Value to text($i))\nEnd for\n"
+                  "Insert array elements($a;$1;1)\n$a{$1}:=\"in\"\nDelete array elements($a;1;1)\n"
+                  "$0:=Value to text(Array length($a))\nFor ($i;1;Array length($a))\n$0:=$0+\",\"+$a{$i}\nEnd for\n"},
+        {"Flags", "Declare boolean array($a;0)\nFor ($i;1;$1)\nAppend to array($a;($i%3)=0)\nEnd for\n"
+                  "Delete array elements($a;1)\nInsert array elements($a;2)\n$0:=Value to text(Array length($a))\n"
+                  "For ($i;1;Array length($a))\nIf ($a{$i})\n$0:=$0+\"/\"+Value to text($i)\nEnd if\nEnd for\n"},
+        {"Process", "Declare longint array(aP;0)\nFor ($i;1;$1)\nAppend to array(aP;$i)\nEnd for\n"
+                    "Insert array elements(aP;1;2)\naP{1}:=7\nDelete array elements(aP;Array length(aP))\n"
+                    "Declare text array(<>aI;0)\nAppend to array(<>aI;\"x\")\nAppend to array(<>aI;\"y\")\n"
+                    "Delete array elements(<>aI;1)\n$s:=0\nFor ($i;1;Array length(aP))\n$s:=$s+aP{$i}\nEnd for\n"
+                    "$0:=Value to text($s)+\"/\"+Value to text(Array length(aP))+\"/\"+<>aI{1}\n"},
+        {"WrongKind", "Declare longint array($a;1)\nAppend to array($a;\"x\")\n$0:=Value to text(Array length($a))\n"},
+        {"PastTheEnd", "Declare real array($a;2)\nDelete array elements($a;5)\n$0:=Value to text(Array length($a))\n"},
+        {"NegativeCount", "Declare text array($a;2)\nInsert array elements($a;1;-1)\n"
+                          "$0:=Value to text(Array length($a))\n"},
+        {"NoArray", "vN:=1\nAppend to array(vN;2)\nDelete array elements(vN;1)\n$0:=Value to text(vN)\n"},
+        {"Undefined", "Append to array(vNew;2.5)\nAppend to array(vNew;4)\n$0:=Value to text(Array length(vNew))+"
+                      "\"/\"+Value to text(vNew{2})\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m :
+         {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)", "Flags(0)", "Flags(7)",
+          "Process(0)", "Process(5)", "WrongKind", "PastTheEnd", "NegativeCount", "NoArray", "Undefined"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"\nClear variable(vNew)");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[0], "0 0,-5,0,2,4,0,;53 Longs 7;") << "an element assigned past the end";
+    EXPECT_EQ(interpreted[2], "0 0,-5,0,6,8,10,12,2,4,0,;") << "reals appended rounded half to even";
+    EXPECT_EQ(interpreted[6], "0 4,t2,t3,in,t4;");
+    EXPECT_EQ(interpreted[8], "0 7/3/6;");
+    EXPECT_EQ(interpreted[10], "0 17/6/y;");
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.end()),
+              (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
+                                        "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// Declared locals of each kind, with the arithmetic compiled code does in
+// integer registers on longints: sums and products past the longint range
+// (cut to 32 bits as the interpreter's conversion cuts them), products too
+// large to stay whole in reals (done in reals), modulos of negative numbers
+// and by rounded divisors, divisions by 0, and For loops up, down, by steps
+// rounded and to ends that are not whole, each as the interpreter gives it.
+TEST_F(OwnCompiler, DeclaredLocalsOfEachKindRunCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"Loop", "Declare longint($1;$0;$s;$i)\n$s:=0\nFor ($i;1;$1)\n$s:=$s+(($i%7)*3)\nEnd for\n$0:=$s\n"},
+        {"Overflow", "Declare longint($1;$s;$i)\n$s:=2147483000\nFor ($i;1;$1)\n$s:=$s+($i*100)\nEnd for\n"
+                     "$0:=Value to text($s)\n"},
+        {"Products", "Declare longint($1;$a;$b;$c;$d;$e)\n$a:=$1\n$b:=$a*$a\n$c:=($a*3)*3\n"
+                     "$d:=(($a*1000)*1000)*1000\n$e:=$a*-1\n$e:=$e-$a-2147483647\n"
+                     "$0:=Value to text($b)+\"/\"+Value to text($c)+\"/\"+Value to text($d)+\"/\"+Value to text($e)\n"},
+        {"Modulos", "Declare longint($1;$a;$m;$n;$p;$q)\n$a:=$1\n$m:=($a%7)+($a%-3)\n$n:=$a%2.5\n"
+                    "$p:=($a*1000000)%7\n$q:=(0-$a)%5\n$0:=Value to text($m)+\"/\"+Value to text($n)+\"/\"+"
+                    "Value to text($p)+\"/\"+Value to text($q)\n"},
+        {"Divisions",
+         "Declare longint($1;$a;$q;$r;$z;$w)\n$a:=$1\n$q:=$a\\3\n$z:=$a\\0\n$r:=$a/0\n$w:=$a/4\n"
+         "$0:=Value to text($q)+\"/\"+Value to text($z)+\"/\"+Value to text($r)+\"/\"+Value to text($w)\n"},
+        {"Loops", "Declare longint($1;$i;$n)\n$n:=0\nFor ($i;$1;1;-1)\n$n:=$n+$i\nEnd for\n"
+                  "For ($i;1;$1;2.5)\n$n:=$n+100\nEnd for\nFor ($i;1;2.9999999)\n$n:=$n+1000\nEnd for\n"
+                  "For ($i;1;$1+0.5)\n$n:=$n+10000\nEnd for\nFor ($i;5;-1e300)\n$n:=$n+1\nEnd for\n"
+                  "For ($i;3;1e300;-1)\n$n:=$n+1\nEnd for\nFor ($i;-2;1500000000;1e9)\n$n:=$n+100000\nEnd "
+                  "for\n$0:=Value to text($n)+\"/\"+Value to text($i)\n"},
+        {"Kinds", "Declare real($r)\nDeclare boolean($b)\nDeclare text($t)\nDeclare longint($l)\n$r:=$1/3\n"
+                  "$r:=$r*3\n$b:=($1>2)\n$t:=\"n\"+Value to text($1)\n$l:=$r+0.5\n"
+                  "$0:=Value to text($r)+\"/\"+Value to text($b)+\"/\"+$t+\"/\"+Value to text($l)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    std::vector<std::string> runs;
+    for (const char* m : {"Value to text(Loop(0))", "Value to text(Loop(10))", "Value to text(Loop(1000))",
+                          "Overflow(3)", "Overflow(20)", "Products(7)", "Products(-46341)", "Products(2147483647)",
+                          "Modulos(-17)", "Modulos(2147483647)", "Modulos(-2147483648)", "Divisions(-7)",
+                          "Divisions(2147483647)", "Loops(0)", "Loops(7)", "Kinds(2)", "Kinds(7)"})
+        runs.push_back(caught + "vS:=" + m + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    EXPECT_EQ(interpreted[2], "0 9009;");
+    EXPECT_EQ(interpreted[4], "0 -2147463296;") << "a sum past the longint range cut to 32 bits";
+    EXPECT_EQ(interpreted[5], "0 49/63/-1589934592/2147483635;");
+    EXPECT_EQ(interpreted[7], "0 1/2147483639/-1000000000/-2147483645;") << "longint products wrap";
+    EXPECT_EQ(interpreted[8], "0 -5/-1/-3/2;") << "remainders of the sign of the number, by a divisor rounded";
+    EXPECT_EQ(interpreted[11], "0 -3/0/0/-2;") << "the floor of a real quotient; a division by 0 gives 0";
+    EXPECT_EQ(interpreted[14], "0 273428/1999999998;");
+    EXPECT_EQ(interpreted[16], "0 7/True/n7/8;");
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
