@@ -72,11 +72,17 @@ public:
                 return std::string();
             char chunk[4096];
             const ssize_t n = ::read(fOut, chunk, sizeof chunk);
-            if (n <= 0)
+            if (n <= 0) {
+                fEnded = n == 0;
                 return std::string();
+            }
             fBuffer.append(chunk, size_t(n));
         }
     }
+
+    // Whether its output has ended and every line of it was read (an empty
+    // line read before is a blank line of the output then, not its end).
+    bool AtEnd() const { return fEnded && fBuffer.empty(); }
 
     // Waits at most inTimeoutMs for the process to end: its exit status,
     // 128 + the signal that ended it, or -1 when it still runs.
@@ -130,6 +136,7 @@ private:
     int fStatus = -1;
     int fOut = -1;
     std::string fBuffer;
+    bool fEnded = false;
 };
 
 // True once 127.0.0.1:port accepts a connection (tried for inTimeoutMs).

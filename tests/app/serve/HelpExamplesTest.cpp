@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
@@ -30,7 +31,10 @@ std::vector<std::vector<std::string>> HelpExamples()
 {
     testdaemon::Daemon help({OVAK_8Z_EXE, "--help"});
     std::vector<std::vector<std::string>> examples;
-    for (std::string line = help.ReadLine(15000); !line.empty() || help.WaitForExit(0) < 0;
+    // Every line to the end of the output: a blank line of the help is not
+    // its end, whether the program has exited by then or not.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (std::string line = help.ReadLine(15000); !help.AtEnd() && std::chrono::steady_clock::now() < deadline;
          line = help.ReadLine(15000)) {
         if (line.rfind("  8z ", 0) != 0)
             continue;
