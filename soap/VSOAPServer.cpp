@@ -258,9 +258,9 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
         VString description(kSOAPFault_Failed);
         if (held != 0) {
             const VDBLanguageContext_interpreted* runner = VDBLanguageContext_interpreted::From(inLanguage);
-            description = LanguageErrorText(held, owner->GetLastErrors().empty() && runner != nullptr
-                                                      ? runner->GetLastErrors()
-                                                      : owner->GetLastErrors());
+            description =
+                LanguageErrorText(held, owner->GetLastErrors().empty() && runner != nullptr ? runner->GetLastErrors()
+                                                                                            : owner->GetLastErrors());
         }
         result = SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, description, ioResponse, 500);
     } else if (!ioContext->fReplyFaultCode.IsEmpty())
@@ -506,8 +506,13 @@ namespace {
 bool SOAP_IsPlainScalarKind(uint8_t inKind)
 {
     switch (inKind) {
-        case CV_Bool: case CV_Word: case CV_Long: case CV_Long8: case CV_Real:
-        case CV_Date: case CV_Time:
+        case CV_Bool:
+        case CV_Word:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Real:
+        case CV_Date:
+        case CV_Time:
             return true;
         default:
             return false;

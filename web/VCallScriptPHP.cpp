@@ -672,9 +672,9 @@ VError VCallScriptPHP::_ParametersToJSON(runtime8zLink* inLink, int inFirst, VSt
         VJSONValue value;
         // A pointer stands for what it points to; an array, given itself or
         // through a pointer, goes as a PHP array.
-        VRefPtr<VDataSource> source = AdoptRef(kind == CV_LegacyPtr || kind == CV_Pointer
-                                                   ? CreateDataSourceFromPointerParam(inLink, n)
-                                                   : CreateDataSource(inLink, n, true));
+        VRefPtr<VDataSource> source =
+            AdoptRef(kind == CV_LegacyPtr || kind == CV_Pointer ? CreateDataSourceFromPointerParam(inLink, n)
+                                                                : CreateDataSource(inLink, n, true));
         bool ok = false;
         if (source != nullptr) {
             int16_t length = 0;

@@ -80,9 +80,10 @@ protected:
                                                                "End for\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         // Language errors inside published methods.
-        methods["Methods/Asserts"] = std::string(kPublished) +
-                                     "Declare longint($1)\nDeclare longint($0)\nCheck assertion($1=0;\"boom assertion\")\n"
-                                     "$0:=1\n";
+        methods["Methods/Asserts"] =
+            std::string(kPublished) +
+            "Declare longint($1)\nDeclare longint($0)\nCheck assertion($1=0;\"boom assertion\")\n"
+            "$0:=1\n";
         methods["Methods/OutOfRange"] = std::string(kPublished) +
                                         "Declare longint($1)\nDeclare longint($0)\nDeclare text array(aTwo;2)\n"
                                         "$t:=aTwo{$1}\n$0:=1\n";

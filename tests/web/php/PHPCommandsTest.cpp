@@ -208,9 +208,15 @@ TEST_F(PHPCommands, TimeAnswersAreReadAndUnreadableOnesNameTheirParameter)
                                                    "function day() { return 'tomorrow'; }\n");
     Harness h;
     ASSERT_EQ(h.Run("Declare time(vT1)\nDeclare time(vT2)\nDeclare time(vT3)\n"
-                    "vOK1:=Script call script(" + PhpQ(script) + ";\"hms\";vT1)\n"
-                    "vOK2:=Script call script(" + PhpQ(script) + ";\"hm\";vT2)\n"
-                    "vOK3:=Script call script(" + PhpQ(script) + ";\"long_one\";vT3)\n"
+                    "vOK1:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"hms\";vT1)\n"
+                    "vOK2:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"hm\";vT2)\n"
+                    "vOK3:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"long_one\";vT3)\n"
                     "vS1:=vT1+0\nvS2:=vT2+0\nvS3:=vT3+0"),
               0);
     EXPECT_TRUE(h.Bool("vOK1") && h.Bool("vOK2") && h.Bool("vOK3"));

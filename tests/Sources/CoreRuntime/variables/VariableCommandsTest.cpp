@@ -326,8 +326,8 @@ TEST(VariableCommands, ADeclaredResultConvertsAsADeclaredLocal)
         EXPECT_EQ(h.Real("vTyped"), h.Real("vLocal"));
     }
     EXPECT_EQ(h.Run("vT:=asText(12)"), h.Run("vT:=asTextLocal(12)")) << "a number is no text";
-    for (const char* line : {"vR:=asLong(2.7)", "vT:=asText(\"12\")", "vU:=untyped(2.7)", "vC:=caller(1)",
-                             "vAgain:=untyped(\"x\")"}) {
+    for (const char* line :
+         {"vR:=asLong(2.7)", "vT:=asText(\"12\")", "vU:=untyped(2.7)", "vC:=caller(1)", "vAgain:=untyped(\"x\")"}) {
         SCOPED_TRACE(line);
         ASSERT_EQ(h.Run(line), 0);
     }
