@@ -24,6 +24,7 @@
 #include "soap/VSOAPTypes.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/VHandleAdapters.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
@@ -255,8 +256,12 @@ VError Call8ZMethod(VSOAPContext* ioContext, IHTTPResponse* ioResponse, VWebServ
     if (run != 0 || held != 0) {
         // The error's own text tells the caller what went wrong.
         VString description(kSOAPFault_Failed);
-        if (held != 0)
-            (void)errorStringLookup(held, description);
+        if (held != 0) {
+            const VDBLanguageContext_interpreted* runner = VDBLanguageContext_interpreted::From(inLanguage);
+            description =
+                LanguageErrorText(held, owner->GetLastErrors().empty() && runner != nullptr ? runner->GetLastErrors()
+                                                                                            : owner->GetLastErrors());
+        }
         result = SOAP_ReplyWithFault(ioContext, kSOAPFault_Server, description, ioResponse, 500);
     } else if (!ioContext->fReplyFaultCode.IsEmpty())
         result =
@@ -494,6 +499,28 @@ void SOAP_ArrayToText(const VSOAPContext* inContext, const Cell& inArray, StStri
     }
 }
 
+namespace {
+
+// The kinds an output converts to before it is written: numbers, booleans,
+// dates and times (a text or a BLOB output is written as it is).
+bool SOAP_IsPlainScalarKind(uint8_t inKind)
+{
+    switch (inKind) {
+        case CV_Bool:
+        case CV_Word:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Real:
+        case CV_Date:
+        case CV_Time:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
 VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inContext, const Cell& inResult,
                            IHTTPResponse* ioResponse)
 {
@@ -554,6 +581,14 @@ VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inCon
             continue;
         }
         const uint8_t declared = a->fType;
+        // The value travels in the type the WSDL gives it: a real of a
+        // longint output is rounded as the language rounds it.
+        Cell typed;
+        BuildEmptyCV(CV_Undefined, 0, &typed);
+        if (value != nullptr && SOAP_IsPlainScalarKind(declared) && value->fKind != declared &&
+            !SOAP_IsArray(value->fKind) && copycv_adjustetype_uninitialized(value, &typed, declared, 0, 0) &&
+            typed.fKind == declared)
+            value = &typed;
         const uint8_t kind = declared == kSOAPKind_XMLText || declared == kSOAPKind_DOMRef
                                  ? declared
                                  : (value != nullptr ? value->fKind : uint8_t(CV_Undefined));
@@ -588,6 +623,7 @@ VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inCon
             }
         }
         b.AppendCString(document ? close : "</").AppendXMLString(name).AppendCString(">\n");
+        DisposeCV(&typed);
     }
     b.AppendCString(hasNamespace ? "</ns1:" : "</").AppendXMLString(prototype.fName).AppendCString("Response>\n");
     b.AppendStringBuffer(arrays);

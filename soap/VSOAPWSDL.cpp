@@ -153,19 +153,25 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
         }
     }
     if (document) {
+        auto openSchema = [&] {
+            if (schemaOpen)
+                return;
+            b.AppendCString("<types><schema targetNamespace=\"").AppendString(ns);
+            b.AppendCString("\" \t\t\t\t\t\t\t   elementFormDefault=\"qualified\" \t\t\t\t\t\t\t   "
+                            "xmlns=\"http://www.w3.org/2001/XMLSchema\" \t\t\t\t\t\t\t   "
+                            "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n");
+            schemaOpen = true;
+        };
+        // Every operation has its request and response elements, empty
+        // sequences for a method without inputs or outputs: a client then
+        // names the operation in the body it sends, as the server needs.
         for (int pass = 0; pass < 2; ++pass) {
             for (const auto& cell : cells) {
                 bool first = true;
                 for (const auto& a : cell->fArguments) {
                     if (a->IsOutput() != (pass == 1))
                         continue;
-                    if (!schemaOpen) {
-                        b.AppendCString("<types><schema targetNamespace=\"").AppendString(ns);
-                        b.AppendCString("\" \t\t\t\t\t\t\t   elementFormDefault=\"qualified\" \t\t\t\t\t\t\t   "
-                                        "xmlns=\"http://www.w3.org/2001/XMLSchema\" \t\t\t\t\t\t\t   "
-                                        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">\n");
-                        schemaOpen = true;
-                    }
+                    openSchema();
                     if (first) {
                         b.AppendCString("<element name=\"").AppendXMLString(cell->fName);
                         if (pass == 1)
@@ -179,8 +185,15 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
                     AppendTypeAttribute(a->fType, b);
                     b.AppendCString("\"/>\n");
                 }
-                if (!first)
+                if (first) {
+                    openSchema();
+                    b.AppendCString("<element name=\"").AppendXMLString(cell->fName);
+                    if (pass == 1)
+                        b.AppendCString("Response");
+                    b.AppendCString("\"><complexType><sequence/></complexType></element>\n");
+                } else {
                     b.AppendCString("</sequence></complexType></element>\n");
+                }
             }
         }
     }
@@ -190,19 +203,14 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
         for (const auto& cell : cells) {
             b.AppendCString("\t<message name=\"").AppendXMLString(cell->fName);
             b.AppendCString(pass == 0 ? "Request\">\n" : "Response\">\n");
-            bool any = false;
             for (const auto& a : cell->fArguments) {
-                if (a->IsOutput() != (pass == 1))
+                if (a->IsOutput() != (pass == 1) || document)
                     continue;
-                if (document) {
-                    any = true;
-                    continue;
-                }
                 b.AppendCString("\t\t<part name=\"").AppendXMLString(a->getSoapName()).AppendCString("\" type=\"");
                 AppendTypeAttribute(a->fType, b);
                 b.AppendCString("\"/>\n");
             }
-            if (document && any) {
+            if (document) {
                 b.AppendCString(pass == 0 ? "\t\t<part name=\"EightZ_ArgIn\" element=\"tns:"
                                           : "\t\t<part name=\"EightZ_ArgOut\" element=\"tns:");
                 b.AppendXMLString(cell->fName).AppendCString(pass == 0 ? "\"/>\n" : "Response\"/>\n");

@@ -626,6 +626,30 @@ void V8ZWebSession::_Cleanup(V8ZTaskConcrete*)
         manager->_RemoveSession(this);
 }
 
+void V8ZWebSession::StartUnconfirmed(int32_t inShortTimeOut)
+{
+    const int32_t own = fTimeOut.load();
+    if (own != -1 && own <= inShortTimeOut)
+        return;
+    fShortTimeOut = inShortTimeOut;
+    fConfirmedTimeOut.store(own);
+    fTimeOut.store(inShortTimeOut);
+    V8ZWebProcess::_ResetExpires();
+}
+
+void V8ZWebSession::Confirm()
+{
+    const int32_t own = fConfirmedTimeOut.exchange(-2);
+    if (own == -2)
+        return;
+    // Only a session still on its short time-out takes its own back: one
+    // asked to exit meanwhile keeps the time-out it was given.
+    int32_t expected = fShortTimeOut;
+    if (!fTimeOut.compare_exchange_strong(expected, own))
+        return;
+    V8ZWebProcess::_ResetExpires();
+}
+
 void V8ZWebSession::_ResetExpires()
 {
     V8ZWebProcess::_ResetExpires();

@@ -214,6 +214,15 @@ public:
     void _ResetExpires() override;
 
     int32_t GetSessionTimeOut() const { return fSessionTimeOut; }
+    // A session made for a request without its cookie lives only a short
+    // idle time (inShortTimeOut seconds, when that is shorter than its own)
+    // until its client comes back with the cookie: clients that never do
+    // (monitors, crawlers) do not keep a process each for hours. Called
+    // once, before the session serves its first request.
+    void StartUnconfirmed(int32_t inShortTimeOut);
+    // The client came back with the cookie: the session's own process
+    // time-out from now on. Any thread.
+    void Confirm();
     VTime GetExpiration() const;
     // The expiration's stamp, read without the lock (the manager compares
     // the sessions' expirations to choose the one it evicts).
@@ -228,6 +237,10 @@ public:
 
 private:
     int32_t fSessionTimeOut;
+    // The process time-out the session has once confirmed; -2 while it is
+    // confirmed already (or never was shortened).
+    std::atomic<int32_t> fConfirmedTimeOut{-2};
+    int32_t fShortTimeOut = -2;   // set before the session serves
     VTime fExpiration;
     std::atomic<int64_t> fExpirationStamp{0};   // fExpiration's stamp
     VString fClientAddress;

@@ -54,6 +54,9 @@ void Close(V8ZWebProcess* inProcess) { inProcess->AskToExit(1, false); }
 // under a flood of clients without cookies, sessions waiting out a second
 // each would keep thousands of processes alive past the session limit.
 void Evict(V8ZWebProcess* inProcess) { inProcess->AskToExit(0, false); }
+// The idle time, in seconds, of a session whose client has not come back
+// with its cookie yet (V8ZWebSession::StartUnconfirmed).
+constexpr int32_t kUnconfirmedSessionTimeOut = 60;
 // A new session waits at most this long for the room that the end of an
 // evicted session's process gives (a suspension method may run first).
 constexpr int32_t kEndingWaitLimitMs = 5000;
@@ -251,6 +254,8 @@ V8ZWebSession* V8ZWebSessionManager::_RetainSessionUsingID(IHTTPResponse* inResp
     bool found = false;
     if (automatic) {
         session = _RetainSessionUsingID(sessionID);
+        if (session != nullptr)
+            session->Confirm();   // its client came back with the cookie
         if (session == nullptr && reuse)
             session = _RetainReusableProcesseInRemote();
         // A new client's session takes over the process of the idle
@@ -388,6 +393,8 @@ V8ZWebSession* V8ZWebSessionManager::_CreateAndRetainSession(const VString& inCl
     infos.fRequestUUID = inRequestUUID;
     infos.fTimeOut = processTimeOut;
     auto* session = new V8ZWebSession(infos, sessionTimeOut, inClientAddress, this);
+    if (!reusable)
+        session->StartUnconfirmed(kUnconfirmedSessionTimeOut);
     // The idle session's process goes on for the new one when it runs as
     // a new one would (the preemptive setting may have changed since).
     if (inIdle) {

@@ -485,9 +485,22 @@ void VCallScriptPHP::_ParseResult()
     if (!fStdErr.empty()) {
         fErrors.emplace("X-8ZPHP-Error-php-interpreter", fStdErr);
         fErrorsReported = true;
-    } else {
-        fErrorsReported = !fErrors.empty();
+        return;
     }
+    // A warning, a notice or a deprecation leaves the run a success: it is
+    // listed with the errors (Script get more results), the result stands.
+    constexpr long kPHPNotFailures = 2 | 8 | 32 | 128 | 512 | 1024 | 2048 | 8192 | 16384;
+    fErrorsReported = false;
+    bool severityGiven = false;
+    for (const auto& [name, value] : fErrors) {
+        if (name.size() != 22 || !StartsWithNoCase(name, "X-8ZPHP-Error-Severity"))
+            continue;
+        severityGiven = true;
+        const long severity = std::strtol(value.c_str(), nullptr, 10);
+        fErrorsReported = fErrorsReported || severity == 0 || (severity & ~kPHPNotFailures) != 0;
+    }
+    if (!severityGiven)
+        fErrorsReported = !fErrors.empty();
 }
 
 bool VCallScriptPHP::UpdatePHPiniFile(const std::string& inTarget, const std::string& inModel,
@@ -598,6 +611,57 @@ bool VCallScriptPHP::Quit8ZHandledFastCGI(bool inForce, bool inReset)
 
 // -------------------------------------------------------------- parameters
 
+namespace {
+
+// The error of a value PHP cannot be given or an answer the variable
+// cannot read: the value is not of a kind the target takes.
+constexpr int32_t kPHPErr_BadValueKind = 54;
+
+// A time of day PHP writes: "H:i:s" (hours may pass 23, as a duration's
+// do), "H:i", or an ISO 8601 date and time whose time of day is taken in
+// local time. An empty answer (null) is 00:00:00.
+bool php_ReadTime(const std::string& inAnswer, const VString& inText, int32_t& outSeconds)
+{
+    outSeconds = 0;
+    if (inAnswer.empty())
+        return true;
+    int h = 0, m = 0, sec = 0, used = 0;
+    if (std::sscanf(inAnswer.c_str(), "%d:%2d:%2d%n", &h, &m, &sec, &used) == 3 && size_t(used) == inAnswer.size() &&
+        h >= 0 && m < 60 && sec < 60 && m >= 0 && sec >= 0 && h < 596523) {
+        outSeconds = h * 3600 + m * 60 + sec;
+        return true;
+    }
+    used = 0;
+    if (std::sscanf(inAnswer.c_str(), "%d:%2d%n", &h, &m, &used) == 2 && size_t(used) == inAnswer.size() && h >= 0 &&
+        m >= 0 && m < 60 && h < 596523) {
+        outSeconds = h * 3600 + m * 60;
+        return true;
+    }
+    VTime t;
+    if (inAnswer.find('T') == std::string::npos || !ReadXMLTime(inText, t))
+        return false;
+    int32_t y, mo, d, hh, mi, se, ms;
+    t.GetLocalTime(y, mo, d, hh, mi, se, ms);
+    outSeconds = hh * 3600 + mi * 60 + se;
+    return true;
+}
+
+// The answer the variable of parameter n cannot read, named with it.
+void php_ThrowUnreadable(runtime8zLink* inLink, int inIndex, const std::string& inAnswer)
+{
+    VString detail("parameter ");
+    detail.AppendLong(inIndex);
+    detail += ": \"";
+    size_t cut = std::min<size_t>(inAnswer.size(), 80);
+    while (cut > 0 && cut < inAnswer.size() && (static_cast<unsigned char>(inAnswer[cut]) & 0xC0) == 0x80)
+        --cut;   // never inside a character
+    detail += Utf8(inAnswer.substr(0, cut));
+    detail += "\"";
+    (void)ThrowErrorAndRelease(inLink->fBlock, new VError8Z_generic(kPHPErr_BadValueKind, VString(), detail));
+}
+
+}   // namespace
+
 VError VCallScriptPHP::_ParametersToJSON(runtime8zLink* inLink, int inFirst, VString& outJSON)
 {
     outJSON.Clear();
@@ -606,20 +670,24 @@ VError VCallScriptPHP::_ParametersToJSON(runtime8zLink* inLink, int inFirst, VSt
         const uint8_t kind = GetParamKind(inLink, n);
         VError error = VE_PHP_CANNOT_RUN;
         VJSONValue value;
+        // A pointer stands for what it points to; an array, given itself or
+        // through a pointer, goes as a PHP array.
+        VRefPtr<VDataSource> source =
+            AdoptRef(kind == CV_LegacyPtr || kind == CV_Pointer ? CreateDataSourceFromPointerParam(inLink, n)
+                                                                : CreateDataSource(inLink, n, true));
         bool ok = false;
-        if (kind == CV_LegacyPtr || kind == CV_Pointer) {
-            VRefPtr<VDataSource> pointed = AdoptRef(CreateDataSourceFromPointerParam(inLink, n));
-            if (pointed != nullptr) {
-                int16_t length = 0;
-                ok = IsArrayKind(pointed->GetValueKind(length)) ? ArrayToJSON(pointed.Get(), value)
-                                                                : ValueToJSON(*pointed, value, error);
-            }
-        } else if (!IsArrayKind(kind)) {
-            VRefPtr<VDataSource> direct = AdoptRef(CreateDataSource(inLink, n, true));
-            ok = direct != nullptr && ValueToJSON(*direct, value, error);
+        if (source != nullptr) {
+            int16_t length = 0;
+            ok = IsArrayKind(source->GetValueKind(length)) ? ArrayToJSON(source.Get(), value)
+                                                           : ValueToJSON(*source, value, error);
         }
-        if (!ok || !values->Push(value))
+        if (!ok || !values->Push(value)) {
+            // The call names the parameter PHP cannot be given.
+            VString detail("parameter ");
+            detail.AppendLong(n);
+            (void)ThrowErrorAndRelease(inLink->fBlock, new VError8Z_generic(kPHPErr_BadValueKind, VString(), detail));
             return error;
+        }
     }
     VJSONWriter writer;
     if (writer.StringifyArray(values.Get(), outJSON) != VE_OK) {
@@ -706,7 +774,11 @@ bool VCallScriptPHP::_DecodeResult(runtime8zLink* inLink, int inIndex, const std
         case CV_Date: {
             VTime t;
             datum d{};
-            if (ReadXMLTime(text, t)) {
+            if (!inAnswer.empty() && !ReadXMLTime(text, t)) {
+                php_ThrowUnreadable(inLink, inIndex, inAnswer);
+                return false;
+            }
+            if (!inAnswer.empty()) {
                 int32_t y, m, dd, h, mi, se, ms;
                 t.GetUTCTime(y, m, dd, h, mi, se, ms);
                 d = {int16_t(dd), int16_t(m), int16_t(y)};
@@ -722,12 +794,10 @@ bool VCallScriptPHP::_DecodeResult(runtime8zLink* inLink, int inIndex, const std
             SetLongParam(inLink, inIndex, int32_t(std::strtod(inAnswer.c_str(), nullptr)));
             break;
         case CV_Time: {
-            VTime t;
             int32_t seconds = 0;
-            if (ReadXMLTime(text, t)) {
-                int32_t y, m, dd, h, mi, se, ms;
-                t.GetLocalTime(y, m, dd, h, mi, se, ms);
-                seconds = h * 3600 + mi * 60 + se;
+            if (!php_ReadTime(inAnswer, text, seconds)) {
+                php_ThrowUnreadable(inLink, inIndex, inAnswer);
+                return false;
             }
             SetTimeParam(inLink, inIndex, seconds);
             break;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
@@ -73,6 +74,8 @@ bool ldap_AllowPlainBind()
 void do_LDAP_Login(runtime8zLink* inLink)
 {
     static const char* const kNames[] = {"url", "dn", "password"};
+    // OK tells whether the process holds a new client: 0 for every refusal.
+    valuecmds::SetOK(inLink, false);
     VString texts[3];
     for (int i = 0; i < 3; ++i) {
         if (inLink->fParameterCount < i + 1 || !ldap_IsText(GetParamKind(inLink, i + 1))) {
@@ -107,8 +110,10 @@ void do_LDAP_Login(runtime8zLink* inLink)
     if (client == nullptr)
         return;
     client->SetAllowPlainBind(ldap_AllowPlainBind());
-    if (client->Login(texts[1].ToStdString(), texts[2].ToStdString()) == 0)
-        context->SetLDAPClient(client.Get());
+    if (client->Login(texts[1].ToStdString(), texts[2].ToStdString()) != 0)
+        return;
+    context->SetLDAPClient(client.Get());
+    valuecmds::SetOK(inLink, true);
 }
 
 void do_LDAP_Logout(runtime8zLink* inLink)

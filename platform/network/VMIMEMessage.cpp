@@ -306,37 +306,33 @@ bool mime_NeedsQuotes(const string& inName) { return inName.find_first_of("()<>[
 
 string mime_OneLine(const string& inText);
 
-bool mime_HasControl(const string& inText)
-{
-    return std::any_of(inText.begin(), inText.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7F; });
-}
-
 string mime_FormatAddress(const VMIMEAddress& inAddress, const VMIMECharsetMode& inMode)
 {
     // Neither part may end the header line: a line end taken from a method's
     // text (a web form's name, an encoded word decoding into CR LF) would
-    // start header lines of the sender's choosing.
+    // start header lines of the sender's choosing. A display name keeps no
+    // control character at all, not even encoded: readers refuse address
+    // parts that decode into CR or LF.
     const string email = mime_OneLine(inAddress.fEmail);
-    if (inAddress.fName.empty())
+    string shown = inAddress.fName;
+    for (char& c : shown)
+        if ((unsigned char)c < 0x20 || c == 0x7F)
+            c = ' ';
+    if (shown.empty())
         return email;
     string name;
-    if (mime_HasControl(inAddress.fName)) {
-        // Kept whole, but as encoded words, whatever the header setting.
-        VMIMECharsetMode encoded = inMode;
-        encoded.fForm = VMIMECharsetMode::kBase64;
-        name = mime_EncodeWords(inAddress.fName, encoded);
-    } else if (!mime_IsASCII(inAddress.fName) || inMode.fForm == VMIMECharsetMode::kBase64) {
-        name = mime_EncodeWords(inAddress.fName, inMode);
-    } else if (mime_NeedsQuotes(inAddress.fName)) {
+    if (!mime_IsASCII(shown) || inMode.fForm == VMIMECharsetMode::kBase64) {
+        name = mime_EncodeWords(shown, inMode);
+    } else if (mime_NeedsQuotes(shown)) {
         name = "\"";
-        for (char c : inAddress.fName) {
+        for (char c : shown) {
             if (c == '"' || c == '\\')
                 name.push_back('\\');
             name.push_back(c);
         }
         name += "\"";
     } else {
-        name = inAddress.fName;
+        name = shown;
     }
     return name + " <" + email + ">";
 }

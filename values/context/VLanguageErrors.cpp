@@ -259,6 +259,14 @@ VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>
     return words;
 }
 
+VString LanguageErrorText(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    VString text = MethodErrorWords(inNumber, inErrors);
+    if (text.IsEmpty())
+        (void)errorStringLookup(inNumber, text);
+    return text;
+}
+
 VString MethodErrorReport(int32_t inNumber, const VString& inMethod, int32_t inLine, const VString& inStatement,
                           const VString& inWords)
 {

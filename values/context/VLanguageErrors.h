@@ -146,6 +146,10 @@ bool LanguageErrorWords(int32_t inNumber, VString& outText);
 // number's words (LanguageErrorWords), then the detail or the message that
 // the newest error of that number on the list carries, in parentheses.
 VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>>& inErrors);
+// The text of an error wherever it is shown on its own (a SOAP fault, a web
+// page): the words and detail of MethodErrorWords, else the general text of
+// the number (errorStringLookup).
+VString LanguageErrorText(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>>& inErrors);
 
 // The report of an error of a method, as the error display and the logs
 // show it: "Error <n> in the method "<method>" at line <line>: <statement>:

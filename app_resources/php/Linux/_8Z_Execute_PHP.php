@@ -18,13 +18,18 @@ if (!defined('_8Z_EXECUTE_PHP_LOADED')) {
         return str_replace(array("\r", "\n"), ' ', (string)$text);
     }
 
+    // A warning, a notice or a deprecation does not make the run fail: the
+    // first one is reported unless a failure comes after it, which takes its
+    // place (the headers of one name replace each other).
     function _8z_report_error($severity, $message, $file, $line, $trace)
     {
-        static $reported = false;
-        if ($reported || headers_sent()) {
+        static $reported = 0;
+        $notFailures = 2 | 8 | 32 | 128 | 512 | 1024 | 2048 | 8192 | 16384;
+        $level = ($severity & ~$notFailures) != 0 || $severity == 0 ? 2 : 1;
+        if ($reported >= $level || headers_sent()) {
             return;
         }
-        $reported = true;
+        $reported = $level;
         header('X-8ZPHP-Error-Message: ' . _8z_header_text($message));
         header('X-8ZPHP-Error-Code: ' . (int)$severity);
         header('X-8ZPHP-Error-File: ' . _8z_header_text($file));

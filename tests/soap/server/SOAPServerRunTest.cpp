@@ -81,12 +81,19 @@ protected:
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         // Language errors inside published methods.
         methods["Methods/Asserts"] =
-            std::string(kPublished) + "Declare longint($1)\nDeclare longint($0)\nCheck assertion($1=0)\n$0:=1\n";
+            std::string(kPublished) +
+            "Declare longint($1)\nDeclare longint($0)\nCheck assertion($1=0;\"boom assertion\")\n"
+            "$0:=1\n";
         methods["Methods/OutOfRange"] = std::string(kPublished) +
                                         "Declare longint($1)\nDeclare longint($0)\nDeclare text array(aTwo;2)\n"
                                         "$t:=aTwo{$1}\n$0:=1\n";
         methods["Methods/BadJSON"] =
             std::string(kPublished) + "Declare longint($1)\nDeclare longint($0)\n$o:=Json parse(\"{\")\n$0:=$1\n";
+        // Results the WSDL types xsd:int, given reals; a method without inputs.
+        methods["Methods/Rounded"] = std::string(kPublished) + "Declare longint($0)\n$0:=2.7\n";
+        methods["Methods/TooBig"] = std::string(kPublished) + "Declare longint($0)\n$0:=1000000000000\n";
+        methods["Methods/ByZero"] = std::string(kPublished) + "Declare longint($0)\n$0:=1/0\n";
+        methods["Methods/NoInputs"] = std::string(kPublished) + "Declare longint($0)\n$0:=7\n";
         // A text array declared with the language's text array kind.
         methods["Methods/EchoWords"] = std::string(kPublished) + "Send soap arg(aWords;18;1)\n"
                                                                  "Declare text($0)\n"
@@ -193,15 +200,38 @@ TEST_F(SOAPServerRun, ZeepGetsTheLanguageErrorsOfAMethodAndUnicodeArrayTexts)
     for (std::string line; std::getline(out, line);)
         lines.push_back(line);
     ASSERT_EQ(lines.size(), 4u) << r.fOut << r.fErr;
-    // Each fault is the text of the error's number (an assertion, an index
-    // out of range, a JSON syntax error), never the generic one.
-    const char* numbers[] = {"-10518", "53", "400"};
+    // Each fault is the error's own text (an assertion's, an index out of
+    // range, a JSON syntax error), never a bare number or the generic one.
+    const char* texts[] = {"Asserts: The assertion failed (boom assertion)", "OutOfRange: The index is out of range",
+                           "BadJSON: JSON syntax error"};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NE(lines[i].find(numbers[i]), std::string::npos) << lines[i];
+        EXPECT_EQ(lines[i].rfind(texts[i], 0), 0u) << lines[i];
+        EXPECT_EQ(lines[i].find("Error "), std::string::npos) << lines[i];
         EXPECT_EQ(lines[i].find("A problem occurred"), std::string::npos) << lines[i];
     }
     EXPECT_EQ(lines[3], "\xE4\xB8\xAD\xE6\x96\x87\xF0\x9F\x98\x80\xC3\xA9|\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1|"
                         "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0|");
+}
+
+// Results typed xsd:int reach zeep as integers: a real rounded, a value out
+// of range and a division by zero as the language converts them; a method
+// without inputs is called through the document WSDL.
+TEST_F(SOAPServerRun, ZeepReadsIntegerResultsAndCallsAMethodWithoutInputs)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string script = fTemp.Path() + "/typed.py";
+    apptest::WriteFile(script, "import sys, zeep\n"
+                               "client = zeep.Client(sys.argv[1])\n"
+                               "for name in ['Rounded', 'TooBig', 'ByZero', 'NoInputs']:\n"
+                               "    r = getattr(client.service, name)()\n"
+                               "    print(name, type(r).__name__, r)\n");
+    auto r = nettest::Run({"/usr/bin/python3", script, URL("/8zwsdl/doc")});
+    EXPECT_EQ(r.fExit, 0) << r.fOut << r.fErr;
+    // 10^12 and 1/0 as a longint takes them: their low 32 bits, 0.
+    EXPECT_EQ(r.fOut, "Rounded int 3\nTooBig int -727379968\nByZero int 0\nNoInputs int 7\n") << r.fErr;
+    // The RPC answer types the same result as it holds it.
+    const std::string out = Post("/8zsoap/", Env11("<m:Rounded xmlns:m=\"urn:m\"/>"));
+    EXPECT_NE(out.find("<EightZ_arg0 xsi:type=\"xsd:int\">3</EightZ_arg0>"), std::string::npos) << out;
 }
 
 TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)

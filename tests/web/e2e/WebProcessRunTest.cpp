@@ -452,6 +452,43 @@ TEST_F(WebProcessRun, AFloodOfCookielessRequestsKeepsTheSessionOfAReturningClien
     EXPECT_EQ(Body(nettest::Curl({"-i", "-b", jar, URL("/8zaction/Who")}).fOut), who);
 }
 
+// Sessions of clients that never come back with their cookie end after a
+// short idle time, so the processes fall back to what they were before the
+// burst; the session of a client that came back keeps its time-out.
+TEST_F(WebProcessRun, SessionsOfClientsThatNeverReturnEndAfterAShortIdleTime)
+{
+    // The processes alive (the numbers of ended ones stay counted).
+    Start({{"Methods/Who", kWho},
+           {"Methods/Alive", "//%attributes = {\"publishedWeb\":true}\n$n:=0\n"
+                             "For ($i;1;Count of processes)\n\tIf (Process state($i)>=0)\n\t\t$n:=$n+1\n"
+                             "\tEnd if\nEnd for\nSend html text(Value to text($n))\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/jar";
+    const auto count = [&] {
+        return std::atoi(Body(nettest::Curl({"-s", "-i", "-b", jar, "-c", jar, URL("/8zaction/Alive")}).fOut).c_str());
+    };
+    const std::string who = Body(nettest::Curl({"-s", "-i", "-b", jar, "-c", jar, URL("/8zaction/Who")}).fOut);
+    ASSERT_FALSE(who.empty());
+    const int before = count();
+    ASSERT_GT(before, 0);
+    std::vector<std::string> args = {"-s", "-w", "%{http_code} "};
+    for (int r = 0; r < 6; ++r)
+        args.insert(args.end(), {"-o", "/dev/null", URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::Curl(args).fOut, "200 200 200 200 200 200 ");
+    EXPECT_GE(count(), before + 6) << "a session each";
+    // Their short idle time is a minute; the returning client's session
+    // stays, though idle as long.
+    int after = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(75);
+    std::this_thread::sleep_for(std::chrono::seconds(58));
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        after = count();
+    } while (after > before && std::chrono::steady_clock::now() < deadline);
+    EXPECT_LE(after, before) << "processes before the burst: " << before;
+    EXPECT_EQ(Body(nettest::Curl({"-s", "-i", "-b", jar, URL("/8zaction/Who")}).fOut), who);
+}
+
 // The sessions a flood of clients without cookies evicts end as soon as they
 // are idle: the processes alive stay near the session limit instead of
 // growing with every request of the last second.

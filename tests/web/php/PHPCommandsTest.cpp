@@ -25,6 +25,7 @@
 #include "web/VCallScriptPHP.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "web/VPHPFastCGIHandler.h"
+#include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;
 namespace fs = std::filesystem;
@@ -194,6 +195,86 @@ TEST_F(PHPCommands, AnAnswerTheVariableCannotTakeRaisesTheLanguageError)
         EXPECT_EQ(h.Run(c.fLines), c.fError) << c.fLines;
         EXPECT_FALSE(h.Bool("vOK")) << c.fLines;
     }
+}
+
+// The texts PHP writes for times read into time variables; an answer that
+// is none names the parameter it was for.
+TEST_F(PHPCommands, TimeAnswersAreReadAndUnreadableOnesNameTheirParameter)
+{
+    const std::string script = Script("times.php", "<?php\nfunction hms() { return '12:34:56'; }\n"
+                                                   "function hm() { return '07:05'; }\n"
+                                                   "function long_one() { return '30:00:01'; }\n"
+                                                   "function soon() { return 'soon'; }\n"
+                                                   "function day() { return 'tomorrow'; }\n");
+    Harness h;
+    ASSERT_EQ(h.Run("Declare time(vT1)\nDeclare time(vT2)\nDeclare time(vT3)\n"
+                    "vOK1:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"hms\";vT1)\n"
+                    "vOK2:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"hm\";vT2)\n"
+                    "vOK3:=Script call script(" +
+                    PhpQ(script) +
+                    ";\"long_one\";vT3)\n"
+                    "vS1:=vT1+0\nvS2:=vT2+0\nvS3:=vT3+0"),
+              0);
+    EXPECT_TRUE(h.Bool("vOK1") && h.Bool("vOK2") && h.Bool("vOK3"));
+    EXPECT_EQ(h.Real("vS1"), 12 * 3600 + 34 * 60 + 56);
+    EXPECT_EQ(h.Real("vS2"), 7 * 3600 + 5 * 60);
+    EXPECT_EQ(h.Real("vS3"), 30 * 3600 + 1);
+    for (const char* function : {"soon", "day"}) {
+        const std::string kind = std::string(function) == "soon" ? "time" : "date";
+        SCOPED_TRACE(function);
+        EXPECT_EQ(h.Run("Declare " + kind + "(vBad" + kind + ")\nvOK:=Script call script(" + PhpQ(script) + ";\"" +
+                        function + "\";vBad" + kind + ")"),
+                  54);
+        const std::string text = ovak::LanguageErrorText(54, h.Context().GetLastErrors()).ToStdString();
+        EXPECT_NE(text.find("parameter 3"), std::string::npos) << text;
+    }
+}
+
+// Arrays given themselves go as PHP arrays, as they do through a pointer; a
+// value PHP cannot take names its parameter.
+TEST_F(PHPCommands, ArraysGivenDirectlyGoAsPHPArrays)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare text array(aWords;3)\naWords{1}:=\"a\"\naWords{2}:=\"\u00e9\"\naWords{3}:=\"c\"\n"
+                    "Declare longint array(aNums;3)\naNums{1}:=1\naNums{2}:=20\naNums{3}:=300\n"
+                    "Declare longint(vSum)\n"
+                    "vOK1:=Script call script(\"\";\"implode\";vJoined;\"-\";aWords)\n"
+                    "vOK2:=Script call script(\"\";\"array_sum\";vSum;aNums)\n"
+                    "vOK3:=Script call script(\"\";\"implode\";vPointed;\"+\";->aWords)"),
+              0);
+    EXPECT_TRUE(h.Bool("vOK1") && h.Bool("vOK2") && h.Bool("vOK3"));
+    EXPECT_EQ(h.Text("vJoined"), "a-\xc3\xa9-c");
+    EXPECT_EQ(h.Real("vSum"), 321);
+    EXPECT_EQ(h.Text("vPointed"), "a+\xc3\xa9+c");
+    EXPECT_EQ(h.Run("Declare picture(vPicture)\nvOK:=Script call script(\"\";\"strval\";vT;vPicture)"), 54);
+    const std::string text = ovak::LanguageErrorText(54, h.Context().GetLastErrors()).ToStdString();
+    EXPECT_NE(text.find("parameter 4"), std::string::npos) << text;
+}
+
+// A warning leaves the result and the success, listed by Script get more
+// results; a failure after a warning still fails.
+TEST_F(PHPCommands, AWarningKeepsTheResultAndIsListed)
+{
+    const std::string script =
+        Script("warns.php", "<?php\nfunction warns() { trigger_error('careful now', E_USER_WARNING); return 7; }\n"
+                            "function warns_then_fails() { trigger_error('first', E_USER_WARNING);\n"
+                            "  throw new RuntimeException('boom'); }\n");
+    const std::string more = "Declare text array(aEN;0)\nDeclare text array(aEV;0)\nDeclare text array(aHN;0)\n"
+                             "Declare text array(aHV;0)\nScript get more results(*;aEN;aEV;aHN;aHV)\n"
+                             "$i:=Find in array(aEN;\"X-8ZPHP-Error-Message\")\nvMessage:=\"\"\n"
+                             "If ($i>0)\n\tvMessage:=aEV{$i}\nEnd if\n";
+    Harness h;
+    ASSERT_EQ(h.Run("Declare longint(vL)\nvOK:=Script call script(" + PhpQ(script) + ";\"warns\";vL)\n" + more), 0);
+    EXPECT_TRUE(h.Bool("vOK"));
+    EXPECT_EQ(h.Real("vL"), 7);
+    EXPECT_EQ(h.Text("vMessage"), "careful now");
+    ASSERT_EQ(h.Run("vOK:=Script call script(" + PhpQ(script) + ";\"warns_then_fails\";vT)\n" + more), 0);
+    EXPECT_FALSE(h.Bool("vOK"));
+    EXPECT_NE(h.Text("vMessage").find("boom"), std::string::npos) << h.Text("vMessage");
 }
 
 TEST_F(PHPCommands, OptionsForTheNextRunAndThePermanentValue)

@@ -251,16 +251,21 @@ TEST_F(LdapCommands, PlainBindNeedsTLSOrTheSettingAndDigestBindsThroughSASL)
 {
     AllowPlainBind(false);
     Harness h;
-    EXPECT_EQ(h.Run(Login()), 1008);
+    EXPECT_EQ(h.Run("OK:=1\n" + Login()), 1008);
+    EXPECT_EQ(h.Run("vOK:=OK"), 0);
+    EXPECT_EQ(h.Real("vOK"), 0) << "a refused login sets OK to 0";
     EXPECT_EQ(h.Run("Ldap logout"), 1003) << "a failed login leaves no client";
     // The digest mode (the default) needs no TLS: the password never crosses.
-    ASSERT_EQ(h.Run("Ldap login(\"" + sDirectory->fURL +
-                    "\";\"bob\";\"bobpass\")\n"
+    ASSERT_EQ(h.Run("OK:=0\nLdap login(\"" + sDirectory->fURL +
+                    "\";\"bob\";\"bobpass\")\nvOK:=OK\n"
                     "vUID:=Ldap search(\"uid=bob," +
                     std::string(kPeople) + "\").uid\nLdap logout"),
               0);
     EXPECT_EQ(h.Text("vUID"), "bob");
+    EXPECT_EQ(h.Real("vOK"), 1) << "a login sets OK to 1";
     EXPECT_NE(h.Run("Ldap login(\"" + sDirectory->fURL + "\";\"bob\";\"wrong\")"), 0);
+    EXPECT_EQ(h.Run("vOK:=OK"), 0);
+    EXPECT_EQ(h.Real("vOK"), 0);
     EXPECT_EQ(h.Run("Ldap logout"), 1003);
 }
 

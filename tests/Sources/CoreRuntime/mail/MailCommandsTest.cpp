@@ -417,9 +417,38 @@ TEST(MailCommands, LineEndsInAddressesAddNoHeaders)
             }
             EXPECT_EQ(h.Real("vCount"), 1) << head;
             if (f.fNameComesBack)
-                EXPECT_EQ(h.Text("vName"), kName) << head;
+                EXPECT_EQ(h.Text("vName"), "Eve  Bcc: spy@evil.example  Content-Type: text/html") << head;
         }
     }
+}
+
+// Display names holding line ends and other control characters arrive as
+// names Python's strict parser accepts: each such character a space.
+TEST(MailCommands, ControlCharactersOfDisplayNamesArriveAsSpaces)
+{
+    Sink sink;
+    ASSERT_NE(sink.fPort, 0);
+    Harness h;
+    ASSERT_TRUE(h.SetJSONValue("vFrom", ovak::VJSONValue(ovak::VString("Ann\r\nSmith\t\x01Jr <ann@example.com>"))));
+    ASSERT_TRUE(h.SetJSONValue("vTo", ovak::VJSONValue(ovak::VString("Bj\xc3\xb6rn\r\nLarsson <bob@example.com>"))));
+    ASSERT_EQ(h.Run(Transporter(sink.fPort) +
+                    "$m:=Object new\n$m.from:=vFrom\n$m.to:=vTo\n$m.subject:=\"Hi\"\n$m.textBody:=\"text\"\n"
+                    "vR:=vT.send($m)\nvOK:=vR.success\nvText:=vR.statusText"),
+              0);
+    ASSERT_TRUE(h.Bool("vOK")) << h.Text("vText");
+    nettest::TempFolder folder;
+    const fs::path reader = folder.Write(
+        "read.py", "import email, email.policy, sys\n"
+                   "msg = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+                   "for field in ('from', 'to'):\n"
+                   "    a = msg[field].addresses[0]\n"
+                   "    print(repr(a.display_name), a.addr_spec, len(msg[field].defects))\n"
+                   "print(msg['bcc'])\n");
+    const nettest::RunResult read =
+        nettest::Run({"/usr/bin/python3", reader.string(), (sink.fFolder.fPath / "out" / "msg-1.eml").string()});
+    // (The reader folds the runs of spaces.)
+    EXPECT_EQ(read.fOut, "'Ann Smith Jr' ann@example.com 0\n'Bj\xc3\xb6rn Larsson' bob@example.com 0\nNone\n")
+        << read.fErr << sink.Mail(1);
 }
 
 TEST(MailCommands, BrokenMIMEParsesAsFarAsItGoes)
