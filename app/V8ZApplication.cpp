@@ -497,13 +497,14 @@ bool V8ZApplication::Init(unsigned int inMask)
         VI_Manager::sManager->_InitPictures();
     }
     // A form editor in front (project or binary form) takes its commands
-    // first.
+    // first; in Design mode the Design process carries out the others.
     fMenuDispatcher = std::make_unique<VAppMenuCommands>([this](const V8ZCommand& inCommand) {
         if (VFormEditorDialogDelegate_JSONForm::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
             return true;
         if (VFormEditorDialogDelegate_IFF::HandleFrontWindowCommand(inCommand.fCode, inCommand.fParam2))
             return true;
-        return Process8ZCommand(inCommand);
+        V8ZAppCommandHost host(*this);
+        return RouteMenuChoice(host, inCommand) || Process8ZCommand(inCommand);
     });
     VMenuManager::SetCommandDispatcher(fMenuDispatcher.get());
 

@@ -30,6 +30,7 @@
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/processes/V8ZTask.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -125,6 +126,17 @@ void V8ZAppCommandHost::OpenDatabaseSettingsDialog(int32_t inKind)
 
 bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
 {
+    // Backup and restore without the User environment: their dialogs run
+    // in the process at hand (the Design process, from its menu bar).
+    if ((inCommand.fCode == FourCC("bckp") || inCommand.fCode == FourCC("rsbk")) && CurrentProcess() != 0) {
+        if (inCommand.fCode == FourCC("bckp")) {
+            xBackupOpenBackupDialog();
+        } else {
+            VFilePath restored;
+            (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);
+        }
+        return true;
+    }
     if (inCommand.fCode == FourCC("OPFM"))
         return OpenProjectFormInEditor(gDatabase_application);
     if (inCommand.fCode == FourCC("CROL")) {

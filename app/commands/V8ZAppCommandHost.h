@@ -56,6 +56,8 @@ public:
     // editors' object library action), show the standard library read-only;
     // "OPOL" otherwise asks for a library file or package and opens it;
     // "CROL" makes a new library in the file the user names and opens it.
+    // "bckp" and "rsbk" (the User environment being absent) open the
+    // backup and restore dialogs in the process at hand.
     bool RunDesignCommand(const V8ZCommand& inCommand) override;
     // "OPFM": asks for a project form file of the database and opens it in
     // its editor window (the window showing it comes forward). True: the

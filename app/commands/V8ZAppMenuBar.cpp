@@ -210,7 +210,49 @@ void V8ZAppMenuBar::_ConnectCommandsToMenuBar()
             continue;
         item->SetEnabled(mine->fEnabled != 0);
         item->SetChecked(mine->fChecked != 0);
+        const bool typed = mine->fShortcut.GetLength() == 1 && (mine->fModifiers & kAppModifier_Command) != 0 &&
+                           (mine->fModifiers & (kAppModifier_Option | kAppModifier_Control)) == 0;
+        item->SetShortcut(typed ? mine->fShortcut : VString(), typed && (mine->fModifiers & kAppModifier_Shift) != 0);
     }
+    DisableCommandsNotCarriedOut();
+}
+
+namespace {
+
+// Disables the menu's items of commands not carried out, and the items
+// whose submenu has nothing left to choose; true when the menu still has
+// an item to choose.
+bool DisableInMenu(VMenu& ioMenu, bool (*inCarriedOut)(OsType), int inDepth)
+{
+    bool choosable = false;
+    for (size_t i = 0; i < ioMenu.GetCount(); ++i) {
+        VMenuItem* item = ioMenu.GetItem(i);
+        if (item->IsSeparator())
+            continue;
+        if (VMenu* sub = item->GetSubMenu(); sub != nullptr && inDepth < 16) {
+            // A submenu of its own (no command) follows what it holds: a
+            // dynamic menu may have been filled since.
+            const bool holds = DisableInMenu(*sub, inCarriedOut, inDepth + 1);
+            if (!holds && item->IsEnabled())
+                item->SetEnabled(false);
+            else if (holds && !item->IsEnabled() && item->GetCommand() == 0)
+                item->SetEnabled(true);
+        } else if (item->GetCommand() != 0 && !inCarriedOut(item->GetCommand()) && item->IsEnabled()) {
+            item->SetEnabled(false);
+        }
+        choosable = choosable || (item->IsEnabled() && item->IsVisible());
+    }
+    return choosable;
+}
+
+}   // namespace
+
+void V8ZAppMenuBar::DisableCommandsNotCarriedOut()
+{
+    if (fFilter == nullptr || !fBar)
+        return;
+    for (size_t m = 0; m < fBar->GetCount(); ++m)
+        (void)DisableInMenu(*fBar->GetMenu(m), fFilter, 0);
 }
 
 void V8ZAppMenuBar::SetMenuCommandChecked(OsType inCode, bool inChecked, bool& ioChanged)
@@ -241,7 +283,7 @@ void V8ZAppMenuBar::Set8ZCommandEnable(OsType inCode, bool inEnabled, bool& ioCh
     if (entry == nullptr || !fBar)
         return;
     if (VMenuItem* item = fBar->FindItemByCommand(inCode))
-        item->SetEnabled(inEnabled);
+        item->SetEnabled(inEnabled && IsCarriedOut(inCode));
     entry->fEnabled = inEnabled ? 1 : 0;
     ioChanged = true;
 }

@@ -29,7 +29,19 @@ public:
     [[nodiscard]] bool _InitMenuBar(const VFilePath& inResourceFile, bool inExportPseudoResourcesEnabled);
     // Builds the bar from resource text (the same format).
     [[nodiscard]] bool LoadMenuBar(const void* inBytes, size_t inLength, bool inExportPseudoResourcesEnabled);
+    // The command map's states and shortcuts onto the bar's items (each
+    // item typed with Command, and Shift when the map says so; shortcuts
+    // that are not one character, or with Option or Control, stay off the
+    // items), then the filter's disabling.
     void _ConnectCommandsToMenuBar();
+
+    // Which commands someone carries out: the items of the others are
+    // disabled, and so is an item whose submenu has no item left to
+    // choose. Null (the default): every command.
+    using CommandFilter = bool (*)(OsType inCode);
+    void SetCommandFilter(CommandFilter inFilter) { fFilter = inFilter; }
+    // Applies the filter to the bar as it is now (its dynamic menus too).
+    void DisableCommandsNotCarriedOut();
 
     VMenuBar* GetMenuBar() const { return fBar.Get(); }
     // A menu of the bar (at any depth) by the identifier the resource gives
@@ -58,7 +70,10 @@ public:
     void Set8ZCommandEnable(OsType inCode, bool inEnabled, bool& ioChanged);
 
 private:
+    bool IsCarriedOut(OsType inCode) const { return fFilter == nullptr || inCode == 0 || fFilter(inCode); }
+
     VAppCommandMap& fCommands;
+    CommandFilter fFilter = nullptr;
     VRefPtr<VMenuBar> fBar;
     std::vector<std::pair<VString, VRefPtr<VMenu>>> fMenusByID;
     std::map<const VMenu*, std::vector<VString>> fItemIDs;   // parallel to each menu's items

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/V8ZAppFolders.h"
+#include "app/commands/VAppCommandDispatch.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
@@ -39,6 +40,8 @@ void V8ZAppMenus::_Init_Menus(const VFilePath& inResourcesFolder, const VFilePat
                                                           : VFilePath(inResourcesFolder, VString("Shortcuts.xml"));
     fCommands.SetShortcutsFiles(user, def);
     fCommands._InitShortCuts();
+    // The development application's bar offers only what it carries out.
+    fMenuBar.SetCommandFilter(&IsCarriedOutMenuCommand);
     if (!inResourcesFolder.GetPath().IsEmpty()) {
         VString name = V8ZAppMenuBar::_DoGetMenuBarResourceName();
         name.AppendString(VString(".xml"));
@@ -70,6 +73,8 @@ void V8ZAppMenus::SetStandardMenuBar(VApplicationMenuBarController& ioController
             menu->SetVisible(formEditor);
     if (VMenu* menu = fMenuBar.GetMenuByCommandID(VString("MenuMethod")))
         menu->SetVisible(inKind == 3);
+    // The dynamic menus (recent tables, help files) may have changed since.
+    fMenuBar.DisableCommandsNotCarriedOut();
     InstallDefaultMenuBar(ioController, inProcess);
 }
 

@@ -3,6 +3,7 @@
 // the core's window, help and quit commands.
 #include "app/commands/VAppCommandDispatch.h"
 #include "app/dialogs/V8ZShortcutDialog.h"
+#include "opening/events/V8ZApplicationEvents.h"
 
 #include <algorithm>
 #include <iterator>
@@ -35,6 +36,99 @@ const OsType kServiceCodes[] = {
     FourCC("NeMP"), FourCC("OpMP"), FourCC("NwDf"), FourCC("OpDF"), FourCC("ODOC"), FourCC("OpMo"),
     FourCC("REXP"), FourCC("RSCP"), FourCC("RSIN"), FourCC("SQLS"), FourCC("TSAP"), FourCC("WEBS"),
     FourCC("WEBT"), FourCC("WSEL"), FourCC("EXDH"), FourCC("EXDX"), FourCC("MSCi"),
+};
+
+// The commands of the menu bar that are carried out: by the application
+// and its services, the Design process (Explorer, toolbox, compiler, forms
+// and object libraries), the front form editor (its Form and Object menus,
+// Save, Revert, Close, Page Setup, Print) and the window with the keyboard
+// focus (the edit commands).
+const OsType kCarriedOutMenuCodes[] = {
+    // File
+    FourCC("NWDB"),
+    FourCC("NPRO"),
+    FourCC("CROL"),
+    FourCC("OPEN"),
+    FourCC("OpRt"),
+    FourCC("ClRt"),
+    FourCC("OpDF"),
+    FourCC("NwDf"),
+    FourCC("OPFM"),
+    FourCC("OPOL"),
+    FourCC("OPsO"),
+    FourCC("CLOZ"),
+    FourCC("CLOS"),
+    FourCC("cALL"),
+    FourCC("SAVE"),
+    FourCC("sALL"),
+    FourCC("REVT"),
+    FourCC("EXDX"),
+    FourCC("EXDH"),
+    FourCC("EXPR"),
+    FourCC("FLSH"),
+    FourCC("bckp"),
+    FourCC("rsbk"),
+    FourCC("PGST"),
+    FourCC("PRNT"),
+    FourCC("QUIT"),
+    // Edit
+    FourCC("UNDO"),
+    FourCC("REDO"),
+    FourCC("CUT "),
+    FourCC("COPY"),
+    FourCC("PAST"),
+    FourCC("CLER"),
+    FourCC("SLAL"),
+    FourCC("DUPL"),
+    FourCC("CLIP"),
+    FourCC("PREF"),
+    // Run
+    FourCC("TSAP"),
+    FourCC("REXP"),
+    FourCC("WEBT"),
+    FourCC("RSIN"),
+    FourCC("RSCP"),
+    // Design
+    FourCC("EXPL"),
+    FourCC("EXPH"),
+    FourCC("EXPT"),
+    FourCC("EXPF"),
+    FourCC("EXPM"),
+    FourCC("EXPC"),
+    FourCC("EXPO"),
+    FourCC("EXPP"),
+    FourCC("EXPA"),
+    FourCC("TXST"),
+    FourCC("TXUS"),
+    FourCC("TXUG"),
+    FourCC("TXME"),
+    FourCC("TXPL"),
+    FourCC("TXHM"),
+    FourCC("TXLI"),
+    FourCC("TXSH"),
+    FourCC("TXFI"),
+    FourCC("TXRE"),
+    FourCC("TOOL"),
+    FourCC("CPWD"),
+    FourCC("DBST"),
+    // Form and Object (the form editors)
+    FourCC("foEO"),
+    FourCC("foPL"),
+    FourCC("foFM"),
+    FourCC("oMvF"),
+    FourCC("oMvB"),
+    FourCC("oGrp"),
+    FourCC("oUng"),
+    // Window and Help
+    FourCC("WMIN"),
+    FourCC("WMIA"),
+    FourCC("WBAF"),
+    FourCC("WAIF"),
+    FourCC("HELP"),
+    FourCC("PHLP"),
+    FourCC("OpMo"),
+    FourCC("DATT"),
+    FourCC("fDAb"),
 };
 
 template <size_t N>
@@ -72,6 +166,19 @@ bool IsUserEnvironmentCommand(OsType inCode)
 bool IsDesignProcessCommand(OsType inCode)
 {
     return appcmd_detail::Holds(appcmd_detail::kDesignProcessCodes, inCode);
+}
+
+bool IsCarriedOutMenuCommand(OsType inCode)
+{
+    return appcmd_detail::Holds(appcmd_detail::kCarriedOutMenuCodes, inCode);
+}
+
+bool RouteMenuChoice(IAppCommandHost& ioHost, const V8ZCommand& inCommand)
+{
+    const int32_t design = ioHost.DesignProcess();
+    if (design == 0 || ioHost.CurrentProcess() != 0)
+        return false;
+    return ioHost.Post(IsEdit8ZCommand(inCommand.fCode) ? -1 : design, inCommand);
 }
 
 bool RouteToUserEnvironment(IAppCommandHost& ioHost, const V8ZCommand& inCommand)
@@ -112,7 +219,7 @@ bool AppProcess8ZCommand(IAppCommandHost& ioHost, const V8ZCommand& inCommand)
     const int16_t p1 = inCommand.fParam1;
 
     if (IsUserEnvironmentCommand(code))
-        return RouteToUserEnvironment(ioHost, inCommand);
+        return RouteToUserEnvironment(ioHost, inCommand) || ioHost.RunDesignCommand(inCommand);
     if (IsDesignProcessCommand(code))
         return RouteToDesignProcess(ioHost, inCommand) || ioHost.RunDesignCommand(inCommand);
     if (appcmd_detail::Holds(appcmd_detail::kServiceCodes, code))

@@ -73,9 +73,10 @@ public:
     // (maintenance centre, web and SQL servers, monitor, structure export,
     // new and open choosers): the host runs them; true when taken.
     virtual bool RunServiceCommand(const V8ZCommand& /*inCommand*/) { return true; }
-    // A command of the Design process carried out in the Design process
-    // itself (the object libraries); false for a command it does not carry
-    // out.
+    // A command carried out in the process at hand when it has no process
+    // of its own to go to: the Design process's object libraries, and the
+    // backup and restore dialogs when the User environment cannot take
+    // them; false for a command it does not carry out.
     virtual bool RunDesignCommand(const V8ZCommand& /*inCommand*/) { return false; }
     // Application-wide shortcuts: kills the toolbox task of the process that
     // owns the priority event; starts dragging the data-entry window under
@@ -94,6 +95,19 @@ public:
 // The routing rules, exposed for the callers that route by themselves.
 [[nodiscard]] bool RouteToUserEnvironment(IAppCommandHost& ioHost, const V8ZCommand& inCommand);
 [[nodiscard]] bool RouteToDesignProcess(IAppCommandHost& ioHost, const V8ZCommand& inCommand);
+
+// A choice on the application's menu bar (made in the main task, outside
+// every process): while the Design process runs, it carries the command
+// out (an edit command goes to the window with the keyboard focus, -1).
+// False when it is not posted (no Design process, a choice made in a
+// process, an edit command without a focus window): the caller carries
+// the command out at once.
+[[nodiscard]] bool RouteMenuChoice(IAppCommandHost& ioHost, const V8ZCommand& inCommand);
+
+// Whether the development application carries out the command of an item
+// of its menu bar (someone takes it where the dispatch sends it); the
+// bar's items of the other commands are disabled rather than silent.
+bool IsCarriedOutMenuCommand(OsType inCode);
 
 // The application-wide keyboard and mouse shortcuts; true when taken.
 [[nodiscard]] bool HandleApplicationShortcut(IAppCommandHost& ioHost, const VEvent* inEvent);

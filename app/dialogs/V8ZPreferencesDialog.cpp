@@ -525,6 +525,7 @@ void p_GetShortcutsPath(runtime8zLink* ioLink)
 void p_ShortcutsChanged(runtime8zLink*)
 {
     V8ZAppMenus::Get().GetCommands().ReloadShortcuts();
+    V8ZAppMenus::Get().GetMenuBar()._ConnectCommandsToMenuBar();   // the items show the new shortcuts
     if (V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning())
         dialog->SetChanged();
 }

@@ -64,6 +64,10 @@ void ShowDesignMenuBar(int32_t inProcess)
     VApplicationMenuBarController* controller = GetApplicationMenuBarController();
     if (controller == nullptr)
         return;   // headless: there is no menu bar
+    // Run > Test Application runs the database's own menu bar: without
+    // one there is nothing to test.
+    bool changed = false;
+    V8ZAppMenus::Get().GetMenuBar().Set8ZCommandEnable(FourCC("TSAP"), okgoodbar(), changed);
     V8ZAppMenus::Get().SetStandardMenuBar(*controller, inProcess, 1);
     frontProcess = inProcess;
     controller->OnFrontProcessChanged(inProcess);
@@ -102,6 +106,10 @@ void HandleDesignCommand(int32_t inProcess, const V8ZCommand& inCommand)
     }
     if (inCommand.fCode == FourCC("DSMD")) {
         EnterDesignEnvironment(inProcess);
+        return;
+    }
+    if (inCommand.fCode == FourCC("sALL")) {
+        saveallwind();   // File > Save All: every design window of the process saves
         return;
     }
     if (V8ZApplication* app = V8ZApplication::sSingleton)

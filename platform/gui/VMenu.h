@@ -74,6 +74,15 @@ public:
     }
     OsType GetCommand() const { return fCommand; }
     const VString& GetShortcut() const { return fShortcut; }
+    // Whether the shortcut is typed with Shift as well as Command (an item
+    // without it also answers Command+Shift when no item asks for Shift).
+    bool IsShortcutShifted() const { return fShortcutShifted; }
+    void SetShortcut(const VString& inShortcut, bool inShifted = false)
+    {
+        fShortcut = inShortcut;
+        fShortcutShifted = inShifted;
+        TouchMenuModel();
+    }
     bool IsEnabled() const { return fEnabled; }
     void SetEnabled(bool inOn)
     {
@@ -165,6 +174,7 @@ private:
     VString fTitle;
     OsType fCommand;
     VString fShortcut;
+    bool fShortcutShifted = false;
     bool fEnabled = true;
     bool fChecked = false;
     bool fMixed = false;

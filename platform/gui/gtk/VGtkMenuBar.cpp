@@ -51,6 +51,7 @@ struct VGtkMenuBar::Impl {
         bool fEnabled = true;
         bool fVisible = true;
         VString fShortcut;
+        bool fShifted = false;
         OsType fCommand = 0;
         VString fCommandID;
         // Widgets (once built).
@@ -104,6 +105,7 @@ struct VGtkMenuBar::Impl {
             node->fEnabled = item->IsEnabled();
             node->fVisible = item->IsVisible();
             node->fShortcut = item->GetShortcut();
+            node->fShifted = item->IsShortcutShifted();
             node->fCommand = item->GetCommand();
             node->fCommandID = item->GetCommandID();
             VMenu* sub = node->fSeparator || inDepth >= kMaxDepth ? nullptr : item->GetSubMenu();
@@ -237,13 +239,13 @@ struct VGtkMenuBar::Impl {
             gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), TRUE);   // GTK toggled it on its own
         if (ioNode.fSeparator || ioNode.fSub != nullptr)
             return;
-        if (inOld == nullptr || !(inOld->fShortcut == ioNode.fShortcut)) {
+        if (inOld == nullptr || !(inOld->fShortcut == ioNode.fShortcut) || inOld->fShifted != ioNode.fShifted) {
             GtkWidget* label = gtk_bin_get_child(GTK_BIN(w));
             if (GTK_IS_ACCEL_LABEL(label)) {
                 uint32_t c = ShortcutChar(ioNode.fShortcut);
                 guint key = c != 0 ? gdk_unicode_to_keyval(c) : 0;
-                gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key,
-                                          key != 0 ? GDK_CONTROL_MASK : GdkModifierType(0));
+                const int mods = key == 0 ? 0 : ioNode.fShifted ? GDK_CONTROL_MASK | GDK_SHIFT_MASK : GDK_CONTROL_MASK;
+                gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, GdkModifierType(mods));
             }
         }
     }
@@ -379,19 +381,28 @@ bool VGtkMenuBar::ChooseByShortcut(uint32_t inChar, uint32_t inModifiers)
     if ((inModifiers & kModifier_Command) == 0 || (inModifiers & kModifier_Option) != 0 || inChar == 0)
         return false;
     Follow();
-    uint32_t wanted = uint32_t(std::towlower(wint_t(inChar)));
-    for (const auto& node : fImpl->fNodes) {
-        if (node->fParent < 0 || node->fSub != nullptr || node->fSeparator || ShortcutChar(node->fShortcut) != wanted)
-            continue;
-        // An item counts only where a user could reach it.
-        bool reachable = node->fEnabled && node->fVisible;
-        for (int p = node->fParent; reachable && p >= 0; p = fImpl->fNodes[size_t(p)]->fParent)
-            reachable = fImpl->fNodes[size_t(p)]->fVisible &&
-                        (fImpl->fNodes[size_t(p)]->fParent < 0 || fImpl->fNodes[size_t(p)]->fEnabled);
-        if (!reachable)
-            continue;
-        fImpl->Note(*node);
-        return true;
+    const uint32_t wanted = uint32_t(std::towlower(wint_t(inChar)));
+    const bool shift = (inModifiers & kModifier_Shift) != 0;
+    // An item whose shortcut asks for the Shift key as typed comes first;
+    // with Shift, an item without it is the fallback (Command+Shift+Q
+    // still quits when nothing else has it).
+    for (const bool exact : {true, false}) {
+        if (!exact && !shift)
+            break;
+        for (const auto& node : fImpl->fNodes) {
+            if (node->fParent < 0 || node->fSub != nullptr || node->fSeparator ||
+                ShortcutChar(node->fShortcut) != wanted || node->fShifted != (exact && shift))
+                continue;
+            // An item counts only where a user could reach it.
+            bool reachable = node->fEnabled && node->fVisible;
+            for (int p = node->fParent; reachable && p >= 0; p = fImpl->fNodes[size_t(p)]->fParent)
+                reachable = fImpl->fNodes[size_t(p)]->fVisible &&
+                            (fImpl->fNodes[size_t(p)]->fParent < 0 || fImpl->fNodes[size_t(p)]->fEnabled);
+            if (!reachable)
+                continue;
+            fImpl->Note(*node);
+            return true;
+        }
     }
     return false;
 }

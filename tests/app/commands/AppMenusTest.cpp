@@ -123,7 +123,10 @@ TEST(AppMenus, WindowAndSQLCommandsFollowTheState)
     for (const Row& r : {Row{false, false, false, false, false, false}, Row{true, false, false, true, true, true},
                          Row{true, true, true, false, true, true}, Row{true, true, false, true, true, false}}) {
         EXPECT_TRUE(menus.UpdateSQLMenu(r.fHost, r.fRemote, r.fRemoteRunning, r.fLocalStarted));
-        EXPECT_EQ(enabled("SQLS"), r.fEnabled);
+        // The state is the command's; its item stays disabled while nothing
+        // carries the command out.
+        EXPECT_EQ(menus.GetCommands().GetCommand(FourCC("SQLS"))->fEnabled != 0, r.fEnabled);
+        EXPECT_FALSE(enabled("SQLS"));
         EXPECT_EQ(checked("SQLS"), r.fChecked);
     }
 }

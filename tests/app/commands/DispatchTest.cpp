@@ -76,10 +76,12 @@ public:
         fLog += "service;";
         return true;
     }
-    // Only the object library commands are carried out in the Design process.
+    // Only the object library commands and backup and restore are carried
+    // out in the process at hand.
     bool RunDesignCommand(const V8ZCommand& inCommand) override
     {
-        if (inCommand.fCode != FourCC("OPOL") && inCommand.fCode != FourCC("OPsO") && inCommand.fCode != FourCC("CROL"))
+        if (inCommand.fCode != FourCC("OPOL") && inCommand.fCode != FourCC("OPsO") &&
+            inCommand.fCode != FourCC("CROL") && inCommand.fCode != FourCC("bckp") && inCommand.fCode != FourCC("rsbk"))
             return false;
         fLog += "design " + std::to_string(inCommand.fParam1) + ";";
         return true;
@@ -118,6 +120,8 @@ TEST(AppCommandDispatch, RoutingTable)
         {"user cmd from process 3", FourCC("QURY"), 0, 0, 3, 0, true, false, false, true, "finuse;post 1 QURY 0;"},
         {"user cmd, 1 already in user env", FourCC("QURY"), 0, 0, 3, 0, true, true, false, true, "post 1 QURY 0;"},
         {"user cmd, user env not allowed", FourCC("ORDR"), 0, 0, 3, 0, false, false, false, false, ""},
+        {"backup without the User environment", FourCC("bckp"), 0, 0, 5, 5, false, false, false, true, "design 0;"},
+        {"restore without the User environment", FourCC("rsbk"), 1, 0, 5, 5, false, false, false, true, "design 1;"},
         {"user cmd in process 1 in user env", FourCC("ORDR"), 0, 0, 1, 0, true, true, false, false, ""},
         {"user cmd in busy process 1", FourCC("ORDR"), 0, 0, 1, 0, true, false, true, true, ""},
         {"user cmd in idle process 1", FourCC("rsbk"), 0, 0, 1, 0, true, false, false, true, "finuse;post 1 rsbk 0;"},
@@ -173,6 +177,37 @@ TEST(AppCommandDispatch, RoutingTable)
         command.fParam1 = r.fParam1;
         command.fParam2 = r.fParam2;
         EXPECT_EQ(AppProcess8ZCommand(host, command), r.fTaken) << r.fWhat;
+        EXPECT_EQ(host.fLog, r.fLog) << r.fWhat;
+    }
+}
+
+// A choice on the application's bar, made in the main task (process 0):
+// while the Design process runs it carries the command out, an edit command
+// going to the focus window; otherwise the caller carries it out itself.
+TEST(AppCommandDispatch, MenuChoicesGoToTheDesignProcessInDesignMode)
+{
+    struct ChoiceRow {
+        const char* fWhat;
+        OsType fCode;
+        int32_t fCurrent, fDesign;
+        bool fPosted;
+        const char* fLog;
+    };
+    const ChoiceRow rows[] = {
+        {"explorer in Design mode", FourCC("EXPL"), 0, 5, true, "post 5 EXPL 0;"},
+        {"quit in Design mode", FourCC("QUIT"), 0, 5, true, "post 5 QUIT 0;"},
+        {"preferences in Design mode", FourCC("PREF"), 0, 5, true, "post 5 PREF 0;"},
+        {"copy in Design mode", FourCC("COPY"), 0, 5, true, "post -1 COPY 0;"},
+        {"no Design process", FourCC("EXPL"), 0, 0, false, ""},
+        {"chosen in a process", FourCC("QUIT"), 3, 5, false, ""},
+    };
+    for (const ChoiceRow& r : rows) {
+        RecordingHost host;
+        host.fCurrent = r.fCurrent;
+        host.fDesign = r.fDesign;
+        V8ZCommand command;
+        command.fCode = r.fCode;
+        EXPECT_EQ(RouteMenuChoice(host, command), r.fPosted) << r.fWhat;
         EXPECT_EQ(host.fLog, r.fLog) << r.fWhat;
     }
 }

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/commands/V8ZAppMenuBar.h"
 #include "app/commands/V8ZAppMenus.h"
+#include "app/commands/VAppCommandDispatch.h"
 #include "opening/menus/VMenuBarControllers.h"
 
 using namespace ovak;
@@ -184,6 +186,100 @@ TEST(AppMenuBar, TheStandardBarShowsInTheAskingProcess)
     }
     menus.SetStandardMenuBar(app, 31, 2);
 
+    VTaskMenuBarController::ForgetProcess(31);
+    VMenuBar::Install(nullptr);
+}
+
+namespace {
+
+// The item of a command anywhere on the bar; null when none.
+VMenuItem* ItemOf(VMenuBar& inBar, OsType inCode) { return inBar.FindItemByCommand(inCode); }
+
+}   // namespace
+
+// The development application's bar: its items carry the shortcuts of
+// "Shortcuts.xml" (typed with Command, Shift when the file says so, none
+// for function keys or with Option), and the items of commands nothing
+// carries out are disabled, not silent; dynamic menus follow what they hold.
+TEST(AppMenuBar, TheBarCarriesItsShortcutsAndDisablesWhatNothingCarriesOut)
+{
+    V8ZAppMenus& menus = V8ZAppMenus::Get();
+    menus._Init_Menus(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str())),
+                      VFilePath(VString("/nonexistent-user-folder/")));
+    VMenuBar* bar = menus.GetMenuBar().GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    struct Shortcut {
+        OsType fCode;
+        const char* fKey;
+        bool fShifted;
+    };
+    for (const Shortcut& s : {Shortcut{FourCC("QUIT"), "Q", false}, Shortcut{FourCC("UNDO"), "Z", false},
+                              Shortcut{FourCC("REDO"), "Z", true}, Shortcut{FourCC("TSAP"), "R", false},
+                              Shortcut{FourCC("PREF"), ",", false}, Shortcut{FourCC("EXEM"), "", false},
+                              Shortcut{FourCC("mREP"), "", false}, Shortcut{FourCC("EXPL"), "", false}}) {
+        VMenuItem* item = ItemOf(*bar, s.fCode);
+        ASSERT_NE(item, nullptr) << s.fKey;
+        EXPECT_EQ(item->GetShortcut().ToStdString(), s.fKey) << "command " << s.fCode;
+        EXPECT_EQ(item->IsShortcutShifted(), s.fShifted) << "command " << s.fCode;
+    }
+
+    VApplicationMenuBarController app;
+    app.OnFrontProcessChanged(31);
+    menus.SetStandardMenuBar(app, 31, 1);
+    // What the Design environment carries out stays enabled.
+    for (OsType code : {FourCC("NWDB"), FourCC("NPRO"), FourCC("CROL"), FourCC("OPOL"), FourCC("OPFM"),
+                        FourCC("EXPL"), FourCC("TXST"), FourCC("TXUS"), FourCC("TXRE"), FourCC("CPWD"),
+                        FourCC("REXP"), FourCC("OpMo"), FourCC("bckp"), FourCC("rsbk"), FourCC("EXDX"),
+                        FourCC("PREF"), FourCC("QUIT"), FourCC("SAVE"), FourCC("REVT"), FourCC("CLOS")}) {
+        ASSERT_NE(ItemOf(*bar, code), nullptr) << code;
+        EXPECT_TRUE(ItemOf(*bar, code)->IsEnabled()) << "command " << code;
+    }
+    // What nothing carries out is disabled: the structure window, remote
+    // opening, building, the web and SQL servers, the User environment's
+    // method runner and current table, online help, the Find menu.
+    for (OsType code : {FourCC("STRC"), FourCC("OPNR"), FourCC("BDAP"), FourCC("WEBS"), FourCC("SQLS"), FourCC("EXEM"),
+                        FourCC("CuTb"), FourCC("ODOC"), FourCC("mFND"), FourCC("mRAL")}) {
+        ASSERT_NE(ItemOf(*bar, code), nullptr) << code;
+        EXPECT_FALSE(ItemOf(*bar, code)->IsEnabled()) << "command " << code;
+    }
+    // A state set later does not bring such an item back.
+    bool changed = false;
+    menus.GetMenuBar().Set8ZCommandEnable(FourCC("SQLS"), true, changed);
+    EXPECT_FALSE(ItemOf(*bar, FourCC("SQLS"))->IsEnabled());
+    menus.GetMenuBar().Set8ZCommandEnable(FourCC("REXP"), false, changed);
+    EXPECT_FALSE(ItemOf(*bar, FourCC("REXP"))->IsEnabled());
+    menus.GetMenuBar().Set8ZCommandEnable(FourCC("REXP"), true, changed);
+    EXPECT_TRUE(ItemOf(*bar, FourCC("REXP"))->IsEnabled());
+    // The Find menu and the empty Recent Tables menu hold nothing to
+    // choose; Open Recent holds Clear Menu.
+    V8ZAppMenuBar& appBar = menus.GetMenuBar();
+    for (const char* id : {"MenuFind", "LastUsedTables", "OpenRecent"}) {
+        VMenu* sub = appBar.GetMenuByCommandID(VString(id));
+        ASSERT_NE(sub, nullptr) << id;
+        const VMenuItem* holder = nullptr;
+        for (size_t m = 0; m < bar->GetCount() && holder == nullptr; ++m)
+            for (size_t i = 0; i < bar->GetMenu(m)->GetCount(); ++i)
+                if (bar->GetMenu(m)->GetItem(i)->GetSubMenu() == sub)
+                    holder = bar->GetMenu(m)->GetItem(i);
+        ASSERT_NE(holder, nullptr) << id;
+        EXPECT_EQ(holder->IsEnabled(), std::strcmp(id, "OpenRecent") == 0) << id;
+    }
+    // Every enabled item with a command is one the application carries out.
+    std::vector<VMenu*> pending;
+    for (size_t m = 0; m < bar->GetCount(); ++m)
+        pending.push_back(bar->GetMenu(m));
+    while (!pending.empty()) {
+        VMenu* menu = pending.back();
+        pending.pop_back();
+        for (size_t i = 0; i < menu->GetCount(); ++i) {
+            VMenuItem* item = menu->GetItem(i);
+            if (item->GetSubMenu() != nullptr)
+                pending.push_back(item->GetSubMenu());
+            else if (item->IsEnabled() && !item->IsSeparator() && item->GetCommand() != 0)
+                EXPECT_TRUE(IsCarriedOutMenuCommand(item->GetCommand()))
+                    << item->GetTitle().ToStdString() << " is enabled and nothing carries it out";
+        }
+    }
     VTaskMenuBarController::ForgetProcess(31);
     VMenuBar::Install(nullptr);
 }

@@ -98,6 +98,105 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
     cairo_surface_destroy(image);
 }
 
+namespace {
+
+// A copy of the sample's project with a menu bar of its own: File holds
+// Design (the design action) and Quit (Ctrl+Q); the application leaves the
+// Design environment when the database is tested.
+std::string ProjectWithDesignItem(const fs::path& inRoot)
+{
+    const std::string project = ProjectWithoutInterface(inRoot);
+    apptest::WriteFile((inRoot / "Shop/Project/Sources/menus.json").string(),
+                       R"({"bars": [{"id": 1, "name": "Shop", "items": [{"title": "File", "subMenu": {"title": "File",
+                          "items": [{"title": "Design", "action": "design"},
+                                    {"title": "Quit", "action": "quit", "shortcutKey": "Q"}]}}]}]})");
+    apptest::WriteFile((inRoot / "home/config/8Z/8Z Preferences v18.8ZPreferences").string(),
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><kestrune><general>"
+                       "<automatisms automatic_exit_design=\"true\"/></general></kestrune></preferences>\n");
+    return project;
+}
+
+// Chooses an item of the bar's first menu with the keys: the menu opens
+// with a click on its title, inKey (Down: the first item, Up: the last)
+// reaches the item, Return chooses it.
+void ChooseInFirstMenu(const char* inKey)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", "18", "11", "click", "1"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    xvfb::Run({"xdotool", "key", inKey});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    xvfb::Run({"xdotool", "key", "Return"});
+}
+
+}   // namespace
+
+// A database with its own menu bar runs it; its Design item enters the
+// Design environment; Run > Test Application, typed as Ctrl+R in the
+// Explorer, runs the database's bar again and, with "automatic_exit_design",
+// ends the Design environment; Design enters it again, and Ctrl+Q typed in
+// the Explorer quits with status 0.
+TEST(DesignEnvironment, RunAndDesignSwitchBackAndForthAndCtrlQQuits)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithDesignItem(root);
+    // The steps, each once the display shows what the one before asked for.
+    enum Step { kOwnBar, kDesign, kTested, kDesignAgain, kQuit } step = kOwnBar;
+    int designs = 0;
+    auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    const auto drive = [&] {
+        if (step == kQuit || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        const std::string explorer = VisibleWindow("^Explorer$");
+        switch (step) {
+            case kOwnBar:
+                if (VisibleWindow("^Menu bar$").empty() || !explorer.empty())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ChooseInFirstMenu("Down");   // File > Design
+                step = kDesign;
+                return false;
+            case kDesign:
+            case kDesignAgain:
+                if (explorer.empty())
+                    return false;
+                ++designs;
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                // Typed in the Explorer, which has the keyboard focus.
+                xvfb::Run({"xdotool", "windowfocus", "--sync", explorer});
+                if (step == kDesign) {
+                    xvfb::Run({"xdotool", "key", "ctrl+r"});   // Run > Test Application
+                    step = kTested;
+                } else {
+                    xvfb::Run({"xdotool", "key", "ctrl+q"});   // File > Quit
+                    step = kQuit;
+                }
+                return false;
+            case kTested:
+                if (!explorer.empty())
+                    return false;   // the Design environment has not ended yet
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                ChooseInFirstMenu("Down");   // the database's File > Design again
+                step = kDesignAgain;
+                return false;
+            case kQuit:
+                return false;
+        }
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 120000, -1, drive);
+    EXPECT_EQ(designs, 2) << "the Design environment was entered " << designs << " times, the last step " << step
+                          << "\n"
+                          << r.fErr;
+    EXPECT_EQ(step, kQuit) << r.fErr;
+    EXPECT_FALSE(r.fTimedOut) << "Ctrl+Q in the Explorer did not end the run\n" << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
+}
+
 // The same project run by the sample bundle: a built application's start-up
 // that leaves no interface ends the run, with no Design environment shown.
 TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
