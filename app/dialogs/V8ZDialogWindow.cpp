@@ -740,7 +740,9 @@ class DialogWindowEntry;
 // A list box of the dialog's arrays as a list view its window runs: a row
 // for each element of its first column's array, the second column's
 // element as the row's value, the rows selected as the list box's array of
-// booleans says. A selection the user changes goes into that array and
+// booleans says. A list box whose "hiddenRows" attribute names an array of
+// booleans shows only the rows whose element there is not true; the rows
+// are shown again whenever what they show changes. A selection the user changes goes into that array and
 // fires the list box's object; a row pressed and moved starts the list
 // box's drag when the dialog made it draggable, as the window's other
 // objects do.
@@ -771,7 +773,7 @@ public:
     bool DoSynchronize(VFormObject_listView* inView) override
     {
         fView = inView;
-        if (Elements(0) != fShown) {
+        if (Elements(0) != fShown || Elements(1) != fShownValues || HiddenRows() != fShownHidden) {
             Reload();
             return true;
         }
@@ -814,6 +816,18 @@ private:
             }
         return texts;
     }
+    // The rows the list box hides (true elements of its hidden array).
+    std::vector<bool> HiddenRows() const
+    {
+        std::vector<bool> hidden;
+        VJSONValue name, value;
+        if (!fDialog->GetObjectAttribute(fObject, false, VString("hiddenRows"), name) || name.GetStringPtr() == nullptr)
+            return hidden;
+        const int32_t size = fDialog->GetArraySize(*name.GetStringPtr());
+        for (int32_t i = 1; i <= size; ++i)
+            hidden.push_back(fDialog->GetArrayElement(*name.GetStringPtr(), i, value) && value.IsTrue());
+        return hidden;
+    }
     std::vector<double> SelectedRows(ATreeView_Mac* inTree) const
     {
         std::vector<double> rows(fShown.size(), 0);
@@ -828,9 +842,11 @@ private:
     {
         ATreeView_Mac* tree = fView != nullptr ? fView->GetTreeView() : nullptr;
         fShown = Elements(0);
+        fShownValues = Elements(1);
+        fShownHidden = HiddenRows();
         if (tree == nullptr)
             return;
-        const std::vector<VString> values = Elements(1);
+        const std::vector<VString>& values = fShownValues;
         std::vector<double> selected;
         (void)fDialog->GetNumberArray(fSelection, selected);
         TVSetRedraw(tree, false);
@@ -839,6 +855,8 @@ private:
         int32_t last = -1;
         bool any = false;
         for (size_t i = 0; i < fShown.size(); ++i) {
+            if (i < fShownHidden.size() && fShownHidden[i])
+                continue;
             VString label = fShown[i];
             VString value = i < values.size() ? values[i] : VString();
             TVItemInfo info;
@@ -872,7 +890,8 @@ private:
     VString fObject, fSelection;
     std::vector<VString> fColumns;
     VFormObject_listView* fView = nullptr;
-    std::vector<VString> fShown;
+    std::vector<VString> fShown, fShownValues;
+    std::vector<bool> fShownHidden;
     std::vector<double> fShownSelection;
     VPoint fPress;
 };

@@ -200,6 +200,14 @@ void V8ZMonitorDialog::_SetContextVariables()
     fPageDialog->SetBool(MD_Name("Moni_Inited"), false, false);
     fPageDialog->SetBool(MD_Name("Moni_C_Context_Remote"), remote, false);
     fPageDialog->SetBool(MD_Name("Moni_C_Context_Local"), !remote, false);
+    // The lists show only the rows that the search leaves visible.
+    static const char* const kLists[][2] = {{"Moni_Users_LB", "_Moni_US_User_Hidden"},
+                                            {"Moni_Process_LB", "_Moni_PS_Process_Hidden"},
+                                            {"Moni_Console_LB", "_Moni_CO_Console_Hidden"}};
+    for (const auto& list : kLists)
+        if (fPageDialog->HasObject(MD_Name(list[0])))
+            fPageDialog->SetObjectAttribute(MD_Name(list[0]), false, MD_Name("hiddenRows"),
+                                            VJSONValue(MD_Name(list[1])));
 }
 
 void V8ZMonitorDialog::GoToDialogNumber(int32_t inPage)

@@ -6,6 +6,7 @@
 #include "clientserver/server/V8ZServer.h"
 #include "design/monitor/V8ZMonitor.h"
 #include "design/monitor/V8ZMonitorDialog.h"
+#include "forms/runtime/VDataEntry.h"
 #include "interpreter/processes/V8ZProcesses.h"
 #include "interpreter/processes/V8ZScheduler.h"
 #include "interpreter/processes/V8ZTask.h"
@@ -100,9 +101,13 @@ void V8ZMonitorDialogTask::_Run(V8ZTaskConcrete* inProcess)
             continue;
         }
         {
+            // The window's clicks and keys reach its page through the data
+            // entry of the window they belong to.
             V8ZEventScope scope;
-            (void)scope.WaitNext8ZEvent(6);
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(6))
+                (void)drivesaisie(nullptr, event);
         }
+        IdleModelessDialogs();
         if (V8ZMonitorDialog* window = V8ZMonitorDialog::sInstance)
             window->Idle();
     }
