@@ -111,6 +111,12 @@ constexpr sWriteAttribute kWriteAttributes[] = {
     {99, "pageMarginBottom", IWriteIntf::kPropValue_Number, true, sWriteAttribute::kScope_Section},
     {100, "avoidPageBreakInsideEnabled", IWriteIntf::kPropValue_Boolean, false, sWriteAttribute::kScope_Box},
     {101, "widowAndOrphanControlEnabled", IWriteIntf::kPropValue_Boolean, false, sWriteAttribute::kScope_Box},
+    {102, "anchorLayout", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Picture},
+    {103, "anchorOrigin", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Picture},
+    {104, "anchorHorizontalAlign", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Picture},
+    {105, "anchorVerticalAlign", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Picture},
+    {106, "anchorSection", IWriteIntf::kPropValue_Number, false, sWriteAttribute::kScope_Picture},
+    {107, "anchorPage", IWriteIntf::kPropValue_Number, false, sWriteAttribute::kScope_Picture},
     {112, "dateCreation", IWriteIntf::kPropValue_DateTime, false, sWriteAttribute::kScope_Document},
     {113, "dateModification", IWriteIntf::kPropValue_DateTime, false, sWriteAttribute::kScope_Document},
     {118, "image", IWriteIntf::kPropValue_Object, false, sWriteAttribute::kScope_Picture},
@@ -367,6 +373,13 @@ constexpr WrWord kWrListWords[] = {{"none", 0},
 // of its box; a picture sits on the baseline (0), at the top of the line
 // (1), raised (7) or lowered (8) as well. "middle" reads as "center".
 constexpr WrWord kWrParagraphAlignWords[] = {{"top", 0}, {"bottom", 2}, {"center", 3}, {"middle", 3}};
+// A floating picture: in front of the text or behind it, the box it is
+// placed in and its alignment there; "all" sections or pages.
+constexpr WrWord kWrAnchorLayoutWords[] = {{"behind", 0}, {"front", 1}};
+constexpr WrWord kWrAnchorOriginWords[] = {{"header-box", 0}, {"footer-box", 1}, {"paper-box", 3}};
+constexpr WrWord kWrAnchorHWords[] = {{"left", 1}, {"right", 2}, {"center", 3}};
+constexpr WrWord kWrAnchorVWords[] = {{"top", 1}, {"bottom", 2}, {"center", 3}};
+constexpr WrWord kWrAllWords[] = {{"all", -1}};
 constexpr WrWord kWrPictureAlignWords[] = {{"baseline", 0}, {"top", 1},   {"bottom", 2}, {"center", 3},
                                            {"middle", 3},   {"super", 7}, {"sub", 8}};
 
@@ -414,6 +427,8 @@ struct WrBox {
     double fMin, fMax;       // a length (points) or a number
     bool fPercent = false;   // a length may be a percentage ("150%")
     bool fAuto = false;      // a length may be "auto"
+    // Only a floating picture has it (a number: never 0).
+    bool fFloating = false;
 };
 
 constexpr double kWrMaxPoints = 1e4;
@@ -478,6 +493,14 @@ const WrBox kWrBoxes[] = {
     {99, kDOC_PROP_PAGE_MARGIN, WrBox::kSides, kWrB, 0, {}, 0, kWrMaxPoints},
     {100, kDOC_PROP_PAGE_BREAK_INSIDE, WrBox::kFlag, 0, 0, {}, 0, 0},
     {101, kDOC_PROP_WIDOWS_ORPHANS, WrBox::kFlag, 0, 0, {}, 0, 0},
+    {102, kDOC_PROP_ANCHOR_LAYOUT, WrBox::kWords, 0, 0, wrattr_Words(kWrAnchorLayoutWords), 0, 0, false, false, true},
+    {103, kDOC_PROP_ANCHOR_ORIGIN, WrBox::kWords, 0, 0, wrattr_Words(kWrAnchorOriginWords), 0, 0, false, false, true},
+    {104, kDOC_PROP_ANCHOR_HALIGN, WrBox::kWords, 0, 0, wrattr_Words(kWrAnchorHWords), 0, 0, false, false, true},
+    {105, kDOC_PROP_ANCHOR_VALIGN, WrBox::kWords, 0, 0, wrattr_Words(kWrAnchorVWords), 0, 0, false, false, true},
+    // Sections from 1 (-1 all); pages from 1 (-1 all, -2 the first page of
+    // each section, -3 the left pages, -4 the right pages).
+    {106, kDOC_PROP_ANCHOR_SECTION, WrBox::kNumber, 0, 0, wrattr_Words(kWrAllWords), -1, 1e6, false, false, true},
+    {107, kDOC_PROP_ANCHOR_PAGE, WrBox::kNumber, 0, 0, wrattr_Words(kWrAllWords), -4, 1e6, false, false, true},
 };
 
 const WrBox* wrattr_FindBox(int32_t inID)
@@ -700,8 +723,14 @@ bool wrattr_BoxPrepare(const WrBox& inBox, const WrBoxTarget& inTarget, const VJ
             return true;
         }
         case WrBox::kNumber: {
+            int32_t word = 0;
+            if (wrattr_WordValue(inBox.fWords, inValue, word) && inValue.IsString()) {
+                VDocBox::SetNumber(ioStyle, property, word, inBox.fIndex);
+                return true;
+            }
             if (!inValue.IsNumber() || inValue.GetNumber() != std::floor(inValue.GetNumber()) ||
-                inValue.GetNumber() < inBox.fMin || inValue.GetNumber() > inBox.fMax)
+                inValue.GetNumber() < inBox.fMin || inValue.GetNumber() > inBox.fMax ||
+                (inBox.fFloating && inValue.GetNumber() == 0))
                 return false;
             VDocBox::SetNumber(ioStyle, property, inValue.GetNumber(), inBox.fIndex);
             return true;
@@ -751,6 +780,18 @@ void wrattr_BoxApply(VDocText& ioDoc, const WrBox& inBox, const WrBoxTarget& inT
     if (inBox.fKind == WrBox::kPicture) {
         const VString source = inBytes.empty() ? inText : ioDoc.AddPictureData(inBytes);
         VDocBox::SetText(ioStyle, inBox.fProperty, source);
+    }
+    if (inTarget.fNode && !VDocBox::IsBoxProperty(inBox.fProperty)) {
+        // A floating picture's place: a new box or alignment puts it at
+        // its alignment there, from no offset.
+        VDocNode& node = *inTarget.fNode;
+        node.GetProperties()[inBox.fProperty] = ioStyle.GetProperties()[inBox.fProperty];
+        if (inBox.fProperty == kDOC_PROP_ANCHOR_ORIGIN || inBox.fProperty == kDOC_PROP_ANCHOR_HALIGN)
+            VDocBox::SetNumber(node, kDOC_PROP_LEFT, 0);
+        if (inBox.fProperty == kDOC_PROP_ANCHOR_ORIGIN || inBox.fProperty == kDOC_PROP_ANCHOR_VALIGN)
+            VDocBox::SetNumber(node, kDOC_PROP_TOP, 0);
+        ioDoc.Touch();
+        return;
     }
     if (inTarget.fNode) {
         if (VDocBox::Merge(*inTarget.fNode, ioStyle))
@@ -1471,6 +1512,13 @@ WrBoxTarget wrattr_BoxTargetOf(const IWriteIntf& inIntf, VDocText& ioDoc, VDocFl
         target.fNode = AdoptRef<VDocNode>(ioDoc.RetainSection(section, kind, inCreate));
         target.fSection = true;
     };
+    if (inBox.fFloating) {
+        if (inIntf.IsFixedNode()) {
+            target.fNode = AdoptRef(ioDoc.RetainNodeByID(inIntf.GetElementID()));
+            target.fPicture = true;
+        }
+        return target;
+    }
     if (inIntf.IsStyleSheet()) {
         if (inAttr.fScope != sWriteAttribute::kScope_Section)
             target.fNode = AdoptRef<VDocNode>(inIntf.RetainStyleSheet());

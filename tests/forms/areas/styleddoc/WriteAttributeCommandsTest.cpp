@@ -446,6 +446,13 @@ TEST_F(WriteAttributeCommands, BoxAttributesReachEveryTarget)
         {"vTable", "\"borderWidth\";1.5", "", "borderWidthTop", "Declare real(vOut)", "1.5"},
         {"vSheet", "\"paddingLeft\";4", "", "paddingLeft", "Declare real(vOut)", "4"},
         {"vSheet", "\"borderStyle\";\"ridge\"", "vRange", "borderStyleBottom", "Declare text(vOut)", "ridge"},
+        // A floating picture's place.
+        {"vFloat", "\"anchorLayout\";\"front\"", "", "anchorLayout", "Declare text(vOut)", "front"},
+        {"vFloat", "\"anchorOrigin\";\"paper-box\";\"anchorHorizontalAlign\";\"right\"", "", "anchorHorizontalAlign",
+         "Declare text(vOut)", "right"},
+        {"vFloat", "\"anchorVerticalAlign\";3", "", "anchorVerticalAlign", "Declare text(vOut)", "center"},
+        {"vFloat", "\"anchorSection\";\"all\"", "", "anchorSection", "Declare longint(vOut)", "-1"},
+        {"vFloat", "\"anchorPage\";2", "", "anchorPage", "Declare longint(vOut)", "2"},
         // A background picture: its "#" id comes back as a data URI.
         {"vRange", "\"backgroundImageURL\";\"#1\"", "", "backgroundImageURL", "Declare text(vOut)",
          "data:image/"
@@ -470,6 +477,10 @@ TEST_F(WriteAttributeCommands, BoxAttributesReachEveryTarget)
                                   false);
         ASSERT_TRUE(sheet);
         Bind("vSheet", sheet.Get());
+        VRefPtr<VDocImage> floating(fDoc->AddFloatingPicture(VString("#1"), true), false);
+        VRefPtr<IWriteIntf> fixed(fIntf->RetainNodeByID(floating->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+        ASSERT_TRUE(fixed && fixed->IsFixedNode());
+        Bind("vFloat", fixed.Get());
         const std::string read = *c.fRead != 0 ? c.fRead : c.fTarget;
         const std::string text =
             std::string(c.fDeclare) + "\nDocument area set attributes(" + c.fTarget + ";" + c.fSet +
@@ -517,12 +528,24 @@ TEST_F(WriteAttributeCommands, BoxAttributesRefuseWhatTheyCannotHold)
     VRefPtr<IWriteIntf> sheet(fIntf->RetainStyleSheetObject(VString("Normal"), kWriteElement_ParagraphStyle), false);
     ASSERT_TRUE(sheet);
     Bind("vSheet", sheet.Get());
+    VRefPtr<VDocImage> floating(fDoc->AddFloatingPicture(VString("#1"), true), false);
+    VRefPtr<IWriteIntf> fixed(fIntf->RetainNodeByID(floating->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    Bind("vFloat", fixed.Get());
     const char* const refused[] = {
-        "vRange;\"borderStyle\";\"wavy\"", "vRange;\"columnCount\";0",
-        "vRange;\"columnCount\";2.5",      "vRange;\"marginLeft\";\"1em\"",
-        "vRange;\"paddingTop\";-1",        "vRange;\"listStyleType\";\"stars\"",
-        "vSheet;\"columnCount\";2",        "vRange;\"textTransform\";\"x\"",
-        "vRange;\"borderColor\";\"red\"",  "vRange;\"marginTop\";3;\"direction\";\"up\"",
+        "vFloat;\"anchorPage\";0",
+        "vFloat;\"anchorLayout\";\"inline\"",
+        "vPicture;\"anchorLayout\";\"front\"",
+        "vSheet;\"anchorOrigin\";\"paper-box\"",
+        "vRange;\"borderStyle\";\"wavy\"",
+        "vRange;\"columnCount\";0",
+        "vRange;\"columnCount\";2.5",
+        "vRange;\"marginLeft\";\"1em\"",
+        "vRange;\"paddingTop\";-1",
+        "vRange;\"listStyleType\";\"stars\"",
+        "vSheet;\"columnCount\";2",
+        "vRange;\"textTransform\";\"x\"",
+        "vRange;\"borderColor\";\"red\"",
+        "vRange;\"marginTop\";3;\"direction\";\"up\"",
     };
     for (const char* pairs : refused) {
         SCOPED_TRACE(pairs);
