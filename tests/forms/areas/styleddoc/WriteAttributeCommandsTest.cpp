@@ -5,6 +5,8 @@
 // arrays), and the errors that stop a command. One table per command.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,6 +369,24 @@ TEST(WriteAttributeVocabulary, IdsAndTypesHoldTogether)
         }
     }
     EXPECT_EQ(doc->GetAttributeID(VString("fontsize")), 0);   // names are exact
+}
+
+// The guide names every attribute of the vocabulary (a side's attribute
+// by its four-sided one), so that a new attribute is documented.
+TEST(WriteAttributeVocabulary, TheGuideNamesEveryAttribute)
+{
+    std::ifstream in(std::string(OVAK_SOURCE_DIR) + "/docs/guide.md");
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(guide.empty());
+    size_t count = 0;
+    const sWriteAttribute* table = GetWriteAttributes(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = table[i].fName;
+        for (const std::string side : {"Left", "Top", "Right", "Bottom"})
+            if (name.size() > side.size() && name.ends_with(side))
+                name.resize(name.size() - side.size());
+        EXPECT_NE(guide.find("`" + name + "`"), std::string::npos) << table[i].fName;
+    }
 }
 
 // A refused value names its attribute in the error's "v" parameter, and
