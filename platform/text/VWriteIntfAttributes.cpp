@@ -117,6 +117,8 @@ constexpr sWriteAttribute kWriteAttributes[] = {
     {105, "anchorVerticalAlign", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Picture},
     {106, "anchorSection", IWriteIntf::kPropValue_Number, false, sWriteAttribute::kScope_Picture},
     {107, "anchorPage", IWriteIntf::kPropValue_Number, false, sWriteAttribute::kScope_Picture},
+    {108, "tabStopOffset", IWriteIntf::kPropValue_Number, true, sWriteAttribute::kScope_Box},
+    {109, "tabStopType", IWriteIntf::kPropValue_Text, false, sWriteAttribute::kScope_Box},
     {112, "dateCreation", IWriteIntf::kPropValue_DateTime, false, sWriteAttribute::kScope_Document},
     {113, "dateModification", IWriteIntf::kPropValue_DateTime, false, sWriteAttribute::kScope_Document},
     {118, "image", IWriteIntf::kPropValue_Object, false, sWriteAttribute::kScope_Picture},
@@ -380,6 +382,7 @@ constexpr WrWord kWrAnchorOriginWords[] = {{"header-box", 0}, {"footer-box", 1},
 constexpr WrWord kWrAnchorHWords[] = {{"left", 1}, {"right", 2}, {"center", 3}};
 constexpr WrWord kWrAnchorVWords[] = {{"top", 1}, {"bottom", 2}, {"center", 3}};
 constexpr WrWord kWrAllWords[] = {{"all", -1}};
+constexpr WrWord kWrTabWords[] = {{"left", 0}, {"right", 1}, {"center", 2}, {"decimal", 3}, {"bar", 4}};
 constexpr WrWord kWrPictureAlignWords[] = {{"baseline", 0}, {"top", 1},   {"bottom", 2}, {"center", 3},
                                            {"middle", 3},   {"super", 7}, {"sub", 8}};
 
@@ -501,6 +504,8 @@ const WrBox kWrBoxes[] = {
     // each section, -3 the left pages, -4 the right pages).
     {106, kDOC_PROP_ANCHOR_SECTION, WrBox::kNumber, 0, 0, wrattr_Words(kWrAllWords), -1, 1e6, false, false, true},
     {107, kDOC_PROP_ANCHOR_PAGE, WrBox::kNumber, 0, 0, wrattr_Words(kWrAllWords), -4, 1e6, false, false, true},
+    {108, kDOC_PROP_TAB_STOP_OFFSET, WrBox::kLength, 0, 0, {}, 0, kWrMaxPoints},
+    {109, kDOC_PROP_TAB_STOP_TYPE, WrBox::kWords, 0, 0, wrattr_Words(kWrTabWords), 0, 0},
 };
 
 const WrBox* wrattr_FindBox(int32_t inID)
@@ -1489,6 +1494,8 @@ bool wrattr_IsParagraphProperty(eDocProperty inProperty)
         case kDOC_PROP_LIST_START:
         case kDOC_PROP_PAGE_BREAK_INSIDE:
         case kDOC_PROP_WIDOWS_ORPHANS:
+        case kDOC_PROP_TAB_STOP_OFFSET:
+        case kDOC_PROP_TAB_STOP_TYPE:
             return true;
         default:
             return false;

@@ -440,6 +440,8 @@ TEST_F(WriteAttributeCommands, BoxAttributesReachEveryTarget)
         {"vRange", "\"backgroundRepeat\";\"no-repeat\";\"backgroundPositionV\";\"bottom\"", "", "backgroundRepeat",
          "Declare text(vOut)", "no-repeat"},
         {"vRange", "\"minHeight\";40", "", "minHeight", "Declare real(vOut)", "40"},
+        {"vRange", "\"tabStopOffset\";\"2cm\";\"tabStopType\";\"decimal\"", "", "tabStopType", "Declare text(vOut)",
+         "decimal"},
         // Decorations, the case and the shadow of the characters.
         {"vRange", "\"textTransform\";\"uppercase\"", "", "textTransform", "Declare text(vOut)", "uppercase"},
         {"vRange", "\"textUnderlineStyle\";\"dotted\"", "", "textUnderlineStyle", "Declare text(vOut)", "dotted"},
