@@ -84,19 +84,18 @@ struct Chosen {
     OsType fCommand = 0;
 };
 
-// On a display, the menu as a real pop-up window at inAnchor (local to
-// inWindow); false when it cannot show there (the script answers then).
-// outIndex: the item chosen, -1 when cancelled. Picture items show no
-// cells there: a menu holding one asks the script.
-bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAnchor, int32_t inCurrentIndex,
-                    int32_t& outIndex)
+// The lines of a menu on a display, its submenus nested in them (each
+// line numbered depth first, outWhere telling the menu and index of each);
+// false when a line cannot show there (a picture item: its cells are the
+// script's). A submenu too deep, too large or holding a picture item stays
+// a line of its own, tracked as a menu of its own when chosen.
+constexpr size_t kMaxDisplayLines = 4000;
+
+bool DisplayLines(VMenu& inMenu, int inDepth, std::vector<VPopUpListItem>& outLines,
+                  std::vector<std::pair<VMenu*, int32_t>>& ioWhere)
 {
-    if (inWindow.IsNull())
-        return false;
-    std::vector<VPopUpListItem> lines;
-    std::vector<int32_t> indexes;   // the menu's index of each line
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
-        const VMenuItem* item = inMenu.GetItem(i);
+        VMenuItem* item = inMenu.GetItem(i);
         if (item->GetKind() == VMenuItem::kKind_Picture)
             return false;
         if (!item->IsVisible())
@@ -108,17 +107,46 @@ bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAncho
         line.fChecked = item->IsChecked();
         line.fMixed = item->IsMixed();
         line.fIcon = item->GetIcon();
-        lines.push_back(line);
-        indexes.push_back(int32_t(i));
+        const size_t at = ioWhere.size();
+        ioWhere.emplace_back(&inMenu, int32_t(i));
+        VMenu* sub = item->GetSubMenu();
+        if (sub != nullptr && line.fEnabled && inDepth + 1 < kMaxSubmenuDepth && ioWhere.size() < kMaxDisplayLines) {
+            std::vector<VPopUpListItem> children;
+            if (!DisplayLines(*sub, inDepth + 1, children, ioWhere) || ioWhere.size() > kMaxDisplayLines) {
+                ioWhere.resize(at + 1);   // shown alone when chosen
+            } else {
+                line.fChildren = std::move(children);
+            }
+        }
+        outLines.push_back(std::move(line));
     }
+    return true;
+}
+
+// Shows the menu on the display of inWindow, its submenus opening beside
+// their lines; false when there is no display or the menu cannot show
+// there. outMenu and outIndex: the menu and index of the item chosen
+// (outIndex -1 when cancelled).
+bool TrackOnDisplay(VMenu& inMenu, const VWindow& inWindow, const VRect& inAnchor, int32_t inCurrentIndex,
+                    VMenu*& outMenu, int32_t& outIndex)
+{
+    outMenu = nullptr;
+    outIndex = -1;
+    if (inWindow.IsNull())
+        return false;
+    std::vector<VPopUpListItem> lines;
+    std::vector<std::pair<VMenu*, int32_t>> where;   // the menu and index of each line
+    if (!DisplayLines(inMenu, 0, lines, where))
+        return false;
     int32_t current = -1;
-    for (size_t l = 0; l < indexes.size(); ++l)
-        if (indexes[l] == inCurrentIndex)
+    for (size_t l = 0; l < where.size(); ++l)
+        if (where[l].first == &inMenu && where[l].second == inCurrentIndex)
             current = int32_t(l);
     int32_t chosen = -1;
     if (!TrackPopUpList(inWindow, inAnchor, lines, current, chosen))
         return false;
-    outIndex = chosen >= 0 && size_t(chosen) < indexes.size() ? indexes[size_t(chosen)] : -1;
+    if (chosen >= 0 && size_t(chosen) < where.size())
+        std::tie(outMenu, outIndex) = where[size_t(chosen)];
     return true;
 }
 
@@ -133,11 +161,14 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, int32_t inC
 {
     if (inPlace != nullptr) {
         int32_t index = -1;
-        if (TrackOnDisplay(inMenu, inPlace->fWindow, inPlace->fAnchor, inCurrentIndex, index)) {
-            VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
+        VMenu* owner = nullptr;
+        if (TrackOnDisplay(inMenu, inPlace->fWindow, inPlace->fAnchor, inCurrentIndex, owner, index)) {
+            VMenuItem* item = owner != nullptr && index >= 0 ? owner->GetItem(size_t(index)) : nullptr;
             if (item == nullptr || !item->IsChoosable())
                 return {};
+            VRefPtr<VMenu> held(owner);
             if (VMenu* sub = item->GetSubMenu()) {
+                // A submenu that could not show nested opens on its own.
                 if (inDepth >= kMaxSubmenuDepth)
                     return {};
                 VRefPtr<VMenu> hold(sub);
@@ -145,11 +176,11 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth, int32_t inC
                                  inPlace);
             }
             Chosen chosen;
-            chosen.fMenu = VRefPtr<VMenu>(&inMenu);
+            chosen.fMenu = held;
             chosen.fIndex = index;
             chosen.fCommandID = item->GetCommandID();
             chosen.fCommand = item->GetCommand();
-            VMenuManager::PerformChoice(inMenu, index, -1);
+            VMenuManager::PerformChoice(*owner, index, -1);
             return chosen;
         }
     }

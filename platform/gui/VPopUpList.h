@@ -25,13 +25,18 @@ struct VPopUpListItem {
     bool fMixed = false;
     bool fSeparator = false;
     VRefPtr<VPictureData> fIcon;   // shown before the title (null: none)
+    // A submenu's lines, opened beside the line when the mouse rests on it
+    // (or the keys enter it); a line with some is not chosen itself.
+    std::vector<VPopUpListItem> fChildren;
 };
 
 // Shows the items as a pop-up window just below inAnchor (local content
 // coordinates of inWindow), with inCurrent (-1: none) under the keys, and
 // runs until the user chooses (a click or Return on an item), cancels
 // (Escape, a click outside) or the window goes. outChosen: the chosen
-// index, -1 when cancelled. False when nothing could be shown.
+// index, -1 when cancelled; lines are counted depth first, a submenu's
+// lines right after the line that holds them. False when nothing could be
+// shown.
 using VPopUpListTracker = bool (*)(const VWindow& inWindow, const VRect& inAnchor,
                                    const std::vector<VPopUpListItem>& inItems, int32_t inCurrent, int32_t& outChosen);
 

@@ -206,6 +206,11 @@ bool VStyledTextEditView::HandleKey(const VKeyEvent& inKey)
     const uint32_t modifiers = inKey.GetModifiers();
     const bool extend = (modifiers & kModifier_Shift) != 0;
     if ((modifiers & kModifier_Command) != 0) {
+        // Ctrl+Home and Ctrl+End go to the start and the end of the text.
+        if (inKey.GetKeyCode() == kKey_Home || inKey.GetKeyCode() == kKey_End) {
+            MoveCaret(inKey.GetKeyCode() == kKey_Home ? INT32_MIN : INT32_MAX, extend);
+            return true;
+        }
         const VString& typed = inKey.GetAlternateText().IsEmpty() ? inKey.GetText() : inKey.GetAlternateText();
         const UniChar c = typed.GetLength() == 1 ? UniChar(typed[0] | 0x20) : 0;
         switch (c) {

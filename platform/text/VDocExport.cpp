@@ -486,6 +486,25 @@ struct DocExpDOCX {
     // The pictures' bytes by their media names, in order.
     std::vector<std::pair<std::string, const std::string*>> fMedia;
     std::map<const std::string*, size_t> fMediaIndex;
+    // Where the body is: the section the walk is in (1-based), how deep in
+    // cells and headers, and where the last paragraph of the body opened
+    // and ended its properties (npos: none), so that a section's
+    // properties can end it.
+    int32_t fSection = 1;
+    int32_t fDepth = 0;
+    bool fFirstBlock = true;
+    size_t fLastParaOpen = std::string::npos;
+    size_t fLastPPrEnd = std::string::npos;
+    // The header and footer parts (word/header1.xml, ...) by the flow they
+    // show; a null flow is the empty part that keeps a section from
+    // taking the previous section's headers, as DOCX readers otherwise do.
+    struct Part {
+        std::string fName;
+        std::string fXML;
+        bool fHeader;
+    };
+    std::vector<Part> fParts;
+    std::map<std::pair<const VDocContainer*, bool>, size_t> fPartIndex;
 
     static std::string RunProperties(const VTextStyle& inStyle)
     {
@@ -555,12 +574,25 @@ struct DocExpDOCX {
     void Paragraph(const VDocParagraph& inPara)
     {
         const VStyledText& text = inPara.GetText();
+        // A paragraph that starts a section ends the one before: its
+        // properties go into the last paragraph of that section (a new page
+        // follows by them).
+        const bool body = fDepth == 0;
+        if (body && inPara.StartsSection() && !fFirstBlock) {
+            EndSection(SectionProperties(fSection));
+            ++fSection;
+        }
+        if (body) {
+            fFirstBlock = false;
+            fLastParaOpen = fBody.size() + 5;
+            fLastPPrEnd = std::string::npos;
+        }
         fBody += "<w:p>";
         std::string paraProps;
         const VDocParagraphBox box = VDocBox::ResolveParagraph(fDoc, inPara);
         if (box.fAvoidBreakInside)
             paraProps += "<w:keepLines/>";
-        if (inPara.GetBreakBefore() != VDocParagraph::kBreakBefore_None || inPara.StartsSection())
+        if (inPara.GetBreakBefore() != VDocParagraph::kBreakBefore_None)
             paraProps += "<w:pageBreakBefore/>";
         if (box.fWidowsOrphans)
             paraProps += "<w:widowControl/>";
@@ -572,8 +604,12 @@ struct DocExpDOCX {
                                                                       : "both";
             paraProps += "<w:jc w:val=\"" + word + "\"/>";
         }
-        if (!paraProps.empty())
-            fBody += "<w:pPr>" + paraProps + "</w:pPr>";
+        if (!paraProps.empty()) {
+            fBody += "<w:pPr>" + paraProps;
+            if (body)
+                fLastPPrEnd = fBody.size();
+            fBody += "</w:pPr>";
+        }
         for (const VTextRun& run : text.GetRuns()) {
             const VDocImage* image = nullptr;
             if (const std::string* bytes = docexp_PictureOfRun(fDoc, run, &image)) {
@@ -602,6 +638,169 @@ struct DocExpDOCX {
     }
 
     void Table(const VDocTable& inTable)
+    {
+        if (fDepth == 0) {
+            fFirstBlock = false;
+            fLastParaOpen = fLastPPrEnd = std::string::npos;
+        }
+        ++fDepth;
+        TableCells(inTable);
+        --fDepth;
+    }
+
+    // A section's properties end the last paragraph of the body written, or
+    // an empty paragraph of their own after a table.
+    void EndSection(const std::string& inProperties)
+    {
+        if (fLastPPrEnd != std::string::npos)
+            fBody.insert(fLastPPrEnd, inProperties);
+        else if (fLastParaOpen != std::string::npos)
+            fBody.insert(fLastParaOpen, "<w:pPr>" + inProperties + "</w:pPr>");
+        else
+            fBody += "<w:p><w:pPr>" + inProperties + "</w:pPr></w:p>";
+        fLastParaOpen = fLastPPrEnd = std::string::npos;
+    }
+
+    // The header or footer that a kind of page of a section shows; null
+    // when it has none.
+    const VDocContainer* PageFlow(int32_t inSection, ePageSection inKind, bool inHeader) const
+    {
+        VString name = VDocText::GetClassPageSection(inKind, inSection);
+        name += inHeader ? "-header" : "-footer";
+        for (const VRefPtr<VDocContainer>& flow : fDoc.GetPageContainers())
+            if (flow && flow->GetClass().EqualToStringRaw(name))
+                return flow.Get();
+        return nullptr;
+    }
+    bool HasSubSection(int32_t inSection, ePageSection inKind) const
+    {
+        VRefPtr<VDocClassStyle> style(fDoc.GetClassStyles().RetainClassStyle(
+                                          kDOC_NODE_TYPE_DOCUMENT, VDocText::GetClassPageSection(inKind, inSection)),
+                                      false);
+        return bool(style);
+    }
+    bool HasPageFlows(bool inHeader) const
+    {
+        for (const VRefPtr<VDocContainer>& flow : fDoc.GetPageContainers())
+            if (flow && (inHeader ? VDocText::IsClassPageHeader(flow->GetClass())
+                                  : VDocText::IsClassPageFooter(flow->GetClass())))
+                return true;
+        return false;
+    }
+    // Whether some section has left and right pages: the package then
+    // tells even pages from odd ones, for every section.
+    bool HasLeftRightPages() const
+    {
+        for (int32_t section = 1; section <= fDoc.GetSectionCount(); ++section)
+            if (HasSubSection(section, kPageSection_Left) || HasSubSection(section, kPageSection_Right))
+                return true;
+        return false;
+    }
+
+    // The reference to the part of a header or footer, written once.
+    std::string PartReference(const VDocContainer* inFlow, bool inHeader, const char* inType)
+    {
+        auto [it, added] = fPartIndex.emplace(std::pair{inFlow, inHeader}, fParts.size());
+        if (added) {
+            std::string body;
+            std::swap(body, fBody);
+            ++fDepth;
+            if (inFlow != nullptr)
+                Flow(*inFlow);
+            --fDepth;
+            std::swap(body, fBody);
+            // A part holds at least one paragraph.
+            if (body.empty())
+                body = "<w:p/>";
+            const std::string element = inHeader ? "w:hdr" : "w:ftr";
+            fParts.push_back({std::string(inHeader ? "header" : "footer") + std::to_string(fParts.size() + 1) + ".xml",
+                              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<") +
+                                  element + DocxNamespaces() + ">" + body + "</" + element + ">",
+                              inHeader});
+        }
+        return std::string(inHeader ? "<w:headerReference" : "<w:footerReference") + " w:type=\"" + inType +
+               "\" r:id=\"rIdPart" + std::to_string(it->second + 1) + "\"/>";
+    }
+
+    // A section's properties: its headers and footers (first page, even
+    // and odd pages as the section has them), its page size and
+    // orientation, its page margins and columns.
+    std::string SectionProperties(int32_t inSection)
+    {
+        std::string props = "<w:sectPr>";
+        const bool first = HasSubSection(inSection, kPageSection_First);
+        const bool leftRight =
+            HasSubSection(inSection, kPageSection_Left) || HasSubSection(inSection, kPageSection_Right);
+        const bool evenAndOdd = HasLeftRightPages();
+        for (const bool header : {true, false}) {
+            if (!HasPageFlows(header))
+                continue;
+            // A kind of page without a header of its own shows that of all
+            // the section's pages.
+            const VDocContainer* all = PageFlow(inSection, kPageSection_All, header);
+            const auto of = [&](ePageSection inKind) {
+                const VDocContainer* own = PageFlow(inSection, inKind, header);
+                return own != nullptr ? own : all;
+            };
+            const VDocContainer* odd = leftRight ? of(kPageSection_Right) : all;
+            props += PartReference(odd, header, "default");
+            if (evenAndOdd)
+                props += PartReference(leftRight ? of(kPageSection_Left) : all, header, "even");
+            if (first)
+                props += PartReference(of(kPageSection_First), header, "first");
+        }
+        // The page in twentieths of a point (A4 when the document states
+        // none), turned for a landscape section.
+        double width = 595.28, height = 841.89;
+        (void)fDoc.GetPageSize(width, height);
+        const bool landscape = fDoc.GetSectionOrientation(inSection) == 1;
+        if (landscape && width < height)
+            std::swap(width, height);
+        const auto twips = [](double inPoints) { return std::to_string(int64_t(inPoints * 20 + 0.5)); };
+        props += "<w:pgSz w:w=\"" + twips(width) + "\" w:h=\"" + twips(height) + "\"" +
+                 (landscape ? " w:orient=\"landscape\"" : "") + "/>";
+        // The page margins of all sections, then the section's own, over
+        // the printed page's.
+        double margins[4] = {56.69, 56.69, 56.69, 56.69};
+        VDocClassStyle columns;
+        for (const int32_t section : {0, inSection}) {
+            VRefPtr<VDocClassStyle> style(
+                fDoc.GetClassStyles().RetainClassStyle(kDOC_NODE_TYPE_DOCUMENT,
+                                                       VDocText::GetClassPageSection(kPageSection_All, section)),
+                false);
+            if (!style)
+                continue;
+            (void)VDocBox::Merge(columns, *style);
+            VDimensionCSS sides[4];
+            if (VDocBox::GetSides(*style, kDOC_PROP_PAGE_MARGIN, sides))
+                for (size_t i = 0; i < 4; ++i)
+                    if (sides[i].GetUnit() != kCSSUNIT_NONE)
+                        margins[i] = std::clamp(VDocBox::ToPoints(sides[i]), 0.0, 1e4);
+        }
+        props += "<w:pgMar w:top=\"" + twips(margins[1]) + "\" w:right=\"" + twips(margins[2]) + "\" w:bottom=\"" +
+                 twips(margins[3]) + "\" w:left=\"" + twips(margins[0]) +
+                 "\" w:header=\"720\" w:footer=\"720\" w:gutter=\"0\"/>";
+        double count = 0;
+        if (VDocBox::GetNumber(columns, kDOC_PROP_COLUMN_COUNT, count) && count > 1) {
+            VDimensionCSS gap;
+            const double space = VDocBox::GetLength(columns, kDOC_PROP_COLUMN_GAP, gap) ? VDocBox::ToPoints(gap) : 36;
+            props += "<w:cols w:num=\"" + std::to_string(int32_t(std::min(count, 20.0))) + "\" w:space=\"" +
+                     twips(std::max(space, 0.0)) + "\"/>";
+        }
+        if (first)
+            props += "<w:titlePg/>";
+        return props + "</w:sectPr>";
+    }
+
+    static std::string DocxNamespaces()
+    {
+        return std::string(" xmlns:w=\"") + kDocxMainNS + "\" xmlns:r=\"" + kDocxRelNS +
+               "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
+               " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
+               " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"";
+    }
+
+    void TableCells(const VDocTable& inTable)
     {
         const int32_t columns = std::max(inTable.GetColumnCount(), 1);
         fBody += "<w:tbl><w:tblPr><w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblBorders>";
@@ -642,27 +841,12 @@ struct DocExpDOCX {
     }
 };
 
-std::string docexp_DocumentXML(const std::string& inBody, const VDocText& inDoc)
+// The main part: the body, the last section's properties closing it.
+std::string docexp_DocumentXML(DocExpDOCX& ioDocx)
 {
-    std::string xml =
-        std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document xmlns:w=\"") +
-        kDocxMainNS + "\" xmlns:r=\"" + kDocxRelNS +
-        "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\""
-        " xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\""
-        " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
-    xml += inBody;
-    // The page size in twentieths of a point (A4 when the document states
-    // none), in the first section's orientation.
-    double width = 595.28, height = 841.89;
-    (void)inDoc.GetPageSize(width, height);
-    const bool landscape = inDoc.GetSectionOrientation(1) == 1;
-    if (landscape && width < height)
-        std::swap(width, height);
-    xml += "<w:sectPr><w:pgSz w:w=\"" + std::to_string(int(width * 20 + 0.5)) + "\" w:h=\"" +
-           std::to_string(int(height * 20 + 0.5)) + "\"" + (landscape ? " w:orient=\"landscape\"" : "") +
-           "/><w:pgMar w:top=\"1440\" w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\" w:header=\"720\" "
-           "w:footer=\"720\" w:gutter=\"0\"/></w:sectPr></w:body></w:document>";
-    return xml;
+    const std::string last = ioDocx.SectionProperties(ioDocx.fSection);
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:document") +
+           DocExpDOCX::DocxNamespaces() + "><w:body>" + ioDocx.fBody + last + "</w:body></w:document>";
 }
 
 }   // namespace
@@ -673,7 +857,12 @@ VError VDocExport::ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluato
     outBytes.clear();
     DocExpDOCX docx{inDoc, inEvaluator, inFields, {}, {}, {}};
     docx.Flow(inDoc);
-    const std::string document = docexp_DocumentXML(docx.fBody, inDoc);
+    const std::string document = docexp_DocumentXML(docx);
+    // Even pages have headers of their own only when the settings say so.
+    const bool evenAndOdd = docx.HasLeftRightPages() && !docx.fParts.empty();
+    const std::string settings = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<w:settings "
+                                 "xmlns:w=\"" +
+                                 std::string(kDocxMainNS) + "\"><w:evenAndOddHeaders/></w:settings>";
 
     std::string types =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Types "
@@ -686,8 +875,15 @@ VError VDocExport::ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluato
     for (const auto& [extension, type] : extensions)
         types += "<Default Extension=\"" + extension + "\" ContentType=\"" + type + "\"/>";
     types += "<Override PartName=\"/word/document.xml\" "
-             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-             "<Override PartName=\"/docProps/core.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
+    for (const DocExpDOCX::Part& part : docx.fParts)
+        types += "<Override PartName=\"/word/" + part.fName +
+                 "\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml." +
+                 (part.fHeader ? "header" : "footer") + "+xml\"/>";
+    if (evenAndOdd)
+        types += "<Override PartName=\"/word/settings.xml\" "
+                 "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>";
+    types += "<Override PartName=\"/docProps/core.xml\" "
              "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/></Types>";
     const std::string rels =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
@@ -698,14 +894,26 @@ VError VDocExport::ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluato
         "<Relationship Id=\"rId2\" "
         "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
         "Target=\"docProps/core.xml\"/></Relationships>";
-    std::string documentRels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
-                               "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    // The pictures' relationships, the same in the main part and in the
+    // header and footer parts (their pictures name them alike).
+    std::string pictureRels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships "
+                              "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (size_t i = 0; i < docx.fMedia.size(); ++i)
-        documentRels += "<Relationship Id=\"rIdImg" + std::to_string(i + 1) +
-                        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
-                        "Target=\"media/" +
-                        docx.fMedia[i].first + "\"/>";
+        pictureRels += "<Relationship Id=\"rIdImg" + std::to_string(i + 1) +
+                       "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                       "Target=\"media/" +
+                       docx.fMedia[i].first + "\"/>";
+    std::string documentRels = pictureRels;
+    for (size_t i = 0; i < docx.fParts.size(); ++i)
+        documentRels += "<Relationship Id=\"rIdPart" + std::to_string(i + 1) +
+                        "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                        (docx.fParts[i].fHeader ? "header" : "footer") + "\" Target=\"" + docx.fParts[i].fName + "\"/>";
+    if (evenAndOdd)
+        documentRels += "<Relationship Id=\"rIdSettings\" "
+                        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings\" "
+                        "Target=\"settings.xml\"/>";
     documentRels += "</Relationships>";
+    pictureRels += "</Relationships>";
     const std::string core = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<cp:coreProperties "
                              "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
                              "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title>" +
@@ -721,6 +929,18 @@ VError VDocExport::ToDOCX(const VDocText& inDoc, const VRefEvaluator* inEvaluato
                                       {"word/_rels/document.xml.rels", &documentRels},
                                       {"docProps/core.xml", &core}}) {
         if (VError err = add(name, *bytes, -1); err != VE_OK)
+            return err;
+    }
+    for (const DocExpDOCX::Part& part : docx.fParts) {
+        if (VError err = add(("word/" + part.fName).c_str(), part.fXML, -1); err != VE_OK)
+            return err;
+        if (docx.fMedia.empty())
+            continue;
+        if (VError err = add(("word/_rels/" + part.fName + ".rels").c_str(), pictureRels, -1); err != VE_OK)
+            return err;
+    }
+    if (evenAndOdd) {
+        if (VError err = add("word/settings.xml", settings, -1); err != VE_OK)
             return err;
     }
     for (const auto& [name, bytes] : docx.fMedia) {

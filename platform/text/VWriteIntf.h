@@ -51,6 +51,9 @@ struct sWriteAttribute {
         kScope_Document,     // the document (read from any of its targets)
         kScope_Section,      // the section a target starts in (a document: the first)
         kScope_Picture,      // the first picture of a range
+        // The node the target stands for: the document, a section, the
+        // paragraphs a range meets, a picture, a table or a style sheet.
+        kScope_Box,
     };
     int32_t fID;
     const char* fName;

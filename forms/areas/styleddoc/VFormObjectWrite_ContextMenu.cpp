@@ -2423,4 +2423,32 @@ void VFormObjectWrite_ContextMenu::_doSpecialCommandID(const VString& inID)
         (void)fArea->DoEditAction(VString("undo"));
     else if (inID.EqualToString(VString("Redo"), false))
         (void)fArea->DoEditAction(VString("redo"));
+    else if (inID.EqualToString(VString("SetFocusToBody"), false))
+        (void)fArea->SetEditingFrame(0, 0, 0);
+    else if (inID.EqualToString(VString("SetFocusToHeader"), false))
+        _SetFocusToPageFlow(1);
+    else if (inID.EqualToString(VString("SetFocusToFooter"), false))
+        _SetFocusToPageFlow(2);
+}
+
+void VFormObjectWrite_ContextMenu::_SetFocusToPageFlow(int32_t inFlow)
+{
+    ovak::IWriteIntf* bound = fArea->GetBoundDocument();
+    ovak::VStyledTextEditView* view = fArea->GetVFrameTextEdit();
+    if (bound == nullptr || bound->GetDocument() == nullptr || view == nullptr)
+        return;
+    ovak::VDocText& doc = *bound->GetDocument();
+    int32_t start = 0, end = 0;
+    view->GetSelection(start, end);
+    // The header (footer) the caret's page shows: that of its kind of
+    // page, else that of all the section's pages.
+    ovak::ePageSection kind = ovak::kPageSection_All;
+    int32_t section = fArea->GetSectionOfSelection(doc, start);
+    ovak::VRefPtr<ovak::VDocTextLayout> pages;
+    if (fArea->IsEditingBody())
+        pages = ovak::AdoptRef(fArea->RetainPrintLayout());
+    if (pages)
+        section = pages->GetPageSection(pages->GetPageIndexAt(start), kind);
+    if (!fArea->SetEditingFrame(inFlow, section, kind) && kind != ovak::kPageSection_All)
+        (void)fArea->SetEditingFrame(inFlow, section, ovak::kPageSection_All);
 }

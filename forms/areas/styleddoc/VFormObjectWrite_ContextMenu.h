@@ -174,6 +174,8 @@ protected:
     // The identifiers no item has: "SelectAll", "Undo" and "Redo"; any
     // other does nothing.
     void _doSpecialCommandID(const ovak::VString& inID);
+    // The view edits the header (1) or footer (2) of the caret's page.
+    void _SetFocusToPageFlow(int32_t inFlow);
 
 private:
     // A change of the area's document as one undo step of its view; the

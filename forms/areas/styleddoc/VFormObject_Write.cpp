@@ -709,8 +709,28 @@ bool VFormObject_Write::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, b
     VDocText* doc = fBoundDocument->GetDocument();
     if (!layout || doc == nullptr)
         return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
-    const int32_t position =
-        layout->GetFlowPositionAt({inLocal.x - rect.x, inLocal.y - rect.y + fView->GetScrollPosition().y});
+    const VPoint inFlow{inLocal.x - rect.x, inLocal.y - rect.y + fView->GetScrollPosition().y};
+    const int32_t position = layout->GetFlowPositionAt(inFlow);
+    // The caret goes where the click is: below the last line, to the end
+    // of the text; above the first, to its start.
+    int32_t caret = position;
+    if (caret < 0) {
+        const int32_t length = doc->GetLength();
+        const VRect content = layout->GetContentRect();
+        const VRect last = layout->GetRangeRectOnPage(length, length, 1);
+        const VRect first = layout->GetRangeRectOnPage(0, 0, 1);
+        if (inFlow.y >= last.y - content.y)
+            caret = length;
+        else if (inFlow.y < first.y - content.y + first.height)
+            caret = 0;
+    }
+    if (caret >= 0) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        fView->Select(caret, caret, false);
+        NoteSelectionChange(start, end, NowMs());
+        RequestInval();
+    }
     if (position >= 0) {
         for (const VStyledText::RefAt& ref : doc->GetRefs(position, position)) {
             if (ref.fKind != int32_t(kSpanTextRef_URL) || position >= ref.fEnd)

@@ -484,6 +484,50 @@ public:
         return sShown != nullptr && sShown->TrackPopUpList(inWindow, inAnchor, inItems, inCurrent, outChosen);
     }
 
+    // The lines of a pop-up in a GtkMenu, numbered depth first from
+    // ioNumber: a line with lines of its own holds them as a GTK submenu,
+    // which GTK opens beside it when the mouse rests on it or the keys
+    // enter it. A chosen line writes its number into *ioChosen.
+    static void FillPopUp(GtkWidget* ioMenu, const std::vector<VPopUpListItem>& inItems, int32_t inCurrent,
+                          int32_t& ioNumber, int32_t* ioChosen, GtkWidget*& outCurrent)
+    {
+        for (const VPopUpListItem& item : inItems) {
+            const int32_t number = ioNumber++;
+            GtkWidget* widget = nullptr;
+            if (item.fSeparator) {
+                widget = gtk_separator_menu_item_new();
+            } else {
+                const std::string title = item.fTitle.ToStdString();
+                const bool check = (item.fChecked || item.fMixed) && item.fChildren.empty();
+                widget = check ? gtk_check_menu_item_new_with_label(title.c_str())
+                               : gtk_menu_item_new_with_label(title.c_str());
+                if (check && item.fChecked)
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                if (check && item.fMixed)
+                    gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(widget), TRUE);
+                if (item.fIcon)
+                    GtkPopUpIcon(widget, *item.fIcon, title);
+                gtk_widget_set_sensitive(widget, item.fEnabled);
+                if (!item.fChildren.empty()) {
+                    GtkWidget* sub = gtk_menu_new();
+                    FillPopUp(sub, item.fChildren, -1, ioNumber, ioChosen, outCurrent);
+                    gtk_widget_show_all(sub);
+                    gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), sub);
+                } else {
+                    g_object_set_data(G_OBJECT(widget), "ovak-index", GINT_TO_POINTER(int(number) + 1));
+                    g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* inItem, gpointer inChosen) {
+                                         *static_cast<int32_t*>(inChosen) =
+                                             GPOINTER_TO_INT(g_object_get_data(G_OBJECT(inItem), "ovak-index")) - 1;
+                                     }),
+                                     ioChosen);
+                }
+                if (number == inCurrent && item.fEnabled)
+                    outCurrent = widget;
+            }
+            gtk_menu_shell_append(GTK_MENU_SHELL(ioMenu), widget);
+        }
+    }
+
     bool TrackPopUpList(const VWindow& inWindow, const VRect& inAnchor, const std::vector<VPopUpListItem>& inItems,
                         int32_t inCurrent, int32_t& outChosen)
     {
@@ -498,33 +542,8 @@ public:
         GtkWidget* menu = gtk_menu_new();
         g_object_ref_sink(menu);
         GtkWidget* current = nullptr;
-        for (size_t i = 0; i < inItems.size(); ++i) {
-            const VPopUpListItem& item = inItems[i];
-            GtkWidget* widget = nullptr;
-            if (item.fSeparator) {
-                widget = gtk_separator_menu_item_new();
-            } else {
-                const std::string title = item.fTitle.ToStdString();
-                widget = item.fChecked || item.fMixed ? gtk_check_menu_item_new_with_label(title.c_str())
-                                                      : gtk_menu_item_new_with_label(title.c_str());
-                if (item.fChecked)
-                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(widget), TRUE);
-                if (item.fMixed)
-                    gtk_check_menu_item_set_inconsistent(GTK_CHECK_MENU_ITEM(widget), TRUE);
-                if (item.fIcon)
-                    GtkPopUpIcon(widget, *item.fIcon, title);
-                gtk_widget_set_sensitive(widget, item.fEnabled);
-                g_object_set_data(G_OBJECT(widget), "ovak-index", GINT_TO_POINTER(int(i) + 1));
-                g_signal_connect(widget, "activate", G_CALLBACK(+[](GtkMenuItem* inItem, gpointer inTracking) {
-                                     static_cast<Tracking*>(inTracking)->fChosen =
-                                         GPOINTER_TO_INT(g_object_get_data(G_OBJECT(inItem), "ovak-index")) - 1;
-                                 }),
-                                 &tracking);
-                if (int32_t(i) == inCurrent && item.fEnabled)
-                    current = widget;
-            }
-            gtk_menu_shell_append(GTK_MENU_SHELL(menu), widget);
-        }
+        int32_t number = 0;
+        FillPopUp(menu, inItems, inCurrent, number, &tracking.fChosen, current);
         g_signal_connect(menu, "deactivate", G_CALLBACK(+[](GtkMenuShell*, gpointer inTracking) {
                              static_cast<Tracking*>(inTracking)->fClosed = true;
                          }),

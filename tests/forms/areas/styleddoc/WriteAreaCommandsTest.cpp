@@ -15,7 +15,9 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VDocTextLayout.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VWindow.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
 #include "values/context/VLanguageErrors.h"
@@ -412,4 +414,36 @@ TEST_F(WriteAreaCommands, SelectOnSectionsPicturesAndStyleSheets)
     EXPECT_TRUE(Area()->GetVFrameTextEdit()->GetSelectedFixedNodeID(selected));
     EXPECT_EQ(selected.ToStdString(), image->GetID().ToStdString());
     EXPECT_EQ(Selection(), std::make_pair(1, 1));
+}
+
+// A click places the caret: on the text where it is, below the last line
+// at the end of the text; Ctrl+End and Ctrl+Home go to the end and the
+// start, Shift extending the selection.
+TEST_F(WriteAreaCommands, ClicksAndCtrlEndPlaceTheCaret)
+{
+    VRect rect;
+    Area()->GetViewRect(rect, -1);
+    VRefPtr<VDocTextLayout> layout = AdoptRef(Area()->RetainAreaLayout());
+    ASSERT_TRUE(layout);
+    double onThird = -1;
+    for (double x = 0; x < 300 && onThird < 0; x += 1)
+        if (layout->GetFlowPositionAt({x, 5}) == 3)
+            onThird = x;
+    ASSERT_GE(onThird, 0);
+    (void)Area()->DoMouseDown({rect.x + onThird, rect.y + 5}, false, false);
+    EXPECT_EQ(Selection(), std::make_pair(3, 3));
+    (void)Area()->DoMouseDown({rect.x + 20, rect.y + 90}, false, false);
+    EXPECT_EQ(Selection(), std::make_pair(11, 11));
+
+    const auto key = [&](uint16_t inCode, uint32_t inModifiers) {
+        return Area()->HandleKey(VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(), inCode, inModifiers));
+    };
+    constexpr uint16_t kHome = 115, kEnd = 119;
+    EXPECT_TRUE(key(kHome, kModifier_Command));
+    EXPECT_EQ(Selection(), std::make_pair(0, 0));
+    EXPECT_TRUE(key(kEnd, kModifier_Command));
+    EXPECT_EQ(Selection(), std::make_pair(11, 11));
+    (void)Area()->DoMouseDown({rect.x + onThird, rect.y + 5}, false, false);
+    EXPECT_TRUE(key(kEnd, kModifier_Command | kModifier_Shift));
+    EXPECT_EQ(Selection(), std::make_pair(3, 11));
 }

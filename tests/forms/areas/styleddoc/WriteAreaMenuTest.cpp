@@ -1648,3 +1648,31 @@ TEST_F(WriteAreaMenu, TablesAndPicturesGiveTheirItemTrees)
         EXPECT_EQ(dump, expected);
     }
 }
+
+// The commands that move the view's focus: to the header and the footer of
+// the caret's page, and back to the body; without such a header nothing
+// changes.
+TEST_F(WriteAreaMenu, TheFocusCommandsMoveTheViewBetweenBodyHeaderAndFooter)
+{
+    VFormObject_Write* area = Area("a");
+    area->Select(2, 2);
+    Choose(area, "SetFocusToHeader");
+    EXPECT_TRUE(area->IsEditingBody());
+    {
+        VRefPtr<VDocContainer> header = AdoptRef(Doc().RetainHeader(1, kPageSection_All, true));
+        VRefPtr<VDocContainer> footer = AdoptRef(Doc().RetainFooter(1, kPageSection_All, true));
+        ASSERT_TRUE(header && footer);
+        header->ReplaceText(0, header->GetLength(), VString("Top"));
+        footer->ReplaceText(0, footer->GetLength(), VString("Bottom line"));
+    }
+    fDoc->AnnounceChange();
+    Choose(area, "SetFocusToHeader");
+    ASSERT_FALSE(area->IsEditingBody());
+    EXPECT_EQ(area->GetVFrameTextEdit()->GetText().ToStdString(), "Top");
+    Choose(area, "SetFocusToFooter");
+    ASSERT_FALSE(area->IsEditingBody());
+    EXPECT_EQ(area->GetVFrameTextEdit()->GetText().ToStdString(), "Bottom line");
+    Choose(area, "SetFocusToBody");
+    EXPECT_TRUE(area->IsEditingBody());
+    EXPECT_EQ(area->GetVFrameTextEdit()->GetText().ToStdString(), "Hello world\rSecond\rThird");
+}

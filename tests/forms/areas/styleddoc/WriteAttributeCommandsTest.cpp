@@ -5,6 +5,8 @@
 // arrays), and the errors that stop a command. One table per command.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocText.h"
 #include "platform/text/VWriteIntf.h"
 #include "values/ChampVar.h"
@@ -358,11 +361,32 @@ TEST(WriteAttributeVocabulary, IdsAndTypesHoldTogether)
         if (table[i].fID == 112 || table[i].fID == 113) {
             EXPECT_EQ(table[i].fType, IWriteIntf::kPropValue_DateTime);
         }
-        if (table[i].fID == 118) {
+        if (table[i].fID == 18 || table[i].fID == 61 || table[i].fID == 118) {
             EXPECT_EQ(table[i].fType, IWriteIntf::kPropValue_Object);
+        }
+        if (table[i].fID == 19 || table[i].fID == 62 || table[i].fID == 119) {
+            EXPECT_EQ(table[i].fType, IWriteIntf::kPropValue_Text);
         }
     }
     EXPECT_EQ(doc->GetAttributeID(VString("fontsize")), 0);   // names are exact
+}
+
+// The guide names every attribute of the vocabulary (a side's attribute
+// by its four-sided one), so that a new attribute is documented.
+TEST(WriteAttributeVocabulary, TheGuideNamesEveryAttribute)
+{
+    std::ifstream in(std::string(OVAK_SOURCE_DIR) + "/docs/guide.md");
+    const std::string guide((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(guide.empty());
+    size_t count = 0;
+    const sWriteAttribute* table = GetWriteAttributes(count);
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = table[i].fName;
+        for (const std::string side : {"Left", "Top", "Right", "Bottom"})
+            if (name.size() > side.size() && name.ends_with(side))
+                name.resize(name.size() - side.size());
+        EXPECT_NE(guide.find("`" + name + "`"), std::string::npos) << table[i].fName;
+    }
 }
 
 // A refused value names its attribute in the error's "v" parameter, and
@@ -376,4 +400,180 @@ TEST_F(WriteAttributeCommands, RefusedValuesNameTheirAttribute)
     EXPECT_EQ(LastErrorName(), "fontBold");
     EXPECT_EQ(fDoc->GetDocStamp(), stamp);
     VErrorContext::Current().Clear();
+}
+
+// The box, paragraph, section and decoration attributes: set on each kind
+// of target (the document, a range's paragraphs, a picture, a section, a
+// table, a style sheet) and read back in their natural type or the one
+// asked for.
+TEST_F(WriteAttributeCommands, BoxAttributesReachEveryTarget)
+{
+    struct Case {
+        const char* fTarget;     // the variable of the target set and read
+        const char* fSet;        // the pairs after the target
+        const char* fRead;       // the target read (empty: fTarget)
+        const char* fName;       // the attribute read into vOut
+        const char* fDeclare;    // declares vOut
+        const char* fExpected;   // Value to text(vOut), or vOut for a text
+    };
+    const Case cases[] = {
+        // Lengths in points, from CSS texts too; texts as "<n>pt".
+        {"vRange", "\"marginLeft\";\"1cm\"", "", "marginLeft", "Declare text(vOut)", "28.35pt"},
+        {"vRange", "\"margin\";12", "", "marginTop", "Declare real(vOut)", "12"},
+        // Sides that differ have no common value: the variable is left.
+        {"vRange", "\"marginLeft\";5;\"marginRight\";6", "", "margin", "Declare real(vOut)\nvOut:=-1", "-1"},
+        {"vRange", "\"textIndent\";-10", "", "textIndent", "Declare real(vOut)", "-10"},
+        {"vRange", "\"lineHeight\";\"150%\"", "", "lineHeight", "Declare text(vOut)", "150%"},
+        {"vRange", "\"paddingBottom\";\"0.5in\"", "", "paddingBottom", "Declare real(vOut)", "36"},
+        // Words, also as the numbers they stand for.
+        {"vRange", "\"borderStyle\";\"dashed\"", "", "borderStyleTop", "Declare text(vOut)", "dashed"},
+        {"vRange", "\"borderStyleLeft\";\"double\"", "", "borderStyleLeft", "Declare longint(vOut)", "5"},
+        {"vRange", "\"borderColorLeft\";\"#0F0\"", "", "borderColorLeft", "Declare text(vOut)", "#00FF00"},
+        {"vRange", "\"borderWidth\";2", "", "borderWidthRight", "Declare real(vOut)", "2"},
+        {"vRange", "\"direction\";\"rtl\"", "", "direction", "Declare text(vOut)", "rtl"},
+        {"vRange", "\"listStyleType\";\"upper-roman\"", "", "listStyleType", "Declare longint(vOut)", "13"},
+        {"vRange", "\"listStyleType\";8", "", "listStyleType", "Declare text(vOut)", "decimal"},
+        {"vRange", "\"listStartNumber\";3", "", "listStartNumber", "Declare longint(vOut)", "3"},
+        {"vRange", "\"verticalAlign\";\"middle\"", "", "verticalAlign", "Declare text(vOut)", "center"},
+        {"vRange", "\"avoidPageBreakInsideEnabled\";True", "", "avoidPageBreakInsideEnabled", "Declare boolean(vOut)",
+         "True"},
+        {"vRange", "\"backgroundRepeat\";\"no-repeat\";\"backgroundPositionV\";\"bottom\"", "", "backgroundRepeat",
+         "Declare text(vOut)", "no-repeat"},
+        {"vRange", "\"minHeight\";40", "", "minHeight", "Declare real(vOut)", "40"},
+        {"vRange", "\"tabStopOffset\";\"2cm\";\"tabStopType\";\"decimal\"", "", "tabStopType", "Declare text(vOut)",
+         "decimal"},
+        // Decorations, the case and the shadow of the characters.
+        {"vRange", "\"textTransform\";\"uppercase\"", "", "textTransform", "Declare text(vOut)", "uppercase"},
+        {"vRange", "\"textUnderlineStyle\";\"dotted\"", "", "textUnderlineStyle", "Declare text(vOut)", "dotted"},
+        {"vRange", "\"textLinethroughColor\";\"#123456\"", "", "textLinethroughColor", "Declare text(vOut)", "#123456"},
+        {"vRange", "\"textShadowColor\";\"#808080\";\"textShadowOffset\";2", "", "textShadowColor",
+         "Declare text(vOut)", "#808080"},
+        {"vRange", "\"textShadowOffset\";2;\"textShadowColor\";\"#808080\"", "", "textShadowOffset",
+         "Declare real(vOut)", "2"},
+        // A picture's box and alignment, with a picture's words.
+        {"vPictures", "\"paddingTop\";2", "", "paddingTop", "Declare real(vOut)", "2"},
+        {"vPictures", "\"verticalAlign\";\"super\"", "", "verticalAlign", "Declare text(vOut)", "super"},
+        // The document: its page margins and columns are those of all its
+        // sections; its paragraph properties go to its paragraphs.
+        {"vDoc", "\"pageMarginLeft\";\"1in\"", "", "pageMarginLeft", "Declare real(vOut)", "72"},
+        {"vDoc", "\"columnCount\";2", "", "columnCount", "Declare longint(vOut)", "2"},
+        {"vDoc", "\"lineHeight\";\"200%\"", "vRange", "lineHeight", "Declare text(vOut)", "200%"},
+        {"vDoc", "\"borderStyle\";\"solid\"", "", "borderStyle", "Declare text(vOut)", "solid"},
+        // A section: its margins are its pages'.
+        {"vSection", "\"marginTop\";20", "", "pageMarginTop", "Declare real(vOut)", "20"},
+        {"vSection", "\"columnCount\";3;\"columnRuleStyle\";\"dotted\"", "", "columnRuleStyle", "Declare text(vOut)",
+         "dotted"},
+        {"vSection", "\"columnSpacing\";\"1cm\"", "vRange", "columnSpacing", "Declare real(vOut)", "28.35"},
+        // A table and a style sheet hold box attributes of their own.
+        {"vTable", "\"borderWidth\";1.5", "", "borderWidthTop", "Declare real(vOut)", "1.5"},
+        {"vSheet", "\"paddingLeft\";4", "", "paddingLeft", "Declare real(vOut)", "4"},
+        {"vSheet", "\"borderStyle\";\"ridge\"", "vRange", "borderStyleBottom", "Declare text(vOut)", "ridge"},
+        // A floating picture's place.
+        {"vFloat", "\"anchorLayout\";\"front\"", "", "anchorLayout", "Declare text(vOut)", "front"},
+        {"vFloat", "\"anchorOrigin\";\"paper-box\";\"anchorHorizontalAlign\";\"right\"", "", "anchorHorizontalAlign",
+         "Declare text(vOut)", "right"},
+        {"vFloat", "\"anchorVerticalAlign\";3", "", "anchorVerticalAlign", "Declare text(vOut)", "center"},
+        {"vFloat", "\"anchorSection\";\"all\"", "", "anchorSection", "Declare longint(vOut)", "-1"},
+        {"vFloat", "\"anchorPage\";2", "", "anchorPage", "Declare longint(vOut)", "2"},
+        // A background picture: its "#" id comes back as a data URI.
+        {"vRange", "\"backgroundImageURL\";\"#1\"", "", "backgroundImageURL", "Declare text(vOut)",
+         "data:image/"
+         "png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAAC0lEQVR42mNgAAIAAAUAAen63NgAAAAASUVORK5CYII="},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fTarget) + " " + c.fSet + " -> " + c.fName);
+        SetUp();
+        // A table before the last paragraph, the picture range, the first
+        // section and the default paragraph sheet.
+        VRefPtr<VDocTable> table(fDoc->InsertTable(fDoc->GetLength(), 1, 1), false);
+        ASSERT_TRUE(table);
+        VRefPtr<IWriteIntf> element(fIntf->RetainNodeByID(table->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+        Bind("vTable", element.Get());
+        VRefPtr<IWriteIntf> pictures(fIntf->RetainNewRange(0, 11, kWriteRange_Pictures), false);
+        Bind("vPictures", pictures.Get());
+        VRefPtr<IWriteIntf> section(fIntf->RetainClassStyleObject(VDocText::GetClassPageSection(kPageSection_All, 1)),
+                                    false);
+        ASSERT_TRUE(section);
+        Bind("vSection", section.Get());
+        VRefPtr<IWriteIntf> sheet(fIntf->RetainStyleSheetObject(VString("Normal"), kWriteElement_ParagraphStyle),
+                                  false);
+        ASSERT_TRUE(sheet);
+        Bind("vSheet", sheet.Get());
+        VRefPtr<VDocImage> floating(fDoc->AddFloatingPicture(VString("#1"), true), false);
+        VRefPtr<IWriteIntf> fixed(fIntf->RetainNodeByID(floating->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+        ASSERT_TRUE(fixed && fixed->IsFixedNode());
+        Bind("vFloat", fixed.Get());
+        const std::string read = *c.fRead != 0 ? c.fRead : c.fTarget;
+        const std::string text =
+            std::string(c.fDeclare) + "\nDocument area set attributes(" + c.fTarget + ";" + c.fSet +
+            ")\nDocument area get attributes(" + read + ";\"" + c.fName + "\";vOut)\nvText:=" +
+            (std::string(c.fDeclare).find("text(") != std::string::npos ? "vOut" : "Value to text(vOut)");
+        ASSERT_EQ(h->Run(text), 0);
+        EXPECT_EQ(h->Text("vText"), c.fExpected);
+    }
+}
+
+// The values reach the model the layout and the exports read: a range's
+// paragraph box, the page margins of all sections, a section's columns;
+// removing one side leaves the others.
+TEST_F(WriteAttributeCommands, BoxAttributesChangeTheModel)
+{
+    ASSERT_EQ(h->Run("Document area set attributes(vRange;\"marginLeft\";\"1cm\";\"borderStyleTop\";\"solid\";"
+                     "\"marginRight\";6)\n"
+                     "Document area set attributes(vDoc;\"pageMarginTop\";36;\"columnCount\";2)"),
+              0);
+    const VDocParagraphBox box = VDocBox::ResolveParagraph(*fDoc, *fDoc->GetParagraphAt(0).fParagraph);
+    EXPECT_NEAR(box.fMargin[0], 28.346, 0.01);
+    EXPECT_EQ(box.fBorderStyle[1], kDocBorder_Solid);
+    EXPECT_NE(box.fBorderStyle[0], kDocBorder_Solid);
+    VRefPtr<VDocClassStyle> all(fDoc->RetainSection(0, kPageSection_All, false), false);
+    ASSERT_TRUE(all);
+    VDimensionCSS sides[4];
+    ASSERT_TRUE(VDocBox::GetSides(*all, kDOC_PROP_PAGE_MARGIN, sides));
+    EXPECT_NEAR(VDocBox::ToPoints(sides[1]), 36, 0.001);
+    EXPECT_EQ(sides[0].GetUnit(), kCSSUNIT_NONE);
+    double columns = 0;
+    EXPECT_TRUE(VDocBox::GetNumber(*all, kDOC_PROP_COLUMN_COUNT, columns));
+    EXPECT_EQ(columns, 2);
+
+    ASSERT_EQ(h->Run("Document area remove attributes(vRange;\"marginLeft\")\nvLeft:=-1\n"
+                     "Document area get attributes(vRange;\"marginLeft\";vLeft;\"marginRight\";vRight)"),
+              0);
+    EXPECT_EQ(h->Real("vLeft"), -1);
+    EXPECT_EQ(h->Real("vRight"), 6);
+}
+
+// Values an attribute cannot take, and attributes a target cannot take,
+// raise 203 and change nothing of the list.
+TEST_F(WriteAttributeCommands, BoxAttributesRefuseWhatTheyCannotHold)
+{
+    VRefPtr<IWriteIntf> sheet(fIntf->RetainStyleSheetObject(VString("Normal"), kWriteElement_ParagraphStyle), false);
+    ASSERT_TRUE(sheet);
+    Bind("vSheet", sheet.Get());
+    VRefPtr<VDocImage> floating(fDoc->AddFloatingPicture(VString("#1"), true), false);
+    VRefPtr<IWriteIntf> fixed(fIntf->RetainNodeByID(floating->GetID(), kWriteElement_Table, 0, 0, 1, 1), false);
+    Bind("vFloat", fixed.Get());
+    const char* const refused[] = {
+        "vFloat;\"anchorPage\";0",
+        "vFloat;\"anchorLayout\";\"inline\"",
+        "vPicture;\"anchorLayout\";\"front\"",
+        "vSheet;\"anchorOrigin\";\"paper-box\"",
+        "vRange;\"borderStyle\";\"wavy\"",
+        "vRange;\"columnCount\";0",
+        "vRange;\"columnCount\";2.5",
+        "vRange;\"marginLeft\";\"1em\"",
+        "vRange;\"paddingTop\";-1",
+        "vRange;\"listStyleType\";\"stars\"",
+        "vSheet;\"columnCount\";2",
+        "vRange;\"textTransform\";\"x\"",
+        "vRange;\"borderColor\";\"red\"",
+        "vRange;\"marginTop\";3;\"direction\";\"up\"",
+    };
+    for (const char* pairs : refused) {
+        SCOPED_TRACE(pairs);
+        const uint32_t stamp = fDoc->GetDocStamp();
+        EXPECT_EQ(h->Run(std::string("Document area set attributes(") + pairs + ")"),
+                  WriteError(VE_WRITE_BAD_ATTRIBUTE_TYPE));
+        EXPECT_EQ(fDoc->GetDocStamp(), stamp);
+    }
 }

@@ -18,6 +18,7 @@
 #include "language/definition/V8ZConstantsManager.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/text/VDocBox.h"
 #include "platform/text/VDocExport.h"
 #include "platform/text/VDocNativeFormat.h"
 #include "platform/text/VDocText.h"
@@ -447,4 +448,60 @@ TEST_F(WriteFileCommands, DocxExportOpensInPandocAndPythonDocxWithFieldCodes)
     const auto media = testsupport::ProgramOutput({"unzip", "-l", docx});
     ASSERT_TRUE(media.has_value());
     EXPECT_NE(media->find("word/media/image1.png"), std::string::npos);
+}
+
+// A document of two sections, the second landscape with two columns, a
+// header of its own and a first-page footer: python-docx reads both
+// sections with their page setups and headers, and the first section
+// shows no header of the second.
+TEST_F(WriteFileCommands, DocxExportWritesEverySectionWithItsHeadersAndFooters)
+{
+    VRefPtr<VDocText> doc(new VDocText(), false);
+    doc->EnsureParagraph();
+    doc->ReplaceText(0, doc->GetLength(), VString("First part\rSecond part"));
+    ASSERT_TRUE(doc->StartSectionAt(11));
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    doc->SetSectionOrientation(2, true);
+    {
+        VRefPtr<VDocContainer> header(doc->RetainHeader(2, kPageSection_All, true), false);
+        ASSERT_TRUE(header);
+        header->ReplaceText(0, header->GetLength(), VString("Header of part two"));
+        VRefPtr<VDocClassStyle> first(doc->RetainSection(1, kPageSection_First, true), false);
+        ASSERT_TRUE(first);
+        VRefPtr<VDocContainer> footer(doc->RetainFooter(1, kPageSection_First, true), false);
+        ASSERT_TRUE(footer);
+        footer->ReplaceText(0, footer->GetLength(), VString("Cover footer"));
+        VRefPtr<VDocClassStyle> second(doc->RetainSection(2, kPageSection_All, true), false);
+        VDocBox::SetNumber(*second, kDOC_PROP_COLUMN_COUNT, 2);
+        VDimensionCSS margins[4] = {{1, kCSSUNIT_IN}, {}, {}, {}};
+        VDocBox::SetSides(*second, kDOC_PROP_PAGE_MARGIN, margins);
+        doc->Touch();
+    }
+    Bind("vDoc", doc.Get());
+    ASSERT_EQ(h.Run("Document area save(vDoc;" + Quoted("parts.docx") + ")"), 0);
+    const std::string docx = (fFolder / "parts.docx").string();
+
+    const auto python = testsupport::ProgramOutput(
+        {"/usr/bin/python3", "-c",
+         "import docx,sys\n"
+         "d=docx.Document(sys.argv[1])\n"
+         "print(len(d.sections))\n"
+         "for s in d.sections:\n"
+         "  print(int(s.orientation), s.page_width > s.page_height, round(s.left_margin.pt),\n"
+         "        s.different_first_page_header_footer, s.header.is_linked_to_previous,\n"
+         "        '|'.join(p.text for p in s.header.paragraphs),\n"
+         "        '|'.join(p.text for p in s.first_page_footer.paragraphs) if s.different_first_page_header_footer "
+         "else '-',\n"
+         "        len(s._sectPr.xpath('./w:cols[@w:num=\"2\"]')))\n"
+         "print('/'.join(p.text for p in d.paragraphs))\n",
+         docx});
+    ASSERT_TRUE(python.has_value()) << "python-docx refused the package";
+    EXPECT_EQ(*python, "2\n"
+                       "0 False 57 True False  Cover footer 0\n"
+                       "1 True 72 False False Header of part two - 1\n"
+                       "First part/Second part\n");
+    const auto plain = testsupport::ProgramOutput({"pandoc", "-f", "docx", "-t", "plain", "--wrap=none", docx});
+    ASSERT_TRUE(plain.has_value()) << "pandoc refused the package";
+    EXPECT_NE(plain->find("First part"), std::string::npos) << *plain;
+    EXPECT_NE(plain->find("Second part"), std::string::npos) << *plain;
 }

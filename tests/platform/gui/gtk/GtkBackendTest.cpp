@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -908,4 +909,55 @@ TEST_F(GtkBackendTest, APopUpMenuTakesTheKeysAndClosesOnEscapeOrAClickOutside)
         EXPECT_EQ(chosen != nullptr ? chosen->GetTitle().ToStdString() : std::string(),
                   c.fChosen != nullptr ? c.fChosen : "");
     }
+}
+
+// A submenu of a pop-up menu is a real GTK submenu: the mouse resting on
+// its line opens it beside the menu, and a click on one of its items
+// chooses that item, which names its own menu; nothing opens a second
+// pop-up in its place.
+TEST_F(GtkBackendTest, APopUpMenusSubmenuOpensOnHover)
+{
+    VWindow w = mgr.CreateWindow({100, 100, 400, 300}, VString("Nested"));
+    w.GetContentView()->Add<Pad>(VRect{0, 0, 400, 300}, VColor(240, 240, 240));
+    ShowAndPaint(w);
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Pick")));
+    menu->SetMinimumWidth(150);
+    VRefPtr<VMenu> more = AdoptRef(new VMenu(VString("More")));
+    for (const char* title : {"Inner one", "Inner two"})
+        (void)more->Append(VMenuItem(VString(title)));
+    VMenuItem& holder = menu->Append(VMenuItem(VString("More")));
+    holder.SetSubMenu(more.Get());
+    (void)menu->Append(VMenuItem(VString("Plain")));
+    // The menu opens at (20, 21) of the window, 150 points wide: the mouse
+    // rests on its first line, then goes right onto the submenu's first
+    // item and clicks. Each step is a command of its own, at its time, so
+    // that the display's loop runs between them (a menu takes no notice
+    // of the first motion after it opened).
+    const VPoint onMore = w.LocalToGlobal({60, 34});
+    const VPoint onInner = w.LocalToGlobal({20 + 150 + 40, 34});
+    const auto at = [](guint inMs, std::vector<std::string> inArgs) {
+        inArgs.insert(inArgs.begin(), "xdotool");
+        (void)g_timeout_add(
+            inMs,
+            +[](gpointer inData) -> gboolean {
+                std::unique_ptr<std::vector<std::string>> args(static_cast<std::vector<std::string>*>(inData));
+                int status = -1;
+                xvfb::Run(*args, &status);
+                return G_SOURCE_REMOVE;
+            },
+            new std::vector<std::string>(std::move(inArgs)));
+    };
+    const auto move = [](const VPoint& inAt, int inDX) {
+        return std::vector<std::string>{"mousemove", std::to_string(int(inAt.x) + inDX), std::to_string(int(inAt.y))};
+    };
+    at(800, move(onMore, -4));
+    at(1000, move(onMore, 0));
+    at(1800, move(onInner, 0));
+    at(2100, move(onInner, 4));
+    at(2500, {"click", "1"});
+    VMenu* owner = nullptr;
+    VMenuItem* chosen = menu->TrackPopUp(w.LocalToGlobal({20, 20}), w, -1, &owner);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetTitle().ToStdString(), "Inner one");
+    EXPECT_EQ(owner, more.Get());
 }
