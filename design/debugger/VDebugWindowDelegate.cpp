@@ -312,8 +312,8 @@ void VDebugWindowDelegate::Continue(cctLink* inLink)
             VDebugger* debugger = fContext->GetDebugger();
             params->SetCodeDescriptor(code.Get());
             params->SetDatabase(code && code->GetDatabase() != nullptr ? code->GetDatabase()
-                                : debugger != nullptr                 ? debugger->GetDatabase()
-                                                                      : nullptr);
+                                : debugger != nullptr                  ? debugger->GetDatabase()
+                                                                       : nullptr);
             params->SetTable(code ? code->GetAssociatedTable() : nullptr);
         }
         fDocument->SetText(text);

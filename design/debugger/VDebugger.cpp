@@ -416,7 +416,8 @@ VCodeDescriptor* VDebugContext::RetainCodeOf(VCodeDescriptor* inDescriptor, cons
     // A database method runs under its path name ("onStartup", ...); one
     // the database does not number has no code to stop in.
     int32_t kind = 0;
-    if (!VMethodPath::GetDatabaseMethodIndexFromPathName(inName, kind) || database->GetDatabaseMethodID(int16_t(kind)) <= 0)
+    if (!VMethodPath::GetDatabaseMethodIndexFromPathName(inName, kind) ||
+        database->GetDatabaseMethodID(int16_t(kind)) <= 0)
         return nullptr;
     return new VDatabaseMethodDesc(database, int16_t(kind));
 }

@@ -743,7 +743,8 @@ TEST_F(Debugging, AListFileThatDoesNotParseIsSetAsideAndTheListStartsEmpty)
         EXPECT_FALSE(std::filesystem::exists(sListFolder / "breakpoints.json")) << bad;
         size_t warned = 0;
         for (const VLogEntry& entry : sOutput->GetEntries())
-            warned += entry.fLevel == kLOG_WARNING && entry.fMessage.ToStdString().find("set aside") != std::string::npos;
+            warned +=
+                entry.fLevel == kLOG_WARNING && entry.fMessage.ToStdString().find("set aside") != std::string::npos;
         EXPECT_EQ(warned, 1u) << bad;
         // A break point set now is saved in a new file.
         ASSERT_GT(AddBreak("callee", 1), 0);
