@@ -396,7 +396,9 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     ASSERT_NE(code, nullptr);
     const std::vector<std::string> lines = RowLabels(code);
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[1], " -> <>vR:=callee (5;7)");
+    // The stopped line carries its break point's mark, then the pointer.
+    EXPECT_EQ(lines[1], "\xE2\x97\x8F-> <>vR:=callee (5;7)");
+    EXPECT_EQ(lines[2], "    <>vA:=2");
     auto row = [&](size_t inLine) {
         int32_t r = TVGetNextItem(code, -1, 1);
         for (size_t i = 0; i < inLine && r != -1; ++i)
