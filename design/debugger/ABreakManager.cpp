@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "language/tokens/V8ZTokens.h"
 #include "database/V8ZDatabase.h"
@@ -27,6 +28,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
@@ -900,7 +902,32 @@ void ABreakManager::aSaveBreakList(V8ZDatabase* inDatabase)
 
 namespace {
 
-// The JSON of a list file; undefined when there is none or it does not parse.
+// A list file that is no list is renamed "<name>.bad" (replacing an older
+// one), so that the next save, which starts from an empty list, does not
+// write over what the developer may want back; a warning says where it went.
+void SetAsideListFile(const VFile& inFile)
+{
+    VString name;
+    inFile.GetName(name);
+    VString aside = name;
+    aside.AppendString(VString(".bad"));
+    VFilePath target = inFile.GetPath();
+    target.SetFileName(aside);
+    const bool moved = inFile.Move(target, nullptr, true) == VE_OK;
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(kLOG_WARNING))
+        return;
+    VString message(moved ? "the debugger's list file does not parse; it was set aside and the list starts empty"
+                          : "the debugger's list file does not parse; the list starts empty");
+    VLogEntry entry(kLOG_WARNING, FourCC("DBUG"), message);
+    entry.AddValue("file", name);
+    if (moved)
+        entry.AddValue("setAside", aside);
+    logger->Log(entry);
+}
+
+// The JSON of a list file; undefined when there is none or it does not
+// parse (it is then set aside).
 VJSONValue ReadListFile(VFile* (*inRetain)(V8ZDatabase*, bool), V8ZDatabase* inDatabase)
 {
     VJSONValue value;
@@ -911,8 +938,10 @@ VJSONValue ReadListFile(VFile* (*inRetain)(V8ZDatabase*, bool), V8ZDatabase* inD
         return value;
     VString text;
     if (file->Exists() && file->GetContentAsString(text, VTC_UTF_8, eCRM_NONE) == VE_OK) {
-        if (VJSONImporter::ParseString(text, value) != VE_OK)
+        if (VJSONImporter::ParseString(text, value) != VE_OK || !value.IsArray()) {
             value.SetUndefined();
+            SetAsideListFile(*file);
+        }
     }
     file->Release();
     return value;

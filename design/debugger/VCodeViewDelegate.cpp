@@ -19,8 +19,20 @@ VString VCodeViewDelegate::LineText(int32_t inLine) const
     VString text;
     if (area == nullptr || document == nullptr)
         return text;
+    // The break point's mark, then the pointer's.
+    switch (fOwner.GetBreakMark(inLine)) {
+        case VDebugWindowDelegate::kBreakMark_On:
+            text.AppendUniChar(kBreakMarkOn);
+            break;
+        case VDebugWindowDelegate::kBreakMark_Disabled:
+            text.AppendUniChar(kBreakMarkDisabled);
+            break;
+        default:
+            text.AppendUniChar(u' ');
+            break;
+    }
     const bool pointer = inLine == area->GetExecutionPointerLine();
-    text = VString(!pointer ? "   " : area->IsPointerInCallerStyle() ? "=> " : "-> ");
+    text.AppendString(VString(!pointer ? "   " : area->IsPointerInCallerStyle() ? "=> " : "-> "));
     VString line;
     document->GetLineText(inLine, line);
     text.AppendString(line);
@@ -182,8 +194,9 @@ bool VCodeViewDelegate::DoActionEx(VFormObject_listView*, const VString& inActio
 
 VString VCodeViewDelegate::GetTipAt(VFormObject_listView*, int32_t inItem, int32_t inCharacter)
 {
-    // Each row starts with the pointer's mark: the column is counted after it.
-    constexpr int32_t kMarkLength = 3;
+    // Each row starts with the break point's and the pointer's marks: the
+    // column is counted after them.
+    constexpr int32_t kMarkLength = 4;
     VString tip;
     VCodeEditorDocument* document = fOwner.GetDocument();
     ISyntaxInterface* syntax = document != nullptr ? document->GetSyntax() : nullptr;

@@ -1,6 +1,7 @@
 // The debugger window's code view where it shows as a list view (a window
-// on a display): one row per display line of the shown source, the
-// pointer's line marked "->" (a caller's frame "=>"). A click selects its
+// on a display): one row per display line of the shown source, each after
+// its break point's mark, the pointer's line marked "->" (a caller's frame
+// "=>"). A click selects its
 // line, which the window's commands and the code view's context menu act
 // on; the pointer pressed and released on another line moves it there
 // (the next statement the stopped process runs); Copy copies the selected
@@ -18,6 +19,9 @@ class VDebugWindowDelegate;
 
 class VCodeViewDelegate : public IListViewDelegate {
 public:
+    // The first column of a row: a break point's mark (a disabled one
+    // hollow), then the pointer's.
+    static constexpr ovak::UniChar kBreakMarkOn = 0x25CF, kBreakMarkDisabled = 0x25CB;
     explicit VCodeViewDelegate(VDebugWindowDelegate& inOwner) : fOwner(inOwner) {}
     VCodeViewDelegate(const VCodeViewDelegate&) = delete;
     VCodeViewDelegate& operator=(const VCodeViewDelegate&) = delete;

@@ -134,6 +134,7 @@ VDebugWindowDelegate::~VDebugWindowDelegate()
     fCategoriesTree.reset();
     fExpressionsTree.reset();
     fStackTree.reset();
+    fBreakMarks.reset();
     fArea.reset();
     fDocument.reset();
 }
@@ -244,6 +245,9 @@ void VDebugWindowDelegate::OpenPage()
     fArea = std::make_unique<CCodeEditorDocumentArea>(fDocument.get(), syntax);
     fArea->fPointerMoved = [this] { ExecutionPointerMoved(); };
     fArea->fContextMenuAsked = [this](int32_t inX, int32_t inY, bool inFlag) { ContextualMenu(inX, inY, inFlag); };
+    // The marks follow the break list of the process's debugger.
+    fBreakMarks = std::make_unique<CodeEditorBreakPointManager>(
+        fArea.get(), fContext != nullptr ? fContext->GetDebugger() : nullptr);
     ApplyListFontSize();
 }
 
@@ -274,14 +278,7 @@ VCodeDescriptor* VDebugWindowDelegate::RetainShownCode() const
     AStackFrame frame;
     if (!stack.GetStackDescByLink(fLink, &frame))
         return nullptr;
-    if (frame.fCode != nullptr) {
-        frame.fCode->Retain();
-        return frame.fCode;
-    }
-    // A project method run by its name has no descriptor of its own.
-    V8ZDatabase* database = fContext->GetDebugger() != nullptr ? fContext->GetDebugger()->GetDatabase() : nullptr;
-    const int32_t id = database != nullptr ? database->GetMethodIDFromName(frame.fMethodName) : 0;
-    return id > 0 ? new VProjectMethodDesc(database, frame.fMethodName, id) : nullptr;
+    return fContext->RetainCodeOf(frame.fCode, frame.fMethodName);
 }
 
 bool VDebugWindowDelegate::IsTopFrame() const
@@ -309,8 +306,16 @@ void VDebugWindowDelegate::Continue(cctLink* inLink)
         VString text;
         std::vector<int32_t> firstLines;
         dw_RenderStatements(*inLink, text, firstLines);
-        if (auto* params = dynamic_cast<VLegacyLanguageSyntaxParams*>(fDocument->GetSyntaxParams()))
+        // The code view's break point commands act on the shown code, in
+        // its database.
+        if (auto* params = dynamic_cast<VLegacyLanguageSyntaxParams*>(fDocument->GetSyntaxParams())) {
+            VDebugger* debugger = fContext->GetDebugger();
             params->SetCodeDescriptor(code.Get());
+            params->SetDatabase(code && code->GetDatabase() != nullptr ? code->GetDatabase()
+                                : debugger != nullptr                  ? debugger->GetDatabase()
+                                                                       : nullptr);
+            params->SetTable(code ? code->GetAssociatedTable() : nullptr);
+        }
         fDocument->SetText(text);
         fArea->SetStatementLines(std::move(firstLines));
     }
@@ -344,8 +349,46 @@ void VDebugWindowDelegate::PlacePointer()
     PublishTexts();
 }
 
+void VDebugWindowDelegate::ReadBreakMarks()
+{
+    fLineMarks.clear();
+    if (fArea == nullptr || fDocument == nullptr)
+        return;
+    fSeenBreakChanges = fArea->fBreakListChanges;
+    fLineMarks.assign(size_t(std::max(0, fDocument->GetLineCount() + 1)), kBreakMark_None);
+    VDebugger* debugger = fContext != nullptr ? fContext->GetDebugger() : nullptr;
+    VRefPtr<VCodeDescriptor> code = AdoptRef(RetainShownCode());
+    if (debugger == nullptr || !code)
+        return;
+    std::vector<int> lines;
+    std::vector<short> ids;
+    std::vector<bool> disabled;
+    debugger->GetBreakManager()->aGetBreaks(code.Get(), lines, ids, disabled);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // Temporary break points (run to cursor) are not marked.
+        const ABreakDesc* desc = i < ids.size() ? debugger->GetBreakManager()->FindBreak(ids[i]) : nullptr;
+        if (desc == nullptr || desc->IsTemporary())
+            continue;
+        const int32_t line = fArea->StatementToLine(lines[i]);
+        if (line >= 0 && size_t(line) < fLineMarks.size())
+            fLineMarks[size_t(line)] = i < disabled.size() && disabled[i] ? kBreakMark_Disabled : kBreakMark_On;
+    }
+}
+
+VDebugWindowDelegate::EBreakMark VDebugWindowDelegate::GetBreakMark(int32_t inLine) const
+{
+    return inLine >= 0 && size_t(inLine) < fLineMarks.size() ? fLineMarks[size_t(inLine)] : kBreakMark_None;
+}
+
+void VDebugWindowDelegate::FollowBreakList()
+{
+    if (fArea != nullptr && fArea->fBreakListChanges != fSeenBreakChanges)
+        PublishTexts();
+}
+
 void VDebugWindowDelegate::PublishTexts()
 {
+    ReadBreakMarks();
     // A window that shows the code as a list view lists its lines again.
     fCode.Refill();
     if (fDialog == nullptr)
@@ -408,6 +451,9 @@ void VDebugWindowDelegate::RunEventLoop()
     fCancelled = false;
     const int64_t deadline = VTaskMgr::GetMilliseconds() + front.GetWaitLimit();
     while (!fCancelled) {
+        // A break point set or removed (here, in another window or by
+        // another process) shows its mark.
+        FollowBreakList();
         if (HasUser()) {
             fDialog->ResetCanceled();
             if (fDialog->PlayNextEvent())
@@ -793,6 +839,7 @@ void VDebugWindowDelegate::ContextualMenuAtLine(int32_t inLine, const VPoint& in
         if (line >= 0)
             fDocument->SetSelection(0, 0, line, line, false);
         (void)fArea->DoCommand(id.EqualToString(VString("toggleBreakpoint"), true) ? FourCC("mTBP") : FourCC("mEBP"));
+        FollowBreakList();
     }
 }
 

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "design/debugger/CodeEditorBreakPointManager.h"
 #include "design/debugger/VCodeViewDelegate.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/VWatchViewDelegate.h"
@@ -92,6 +94,12 @@ public:
     void ContextualMenuAtLine(int32_t inLine, const ovak::VPoint& inPoint);
     // Both watch lists let go of the stopped frame.
     void DisableWatchViews();
+    // The break point mark of a display line of the shown code.
+    enum EBreakMark : int8_t { kBreakMark_None = 0, kBreakMark_On = 1, kBreakMark_Disabled = 2 };
+    EBreakMark GetBreakMark(int32_t inLine) const;
+    // The debugger goes before its processes' windows: the marks stop
+    // following its break list.
+    void ForgetDebugger() { fBreakMarks.reset(); }
 
     bool IsRunningLoop() const { return fRunning; }
     bool IsHidden() const { return fHidden; }
@@ -137,6 +145,10 @@ private:
     // that shows them as text.
     void PublishTexts();
     void PlacePointer();
+    // The marks of the shown code's break points, read again.
+    void ReadBreakMarks();
+    // Draws again when the break list changed since the marks were read.
+    void FollowBreakList();
     void ApplyListFontSize();
     void Find(bool inBackwards);
     bool IsTopFrame() const;
@@ -167,4 +179,8 @@ private:
     std::unique_ptr<ATreeView_Mac> fStackTree;
     std::unique_ptr<ovak::VCodeEditorDocument> fDocument;
     std::unique_ptr<ovak::CCodeEditorDocumentArea> fArea;
+    // Goes before the area it tells.
+    std::unique_ptr<CodeEditorBreakPointManager> fBreakMarks;
+    std::vector<EBreakMark> fLineMarks;   // by display line
+    int32_t fSeenBreakChanges = 0;
 };

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "design/debugger/VBreakPointDialog.h"
@@ -351,6 +352,9 @@ void VDebugContext::UpdateCheckWord()
 
 void VDebugContext::DetachDebugger()
 {
+    for (VDebugWindowDelegate* window : {fShownWindow, fSavedWindow})
+        if (window != nullptr)
+            window->ForgetDebugger();
     fDebugger = nullptr;
     fTracing = false;
     UpdateCheckWord();
@@ -393,9 +397,29 @@ int32_t VDebugContext::CodeIDOf(cctLink& ioLink) const
     const AStackDesc& top = frames.back();
     if (top.fDescriptor != nullptr)
         return top.fDescriptor->GetMethodID();
-    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
-    const int32_t id = database != nullptr ? database->GetMethodIDFromName(top.MethodName()) : 0;
+    VRefPtr<VCodeDescriptor> code = AdoptRef(RetainCodeOf(nullptr, top.MethodName()));
+    const int32_t id = code ? code->GetMethodID() : 0;
     return id > 0 ? id : 0;
+}
+
+VCodeDescriptor* VDebugContext::RetainCodeOf(VCodeDescriptor* inDescriptor, const VString& inName) const
+{
+    if (inDescriptor != nullptr) {
+        inDescriptor->Retain();
+        return inDescriptor;
+    }
+    V8ZDatabase* database = fDebugger != nullptr ? fDebugger->GetDatabase() : nullptr;
+    if (database == nullptr || inName.IsEmpty())
+        return nullptr;
+    if (const int32_t id = database->GetMethodIDFromName(inName); id > 0)
+        return new VProjectMethodDesc(database, inName, id);
+    // A database method runs under its path name ("onStartup", ...); one
+    // the database does not number has no code to stop in.
+    int32_t kind = 0;
+    if (!VMethodPath::GetDatabaseMethodIndexFromPathName(inName, kind) ||
+        database->GetDatabaseMethodID(int16_t(kind)) <= 0)
+        return nullptr;
+    return new VDatabaseMethodDesc(database, int16_t(kind));
 }
 
 void VDebugContext::EnterCode(cctLink& ioLink)

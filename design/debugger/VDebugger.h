@@ -182,6 +182,10 @@ public:
     static void ArmRun(cctLink* ioLink);
     // The debugger goes before the context (its root closes first).
     void DetachDebugger();
+    // The code a frame runs, retained: the frame's descriptor, else the
+    // project method or the database method of its name (the start-up
+    // method and the database methods run by name); null when unknown.
+    ovak::VCodeDescriptor* RetainCodeOf(ovak::VCodeDescriptor* inDescriptor, const ovak::VString& inName) const;
 
 private:
     bool CheckBreakAndCatches(cctLink& ioLink, int16_t inStamp);

@@ -62,6 +62,10 @@ public:
     VCodeDescriptor* GetCodeDescriptor() const { return fCode; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     VDB8ZTableProxy* GetTable() const { return fTable; }
+    // A document that shows other code in turn (the debugger's code view)
+    // takes the database and table of the code it shows.
+    void SetDatabase(V8ZDatabase* inDatabase) { fDatabase = inDatabase; }
+    void SetTable(VDB8ZTableProxy* inTable) { fTable = inTable; }
     IDebugValueTips* GetDebugWindowDelegate() const { return fDebugDelegate; }
     void SetDebugWindowDelegate(IDebugValueTips* inDelegate) { fDebugDelegate = inDelegate; }
     bool GetVirtualStructureMode() const { return fVirtualStructure; }

@@ -396,7 +396,9 @@ TEST_F(WindowDialogs, TheCodeViewSelectsLinesAndThePointerDraggedToALineIsTheNex
     ASSERT_NE(code, nullptr);
     const std::vector<std::string> lines = RowLabels(code);
     ASSERT_EQ(lines.size(), 4u) << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines[1], "-> <>vR:=callee (5;7)");
+    // The stopped line carries its break point's mark, then the pointer.
+    EXPECT_EQ(lines[1], "\xE2\x97\x8F-> <>vR:=callee (5;7)");
+    EXPECT_EQ(lines[2], "    <>vA:=2");
     auto row = [&](size_t inLine) {
         int32_t r = TVGetNextItem(code, -1, 1);
         for (size_t i = 0; i < inLine && r != -1; ++i)
@@ -462,8 +464,9 @@ TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
     ASSERT_NE(entry, nullptr);
     ATreeView_Mac* code = Outline(*entry, "CodeView");
     ASSERT_NE(code, nullptr);
-    // A point over a character of a row's label ("   <>vA:=1" in row 0,
-    // "-> <>vR:=callee (5;7)" in row 1).
+    // A point over a character of a row's label ("    <>vA:=1" in row 0,
+    // " -> <>vR:=callee (5;7)" in row 1: a break point's mark, then the
+    // pointer's).
     auto over = [&](int32_t inRow, int32_t inCharacter) {
         VRect rect;
         EXPECT_TRUE(code->GetItemRect(inRow, rect));
@@ -497,10 +500,10 @@ TEST_F(WindowDialogs, TheCodeViewShowsTheValueOfTheNameUnderTheRestingMouse)
         return shown;
     };
     // The item's label (with its type) and its value.
-    const std::string a = tipAt(over(first, 4));
+    const std::string a = tipAt(over(first, 5));
     EXPECT_EQ(a.substr(0, 4), "<>vA") << a;
     EXPECT_EQ(a.substr(a.size() < 4 ? 0 : a.size() - 4), " = 1") << a;
-    const std::string r = tipAt(over(second, 4));
+    const std::string r = tipAt(over(second, 5));
     EXPECT_EQ(r.substr(0, 4), "<>vR") << r;
     EXPECT_EQ(r.substr(r.size() < 4 ? 0 : r.size() - 4), " = 4") << r;
     // Over the mark, no tip of the code.

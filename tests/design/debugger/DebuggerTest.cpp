@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VWatchViewDelegate.h"
@@ -42,6 +43,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VLog.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
@@ -702,6 +704,54 @@ TEST_F(Debugging, ListsSurviveASaveAndAReadWithTheirIdentifiers)
     VScriptedDebugFront::Get().Push(Command::Run);
     RunInProcess("work");
     EXPECT_EQ(StopPlaces(), (std::vector<std::string>{"work:2"}));
+    ABreakManager::SetListFiles(ABreakListFiles{});
+}
+
+// A list file that is no JSON list (truncated, or another value) is
+// renamed "<name>.bad" with a warning in the log, and the debugger starts
+// with no break points; the next save writes a fresh file beside it.
+TEST_F(Debugging, AListFileThatDoesNotParseIsSetAsideAndTheListStartsEmpty)
+{
+    sListFolder = std::filesystem::temp_directory_path() / "debugger-bad-lists";
+    ABreakListFiles files;
+    files.fRetainBreaksFile = [](V8ZDatabase*, bool) { return RetainListFile("breakpoints.json"); };
+    ABreakManager::SetListFiles(files);
+    static VRefPtr<VLogger> sLogger;
+    static VRefPtr<VCaptureLogOutput> sOutput;
+    sLogger = AdoptRef(new VLogger());
+    sOutput = AdoptRef(new VCaptureLogOutput());
+    sLogger->AddOutput(sOutput.Get());
+    SetApplicationLoggerGetter([]() -> ILogger* { return sLogger.Get(); });
+    fHarness.DeclareMethods({"work", "callee"});
+    fHarness.AddMethod("callee", kCallee);
+    fHarness.AddMethod("work", kWork);
+
+    for (const char* bad : {"[{\"line\": 2, \"method\": {", "{\"line\": 2}", "\x01\x02garbage"}) {
+        std::filesystem::remove_all(sListFolder);
+        std::filesystem::create_directories(sListFolder);
+        // A break point of this run, then the file spoilt behind its back.
+        ASSERT_GT(AddBreak("work", 2), 0);
+        std::ofstream(sListFolder / "breakpoints.json", std::ios::trunc) << bad;
+        sOutput->Clear();
+        fDebugger->LoadSettings();
+        EXPECT_EQ(Breaks().GetBreaks().GetCount(), 0u) << bad;
+        // The bad file is kept aside as it was; a warning names it.
+        std::ifstream aside(sListFolder / "breakpoints.json.bad");
+        std::stringstream kept;
+        kept << aside.rdbuf();
+        EXPECT_EQ(kept.str(), bad);
+        EXPECT_FALSE(std::filesystem::exists(sListFolder / "breakpoints.json")) << bad;
+        size_t warned = 0;
+        for (const VLogEntry& entry : sOutput->GetEntries())
+            warned +=
+                entry.fLevel == kLOG_WARNING && entry.fMessage.ToStdString().find("set aside") != std::string::npos;
+        EXPECT_EQ(warned, 1u) << bad;
+        // A break point set now is saved in a new file.
+        ASSERT_GT(AddBreak("callee", 1), 0);
+        EXPECT_TRUE(std::filesystem::exists(sListFolder / "breakpoints.json")) << bad;
+        Breaks().aRemoveAllBreaks();
+    }
+    SetApplicationLoggerGetter(nullptr);
     ABreakManager::SetListFiles(ABreakListFiles{});
 }
 

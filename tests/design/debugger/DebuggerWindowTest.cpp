@@ -240,6 +240,132 @@ TEST_F(DebuggerWindow, TheDraggedPointerAndRunToCursorMoveTheProcessAndTheCloseB
     EXPECT_EQ(fDebugger->GetBreakManager()->GetBreaks().GetCount(), 1u);
 }
 
+// Step Into shows the callee's own lines; Toggle Break Point from the code
+// view's menu sets a break point in the shown code (the callee), marks its
+// line and stops the later call there; Step Out shows the caller again;
+// toggled a second time the break point and its mark go.
+TEST_F(DebuggerWindow, StepIntoShowsTheCalleeWhereAToggledBreakPointStopsTheLaterCall)
+{
+    VLegacyLanguageSyntax syntax;
+    VLegacyLanguageSyntax::SetApplicationInstance(&syntax);
+    ASSERT_GT(AddBreak("work", 2), 0);
+    ABreakManager* breaks = fDebugger->GetBreakManager();
+    dialogtest::ScriptedUser user;
+    std::vector<dw_Seen> seen;
+    std::vector<std::string> marked;
+    // What the window shows, and the mark of the code view's first line.
+    auto look = [&](VDebugWindowDelegate* inWindow) {
+        seen.push_back(Look(inWindow));
+        std::string mark;
+        switch (inWindow->GetBreakMark(0)) {
+            case VDebugWindowDelegate::kBreakMark_On:
+                mark = "on";
+                break;
+            case VDebugWindowDelegate::kBreakMark_Disabled:
+                mark = "disabled";
+                break;
+            default:
+                mark = "none";
+                break;
+        }
+        marked.push_back(mark);
+    };
+    // The statement stopped at has been checked already: a break point
+    // set on it stops the next time it comes.
+    auto toggleLine0 = [&](VDebugWindowDelegate* inWindow) {
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("toggleBreakpoint")));
+        inWindow->ContextualMenuAtLine(0, VPoint{1, 1});
+    };
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        look(dw_Window(inDialog));
+        inDialog->DoObjectAction(VString("bStepInto"));
+    });
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        VDebugWindowDelegate* window = dw_Window(inDialog);
+        look(window);
+        toggleLine0(window);
+        look(window);
+        inDialog->DoObjectAction(VString("bStepOut"));
+    });
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        look(dw_Window(inDialog));
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    // The later call stops at the toggled break point; toggled again, it goes.
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        VDebugWindowDelegate* window = dw_Window(inDialog);
+        look(window);
+        toggleLine0(window);
+        look(window);
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    RunInProcess("work");
+    VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
+
+    EXPECT_EQ(user.Pending("8zdebugger"), 0u);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].fMethod, "work");
+    EXPECT_EQ(seen[0].fPointerLineText, "<>vR:=callee (5;7)");
+    // Step Into: the callee's first line, its own source.
+    EXPECT_EQ(seen[1].fMethod, "callee");
+    EXPECT_EQ(seen[1].fPointerLine, 0);
+    EXPECT_EQ(seen[1].fPointerLineText, "$0:=$1+$2");
+    EXPECT_EQ(marked[1], "none");
+    EXPECT_EQ(marked[2], "on") << "the toggled line shows its mark";
+    // Step Out: the caller's next statement in the caller's source.
+    EXPECT_EQ(seen[3].fMethod, "work");
+    EXPECT_EQ(seen[3].fPointerLineText, "<>vA:=2");
+    EXPECT_EQ(marked[3], "none") << "the caller has no break point on its first line";
+    // The later call stopped at the break point of the callee's first line.
+    EXPECT_EQ(seen[4].fMethod, "callee");
+    EXPECT_EQ(seen[4].fReason, "Break point");
+    EXPECT_EQ(seen[4].fPointerLineText, "$0:=$1+$2");
+    EXPECT_EQ(seen[4].fTopParameters, (std::vector<std::string>{"$0", "$1=1", "$2=2"}));
+    EXPECT_EQ(marked[4], "on");
+    EXPECT_EQ(marked[5], "none");
+    // Only the break point set in the test is left, and it is kept.
+    ASSERT_EQ(breaks->GetBreaks().GetCount(), 1u);
+    EXPECT_TRUE(breaks->GetBreaks().GetAt(0)->IsPersistent());
+    EXPECT_EQ(fHarness.Real("<>vA"), 3);
+}
+
+// Edit Break Point... from the code view's menu opens the break point
+// dialog on the shown line's break point; its condition then decides.
+TEST_F(DebuggerWindow, EditBreakPointFromTheCodeViewEditsTheShownLinesBreakPoint)
+{
+    VLegacyLanguageSyntax syntax;
+    VLegacyLanguageSyntax::SetApplicationInstance(&syntax);
+    const int32_t id = AddBreak("callee", 1);
+    ASSERT_GT(id, 0);
+    dialogtest::ScriptedUser user;
+    std::string location;
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        VDebugWindowDelegate* window = dw_Window(inDialog);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("editBreakpoint")));
+        window->ContextualMenuAtLine(0, VPoint{1, 1});
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    user.Then("BreakPoint", [&](V8ZDialog* inDialog) {
+        VString text;
+        (void)inDialog->GetString(VString("vLocation"), text);
+        location = text.ToStdString();
+        inDialog->SetString(VString("vCondition"), VString("$1=1"), false);
+        inDialog->DoObjectAction(VString("bOK"));
+    });
+    // Only the second call (callee(1;2)) stops again.
+    std::vector<std::string> parameters;
+    user.Then("8zdebugger", [&](V8ZDialog* inDialog) {
+        parameters = Look(dw_Window(inDialog)).fTopParameters;
+        inDialog->DoObjectAction(VString("bRun"));
+    });
+    RunInProcess("work");
+    VLegacyLanguageSyntax::SetApplicationInstance(nullptr);
+
+    EXPECT_EQ(user.Pending("8zdebugger"), 0u);
+    EXPECT_EQ(location, "callee: 1");
+    EXPECT_EQ(parameters, (std::vector<std::string>{"$0", "$1=1", "$2=2"}));
+}
+
 // The break point dialog, opened by the code editor: a skip count out of
 // range is brought into 0..1000 at each click, "Check" puts the condition
 // in normal form (an untokenizable one stays as typed), and the validated
