@@ -766,7 +766,7 @@ EDataSourceError cp_FillPictureInCell(VDSCell& ioCell, void* ioFill, bool& outCh
     return kDS_OK;
 }
 
-}  // namespace
+}   // namespace
 
 bool FillVPictureParam(runtime8zLink* inLink, int inNumber, bool (*inFill)(VPicture& ioPicture, void* inData),
                        void* inData, bool& outFound)
