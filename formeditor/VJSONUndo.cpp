@@ -73,8 +73,8 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
     // A key recorded twice keeps its first value: the state before the
     // change, not one the change already made.
     const VString* const keyRef = inSlot.GetKey();
-    for (const Entry& entry : fEntries)
-        if (entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
+    for (size_t i = 0; i < fEntries.size(); ++i)
+        if (const Entry& entry = fEntries[i]; entry.fKey == keyRef || SameKeyText(*entry.fKey, *keyRef))
             return;
     const VString& key = *keyRef;
     VJSONValue value;
@@ -105,7 +105,7 @@ void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
         if (cloner.CloneValue(value, copy) == VE_OK)
             value = std::move(copy);
     }
-    fEntries.push_back(Entry{keyRef, std::move(value), position});
+    fEntries.PushBack(Entry{keyRef, std::move(value), position});
 }
 
 namespace {
@@ -212,8 +212,8 @@ const VJSONValue* VJSONUndo_JSONProp::GetWrittenValue(const VJSONLayoutProp& inS
 {
     if (!fValuesInJSON)
         return nullptr;
-    for (const Entry& entry : fEntries)
-        if (entry.fKey == inSlot.GetKey())
+    for (size_t i = 0; i < fEntries.size(); ++i)
+        if (const Entry& entry = fEntries[i]; entry.fKey == inSlot.GetKey())
             return &entry.fValue;
     return nullptr;
 }

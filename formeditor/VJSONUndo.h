@@ -63,7 +63,7 @@ public:
     // keeps its first value.
     void AddProperty(const VJSONLayoutProp& inSlot);
     // Room for inCount keys, for a record that knows how many it takes.
-    void Reserve(size_t inCount) { fEntries.reserve(inCount); }
+    void Reserve(size_t inCount) { fEntries.Reserve(inCount); }
     ::LayoutObject::ObjectProperty GetID() const { return fID; }
     VJsonLayoutObject* GetObject() const { return fObject; }
     VJSONLayoutDocument* GetFormDocument() const { return fFormDocument; }
@@ -94,11 +94,42 @@ private:
     // keys by the form key constants, which outlive every record, so a
     // record keeps no copy of a name.
     struct Entry {
-        const VString* fKey;
+        const VString* fKey = nullptr;
         VJSONValue fValue;
-        int32_t fPosition;
+        int32_t fPosition = -1;
     };
-    std::vector<Entry> fEntries;
+    // The entries in their order: the first ones inside the record, so
+    // that the record of a property change (a geometry record keeps six
+    // keys) takes no block of its own for them; any more in a vector.
+    class Entries {
+    public:
+        static constexpr size_t kInline = 6;
+        size_t size() const { return fCount; }
+        Entry& operator[](size_t inIndex) { return inIndex < kInline ? fInline[inIndex] : fMore[inIndex - kInline]; }
+        const Entry& operator[](size_t inIndex) const
+        {
+            return inIndex < kInline ? fInline[inIndex] : fMore[inIndex - kInline];
+        }
+        void Reserve(size_t inCount)
+        {
+            if (inCount > kInline)
+                fMore.reserve(inCount - kInline);
+        }
+        void PushBack(Entry&& inEntry)
+        {
+            if (fCount < kInline)
+                fInline[fCount] = std::move(inEntry);
+            else
+                fMore.push_back(std::move(inEntry));
+            ++fCount;
+        }
+
+    private:
+        Entry fInline[kInline];
+        size_t fCount = 0;
+        std::vector<Entry> fMore;
+    };
+    Entries fEntries;
     // How many keys a plain JSON had when the last key was recorded (-1
     // none recorded so).
     VIndex fRecordedCount = -1;

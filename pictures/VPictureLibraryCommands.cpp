@@ -121,11 +121,22 @@ void do_GetPictureFromLibrary(runtime8zLink* inLink)
     int32_t id = -1;
     if (!ItemParam(inLink, 1, *library, id))
         return;
-    VPicture picture;
-    const bool found = id >= 0 && library->GetPicture(id, picture);
-    if (!found)
-        picture.Clear();
-    (void)SetVPictureParam(inLink, 2, picture);
+    // The cached picture goes straight into the variable's picture.
+    struct Read {
+        VPictureLibrary* fLibrary;
+        int32_t fID;
+    } read{library.Get(), id};
+    bool found = false;
+    (void)FillVPictureParam(
+        inLink, 2,
+        [](VPicture& ioPicture, void* inRead) {
+            const Read& r = *static_cast<const Read*>(inRead);
+            if (r.fID >= 0 && r.fLibrary->GetPicture(r.fID, ioPicture))
+                return true;
+            ioPicture.Clear();
+            return false;
+        },
+        &read, found);
     valuecmds::SetOK(inLink, found);
 }
 

@@ -744,6 +744,47 @@ bool SetVPictureParam(runtime8zLink* inLink, int inNumber, const VPicture& inPic
 {
     return cp_WriteThrough(inLink, inNumber, CV_Picture, [&](VDataSource& ds) { return ds.SetVPicture(inPicture); });
 }
+namespace {
+
+struct cp_PictureFill {
+    bool (*fFill)(VPicture&, void*);
+    void* fData;
+    bool fFound;
+};
+
+// The variable's own picture filled where it lies, as SetVPicture's write
+// in place stores a picture there; any other cell is left to the general
+// store.
+EDataSourceError cp_FillPictureInCell(VDSCell& ioCell, void* ioFill, bool& outChanged)
+{
+    VPicture* picture = ioCell.fKind == CV_Picture ? cvdetail::CellPtr<VPicture>(ioCell) : nullptr;
+    if (picture == nullptr)
+        return ds_detail::kNotInPlace;
+    auto& fill = *static_cast<cp_PictureFill*>(ioFill);
+    fill.fFound = fill.fFill(*picture, fill.fData);
+    outChanged = true;
+    return kDS_OK;
+}
+
+}   // namespace
+
+bool FillVPictureParam(runtime8zLink* inLink, int inNumber, bool (*inFill)(VPicture& ioPicture, void* inData),
+                       void* inData, bool& outFound)
+{
+    cp_PictureFill fill{inFill, inData, false};
+    {
+        VParamVariableHold hold(inLink, inNumber);
+        EDataSourceError err = kDS_OK;
+        if (hold.ChangeInPlace(&cp_FillPictureInCell, &fill, err) && err != ds_detail::kNotInPlace) {
+            outFound = fill.fFound;
+            return ReportDataSourceError(cp_Block(inLink), err, CV_Picture);
+        }
+    }
+    VPicture picture;
+    outFound = inFill(picture, inData);
+    return SetVPictureParam(inLink, inNumber, picture);
+}
+
 void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer)
 {
     (void)cp_WriteThrough(inLink, inNumber, CV_LegacyPtr, [&](VDataSource& ds) { return ds.SetPointer(inPointer); });

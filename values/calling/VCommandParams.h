@@ -106,6 +106,14 @@ void SetRealParam(runtime8zLink* inLink, int inNumber, double inValue);
 void SetStringParam(runtime8zLink* inLink, int inNumber, const VString& inValue);
 void SetPointerParam(runtime8zLink* inLink, int inNumber, V8ZPointer* inPointer);
 bool SetVPictureParam(runtime8zLink* inLink, int inNumber, const VPicture& inPicture);
+// Parameter n given the picture inFill makes (its result: whether it found
+// one), the same write as SetVPictureParam of that picture: into a picture
+// variable, inFill works on the variable's own picture (no copy in
+// between, and no data source for a variable the call handed); any other
+// parameter takes the picture through SetVPictureParam. outFound: inFill's
+// result. False when the parameter could not be written.
+bool FillVPictureParam(runtime8zLink* inLink, int inNumber, bool (*inFill)(VPicture& ioPicture, void* inData),
+                       void* inData, bool& outFound);
 // The handle is handed over to the target, also on failure.
 bool SetBlobParam(runtime8zLink* inLink, int inNumber, char** inHandle);
 bool SetBlobParam(runtime8zLink* inLink, int inNumber, const void* inBytes, int64_t inCount);

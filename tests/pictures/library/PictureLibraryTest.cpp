@@ -627,6 +627,49 @@ TEST_F(PictureLibrary, PicturesFolderFilesAreSharedAndTakeTheLanguagesVariant)
     EXPECT_EQ(files.CountBlocks(), 0U);
 }
 
+// A picture read from the library goes into the variable's own picture:
+// a copy taken before keeps its picture when the variable is read over or
+// emptied by a read that finds nothing; a variable of another kind takes
+// the picture through the general write.
+TEST_F(PictureLibrary, LibraryReadsIntoVariablesKeepCopiesApart)
+{
+    V8ZPictureManager::CreateForDatabase(fDatabase.Get());
+    VRefPtr<V8ZPictureManager> manager = AdoptRef(V8ZPictureManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(manager && manager->GetPictureLibrary() != nullptr);
+    int32_t id = 12;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, id, VString("Twelve"), Square(8, 6), 0), VE_OK);
+    id = 3;
+    ASSERT_EQ(manager->GetPictureLibrary()->AddPicture(nullptr, id, VString("Three"), Square(4, 4), 0), VE_OK);
+    db_SetHostDatabase(fDatabase.Get());
+    InstallPictureLibraryCommands();
+    {
+        interp_test::Harness h;
+        const char* const lines[] = {"Get picture from library(12;vPic)",
+                                     "vKept:=vPic",
+                                     "Get picture from library(3;vPic)",
+                                     "vSmall:=vPic",
+                                     "Get picture from library(99;vPic)",
+                                     "vGotNone:=OK",
+                                     "vText:=\"not a picture\"",
+                                     "Get picture from library(3;vText)",
+                                     "vGotText:=OK"};
+        for (const char* line : lines)
+            ASSERT_EQ(h.Run(line), 0) << line;
+        EXPECT_EQ(h.Real("vGotNone"), 0);
+        EXPECT_EQ(h.Real("vGotText"), 1);
+        for (const auto& [name, size] :
+             {std::make_pair("vKept", std::make_pair(8, 6)), std::make_pair("vSmall", std::make_pair(4, 4)),
+              std::make_pair("vText", std::make_pair(4, 4)), std::make_pair("vPic", std::make_pair(0, 0))}) {
+            const champvar_template<256>* cell = h.Cell(name);
+            ASSERT_TRUE(cell != nullptr && cell->fKind == CV_Picture) << name;
+            const VPicture* picture = cv_Get<VPicture*>(*cell, kCVOffPayload);
+            ASSERT_NE(picture, nullptr) << name;
+            EXPECT_EQ(SizeOf(*picture), size) << name;
+        }
+    }
+    db_SetHostDatabase(nullptr);
+}
+
 // The library commands of the language work on the library of the calling
 // code's database: listing it in id order, getting a picture by id or by
 // name (any case; an empty picture and OK 0 when none matches), storing
