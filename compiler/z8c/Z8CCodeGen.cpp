@@ -1466,6 +1466,27 @@ private:
                 const int32_t kept = fMethod.fResultLocal;
                 if (kept >= 0 && LocalType(kept) != fMethod.fResult)
                     throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fDeclaredResult != z8c::Type::kAny) {
+                    // A result declared a number takes that kind as a
+                    // declared local does: a real rounded into a longint.
+                    if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
+                        throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
+                    const z8c::Type declared = fMethod.fDeclaredResult;
+                    Value(*inStmt.fValue);
+                    Convert(inStmt.fValue->fType, declared);
+                    if (kept >= 0 && fResultRead) {
+                        if (declared == z8c::Type::kLong)
+                            cvtsi2sd(xmm0, eax);
+                        movsd(qword[rbp + LocalAt(kept)], xmm0);
+                    }
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    StoreCell(declared);
+                    L(none);
+                    break;
+                }
                 if (fMethod.fResult == z8c::Type::kAny) {
                     // A value of any kind (a date): in a cell of its own,
                     // copied into the kept local and the caller's cell.
