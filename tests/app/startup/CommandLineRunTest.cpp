@@ -129,9 +129,9 @@ TEST_F(CommandLineRun, PackedBundleAskedToOpenCompiledRunsCompiledOnceCompiledAn
         << interpreted.fErr;
     EXPECT_EQ(interpreted.fErr.find("runs compiled"), std::string::npos) << interpreted.fErr;
 
-    auto compile = apptest::Run(
-        OVAK_8Z_EXE, {"--headless", "--opening-mode", "compiled", "--project", fProject, "--create-data"}, fHome,
-        kRunDeadlineMs);
+    auto compile =
+        apptest::Run(OVAK_8Z_EXE, {"--headless", "--opening-mode", "compiled", "--project", fProject, "--create-data"},
+                     fHome, kRunDeadlineMs);
     ExpectStartupMethodRan(compile);
     fs::remove_all(fPackage + "/Data");
     pack = apptest::Run(OVAK_8ZPACK_EXE, {fPackage, packed}, fHome);
