@@ -3421,6 +3421,15 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
                     "Declare text array(<>aI;0)\nAppend to array(<>aI;\"x\")\nAppend to array(<>aI;\"y\")\n"
                     "Delete array elements(<>aI;1)\n$s:=0\nFor ($i;1;Array length(aP))\n$s:=$s+aP{$i}\nEnd for\n"
                     "$0:=Value to text($s)+\"/\"+Value to text(Array length(aP))+\"/\"+<>aI{1}\n"},
+        // Numbers appended past many growths of the storage, and after a
+        // deletion left room.
+        {"Grown", "Declare longint($i)\nDeclare longint array($a;0)\nDeclare real array($r;1)\nFor ($i;1;$1)\n"
+                  "Append to array($a;$i)\nAppend to array($r;$i)\nAppend to array($r;$i/8)\nEnd for\nDelete array "
+                  "elements($a;2;$1/2)\n"
+                  "Append to array($a;-7)\n$s:=0\nFor ($i;0;Array length($a))\n$s:=$s+$a{$i}\nEnd for\n$t:=0\n"
+                  "For ($i;0;Array length($r))\n$t:=$t+$r{$i}\nEnd for\n$0:=Value to text(Array length($a))+\"/\"+"
+                  "Value to text($s)+\"/\"+Value to text(Array length($r))+\"/\"+Value to text($t)+\"/\"+"
+                  "Value to text($a{Array length($a)})\n"},
         {"WrongKind", "Declare longint array($a;1)\nAppend to array($a;\"x\")\n$0:=Value to text(Array length($a))\n"},
         {"PastTheEnd", "Declare real array($a;2)\nDelete array elements($a;5)\n$0:=Value to text(Array length($a))\n"},
         {"NegativeCount", "Declare text array($a;2)\nInsert array elements($a;1;-1)\n"
@@ -3442,9 +3451,9 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m :
-         {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)", "Flags(0)", "Flags(7)",
-          "Process(0)", "Process(5)", "WrongKind", "PastTheEnd", "NegativeCount", "NoArray", "Undefined"})
+    for (const char* m : {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)",
+                          "Flags(0)", "Flags(7)", "Process(0)", "Process(5)", "WrongKind", "PastTheEnd",
+                          "NegativeCount", "NoArray", "Undefined", "Grown(0)", "Grown(1)", "Grown(1000)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3475,9 +3484,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[6], "0 4,t2,t3,in,t4;");
     EXPECT_EQ(interpreted[8], "0 7/3/6;");
     EXPECT_EQ(interpreted[10], "0 17/6/y;");
-    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.end()),
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.begin() + 16),
               (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
                                         "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
+    EXPECT_EQ(interpreted[18], "0 501/374743/2001/563062.5/-7;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
