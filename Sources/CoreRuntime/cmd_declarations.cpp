@@ -46,7 +46,8 @@ uint8_t decl_Kind(int32_t inCommand)
 
 // Redefines parameter n of the running method (every one from n on when
 // the token's number is negative); errors are reported and the walk goes on.
-// A parameter the method did not receive has nothing to redefine.
+// A parameter the method did not receive has nothing to redefine; $0, the
+// result, is there whenever the method was called with cells.
 void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
 {
     calcblock* block = inLink->fBlock;
@@ -57,7 +58,14 @@ void decl_Parameter(runtime8zLink* inLink, const Cell& inRef, uint8_t inKind)
         first = -first;
         last = received;
     }
-    for (int32_t n = std::max(first, 1); n <= std::min(last, received); ++n) {
+    if (first == 0) {
+        if (block != nullptr && block->HasParameters()) {
+            VDataSource_parameter result(block, 0, 0);
+            (void)ReportDataSourceError(block, result.Redefine(inKind, 0), 0);
+        }
+        return;
+    }
+    for (int32_t n = first; n <= std::min(last, received); ++n) {
         VDataSource_parameter parameter(block, n, 0);
         (void)ReportDataSourceError(block, parameter.Redefine(inKind, 0), 0);
     }

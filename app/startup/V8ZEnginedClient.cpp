@@ -239,6 +239,17 @@ bool GetEnginedClientInputs(VEnginedClientInputs& outInputs)
     return true;
 }
 
+void ApplyOpeningModeOption(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams)
+{
+    VString text;
+    if (inOptions == nullptr || ioParams == nullptr || !inOptions->GetPropertyAsString("opening-mode", text))
+        return;
+    if (text == "interpreted")
+        ioParams->SetStructureOpeningMode(1);
+    else if (text == "compiled")
+        ioParams->SetStructureOpeningMode(2);
+}
+
 bool GetSystemStartupDatabase(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams)
 {
     if (ioParams == nullptr)
@@ -258,12 +269,7 @@ bool GetSystemStartupDatabase(const VJSONObject* inOptions, VDatabaseStartupPara
             if (ok) {
                 bool create = ioParams->GetCreateDataFile();
                 (void)inOptions->GetPropertyAsBool("create-data", create);
-                if (inOptions->GetPropertyAsString("opening-mode", text)) {
-                    if (text == "interpreted")
-                        ioParams->SetStructureOpeningMode(1);
-                    else if (text == "compiled")
-                        ioParams->SetStructureOpeningMode(2);
-                }
+                ApplyOpeningModeOption(inOptions, ioParams);
                 auto dataFile = AdoptRef(new VFile(VFilePath(data)));
                 if (!data.IsEmpty() && dataFile->IsValid() && dataFile->MatchExtension(VString("8ZD")))
                     ioParams->SetDataFileToOpen(dataFile.Get(), create);

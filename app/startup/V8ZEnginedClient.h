@@ -93,6 +93,9 @@ struct VEnginedClientInputs {
 // create-data, opening-mode, user-param. True when the parameters name a
 // server or a structure.
 bool GetSystemStartupDatabase(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams);
+// The "opening-mode" option ("interpreted" or "compiled") into the
+// parameters' structure opening mode; another value, or none, leaves it.
+void ApplyOpeningModeOption(const VJSONObject* inOptions, VDatabaseStartupParameters* ioParams);
 
 bool GetParamsEnginedClient(const VEnginedClientInputs& inInputs, VString& outAddress, VString& outName,
                             VString* outUser, VString* outPassword, VString* outDigest);

@@ -188,6 +188,9 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
         VString keyFile;
         if (options->GetPropertyAsString("data-key-file", keyFile) && !keyFile.IsEmpty())
             ioParams->SetDataKeyFile(AdoptRef(new VFile(VFilePath(keyFile))).Get());
+        // Compiled mode asked for opens the embedded database compiled, or
+        // says why it cannot.
+        ApplyOpeningModeOption(options, ioParams);
         bool create = ioParams->GetCreateDataFile();
         (void)options->GetPropertyAsBool("create-data", create);
         (void)options->GetPropertyAsString("data", data);

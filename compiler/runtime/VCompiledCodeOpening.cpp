@@ -82,20 +82,31 @@ uint64_t CompiledCodeSourceStamp(V8ZProject* inProject)
     };
     std::error_code error;
     const fs::path root(sources.GetPath().ToStdString());
-    std::vector<std::pair<std::string, uint64_t>> files;
+    std::vector<std::string> files;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file(error) || it->path().extension() != ".8zm")
-            continue;
-        const auto time = it->last_write_time(error).time_since_epoch().count();
-        files.emplace_back(it->path().lexically_relative(root).string(),
-                           uint64_t(time) ^ (uint64_t(it->file_size(error)) << 40));
+        if (it->is_regular_file(error) && it->path().extension() == ".8zm")
+            files.push_back(it->path().lexically_relative(root).string());
     }
     std::sort(files.begin(), files.end());
-    for (const auto& [path, state] : files) {
+    // The files' contents, not their times: packing a project and opening
+    // it unpacked gives its files new times but keeps its code current.
+    std::vector<char> bytes;
+    for (const std::string& path : files) {
         for (unsigned char c : path)
             fold(c);
+        fold(0);
+        std::ifstream in(root / path, std::ios::binary | std::ios::ate);
+        const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
         for (int shift = 0; shift < 64; shift += 8)
-            fold(uint8_t(state >> shift));
+            fold(uint8_t(uint64_t(size) >> shift));
+        if (size <= 0)
+            continue;
+        bytes.resize(size_t(size));
+        in.seekg(0);
+        if (!in.read(bytes.data(), size))
+            bytes.assign(bytes.size(), 0);
+        for (char c : bytes)
+            fold(uint8_t(c));
     }
     return stamp;
 }

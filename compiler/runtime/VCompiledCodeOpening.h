@@ -19,8 +19,8 @@ class V8ZProject;
 class VString;
 
 // The state of a project's method files: every ".8zm" file under its
-// sources folder, by its path there, with its size and modification time,
-// folded into one number. A compile records it beside the code it writes;
+// sources folder, by its path there, with its size and contents, folded
+// into one number. A compile records it beside the code it writes;
 // code whose record differs from the files' state is stale.
 uint64_t CompiledCodeSourceStamp(V8ZProject* inProject);
 [[nodiscard]] bool WriteCompiledCodeSourceStamp(V8ZProject* inProject, uint64_t inStamp);

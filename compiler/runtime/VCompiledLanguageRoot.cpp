@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/project/V8ZProject.h"
 #include "compiler/ACompiler.h"
 #include "compiler/runtime/VCompiledCodeOpening.h"
 #include "compiler/runtime/VCompiledEntry.h"
@@ -320,11 +321,18 @@ std::shared_ptr<VDBLanguageRoot_compiled> clr_MakeForOpening(V8ZDatabase_applica
         const std::string state =
             opening.fVerdict == ECompiledCodeVerdict::kAbsent ? "has no compiled code" : "has stale compiled code";
         if (!inDatabase.IsStructureWritable()) {
-            // A read-only (packed) database cannot take code compiled now.
+            // A read-only (packed) database cannot take code compiled now:
+            // its project folder is compiled, then packed again.
+            const V8ZProject* project = inDatabase.GetProject();
+            const std::string how =
+                project != nullptr && project->IsPacked()
+                    ? "8z --headless --opening-mode compiled --project <folder>/Project/" + name +
+                          ".8ZProject compiles its project folder, then 8zpack <folder> \"" +
+                          clr_StructurePath(inDatabase) + "\" packs it again with its compiled code."
+                    : "8z --headless --opening-mode compiled --project \"" + clr_StructurePath(inDatabase) +
+                          "\" on a copy that can be written compiles it.";
             LogCompiledCodeOpening("Database " + name + " " + state +
-                                       " and is read-only: it opens interpreted. It must be compiled first: "
-                                       "8z --headless --opening-mode compiled --project \"" +
-                                       clr_StructurePath(inDatabase) + "\" on its project folder compiles it.",
+                                       " and is read-only: it opens interpreted. It must be compiled first: " + how,
                                    name, {}, kLOG_WARNING);
             return nullptr;
         }

@@ -164,6 +164,9 @@ constexpr uint8_t kTextArrayKind = 34;
 constexpr uint8_t kBooleanArrayKind = 22;
 constexpr int32_t kArrayCountAt = 2;
 constexpr int32_t kArrayHandleAt = 6;
+// The size of a handle's storage, in its master block (after the address
+// of the storage).
+constexpr int32_t kHandleSizeAt = 8;
 constexpr int32_t kTextElementSize = 20;
 // The parameter mode of a cell the runtime's command may write into.
 constexpr uint8_t kOverwritableCell = 4;
@@ -1466,6 +1469,27 @@ private:
                 const int32_t kept = fMethod.fResultLocal;
                 if (kept >= 0 && LocalType(kept) != fMethod.fResult)
                     throw cg_Refusal{fLine, "a result kept in a local of another type"};
+                if (fMethod.fDeclaredResult != z8c::Type::kAny) {
+                    // A result declared a number takes that kind as a
+                    // declared local does: a real rounded into a longint.
+                    if (fMethod.fResult != z8c::Type::kReal || fMethod.fBooleanResult)
+                        throw cg_Refusal{fLine, "a value of another kind assigned to a result declared a number"};
+                    const z8c::Type declared = fMethod.fDeclaredResult;
+                    Value(*inStmt.fValue);
+                    Convert(inStmt.fValue->fType, declared);
+                    if (kept >= 0 && fResultRead) {
+                        if (declared == z8c::Type::kLong)
+                            cvtsi2sd(xmm0, eax);
+                        movsd(qword[rbp + LocalAt(kept)], xmm0);
+                    }
+                    Xbyak::Label none;
+                    mov(rcx, qword[rbp + kResultAt]);
+                    test(rcx, rcx);
+                    jz(none, T_NEAR);
+                    StoreCell(declared);
+                    L(none);
+                    break;
+                }
                 if (fMethod.fResult == z8c::Type::kAny) {
                     // A value of any kind (a date): in a cell of its own,
                     // copied into the kept local and the caller's cell.
@@ -4387,13 +4411,73 @@ private:
         return handed == kHandedArray || handed == 1 || handed == 2;
     }
 
+    // "Append to array" of a number to a local array of longints (a
+    // longint) or of reals (any number), which the code writes itself.
+    bool InlineAppend(const Expr& inExpr) const
+    {
+        if (inExpr.fMethod != kAppendToArrayCommand || inExpr.fArgs.size() != 2)
+            return false;
+        const Expr& array = *inExpr.fArgs[0];
+        const Expr& value = *inExpr.fArgs[1];
+        if (array.fKind != Expr::Kind::kReference || array.fValue != kHandedArray)
+            return false;
+        if (value.fBoolean || value.fAnyValue || value.fDate || value.fUndefined != 0)
+            return false;
+        const uint8_t kind = ArrayKind(int32_t(array.fMethod));
+        return (kind == kLongintArrayKind && value.fType == z8c::Type::kLong) ||
+               (kind == kRealArrayKind && (value.fType == z8c::Type::kLong || value.fType == z8c::Type::kReal));
+    }
+
     void Command(const Expr& inExpr)
     {
         const int32_t result = fNextCell;
         const auto count = int32_t(inExpr.fArgs.size());
         fNextCell += count + 1;
-        for (int32_t a = 0; a < count; ++a)
-            ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), true);
+        Xbyak::Label* appended = nullptr;
+        if (InlineAppend(inExpr)) {
+            // The element written into the spare room of the array's
+            // storage, as the runtime's append does when it has room (the
+            // storage holds the count's elements past element 0); without
+            // room the runtime grows it and appends.
+            const int32_t cell = ArrayAt(int32_t(inExpr.fArgs[0]->fMethod));
+            const uint8_t kind = ArrayKind(int32_t(inExpr.fArgs[0]->fMethod));
+            const bool real = kind == kRealArrayKind;
+            Value(*inExpr.fArgs[1]);
+            Convert(inExpr.fArgs[1]->fType, real ? z8c::Type::kReal : z8c::Type::kLong);
+            appended = &NewLabel();
+            Xbyak::Label& full = NewLabel();
+            cmp(byte[rbp + cell], kind);
+            jne(full, T_NEAR);
+            mov(rcx, qword[rbp + cell + kArrayHandleAt]);
+            test(rcx, rcx);
+            jz(full, T_NEAR);
+            movsxd(rdx, dword[rbp + cell + kArrayCountAt]);
+            test(rdx, rdx);
+            js(full, T_NEAR);
+            lea(r8, qword[rdx + 2]);
+            shl(r8, real ? 3 : 2);
+            movsxd(r9, dword[rcx + kHandleSizeAt]);
+            cmp(r9, r8);
+            jl(full, T_NEAR);
+            mov(r9, qword[rcx]);
+            if (real)
+                movsd(qword[r9 + rdx * 8 + 8], xmm0);
+            else
+                mov(dword[r9 + rdx * 4 + 4], eax);
+            inc(dword[rbp + cell + kArrayCountAt]);
+            mov(word[rbp + CellAt(result)], KindWord(kUndefinedKind));
+            jmp(*appended, T_NEAR);
+            L(full);
+            // The value as the command's parameter, for the runtime.
+            mov(word[rbp + CellAt(result + 2)], KindWord(real ? kRealKind : kLongintKind));
+            if (real)
+                movsd(qword[rbp + CellAt(result + 2) + 2], xmm0);
+            else
+                mov(dword[rbp + CellAt(result + 2) + 2], eax);
+        } else {
+            for (int32_t a = 0; a < count; ++a)
+                ValueIntoCell(*inExpr.fArgs[size_t(a)], CellAt(result + 1 + a), true);
+        }
         // A text result: the cell holds the text of the last run (the
         // runtime releases it before the command runs).
         const bool textResult = inExpr.fType == z8c::Type::kText;
@@ -4461,6 +4545,8 @@ private:
         cmp(byte[r13 + z8c_block::kPG_Abort], 0);
         jne(fLeave, T_NEAR);
         EndRead();
+        if (appended != nullptr)
+            L(*appended);
         if (textResult) {
             lea(rax, qword[rbp + CellAt(result) + kCVPayload]);
             return;

@@ -326,6 +326,11 @@ struct Method {
     // The result is a Boolean (fResult a longint 1 or 0 here, a Boolean
     // cell for the caller).
     bool fBooleanResult = false;
+    // The number kind a declaration of $0 gives the result (kLong: a
+    // longint, kReal: a real; kAny: none): every value assigned to it is
+    // converted to that kind, as a declared local's is, and the caller
+    // gets a value of that kind.
+    Type fDeclaredResult = Type::kAny;
     // The local that keeps what was assigned to $0, for the code that reads
     // it back (-1: none); every assignment to $0 goes to it too.
     int32_t fResultLocal = -1;

@@ -1374,6 +1374,8 @@ public:
         const bool objectResult = object != fDirectory.fObjectResults.end() && object->second;
         const auto date = fDirectory.fDateResults.find(number);
         const bool dateResult = date != fDirectory.fDateResults.end() && date->second;
+        const auto declaredLong = fDirectory.fLongResults.find(number);
+        const bool longResult = declaredLong != fDirectory.fLongResults.end() && declaredLong->second;
         std::vector<Type> types(count, Type::kReal);
         const auto texts = fDirectory.fTextParameters.find(number);
         for (size_t p = 0; texts != fDirectory.fTextParameters.end() && p < texts->second.size() && p < types.size();
@@ -1403,6 +1405,7 @@ public:
                                : objectResult  ? Type::kObject
                                : textResult    ? Type::kText
                                : booleanResult ? Type::kLong
+                               : longResult    ? Type::kLong
                                                : Type::kReal,
                                std::move(types));
         call->fBoolean = booleanResult;
@@ -2813,6 +2816,7 @@ public:
                         if (fMethod.fResultLocal < 0)
                             throw fe_Refusal{"a character of a result that holds no text"};
                         s.fKind = Stmt::Kind::kAssignResult;
+                        fResultAssigned = true;
                         s.fValue = WithCharacter(Expr::Local(fMethod.fResultLocal, Type::kText), line);
                         ExpectEnd(line);
                         break;
@@ -2867,6 +2871,7 @@ public:
                     if (line.Next()[0] != tk_Assign || n != 0)
                         throw fe_Refusal{"an assignment to a parameter other than $0"};
                     s.fKind = Stmt::Kind::kAssignResult;
+                    fResultAssigned = true;
                     s.fValue = Expression(line);
                     if (s.fValue->fDate || fMethod.fResult == Type::kAny) {
                         // A date (time) result, or one of any kind, kept as
@@ -2893,7 +2898,8 @@ public:
                     if ((held == Expr::Kind::kDereference || held == Expr::Kind::kMember ||
                          (held == Expr::Kind::kVariable && s.fValue->fMethod == kVariableValue) ||
                          HeldAsIs(*s.fValue)) &&
-                        s.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult)
+                        s.fValue->fAnyValue && fMethod.fResult == Type::kReal && !fMethod.fBooleanResult &&
+                        fMethod.fDeclaredResult == Type::kAny)
                         fAssignedAny = true;
                     if (s.fValue->fAnyValue)
                         s.fValue = fMethod.fResult == Type::kText     ? fe_Text(std::move(s.fValue))
@@ -3166,6 +3172,8 @@ public:
     bool fAssignedTime = false;
     // A value of any kind (what a pointer points to) was.
     bool fAssignedAny = false;
+    // Some statement before assigns $0.
+    bool fResultAssigned = false;
     // Whether parameter $n (1 or more) of a method, or its result, holds
     // times rather than dates.
     bool HeldAnyParameter(uint32_t inMethod, int16_t inNumber) const
@@ -3666,8 +3674,17 @@ private:
                     ((type != Type::kPointer && type != Type::kObject) || fMethod.fParameters[size_t(n - 1)] == type))
                     fDeclaredParameters.insert(n);
                 if (n == 0) {
-                    // The interpreter redefines parameters from $1 on: the
-                    // result keeps what is assigned to it, a real here.
+                    // The result declared a number is that number's empty
+                    // value from here on, unless something was assigned to
+                    // it before (converted then, as every assignment is).
+                    if (!boolean && (type == Type::kLong || type == Type::kReal) && !fResultAssigned &&
+                        fMethod.fHasResult) {
+                        Stmt empty;
+                        empty.fKind = Stmt::Kind::kAssignResult;
+                        empty.fLine = line;
+                        empty.fValue = Expr::Const(0);
+                        outBody.push_back(std::move(empty));
+                    }
                 } else if (type == Type::kPointer) {
                     // Its callers pass pointers once the method is typed so.
                     if (fMethod.fParameters[size_t(n - 1)] != Type::kPointer)
@@ -3770,14 +3787,18 @@ void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& ou
     outResult = false;
     for (const std::vector<uint8_t>& tokens : inLines.fLines) {
         size_t at = 0;
-        bool first = true;
+        bool first = true, numberDeclaration = false;
         while (at < tokens.size()) {
             const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
             if (size == 0)
                 break;
+            if (first && tokens[at] == tk_Command) {
+                const uint8_t kind = fe_DeclaredType(fe_I16(tokens.data() + at + 2));
+                numberDeclaration = kind == kDeclaredLongint || kind == kDeclaredReal;
+            }
             if (tokens[at] == tk_Parameter) {
                 const int16_t n = fe_I16(tokens.data() + at + 2);
-                if (n == 0 && first)
+                if (n == 0 && (first || numberDeclaration))
                     outResult = true;
                 else if (n > 0 && uint16_t(n) > outParameters)
                     outParameters = uint16_t(n);
@@ -3818,6 +3839,30 @@ std::vector<bool> fe_ScanDeclared(const MethodLines& inLines, uint16_t inParamet
 }
 
 }   // namespace
+
+Type ScanDeclaredResult(const MethodLines& inLines)
+{
+    Type declared = Type::kAny;
+    for (const std::vector<uint8_t>& tokens : inLines.fLines) {
+        size_t at = 0;
+        uint8_t kind = 0;
+        bool first = true;
+        while (at < tokens.size()) {
+            const size_t size = fe_TokenSize(tokens.data() + at, tokens.size() - at);
+            if (size == 0)
+                break;
+            const uint8_t* t = tokens.data() + at;
+            if (first && t[0] != tk_Comment) {
+                kind = t[0] == tk_Command ? fe_DeclaredType(fe_I16(t + 2)) : 0;
+                first = false;
+            } else if (kind != 0 && t[0] == tk_Parameter && fe_I16(t + 2) == 0) {
+                declared = kind == kDeclaredLongint ? Type::kLong : kind == kDeclaredReal ? Type::kReal : Type::kAny;
+            }
+            at += size;
+        }
+    }
+    return declared;
+}
 
 namespace {
 
@@ -3880,6 +3925,7 @@ bool TypeMethod(const MethodLines& inLines, const MethodDirectory& inDirectory, 
     const std::vector<Type> parameters = ioMethod.fParameters, locals = ioMethod.fLocals, arrays = ioMethod.fArrays;
     const std::vector<bool> booleanParameters = ioMethod.fBooleanParameters, booleanArrays = ioMethod.fBooleanArrays;
     const int32_t resultLocal = ioMethod.fResultLocal;
+    ioMethod.fDeclaredResult = ioMethod.fHasResult ? ScanDeclaredResult(inLines) : Type::kAny;
     std::map<std::string, Type> hints;
     // The locals typed longints since every assignment gives them one
     // (fe_Typer::LongintLocals), found by typing again until no more come;

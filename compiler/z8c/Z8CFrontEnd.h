@@ -127,6 +127,9 @@ struct MethodDirectory {
     // unassigned (ResultMayStayUnset): a local no declaration types that
     // takes such a result holds it as it is, undefined too.
     std::map<uint32_t, bool> fUnsetResults;
+    // The methods whose result is declared a longint (ScanDeclaredResult):
+    // their callers take it as a longint.
+    std::map<uint32_t, bool> fLongResults;
     // The parameter table of each command that compiled code may call, by
     // command number (the bytes of the language's prototype table).
     std::map<int16_t, std::vector<uint8_t>> fCommands;
@@ -165,7 +168,7 @@ struct MethodLines {
 [[nodiscard]] bool ReadPackedMethod(const uint8_t* inData, size_t inSize, MethodLines& outLines, std::string& outError);
 
 // What a method declares by its use: the highest parameter it reads, and
-// whether it assigns its result.
+// whether it assigns its result (or declares it a number).
 void ScanSignature(const MethodLines& inLines, uint16_t& outParameters, bool& outResult);
 // The parameters a method declares Boolean ("Declare boolean($n)"), by
 // parameter, for inParameters parameters; its callers pass them Booleans.
@@ -178,6 +181,9 @@ std::vector<bool> ScanDeclaredTexts(const MethodLines& inLines, uint16_t inParam
 std::vector<bool> ScanDeclaredTimes(const MethodLines& inLines, uint16_t inParameters);
 // The parameters a method declares, of whatever kind.
 std::vector<bool> ScanDeclaredParameters(const MethodLines& inLines, uint16_t inParameters);
+// The number kind the last declaration of $0 gives the result (kLong, kReal),
+// or kAny when none declares it a number.
+Type ScanDeclaredResult(const MethodLines& inLines);
 
 // Types a method into statements; false with the line (1-based) and what
 // cannot be compiled. *outAssignedBoolean (when given) tells whether a

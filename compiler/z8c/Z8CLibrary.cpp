@@ -177,6 +177,7 @@ public:
             typed[m].fResult = Type::kReal;
             directory.fParameters[number] = parameters;
             directory.fResults[number] = typed[m].fHasResult;
+            directory.fLongResults[number] = typed[m].fHasResult && ScanDeclaredResult(lines[m]) == Type::kLong;
             if (!fCallbacks->Yield())
                 return false;
         }

@@ -153,9 +153,14 @@ VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inFo
     // program; cct_interpreted checks the rest.
     const void* const flat = fRunChecksKnown ? inFlat : nullptr;
     // The name outlives the frame: it is popped before this returns.
+    // $0 is typed only by the callee's own declaration.
+    if (ioCells != nullptr)
+        ioCells[0].fSpare = 0;
     PushFrameInline(&link, inName, inDescriptor);
     int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat) : cct_interpreted(link);
     PopFrameInline();
+    if (ioCells != nullptr)
+        ioCells[0].fSpare = 0;
     return err;
 }
 
@@ -309,5 +314,6 @@ struct CallFrame {
     PushFrameInline(&link, inFrameName, nullptr);
     const int32_t err = flat != nullptr ? cct_interpretedFlat(link, flat, firstLine) : cct_interpreted(link);
     PopFrameInline();
+    frame.fCells[0].fSpare = 0;   // a declaration of $0 types it for the callee only
     return err;
 }

@@ -47,13 +47,14 @@ void DeletePluginCallSite(VPluginCallSite* inSite);
 // The site was made for the plug-in list inList of generation inGeneration.
 bool PluginCallSiteFits(const VPluginCallSite& inSite, const void* inList, uint64_t inGeneration);
 
-// Whether the cell of parameter inNumber (1 onward) was typed by a
-// declaration: its flag byte set, on a value of a kind. The result cell $0
-// is never typed: declarations do not reach it and its callers build it
-// without a flag.
+// Whether the cell of parameter inNumber (0, the result, onward) was typed
+// by a declaration: its flag byte set, on a value of a kind. The result
+// cell's flag is cleared as the method starts and ends (RunTokens,
+// RunSiteMethod), so that only the callee's own declaration types it and
+// the caller never gets the flag with the value.
 inline bool IsTypedParameterCell(const champvar_template<256>& inCell, int32_t inNumber)
 {
-    return inNumber >= 1 && inCell.fSpare != 0 && inCell.fKind != CV_Undefined;
+    return inNumber >= 0 && inCell.fSpare != 0 && inCell.fKind != CV_Undefined;
 }
 
 // Stores a value into the cell of an assignment's target (a variable's

@@ -104,6 +104,46 @@ TEST_F(CommandLineRun, DevelopmentApplicationRunsAProjectFromAnInstallFolder)
     EXPECT_EQ(apptest::LinesStarting(again.fOut, "shop: "), apptest::LinesStarting(r.fOut, "shop: "));
 }
 
+// The packed sample asked to open compiled: without compiled code it
+// cannot compile itself (its database is read-only), says so with the
+// commands that compile and pack it, and runs interpreted; its project
+// folder compiled and packed again, the bundle runs compiled with the same
+// report, though unpacking gave the method files new times.
+TEST_F(CommandLineRun, PackedBundleAskedToOpenCompiledRunsCompiledOnceCompiledAndPacked)
+{
+    const std::string folder = fTemp.Path() + "/packed";
+    fs::create_directories(folder);
+    const std::string bundle = folder + "/Sample";
+    const std::string packed = bundle + "/Database/Sample.8ZZ";
+    auto pack = apptest::SampleWithProject(OVAK_SAMPLE_BUNDLE, OVAK_8ZPACK_EXE, folder, fPackage, fHome);
+    ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+    const std::vector<std::string> args = {"--headless", "--opening-mode", "compiled", "--create-data"};
+    auto interpreted = apptest::Run(bundle + "/bin/Sample", args, fHome, kRunDeadlineMs);
+    ExpectStartupMethodRan(interpreted);
+    EXPECT_NE(interpreted.fErr.find("Database Sample has no compiled code and is read-only: it opens interpreted. "
+                                    "It must be compiled first: 8z --headless --opening-mode compiled --project "
+                                    "<folder>/Project/Sample.8ZProject compiles its project folder, then 8zpack "
+                                    "<folder> \"" +
+                                    packed + "\" packs it again"),
+              std::string::npos)
+        << interpreted.fErr;
+    EXPECT_EQ(interpreted.fErr.find("runs compiled"), std::string::npos) << interpreted.fErr;
+
+    auto compile =
+        apptest::Run(OVAK_8Z_EXE, {"--headless", "--opening-mode", "compiled", "--project", fProject, "--create-data"},
+                     fHome, kRunDeadlineMs);
+    ExpectStartupMethodRan(compile);
+    fs::remove_all(fPackage + "/Data");
+    pack = apptest::Run(OVAK_8ZPACK_EXE, {fPackage, packed}, fHome);
+    ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
+    fs::remove_all(bundle + "/Database/Data");
+    auto compiled = apptest::Run(bundle + "/bin/Sample", args, fHome, kRunDeadlineMs);
+    ExpectStartupMethodRan(compiled);
+    EXPECT_NE(compiled.fErr.find("Database Sample runs compiled"), std::string::npos) << compiled.fErr;
+    EXPECT_EQ(compiled.fErr.find("stale"), std::string::npos) << compiled.fErr;
+    EXPECT_EQ(apptest::LinesStarting(compiled.fOut, "shop: "), apptest::LinesStarting(interpreted.fOut, "shop: "));
+}
+
 TEST_F(CommandLineRun, BundleRunsTheProjectItIsGiven)
 {
     AddMethodToStartup();

@@ -2523,7 +2523,7 @@ TEST_F(OwnCompiler, LongintsStayLongintsCompiledAsInterpreted)
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
     EXPECT_EQ(std::vector<std::string>(interpreted.begin(), interpreted.begin() + 7),
-              (std::vector<std::string>{"0 3/1;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;", "0 1/1/2;", "0 1/1;",
+              (std::vector<std::string>{"0 3/9;", "0 9/2;", "0 9/9/1/2;", "0 9/-1/1/-2/9/1/1/2;", "0 1/1/2;", "0 1/1;",
                                         "0 3/9"}));
     EXPECT_EQ(interpreted[7], "0 /5;15 GivenPointed 3;") << "a text plus a number, at the line of the operator";
     EXPECT_EQ(interpreted[8], "0 3.5/1;");
@@ -2605,6 +2605,79 @@ TEST_F(OwnCompiler, LongintsHandedOnStayLongintsCompiledAsInterpreted)
     EXPECT_EQ(interpreted,
               (std::vector<std::string>{"0 91991191191/0/1;", "0 991910/3/9;", "0 991913.5/0/1;", "0 911/0/1;",
                                         "0 111/0/1;", "0 9/0/1;", "0 9/0/1;", "0 4/3/9;", "0 1.5/0.5/1;"}));
+    EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
+}
+
+// A result declared a number takes that kind on every assignment, as a
+// declared local does (a real rounded into a longint, 1/0 and values past
+// 32 bits as a longint local takes them), and reaches interpreted and
+// compiled callers of that kind; declared and left unassigned, it is the
+// kind's 0.
+TEST_F(OwnCompiler, DeclaredResultsTakeTheirKindCompiledAsInterpreted)
+{
+    const std::vector<std::pair<std::string, std::string>> methods = {
+        {"AsLong", "Declare longint($0)\n$0:=$1\n"},
+        {"AsLocal", "Declare longint($l)\n$l:=$1\n$0:=$l\n"},
+        {"AsDoubled", "Declare longint variable($0)\n$0:=$1*2\n"},
+        {"AsReal", "Declare real($0)\n$0:=$1\n"},
+        {"DeclaredAfter", "$0:=$1\nDeclare longint($0)\n"},
+        {"ReadBack", "Declare longint($0)\n$0:=$1\n$0:=$0*2\n"},
+        {"Unassigned", "Declare longint($0)\n$x:=$1\n"},
+        {"RealUnassigned", "Declare real($0)\n$x:=$1\n"},
+        {"Caller", "$v:=AsLong($1)\n$0:=Value to text(Value type($v))+\"/\"+Value to text($v)+\"/\"+"
+                   "Value to text(AsLong($1)+0.25)+\"/\"+Value to text(AsReal(Length of a text(\"ab\"))/4)\n"},
+        {"catcher", kCatcher}};
+    for (const auto& [name, text] : methods)
+        Method(name, text);
+    json errors;
+    ASSERT_TRUE(Compile(errors)) << errors.dump();
+    ovak::compiler_InstallCompiledMode();
+    ovak::V8ZDatabase_application* db = OpenHost(2);
+    ASSERT_NE(db, nullptr);
+    const std::shared_ptr<VDBLanguageRoot_compiled> compiled = db->GetCompiledRoot();
+    auto* root = dynamic_cast<ovak::VCompiledLanguageRoot*>(compiled.get());
+    ASSERT_NE(root, nullptr);
+    const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
+    const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
+    const std::string shown = "\nvS:=Value to text(vU)+\"/\"+Value to text(Value type(vU))";
+    std::vector<std::string> runs;
+    for (const char* m : {"AsLong", "AsLocal", "AsDoubled", "AsReal", "DeclaredAfter", "ReadBack", "Unassigned",
+                          "RealUnassigned", "Caller"})
+        for (const char* a : {"2.7", "2.5", "3.5", "-2.7", "1/0", "1000000000000", "Length of a text(\"ab\")"})
+            runs.push_back(caught + "vU:=" + m + "(" + a + ")" + shown + logged);
+    auto run = [&](bool inCompiled) {
+        std::vector<std::string> outcome;
+        interp_test::Harness h;
+        std::vector<std::string> names;
+        for (const auto& method : methods)
+            names.push_back(method.first);
+        h.DeclareMethods(names);
+        for (const auto& [name, text] : methods)
+            h.AddMethod(name, text);
+        if (inCompiled)
+            h.Root().SetRoot_compiled(compiled);
+        for (const std::string& statement : runs) {
+            h.Run("vS:=\"\"");
+            const int error = h.Run(statement);
+            outcome.push_back(std::to_string(error) + " " + h.Text("vS"));
+        }
+        return outcome;
+    };
+    const std::vector<std::string> interpreted = run(false);
+    const size_t before = root->GetRuntime().CountLoadedSegments();
+    const std::vector<std::string> compiledRuns = run(true);
+    ASSERT_EQ(compiledRuns.size(), runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
+    // AsLong, then AsLocal, of each argument; AsReal of a longint; the
+    // results left unassigned.
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(interpreted[i], interpreted[7 + i]) << runs[i];
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin(), interpreted.begin() + 4),
+              (std::vector<std::string>{"0 3/9;", "0 2/9;", "0 4/9;", "0 -3/9;"}));
+    EXPECT_EQ(interpreted[27], "0 2/1;");
+    EXPECT_EQ(interpreted[6 * 7], "0 0/9;");
+    EXPECT_EQ(interpreted[7 * 7], "0 0/1;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 
@@ -2914,7 +2987,7 @@ TEST_F(OwnCompiler, ACommandFailingOnACaughtErrorEndsItsStatementCompiledAsInter
 // A parameter declared a number that an interpreted caller gives a value
 // that is no number (a text, a Boolean, a date, an object, a pointer)
 // holds 0, as the declaration redefines it; a result declared a number
-// keeps what it is assigned.
+// takes that kind (2.5 rounded to the even longint 2, a longint as a real).
 TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInterpreted)
 {
     const std::vector<std::pair<std::string, std::string>> methods = {
@@ -2966,7 +3039,7 @@ TEST_F(OwnCompiler, ParametersDeclaredNumbersGivenNoNumberHoldZeroCompiledAsInte
     ASSERT_EQ(compiledRuns.size(), runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
         EXPECT_EQ(compiledRuns[i], interpreted[i]) << runs[i];
-    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2.5/1;", "0 3/9;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
+    EXPECT_EQ(interpreted, (std::vector<std::string>{"0 2/9;", "0 3/1;", "0 2/9;", "0 0/9;", "0 0/1;", "0 0/9;",
                                                      "0 0/1;", "0 0/1;", "0 0/9;"}));
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
@@ -3348,6 +3421,15 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
                     "Declare text array(<>aI;0)\nAppend to array(<>aI;\"x\")\nAppend to array(<>aI;\"y\")\n"
                     "Delete array elements(<>aI;1)\n$s:=0\nFor ($i;1;Array length(aP))\n$s:=$s+aP{$i}\nEnd for\n"
                     "$0:=Value to text($s)+\"/\"+Value to text(Array length(aP))+\"/\"+<>aI{1}\n"},
+        // Numbers appended past many growths of the storage, and after a
+        // deletion left room.
+        {"Grown", "Declare longint($i)\nDeclare longint array($a;0)\nDeclare real array($r;1)\nFor ($i;1;$1)\n"
+                  "Append to array($a;$i)\nAppend to array($r;$i)\nAppend to array($r;$i/8)\nEnd for\nDelete array "
+                  "elements($a;2;$1/2)\n"
+                  "Append to array($a;-7)\n$s:=0\nFor ($i;0;Array length($a))\n$s:=$s+$a{$i}\nEnd for\n$t:=0\n"
+                  "For ($i;0;Array length($r))\n$t:=$t+$r{$i}\nEnd for\n$0:=Value to text(Array length($a))+\"/\"+"
+                  "Value to text($s)+\"/\"+Value to text(Array length($r))+\"/\"+Value to text($t)+\"/\"+"
+                  "Value to text($a{Array length($a)})\n"},
         {"WrongKind", "Declare longint array($a;1)\nAppend to array($a;\"x\")\n$0:=Value to text(Array length($a))\n"},
         {"PastTheEnd", "Declare real array($a;2)\nDelete array elements($a;5)\n$0:=Value to text(Array length($a))\n"},
         {"NegativeCount", "Declare text array($a;2)\nInsert array elements($a;1;-1)\n"
@@ -3369,9 +3451,9 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     const std::string caught = "<>vLog:=\"\"\nOn error call(\"catcher\")\n";
     const std::string logged = "\nOn error call(\"\")\nvS:=vS+\";\"+<>vLog";
     std::vector<std::string> runs;
-    for (const char* m :
-         {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)", "Flags(0)", "Flags(7)",
-          "Process(0)", "Process(5)", "WrongKind", "PastTheEnd", "NegativeCount", "NoArray", "Undefined"})
+    for (const char* m : {"Longs(0)", "Longs(1)", "Longs(6)", "Reals(1)", "Reals(5)", "Texts(1)", "Texts(4)",
+                          "Flags(0)", "Flags(7)", "Process(0)", "Process(5)", "WrongKind", "PastTheEnd",
+                          "NegativeCount", "NoArray", "Undefined", "Grown(0)", "Grown(1)", "Grown(1000)"})
         runs.push_back(caught + "vS:=" + m + logged);
     auto run = [&](bool inCompiled) {
         std::vector<std::string> outcome;
@@ -3402,9 +3484,10 @@ TEST_F(OwnCompiler, ArrayCommandsRunCompiledAsInterpreted)
     EXPECT_EQ(interpreted[6], "0 4,t2,t3,in,t4;");
     EXPECT_EQ(interpreted[8], "0 7/3/6;");
     EXPECT_EQ(interpreted[10], "0 17/6/y;");
-    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.end()),
+    EXPECT_EQ(std::vector<std::string>(interpreted.begin() + 11, interpreted.begin() + 16),
               (std::vector<std::string>{"0 1;54 WrongKind 2;", "0 2;53 PastTheEnd 2;", "0 2;59 NegativeCount 2;",
                                         "0 1;54 NoArray 2;54 NoArray 3;", "0 2/4;"}));
+    EXPECT_EQ(interpreted[18], "0 501/374743/2001/563062.5/-7;");
     EXPECT_GE(root->GetRuntime().CountLoadedSegments() - before, methods.size() - 1);
 }
 

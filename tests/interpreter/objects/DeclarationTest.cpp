@@ -68,7 +68,7 @@ TEST(Declarations, NumbersIntoDeclaredLocalsConvertAsAnyAssignment)
         {"Declare longint($l;$m)\n$m:=3\n$l:=0\nFor ($i;1;4)\n$l:=$l+($m*$i)-0.5\nEnd for\nvK:=$l", 0, 28, CV_Long},
         {"Declare longint($l)\nDeclare real($r)\n$l:=5\n$r:=$l\n$r:=$l*2\nvK:=$r", 0, 10, CV_Real},
         {"Declare real($r)\n$r:=1\n$r:=$r/3*3\nvK:=$r", 0, 1, CV_Real},
-        {"vK:=half(5)+half(3)", 0, 8 + 4, CV_Real},
+        {"vK:=half(5)+half(3)", 0, 8 + 4, CV_Long},   // results declared longints
         {"Declare longint($l)\n$l:=4\n$l:=($l<2)\nvK:=$l", 54, 0, CV_Undefined},
     };
     for (const Case& c : cases) {

@@ -298,6 +298,46 @@ TEST(VariableCommands, DeclarationsOfVariablesAndParameters)
     EXPECT_EQ(h.Text("vHeld"), "free again");
 }
 
+// A declared result takes its kind on every assignment, as a declared local
+// does; the declaration types $0 of that call only.
+TEST(VariableCommands, ADeclaredResultConvertsAsADeclaredLocal)
+{
+    Harness h;
+    h.DeclareMethods({"asLong", "asLocal", "untyped", "asText", "asTextLocal", "caller"});
+    h.AddMethod("asLong", "Declare longint($0)\n$0:=$1");
+    h.AddMethod("asLocal", "Declare longint($l)\n$l:=$1\n$0:=$l");
+    h.AddMethod("untyped", "$0:=$1");
+    h.AddMethod("asText", "Declare text($0)\n$0:=$1");
+    h.AddMethod("asTextLocal", "Declare text($t)\n$t:=$1\n$0:=$t");
+    // A typed result handed on as another call's argument keeps no mark.
+    h.AddMethod("caller", "$0:=untyped(asLong($1))\n$0:=\"free\"");
+    const struct {
+        const char* fArgument;
+    } cases[] = {{"2.7"}, {"2.5"}, {"3.5"}, {"-2.7"}, {"1/0"}, {"1000000000000"}, {"True"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fArgument);
+        const std::string a = c.fArgument;
+        const int typed = h.Run("vTyped:=asLong(" + a + ")\nvKind:=Value type(vTyped)");
+        const int local = h.Run("vLocal:=asLocal(" + a + ")");
+        EXPECT_EQ(typed, local);
+        if (typed != 0)
+            continue;
+        EXPECT_EQ(h.Real("vKind"), 9) << "a longint";
+        EXPECT_EQ(h.Real("vTyped"), h.Real("vLocal"));
+    }
+    EXPECT_EQ(h.Run("vT:=asText(12)"), h.Run("vT:=asTextLocal(12)")) << "a number is no text";
+    for (const char* line :
+         {"vR:=asLong(2.7)", "vT:=asText(\"12\")", "vU:=untyped(2.7)", "vC:=caller(1)", "vAgain:=untyped(\"x\")"}) {
+        SCOPED_TRACE(line);
+        ASSERT_EQ(h.Run(line), 0);
+    }
+    EXPECT_EQ(h.Real("vR"), 3);
+    EXPECT_EQ(h.Text("vT"), "12");
+    EXPECT_EQ(h.Real("vU"), 2.7) << "an undeclared result keeps its value";
+    EXPECT_EQ(h.Text("vC"), "free");
+    EXPECT_EQ(h.Text("vAgain"), "x");
+}
+
 // Without a running form there is no Self, focused object, subform or form
 // event: the pointers are nil, the name empty, the event null, a method in
 // a subform does not run (OK false), and no error is raised.
