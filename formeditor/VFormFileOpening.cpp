@@ -143,4 +143,4 @@ bool CreateProjectForm(V8ZDatabase* inDatabase, VString& outName, VFilePath& out
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -33,4 +33,4 @@ bool CreateProjectForm(V8ZDatabase* inDatabase, VString& outName, VFilePath& out
 // The text of the new form file.
 const char* GetNewProjectFormText();
 
-}  // namespace ovak
+}   // namespace ovak

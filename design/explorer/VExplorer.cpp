@@ -843,11 +843,10 @@ bool VExplorer::EditForm(VDB8ZTableProxy* inTable, int32_t inFormID, const VStri
         return opened;
     }
     const V8ZProject* project = fHost->GetProject();
-    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainFormFile(inTable != nullptr
-                                                                                    ? inTable->GetTableNumber()
-                                                                                    : int16_t(0),
-                                                                                inName, eCheckNone, false)
-                                                      : nullptr);
+    VRefPtr<VFile> file = AdoptRef(
+        project != nullptr ? project->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : int16_t(0),
+                                                     inName, eCheckNone, false)
+                           : nullptr);
     if (!file) {
         VAlert::Alert(VString("The form could not be opened."), inName);
         return false;

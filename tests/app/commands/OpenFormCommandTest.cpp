@@ -105,7 +105,7 @@ TEST(OpenFormCommand, AFormFileThatCannotBeEditedSaysWhy)
     std::string pattern = (fs::temp_directory_path() / "formproblemXXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     struct Case {
-        const char* fText;   // null: no file
+        const char* fText;     // null: no file
         const char* fReason;   // empty: none
     };
     const Case cases[] = {
