@@ -28,6 +28,8 @@
 #include "database/VFormList.h"
 #include "forms/records/VFormInfo.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VFormFileOpening.h"
+#include "design/explorer/VExplorer.h"
 #include "formeditor/objectlib/VObjectLibManager.h"
 #include "interpreter/processes/V8ZTask.h"
 #include "maintenance/VBackupDialogs.h"
@@ -139,6 +141,14 @@ bool V8ZAppCommandHost::RunDesignCommand(const V8ZCommand& inCommand)
     }
     if (inCommand.fCode == FourCC("OPFM"))
         return OpenProjectFormInEditor(gDatabase_application);
+    if (inCommand.fCode == FourCC("NWFM")) {
+        // The Explorer lists the new form and opens it; a refusal was told.
+        if (VExplorer* explorer = VExplorer::Get(); explorer != nullptr && explorer->GetHost() == gDatabase_application)
+            (void)explorer->NewForm();
+        else
+            VAlert::Alert(VString("A new form is made only in a project database."));
+        return true;
+    }
     if (inCommand.fCode == FourCC("CROL")) {
         (void)VObjectLibManager::NewLibrary();   // cancelled or refused: the user was told
         return true;
@@ -210,12 +220,7 @@ bool V8ZAppCommandHost::OpenProjectFormInEditor(V8ZDatabase* inDatabase)
     VFilePath chosen;
     if (!dialog.RunAndGetFilePath(chosen))
         return true;
-    if (!VFormEditorMgr_JSON::Init(true))
-        return true;
-    const bool opened = VFormEditorMgr_JSON::Get()->EditForm(database, chosen);
-    VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
-    if (!opened)
-        VAlert::Alert(VString("The form could not be opened."), chosen.GetPath());
+    (void)OpenFormFileInEditor(database, chosen);   // a form that cannot open was told
     return true;
 }
 

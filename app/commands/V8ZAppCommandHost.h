@@ -59,6 +59,8 @@ public:
     // "bckp" and "rsbk" (the User environment being absent) open the
     // backup and restore dialogs in the process at hand.
     bool RunDesignCommand(const V8ZCommand& inCommand) override;
+    // "NWFM": a new project form, listed by the Explorer and opened in
+    // the project form editor.
     // "OPFM": asks for a project form file of the database and opens it in
     // its editor window (the window showing it comes forward). True: the
     // command was carried out, whatever the user chose.

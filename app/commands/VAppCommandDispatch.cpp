@@ -53,6 +53,7 @@ const OsType kCarriedOutMenuCodes[] = {
     FourCC("ClRt"),
     FourCC("OpDF"),
     FourCC("NwDf"),
+    FourCC("NWFM"),
     FourCC("OPFM"),
     FourCC("OPOL"),
     FourCC("OPsO"),

@@ -12,7 +12,13 @@
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "conversion/transfer/VDBMover.h"
+#include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/VObjectsLists.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VFormFileOpening.h"
+#include "app/project/V8ZProject.h"
+#include "platform/core/VFile.h"
+#include "platform/gui/VAlert.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "methods/GroupMgr.h"
@@ -820,6 +826,66 @@ void VExplorer::RefreshAfterTransfer()
     const int32_t design = db_GetDesignProcessNumber();
     if (design != -1)
         (void)Post8ZCommand(design, FourCC("XLIF"), 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Forms in their editors
+
+bool VExplorer::EditForm(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName)
+{
+    if (fHost == nullptr || inName.IsEmpty())
+        return false;
+    if (!fHost->IsProject()) {
+        if (!VFormEditorMgr_JSON::Init(true))
+            return false;
+        const bool opened = VFormEditorMgr_JSON::Get()->EditBinaryForm(fHost, inFormID);
+        VFormEditorMgr_JSON::DeInit();   // an open window holds the manager
+        return opened;
+    }
+    const V8ZProject* project = fHost->GetProject();
+    VRefPtr<VFile> file = AdoptRef(
+        project != nullptr ? project->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : int16_t(0),
+                                                     inName, eCheckNone, false)
+                           : nullptr);
+    if (!file) {
+        VAlert::Alert(VString("The form could not be opened."), inName);
+        return false;
+    }
+    return OpenFormFileInEditor(fHost, file->GetPath());
+}
+
+bool VExplorer::EditSelectedForm()
+{
+    VTreeItem* item = GetSelectedItem(GetPageList(fPage));
+    if (item == nullptr)
+        return false;
+    if (fPage == kExplorerPage_Forms) {
+        // A form's row (not a table's folder or a sub-table's).
+        if (XOf(item) <= 0 || Marker(item) == kMarkerFolder || IconOf(item) == objicon::kSubTable)
+            return false;
+        return EditForm(TableOf(item), XOf(item), item->fText);
+    }
+    if (fPage == kExplorerPage_Home) {
+        Object8Z* object = GroupObjectOf(item);
+        if (object == nullptr || object->GetObjType() != eGroupObj_Form || object->GetID() == 0)
+            return false;
+        auto* form = static_cast<Object8ZForm*>(object);
+        return EditForm(form->GetCritHandle(), form->GetID(), form->GetFormName());
+    }
+    return false;
+}
+
+bool VExplorer::NewForm()
+{
+    VString name;
+    VFilePath file;
+    if (!CreateProjectForm(fHost, name, file))
+        return false;   // the user was told why
+    // The home page lists the new form with the other design objects.
+    explorer_ReloadGroups(fHost);
+    if (GroupMgr* groups = GroupMgr::GetGroupManager(fHost); groups != nullptr && fGroupsList)
+        groups->UpdateGroupesTree(fGroupsList.Get());
+    return OpenFormFileInEditor(fHost, file);
 }
 
 void VExplorer::IAH_GetExposedActions(V8ZActionUIStateCollection&) {}

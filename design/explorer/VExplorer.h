@@ -85,6 +85,8 @@ class VExplorerWindowDelegate : public I8ZDialogDelegate {
 public:
     void DoObjectMouseEvent(V8ZDialog* inDialog, VFormObject* inObject, VMouseEvent& ioEvent) override;
     IListViewDelegate* GetListViewDelegate(V8ZDialog* inDialog, const VString& inObject, uint32_t& outOptions) override;
+    // The New button of the forms page makes a new form and opens it.
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inActionName) override;
 
 private:
     std::map<int32_t, std::unique_ptr<VExplorerListView>> fListViews;   // by page
@@ -182,6 +184,16 @@ public:
     // The context menus' definitions, registered once.
     static void RegisterContextMenus();
 
+    // Forms in their editors: a project form's file in the project form
+    // editor, a binary database's form in the binary form editor. A form
+    // that cannot be opened tells the user which and why; false then.
+    // EditSelectedForm opens the selected form of the forms or home page
+    // (false, silently, when no form is selected); NewForm makes a new
+    // project form, lists it and opens it.
+    bool EditForm(VDB8ZTableProxy* inTable, int32_t inFormID, const VString& inName);
+    bool EditSelectedForm();
+    bool NewForm();
+
     // Copy and duplicate, and their enabling.
     void _CanCopyPaste(bool& outCopy, bool& outPaste, bool& outDuplicate, bool& outClear) const;
     void CopyItems();
@@ -212,6 +224,7 @@ public:
     bool AreCommentsEnabled() const { return fCommentsEnabled; }
 
 private:
+    bool _DoFormsPageContextMenu(const VMouseEvent& inEvent);
     void _BindLists();
     void _BuildConstantsList();
     void _BuildCommandsList();

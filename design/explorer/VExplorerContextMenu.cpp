@@ -10,6 +10,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/dbdefinition.h"
 #include "design/explorer/VExplorer.h"
+#include "design/explorer/VObjectsLists.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "methods/GroupMgr.h"
 #include "platform/gui/VEvent.h"
@@ -19,6 +20,7 @@ namespace ovak {
 
 namespace {
 
+constexpr const char* kExpm_Edit = "exploEdit";
 constexpr const char* kExpm_Copy = "exploCopy";
 constexpr const char* kExpm_Paste = "exploPaste";
 constexpr const char* kExpm_Duplicate = "exploDuplicate";
@@ -49,7 +51,9 @@ void VExplorer::RegisterContextMenus()
                                                         {"Duplicate", kExpm_Duplicate},
                                                         {"-", ""},
                                                         {"Move to Trash", kExpm_Trash}});
-    expm_Register("ContextualMenuHomeExplorerForms", {{"Copy", kExpm_Copy},
+    expm_Register("ContextualMenuHomeExplorerForms", {{"Edit...", kExpm_Edit},
+                                                      {"-", ""},
+                                                      {"Copy", kExpm_Copy},
                                                       {"Paste", kExpm_Paste},
                                                       {"Duplicate", kExpm_Duplicate},
                                                       {"-", ""},
@@ -67,6 +71,15 @@ void VExplorerWindowDelegate::DoObjectMouseEvent(V8ZDialog*, VFormObject*, VMous
         return;
     if (VExplorer* explorer = VExplorer::Get())
         (void)explorer->DoContextMenu(ioEvent);
+}
+
+void VExplorerWindowDelegate::DoUserAction(V8ZDialog*, VFormObject*, const VString& inActionName)
+{
+    VExplorer* explorer = VExplorer::Get();
+    if (explorer == nullptr || !inActionName.EqualToString(VString(explo::kNew), true))
+        return;
+    if (explorer->GetPage() == kExplorerPage_Forms)
+        (void)explorer->NewForm();   // a refusal was told
 }
 
 IListViewDelegate* VExplorerWindowDelegate::GetListViewDelegate(V8ZDialog*, const VString& inObject,
@@ -89,7 +102,11 @@ IListViewDelegate* VExplorerWindowDelegate::GetListViewDelegate(V8ZDialog*, cons
 
 bool VExplorer::DoContextMenu(const VMouseEvent& inEvent)
 {
-    if (fDialog == nullptr || fHost == nullptr || (fPage != kExplorerPage_Home && fPage != kExplorerPage_Trash))
+    if (fDialog == nullptr || fHost == nullptr)
+        return false;
+    if (fPage == kExplorerPage_Forms)
+        return _DoFormsPageContextMenu(inEvent);
+    if (fPage != kExplorerPage_Home && fPage != kExplorerPage_Trash)
         return false;
     VTreeItem* item = GetSelectedItem(GetPageList(fPage));
     Object8Z* object = item != nullptr ? static_cast<Object8Z*>(item->fObject) : nullptr;
@@ -117,6 +134,9 @@ bool VExplorer::DoContextMenu(const VMouseEvent& inEvent)
         menu->AddDisabledItem(VString(kExpm_Input));
         menu->AddDisabledItem(VString(kExpm_Output));
     }
+    // A trashed form is put back before it is edited.
+    if (!home)
+        menu->AddDisabledItem(VString(kExpm_Edit));
     if (menu->Show(inEvent))
         DoContextMenuItem(object, menu->GetSelectedCommandID());
     return true;
@@ -128,7 +148,9 @@ void VExplorer::DoContextMenuItem(Object8Z* inObject, const VString& inCommandID
         return;
     auto is = [&inCommandID](const char* inID) { return inCommandID.EqualToString(VString(inID), true); };
     GroupMgr* groups = inObject->GetOwner();
-    if (is(kExpm_Copy)) {
+    if (is(kExpm_Edit)) {
+        (void)EditSelectedForm();   // a form that cannot open was told
+    } else if (is(kExpm_Copy)) {
         CopyItems();
     } else if (is(kExpm_Paste)) {
         PasteItems();
@@ -162,6 +184,37 @@ void VExplorer::DoContextMenuItem(Object8Z* inObject, const VString& inCommandID
             (void)groups->MoveToTrash(inObject);   // one that cannot go stays where it is
         EnableButtonsExplorer();
     }
+}
+
+bool VExplorer::_DoFormsPageContextMenu(const VMouseEvent& inEvent)
+{
+    // The rows of the forms page are the tables' forms, with no group
+    // object: the menu offers what applies to a form there (editing, copy
+    // and duplicate); the trash and the default forms are on the home page.
+    VTreeItem* item = GetSelectedItem(GetPageList(fPage));
+    // Tables' rows have no number and sub-tables' a negative one.
+    if (item == nullptr || VTreeCustomData::GetCustomDataX(item) <= 0)
+        return false;
+    RegisterContextMenus();
+    bool copy = false, paste = false, duplicate = false, clear = false;
+    _CanCopyPaste(copy, paste, duplicate, clear);
+    VRefPtr<VContextualMenu> menu = AdoptRef(new VContextualMenu(VString("ContextualMenuHomeExplorerForms")));
+    for (const char* hidden : {kExpm_Paste, kExpm_Input, kExpm_Output, kExpm_Trash})
+        menu->AddHiddenItem(VString(hidden));
+    if (!copy)
+        menu->AddDisabledItem(VString(kExpm_Copy));
+    if (!duplicate)
+        menu->AddDisabledItem(VString(kExpm_Duplicate));
+    if (!menu->Show(inEvent))
+        return true;
+    const VString chosen = menu->GetSelectedCommandID();
+    if (chosen.EqualToString(VString(kExpm_Edit), true))
+        (void)EditSelectedForm();   // a form that cannot open was told
+    else if (chosen.EqualToString(VString(kExpm_Copy), true))
+        CopyItems();
+    else if (chosen.EqualToString(VString(kExpm_Duplicate), true))
+        DuplicateItems();
+    return true;
 }
 
 }   // namespace ovak

@@ -188,6 +188,28 @@ bool VExplorerListView::ContextClick(ATreeView_Mac* inTree, const VPoint& inPoin
     return explorer->DoContextMenu(inEvent);
 }
 
+bool VExplorerListView::DoubleClick(ATreeView_Mac* inTree, const VPoint& inPoint)
+{
+    VExplorer* explorer = VExplorer::Get();
+    if (inTree == nullptr || explorer == nullptr || explorer->GetPage() != fPage)
+        return false;
+    TVHitCode part = kTVHit_None;
+    const int32_t row = inTree->HitTest(inPoint, part);
+    if (row == -1 || part == kTVHit_None)
+        return false;
+    (void)inTree->SelectItem(row, false, false);
+    TakeSelection(inTree);
+    return explorer->EditSelectedForm();
+}
+
+void VExplorerListView::DoDoubleClic(VFormObject_listView* inView, double inX, double inY)
+{
+    if (inView == nullptr)
+        return;
+    fView = inView;
+    (void)DoubleClick(inView->GetTreeView(), VPoint{inX, inY});
+}
+
 void VExplorerListView::DoContextualMenu(VFormObject_listView* inView, const VMouseEvent& inEvent, const VWindow&)
 {
     if (inView == nullptr)

@@ -22,7 +22,8 @@ public:
     void DoPageOpened(VFormObject_listView* inView) override;
     void DoPageClosed(VFormObject_listView* inView) override;
     bool DoSynchronize(VFormObject_listView* inView) override;
-    void DoDoubleClic(VFormObject_listView*, double, double) override {}
+    // A double-click on a form's row opens the form in its editor.
+    void DoDoubleClic(VFormObject_listView* inView, double inX, double inY) override;
     bool DoTVCallBack(VFormObject_listView* inView, TVMessage inMessage, TVMessageData* ioData) override;
     void DoContextualMenu(VFormObject_listView* inView, const VMouseEvent& inEvent, const VWindow& inWindow) override;
 
@@ -35,6 +36,9 @@ public:
     void Reload(ATreeView_Mac* inTree);
     bool Follow(ATreeView_Mac* inTree);
     bool ContextClick(ATreeView_Mac* inTree, const VPoint& inPoint, const VMouseEvent& inEvent);
+    // The row at a point of the control becomes the selection and, when it
+    // is a form's, the form opens (false when none opened).
+    bool DoubleClick(ATreeView_Mac* inTree, const VPoint& inPoint);
     // The callback of a control the outline runs without a list view
     // (its owner is the outline).
     static bool TreeCallBack(ATreeView_Mac* inTree, TVMessage inMessage, TVMessageData* ioData);

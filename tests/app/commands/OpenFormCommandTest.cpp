@@ -12,6 +12,7 @@
 
 #include "app/commands/V8ZAppCommandHost.h"
 #include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VFormFileOpening.h"
 #include "formeditor/layout/LayoutEditor.h"
 #include "interpreter/processes/VProcessSecurity.h"
 #include "formeditor/shared/layouteditor_dialog/VDesignFormEditorDialogDelegate_IFF.h"
@@ -75,11 +76,58 @@ TEST(OpenFormCommand, TheChosenFormOpensInItsEditorWindowOnce)
         answers.Push(VScriptedAnswer::Button(0));   // the alert
         EXPECT_TRUE(command());
         EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetEditors().size(), 1u);
+        // A form file that does not parse opens nothing: the alert names
+        // the file and says where its text goes wrong.
+        const fs::path broken = fs::path(pattern) / "Broken" / "form.8ZForm";
+        fs::create_directories(broken.parent_path());
+        std::ofstream(broken) << "{\"pages\": [null,\n  {\"objects\": }]}";
+        answers.Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, VString(broken.string().c_str())));
+        answers.Push(VScriptedAnswer::Button(0));
+        EXPECT_TRUE(command());
+        EXPECT_EQ(VFormEditorMgr_JSON::Get()->GetEditors().size(), 1u);
+        VScriptedQuestion told;
+        ASSERT_TRUE(answers.GetLastQuestion(told));
+        EXPECT_NE(told.fMessage.ToStdString().find(broken.string()), std::string::npos) << told.fMessage.ToStdString();
+        EXPECT_NE(told.fDetail.ToStdString().find("line 2, column 15"), std::string::npos)
+            << told.fDetail.ToStdString();
 
         EXPECT_TRUE(process.Run([] { VFormEditorMgr_JSON::CloseAllEditors(); }));
         EXPECT_TRUE(VFormEditorMgr_JSON::Get()->GetEditors().empty());
     }
     VFormEditorMgr_JSON::DeInit();
+    std::error_code ec;
+    fs::remove_all(pattern, ec);
+}
+
+// What is wrong with a form file, as the alert of an opening tells it.
+TEST(OpenFormCommand, AFormFileThatCannotBeEditedSaysWhy)
+{
+    std::string pattern = (fs::temp_directory_path() / "formproblemXXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    struct Case {
+        const char* fText;     // null: no file
+        const char* fReason;   // empty: none
+    };
+    const Case cases[] = {
+        {nullptr, "cannot be read"},
+        {"", "line 1, column 1"},
+        {"{\"pages\": [null, {}]", "line 1, column 21"},
+        {"[1, 2]", "holds no form"},
+        {"{\"width\": 10}", "holds no form"},
+        {"{\"pages\": {}}", "holds no form"},
+        {"{\"pages\": [null, {\"objects\": {}}]}", ""},
+        {GetNewProjectFormText(), ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path file = fs::path(pattern) / ("f" + std::to_string(++n) + ".8ZForm");
+        if (c.fText != nullptr)
+            std::ofstream(file) << c.fText;
+        VString reason;
+        const bool problem = GetFormFileProblem(VFilePath(VString(file.string().c_str())), reason);
+        EXPECT_EQ(problem, *c.fReason != 0) << n;
+        EXPECT_NE(reason.ToStdString().find(c.fReason), std::string::npos) << n << ": " << reason.ToStdString();
+    }
     std::error_code ec;
     fs::remove_all(pattern, ec);
 }

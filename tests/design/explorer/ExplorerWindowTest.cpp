@@ -34,6 +34,7 @@
 #include "design/explorer/VExplorerUpdates.h"
 #include "design/explorer/VObjectsLists.h"
 #include "design/explorer/VSearchVocabulary.h"
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "forms/model/V8ZActionNames.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/processes/V8ZScheduler.h"
@@ -44,6 +45,8 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/host/V8ZProjectFormLists.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -423,6 +426,70 @@ TEST_F(ExplorerWindowTest, AProjectFormShowsItsPicture)
 
     Pick("Zeta");
     EXPECT_TRUE(explorer->GetPreviewPicture().IsPictEmpty());
+}
+
+std::vector<std::string>& OpenedForms()
+{
+    static std::vector<std::string> sOpened;
+    return sOpened;
+}
+
+// The forms page's forms open in their editor (the Edit item and a
+// double-click take this road): a table form's file opens; a file that
+// does not parse opens nothing and the alert names the file and why; a
+// table's row opens nothing. New makes a form file under the first free
+// name, lists it and opens it.
+TEST_F(ExplorerWindowTest, FormsOpenInTheirEditorAndNewMakesAFormFile)
+{
+    std::filesystem::create_directories(fDir + "/Project");
+    std::ofstream(fDir + "/Project/Shop.8ZProject") << "{}";
+    VFile projectFile(VFilePath(V((fDir + "/Project/Shop.8ZProject").c_str())));
+    ASSERT_TRUE(fHost->_Init_Project(&projectFile));
+    fHost->SetProjectFormList(VFormList_json::Create(fHost.Get(), 0));
+    const auto formFile = [this](int16_t inTable, const char* inName) {
+        VRefPtr<VFile> file = AdoptRef(fHost->GetProject()->RetainFormFile(inTable, V(inName), eCheckNone, false));
+        return file ? file->GetPath().GetPath().ToStdString() : std::string();
+    };
+    const std::string other = formFile(1, "Other"), zeta = formFile(1, "Zeta");
+    for (const std::string& path : {other, zeta})
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(other) << R"({"pages":[null,{"objects":{}}]})";
+    std::ofstream(zeta) << R"({"pages":[null,{"objects":{}}])";
+    OpenedForms().clear();
+    VFormEditorMgr_JSON::SetEditorOpener([](V8ZDatabase*, const VFilePath& inFile) {
+        OpenedForms().push_back(inFile.GetPath().ToStdString());
+        return true;
+    });
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+
+    VExplorer* explorer = Open(kExplorerPage_Forms);
+    Pick("Other");
+    EXPECT_TRUE(explorer->EditSelectedForm());
+    EXPECT_EQ(OpenedForms(), std::vector<std::string>{other});
+
+    Pick("Zeta");
+    answers.Push(VScriptedAnswer::Button(0));
+    EXPECT_FALSE(explorer->EditSelectedForm());
+    EXPECT_EQ(OpenedForms().size(), 1u);
+    VScriptedQuestion told;
+    ASSERT_TRUE(answers.GetLastQuestion(told));
+    EXPECT_NE(Utf8(told.fMessage).find(zeta), std::string::npos) << Utf8(told.fMessage);
+    EXPECT_NE(Utf8(told.fDetail).find("line 1, column 31"), std::string::npos) << Utf8(told.fDetail);
+
+    Pick("Clients");
+    EXPECT_FALSE(explorer->EditSelectedForm());
+
+    ASSERT_TRUE(Enabled(explo::kNew));
+    for (const char* name : {"Form1", "Form2"}) {
+        Dialog()->DoObjectAction(V(explo::kNew));
+        const std::string made = formFile(0, name);
+        EXPECT_TRUE(std::filesystem::exists(made)) << made;
+        EXPECT_EQ(OpenedForms().back(), made);
+        EXPECT_NE(fHost->GetProjectFormList()->GetFormIDFromName(V(name)), 0) << name;
+    }
+    EXPECT_EQ(OpenedForms().size(), 3u);
+    VFormEditorMgr_JSON::SetEditorOpener(nullptr);
 }
 
 TEST_F(ExplorerWindowTest, ClosingKeepsThePageAndTheExpandedState)

@@ -642,9 +642,9 @@ TEST_F(GroupsTrashTest, TheHomePageContextMenuDoesEachItemsWork)
     Object8Z* listing = select(kExplorerPage_Home, "[Customers]Listing");
     ASSERT_NE(listing, nullptr);
     EXPECT_EQ(shown(listing, true),
-              "ContextualMenuHomeExplorerForms: exploDuplicate exploInput exploOutput exploTrash");
+              "ContextualMenuHomeExplorerForms: exploEdit exploDuplicate exploInput exploOutput exploTrash");
     EXPECT_EQ(shown(select(kExplorerPage_Home, "Dialog"), true),
-              "ContextualMenuHomeExplorerForms: exploDuplicate exploTrash");
+              "ContextualMenuHomeExplorerForms: exploEdit exploDuplicate exploTrash");
     EXPECT_EQ(shown(select(kExplorerPage_Home, "alpha"), true),
               "ContextualMenuHomeExplorerMethods: exploDuplicate exploTrash");
     EXPECT_EQ(shown(select(kExplorerPage_Home, "Customers"), true), "ContextualMenuHomeExplorerDefault: exploTrash");
@@ -659,7 +659,7 @@ TEST_F(GroupsTrashTest, TheHomePageContextMenuDoesEachItemsWork)
     EXPECT_EQ(GetTableDefaultFormName(customers, false).ToStdString(), "Listing");
     listing = select(kExplorerPage_Home, "[Customers]Listing");
     EXPECT_EQ(shown(listing, true),
-              "ContextualMenuHomeExplorerForms: exploDuplicate exploInput* exploOutput* exploTrash");
+              "ContextualMenuHomeExplorerForms: exploEdit exploDuplicate exploInput* exploOutput* exploTrash");
     // A default form does not go to the trash.
     rightClick("exploTrash");
     EXPECT_EQ(Describe(explorer->GetPageList(kExplorerPage_Trash)), "");
