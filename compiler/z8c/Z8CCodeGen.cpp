@@ -3882,6 +3882,16 @@ private:
     // multiplication by the reciprocal as ModuloByConstant.
     void IntegerModulo(int32_t inDivisor)
     {
+        RemainderOfEax(inDivisor);
+        cmovns(rax, r9);
+    }
+
+    // The remainder of eax's value (cut to 32 bits) by the size d of a
+    // divisor, by a multiplication with the rounded-up reciprocal of d
+    // (see ModuloByConstant): r8 holds the value, r9 the remainder's size
+    // and rax its negation, the flags those of the value's sign.
+    void RemainderOfEax(int32_t inDivisor)
+    {
         const uint64_t size = inDivisor < 0 ? uint64_t(-int64_t(inDivisor)) : uint64_t(inDivisor);
         int shift = 0;
         while ((uint64_t(1) << shift) < size)
@@ -3901,7 +3911,6 @@ private:
         mov(rax, r9);
         neg(rax);
         test(r8, r8);
-        cmovns(rax, r9);
     }
 
     // A constant divisor of a modulo, as the language rounds it (to
@@ -3931,12 +3940,6 @@ private:
     // general modulo sends it.
     void ModuloByConstant(const Expr& inLeft, int32_t inDivisor)
     {
-        const uint64_t size = inDivisor < 0 ? uint64_t(-int64_t(inDivisor)) : uint64_t(inDivisor);
-        int shift = 0;
-        while ((uint64_t(1) << shift) < size)
-            ++shift;
-        const int p = 32 + shift;
-        const auto magic = uint64_t(((unsigned __int128)1 << p) / size + (((unsigned __int128)1 << p) % size != 0));
         Value(inLeft);
         Convert(inLeft.fType, z8c::Type::kReal);
         Xbyak::Label slow, done;
@@ -3944,19 +3947,7 @@ private:
         mov(rdx, uint64_t(0x8000000000000000ull));
         cmp(rax, rdx);
         je(slow, T_NEAR);
-        movsxd(r8, eax);   // cut to 32 bits
-        mov(rax, r8);
-        neg(rax);
-        cmovs(rax, r8);   // its size
-        mov(r9, rax);
-        mov(rdx, magic);
-        mul(rdx);
-        shrd(rax, rdx, uint8_t(p));
-        imul(rax, rax, int32_t(size));
-        sub(r9, rax);
-        mov(rax, r9);
-        neg(rax);
-        test(r8, r8);
+        RemainderOfEax(inDivisor);
         cmovs(r9, rax);
         cvtsi2sd(xmm0, r9);
         jmp(done, T_NEAR);
