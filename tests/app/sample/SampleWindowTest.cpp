@@ -192,6 +192,16 @@ fs::path SampleProject::sRoot;
 
 }   // namespace
 
+// A copy of the built sample bundle at inBundle, with no data file and not
+// in use, and an empty home folder for its run.
+static void FreshBundle(const std::string& inBundle, const std::string& inHome)
+{
+    fs::copy(OVAK_SAMPLE_BUNDLE, inBundle, fs::copy_options::recursive);
+    fs::remove_all(inBundle + "/Database/Data");
+    fs::remove(inBundle + "/Database/inuse.txt");
+    fs::create_directories(inHome);
+}
+
 // The built bundle, run with a display and the arguments that
 // `scripts/run-sample.sh --window` gives it: it prints its report, opens the
 // customers list on the display, and an interrupt quits it cleanly.
@@ -201,10 +211,7 @@ TEST(SampleBundleWindow, OpensTheCustomersListOnTheDisplayAndQuitsWhenInterrupte
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle + "/Database/Data");
-    fs::remove(bundle + "/Database/inuse.txt");
-    fs::create_directories(home);
+    FreshBundle(bundle, home);
     // The customers list and the menu bar's strip along the top of the screen.
     const auto visible = [](const char* inName) {
         return !xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}).empty();
@@ -236,10 +243,7 @@ TEST(SampleBundleWindow, QuitFromTheMenuOrItsShortcutEndsTheRunWhileTheListIsOpe
         SCOPED_TRACE(shortcut ? "Ctrl+Q" : "File > Quit");
         apptest::TempDir temp;
         const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
-        fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-        fs::remove_all(bundle + "/Database/Data");
-        fs::remove(bundle + "/Database/inuse.txt");
-        fs::create_directories(home);
+        FreshBundle(bundle, home);
         const auto window = [](const char* inName) {
             const std::string found = xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName});
             return found.substr(0, found.find('\n'));
@@ -308,10 +312,7 @@ TEST(SampleBundleWindow, AFormSwappedIntoItsWindowIsDrawnAtOnce)
         GTEST_SKIP() << "Xvfb or xdotool is not installed";
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle + "/Database/Data");
-    fs::remove(bundle + "/Database/inuse.txt");
-    fs::create_directories(home);
+    FreshBundle(bundle, home);
     const std::string shot = temp.Path() + "/window.png";
     std::vector<double> lit;   // the list, the customer, the list again
     int step = 0;
@@ -354,10 +355,7 @@ TEST(SampleBundleWindow, TheCustomersListWritesItsOwnScreenshot)
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home",
                       shot = temp.Path() + "/customers.png";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle + "/Database/Data");
-    fs::remove(bundle + "/Database/inuse.txt");
-    fs::create_directories(home);
+    FreshBundle(bundle, home);
     const auto r =
         apptest::Run(bundle + "/bin/Sample", {"--create-data", "--user-param", "screenshot:" + shot}, home, 240000);
     EXPECT_FALSE(r.fTimedOut);
@@ -448,10 +446,7 @@ TEST_F(SampleProject, TheInvoiceFormShowsItsLinesOnTheDisplay)
     apptest::TempDir temp;
     const std::string bundle = temp.Path() + "/Sample", home = temp.Path() + "/home",
                       shot = temp.Path() + "/invoice.png";
-    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
-    fs::remove_all(bundle + "/Database/Data");
-    fs::remove(bundle + "/Database/inuse.txt");
-    fs::create_directories(home);
+    FreshBundle(bundle, home);
     const auto r = apptest::Run(bundle + "/bin/Sample", {"--create-data", "--user-param", "invoice-screenshot:" + shot},
                                 home, 240000);
     EXPECT_FALSE(r.fTimedOut);
