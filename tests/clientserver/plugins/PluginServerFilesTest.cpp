@@ -258,7 +258,7 @@ TEST_F(PluginServerFiles, NamesThatLeaveThePluginsFolderAreRefused)
         EXPECT_NE(read.error, 0);
         EXPECT_EQ(HandleOf(read), nullptr);
         EXPECT_NE(ServerFile(cbWriteServerFile, name, out, 3).error, 0);
-        EXPECT_EQ(FileExists(name).value1, 0);
+        EXPECT_EQ(testsupport::Unpacked(FileExists(name).value1), 0);
     }
     effhandle(out);
     EXPECT_EQ(ReadText(fServerRoot / "Database/secret.txt"), "not for plug-ins");
