@@ -274,6 +274,9 @@ TEST_F(ViewTreeTest, AWindowResizedWhileItDrawsIsDrawnAgainAtItsNewSize)
     EXPECT_EQ(Pixel(5, 5), kBlue);
     EXPECT_EQ(Pixel(35, 25), kBlue);   // the inner frame, over the red one
     EXPECT_EQ(Pixel(250, 170), kWhite);
+    // The frame's hold on its window would keep the window, and the views
+    // it owns, the frame among them, alive for ever.
+    resizing->fWindow = VWindow();
 }
 
 // A frame whose drawing removes a view of its parent, as a form object's
