@@ -86,7 +86,7 @@ TEST_F(ResourceCallbacks, APluginKeepsResourcesInFilesAndInTheDatabase)
             SetUniName(add, name);
             add.Extended(cbCreateResource);
             ASSERT_EQ(add.Short().error, 0);
-            numbers.push_back(add.Short().value2);
+            numbers.push_back(testsupport::Unpacked(add.Short().value2));
         }
         EXPECT_NE(numbers[0], numbers[1]) << "a unique number each time";
         // A number beyond 16 bits, left out of the list.
@@ -213,7 +213,7 @@ TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
         type.Short().value3 = index;
         type.ShortForm(cbResourceFileInfo);
         EXPECT_EQ(type.Short().error, 0);
-        indexed.insert(type.Short().value1);
+        indexed.insert(testsupport::Unpacked(type.Short().value1));
     }
     EXPECT_EQ(indexed.size(), size_t(baseTypes + 2));
     EXPECT_EQ(indexed.count(kPlugType) + indexed.count(kDataType), 2u);
