@@ -672,7 +672,7 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
     clearEvent.flagA = 1;
     entreeexterne(-cbClearEvent, &clearEvent);
     EXPECT_EQ(event.what, 0);
-    EXPECT_EQ(event.message, 0);
+    EXPECT_EQ(testsupport::Unpacked(event.message), 0u);
     EXPECT_EQ(clearEvent.flagA, 0);
     SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
 }
