@@ -368,7 +368,7 @@ bool V8ZConnection::ParkIfIdle()
 VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs)
 {
     _WaitSleepGate();
-    if (conn_HostHasFatalError())
+    if (!fAccepted && conn_HostHasFatalError())
         return kConnError_Failed;
     if (fLegacy) {
         const VError err = fLegacy->Write(fPending.data(), fPending.size(), inData, inLength);
@@ -552,7 +552,7 @@ VError V8ZConnection::Resume()
 {
     if (!IsPostponed())
         return VE_OK;
-    if (conn_HostHasFatalError())
+    if (!fAccepted && conn_HostHasFatalError())
         return kConnError_Failed;
     const VError err = WriteExactly(nullptr, 0, 0);
     if (err != VE_OK)

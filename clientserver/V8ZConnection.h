@@ -49,6 +49,11 @@ public:
     // as on a socket; it is neither parked nor put to sleep.
     static V8ZConnection* CreateOnLegacyChannel(void* inChannel, void* inPhysical);
     bool IsLegacy() const { return fLegacy != nullptr; }
+    // A connection the server accepted, marked before its session starts:
+    // the host database's lost-server state is a client's, and a server's
+    // session never reads it (the host may change under the server's
+    // threads, as when one process serves and connects).
+    void SetAccepted() { fAccepted = true; }
     // The legacy channel (null for a connection of the current layer).
     V8ZLegacyChannel* GetLegacyChannel() const { return fLegacy.get(); }
 
@@ -153,6 +158,7 @@ private:
     VUUID fConnectionUUID;
     std::atomic<bool> fRequestInProgress{false};
     bool fIsController = false;
+    bool fAccepted = false;   // set before the session's thread starts
     std::atomic<uint32_t> fIdleTimeout{0};
     std::atomic<int64_t> fLastUseMs{0};   // steady clock, when the end point was last put back
     bool fCounted = false;

@@ -417,8 +417,12 @@ void VJSONLayoutCommand::UpdateColorChooserControl(const VString& inCSS)
 void VJSONLayoutCommand::SetChoiceListEx(VChoiceListEx* inList, eChoiceListExMode inMode, bool inNotOwned,
                                          bool inObjectDependent)
 {
+    // The plain list goes too (the one ownership flag then names the new
+    // list's): kept, it was lost when the same choice list came again.
     if (inList != fChoiceList)
         _DropLists();
+    else if (fOwnsLists)
+        delete fPlainList;
     fPlainList = nullptr;
     fSyncCount = -1;
     fChoiceList = inList;
@@ -488,6 +492,8 @@ void VJSONLayoutCommand::SetChoiceList(VArrayValue* inList, unsigned char inNotO
 {
     if (inList != fPlainList)
         _DropLists();
+    else if (fOwnsLists)
+        delete fChoiceList;
     fChoiceList = nullptr;
     fPlainList = inList;
     fOwnsLists = inNotOwned == 0;

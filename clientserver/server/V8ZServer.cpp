@@ -694,6 +694,7 @@ void V8ZServer::_LegacyPump()
         nc::CommPB listen;
         if (Net_Comp(5, &listen) == 0 && listen.fChannel != nullptr) {
             auto* connection = V8ZConnection::CreateOnLegacyChannel(listen.fChannel, listen.fConnection);
+            connection->SetAccepted();
             // The channels of one physical connection are one client's: its
             // identity names the client, as the UUID exchange does on the
             // current layer.
@@ -840,6 +841,7 @@ void V8ZServer::HandleAcceptedSocket(std::unique_ptr<VTCPEndPoint> inEndPoint)
         inEndPoint->SetReadAhead(false);
     const VString peer = ServerNetTools::GetPeerIP(inEndPoint.get());
     auto* connection = new V8ZConnection(inEndPoint.release());
+    connection->SetAccepted();
     // Until its login the connection is one of the gate's: closed at its
     // deadline, or for a newcomer of its address once the address holds its
     // share. The gate keeps it alive while it may close it.

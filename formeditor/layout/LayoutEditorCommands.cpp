@@ -1050,28 +1050,24 @@ bool LayoutEditor::HandleMenuCommandID(const VString& inItemID, uint8_t* ioUpdat
 void LayoutEditor::HandleViewMenu(int inMask)
 {
     // The first four follow the switches stored with the form, page 0 and
-    // the markers the editor's own state (the same here).
-    struct Bit {
-        bool (LayoutEditor::*fState)() const;
-        void (LayoutEditor::*fToggle)();
-    };
-    const Bit bits[] = {
-        {&LayoutEditor::AreLimitsShown, &LayoutEditor::ShowHideLimits},
-        {&LayoutEditor::AreRulersShown, &LayoutEditor::ShowHideRulers},
-        {&LayoutEditor::IsPaperShown, &LayoutEditor::ShowHidePaper},
-        {&LayoutEditor::IsInheritedFormShown, nullptr},
-        {&LayoutEditor::IsPage0Shown, &LayoutEditor::ShowHideMaster},
-        {&LayoutEditor::AreMarkersShown, &LayoutEditor::ShowHideTaquets},
-    };
-    for (size_t i = 0; i < std::size(bits); ++i) {
-        const bool wanted = (inMask & (1 << i)) != 0;
-        if (wanted == (this->*bits[i].fState)())
-            continue;
-        if (bits[i].fToggle != nullptr)
-            (this->*bits[i].fToggle)();
-        else
-            ShowHideInheritedForm(false);
-    }
+    // the markers the editor's own state (the same here). Spelled out one
+    // option at a time: the same walk over a table of member-function
+    // pointers was miscompiled by GCC 12 with the address and undefined-
+    // behaviour sanitizers (every toggle called the first one's, and the
+    // index ran past the table).
+    const auto wanted = [inMask](int inBit) { return (inMask & (1 << inBit)) != 0; };
+    if (wanted(0) != AreLimitsShown())
+        ShowHideLimits();
+    if (wanted(1) != AreRulersShown())
+        ShowHideRulers();
+    if (wanted(2) != IsPaperShown())
+        ShowHidePaper();
+    if (wanted(3) != IsInheritedFormShown())
+        ShowHideInheritedForm(false);
+    if (wanted(4) != IsPage0Shown())
+        ShowHideMaster();
+    if (wanted(5) != AreMarkersShown())
+        ShowHideTaquets();
 }
 
 }   // namespace ovak

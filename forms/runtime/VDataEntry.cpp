@@ -2058,6 +2058,11 @@ VFormWindowServices sWindowServices;
 void WaitAtProcessEnd(V8ZTaskConcrete* inProcess)
 {
     WaitForModelessDialogs();
+    // The process's last event goes now, while it holds the run token: kept
+    // to the end of its thread, it went there without it, and the window it
+    // held (a closed one's last hold) was torn down beside the processes
+    // that run.
+    SetCurrent8ZEvent(nullptr);
     if (inProcess == nullptr)
         return;
     VTaskMenuBarController::ForgetProcess(inProcess->GetNumber());

@@ -529,7 +529,7 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScop
             table = &fProcess;
             break;
         case 2:
-            table = fRoot != nullptr ? &fRoot->GetInterprocessVariables() : nullptr;
+            table = InterprocessVariables(2);
             break;
         default:
             break;
@@ -541,7 +541,10 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScop
 
 V8ZVariables* VDBLanguageContext_interpreted::InterprocessVariables(uint8_t inScope) const
 {
-    return inScope == 2 && fRoot != nullptr ? &fRoot->GetInterprocessVariables() : nullptr;
+    // The interprocess variables belong to the cooperative processes, which
+    // use them holding the run token: a preemptive process, on a thread of
+    // its own, has none (it reads undefined and cannot assign one).
+    return inScope == 2 && fRoot != nullptr && !fPreemptive ? &fRoot->GetInterprocessVariables() : nullptr;
 }
 
 V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t inScope, const unsigned char* inName,

@@ -633,7 +633,8 @@ private:
     }
     // Gives the top frame its table of locals.
     V8ZVariables* MakeLocalsOfTop();
-    // The interprocess table for scope 2 (null for another scope or without root).
+    // The interprocess table for scope 2 (null for another scope, without root
+    // or in a preemptive context).
     V8ZVariables* InterprocessVariables(uint8_t inScope) const;
     // Gives fRetiredRefs references of the slot's tokens and form when runs
     // use them, before the slot changes.

@@ -327,15 +327,23 @@ void VView::Draw(VGraphicContext& ioContext, const VRegion& inRegion)
         DrawSelf(ioContext, region);
     else
         fBackBuffer->PaintInto(ioContext);
-    for (const auto& child : fChildren) {
-        if (!child->fVisible || !region.Overlaps(child->fBounds))
-            continue;
-        ioContext.SaveContext();
-        ioContext.Translate(child->fBounds.x, child->fBounds.y);
-        VRegion childRegion = region;
-        childRegion.Offset(-child->fBounds.x, -child->fBounds.y);
-        child->Draw(ioContext, childRegion);
-        (void)ioContext.RestoreContext();
+    // A child's drawing may remove views of this one (a form object that
+    // lays out or closes its window as it draws): the children are read
+    // again at each step, by index, never through iterators the removal
+    // left behind, and a removal at or before the child drawn brings the
+    // next one to its place, drawn then.
+    for (size_t i = 0; i < fChildren.size();) {
+        VView* child = fChildren[i].get();
+        if (child->fVisible && region.Overlaps(child->fBounds)) {
+            ioContext.SaveContext();
+            ioContext.Translate(child->fBounds.x, child->fBounds.y);
+            VRegion childRegion = region;
+            childRegion.Offset(-child->fBounds.x, -child->fBounds.y);
+            child->Draw(ioContext, childRegion);
+            (void)ioContext.RestoreContext();
+        }
+        if (i < fChildren.size() && fChildren[i].get() == child)
+            ++i;
     }
     (void)ioContext.RestoreContext();
 }

@@ -35,6 +35,18 @@ namespace ovak {
 
 namespace {
 
+// A sanitizer's instrumented code keeps larger frames (redzones, shadow
+// bookkeeping, spills around every check), two to three times those of the
+// same code built plainly: a thread asked for a stack of a size gets that
+// many times more there, so that the code that fits the size in the
+// product fits it when instrumented too (a compiled method's stack check
+// and the interpreter's measure the thread's real stack).
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr VSize kInstrumentedFrameFactor = 4;
+#else
+constexpr VSize kInstrumentedFrameFactor = 1;
+#endif
+
 struct Registry {
     std::mutex fMutex;
     VTaskID fNextID = 1;
@@ -563,7 +575,7 @@ bool VTask::Run()
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     if (fStackSize != 0) {
-        VSize size = std::max<VSize>(fStackSize, VSize(PTHREAD_STACK_MIN));
+        VSize size = std::max<VSize>(fStackSize, VSize(PTHREAD_STACK_MIN)) * kInstrumentedFrameFactor;
         pthread_attr_setstacksize(&attr, size);
     }
     fThreadStarted = true;   // before the thread exists: its exit may read it

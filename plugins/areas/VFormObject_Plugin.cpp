@@ -16,6 +16,8 @@
 #include <vector>
 #include <cstring>
 #include <iterator>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "database/V8ZDatabase.h"
@@ -111,6 +113,50 @@ VFormObject_runtime* MakePluginArea(VFormContext* inContext, obj** inRecord, int
 
 }   // namespace
 
+// The areas alive, each with the task that made it: a plug-in's call finds
+// the areas of its own task. One list for the application, under a lock:
+// a form closed on another task than the one that made it (a process's
+// forms end with its contexts) takes its areas out of the list they are
+// in, never leaving them behind in a list of their task's own.
+class VFormObject_Plugin::LiveAreas {
+public:
+    static void Add(VFormObject_Plugin* inArea)
+    {
+        std::lock_guard<std::mutex> lock(Get().fMutex);
+        Get().fAreas.push_back({inArea, std::this_thread::get_id()});
+    }
+    static void Remove(const VFormObject_Plugin* inArea)
+    {
+        std::lock_guard<std::mutex> lock(Get().fMutex);
+        auto& areas = Get().fAreas;
+        areas.erase(std::remove_if(areas.begin(), areas.end(), [&](const Entry& e) { return e.fArea == inArea; }),
+                    areas.end());
+    }
+    static VFormObject_Plugin* Find(int64_t inAreaData, bool inPreferCopy)
+    {
+        std::lock_guard<std::mutex> lock(Get().fMutex);
+        VFormObject_Plugin* found = nullptr;
+        for (const Entry& e : Get().fAreas)
+            if (e.fTask == std::this_thread::get_id() && e.fArea->fPrivateData == inAreaData &&
+                (found == nullptr || (inPreferCopy && e.fArea->fFullScreenCopy)))
+                found = e.fArea;
+        return found;
+    }
+
+private:
+    struct Entry {
+        VFormObject_Plugin* fArea;
+        std::thread::id fTask;
+    };
+    static LiveAreas& Get()
+    {
+        static LiveAreas* sLive = new LiveAreas;   // lives to the end of the process
+        return *sLive;
+    }
+    std::mutex fMutex;
+    std::vector<Entry> fAreas;
+};
+
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                        const VJSONObject* inDefinition)
     : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
@@ -122,7 +168,7 @@ VFormObject_Plugin::VFormObject_Plugin(VFormContext* inContext, obj** inRecord, 
     fVariableName = GetDataSourceName();
     fInterprocessVariable = fVariableName.BeginsWith(VString("<>"));
     fExternalWindowArea = std::exchange(tNextExternalWindowArea, false);
-    LiveAreas().push_back(this);
+    LiveAreas::Add(this);
 }
 
 VFormObject_runtime* VFormObject_Plugin::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
@@ -137,17 +183,7 @@ VFormObject_runtime* VFormObject_Plugin::DoDuplicate(VDuplicateFromObjectParam& 
     return copy;
 }
 
-VFormObject_Plugin::~VFormObject_Plugin()
-{
-    std::vector<VFormObject_Plugin*>& live = LiveAreas();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
-}
-
-std::vector<VFormObject_Plugin*>& VFormObject_Plugin::LiveAreas()
-{
-    thread_local std::vector<VFormObject_Plugin*> sAreas;
-    return sAreas;
-}
+VFormObject_Plugin::~VFormObject_Plugin() { LiveAreas::Remove(this); }
 
 VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, int64_t inAreaData, bool inPreferCopy)
 {
@@ -159,11 +195,7 @@ VFormObject_Plugin* VFormObject_Plugin::FindByPrivateData(calcblock* inBlock, in
         if (area != nullptr && area->fPrivateData == inAreaData)
             return area;
     }
-    VFormObject_Plugin* found = nullptr;
-    for (VFormObject_Plugin* area : LiveAreas())
-        if (area->fPrivateData == inAreaData && (found == nullptr || (inPreferCopy && area->fFullScreenCopy)))
-            found = area;
-    return found;
+    return LiveAreas::Find(inAreaData, inPreferCopy);
 }
 
 VFormObject_Plugin* VFormObject_Plugin::GetAreaInCall()

@@ -194,6 +194,8 @@ protected:
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
+    // The areas alive, with the task each was made on (VFormObject_Plugin.cpp).
+    class LiveAreas;
     // Finds the plug-in command of the external name once; true when the
     // area can be called.
     bool CheckHandler()
@@ -241,9 +243,6 @@ private:
     bool NotifyIfRecordChanged();
     // The form's root table number (-1 for an external window's area).
     int16_t InitTableNumber() const;
-
-    // The areas alive on the calling task.
-    static std::vector<VFormObject_Plugin*>& LiveAreas();
 
     std::unique_ptr<ovak::VPlugInNotifierList> fNotifiers;    // the change notifiers of the plug-in
     ovak::VString fVariableName;                              // of the data source, taken at construction

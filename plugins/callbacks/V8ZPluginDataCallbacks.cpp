@@ -215,6 +215,12 @@ int16_t CopyFieldToParm(VDBRecord* inRecord, int16_t inField, uint8_t inKind, pa
     BuildEmptyCV(CV_Undefined, 0, &cell);
     if (inRecord->GetFieldValue(inField, false, &cell) != kDBRec_OK)
         BuildEmptyCV(inKind, 0, &cell);
+    // The field's value is this call's: what the block gets is a copy, a
+    // new hold or a handle of its own, and the value goes on every road out.
+    struct Disposed {
+        Cell& fCell;
+        ~Disposed() { DisposeCV(&fCell); }
+    } disposed{cell};
     switch (inKind) {
         case CV_Real: {
             double value = 0;

@@ -39,6 +39,7 @@
 #include "tests/support/ApplicationStrings.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/support/InterceptingPresenter.h"
+#include "tests/support/PackedField.h"
 
 namespace {
 
@@ -1041,7 +1042,7 @@ TEST_F(QRSpreadsheetTest, APluginBuildsRunsAndReleasesAReport)
     loaded.handle = const_cast<void*>(stored.GetDataPtr());
     loaded.value1 = int64_t(stored.GetDataSize());
     ovak::entreeexterne(-cbReportLoadFromData, &loaded);
-    ASSERT_NE(loaded.handle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(loaded.handle), nullptr);
     auto* copy = *reinterpret_cast<VQRController**>(static_cast<char*>(loaded.handle) + 8);
     EXPECT_EQ(copy->GetDocument()->CountColumns(), 2);
 
@@ -1053,7 +1054,7 @@ TEST_F(QRSpreadsheetTest, APluginBuildsRunsAndReleasesAReport)
         edited.tableNum = kClients;
         ovak::entreeexterne(-cbReportLoadFromDialog, &edited);
         EXPECT_EQ(edited.error, -1);
-        EXPECT_EQ(edited.handle, nullptr);
+        EXPECT_EQ(testsupport::Unpacked(edited.handle), nullptr);
         EXPECT_FALSE(presenter.Texts().empty());
     }
 

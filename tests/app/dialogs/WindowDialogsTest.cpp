@@ -109,6 +109,7 @@
 #include "tests/interpreter/support/ProcessTurns.h"
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/VGuiDriver.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 
@@ -2570,11 +2571,11 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
 
     parm number = block("");
     entreeexterne(-cbWindowFromDial, &number);
-    EXPECT_EQ(number.value2, Get8ZWindowID(window));
+    EXPECT_EQ(testsupport::Unpacked(number.value2), Get8ZWindowID(window));
     parm found{};
     found.value2 = number.value2;
     entreeexterne(-cbDialFromWindow, &found);
-    EXPECT_EQ(found.value1, dialog);
+    EXPECT_EQ(testsupport::Unpacked(found.value1), dialog);
 
     parm limits = block("");
     entreeexterne(-cbDialWindowLimits, &limits);
@@ -2582,7 +2583,7 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
     entry->GetMinMaxWindowBounds(minW, maxW, minH, maxH);
     EXPECT_EQ((std::vector<int64_t>{limits.value1, limits.value2, limits.value3, limits.value4}),
               (std::vector<int64_t>{minW, maxW, minH, maxH}));
-    EXPECT_GT(limits.value2, 0);
+    EXPECT_GT(testsupport::Unpacked(limits.value2), 0);
 
     // Rectangles as top, left, bottom, right.
     VFormObject_runtime* message = entry->FindObjectByName(VString("vMessage"));
@@ -2625,15 +2626,15 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
         std::memcpy(point, &info.value2, sizeof point);
         EXPECT_EQ(point[0], 75);
         EXPECT_EQ(point[1], 150);
-        EXPECT_EQ(info.value3, 2);
+        EXPECT_EQ(testsupport::Unpacked(info.value3), 2);
         EXPECT_EQ(info.name[0], 0);
         EXPECT_EQ(info.longValue, -1);
-        EXPECT_EQ(info.value4, 0);
+        EXPECT_EQ(testsupport::Unpacked(info.value4), 0);
     }
     parm none = block("");
     entreeexterne(-cbDialDragInfo, &none);
     EXPECT_EQ(none.shortString[0], 0);
-    EXPECT_EQ(none.value3, -1);
+    EXPECT_EQ(testsupport::Unpacked(none.value3), -1);
 
     // The window of the object drawn again.
     parm redraw = block("vMessage");
@@ -2665,7 +2666,7 @@ TEST_F(WindowDialogs, APluginReachesItsDialogsWindowThroughTheCallbackEntry)
     parm gone{};
     gone.value2 = number.value2;
     entreeexterne(-cbDialFromWindow, &gone);
-    EXPECT_EQ(gone.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(gone.value1), 0);
 }
 
 static std::vector<std::string> sPaletteLog;

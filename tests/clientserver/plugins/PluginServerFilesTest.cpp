@@ -34,6 +34,7 @@
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/clientserver/support/TextFiles.h"
 #include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using cstest::ReadText;
@@ -223,18 +224,18 @@ TEST_F(PluginServerFiles, AFileWrittenReadsBackAndExists)
 
     const parm read = ServerFile(cbReadServerFile, "notes.txt", nullptr, 0);
     EXPECT_EQ(read.error, 0) << PluginErrors();
-    EXPECT_EQ(read.value3, 0);
-    EXPECT_EQ(read.value4, 0);
+    EXPECT_EQ(testsupport::Unpacked(read.value3), 0);
+    EXPECT_EQ(testsupport::Unpacked(read.value4), 0);
     char** back = HandleOf(read);
     EXPECT_EQ(HandleText(back), "hello");
     effhandle(back);
 
     const parm exists = FileExists("notes.txt");
     EXPECT_EQ(exists.error, 0);
-    EXPECT_EQ(exists.value1, 1);
+    EXPECT_EQ(testsupport::Unpacked(exists.value1), 1);
     const parm missing = FileExists("other.txt");
     EXPECT_EQ(missing.error, 0);
-    EXPECT_EQ(missing.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(missing.value1), 0);
 }
 
 // A file the server does not have reads as an error with no handle; names
@@ -257,7 +258,7 @@ TEST_F(PluginServerFiles, NamesThatLeaveThePluginsFolderAreRefused)
         EXPECT_NE(read.error, 0);
         EXPECT_EQ(HandleOf(read), nullptr);
         EXPECT_NE(ServerFile(cbWriteServerFile, name, out, 3).error, 0);
-        EXPECT_EQ(FileExists(name).value1, 0);
+        EXPECT_EQ(testsupport::Unpacked(FileExists(name).value1), 0);
     }
     effhandle(out);
     EXPECT_EQ(ReadText(fServerRoot / "Database/secret.txt"), "not for plug-ins");

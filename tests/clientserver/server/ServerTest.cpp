@@ -932,12 +932,27 @@ bool ClosedByServer(int inFD, int inWaitMs)
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
-size_t ResidentBytes()
+// The memory the process holds. Under a sanitizer the resident size says
+// little of it: each thread (forty strangers and their sessions here)
+// brings megabytes of the sanitizer's own state and every byte touched its
+// shadow, and AddressSanitizer keeps freed blocks in quarantine. There the
+// heap bytes allocated and not freed are read instead, which count a held
+// body the same.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+// The sanitizers' runtimes give it (GCC ships no header of it).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+size_t HeldBytes()
 {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     std::ifstream statm("/proc/self/statm");
     size_t pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * size_t(::sysconf(_SC_PAGESIZE));
+#endif
 }
 
 }   // namespace
@@ -954,12 +969,12 @@ TEST_F(ServedSample, BodiesBeforeTheLoginAreHandshakeSizedAndHoldNoMemory)
     fServer.SetPreLoginLimits(64, 256);
     Publish(false);
     const int port = fServer.GetPort();
-    const size_t before = ResidentBytes();
+    const size_t before = HeldBytes();
     std::atomic<size_t> highest{before};
     std::atomic<bool> done{false};
     std::thread sampler([&] {
         while (!done.load()) {
-            const size_t now = ResidentBytes();
+            const size_t now = HeldBytes();
             size_t seen = highest.load();
             while (now > seen && !highest.compare_exchange_weak(seen, now)) {
             }

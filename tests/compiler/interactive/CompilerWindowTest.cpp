@@ -75,6 +75,9 @@ public:
     }
     void TearDown() override
     {
+        // A shown dialog holds itself until it closes.
+        if (fDialog)
+            fDialog->Close(false);
         fDialog = nullptr;
         fCompiler = nullptr;
         fBase = nullptr;

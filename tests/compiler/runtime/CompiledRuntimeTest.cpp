@@ -18,6 +18,7 @@
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VInlineString.h"
 #include "values/ChampVar.h"
+#include "tests/support/PackedField.h"
 
 namespace {
 
@@ -395,7 +396,7 @@ TEST(CompiledRuntime, TextRoutinesAssignConcatenateAndMeasure)
     EXPECT_EQ(sharedString, leftString);
     crt_Text copy;
     (void)Call(*runtime, *process, 4, right.At(), copy.At());
-    EXPECT_EQ(copy.fText.fString, right.fText.fString);
+    EXPECT_EQ(testsupport::Unpacked(copy.fText.fString), testsupport::Unpacked(right.fText.fString));
     EXPECT_EQ(right.Count(), 2);
 
     // Appending to a shared text never changes the text it shares with.
@@ -425,12 +426,12 @@ TEST(CompiledRuntime, TextRoutinesAssignConcatenateAndMeasure)
 
     // Clearing and disposal drop the share.
     (void)Call(*runtime, *process, 48, 0, copy.At());
-    EXPECT_EQ(copy.fText.fString, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(copy.fText.fString), nullptr);
     EXPECT_EQ(right.Count(), 1);
     EXPECT_EQ(Call(*runtime, *process, 46, 0, copy.At()), 0);
     EXPECT_EQ(Call(*runtime, *process, 44, 0, copy.At()), 0);
     (void)Call(*runtime, *process, 47, 0, shared.At());
-    EXPECT_EQ(shared.fText.fString, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(shared.fText.fString), nullptr);
     EXPECT_TRUE(process->GetFaults().empty());
 }
 
@@ -514,11 +515,11 @@ TEST(CompiledRuntime, SettingACharacterChecksItsSourceAndPositionAndNeverChanges
     (void)Call(*runtime, *process, 33, 2, with.At(), shared.At());
     EXPECT_EQ(shared.Units(), u"aZc");
     EXPECT_EQ(original.Units(), u"abc");
-    EXPECT_NE(shared.fText.fString, original.fText.fString);
+    EXPECT_NE(testsupport::Unpacked(shared.fText.fString), testsupport::Unpacked(original.fText.fString));
     const ovak::UniChar* own = shared.fText.fString;
     (void)Call(*runtime, *process, 33, 3, shared.At(), shared.At());
     EXPECT_EQ(shared.Units(), u"aZa");
-    EXPECT_EQ(shared.fText.fString, own);
+    EXPECT_EQ(testsupport::Unpacked(shared.fText.fString), own);
     EXPECT_TRUE(process->GetFaults().empty());
 }
 

@@ -300,7 +300,8 @@ TEST_F(SharedListsTest, StructureUpdateFollowsRenamedTrashedRestoredAndNewTables
 
     // A new field and a new table.
     VError err = VE_OK;
-    ASSERT_TRUE(fClients->AddField(FieldDef("Email", DB8Z_String, 80), err)) << err;
+    ASSERT_NE(AdoptRef(fClients->AddField(FieldDef("Email", DB8Z_String, 80), err)).Get(), nullptr)
+        << err;   // retained for the caller
     VRefPtr<CDB8ZTable> notes = Make("Memos", {FieldDef("Text", DB8Z_Text)});
     ApplyStructureChange();
     EXPECT_EQ(Texts(tree.Get()), "Customers Invoices Lines Memos");
@@ -338,7 +339,8 @@ TEST_F(SharedListsTest, SubTableGainingAFieldRefreshesItsOwner)
 {
     VRefPtr<VTree> tree = AdoptRef(fLists->GetTablesFieldsTree());
     VError err = VE_OK;
-    ASSERT_TRUE(fLines->AddField(FieldDef("Price", DB8Z_Real), err)) << err;
+    ASSERT_NE(AdoptRef(fLines->AddField(FieldDef("Price", DB8Z_Real), err)).Get(), nullptr)
+        << err;   // retained for the caller
     ApplyStructureChange();
     const VTreeItem* invoices = Child(tree.Get(), "Invoices");
     ASSERT_NE(invoices, nullptr);

@@ -191,7 +191,6 @@ int main(int argc, char** argv)
     auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
     db->SetRemote(true);
     SetHostDatabase(db.Get());
-    gDatabase_application = db.Get();
     db_SetHostDatabase(db.Get());
     auto params = AdoptRef(new VDatabaseStartupParameters());
     params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
@@ -267,8 +266,8 @@ int main(int argc, char** argv)
         (void)V8ZMonitor::DeInit();
         clientserver_InstallProcessRequests(false);
         closecomm(connection);
-        gDatabase_application = nullptr;
         db_SetHostDatabase(nullptr);
+        // It clears the host pointer and lets go of the hold it took.
         SetHostDatabase(nullptr);
         return exitCode;
     }
@@ -348,7 +347,6 @@ int main(int argc, char** argv)
     (void)V8ZMonitor::DeInit();
     clientserver_InstallProcessRequests(false);
     closecomm(connection);
-    gDatabase_application = nullptr;
     db_SetHostDatabase(nullptr);
     SetHostDatabase(nullptr);
     return 0;

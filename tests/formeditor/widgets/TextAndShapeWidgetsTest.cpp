@@ -357,7 +357,8 @@ namespace {
 // temporary resources folder.
 class LocalizedDatabase : public V8ZDatabase {
 public:
-    explicit LocalizedDatabase(V8ZLocalizationManager* inManager) : fManager(inManager) {}
+    // Takes over the manager (made for it, not retained again).
+    explicit LocalizedDatabase(V8ZLocalizationManager* inManager) : fManager(AdoptRef(inManager)) {}
     V8ZLocalizationManager* GetLocalizationManager() const override { return fManager.Get(); }
 
 private:

@@ -204,6 +204,9 @@ protected:
         fHarness.reset();
         (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
+        // Handlers a test installed for good (VI_Manager::Init) go with it.
+        if (VI_Manager::sManager != nullptr && VI_Manager::sManager != fEarlierHandlers)
+            delete VI_Manager::sManager;
         VI_Manager::sManager = fEarlierHandlers;
         WindowsTest::TearDown();
     }

@@ -136,3 +136,23 @@ TEST(LanguageRoot, ARetiredContextIsOutOfTheRegistryBeforeItsDeletion)
     EXPECT_EQ(r.wrapper.CountLanguageContexts(), 1u);
     EXPECT_EQ(r.host.GetLanguageContextByID(&kept, kept.GetContextID(), false), &kept);
 }
+
+// The interprocess variables are the cooperative processes': a preemptive
+// context, whose thread runs beside theirs, finds none, by name or by ID,
+// and makes none, while a cooperative context of the same root shares them.
+TEST(LanguageRoot, APreemptiveContextHasNoInterprocessVariables)
+{
+    Roots r;
+    VDBLanguageContext_interpreted cooperative(&r.host);
+    VDBLanguageContext_interpreted preemptive(&r.host);
+    preemptive.SetPreemptive(true);
+    const unsigned char name[] = "\x04stop";
+    ASSERT_NE(cooperative.FindVariable(2, name, true), nullptr);
+    EXPECT_EQ(cooperative.GetVariables(2), &r.host.GetInterprocessVariables());
+    EXPECT_EQ(preemptive.GetVariables(2), nullptr);
+    EXPECT_EQ(preemptive.FindVariable(2, name, false), nullptr);
+    EXPECT_EQ(preemptive.FindVariable(2, name, true), nullptr);
+    EXPECT_EQ(preemptive.FindVariableByID(2, V8ZVariables::NameID(name), name, true), nullptr);
+    // Its process variables stay its own.
+    EXPECT_NE(preemptive.FindVariable(1, name, true), nullptr);
+}

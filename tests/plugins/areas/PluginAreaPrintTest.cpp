@@ -17,6 +17,7 @@
 #include "forms/model/VJSONFormBuild.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONValue.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using namespace printtest;
@@ -259,7 +260,7 @@ TEST_F(PluginAreaPrinting, APluginAsksForThePrintJobUnderWay)
     entreeexterne(-cbPrintData, &none);
     const auto noneValue = none.value1;   // a field of the packed block
     EXPECT_EQ(noneValue, 0);
-    EXPECT_EQ(none.value3, 0);
+    EXPECT_EQ(testsupport::Unpacked(none.value3), 0);
     V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
     ASSERT_TRUE(manager.OpenPrinter());
     ASSERT_TRUE(manager.OpenPrinterDoc());
@@ -269,9 +270,9 @@ TEST_F(PluginAreaPrinting, APluginAsksForThePrintJobUnderWay)
     manager.ClosePrinterDoc();
     manager.ClosePrinter();
     ASSERT_TRUE(job);
-    EXPECT_EQ(open.value3, int64_t(reinterpret_cast<intptr_t>(job.Get())));
-    EXPECT_EQ(open.value1, int64_t(reinterpret_cast<intptr_t>(&job->GetSettings())));
-    EXPECT_EQ(open.value2, int64_t(reinterpret_cast<intptr_t>(job->GetSettings().GetPaper())));
+    EXPECT_EQ(testsupport::Unpacked(open.value3), int64_t(reinterpret_cast<intptr_t>(job.Get())));
+    EXPECT_EQ(testsupport::Unpacked(open.value1), int64_t(reinterpret_cast<intptr_t>(&job->GetSettings())));
+    EXPECT_EQ(testsupport::Unpacked(open.value2), int64_t(reinterpret_cast<intptr_t>(job->GetSettings().GetPaper())));
 }
 
 // A plug-in puts the print settings back to their defaults, except while a

@@ -62,6 +62,7 @@
 #include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using namespace ovak_test;
@@ -690,7 +691,7 @@ TEST_F(PluginAreaTest, InsideItsCallTheAreaMeasuresItsWindowAndRedrawsAtOnce)
         noArea.handle = reinterpret_cast<void*>(intptr_t(-12345));
         entreeexterne(cbAreaCapabilities, &noArea);
         EXPECT_EQ(noArea.error, -1);
-        EXPECT_EQ(noArea.value2, 0);
+        EXPECT_EQ(testsupport::Unpacked(noArea.value2), 0);
         // The plug-in takes the focus from its area and gives it back.
         ASSERT_TRUE(area->IsFocusable());
         clear();
@@ -1459,16 +1460,16 @@ TEST_F(PluginAreaTest, APluginCallsTheFormsOfTheFrontWindowsProcess)
         Pass();
         parm front{};
         entreeexterne(cbWindowProcess, &front);
-        EXPECT_EQ(front.value1, getprocessid(w)) << "the form's process";
+        EXPECT_EQ(testsupport::Unpacked(front.value1), getprocessid(w)) << "the form's process";
         parm document{};
         document.value2 = 1;
         entreeexterne(cbWindowProcess, &document);
-        EXPECT_EQ(document.value1, front.value1);
+        EXPECT_EQ(testsupport::Unpacked(document.value1), testsupport::Unpacked(front.value1));
         parm null{};
         null.handle = &null;
         entreeexterne(cbWindowProcess, &null);
-        EXPECT_EQ(null.value1, 0);
-        EXPECT_EQ(null.handle, &null);
+        EXPECT_EQ(testsupport::Unpacked(null.value1), 0);
+        EXPECT_EQ(testsupport::Unpacked(null.handle), &null);
 
         parm call{};
         call.value1 = front.value1;

@@ -42,6 +42,7 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -203,7 +204,7 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
     made.value3 = 5;
     entreeexterne(cbDialNew, &made);
     ASSERT_EQ(made.error, 0);
-    ASSERT_NE(made.value1, 0);
+    ASSERT_NE(testsupport::Unpacked(made.value1), 0);
     const int64_t dialog = made.value1;
     auto block = [&](const char* inName) {
         parm b{};
@@ -230,7 +231,7 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
         find.value2 = c.fFrom;
         std::memcpy(find.realValue, &c.fWanted, sizeof c.fWanted);
         run(cbDialFindArrayReal, find);
-        EXPECT_EQ(find.value2, c.fFound) << c.fWanted << " from " << c.fFrom;
+        EXPECT_EQ(testsupport::Unpacked(find.value2), c.fFound) << c.fWanted << " from " << c.fFrom;
     }
 
     parm flags = block("aFlags");
@@ -244,10 +245,10 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
     parm second = block("aFlags");
     second.value2 = 2;
     run(cbDialGetArrayBoolean, second);
-    EXPECT_EQ(second.value3, 1);
+    EXPECT_EQ(testsupport::Unpacked(second.value3), 1);
     parm size = block("aFlags");
     run(cbDialArraySize, size);
-    EXPECT_EQ(size.value2, 2);
+    EXPECT_EQ(testsupport::Unpacked(size.value2), 2);
 
     parm names = block("aNames");
     run(cbDialNewStringArray, names);
@@ -261,7 +262,7 @@ TEST_F(PluginDialogTest, ArraysAreSearchedAndBatchesShownAtOnce)
     green.value2 = 1;
     pascal(green.name, "GREEN");
     run(cbDialFindArrayString, green);
-    EXPECT_EQ(green.value2, 2);
+    EXPECT_EQ(testsupport::Unpacked(green.value2), 2);
 
     // A batch of changes: marked, then shown at once when it is put back.
     auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
@@ -339,11 +340,11 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
     parm setText = block("vNote");
     setText.handle = handleOf("Caf\x8E\rdeux");
     run(cbDialSetText, setText);
-    EXPECT_EQ(setText.handle, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(setText.handle), nullptr);
     EXPECT_EQ(MacHandle_GetLiveCount(), before);
     parm getText = block("vNote");
     run(cbDialGetText, getText);
-    ASSERT_NE(getText.handle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(getText.handle), nullptr);
     EXPECT_EQ(bytesOf(static_cast<char**>(getText.handle)), "Caf\x8E\rdeux");
     effhandle(static_cast<char**>(getText.handle));
     auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(dialog));
@@ -354,7 +355,7 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
     const std::u16string noteName = u"vNote";
     std::memcpy(ex.uniName2, noteName.data(), noteName.size() * 2);
     entreeexterneex(-cbDialGetText, &ex);
-    ASSERT_NE(ex.uniText.fString, nullptr);
+    ASSERT_NE(testsupport::Unpacked(ex.uniText.fString), nullptr);
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(ex.uniText.fString), size_t(ex.uniText.fLength)),
               u"Caf\u00E9\rdeux");
     entreeexterneex(-cbReleaseText, &ex);
@@ -374,7 +375,7 @@ TEST_F(PluginDialogTest, DatesTimesAndTextsTravelInTheFormsOfEachEntry)
         set.value2 = 9;   // outside the array: appended
         set.handle = handleOf(t);
         run(cbDialSetArrayText, set);
-        ASSERT_NE(set.handle, nullptr);   // still the plug-in's
+        ASSERT_NE(testsupport::Unpacked(set.handle), nullptr);   // still the plug-in's
         effhandle(static_cast<char**>(set.handle));
     }
     parm second = block("aTexts");
@@ -485,19 +486,19 @@ TEST_F(PluginDialogTest, DialogsAndTheirWindowsFindEachOther)
     EXPECT_EQ(modal.flagA, 1);
     parm window = DialogBlock(dialog, "");
     entreeexterne(-cbWindowFromDial, &window);
-    EXPECT_NE(window.value2, 0);
+    EXPECT_NE(testsupport::Unpacked(window.value2), 0);
     parm found{};
     found.value2 = window.value2;
     entreeexterne(-cbDialFromWindow, &found);
-    EXPECT_EQ(found.value1, dialog);
+    EXPECT_EQ(testsupport::Unpacked(found.value1), dialog);
     parm other{};
     other.value2 = window.value2 + 1000;
     entreeexterne(-cbDialFromWindow, &other);
-    EXPECT_EQ(other.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(other.value1), 0);
 
     parm inContext{};
     entreeexterne(-cbDialNewEmptyInContext, &inContext);
-    ASSERT_NE(inContext.value1, 0) << inContext.error;
+    ASSERT_NE(testsupport::Unpacked(inContext.value1), 0) << inContext.error;
     auto* record = reinterpret_cast<Dial8ZRec*>(static_cast<intptr_t>(inContext.value1));
     EXPECT_EQ(record->GetLanguageContext(), &fHarness->Context());
     parm closeAlt = DialogBlock(inContext.value1, "");
@@ -690,7 +691,7 @@ TEST_F(PluginDialogTest, UnicodeArraysKeepTheirTextsAndAWindowlessDialogGivesNoG
     drag.value3 = 5;
     drag.longValue = 5;
     entreeexterne(-cbDialDragInfo, &drag);
-    EXPECT_EQ(drag.value3, -1);
+    EXPECT_EQ(testsupport::Unpacked(drag.value3), -1);
     EXPECT_EQ(drag.longValue, -1);
     EXPECT_EQ(drag.shortString[0], 0);
     // A dialog these services did not make is refused.
@@ -988,7 +989,7 @@ TEST_F(PluginDialogStructureTest, ATableAndFieldListIsBuiltSelectedAndRead)
     entreeexterne(-cbDialNewFieldList, &one);
     parm oneCount = DialogBlock(dialog, "hOne");
     entreeexterne(-cbDialHListCount, &oneCount);
-    EXPECT_EQ(oneCount.value2, 1);
+    EXPECT_EQ(testsupport::Unpacked(oneCount.value2), 1);
     parm oneMissing = DialogBlock(dialog, "hOne");
     oneMissing.tableNum = kClients;
     entreeexterne(-cbDialSetFieldListItem, &oneMissing);
@@ -1122,8 +1123,8 @@ TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
     wide->uniText.fLength = given.GetLength();
     wide->shortBlock.tableNum = kClients;
     entreeexterneex(cbFormulaEditor, wide.get());
-    EXPECT_EQ(wide->shortBlock.value1, 1);
-    ASSERT_NE(wide->uniText.fString, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(wide->shortBlock.value1), 1);
+    ASSERT_NE(testsupport::Unpacked(wide->uniText.fString), nullptr);
     const std::string edited =
         VString(reinterpret_cast<const UniChar*>(wide->uniText.fString), VIndex(wide->uniText.fLength)).ToStdString();
     EXPECT_NE(edited.find("Amount"), std::string::npos) << edited;
@@ -1137,14 +1138,14 @@ TEST_F(PluginDialogStructureTest, TheFormulaEditorAndTheEndOfADialog)
     shortForm.handle = legacy;
     shortForm.value1 = 5;
     entreeexterne(-cbFormulaEditor, &shortForm);
-    EXPECT_EQ(shortForm.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(shortForm.value1), 0);
     EXPECT_EQ(std::string(*legacy, size_t(GetHandleSize(legacy))), "[Clients]Name");
     effhandle(legacy);
     const int runs = user.fRuns;
     parm noHandle{};
     noHandle.value1 = 5;
     entreeexterne(-cbFormulaEditor, &noHandle);
-    EXPECT_EQ(noHandle.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(noHandle.value1), 0);
     EXPECT_EQ(user.fRuns, runs) << "no editor without a handle";
     VTokenizer_SetHost(savedHost);
     ACommandEnabler::g_formulaEditorCompatibility2003 = savedCompatibility;
@@ -1232,7 +1233,7 @@ TEST(PluginServerDialog, TheDialogComesBackUntilItsAddressResolves)
         parm cancelled{};
         cancelled.handle = &cancelled;
         entreeexterne(cbServerDialog, &cancelled);
-        EXPECT_EQ(cancelled.handle, nullptr);
+        EXPECT_EQ(testsupport::Unpacked(cancelled.handle), nullptr);
     }
     base = nullptr;
     std::error_code ec;
@@ -1292,7 +1293,7 @@ TEST_F(PluginDialogTest, APaletteDialogHandsItsEventsToThePluginProcedure)
     none.value2 = 7;
     entreeexterne(cbPaletteEvent, &none);
     EXPECT_EQ(none.error, -1);
-    EXPECT_EQ(none.value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(none.value2), 0);
 
     parm close{};
     close.value1 = dialog;

@@ -20,6 +20,7 @@
 #include "platform/mac/MacHandles.h"
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/sdk/8ZPluginAPI.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -159,8 +160,8 @@ TEST_F(PictureCallbacks, PicturesFromBytesAndHandles)
     block = Block();
     block->shortBlock.handle = handle;
     entreeexterneex(cbPictureFromHandle, block.get());
-    ASSERT_NE(block->picture, nullptr);
-    EXPECT_NE(block->picture, picture);
+    ASSERT_NE(testsupport::Unpacked(block->picture), nullptr);
+    EXPECT_NE(testsupport::Unpacked(block->picture), picture);
     EXPECT_EQ(SizeOf(block->picture), std::make_pair(int64_t(4), int64_t(4)));
     Delete(block->picture);
     effhandle(handle);
@@ -184,7 +185,7 @@ TEST_F(PictureCallbacks, PicturesFromBytesAndHandles)
     block = Block();
     block->picture = picture;
     entreeexterneex(cbPictureToPict, block.get());
-    EXPECT_EQ(block->shortBlock.handle, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.handle), nullptr);
     block = Block();
     block->picture = picture;
     entreeexterneex(cbPictureForRtf, block.get());
@@ -200,7 +201,7 @@ TEST_F(PictureCallbacks, PicturesFromBytesAndHandles)
     block->shortBlock.value1 = int64_t(junk.size());
     entreeexterneex(cbPictureReadData, block.get());
     EXPECT_EQ(block->shortBlock.error, 0);
-    EXPECT_EQ(block->picture, picture);
+    EXPECT_EQ(testsupport::Unpacked(block->picture), picture);
     EXPECT_EQ(SizeOf(picture), std::make_pair(int64_t(0), int64_t(0))) << "bytes no codec reads";
     block->object = nullptr;
     entreeexterneex(cbPictureReadData, block.get());
@@ -338,7 +339,7 @@ TEST_F(PictureCallbacks, SavedToAFileAndReadBack)
     unterminated->uniText.fString = reinterpret_cast<uint16_t*>(path.data());
     unterminated->uniText.fLength = int32_t(path.size());
     entreeexterneex(cbEncodePictureToFile, unterminated.get());
-    EXPECT_EQ(unterminated->shortBlock.value1, 3);
+    EXPECT_EQ(testsupport::Unpacked(unterminated->shortBlock.value1), 3);
     Delete(picture);
 }
 
@@ -360,7 +361,7 @@ TEST_F(PictureCallbacks, CopiesAndExtraData)
         ask->picture = inPicture;
         entreeexterneex(cbGetPictureExtraData, ask.get());
         const std::string bytes = HandleBytes(ask->shortBlock.handle);
-        EXPECT_NE(ask->shortBlock.handle, nullptr);
+        EXPECT_NE(testsupport::Unpacked(ask->shortBlock.handle), nullptr);
         effhandle(static_cast<char**>(ask->shortBlock.handle));
         return bytes;
     };
@@ -390,14 +391,14 @@ TEST_F(PictureCallbacks, CopiesAndExtraData)
     }
     block = Block();
     entreeexterneex(cbRetainPictureValue, block.get());
-    ASSERT_NE(block->picture, nullptr) << "an empty picture for none";
+    ASSERT_NE(testsupport::Unpacked(block->picture), nullptr) << "an empty picture for none";
     EXPECT_EQ(SizeOf(block->picture), std::make_pair(int64_t(0), int64_t(0)));
     Delete(block->picture);
     block = Block();
     block->shortBlock.value1 = 1;
     entreeexterneex(cbPictureValueOrCopy, block.get());
     EXPECT_EQ(block->shortBlock.error, -1) << "no picture to copy";
-    EXPECT_EQ(block->picture, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(block->picture), nullptr);
     Delete(picture);
 }
 
@@ -413,7 +414,7 @@ TEST_F(PictureCallbacks, ThePasteboardCarriesPictures)
     block = Block();
     block->object = pasteboard;
     entreeexterneex(cbPasteboardPicture, block.get());
-    EXPECT_EQ(block->picture, nullptr) << "no picture on it";
+    EXPECT_EQ(testsupport::Unpacked(block->picture), nullptr) << "no picture on it";
     block->picture = picture;
     entreeexterneex(cbPasteboardPutPicture, block.get());
     EXPECT_EQ(block->shortBlock.error, 0);
@@ -431,7 +432,7 @@ TEST_F(PictureCallbacks, ThePasteboardCarriesPictures)
     entreeexterneex(cbPasteboardPutPicture, block.get());
     EXPECT_EQ(block->shortBlock.error, -1) << "no pasteboard";
     entreeexterneex(cbPasteboardPicture, block.get());
-    EXPECT_EQ(block->picture, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(block->picture), nullptr);
     block = Block();
     block->object = pasteboard;
     entreeexterneex(cbClearPasteboard, block.get());
@@ -466,9 +467,9 @@ TEST_F(PictureCallbacks, PicturesNotLentAreRefused)
             block->shortBlock.value2 = 55;
             entreeexterneex(selector, block.get());
             EXPECT_EQ(block->shortBlock.error, -1);
-            EXPECT_EQ(block->picture, stale) << "the slot left as it was";
-            EXPECT_EQ(block->shortBlock.value2, 55);
-            EXPECT_EQ(block->shortBlock.handle, nullptr);
+            EXPECT_EQ(testsupport::Unpacked(block->picture), stale) << "the slot left as it was";
+            EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value2), 55);
+            EXPECT_EQ(testsupport::Unpacked(block->shortBlock.handle), nullptr);
         }
     }
     EXPECT_EQ(Name(PixelAt(surface, 1, 1)), "none") << "nothing drawn";

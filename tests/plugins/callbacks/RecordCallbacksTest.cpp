@@ -38,6 +38,7 @@
 #include "opening/dialogs/VStandardDialogs.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/ProcessNumbers8Z.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using namespace callbacks_test;
@@ -555,7 +556,7 @@ TEST_F(RecordCallbacks, ShortFormReadsKeepTheirHandleForTheProcess)
     // A read of a field that gives no handle still lets the kept one go.
     call.Short().fieldNum = 5;
     call.ShortForm(cbGetFieldValue);
-    EXPECT_EQ(call.Short().textHandle, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(call.Short().textHandle), nullptr);
     EXPECT_EQ(call.Short().textLength, 0);
     EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), nullptr);
     // The process's end disposes of its handle.
@@ -595,7 +596,7 @@ TEST_F(RecordCallbacks, FieldServicesRefuseBadDesignations)
                 call.Extended(selector);
             EXPECT_EQ(call.Short().error, c.fError);
             if (c.fError == 4001) {
-                EXPECT_EQ(call.Short().value1, 99) << "nothing changed";
+                EXPECT_EQ(testsupport::Unpacked(call.Short().value1), 99) << "nothing changed";
             }
         }
     }
@@ -605,8 +606,8 @@ TEST_F(RecordCallbacks, FieldServicesRefuseBadDesignations)
     call.Short().fieldNum = 40;
     call.Extended(cbFieldAttributes);
     EXPECT_EQ(call.Short().error, 0);
-    EXPECT_EQ(call.Short().value1, CV_Undefined);
-    EXPECT_EQ(call.Short().value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(call.Short().value1), CV_Undefined);
+    EXPECT_EQ(testsupport::Unpacked(call.Short().value2), 0);
     EXPECT_EQ(call.block->uniName[0], 0);
 }
 
@@ -722,13 +723,13 @@ TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
         call.Short().value1 = 77;
         call.ShortForm(c.fSelector);
         EXPECT_EQ(call.Short().error, c.fError);
-        EXPECT_EQ(call.Short().value1, c.fValue1);
+        EXPECT_EQ(testsupport::Unpacked(call.Short().value1), c.fValue1);
     }
     // A table proxy in handle stands for tableNum 0.
     DirectCall byProxy(*fHarness);
     byProxy.Short().handle = GetCritHandle(kNotes);
     byProxy.ShortForm(cbCountFields);
-    EXPECT_EQ(byProxy.Short().value1, 8);
+    EXPECT_EQ(testsupport::Unpacked(byProxy.Short().value1), 8);
     DirectCall noProxy(*fHarness);
     noProxy.ShortForm(cbCountFields);
     EXPECT_EQ(noProxy.Short().error, 4001);
@@ -739,7 +740,7 @@ TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
     target.Short().value1 = target.Short().value2 = target.Short().value3 = 5;
     target.ShortForm(cbFieldRelationTarget);
     EXPECT_EQ(target.Short().error, 0);
-    EXPECT_EQ(target.Short().value1, 0) << "no relation";
+    EXPECT_EQ(testsupport::Unpacked(target.Short().value1), 0) << "no relation";
     target.Short().fieldNum = 9;
     target.ShortForm(cbFieldRelationTarget);
     EXPECT_EQ(target.Short().error, 4003);
@@ -772,7 +773,7 @@ TEST_F(RecordCallbacks, StructureCountsAndShortValueServices)
     widen.Short().handle = array;
     widen.ShortForm(cbArrayRealsToExtended);
     EXPECT_EQ(widen.Short().error, 0);
-    EXPECT_EQ(widen.Short().handle, array);
+    EXPECT_EQ(testsupport::Unpacked(widen.Short().handle), array);
     EXPECT_EQ(GetHandleSize(array), 30);
     widen.ShortForm(cbArrayRealsToDouble);
     EXPECT_EQ(GetHandleSize(array), 24);
@@ -898,8 +899,8 @@ TEST_F(RecordCallbacks, RelationsAndElementsFromDefinitions)
     target.Short().fieldNum = 1;
     target.ShortForm(cbFieldRelationTarget);
     EXPECT_EQ(target.Short().error, 0);
-    EXPECT_EQ(target.Short().value1, 1);
-    EXPECT_EQ(target.Short().value2, 1);
+    EXPECT_EQ(testsupport::Unpacked(target.Short().value1), 1);
+    EXPECT_EQ(testsupport::Unpacked(target.Short().value2), 1);
     VRefPtr<CDB8ZRelation> relation(RetainManyToOneDB8ZRelation(GetCritHandle(2), 1), false);
     ASSERT_TRUE(relation);
 
@@ -1070,8 +1071,8 @@ TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
         properties.Short().value1 = int64_t(reinterpret_cast<intptr_t>(*record));
         properties.ShortForm(cbPointerValueProperties);
         EXPECT_EQ(properties.Short().error, 0);
-        EXPECT_EQ(properties.Short().value1, c.fKind);
-        EXPECT_EQ(properties.Short().value3, c.fCount);
+        EXPECT_EQ(testsupport::Unpacked(properties.Short().value1), c.fKind);
+        EXPECT_EQ(testsupport::Unpacked(properties.Short().value3), c.fCount);
         effhandle(record);
     }
     std::vector<uint8_t> nil(42, 0);
@@ -1091,7 +1092,7 @@ TEST_F(RecordCallbacks, PropertiesOfWhatAPointerDesignates)
     DirectCall noPicture(*fHarness);
     noPicture.Short().value1 = int64_t(reinterpret_cast<intptr_t>(nil.data()));
     noPicture.ShortForm(cbIsDeprecatedPicture);
-    EXPECT_EQ(noPicture.Short().value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(noPicture.Short().value2), 0);
 }
 
 // Pictures and objects between a field and the plug-in: a picture handle
@@ -1125,16 +1126,16 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     readShort.Short().fieldNum = 7;
     readShort.ShortForm(cbGetFieldValue);
     EXPECT_EQ(readShort.Short().error, 0);
-    ASSERT_NE(readShort.Short().textHandle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(readShort.Short().textHandle), nullptr);
     EXPECT_GT(GetHandleSize(readShort.Short().textHandle), 8);
-    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), readShort.Short().textHandle);
+    EXPECT_EQ(plugins_detail::data_KeptBlobOfProcess(processid()), testsupport::Unpacked(readShort.Short().textHandle));
 
     DirectCall readExtended(*fHarness);
     readExtended.Short().tableNum = kNotes;
     readExtended.Short().fieldNum = 7;
     readExtended.Extended(cbGetFieldValue);
     EXPECT_EQ(readExtended.Short().error, 0);
-    ASSERT_NE(readExtended.block->picture, nullptr);
+    ASSERT_NE(testsupport::Unpacked(readExtended.block->picture), nullptr);
     // The plug-in's copy goes back into the field, and is then deleted; a
     // picture pointer the services did not lend is refused.
     DirectCall writeBack(*fHarness);
@@ -1153,7 +1154,7 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     readAgain.Short().tableNum = kNotes;
     readAgain.Short().fieldNum = 7;
     readAgain.ShortForm(cbGetFieldValue);
-    ASSERT_NE(readAgain.Short().textHandle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(readAgain.Short().textHandle), nullptr);
     EXPECT_EQ(GetHandleSize(readAgain.Short().textHandle), int32_t(sizeof kPNG)) << "the field keeps its picture";
 
     DirectCall object(*fHarness);
@@ -1161,7 +1162,7 @@ TEST_F(RecordCallbacks, PicturesAndObjectsOfFields)
     object.Short().fieldNum = 8;
     object.Extended(cbGetFieldValue);
     EXPECT_EQ(object.Short().error, 0);
-    EXPECT_EQ(object.Short().value1, CV_Object);
+    EXPECT_EQ(testsupport::Unpacked(object.Short().value1), CV_Object);
     auto* json = static_cast<VJSONObject*>(object.block->object);
     ASSERT_NE(json, nullptr);
     json->Release();   // retained for the plug-in
@@ -1259,7 +1260,7 @@ TEST_F(RecordCallbacks, FieldNamesAndVirtualPositions)
     DirectCall byName(*fHarness);
     std::memcpy(byName.Short().name, "\007Clients", 8);
     byName.ShortForm(cbTableNumberByName);
-    EXPECT_EQ(byName.Short().value1, -1);
+    EXPECT_EQ(testsupport::Unpacked(byName.Short().value1), -1);
     EXPECT_EQ(byName.Short().error, 0);
     int64_t record[4] = {5, 5, 0, 911};
     DirectCall fieldByName(*fHarness);

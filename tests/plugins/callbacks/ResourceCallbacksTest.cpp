@@ -17,6 +17,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/CPseudoResManager.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using namespace callbacks_test;
@@ -85,7 +86,7 @@ TEST_F(ResourceCallbacks, APluginKeepsResourcesInFilesAndInTheDatabase)
             SetUniName(add, name);
             add.Extended(cbCreateResource);
             ASSERT_EQ(add.Short().error, 0);
-            numbers.push_back(add.Short().value2);
+            numbers.push_back(testsupport::Unpacked(add.Short().value2));
         }
         EXPECT_NE(numbers[0], numbers[1]) << "a unique number each time";
         // A number beyond 16 bits, left out of the list.
@@ -128,7 +129,7 @@ TEST_F(ResourceCallbacks, APluginKeepsResourcesInFilesAndInTheDatabase)
         info.Short().value2 = numbers[0];
         info.Extended(cbResourceInfo);
         EXPECT_EQ(UniName(info), "renamed");
-        EXPECT_EQ(info.Short().value3, 4);
+        EXPECT_EQ(testsupport::Unpacked(info.Short().value3), 4);
 
         DirectCall stamp(*fHarness);
         stamp.Short().tableNum = ref;
@@ -136,25 +137,25 @@ TEST_F(ResourceCallbacks, APluginKeepsResourcesInFilesAndInTheDatabase)
         stamp.Short().wordValue = int16_t(numbers[0]);
         stamp.ShortForm(cbResourceTimeStamp);
         EXPECT_EQ(stamp.Short().error, 0);
-        EXPECT_NE(stamp.Short().value1, 0) << "seconds since 1904, past 31 bits";
+        EXPECT_NE(testsupport::Unpacked(stamp.Short().value1), 0) << "seconds since 1904, past 31 bits";
         DirectCall noFile(*fHarness);
         noFile.Short().value1 = kPlugType;
         noFile.Short().value2 = numbers[0];
         noFile.Extended(cbResourceTimeStamp);
         EXPECT_EQ(noFile.Short().error, -5) << "tableNum 0 names no container here";
-        EXPECT_EQ(noFile.Short().value3, 0);
+        EXPECT_EQ(testsupport::Unpacked(noFile.Short().value3), 0);
 
         DirectCall remove(*fHarness);
         remove.Short().value1 = kPlugType;
         SetUniName(remove, "second");
         remove.Extended(cbDeleteResource);
         EXPECT_EQ(remove.Short().error, 0);
-        EXPECT_EQ(remove.Short().value2, numbers[1]) << "the number found by the name";
+        EXPECT_EQ(testsupport::Unpacked(remove.Short().value2), numbers[1]) << "the number found by the name";
         DirectCall count(*fHarness);
         count.Short().tableNum = ref;
         count.Short().value1 = kPlugType;
         count.ShortForm(cbCountResources);
-        EXPECT_EQ(count.Short().value3, 2) << "the renamed one and the big one";
+        EXPECT_EQ(testsupport::Unpacked(count.Short().value3), 2) << "the renamed one and the big one";
     }
     DirectCall none(*fHarness);
     none.Short().tableNum = 999;
@@ -204,7 +205,7 @@ TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
     count.Short().tableNum = fileRef;
     count.ShortForm(cbResourceFileStamp);
     ASSERT_EQ(count.Short().error, 0);
-    ASSERT_EQ(count.Short().value3, baseTypes + 2);
+    ASSERT_EQ(testsupport::Unpacked(count.Short().value3), baseTypes + 2);
     std::set<int64_t> indexed;
     for (int64_t index = 1; index <= baseTypes + 2; ++index) {
         DirectCall type(*fHarness);
@@ -212,7 +213,7 @@ TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
         type.Short().value3 = index;
         type.ShortForm(cbResourceFileInfo);
         EXPECT_EQ(type.Short().error, 0);
-        indexed.insert(type.Short().value1);
+        indexed.insert(testsupport::Unpacked(type.Short().value1));
     }
     EXPECT_EQ(indexed.size(), size_t(baseTypes + 2));
     EXPECT_EQ(indexed.count(kPlugType) + indexed.count(kDataType), 2u);
@@ -258,7 +259,7 @@ TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
     unique.Short().value1 = kPlugType;
     unique.ShortForm(cbUniqueResourceId);
     EXPECT_EQ(unique.Short().error, 0);
-    EXPECT_NE(unique.Short().value2, 128) << "a number no resource of the type has";
+    EXPECT_NE(testsupport::Unpacked(unique.Short().value2), 128) << "a number no resource of the type has";
 
     DirectCall numbers(*fHarness);
     numbers.ShortForm(cbResourceFileNumbers);
@@ -318,7 +319,7 @@ TEST_F(ResourceCallbacks, APluginWorksOnTheResourceFilesItOpens)
         none.ShortForm(selector);
         EXPECT_EQ(none.Short().error, -4) << selector;
         if (selector == cbResourceTypeList)
-            EXPECT_EQ(none.Short().handle, nullptr);
+            EXPECT_EQ(testsupport::Unpacked(none.Short().handle), nullptr);
     }
     DirectCall ready(*fHarness);
     ready.ShortForm(cbResourceFileReady);

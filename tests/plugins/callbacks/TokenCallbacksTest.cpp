@@ -16,6 +16,7 @@
 #include "plugins/V8ZPluginCalls.h"
 #include "plugins/callbacks/TokenCallbacks.h"
 #include "toolbox/VInlineString.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 using namespace callbacks_test;
@@ -222,7 +223,7 @@ TEST_F(TokenCallbacks, MethodListsOfADatabaseWithoutMethods)
         else
             call.ShortForm(cbExportMethods);
         EXPECT_EQ(call.Short().error, 0);
-        EXPECT_EQ(call.Short().value2, 0);
+        EXPECT_EQ(testsupport::Unpacked(call.Short().value2), 0);
         char** names = static_cast<char**>(call.Short().handle);
         char** numbers = reinterpret_cast<char**>(intptr_t(call.Short().value1));
         ASSERT_NE(names, nullptr);

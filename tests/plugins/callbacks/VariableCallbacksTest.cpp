@@ -32,6 +32,7 @@
 #include "values/ChampVar.h"
 #include "values/PluginPictures.h"
 #include "values/ProcessNumbers8Z.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -333,12 +334,12 @@ TEST_F(VariableCallbacks, TextConversionsAndVariableKinds)
     block.value1 = 4;
     block.value3 = int64_t(reinterpret_cast<intptr_t>(copied));
     entreeexterne(-cbConvertText, &block);
-    EXPECT_EQ(block.value4, 3);
+    EXPECT_EQ(testsupport::Unpacked(block.value4), 3);
     EXPECT_STREQ(copied, "abc");
     block.value1 = 5;
     block.value4 = 2;
     entreeexterne(-cbConvertText, &block);
-    ASSERT_NE(block.handle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(block.handle), nullptr);
     EXPECT_EQ(GetHandleSize(static_cast<char**>(block.handle)), 2);
     EXPECT_EQ(std::memcmp(*static_cast<char**>(block.handle), "ab", 2), 0);
     effhandle(static_cast<char**>(block.handle));
@@ -379,7 +380,7 @@ TEST_F(VariableCallbacks, NumbersDatesAndTimesFormattedAndRead)
     date.dateValue[1] = 12;
     date.dateValue[2] = 2026;
     entreeexterne(-cbFormatNumber, &date);
-    EXPECT_EQ(date.value2, 7) << "format 4 is written back as 7";
+    EXPECT_EQ(testsupport::Unpacked(date.value2), 7) << "format 4 is written back as 7";
     EXPECT_GT(date.shortString[0], 0);
     // Read back: the date, a number, a time.
     parm read{};
@@ -445,7 +446,7 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
 
     parm century{};
     entreeexterne(-cbCenturyPivot, &century);
-    EXPECT_GT(century.value2, 0);
+    EXPECT_GT(testsupport::Unpacked(century.value2), 0);
 
     // The code page tables of the dialect's converter: the Roman script
     // (the current converter's) has them; without a buffer nothing is said.
@@ -476,8 +477,8 @@ TEST_F(VariableCallbacks, SymbolsCenturyArraysAndCharacterSets)
         compare.value2 = int64_t(reinterpret_cast<intptr_t>(c.fB));
         compare.value3 = c.fLength;
         entreeexterne(-cbCompareStrings, &compare);
-        EXPECT_EQ(compare.value1, c.fResult) << c.fA << " " << c.fB << " " << c.fLength;
-        EXPECT_EQ(compare.value3, c.fLength < 0 ? -c.fLength : c.fLength);
+        EXPECT_EQ(testsupport::Unpacked(compare.value1), c.fResult) << c.fA << " " << c.fB << " " << c.fLength;
+        EXPECT_EQ(testsupport::Unpacked(compare.value3), c.fLength < 0 ? -c.fLength : c.fLength);
     }
 
     ASSERT_EQ(fHarness->Run("Declare longint array(aResized;2)\n"), 0);
@@ -563,7 +564,7 @@ TEST_F(VariableCallbacks, QuitRequestsAndStackChecks)
     enough.value1 = 1024;
     entreeexterne(-cbCheckStack, &enough);
     EXPECT_EQ(enough.error, 0);
-    EXPECT_GT(enough.value2, 1024);
+    EXPECT_GT(testsupport::Unpacked(enough.value2), 1024);
     parm tooMuch{};
     tooMuch.value1 = int64_t(1) << 40;
     entreeexterne(-cbCheckStack, &tooMuch);
@@ -588,14 +589,14 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
     V8ZPluginContext call(1, &fHarness->Context());
     parm id{};
     entreeexterne(-cbCurrentPluginId, &id);
-    EXPECT_EQ(id.value1, 12500);
+    EXPECT_EQ(testsupport::Unpacked(id.value1), 12500);
     parm byId{};
     byId.value1 = 12500;
     entreeexterne(-cbPluginById, &byId);
-    EXPECT_EQ(byId.value2, 1);
+    EXPECT_EQ(testsupport::Unpacked(byId.value2), 1);
     byId.value1 = 77;
     entreeexterne(-cbPluginById, &byId);
-    EXPECT_EQ(byId.value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(byId.value2), 0);
 
     parm gone{};
     gone.value1 = 9999;
@@ -603,7 +604,7 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
     EXPECT_EQ(gone.flagA, 1);
     parm page{};
     entreeexterne(-cbCurrentFormPage, &page);
-    EXPECT_EQ(page.value1, 1);
+    EXPECT_EQ(testsupport::Unpacked(page.value1), 1);
 
     int64_t record[12] = {};
     const double kept = 12.75;
@@ -625,7 +626,7 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
         reset.value1 = reset.value4 = 5;
         reset.handle = &reset;
         entreeexterne(-cbResetBlock, &reset);
-        EXPECT_EQ(reset.value1, clear ? 0 : 5);
+        EXPECT_EQ(testsupport::Unpacked(reset.value1), clear ? 0 : 5);
         EXPECT_EQ(reset.handle == nullptr, clear != 0);
     }
 
@@ -634,31 +635,31 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
     parmex info{};
     info.shortBlock.value1 = 1;
     entreeexterneex(-cbPluginInfo, &info);
-    EXPECT_EQ(info.shortBlock.value1, 12500);
-    EXPECT_EQ(info.shortBlock.value3, 3);
-    EXPECT_NE(info.shortBlock.value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(info.shortBlock.value1), 12500);
+    EXPECT_EQ(testsupport::Unpacked(info.shortBlock.value3), 3);
+    EXPECT_NE(testsupport::Unpacked(info.shortBlock.value2), 0);
     EXPECT_NE(info.uniName[0], 0);
     parmex past{};
     past.shortBlock.value1 = 99;
     past.shortBlock.value3 = 5;
     entreeexterneex(-cbPluginInfo, &past);
-    EXPECT_EQ(past.shortBlock.value1, 99);
-    EXPECT_EQ(past.shortBlock.value3, 0);
+    EXPECT_EQ(testsupport::Unpacked(past.shortBlock.value1), 99);
+    EXPECT_EQ(testsupport::Unpacked(past.shortBlock.value3), 0);
     parm toolbar{};
     toolbar.value1 = 7;
     entreeexterne(-cbToolbarInfo, &toolbar);
-    EXPECT_EQ(toolbar.value1, 0) << "no tool bar here";
+    EXPECT_EQ(testsupport::Unpacked(toolbar.value1), 0) << "no tool bar here";
 
     // Help tips turned off for the application and on again; an event
     // record cleared.
     parm tips{};
     entreeexterne(-cbTipsEnabled, &tips);
-    EXPECT_EQ(tips.value1, 1);
+    EXPECT_EQ(testsupport::Unpacked(tips.value1), 1);
     parm off{};
     entreeexterne(-cbEnableTips, &off);
     EXPECT_FALSE(VToolTipManager::Get().IsEnabled());
     entreeexterne(-cbTipsEnabled, &tips);
-    EXPECT_EQ(tips.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(tips.value1), 0);
     parm on{};
     on.value1 = 1;
     entreeexterne(-cbEnableTips, &on);
@@ -671,7 +672,7 @@ TEST_F(VariableCallbacks, ProcessAndBlockServices)
     clearEvent.flagA = 1;
     entreeexterne(-cbClearEvent, &clearEvent);
     EXPECT_EQ(event.what, 0);
-    EXPECT_EQ(event.message, 0);
+    EXPECT_EQ(testsupport::Unpacked(event.message), 0u);
     EXPECT_EQ(clearEvent.flagA, 0);
     SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
 }
@@ -718,7 +719,7 @@ TEST_F(VariableCallbacks, FileDigests)
     entreeexterne(-cbSetSpellerEntry, &set);
     parm get{};
     entreeexterne(-cbGetSpellerEntry, &get);
-    EXPECT_EQ(get.handle, &marker);
+    EXPECT_EQ(testsupport::Unpacked(get.handle), &marker);
     set.handle = nullptr;
     entreeexterne(-cbSetSpellerEntry, &set);
     // The window services of the short form act on the null window.
@@ -737,7 +738,7 @@ TEST_F(VariableCallbacks, FileDigests)
     web.value1 = 9;
     entreeexterne(-cbWebContext, &web);
     EXPECT_EQ(web.name[0], 0);
-    EXPECT_EQ(web.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(web.value1), 0);
 }
 
 // A picture a plug-in writes into a variable becomes the variable's; read

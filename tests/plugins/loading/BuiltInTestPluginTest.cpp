@@ -28,6 +28,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/context/V8ZPointer.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 
@@ -287,7 +288,7 @@ TEST_F(BuiltInTestPlugin, AnAreaRecordsVariableIsReadForThePlugin)
     block->object = record;
     block->shortBlock.handle = &cell;
     entreeexterneex(cbAreaVariableValue, block.get());
-    EXPECT_EQ(block->shortBlock.value1, 77);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value1), 77);
     double value = 0;
     ASSERT_TRUE(CVToReal(cell, &value, true));
     EXPECT_DOUBLE_EQ(value, 42);
@@ -299,7 +300,7 @@ TEST_F(BuiltInTestPlugin, AnAreaRecordsVariableIsReadForThePlugin)
     block->shortBlock.handle = &cell;
     block->shortBlock.value1 = -5;
     entreeexterneex(cbAreaVariableValue, block.get());
-    EXPECT_EQ(block->shortBlock.value1, -5) << "no name: nothing";
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value1), -5) << "no name: nothing";
 }
 
 // Selectors outside 1 to 25 and the global events do nothing.

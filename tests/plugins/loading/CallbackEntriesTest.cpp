@@ -18,6 +18,7 @@
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/LegacyForms.h"
 #include "values/ProcessNumbers8Z.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 
@@ -107,7 +108,7 @@ TEST(CallbackEntries, ProcessNumberAndUnknownSelectors)
         std::memset(&block, 0x33, sizeof block);
         parm before = block;
         entreeexterne(selector, &block);
-        EXPECT_EQ(block.value1, processid());
+        EXPECT_EQ(testsupport::Unpacked(block.value1), processid());
         block.value1 = before.value1;
         EXPECT_EQ(std::memcmp(&block, &before, sizeof block), 0);
     }
@@ -217,10 +218,10 @@ TEST(ExtendedCallbacks, ThePasteboardTakesAndGivesDataOfAKind)
         kindInto(*ask, c.fKind);
         ask->shortBlock.value2 = 77;
         entreeexterneex(cbPasteboardHasData, ask.get());
-        EXPECT_EQ(ask->shortBlock.value2, c.fHas);
+        EXPECT_EQ(testsupport::Unpacked(ask->shortBlock.value2), c.fHas);
         ask->shortBlock.value2 = 77;
         entreeexterneex(cbPasteboardDataSize, ask.get());
-        EXPECT_EQ(ask->shortBlock.value2, c.fSize);
+        EXPECT_EQ(testsupport::Unpacked(ask->shortBlock.value2), c.fSize);
         ask->shortBlock.handle = reinterpret_cast<void*>(intptr_t(1));
         entreeexterneex(cbPasteboardGetData, ask.get());
         auto** copy = static_cast<char**>(ask->shortBlock.handle);
@@ -237,7 +238,7 @@ TEST(ExtendedCallbacks, ThePasteboardTakesAndGivesDataOfAKind)
     EXPECT_EQ(block->shortBlock.error, 0);
     kindInto(*block, "com.example.kind");
     entreeexterneex(cbPasteboardHasData, block.get());
-    EXPECT_EQ(block->shortBlock.value2, 0) << "cleared";
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value2), 0) << "cleared";
     block = std::make_unique<parmex>();
     entreeexterneex(cbClearPasteboard, block.get());
     EXPECT_EQ(block->shortBlock.error, -1) << "no pasteboard";
@@ -261,10 +262,10 @@ TEST(ExtendedCallbacks, PicturesAndMemoryBlocksOfThePlugin)
     EXPECT_NE(copy, picture);
     EXPECT_TRUE(copy->SharesDataWith(*picture));
     entreeexterneex(cbDeletePicture, block.get());
-    EXPECT_EQ(block->picture, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(block->picture), nullptr);
     block->picture = picture;
     entreeexterneex(cbClearPicture, block.get());
-    EXPECT_EQ(block->picture, nullptr) << "cleared, not deleted";
+    EXPECT_EQ(testsupport::Unpacked(block->picture), nullptr) << "cleared, not deleted";
     EXPECT_EQ(picture->GetDataSize(), sizeof png);
     block->picture = picture;
     entreeexterneex(cbDeletePicture, block.get());
@@ -274,11 +275,11 @@ TEST(ExtendedCallbacks, PicturesAndMemoryBlocksOfThePlugin)
     block->shortBlock.value1 = 2;
     block->shortBlock.value2 = 64;
     entreeexterneex(cbMemory, block.get());
-    ASSERT_NE(block->object, nullptr);
+    ASSERT_NE(testsupport::Unpacked(block->object), nullptr);
     EXPECT_EQ(static_cast<const unsigned char*>(block->object)[63], 0) << "cleared";
     block->shortBlock.value1 = 3;
     entreeexterneex(cbMemory, block.get());
-    EXPECT_EQ(block->object, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(block->object), nullptr);
 }
 
 }   // namespace

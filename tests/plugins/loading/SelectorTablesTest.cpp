@@ -16,6 +16,7 @@
 #include "plugins/detail/CallbackSelectors.h"
 #include "plugins/sdk/8ZPluginAPI.h"
 #include "values/ProcessNumbers8Z.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 
@@ -229,10 +230,10 @@ TEST(SelectorTables, BlockConversionsFollowTheMask)
     // Back into a new text handle, the inline text released after.
     parm back{};
     convertparmextoparm(&back, ex.get(), convText | convNewText | convReleaseText);
-    ASSERT_NE(back.textHandle, nullptr);
+    ASSERT_NE(testsupport::Unpacked(back.textHandle), nullptr);
     EXPECT_EQ(GetHandleSize(back.textHandle), 6);
     EXPECT_EQ(back.textLength, -1);
-    EXPECT_EQ(ex->uniText.fString, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(ex->uniText.fString), nullptr);
     effhandle(back.textHandle);
     effhandle(text);
     effhandle(handle);

@@ -33,6 +33,7 @@
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/context/VApplicationDatabases.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 
@@ -165,7 +166,7 @@ TEST(SystemCallbacks, TheEnvironmentWordWithAndWithoutFast)
         const parm& after = block->shortBlock;
         EXPECT_EQ(after.error, 0);
         EXPECT_EQ(after.flagB, 1);
-        EXPECT_EQ(after.value2, int64_t(k8ZProgramVersion));
+        EXPECT_EQ(testsupport::Unpacked(after.value2), int64_t(k8ZProgramVersion));
         EXPECT_EQ(after.fieldNum, 0);
         EXPECT_EQ(after.recordNum, 0);
         EXPECT_EQ(uint64_t(after.value1) >> 32, 0u);
@@ -180,12 +181,12 @@ TEST(SystemCallbacks, TheEnvironmentWordWithAndWithoutFast)
         EXPECT_EQ(std::memcmp(block->uniName2, before->uniName2, sizeof block->uniName2), 0)
             << "without a database there is no data file name";
         if (fast) {
-            EXPECT_EQ(after.value3, kSysTestFast);
+            EXPECT_EQ(testsupport::Unpacked(after.value3), kSysTestFast);
             EXPECT_EQ(after.wordValue, before->shortBlock.wordValue);
             EXPECT_EQ(after.tableNum, before->shortBlock.tableNum);
         } else {
-            EXPECT_EQ(after.value3, 0);
-            EXPECT_EQ(after.value4, 0);
+            EXPECT_EQ(testsupport::Unpacked(after.value3), 0);
+            EXPECT_EQ(testsupport::Unpacked(after.value4), 0);
             EXPECT_EQ(after.wordValue, 0) << "0 without a database";
             EXPECT_EQ(block->uniName[0], 0);
             EXPECT_EQ(after.dateValue[0], 0);
@@ -218,8 +219,8 @@ TEST(SystemCallbacks, ProcessStateOfNumbersInAndOutOfRange)
     auto block = SysPatterned();
     block->shortBlock.value1 = number;
     entreeexterneex(cbProcessState, block.get());
-    EXPECT_EQ(block->shortBlock.value2, -100);
-    EXPECT_EQ(block->shortBlock.value4, 0);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value2), -100);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value4), 0);
     EXPECT_EQ(VString(reinterpret_cast<const UniChar*>(block->uniName2)).ToStdString(), "short lived");
 }
 
@@ -308,14 +309,14 @@ TEST(SystemCallbacks, CurrentModeAndTheNativeRealsRuleOfNewProcess)
         plugins_SetApplicationFacts(facts);
         parm block{};
         entreeexterne(-cbCurrentMode, &block);
-        EXPECT_EQ(block.value1, c.fMode) << c.fUserMode;
+        EXPECT_EQ(testsupport::Unpacked(block.value1), c.fMode) << c.fUserMode;
     }
     plugins_SetApplicationFacts(V8ZPluginApplicationFacts());
 
     parm block{};
     block.value1 = 0x4D414348;
     entreeexterne(cbNewProcess, &block);
-    EXPECT_EQ(block.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(block.value1), 0);
     EXPECT_EQ(block.error, -1);
 }
 
@@ -425,8 +426,8 @@ TEST(SystemCallbacks, TheGroupListFillsThePluginsValueCell)
     entreeexterneex(cbGroupList, block.get());
     SetSecurityManager(nullptr);
     EXPECT_EQ(block->shortBlock.error, 0);
-    EXPECT_EQ(block->shortBlock.value1, 2);
-    EXPECT_EQ(block->shortBlock.value2, 1);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value1), 2);
+    EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value2), 1);
     int count = 0, current = 0;
     ASSERT_TRUE(GetArrayInfo(cell, &count, &current));
     ASSERT_EQ(count, 3);
@@ -509,7 +510,7 @@ TEST(SystemCallbacks, ABagStreamBecomesItsXmlText)
     bad.value2 = sizeof junk;
     bad.handle = reinterpret_cast<void*>(0x1);
     entreeexterne(cbBagToXml, &bad);
-    EXPECT_EQ(bad.handle, nullptr);
+    EXPECT_EQ(testsupport::Unpacked(bad.handle), nullptr);
 }
 
 // A process hides the progress of its long operations and shows it again;
@@ -529,7 +530,7 @@ TEST(SystemCallbacks, ProgressOfTheProcessAndThePriorityEvent)
     parm block{};
     entreeexterne(cbPriorityEvent, &block);
     setpriorityevent(0);
-    EXPECT_EQ(block.value1, 3);
+    EXPECT_EQ(testsupport::Unpacked(block.value1), 3);
 }
 
 TEST(SystemCallbacks, AProcessPostsAnEventToItselfAndTakesItBack)
@@ -574,7 +575,7 @@ TEST(SystemCallbacks, NetworkInterfacesAreAppendedToATextArray)
 
     parm none{};
     entreeexterne(cbNetworkInterfaces, &none);
-    EXPECT_EQ(none.value3, 0);
+    EXPECT_EQ(testsupport::Unpacked(none.value3), 0);
 }
 
 // Ending the process trap holds direct window updates back; setting it
@@ -605,7 +606,7 @@ TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
     parm named{};
     named.value1 = 9;
     entreeexterne(cbPreferencesFile, &named);
-    EXPECT_EQ(named.value1, 0);
+    EXPECT_EQ(testsupport::Unpacked(named.value1), 0);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(named.name + 1), named.name[0]), "Settings.8zprefs");
 
     const std::string full = "/home/user/.config/8Z/Settings.8zprefs";
@@ -616,7 +617,7 @@ TEST(SystemCallbacks, ThePreferencesFileByNameAndByPath)
         path.value3 = int64_t(reinterpret_cast<intptr_t>(buffer.data()));
         path.value4 = int64_t(size);
         entreeexterne(cbPreferencesFile, &path);
-        EXPECT_EQ(path.value4, int64_t(full.size()));
+        EXPECT_EQ(testsupport::Unpacked(path.value4), int64_t(full.size()));
         EXPECT_EQ(std::string(buffer.data()), full.substr(0, std::min(full.size(), size - 1)));
         EXPECT_EQ(buffer[size], '#') << "nothing past the buffer";
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(path.name + 1), path.name[0]), "a");
@@ -690,11 +691,11 @@ TEST(SystemCallbacks, BytesConvertBetweenCharacterSetsWithinTheCapacity)
         block->shortBlock.value4 = c.fTo;
         entreeexterneex(cbConvertCharSet, block.get());
         EXPECT_EQ(block->shortBlock.error, c.fError);
-        EXPECT_EQ(block->shortBlock.value3, int64_t(c.fWritten.size()));
+        EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value3), int64_t(c.fWritten.size()));
         EXPECT_EQ(std::string(destination, c.fWritten.size()), c.fWritten);
         EXPECT_EQ(destination[c.fWritten.size()], '#') << "nothing past what was written";
         if (c.fError == 0)
-            EXPECT_EQ(block->shortBlock.value2, c.fConsumed);
+            EXPECT_EQ(testsupport::Unpacked(block->shortBlock.value2), c.fConsumed);
     }
 }
 

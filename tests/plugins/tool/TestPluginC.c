@@ -229,7 +229,8 @@ static void NameToBlock(const EightZInlineString* inName, int inForm, parmex* io
 {
     if (inForm == 0) {
         int32_t units = inName->fLength < 255 ? inName->fLength : 255;
-        memcpy(ioBlock->uniName, inName->fString, (size_t)units * 2);
+        if (units > 0)
+            memcpy(ioBlock->uniName, inName->fString, (size_t)units * 2);
     } else {
         TextToPascal(inName, ioBlock->shortBlock.name, 255);
     }
@@ -408,7 +409,8 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             const int32_t op = *(int32_t*)p[1];
             const int32_t units = name->fLength < 255 ? name->fLength : 255;
             memset(&block, 0, sizeof block);
-            memcpy(block.uniName, name->fString, (size_t)units * 2);
+            if (units > 0)
+                memcpy(block.uniName, name->fString, (size_t)units * 2);
             sExtendedEntry(op == 0 ? cbSetSemaphore : op == 1 ? cbClearSemaphore : cbTestSemaphore, &block);
             *(int32_t*)p[2] = block.shortBlock.error;
             *(int32_t*)result = (int32_t)(op == 2 ? block.shortBlock.value2 : block.shortBlock.value1);
@@ -546,7 +548,8 @@ EIGHTZ_EXPORT void EightZPackex(int32_t selector, void* params, void** data, int
             block.shortBlock.dateValue[2] = (int16_t)(second / 10000);
             memcpy(block.shortBlock.realValue, p[7], sizeof(double));
             if (form == 0) {
-                memcpy(block.uniName, text->fString, (size_t)units * 2);
+                if (units > 0) /* an empty text may have no buffer */
+                    memcpy(block.uniName, text->fString, (size_t)units * 2);
                 block.uniText.fLength = text->fLength;
                 block.uniText.fString = text->fString;
             } else {

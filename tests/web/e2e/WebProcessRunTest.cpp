@@ -47,7 +47,9 @@ protected:
         fs::create_directories(fHome);
         fPort = nettest::PickFreePort();
         std::map<std::string, std::string> methods = inMethods;
-        methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
+        // (A test may give its own, as one whose web processes are preemptive.)
+        methods.emplace("Methods/Stop",
+                        "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n");
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, inWebSettings,
                                                StartupMethod(inOptions), methods, inEdit);
         ASSERT_FALSE(fBundle.empty());
@@ -592,7 +594,12 @@ TEST_F(WebProcessRun, TheTriggersOfOneEngineContextAreServedByOneWebProcess)
                             "[Customer]Name:=$1\n"
                             "Save current record([Customer])\n"
                             "Send html text(Value to text(Current process number)+\" \"+[Customer]City)\n"},
-           {"Triggers/table_1", "[Customer]City:=Value to text(Current process number)\n"}},
+           {"Triggers/table_1", "[Customer]City:=Value to text(Current process number)\n"},
+           // A preemptive process has no interprocess variables: the stop is
+           // set by a cooperative process it starts.
+           {"Methods/Stop", "//%attributes = {\"publishedWeb\":true}\n"
+                            "$p:=Start new process(\"SetStop\";0;\"Stopper\")\nSend html text(\"bye\")\n"},
+           {"Methods/SetStop", "<>stop:=True\n"}},
           {}, {}, [](const std::string& inProject) {
               const auto edit = [](const std::string& inPath, const std::string& inFind, const std::string& inPut) {
                   std::ifstream in(inPath);

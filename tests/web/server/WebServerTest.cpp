@@ -33,6 +33,7 @@
 #include "platform/network/VHTTPClient.h"
 #include "platform/network/VSslFramework.h"
 #include "web/VWebServerInfos.h"
+#include "tests/support/PackedField.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -577,8 +578,8 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
     InitHostWebServer(&database, VString(fRoot.fPath.c_str()));
     parm port{};
     entreeexterne(-cbWebServerInfo, &port);
-    EXPECT_EQ(port.value1, fPort);
-    EXPECT_EQ(port.value2, 0);
+    EXPECT_EQ(testsupport::Unpacked(port.value1), fPort);
+    EXPECT_EQ(testsupport::Unpacked(port.value2), 0);
     const struct {
         int64_t fSet;
         int64_t fBefore;
@@ -587,7 +588,7 @@ TEST_F(WebServerTest, PluginsReadThePortAndTheProcessTimeOut)
         parm timeout{};
         timeout.value1 = step.fSet;
         entreeexterne(-cbWebTimeout, &timeout);
-        EXPECT_EQ(timeout.value2, step.fBefore) << step.fSet;
+        EXPECT_EQ(testsupport::Unpacked(timeout.value2), step.fBefore) << step.fSet;
     }
     CloseHostWebServer();
 }

@@ -274,6 +274,53 @@ TEST_F(ViewTreeTest, AWindowResizedWhileItDrawsIsDrawnAgainAtItsNewSize)
     EXPECT_EQ(Pixel(5, 5), kBlue);
     EXPECT_EQ(Pixel(35, 25), kBlue);   // the inner frame, over the red one
     EXPECT_EQ(Pixel(250, 170), kWhite);
+    // The frame's hold on its window would keep the window, and the views
+    // it owns, the frame among them, alive for ever.
+    resizing->fWindow = VWindow();
+}
+
+// A frame whose drawing removes a view of its parent, as a form object's
+// drawing may when it lays out or closes its window.
+class RemovingFrame : public ColorFrame {
+public:
+    using ColorFrame::ColorFrame;
+    void DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion) override
+    {
+        ColorFrame::DrawSelf(ioContext, inRegion);
+        if (fRemove != nullptr) {
+            VView* gone = fRemove;
+            fRemove = nullptr;
+            fRemoved = GetParent()->RemoveChild(gone);
+        }
+    }
+    VView* fRemove = nullptr;
+    std::unique_ptr<VView> fRemoved;
+};
+
+// The drawing of the parent goes on over the children it still has when a
+// child's drawing removed itself, a sibling before it or the last one; the
+// next drawing shows the tree as it is now.
+TEST_F(ViewTreeTest, AViewRemovedWhileItsParentDrawsIsNeitherDrawnNorRead)
+{
+    server.Flush(window);
+    for (const char* which : {"itself", "before", "last"}) {
+        SCOPED_TRACE(which);
+        auto* first = content->Add<ColorFrame>(VRect{0, 0, 10, 10}, kBlue, "first");
+        auto* removing = content->Add<RemovingFrame>(VRect{0, 100, 10, 10}, kBlue, "removing");
+        auto* last = content->Add<ColorFrame>(VRect{170, 120, 10, 10}, kBlue, "last");
+        const std::string name(which);
+        removing->fRemove = name == "itself" ? static_cast<VView*>(removing) : name == "before" ? first : last;
+        const size_t count = content->GetChildCount();
+        content->Invalidate(content->GetLocalBounds());
+        server.Flush(window);   // the removal happens inside this drawing
+        ASSERT_EQ(content->GetChildCount(), count - 1);
+        server.Flush(window);
+        EXPECT_EQ(Pixel(175, 125), name == "last" ? kWhite : kBlue);
+        std::unique_ptr<VView> removed = std::move(removing->fRemoved);
+        for (VView* v : {static_cast<VView*>(first), static_cast<VView*>(removing), static_cast<VView*>(last)})
+            if (v != removed.get())
+                (void)content->RemoveChild(v);
+    }
 }
 
 TEST_F(ViewTreeTest, CoordinatesAndHitTesting)
