@@ -197,6 +197,35 @@ TEST_F(PHPCommands, AnAnswerTheVariableCannotTakeRaisesTheLanguageError)
     }
 }
 
+// With neither a script nor a function there is nothing to run: the call
+// leaves the result variable alone and puts the toolbox's refusal on the
+// error stack, where the error method sees it once.
+TEST_F(PHPCommands, NothingToRunAnswersFalseWithTheRefusalOnTheStack)
+{
+    const char* calls[] = {
+        "vOK:=Script call script(\"\")",
+        "vOK:=Script call script(\"\";\"\")",
+        "vOK:=Script call script(\"\";\"\";vResult)",
+        "vOK:=Script call script(\"\";\"\";*;1;2)",
+    };
+    for (const char* call : calls) {
+        Harness h;
+        h.AddMethod("catch", "<>errors:=<>errors+1");
+        ASSERT_EQ(h.Run("<>errors:=0"), 0);
+        h.Context().SetOnErrorMethod(ovak::VString("catch"));
+        ASSERT_EQ(h.Run(std::string("vOK:=True\nvResult:=\"kept\"\n") + call +
+                        "\nDeclare longint array(aC;0)\nDeclare text array(aS;0)\nDeclare text array(aT;0)\n"
+                        "Get last error(aC;aS;aT)\nvStack:=\"\"\n"
+                        "For ($i;1;Array length(aC))\nvStack:=vStack+aS{$i}+\" \"+Value to text(aC{$i})+\"|\"\n"
+                        "End for\n"),
+                  0)
+            << call;
+        EXPECT_EQ(h.Text("vResult"), "kept") << call;
+        EXPECT_EQ(h.Text("vStack"), "ovak 3|") << call;
+        EXPECT_EQ(h.Real("<>errors"), 1) << call;
+    }
+}
+
 // The texts PHP writes for times read into time variables; an answer that
 // is none names the parameter it was for.
 TEST_F(PHPCommands, TimeAnswersAreReadAndUnreadableOnesNameTheirParameter)
