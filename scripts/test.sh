@@ -18,6 +18,8 @@ done
 scripts/install-deps.sh
 # The layers run one way: a new upward include fails before anything builds.
 python3 scripts/layers.py check
+# Every source folder has a README of fewer than 200 lines.
+python3 scripts/readmes.py check
 # Changed C++ lines follow .clang-format (skipped without a base branch).
 scripts/format-check.sh
 # The tests build in a folder of their own: the libraries they exercise are
