@@ -110,7 +110,9 @@ void TakeUpWorkAfterSlices(V8ZTaskConcrete* inProcess, IRefCountable*)
     gSlice.fRunningTimer = gProcessTimer;
     scheduler->BeginTurnFromTokenLine();
     gSlice.fKeptTimer = gProcessTimer;
-    SetProcessTimer(VTaskMgr::GetMilliseconds() - 1);
+    // Well over, not a millisecond ago: the slice test reads a coarse clock
+    // that may lag the fine one by more than a tick on a loaded machine.
+    SetProcessTimer(VTaskMgr::GetMilliseconds() - 1000);
     gSlice.fBefore = VTaskMgr::GetMilliseconds();
     scheduler->BeginTurnFromTokenLine();
     gSlice.fStart = record->fLastStartMs;
