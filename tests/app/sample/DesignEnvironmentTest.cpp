@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/app/support/TextMatch.h"
@@ -242,24 +243,29 @@ ovak::VPoint WindowOrigin(const std::string& inWindow)
 
 // Where a text shows in the area of a picture of the window (or of the
 // screen, "root"), in screen pixels; false when it does not show. The
-// sizes tried cover the product's list drawing and the menus' font.
-bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText,
-                  const ovak::VRect& inArea, ovak::VPoint& outWhere)
+// product's own list drawing matches its text closely; the toolkit's menus
+// draw theirs in a font of the same family, hinted otherwise.
+enum class Drawing { kProduct, kMenus };
+bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText, const ovak::VRect& inArea,
+                  ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
 {
+    const std::vector<double> sizes =
+        inDrawing == Drawing::kProduct ? std::vector<double>{12} : std::vector<double>{13.33, 13, 13.67};
+    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
     xvfb::Run({"import", "-window", inWindow, inShot});
     cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
     double best = 0;
     if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
-        for (double size : {12.0, 13.0, 11.0}) {
+        for (double size : sizes) {
             ovak::VPoint where;
             const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
             if (score > best)
                 best = score, outWhere = where;
-            if (best > 0.9)
+            if (best > enough)
                 break;
         }
     cairo_surface_destroy(image);
-    if (best <= 0.9)
+    if (best <= enough)
         return false;
     if (inWindow != "root") {
         const ovak::VPoint origin = WindowOrigin(inWindow);
@@ -340,13 +346,13 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                 if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(3))
                     return false;
                 const std::string bar = WindowMatching("^Menu bar$");
-                if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, where)) {
+                if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, where, Drawing::kMenus)) {
                     failed = "no Design title on the menu bar";
                     step = kDone;
                     return true;
                 }
-                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)),
-                           std::to_string(int(where.y)), "click", "1"});
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                           "click", "1"});
                 step = kDesignMenu;
                 return false;
             }
@@ -354,10 +360,10 @@ TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
                 // The open menu, below its title.
                 const ovak::VRect menu{where.x - 30, where.y + 5, 320, 420};
                 ovak::VPoint item;
-                if (!FindOnScreen("root", shot, "New Form", menu, item))
+                if (!FindOnScreen("root", shot, "New Form", menu, item, Drawing::kMenus))
                     return false;
-                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(item.x)),
-                           std::to_string(int(item.y)), "click", "1"});
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(item.x)), std::to_string(int(item.y)),
+                           "click", "1"});
                 step = kNewForm;
                 return false;
             }
