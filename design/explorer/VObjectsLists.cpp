@@ -316,6 +316,8 @@ void VObjectsLists::_UpdateTableInTablesList(VDB8ZTableProxy* inTable)
     std::vector<bool> remove(list->GetChildCount(), false);
     for (size_t i = 0; i < list->GetChildCount(); ++i) {
         VTreeItem* item = list->GetChildAt(i);
+        if (item->fPictureIcon == objicon::kForm)
+            continue;   // a project form's row, synchronised below
         auto* mirror = static_cast<VDB8ZTableProxy*>(item->fObject);
         const short n = mirror != nullptr ? mirror->GetTableNumber() : 0;
         const int32_t s = TableStamp(stamps, n);
@@ -488,6 +490,8 @@ void VObjectsLists::_UpdateTableInOtherList(int32_t inKind, VDB8ZTableProxy* inT
     std::vector<bool> remove(list->GetChildCount(), false);
     for (size_t i = 0; i < list->GetChildCount(); ++i) {
         VTreeItem* item = list->GetChildAt(i);
+        if (item->fPictureIcon == objicon::kForm)
+            continue;   // a project form's row, synchronised below
         auto* mirror = static_cast<VDB8ZTableProxy*>(item->fObject);
         const short n = mirror != nullptr ? mirror->GetTableNumber() : 0;
         const int32_t s = TableStamp(stamps, n);
@@ -522,6 +526,9 @@ void VObjectsLists::_UpdateTableInOtherList(int32_t inKind, VDB8ZTableProxy* inT
         SetExtra(item, 0);
         _UpdateOtherTableItem(inKind, list, list->GetChildAt(list->GetChildCount() - 1), s, false);
     }
+    // The forms page lists the project forms (no table's) beside the tables.
+    if (inKind == kObjectsList_TablesForms)
+        _UpdateFormsTree(list, nullptr, fHost->GetProjectFormList());
     SortLevel(list);
     shared->Changed();
 }

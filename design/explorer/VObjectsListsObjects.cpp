@@ -79,6 +79,15 @@ VString VObjectsLists::GetFormTreeItemSuffix(VDB8ZTableProxy* inTable, const VSt
 // ---------------------------------------------------------------------------
 // Forms
 
+namespace {
+
+// Whether the item is a form's row: the forms page's top level holds the
+// project forms beside the tables' rows, and a table's forms its
+// sub-tables' rows, which the forms' synchronisation leaves alone.
+bool IsFormItem(const VTreeItem* inItem) { return inItem->fPictureIcon == objicon::kForm; }
+
+}   // namespace
+
 void VObjectsLists::_UpdateTableFormsTree(VTree* ioList, VDB8ZTableProxy* inTable)
 {
     if (ioList == nullptr || inTable == nullptr || fHost == nullptr)
@@ -145,7 +154,7 @@ void VObjectsLists::_UpdateFormsTree(VTree* ioList, VDB8ZTableProxy* inTable, VF
     std::vector<bool> remove(ioList->GetChildCount(), false);
     for (size_t i = 0; i < ioList->GetChildCount(); ++i) {
         VTreeItem* item = ioList->GetChildAt(i);
-        if (item->fPictureIcon == objicon::kSubTable)
+        if (!IsFormItem(item))
             continue;
         auto found = std::lower_bound(ids.begin(), ids.end(), X(item));
         if (found != ids.end() && *found == X(item)) {
@@ -193,7 +202,7 @@ void VObjectsLists::_UpdateFormsTreeByName(VTree* ioList, VDB8ZTableProxy* inTab
     std::vector<bool> remove(ioList->GetChildCount(), false);
     for (size_t i = 0; i < ioList->GetChildCount(); ++i) {
         VTreeItem* item = ioList->GetChildAt(i);
-        if (item->fPictureIcon == objicon::kSubTable)
+        if (!IsFormItem(item))
             continue;
         objlist::SetItemAdditionalText(item, GetFormTreeItemSuffix(inTable, item->fText, true));
         auto found = byName.find(item->fText.ToU16String());
@@ -274,7 +283,13 @@ void VObjectsLists::UpdateFormInList(VDB8ZTableProxy* inTable, int32_t inFormID)
         // A form that went, or a new one that has no item yet: the forms of
         // its table are synchronised anew (a new form would otherwise not
         // show until the table itself changed).
-        if (!exists || !_UpdateFormItemStep(list, inTable, inFormID)) {
+        if (inTable == nullptr && kind == kObjectsList_TablesForms) {
+            // A project form's row, at the forms page's top level.
+            if (!exists || !_UpdateFormItemStep(list, nullptr, inFormID)) {
+                _UpdateFormsTree(list, nullptr, forms);
+                list->SortFirstLevelChildren(true);
+            }
+        } else if (!exists || !_UpdateFormItemStep(list, inTable, inFormID)) {
             VTreeItem* tableItem = inTable != nullptr ? objlist::FindItem(list, inTable, 0, true) : nullptr;
             _UpdateOtherTableItem(kind, list, tableItem, inTable != nullptr ? inTable->GetDefinitionStamp() : 0, true);
         } else {

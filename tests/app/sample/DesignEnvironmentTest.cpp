@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/app/support/TextMatch.h"
@@ -40,8 +41,10 @@ std::string ProjectWithoutInterface(const fs::path& inRoot)
     return (inRoot / "Shop/Project/Sample.8ZProject").string();
 }
 
-// The first visible window of that name, empty when none.
-std::string VisibleWindow(const char* inName)
+// The first visible window whose name matches the pattern, empty when none
+// (named apart from SampleWindowTest's exact-title helper, which shares
+// their unity build).
+std::string WindowMatching(const char* inName)
 {
     std::istringstream found(xvfb::Run({"xdotool", "search", "--onlyvisible", "--name", inName}));
     std::string window;
@@ -67,8 +70,8 @@ TEST(DesignEnvironment, AnEmptyStartupOpensIntoTheExplorerAndFileQuitEndsWithSta
         if (quitChosen || std::chrono::steady_clock::now() < nextLook)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        const std::string explorer = VisibleWindow("^Explorer$");
-        if (explorer.empty() || VisibleWindow("^Menu bar$").empty())
+        const std::string explorer = WindowMatching("^Explorer$");
+        if (explorer.empty() || WindowMatching("^Menu bar$").empty())
             return false;
         shown = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
@@ -150,10 +153,10 @@ TEST(DesignEnvironment, RunAndDesignSwitchBackAndForthAndCtrlQQuits)
         if (step == kQuit || std::chrono::steady_clock::now() < nextLook)
             return false;
         nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-        const std::string explorer = VisibleWindow("^Explorer$");
+        const std::string explorer = WindowMatching("^Explorer$");
         switch (step) {
             case kOwnBar:
-                if (VisibleWindow("^Menu bar$").empty() || !explorer.empty())
+                if (WindowMatching("^Menu bar$").empty() || !explorer.empty())
                     return false;
                 std::this_thread::sleep_for(std::chrono::milliseconds(500));
                 ChooseInFirstMenu("Down");   // File > Design
@@ -211,7 +214,7 @@ TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
     fs::remove(bundle + "/Database/inuse.txt");
     bool explorer = false;
     const auto look = [&] {
-        explorer = explorer || !VisibleWindow("^Explorer$").empty();
+        explorer = explorer || !WindowMatching("^Explorer$").empty();
         return false;
     };
     const auto r = apptest::Run(bundle + "/bin/Sample", {"--project", project, "--create-data"},
@@ -219,4 +222,170 @@ TEST(DesignEnvironment, TheSampleBundleNeverEntersTheDesignEnvironment)
     EXPECT_FALSE(r.fTimedOut) << r.fErr;
     EXPECT_EQ(r.fStatus, 0) << r.fErr;
     EXPECT_FALSE(explorer) << "the built application showed the Explorer";
+}
+
+namespace {
+
+// Where a window's top left corner lies on the screen (no window manager
+// runs on the private display: the window is where the product put it).
+ovak::VPoint WindowOrigin(const std::string& inWindow)
+{
+    std::istringstream lines(xvfb::Run({"xdotool", "getwindowgeometry", "--shell", inWindow}));
+    ovak::VPoint origin;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0)
+            origin.x = std::stod(line.substr(2));
+        else if (line.rfind("Y=", 0) == 0)
+            origin.y = std::stod(line.substr(2));
+    }
+    return origin;
+}
+
+// Where a text shows in the area of a picture of the window (or of the
+// screen, "root"), in screen pixels; false when it does not show. The
+// product's own list drawing matches its text closely; the toolkit's menus
+// draw theirs in a font of the same family, hinted otherwise.
+enum class Drawing { kProduct, kMenus };
+bool FindOnScreen(const std::string& inWindow, const std::string& inShot, const char* inText, const ovak::VRect& inArea,
+                  ovak::VPoint& outWhere, Drawing inDrawing = Drawing::kProduct)
+{
+    const std::vector<double> sizes =
+        inDrawing == Drawing::kProduct ? std::vector<double>{12} : std::vector<double>{13.33, 13, 13.67};
+    const double enough = inDrawing == Drawing::kProduct ? 0.9 : 0.8;
+    xvfb::Run({"import", "-window", inWindow, inShot});
+    cairo_surface_t* image = cairo_image_surface_create_from_png(inShot.c_str());
+    double best = 0;
+    if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS)
+        for (double size : sizes) {
+            ovak::VPoint where;
+            const double score = apptest::BestMatch(image, inText, inArea, ovak::kFontFaceNormal, size, &where);
+            if (score > best)
+                best = score, outWhere = where;
+            if (best > enough)
+                break;
+        }
+    cairo_surface_destroy(image);
+    if (best <= enough)
+        return false;
+    if (inWindow != "root") {
+        const ovak::VPoint origin = WindowOrigin(inWindow);
+        outWhere.x += origin.x, outWhere.y += origin.y;
+    }
+    return true;
+}
+
+void DoubleClickAt(const ovak::VPoint& inWhere)
+{
+    xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inWhere.x)), std::to_string(int(inWhere.y)),
+               "click", "--repeat", "2", "--delay", "120", "1"});
+}
+
+}   // namespace
+
+// A project with forms of its own: the Explorer's forms page lists them;
+// a double click on a form's row opens it in the project form editor; one
+// whose file does not parse opens nothing; Design > New Form, chosen with
+// clicks on the bar's Design title and on its item, writes a new form's
+// file and opens it; File > Quit then ends with status 0.
+TEST(DesignEnvironment, ProjectFormsOpenFromTheExplorerAndNewFormMakesOne)
+{
+    if (!DesignDisplayIsUp())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    apptest::TempDir temp;
+    const fs::path root(temp.Path());
+    const std::string project = ProjectWithoutInterface(root);
+    const fs::path forms = root / "Shop/Project/Sources/Forms";
+    fs::create_directories(forms / "Panel");
+    fs::create_directories(forms / "Broken");
+    apptest::WriteFile((forms / "Panel/form.8ZForm").string(),
+                       "{\"destination\": \"detailScreen\", \"width\": 300, \"height\": 200, "
+                       "\"pages\": [null, {\"objects\": {}}]}\n");
+    apptest::WriteFile((forms / "Broken/form.8ZForm").string(), "{\"pages\": [null, {\"objects\": \n");
+    const std::string shot = (root / "shot.png").string();
+    enum Step { kExplorer, kPanel, kBroken, kDesignMenu, kNewForm, kQuit, kDone } step = kExplorer;
+    std::string failed;
+    bool brokenOpened = false;
+    auto nextLook = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    auto brokenAsked = nextLook;
+    ovak::VPoint where;
+    const auto drive = [&] {
+        if (step == kDone || std::chrono::steady_clock::now() < nextLook)
+            return false;
+        nextLook = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+        const std::string explorer = WindowMatching("^Explorer$");
+        switch (step) {
+            case kExplorer: {
+                if (explorer.empty() || WindowMatching("^Menu bar$").empty())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));   // its first drawing
+                if (!FindOnScreen(explorer, shot, "Panel", ovak::VRect{0, 60, 2000, 2000}, where)) {
+                    failed = "no Panel form on the Explorer's forms page";
+                    step = kDone;
+                    return true;
+                }
+                DoubleClickAt(where);
+                step = kPanel;
+                return false;
+            }
+            case kPanel:
+                if (WindowMatching("Panel$").empty())
+                    return false;
+                // The form that does not parse: its row, double-clicked.
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (!FindOnScreen(explorer, shot, "Broken", ovak::VRect{0, 60, 2000, 2000}, where)) {
+                    failed = "no Broken form on the Explorer's forms page";
+                    step = kDone;
+                    return true;
+                }
+                DoubleClickAt(where);
+                brokenAsked = std::chrono::steady_clock::now();
+                step = kBroken;
+                return false;
+            case kBroken: {
+                brokenOpened = brokenOpened || !WindowMatching("Broken$").empty();
+                if (std::chrono::steady_clock::now() < brokenAsked + std::chrono::seconds(3))
+                    return false;
+                const std::string bar = WindowMatching("^Menu bar$");
+                if (!FindOnScreen(bar, shot, "Design", ovak::VRect{0, 0, 2000, 40}, where, Drawing::kMenus)) {
+                    failed = "no Design title on the menu bar";
+                    step = kDone;
+                    return true;
+                }
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(where.x)), std::to_string(int(where.y)),
+                           "click", "1"});
+                step = kDesignMenu;
+                return false;
+            }
+            case kDesignMenu: {
+                // The open menu, below its title.
+                const ovak::VRect menu{where.x - 30, where.y + 5, 320, 420};
+                ovak::VPoint item;
+                if (!FindOnScreen("root", shot, "New Form", menu, item, Drawing::kMenus))
+                    return false;
+                xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(item.x)), std::to_string(int(item.y)),
+                           "click", "1"});
+                step = kNewForm;
+                return false;
+            }
+            case kNewForm:
+                if (WindowMatching("Form1$").empty())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                ChooseInFirstMenu("Up");   // File > Quit
+                step = kQuit;
+                return false;
+            case kQuit:
+            case kDone:
+                return false;
+        }
+        return false;
+    };
+    const auto r =
+        apptest::Run(OVAK_8Z_EXE, {"--project", project, "--create-data"}, (root / "home").string(), 150000, -1, drive);
+    EXPECT_EQ(failed, "") << shot;
+    EXPECT_EQ(step, kQuit) << "the last step " << step << "\n" << r.fErr;
+    EXPECT_FALSE(brokenOpened) << "a form that does not parse opened a window";
+    EXPECT_TRUE(fs::is_regular_file(forms / "Form1/form.8ZForm")) << "New Form wrote no form file";
+    EXPECT_FALSE(r.fTimedOut) << "File > Quit did not end the run\n" << r.fErr;
+    EXPECT_EQ(r.fStatus, 0) << r.fErr;
 }

@@ -30,9 +30,11 @@ using ovak::VString;
 // in the area: the best normalized correlation of the text's drawing with
 // the picture's brightness over every place in the area (1 is the same
 // drawing, its colours aside; a selected row's light text on a dark band
-// counts as well as dark text on white).
+// counts as well as dark text on white). outWhere, when given, gets the
+// middle of the drawing's inked box at that best place, in the picture's
+// pixels (a place to click on the text).
 inline double BestMatch(cairo_surface_t* inImage, const char* inText, const VRect& inArea,
-                        VFontFace inFace = kFontFaceNormal, double inSize = 12)
+                        VFontFace inFace = kFontFaceNormal, double inSize = 12, VPoint* outWhere = nullptr)
 {
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Sans"), inFace, inSize));
     const int w = 120, h = 18;
@@ -75,8 +77,14 @@ inline double BestMatch(cairo_surface_t* inImage, const char* inText, const VRec
                 }
             const double n = double(tw * th);
             const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
-            if (va > 0 && vb > 0)
-                best = std::max(best, std::abs(sab - sa * sb / n) / std::sqrt(va * vb));
+            if (va > 0 && vb > 0) {
+                const double score = std::abs(sab - sa * sb / n) / std::sqrt(va * vb);
+                if (score > best) {
+                    best = score;
+                    if (outWhere != nullptr)
+                        *outWhere = VPoint{ox + tw / 2.0, oy + th / 2.0};
+                }
+            }
         }
     return best;
 }

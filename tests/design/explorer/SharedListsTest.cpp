@@ -473,6 +473,46 @@ TEST_F(SharedListsTest, ProjectFormsAreSynchronisedByName)
     EXPECT_EQ(Texts(list), "Welcome");
 }
 
+// The forms page: the project forms' rows sit at its top level beside the
+// tables', follow their forms' updates and a rebuild, and leave the tables'
+// rows and their forms alone.
+TEST_F(SharedListsTest, FormsPageListsTheProjectFormsBesideTheTables)
+{
+    auto* tableForms = new TestFormList();
+    tableForms->fForms = {{5, "Entry"}};
+    fDatabase->GetCritHandle(1)->_SetFormList(tableForms);
+    auto* forms = new TestFormList();
+    forms->fDatabase = fDatabase.Get();
+    forms->fForms = {{21, "Start"}, {22, "About"}};
+    fDatabase->SetProjectFormList(forms);
+    SharedTree* shared = fLists->GetSharedTree(kObjectsList_TablesForms);
+    shared->IncrementUseCount();
+    fLists->ReBuildListe(shared);
+    VTree* list = shared->GetTree();
+    EXPECT_EQ(Texts(list), "About Clients Invoices Lines Start");
+    const VTreeItem* start = Child(list, "Start");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->GetObject(), nullptr);
+    EXPECT_EQ(start->GetPictureIcon(), objicon::kForm);
+    EXPECT_EQ(VTreeCustomData::GetCustomDataX(start), 21);
+    EXPECT_EQ(Texts(Child(list, "Clients")->GetChildren()), "Entry");
+    // A new project form, one renamed and one gone.
+    forms->fForms[23] = "Basket";
+    fLists->UpdateFormInList(nullptr, 23);
+    EXPECT_EQ(Texts(list), "About Basket Clients Invoices Lines Start");
+    forms->fForms[21] = "Welcome";
+    fLists->UpdateFormInList(nullptr, 21);
+    forms->fForms.erase(22);
+    fLists->UpdateFormInList(nullptr, 22);
+    EXPECT_EQ(Texts(list), "Basket Clients Invoices Lines Welcome");
+    // A table's update and a rebuild keep them.
+    fLists->UpdateFormInList(fDatabase->GetCritHandle(1), 5);
+    fLists->ReBuildListe(shared);
+    EXPECT_EQ(Texts(shared->GetTree()), "Basket Clients Invoices Lines Welcome");
+    EXPECT_EQ(Texts(Child(shared->GetTree(), "Clients")->GetChildren()), "Entry");
+    fDatabase->SetProjectFormList(nullptr);
+}
+
 TEST_F(SharedListsTest, IconsAreCachedAndMissingOnesAreEmpty)
 {
     std::shared_ptr<const VPicture> table = fLists->GetIconPicture(objicon::kTable);
