@@ -303,7 +303,11 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
         return int16_t(uint16_t(err));
     }
     V8ZClientProcessManager::Get()->Register(connection);
-    if (V8ZTaskConcrete* process = GetCurrent8ZTask())
+    // A service connection carries the server's notices and keep-alives
+    // only: it never becomes the way of the process that opened it (the
+    // controller's) to send its own requests, which the server would take
+    // for the end of the service connection.
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && !inIsServiceConnection)
         process->SetClientConnectionID(connection);
     *outConnection = connection;
     if (outPhysical != nullptr)

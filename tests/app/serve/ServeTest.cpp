@@ -1244,6 +1244,37 @@ TEST_F(ServedByTheExecutable, ARemoteAdministrationClientFollowsTheServedDatabas
     EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
 }
 
+// The same client whose monitor runs where a remote client application's
+// does, in its controller's timer process beside the service connection,
+// while two other clients are connected: its model lists the three users
+// and the server's processes.
+TEST_F(ServedByTheExecutable, ARemoteClientsTimerProcessFeedsItsAdministrationModel)
+{
+    Write(fRoot / "Shop/Project/Sources/DatabaseMethods/onStartup.8zm",
+          "LOG EVENT(6;\"ready\"+Character of code(10))\nDelay process(Current process number;60*60*10)\n");
+    ASSERT_TRUE(StartServer());
+    testdaemon::Daemon first({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    ASSERT_EQ(NextLineStarting(first, "ready"), "ready");
+    testdaemon::Daemon second({OVAK_8Z_EXE, "--headless", "--connect", Address()});
+    ASSERT_EQ(NextLineStarting(second, "ready"), "ready");
+    testdaemon::Daemon client({OVAK_MONITOR_CLIENT, Address(), (fRoot / "ClientLogs").string(), "controller", "3"});
+    ASSERT_TRUE(client.IsRunning());
+    std::string last;
+    bool caughtUp = false;
+    for (std::string line = client.ReadLine(30000); !line.empty(); line = client.ReadLine(30000)) {
+        if (line == "caught-up") {
+            caughtUp = true;
+            break;
+        }
+        last = line;
+    }
+    EXPECT_TRUE(caughtUp) << last;
+    EXPECT_EQ(client.WaitForExit(15000), 0);
+    (void)first.Terminate();
+    (void)second.Terminate();
+    EXPECT_EQ(fServer->Terminate(kServeTestStopMs), 0);
+}
+
 // A built server (a bundle of the product's executable whose build settings
 // give the built clients it serves, with its certificate beside the packed
 // project) and an older built client of this process: the client fetches

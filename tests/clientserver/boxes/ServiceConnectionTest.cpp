@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,8 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
+#include "interpreter/processes/V8ZProcesses.h"
+#include "interpreter/processes/V8ZTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
@@ -132,7 +135,56 @@ protected:
     VRefPtr<V8ZControllerTask> fController;
 };
 
+// What a process that opens a service connection sees of its own way to
+// the server, and whether a request it sends afterwards is answered.
+struct ServiceOpener {
+    V8ZDatabase_application* fClient = nullptr;
+    std::atomic<bool> fDone{false};
+    bool fOpened = false;
+    void* fOwnConnection = nullptr;
+    VError fRequest = VE_UNKNOWN_ERROR;
+};
+ServiceOpener* sOpener = nullptr;
+
+void OpenServiceConnectionThenAsk(V8ZTaskConcrete* inProcess, IRefCountable*)
+{
+    ServiceOpener& o = *sOpener;
+    std::unique_ptr<V8ZServiceConnectionHandler> handler(V8ZServiceConnectionHandler::Create(o.fClient));
+    o.fOpened = handler != nullptr;
+    o.fOwnConnection = inProcess->GetClientConnectionID();
+    // No connection of its own: the request takes the database's shared one.
+    St8ZRequest request(o.fClient, kRequest_ServerTime);
+    o.fRequest = request->Send();
+    handler.reset();
+    o.fDone.store(true);
+}
+
 }   // namespace
+
+// The controller's process opens the service connection and sends its own
+// requests (the administration's refresh among them): they must not go on
+// the service connection, which the server watches for keep-alives only
+// and closes at anything else, failing the request as a lost server.
+TEST_F(ServiceConnection, TheProcessThatOpensItSendsItsRequestsElsewhere)
+{
+    ServiceOpener opener;
+    opener.fClient = fClient.Get();
+    sOpener = &opener;
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&OpenServiceConnectionThenAsk, 0, VString("opener"), 4, nullptr, nullptr, &number));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!opener.fDone.load() && std::chrono::steady_clock::now() < end) {
+        scanprocess(false, true);
+        (void)VTask::ExecuteMessages();
+    }
+    (void)KillAll8ZTasks(5000);
+    sOpener = nullptr;
+    ASSERT_TRUE(opener.fDone.load());
+    EXPECT_TRUE(opener.fOpened);
+    EXPECT_EQ(opener.fOwnConnection, nullptr);
+    EXPECT_EQ(opener.fRequest, VE_OK);
+    EXPECT_FALSE(fClient->HasNetworkFatalError());
+}
 
 TEST_F(ServiceConnection, APassPeeksAtMostTenTimesAndTheRestComesOnTheNextPasses)
 {

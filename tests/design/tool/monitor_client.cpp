@@ -32,11 +32,17 @@
 // End of input ends the process. With "watch" after the log folder it
 // reads no input: it prints its model's line every 200 ms until the model
 // holds values, a user and processes ("caught-up"), 30 s at most.
+// With "controller <users>" it reads no input either, and its monitor runs
+// where a remote client's runs: in the timer process of the client's
+// controller, beside the controller's service connection. It prints its
+// model's line until the model holds values, that many users and
+// processes ("caught-up"), 30 s at most.
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -44,6 +50,8 @@
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZControllerTask.h"
+#include "interpreter/processes/V8ZProcesses.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
@@ -221,12 +229,23 @@ int main(int argc, char** argv)
     gDatabase_dial8z = dialogs.Get();
     db->CreateSignalMail(VString("server_shutdown"))->Connect(&printer, &Printer::OnShutdown);
 
-    // The monitor runs on this task (its first idle step is here).
+    const bool inController = argc > 4 && std::string(argv[3]) == "controller";
+    // The monitor runs on this task (its first idle step is here), or in
+    // the controller's timer process.
     V8ZMonitor::Init(db.Get());
     V8ZMonitor* monitor = V8ZMonitor::Get();
     monitor->SetRemoteUpdateInterval(200);
     monitor->GetSignal_WantsToOpenLogFile().Connect(&printer, &Printer::OnLog);
-    V8ZMonitor::Idle();
+    if (inController) {
+        clientserver_StartController(db.Get());
+        for (int turn = 0; turn < 3000 && (!monitor->IsInited() || monitor->GetDelegate() == nullptr); ++turn) {
+            scanprocess(false, true);
+            (void)VTask::ExecuteMessages();
+            ::usleep(10000);
+        }
+    } else {
+        V8ZMonitor::Idle();
+    }
     if (!monitor->IsInited() || monitor->GetDelegate() == nullptr) {
         Say("monitor-failed");
         return 1;
@@ -244,16 +263,20 @@ int main(int argc, char** argv)
                std::to_string(RowCount(model->GetUsersArray())) + " " +
                std::to_string(RowCount(model->GetProcessesArray()));
     };
-    if (argc > 3 && std::string(argv[3]) == "watch") {
+    if (inController || (argc > 3 && std::string(argv[3]) == "watch")) {
+        const size_t users = inController ? size_t(std::max(1, std::atoi(argv[4]))) : 1;
         int exitCode = 1;
         for (int turn = 0; turn < 3000; ++turn) {
             (void)VTask::ExecuteMessages();
-            V8ZMonitor::Idle();
+            if (inController)
+                scanprocess(false, true);
+            else
+                V8ZMonitor::Idle();
             if (turn % 20 == 0) {
                 Say(modelLine());
                 V8ZServerDataController* model = monitor->GetDataController();
                 StLocker lock(model->GetLock());
-                if (!model->GetValues().empty() && RowCount(model->GetUsersArray()) >= 1 &&
+                if (!model->GetValues().empty() && RowCount(model->GetUsersArray()) >= users &&
                     RowCount(model->GetProcessesArray()) >= 1) {
                     Say("caught-up");
                     exitCode = 0;
@@ -263,6 +286,10 @@ int main(int argc, char** argv)
             ::usleep(10000);
         }
         monitor->RemoveRequester(VUUID());
+        if (inController) {
+            clientserver_StopController();
+            (void)KillAll8ZTasks(5000);
+        }
         (void)V8ZMonitor::DeInit();
         clientserver_InstallProcessRequests(false);
         closecomm(connection);
