@@ -641,7 +641,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
-// The End for at line inLine. True when the counter was a real: nothing
+// The End for at line inLine. True when the counter was a real or a
+// longint: nothing
 // was raised then, and an abort stays as it was. (The next line is written
 // last, so that the loop reads it without going through memory.)
 [[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
@@ -670,8 +671,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     }
     Cell& v = e->fValue;
     double value;
-    const bool real = v.fKind == CV_Real;
-    if (real) [[likely]] {
+    bool numbers = v.fKind == CV_Real;
+    if (numbers) [[likely]] {
         // A real counter (a For's variable is one unless declared): the
         // step added and the value compared without reading its kind again.
         value = cv_Get<double>(v, kCVOffPayload);
@@ -682,6 +683,24 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         } else {
             rec.fStarted = true;
         }
+    } else if (v.fKind == CV_Long) {
+        // A declared longint counter: the step's longint added with the
+        // wrap of longints, as lp_StepCounter adds it, which raises nothing
+        // either.
+        int32_t counter = cv_Get<int32_t>(v, kCVOffPayload);
+        if (rec.fStarted) {
+            const double step = rec.fStep;
+            const int32_t whole = step >= -2147483648.0 && step <= 2147483647.0 && double(int32_t(step)) == step
+                                      ? int32_t(step)
+                                      : Num2Longint(step);
+            counter = int32_t(uint32_t(counter) + uint32_t(whole));
+            cv_Set(v, kCVOffPayload, counter);
+            ++e->fStamp;
+        } else {
+            rec.fStarted = true;
+        }
+        value = double(counter);
+        numbers = true;
     } else {
         value = lp_StepCounter(rec, *e);
     }
@@ -691,7 +710,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     else
         ioStack.pop_back();
     ioLink.fCurrentLine = next;
-    return real;
+    return numbers;
 }
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by
