@@ -689,11 +689,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         // either.
         int32_t counter = cv_Get<int32_t>(v, kCVOffPayload);
         if (rec.fStarted) {
-            const double step = rec.fStep;
-            const int32_t whole = step >= -2147483648.0 && step <= 2147483647.0 && double(int32_t(step)) == step
-                                      ? int32_t(step)
-                                      : Num2Longint(step);
-            counter = int32_t(uint32_t(counter) + uint32_t(whole));
+            counter = int32_t(uint32_t(counter) + uint32_t(Num2LongintInline(rec.fStep)));
             cv_Set(v, kCVOffPayload, counter);
             ++e->fStamp;
         } else {

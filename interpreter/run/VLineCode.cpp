@@ -858,6 +858,39 @@ void VLineCode::ChooseShapes()
     }
 }
 
+bool VLineCode::FirstOperandCombined(const NumberOp* inSteps)
+{
+    // The values of the steps' stack as they run them, a bit a value (the
+    // last pushed lowest) telling whether it is the first operand alone;
+    // the value below the first operand is the start's.
+    bool top = true;
+    uint32_t below = 0;
+    uint32_t depth = 1;
+    for (const NumberOp* op = inSteps + 1; op->fRealStep != NumberOp::kRealEnd; ++op) {
+        if (op->fRealStep > NumberOp::kRealEnd || depth >= 32)
+            return false;
+        const bool push = op->fRealStep % 8 == NumberOp::kRealPush;
+        if (op->fRealStep / 8 == NumberOp::kGroupEnd) {
+            // The group's value on top, pushed as an operand over the value
+            // below it (which stays there) or combined with it.
+            if (!push) {
+                if (depth == 0)
+                    return false;
+                below >>= 1;
+                --depth;
+                top = false;
+            }
+        } else if (push) {
+            below = (below << 1) | uint32_t(top);
+            ++depth;
+            top = false;
+        } else {
+            top = false;
+        }
+    }
+    return !top;
+}
+
 std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
 {
     if (inLine == nullptr)
@@ -950,6 +983,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         }
         // The steps are all made: their place is known for good.
         code->fStatementOps = code->fRealOps.data() + code->fExpressions[0].fRealProgram;
+        if (code->fTargetIsFirstOperand)
+            code->fFirstOperandCombined = FirstOperandCombined(code->fStatementOps);
         code->ChooseShapes();
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
             code->fForm = Form::kCalls;
@@ -1226,22 +1261,6 @@ inline int32_t lc_RemainderByMagic(int32_t inLeft, uint32_t inMagnitude, uint64_
     return inLeft < 0 ? -int32_t(r) : int32_t(r);
 }
 
-// lc_Longint in one conversion: the value rounded to the nearest (half to
-// even, as the rounding of Num2Longint) within the longint range; any other
-// (out of range, not a number, and -2^31 itself, which the conversion
-// gives for them) through Num2Longint.
-inline int32_t lc_NearestLongint(double inValue)
-{
-#if defined(__SSE2__)
-    const int32_t nearest = _mm_cvtsd_si32(_mm_set_sd(inValue));
-    if (nearest != INT32_MIN) [[likely]]
-        return nearest;
-    return Num2Longint(inValue);
-#else
-    return lc_Longint(inValue);
-#endif
-}
-
 // lc_Longint for a whole number in the longint range, which calls
 // nothing: false for any other value.
 inline bool lc_WholeLongint(double inValue, int32_t& outWhole)
@@ -1276,7 +1295,7 @@ inline bool lc_StoreNumberAs(Cell& ioSlot, uint8_t inKind, int32_t inLong, doubl
     uint8_t payload[8] = {};
     switch (ioSlot.fKind) {
         case CV_Long: {
-            const int32_t v = real ? lc_NearestLongint(inReal) : inLong;
+            const int32_t v = real ? Num2LongintInline(inReal) : inLong;
             std::memcpy(payload, &v, sizeof v);
             break;
         }
@@ -1328,10 +1347,10 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // operand) and a group's end move a value to and from the stack. Uses
 // ioLink.
 // The real held by the cell CELL (a variable's or a parameter's, or null)
-// into r, its sign applied; another kind fails the steps. With lc_longs, a
+// into r, its sign applied; another kind fails the steps. With LONGS, a
 // longint too: its sign applied as longints take it (the smallest stays
 // itself), then made a real, lc_rLong telling it.
-#define LC_REALS_CELL(CELL)                                                                                            \
+#define LC_REALS_CELL(CELL, LONGS)                                                                                     \
     const Cell* cell = (CELL);                                                                                         \
     if (cell == nullptr)                                                                                               \
         goto lc_realsMissing;                                                                                          \
@@ -1341,7 +1360,7 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         r = cv_Get<double>(*cell, kCVOffPayload);                                                                      \
         if (lc_op->fNegate)                                                                                            \
             r = -r;                                                                                                    \
-    } else if (lc_longs && cell->fKind == CV_Long) {                                                                   \
+    } else if ((LONGS) && cell->fKind == CV_Long) {                                                                    \
         int32_t lc_long = cv_Get<int32_t>(*cell, kCVOffPayload);                                                       \
         if (lc_op->fNegate)                                                                                            \
             lc_long = int32_t(0u - uint32_t(lc_long));                                                                 \
@@ -1371,14 +1390,16 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         WHOLE = lc_Longint(VALUE);                                                                                     \
     }
 #define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
-#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL)
-#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL)
-#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL)
+#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL, lc_longs)
+#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL, lc_longs)
+#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL, lc_longs)
 // A group of the operand in CELL and the step's constant, OPERATION the
 // statement that combines them in r: the operand's steps, the constant's
-// and the group's end in one, as they compute it.
+// and the group's end in one, as they compute it. A longint operand is
+// taken in every program: with the real constant it gives the real that
+// its real gives.
 #define LC_REALS_GROUP(CELL, OPERATION)                                                                                \
-    LC_REALS_CELL(CELL)                                                                                                \
+    LC_REALS_CELL(CELL, true)                                                                                          \
     OPERATION;                                                                                                         \
     if (lc_op->fGroupNegate)                                                                                           \
         r = -r;                                                                                                        \
@@ -2369,8 +2390,9 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
     bool firstLong = false;
     if (fTargetIsFirstOperand) {
         // "v:=v+...": the target's entry is the first operand's, read once.
-        // It must hold a real for the steps, which only read variables: it
-        // is still there, a real, when the result is written.
+        // It must hold a real (or a longint, below) for the steps, which
+        // only read variables: it is still there, of that kind, when the
+        // result is written.
         if constexpr (kFast) {
             entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
                                       : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
@@ -2388,7 +2410,9 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
             first = cv_Get<double>(*slot, kCVOffPayload);
             if (fStatementOps->fNegate)
                 first = -first;
-        } else if (kLongs && slot->fKind == CV_Long) {
+        } else if (slot->fKind == CV_Long && (kLongs || fFirstOperandCombined)) {
+            // A longint (a declared one): without kLongs only when a step
+            // combines it, which makes it a real as its real would be.
             int32_t whole = cv_Get<int32_t>(*slot, kCVOffPayload);
             if (fStatementOps->fNegate)
                 whole = int32_t(0u - uint32_t(whole));
@@ -2400,10 +2424,22 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
     }
     LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, firstLong, tolerance, n, notReals, kFast, slow, kLongs);
     if (fTargetIsFirstOperand) {
-        if (n.fKind == CV_Real && (!kLongs || slot->fKind == CV_Real)) [[likely]] {
-            cv_Set(*slot, kCVOffPayload, n.fReal);
-            ++entry->fStamp;
-            return true;
+        if (n.fKind == CV_Real) [[likely]] {
+            if (!firstLong) [[likely]] {
+                cv_Set(*slot, kCVOffPayload, n.fReal);
+                ++entry->fStamp;
+                return true;
+            }
+            if ((entry->fAttributes & kVarAttr_KindFixed) != 0) {
+                // A declared longint: the real rounded, as lc_StoreNumberAs
+                // stores it.
+                uint8_t payload[8] = {};
+                const int32_t v = Num2LongintInline(n.fReal);
+                std::memcpy(payload, &v, sizeof v);
+                std::memcpy(slot->fPayload, payload, sizeof payload);
+                ++entry->fStamp;
+                return true;
+            }
         }
     } else if (fTargetIsParameter) {
         slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;

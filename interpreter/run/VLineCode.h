@@ -329,6 +329,9 @@ private:
                                    champvar_template<256>* outValue) const;
     class Decoder;
     void ChooseShapes();
+    // Whether the reals steps inSteps (the first one an operand pushed)
+    // combine that first operand before their end (fFirstOperandCombined).
+    static bool FirstOperandCombined(const NumberOp* inSteps);
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
@@ -480,6 +483,10 @@ private:
     // With it: the target is a variable that the expression's first step
     // reads ("v:=v+1"), whose entry serves both.
     bool fTargetIsFirstOperand = false;
+    // With that: a step combines the first operand with another value (it
+    // is not the value alone, "v:=(v)"), so that a longint there gives a
+    // real as its real does.
+    bool fFirstOperandCombined = false;
     // The reals program of the statement's expression (fRealOps of
     // expression 0), for RunRealsStatementAs.
     const NumberOp* fStatementOps = nullptr;

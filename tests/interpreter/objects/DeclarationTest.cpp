@@ -130,6 +130,18 @@ TEST(Declarations, DeclaredLongintsComputeOnTheRulesOfLongints)
         {"$s:=0\nFor ($i;1;10)\n$s:=$s+(($i%7)*3)\nEnd for\nvK:=$s", 81, CV_Long},
         // The step of a longint counter is rounded to a longint (1.5 to 2).
         {"vK:=0\nFor ($i;1;6;1.5)\nvK:=vK+1\nEnd for\nvK:=vK*100+$i", 307, CV_Real},
+        // A longint first operand alone keeps its kind; combined with a
+        // real it gives a real.
+        {"$a:=5\nvK:=$a\nvK:=(vK)", 5, CV_Long},
+        {"$a:=5\nvK:=$a\nvK:=vK", 5, CV_Long},
+        {"$a:=5\nvK:=$a\nvK:=vK+0.5", 5.5, CV_Real},
+        {"$a:=5\nvK:=$a\nvK:=(vK+0.5)*2", 11, CV_Real},
+        {"$a:=7\nvK:=$a\nvK:=vK+(($a%4)*2)", 13, CV_Real},
+        {"$a:=7\nvK:=$a\nvK:=-vK+$a", 0, CV_Long},
+        {"$s:=7\n$s:=($s)\nvK:=$s", 7, CV_Long},
+        {"$s:=-2147483648\n$s:=-$s+0.5\nvK:=$s", -2147483648.0, CV_Long},
+        {"$s:=-2147483648\n$s:=-$s+(-$a%3)\nvK:=$s", -2147483648.0, CV_Long},
+        {"$a:=-2147483648\n$s:=5\n$s:=$s+(-$a%3)\nvK:=$s", 3, CV_Long},
         {"vK:=twice(2147483647)", -2, CV_Long},
         {"vK:=twice(3)+0.5", 6.5, CV_Real},
     };
