@@ -220,10 +220,11 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 }
 
 // The real of an operand of a loop's test of two operands, its sign
-// applied: false when it holds another kind, or a variable is not found by
-// its first look (the condition's steps then compute it).
+// applied (a longint's as longints take it, then made a real, ioLongs
+// counting it): false when it holds another kind, or a variable is not
+// found by its first look (the condition's steps then compute it).
 [[gnu::always_inline]] inline bool lp_TestOperand(const cctLink& inLink, const VLineCode::OperandsTest::Operand& inOp,
-                                                  double& outValue)
+                                                  double& outValue, int& ioLongs)
 {
     const Cell* cell = nullptr;
     switch (inOp.fWhere) {
@@ -244,10 +245,21 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
         default:
             return false;
     }
-    if (cell == nullptr || cell->fKind != CV_Real)
+    if (cell == nullptr)
         return false;
-    const double value = cv_Get<double>(*cell, kCVOffPayload);
-    outValue = inOp.fNegate ? -value : value;
+    if (cell->fKind == CV_Real) [[likely]] {
+        const double value = cv_Get<double>(*cell, kCVOffPayload);
+        outValue = inOp.fNegate ? -value : value;
+        return true;
+    }
+    if (cell->fKind != CV_Long)
+        return false;
+    // A declared longint.
+    int32_t whole = cv_Get<int32_t>(*cell, kCVOffPayload);
+    if (inOp.fNegate)
+        whole = int32_t(0u - uint32_t(whole));
+    outValue = double(whole);
+    ++ioLongs;
     return true;
 }
 
@@ -258,8 +270,13 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 [[gnu::always_inline]] inline int lp_StepTestOnNumbers(cctLink& ioLink, const VMethodForm::FlatStep& inStep)
 {
     double l, r;
-    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l) && lp_TestOperand(ioLink, inStep.fOperands.fRight, r))
-        [[likely]] {
+    int longs = 0;
+    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l, longs) &&
+        lp_TestOperand(ioLink, inStep.fOperands.fRight, r, longs)) [[likely]] {
+        // Two longints compare exactly; a real with a real or a longint
+        // within the tolerance.
+        if (longs == 2) [[unlikely]]
+            return inStep.fOperands.fAnswers[(l < r ? -1 : l > r ? 1 : 0) + 1];
         VDBLanguageContext_interpreted* ctx = ioLink.fContext;
         const VDBLanguageRoot* root = ctx->GetRoot();
         const double tolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;

@@ -223,6 +223,10 @@ TEST(JumpTargets, WhileAndRepeatOnNumbersTurnAsTheirConditionsSay)
         {"Declare longint($i;$n)\n$n:=3\nRepeat\n$i:=$i+$n\nvAfter:=vAfter+\"r\"\nUntil ($i>=9)\n"
          "vAfter:=vAfter+Value to text($i%$n)",
          "", "rrr0"},
+        // Two longints compare exactly; a longint with a real within the
+        // tolerance (2 is not less than 2.0000001).
+        {"Declare longint($i;$n)\n$n:=-3\nWhile (-$i>$n)\n$i:=$i+1\nvAfter:=vAfter+\"n\"\nEnd while", "", "nnn"},
+        {"Declare longint($i)\nvX:=2.0000001\nWhile ($i<vX)\n$i:=$i+1\nvAfter:=vAfter+\"t\"\nEnd while", "", "tt"},
         {"For ($i;1;3)\n$j:=0\nWhile ($j<$i)\n$j:=$j+1\nvAfter:=vAfter+Value to text($j)\nEnd while\nEnd for", "",
          "112123"},
         {"$i:=0\nWhile ($i<2)\n$i:=$i+1\n$j:=0\nWhile ($j<=$i)\n$j:=$j+1\nvAfter:=vAfter+\"w\"\nEnd while\n"
