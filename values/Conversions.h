@@ -4,6 +4,10 @@
 // return whether the value converted; nothing goes on the error stack.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
@@ -17,6 +21,19 @@ struct pointeurrec;
 // Round to nearest, ties to even, kept in 32 or 16 bits.
 int32_t Num2Longint(double inValue);
 int16_t Num2Integer(double inValue);
+// Num2Longint in one conversion where it gives it: a value whose nearest
+// whole number lies in the longint range (rounded in the same mode); any
+// other (out of range, not a number, and -2^31 itself, which the
+// conversion gives for them) through Num2Longint.
+inline int32_t Num2LongintInline(double inValue)
+{
+#if defined(__SSE2__)
+    const int32_t nearest = _mm_cvtsd_si32(_mm_set_sd(inValue));
+    if (nearest != INT32_MIN) [[likely]]
+        return nearest;
+#endif
+    return Num2Longint(inValue);
+}
 // Days from 1 January 1904 to the date, computed on UTC midnights.
 double ConvertDateToDays(const datum& inDate);
 

@@ -396,7 +396,7 @@ public:
         const std::atomic<int32_t>* fRequestWord = &kNoRequests;
         // Whether CheckTaskThingsToDo has something to do: the slice of a
         // yielding task is over, or a request waits.
-        bool Due() const
+        [[gnu::always_inline]] bool Due() const
         {
             return ((fSliceWord->load(std::memory_order_relaxed) >> 63) |
                     uint32_t(fRequestWord->load(std::memory_order_relaxed))) != 0;
@@ -587,7 +587,7 @@ public:
     // Their first looks alone, which call nothing: the variable of a
     // process or local scope once found by its number, else null (it may
     // still be there); null for an interprocess variable.
-    V8ZVariables::Entry* FindVariableByIDFast(uint8_t inScope, uint32_t inID)
+    [[gnu::always_inline]] V8ZVariables::Entry* FindVariableByIDFast(uint8_t inScope, uint32_t inID)
     {
         if (inScope == 1)
             return fProcess.FindByIDFast(inID);

@@ -220,10 +220,11 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 }
 
 // The real of an operand of a loop's test of two operands, its sign
-// applied: false when it holds another kind, or a variable is not found by
-// its first look (the condition's steps then compute it).
+// applied (a longint's as longints take it, then made a real, ioLongs
+// counting it): false when it holds another kind, or a variable is not
+// found by its first look (the condition's steps then compute it).
 [[gnu::always_inline]] inline bool lp_TestOperand(const cctLink& inLink, const VLineCode::OperandsTest::Operand& inOp,
-                                                  double& outValue)
+                                                  double& outValue, int& ioLongs)
 {
     const Cell* cell = nullptr;
     switch (inOp.fWhere) {
@@ -244,10 +245,21 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
         default:
             return false;
     }
-    if (cell == nullptr || cell->fKind != CV_Real)
+    if (cell == nullptr)
         return false;
-    const double value = cv_Get<double>(*cell, kCVOffPayload);
-    outValue = inOp.fNegate ? -value : value;
+    if (cell->fKind == CV_Real) [[likely]] {
+        const double value = cv_Get<double>(*cell, kCVOffPayload);
+        outValue = inOp.fNegate ? -value : value;
+        return true;
+    }
+    if (cell->fKind != CV_Long)
+        return false;
+    // A declared longint.
+    int32_t whole = cv_Get<int32_t>(*cell, kCVOffPayload);
+    if (inOp.fNegate)
+        whole = int32_t(0u - uint32_t(whole));
+    outValue = double(whole);
+    ++ioLongs;
     return true;
 }
 
@@ -258,8 +270,13 @@ inline int lp_CodeCondition(cctLink& ioLink, const VLineCode* inCode)
 [[gnu::always_inline]] inline int lp_StepTestOnNumbers(cctLink& ioLink, const VMethodForm::FlatStep& inStep)
 {
     double l, r;
-    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l) && lp_TestOperand(ioLink, inStep.fOperands.fRight, r))
-        [[likely]] {
+    int longs = 0;
+    if (lp_TestOperand(ioLink, inStep.fOperands.fLeft, l, longs) &&
+        lp_TestOperand(ioLink, inStep.fOperands.fRight, r, longs)) [[likely]] {
+        // Two longints compare exactly; a real with a real or a longint
+        // within the tolerance.
+        if (longs == 2) [[unlikely]]
+            return inStep.fOperands.fAnswers[(l < r ? -1 : l > r ? 1 : 0) + 1];
         VDBLanguageContext_interpreted* ctx = ioLink.fContext;
         const VDBLanguageRoot* root = ctx->GetRoot();
         const double tolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
@@ -641,7 +658,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     return StepForCounter(ioEntry.fValue, ioRecord.fStep, add);
 }
 
-// The End for at line inLine. True when the counter was a real: nothing
+// The End for at line inLine. True when the counter was a real or a
+// longint: nothing
 // was raised then, and an abort stays as it was. (The next line is written
 // last, so that the loop reads it without going through memory.)
 [[gnu::always_inline]] inline bool lp_EndFor(cctLink& ioLink, int32_t inLine, std::vector<ControlRecord>& ioStack)
@@ -670,8 +688,8 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     }
     Cell& v = e->fValue;
     double value;
-    const bool real = v.fKind == CV_Real;
-    if (real) [[likely]] {
+    bool numbers = v.fKind == CV_Real;
+    if (numbers) [[likely]] {
         // A real counter (a For's variable is one unless declared): the
         // step added and the value compared without reading its kind again.
         value = cv_Get<double>(v, kCVOffPayload);
@@ -682,6 +700,20 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
         } else {
             rec.fStarted = true;
         }
+    } else if (v.fKind == CV_Long) {
+        // A declared longint counter: the step's longint added with the
+        // wrap of longints, as lp_StepCounter adds it, which raises nothing
+        // either.
+        int32_t counter = cv_Get<int32_t>(v, kCVOffPayload);
+        if (rec.fStarted) {
+            counter = int32_t(uint32_t(counter) + uint32_t(Num2LongintInline(rec.fStep)));
+            cv_Set(v, kCVOffPayload, counter);
+            ++e->fStamp;
+        } else {
+            rec.fStarted = true;
+        }
+        value = double(counter);
+        numbers = true;
     } else {
         value = lp_StepCounter(rec, *e);
     }
@@ -691,7 +723,7 @@ double lp_StepCounter(ControlRecord& ioRecord, V8ZVariables::Entry& ioEntry)
     else
         ioStack.pop_back();
     ioLink.fCurrentLine = next;
-    return real;
+    return numbers;
 }
 // The SQL statement being gathered between Begin SQL and End SQL: a call
 // of the SQL text command whose one parameter is the lines joined by

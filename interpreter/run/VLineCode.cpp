@@ -858,6 +858,39 @@ void VLineCode::ChooseShapes()
     }
 }
 
+bool VLineCode::FirstOperandCombined(const NumberOp* inSteps)
+{
+    // The values of the steps' stack as they run them, a bit a value (the
+    // last pushed lowest) telling whether it is the first operand alone;
+    // the value below the first operand is the start's.
+    bool top = true;
+    uint32_t below = 0;
+    uint32_t depth = 1;
+    for (const NumberOp* op = inSteps + 1; op->fRealStep != NumberOp::kRealEnd; ++op) {
+        if (op->fRealStep > NumberOp::kRealEnd || depth >= 32)
+            return false;
+        const bool push = op->fRealStep % 8 == NumberOp::kRealPush;
+        if (op->fRealStep / 8 == NumberOp::kGroupEnd) {
+            // The group's value on top, pushed as an operand over the value
+            // below it (which stays there) or combined with it.
+            if (!push) {
+                if (depth == 0)
+                    return false;
+                below >>= 1;
+                --depth;
+                top = false;
+            }
+        } else if (push) {
+            below = (below << 1) | uint32_t(top);
+            ++depth;
+            top = false;
+        } else {
+            top = false;
+        }
+    }
+    return !top;
+}
+
 std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::atomic<VCommandSite*>* ioSites)
 {
     if (inLine == nullptr)
@@ -950,6 +983,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine, std::ato
         }
         // The steps are all made: their place is known for good.
         code->fStatementOps = code->fRealOps.data() + code->fExpressions[0].fRealProgram;
+        if (code->fTargetIsFirstOperand)
+            code->fFirstOperandCombined = FirstOperandCombined(code->fStatementOps);
         code->ChooseShapes();
         if (code->fForm == Form::kAssignment && code->fTargetIndexCount == 0 && code->fExpressions[0].fCallsCombined)
             code->fForm = Form::kCalls;
@@ -1037,6 +1072,13 @@ inline int32_t lc_Compared(int inSign, uint8_t inOperator)
         default:
             return inSign >= 0;
     }
+}
+
+// The comparison of two longints held as reals (exact: no tolerance).
+inline int32_t lc_ComparedLongs(double inLeft, double inRight, uint8_t inOperator)
+{
+    const int32_t l = int32_t(inLeft), r = int32_t(inRight);
+    return lc_Compared(l < r ? -1 : l > r ? 1 : 0, inOperator);
 }
 
 }   // namespace
@@ -1129,15 +1171,19 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
                 }
                 continue;
             case NumberOp::kDivide:
-                if (longs)
-                    break;   // two longints: the operator's own rule
+                // Two longints too: their quotient is a real.
                 acc.fReal = (acc.fKind == CV_Real ? acc.fReal : double(acc.fLong)) /
                             (r.fKind == CV_Real ? r.fReal : double(r.fLong));
                 acc.fKind = CV_Real;
                 continue;
             case NumberOp::kModulo: {
-                if (longs)
-                    break;
+                if (longs) {
+                    // Two longints: a longint, of the dividend's sign (the
+                    // smallest by -1 computed in 64 bits), 0 for a divisor
+                    // of 0.
+                    acc.fLong = r.fLong == 0 ? 0 : int32_t(int64_t(acc.fLong) % int64_t(r.fLong));
+                    continue;
+                }
                 // The operands rounded to longints, the result a real.
                 const int32_t a = acc.fKind == CV_Real ? lc_Longint(acc.fReal) : acc.fLong;
                 const int32_t b = r.fKind == CV_Real ? lc_Longint(r.fReal) : r.fLong;
@@ -1249,7 +1295,7 @@ inline bool lc_StoreNumberAs(Cell& ioSlot, uint8_t inKind, int32_t inLong, doubl
     uint8_t payload[8] = {};
     switch (ioSlot.fKind) {
         case CV_Long: {
-            const int32_t v = real ? lc_Longint(inReal) : inLong;
+            const int32_t v = real ? Num2LongintInline(inReal) : inLong;
             std::memcpy(payload, &v, sizeof v);
             break;
         }
@@ -1301,16 +1347,28 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
 // operand) and a group's end move a value to and from the stack. Uses
 // ioLink.
 // The real held by the cell CELL (a variable's or a parameter's, or null)
-// into r, its sign applied; another kind fails the steps.
-#define LC_REALS_CELL(CELL)                                                                                            \
+// into r, its sign applied; another kind fails the steps. With LONGS, a
+// longint too: its sign applied as longints take it (the smallest stays
+// itself), then made a real, lc_rLong telling it.
+#define LC_REALS_CELL(CELL, LONGS)                                                                                     \
     const Cell* cell = (CELL);                                                                                         \
     if (cell == nullptr)                                                                                               \
         goto lc_realsMissing;                                                                                          \
-    if (cell->fKind != CV_Real)                                                                                        \
+    double r;                                                                                                          \
+    [[maybe_unused]] bool lc_rLong = false;                                                                            \
+    if (cell->fKind == CV_Real) [[likely]] {                                                                           \
+        r = cv_Get<double>(*cell, kCVOffPayload);                                                                      \
+        if (lc_op->fNegate)                                                                                            \
+            r = -r;                                                                                                    \
+    } else if ((LONGS) && cell->fKind == CV_Long) {                                                                    \
+        int32_t lc_long = cv_Get<int32_t>(*cell, kCVOffPayload);                                                       \
+        if (lc_op->fNegate)                                                                                            \
+            lc_long = int32_t(0u - uint32_t(lc_long));                                                                 \
+        r = double(lc_long);                                                                                           \
+        lc_rLong = true;                                                                                               \
+    } else {                                                                                                           \
         goto lc_realsFail;                                                                                             \
-    double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
-    if (lc_op->fNegate)                                                                                                \
-        r = -r;
+    }
 // (With lc_fast, variables are looked for by their first look alone: a
 // variable not found there makes the steps run again without lc_fast.)
 #define LC_REALS_VARIABLE_CELL                                                                                         \
@@ -1332,23 +1390,51 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         WHOLE = lc_Longint(VALUE);                                                                                     \
     }
 #define LC_REALS_PARAMETER_CELL (ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(lc_op->fParameter) : nullptr)
-#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL)
-#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL)
-#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL)
+#define LC_REALS_VARIABLE LC_REALS_CELL(LC_REALS_VARIABLE_CELL, lc_longs)
+#define LC_REALS_PROCESS_VARIABLE LC_REALS_CELL(LC_REALS_PROCESS_VARIABLE_CELL, lc_longs)
+#define LC_REALS_PARAMETER LC_REALS_CELL(LC_REALS_PARAMETER_CELL, lc_longs)
 // A group of the operand in CELL and the step's constant, OPERATION the
 // statement that combines them in r: the operand's steps, the constant's
-// and the group's end in one, as they compute it.
+// and the group's end in one, as they compute it. A longint operand is
+// taken in every program: with the real constant it gives the real that
+// its real gives.
 #define LC_REALS_GROUP(CELL, OPERATION)                                                                                \
-    LC_REALS_CELL(CELL)                                                                                                \
+    LC_REALS_CELL(CELL, true)                                                                                          \
     OPERATION;                                                                                                         \
     if (lc_op->fGroupNegate)                                                                                           \
-        r = -r;
-#define LC_REALS_CONSTANT const double r = lc_op->fRealConstant;
+        r = -r;                                                                                                        \
+    lc_rLong = false; /* a longint with a real constant gives a real */
+#define LC_REALS_CONSTANT                                                                                              \
+    const double r = lc_op->fRealConstant;                                                                             \
+    constexpr bool lc_rLong = false;
+// With lc_longs, the group's value a longint when it was one alone, and
+// the longint kind of the value below it taken back.
 #define LC_REALS_GROUP_END                                                                                             \
     double r = lc_acc;                                                                                                 \
+    [[maybe_unused]] const bool lc_rLong = lc_longs && lc_accLong;                                                     \
     lc_acc = *lc_top--;                                                                                                \
+    if (lc_longs) {                                                                                                    \
+        lc_accLong = (lc_longStack & 1u) != 0;                                                                         \
+        lc_longStack >>= 1;                                                                                            \
+    }                                                                                                                  \
     if (lc_op->fNegate)                                                                                                \
-        r = -r;
+        r = lc_rLong ? double(int32_t(0u - uint32_t(int32_t(r)))) : -r;
+// An operation's operands with lc_longs: two longints computed by BOTH,
+// on the operator's rules of longints (BOTH goes on to the next step, or
+// does nothing where they give the real that their reals give); a longint
+// with a real gives a real, as the longint made a real first.
+#define LC_REALS_MIXED(BOTH)                                                                                           \
+    if (lc_longs) {                                                                                                    \
+        if (lc_rLong && lc_accLong) {                                                                                  \
+            BOTH;                                                                                                      \
+        }                                                                                                              \
+        lc_accLong = false;                                                                                            \
+    }
+// Two longints held as reals, added, less or times with the wrap of
+// longints (a longint stays on top).
+#define LC_REALS_LONGS(OPERATION)                                                                                      \
+    lc_acc = double(int32_t(uint32_t(int32_t(lc_acc)) OPERATION uint32_t(int32_t(r))));                                \
+    LC_REALS_NEXT
 #define LC_REALS_NEXT                                                                                                  \
     ++lc_op;                                                                                                           \
     goto* kRealSteps[lc_op->fRealStep]
@@ -1359,35 +1445,44 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         OPERAND;                                                                                                       \
         *++lc_top = lc_acc;                                                                                            \
         lc_acc = r;                                                                                                    \
+        if (lc_longs) {                                                                                                \
+            lc_longStack = (lc_longStack << 1) | uint32_t(lc_accLong);                                                 \
+            lc_accLong = lc_rLong;                                                                                     \
+        }                                                                                                              \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Add:                                                                                                \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED(LC_REALS_LONGS(+))                                                                              \
         lc_acc += r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Subtract:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED(LC_REALS_LONGS(-))                                                                              \
         lc_acc -= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Multiply:                                                                                           \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED(LC_REALS_LONGS(*))                                                                              \
         lc_acc *= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Divide:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED((void)0)                                                                                        \
         lc_acc /= r;                                                                                                   \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
     lc_real##CODE##Modulo:                                                                                             \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED(lc_acc = lc_LongintModulo(int32_t(lc_acc), int32_t(r)); LC_REALS_NEXT)                          \
         int32_t lc_left, lc_right;                                                                                     \
         LC_REALS_LONGINT(lc_acc, lc_left)                                                                              \
         LC_REALS_LONGINT(r, lc_right)                                                                                  \
@@ -1397,6 +1492,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_real##CODE##Compare:                                                                                            \
     {                                                                                                                  \
         OPERAND;                                                                                                       \
+        LC_REALS_MIXED((OUT).fKind = CV_Bool; (OUT).fLong = lc_ComparedLongs(lc_acc, r, lc_op->fOperator);             \
+                       goto lc_realsDone)                                                                              \
         (OUT).fKind = CV_Bool;                                                                                         \
         (OUT).fLong = lc_Compared(lc_Sign(lc_acc, r, lc_Tolerance(ioLink.fContext, TOLERANCE)), lc_op->fOperator);     \
         goto lc_realsDone;                                                                                             \
@@ -1424,16 +1521,25 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     LC_REALS_LONGINT(VALUE, lc_whole)                                                                                  \
     VALUE = double(lc_RemainderByMagic(lc_whole, lc_op->fModulusMagnitude, lc_op->fModulusMagic))
 #define LC_REALS(EXPRESSION, TOLERANCE, OUT, FAIL)                                                                     \
-    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, TOLERANCE, OUT, FAIL, false, FAIL)
+    LC_REALS_FROM(fRealOps.data() + (EXPRESSION).fRealProgram, false, 0.0, false, TOLERANCE, OUT, FAIL, false, FAIL,   \
+                  false)
 // LC_REALS with the first step's operand already read when STARTED: its
-// value FIRST, pushed as that step pushes it, and the steps go on from the
-// second. With FAST (a constant), the steps call nothing, and go to the
+// value FIRST (a longint's when FIRST_LONG), pushed as that step pushes it,
+// and the steps go on from the second. With LONGS (a constant), operands
+// that hold longints are taken as well, as EvaluateNumbers takes them while
+// no operation has two longints (the steps fail there): the value is then
+// a longint when it is one longint alone. With FAST (a constant), the steps call nothing, and go to the
 // label SLOW, with nothing changed, where they would call (a variable not
 // found by its first look, the longint of a number that is not whole): the
 // function that expands them is a leaf, whose entry saves no registers.
-#define LC_REALS_FROM(OPS, STARTED, FIRST, TOLERANCE, OUT, FAIL, FAST, SLOW)                                           \
+#define LC_REALS_FROM(OPS, STARTED, FIRST, FIRST_LONG, TOLERANCE, OUT, FAIL, FAST, SLOW, LONGS)                        \
     {                                                                                                                  \
         constexpr bool lc_fast = (FAST);                                                                               \
+        constexpr bool lc_longs = (LONGS);                                                                             \
+        /* The longint kind of the value on top, and of those below it (a */                                           \
+        /* bit each, the last pushed lowest). */                                                                       \
+        [[maybe_unused]] bool lc_accLong = false;                                                                      \
+        [[maybe_unused]] uint32_t lc_longStack = 0;                                                                    \
         static void* const kRealSteps[] = {LC_REALS_LABELS(Variable, &&lc_realsFail),                                  \
                                            LC_REALS_LABELS(Parameter, &&lc_realsFail),                                 \
                                            LC_REALS_LABELS(Constant, &&lc_realConstantModuloLong),                     \
@@ -1452,6 +1558,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         if (STARTED) {                                                                                                 \
             *++lc_top = lc_acc;                                                                                        \
             lc_acc = (FIRST);                                                                                          \
+            if (lc_longs)                                                                                              \
+                lc_accLong = (FIRST_LONG);                                                                             \
             ++lc_op;                                                                                                   \
         }                                                                                                              \
         goto* kRealSteps[lc_op->fRealStep];                                                                            \
@@ -1465,6 +1573,8 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
         LC_REALS_GROUP_STEPS(GroupOfProcessVariable, LC_REALS_PROCESS_VARIABLE_CELL, OUT, TOLERANCE)                   \
     lc_realConstantModuloLong : {                                                                                      \
         /* As the modulo, the constant's longint taken once. */                                                        \
+        if (lc_longs)                                                                                                  \
+            lc_accLong = false;                                                                                        \
         LC_REALS_REMAINDER(lc_acc);                                                                                    \
         LC_REALS_NEXT;                                                                                                 \
     }                                                                                                                  \
@@ -1474,8 +1584,13 @@ inline const Cell* lc_EntryCell(const V8ZVariables::Entry* inEntry)
     lc_realsFail:                                                                                                      \
         goto FAIL;                                                                                                     \
     lc_realsEnd:                                                                                                       \
-        (OUT).fKind = CV_Real;                                                                                         \
-        (OUT).fReal = lc_acc;                                                                                          \
+        if (lc_longs && lc_accLong) {                                                                                  \
+            (OUT).fKind = CV_Long;                                                                                     \
+            (OUT).fLong = int32_t(lc_acc);                                                                             \
+        } else {                                                                                                       \
+            (OUT).fKind = CV_Real;                                                                                     \
+            (OUT).fReal = lc_acc;                                                                                      \
+        }                                                                                                              \
     lc_realsDone:;                                                                                                     \
     }
 
@@ -2264,7 +2379,7 @@ void VLineCode::CallMemberStatement(cctLink& ioLink) const
     cell_Dispose(&current);
 }
 
-template <bool kFast>
+template <bool kFast, bool kLongs>
 bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
 {
     double tolerance = -1;
@@ -2272,10 +2387,12 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
     V8ZVariables::Entry* entry = nullptr;
     Cell* slot = nullptr;
     double first = 0;
+    bool firstLong = false;
     if (fTargetIsFirstOperand) {
         // "v:=v+...": the target's entry is the first operand's, read once.
-        // It must hold a real for the steps, which only read variables: it
-        // is still there, a real, when the result is written.
+        // It must hold a real (or a longint, below) for the steps, which
+        // only read variables: it is still there, of that kind, when the
+        // result is written.
         if constexpr (kFast) {
             entry = fTargetScope == 1 ? ioLink.fContext->FindProcessVariableByIDFast(fTargetNameID)
                                       : ioLink.fContext->FindVariableByIDFast(fTargetScope, fTargetNameID);
@@ -2286,19 +2403,43 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
                         ? ioLink.fContext->FindProcessVariableByID(fTargetNameID, Name(fTargetName))
                         : ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), false);
         }
-        if (entry == nullptr || entry->fValue.fKind != CV_Real)
+        if (entry == nullptr)
             return false;
         slot = &entry->fValue;
-        first = cv_Get<double>(*slot, kCVOffPayload);
-        if (fStatementOps->fNegate)
-            first = -first;
+        if (slot->fKind == CV_Real) [[likely]] {
+            first = cv_Get<double>(*slot, kCVOffPayload);
+            if (fStatementOps->fNegate)
+                first = -first;
+        } else if (slot->fKind == CV_Long && (kLongs || fFirstOperandCombined)) {
+            // A longint (a declared one): without kLongs only when a step
+            // combines it, which makes it a real as its real would be.
+            int32_t whole = cv_Get<int32_t>(*slot, kCVOffPayload);
+            if (fStatementOps->fNegate)
+                whole = int32_t(0u - uint32_t(whole));
+            first = double(whole);
+            firstLong = true;
+        } else {
+            goto notReals;
+        }
     }
-    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, tolerance, n, notReals, kFast, slow);
+    LC_REALS_FROM(fStatementOps, fTargetIsFirstOperand, first, firstLong, tolerance, n, notReals, kFast, slow, kLongs);
     if (fTargetIsFirstOperand) {
         if (n.fKind == CV_Real) [[likely]] {
-            cv_Set(*slot, kCVOffPayload, n.fReal);
-            ++entry->fStamp;
-            return true;
+            if (!firstLong) [[likely]] {
+                cv_Set(*slot, kCVOffPayload, n.fReal);
+                ++entry->fStamp;
+                return true;
+            }
+            if ((entry->fAttributes & kVarAttr_KindFixed) != 0) {
+                // A declared longint: the real rounded, as lc_StoreNumberAs
+                // stores it.
+                uint8_t payload[8] = {};
+                const int32_t v = Num2LongintInline(n.fReal);
+                std::memcpy(payload, &v, sizeof v);
+                std::memcpy(slot->fPayload, payload, sizeof payload);
+                ++entry->fStamp;
+                return true;
+            }
         }
     } else if (fTargetIsParameter) {
         slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
@@ -2320,25 +2461,45 @@ bool VLineCode::RunRealsStatementAs(cctLink& ioLink) const
         (slot->fKind == n.fKind || (entry == nullptr ? !IsTypedParameterCell(*slot, fTargetParameter)
                                                      : (entry->fAttributes & kVarAttr_KindFixed) == 0))) {
         slot->fKind = n.fKind;   // its declared mark stays
-        if (n.fKind == CV_Real)
+        if (n.fKind == CV_Real) {
             cv_Set(*slot, kCVOffPayload, n.fReal);
-        else
+        } else if (kLongs && n.fKind == CV_Long) {
+            uint8_t payload[8] = {};
+            std::memcpy(payload, &n.fLong, sizeof n.fLong);
+            std::memcpy(slot->fPayload, payload, sizeof payload);
+        } else {
             slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+        }
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return true;
+    }
+    // A number into a declared longint, integer or real (a variable, or a
+    // typed parameter) of another kind: converted where it lies, as the
+    // full path converts it.
+    if (slot != nullptr &&
+        (entry != nullptr ? (entry->fAttributes & kVarAttr_KindFixed) != 0
+                          : IsTypedParameterCell(*slot, fTargetParameter)) &&
+        lc_StoreNumberAs(*slot, n.fKind, n.fLong, n.fReal)) {
         if (entry != nullptr)
             ++entry->fStamp;
         return true;
     }
 notReals:
-    return false;   // computed again by the full path, which raises what is due
+    // Another kind than reals: the steps again with longints; any other
+    // computed again by the full path, which raises what is due.
+    if constexpr (!kLongs)
+        return RunRealsStatementAs<kFast, true>(ioLink);
+    return false;
 slow:
     // Nothing was changed: the same again, with the calls that finds take.
     if constexpr (kFast)
-        return RunRealsStatementAs<false>(ioLink);
+        return RunRealsStatementAs<false, kLongs>(ioLink);
     return false;
 }
 
 // (RunPlainReals, inline, calls it.)
-template bool VLineCode::RunRealsStatementAs<true>(cctLink& ioLink) const;
+template bool VLineCode::RunRealsStatementAs<true, false>(cctLink& ioLink) const;
 
 // VLineCode::RunCommandLine is in VExpressionEvaluator.cpp, with the call
 // from a plain site it runs inline.
@@ -2389,7 +2550,15 @@ template <bool kCalls>
     Cell value;
     double tolerance = -1;
     Number n{};
-    const bool plain = !kCalls && TryNumbers(ioLink, 0, tolerance, n);
+    // A statement of reals into a plain target came here once its reals
+    // failed (RunPlainReals): its numbers are tried on longints and reals
+    // at once, not on reals again.
+    bool plain = false;
+    if constexpr (!kCalls) {
+        const Expression& e = fExpressions[0];
+        plain = e.fNumbers && ((e.fReals && !fRealsIntoPlainTarget && EvaluateReals(ioLink, e, tolerance, n)) ||
+                               EvaluateNumbers(ioLink, 0, tolerance, n));
+    }
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {

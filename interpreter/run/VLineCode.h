@@ -52,12 +52,16 @@ public:
         return RunPlainReals(ioLink) || RunStatementInFull(ioLink);
     }
     // RunStatement's first road alone: true when the statement ran on reals
-    // into a plain target, which raises nothing, changes no abort and reads
-    // nothing of the link but its context and block; false, with nothing
-    // done, when it must run through RunStatementInFull.
-    bool RunPlainReals(cctLink& ioLink) const { return fRealsIntoPlainTarget && RunRealsStatementAs<true>(ioLink); }
-    // RunStatement's other roads (the link's line set): true as for
-    // RunStatement.
+    // (or reals and longints: declared longint locals, longint results of
+    // commands) into a plain target, which raises nothing, changes no abort
+    // and reads nothing of the link but its context and block; false, with
+    // nothing done, when it must run through RunStatementInFull.
+    bool RunPlainReals(cctLink& ioLink) const
+    {
+        return fRealsIntoPlainTarget && RunRealsStatementAs<true, false>(ioLink);
+    }
+    // RunStatement's other roads (the link's line set), once RunPlainReals
+    // has failed: true as for RunStatement.
     bool RunStatementInFull(cctLink& ioLink) const
     {
         if (fForm != Form::kAssignment) {
@@ -325,6 +329,9 @@ private:
                                    champvar_template<256>* outValue) const;
     class Decoder;
     void ChooseShapes();
+    // Whether the reals steps inSteps (the first one an operand pushed)
+    // combine that first operand before their end (fFirstOperandCombined).
+    static bool FirstOperandCombined(const NumberOp* inSteps);
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // Evaluate without its numbers (for an expression whose numbers failed).
@@ -407,7 +414,13 @@ private:
     // nothing, so that its entry saves few registers: where a call would
     // be due (a variable not found by its first look, the modulo of a
     // number that is not whole) it runs again without kFast.
-    template <bool kFast>
+    // Without kLongs, an operand or target that holds a longint (or any
+    // value the reals refuse) makes the steps run again with kLongs, which
+    // takes longints too: a longint with a real computed as their reals,
+    // two longints on the operators' rules of longints, as EvaluateNumbers
+    // computes them. Either stores a number into a declared longint,
+    // integer or real as the full path converts it.
+    template <bool kFast, bool kLongs>
     bool RunRealsStatementAs(cctLink& ioLink) const;
     bool RunOtherStatement(cctLink& ioLink) const;
     // The form kCalls: its value computed by EvaluateCalls, then assigned
@@ -470,6 +483,10 @@ private:
     // With it: the target is a variable that the expression's first step
     // reads ("v:=v+1"), whose entry serves both.
     bool fTargetIsFirstOperand = false;
+    // With that: a step combines the first operand with another value (it
+    // is not the value alone, "v:=(v)"), so that a longint there gives a
+    // real as its real does.
+    bool fFirstOperandCombined = false;
     // The reals program of the statement's expression (fRealOps of
     // expression 0), for RunRealsStatementAs.
     const NumberOp* fStatementOps = nullptr;

@@ -215,6 +215,18 @@ TEST(JumpTargets, WhileAndRepeatOnNumbersTurnAsTheirConditionsSay)
          "vAfter:=vAfter+Value to text($i)",
          "", "LLL3"},
         {"<>vK:=0\nWhile (<>vK<2)\n<>vK:=<>vK+1\nvAfter:=vAfter+\"k\"\nEnd while", "", "kk"},
+        // Declared longints in the body: with reals as reals, two longints
+        // as longints.
+        {"Declare longint($i;$s)\n$i:=0\nWhile ($i<4)\n$i:=$i+1\n$s:=$s+(($i%3)*2)\nEnd while\n"
+         "vAfter:=Value to text($s)",
+         "", "8"},
+        {"Declare longint($i;$n)\n$n:=3\nRepeat\n$i:=$i+$n\nvAfter:=vAfter+\"r\"\nUntil ($i>=9)\n"
+         "vAfter:=vAfter+Value to text($i%$n)",
+         "", "rrr0"},
+        // Two longints compare exactly; a longint with a real within the
+        // tolerance (2 is not less than 2.0000001).
+        {"Declare longint($i;$n)\n$n:=-3\nWhile (-$i>$n)\n$i:=$i+1\nvAfter:=vAfter+\"n\"\nEnd while", "", "nnn"},
+        {"Declare longint($i)\nvX:=2.0000001\nWhile ($i<vX)\n$i:=$i+1\nvAfter:=vAfter+\"t\"\nEnd while", "", "tt"},
         {"For ($i;1;3)\n$j:=0\nWhile ($j<$i)\n$j:=$j+1\nvAfter:=vAfter+Value to text($j)\nEnd while\nEnd for", "",
          "112123"},
         {"$i:=0\nWhile ($i<2)\n$i:=$i+1\n$j:=0\nWhile ($j<=$i)\n$j:=$j+1\nvAfter:=vAfter+\"w\"\nEnd while\n"
