@@ -481,6 +481,17 @@ public:
     void SetGridModel(VGridModel* inModel) override;
 
 private:
+    // The setters of SetProperty's groups of ids, each as SetProperty
+    // answers (false: not one of the group's ids).
+    bool SetHeightProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                           bool& outRelayout);
+    bool SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                          bool& outRelayout);
+    bool SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                         bool& outRelayout);
+    bool SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                         bool& outRelayout);
+    bool RefuseProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const;
     bool MakeHierarchy();
     bool CancelHierarchy();
     // The sub-objects become the children in that order.

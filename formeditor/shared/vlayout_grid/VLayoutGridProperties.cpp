@@ -657,6 +657,14 @@ bool VLayoutGrid::GetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     }
 }
 
+// A value refused: a beep, and the command gets the current value back.
+bool VLayoutGrid::RefuseProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand) const
+{
+    ovak::VSound::Beep();
+    (void)GetProperty(inID, ioCommand);
+    return true;
+}
+
 bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                               bool& outRelayout)
 {
@@ -674,12 +682,6 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
     if (ioCommand == nullptr || !lgrp_IsOwn(inID) || inID == 241 || inID == 244)
         return VLayoutFrame::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
     VGridView& view = *fView;
-    const int32_t value = ioCommand->GetLong();
-    auto refuse = [&] {
-        ovak::VSound::Beep();
-        (void)GetProperty(inID, ioCommand);
-        return true;
-    };
     // Fonts and backgrounds are the list box's and those of every column,
     // header and footer.
     auto toEveryPart = [&] {
@@ -695,7 +697,7 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         VGridFont font(view.GetGridFont());
         const int32_t mask = SetFontProperty(inID, *ioCommand, font, fDatabase);
         if (mask == 0)
-            return refuse();
+            return RefuseProperty(inID, ioCommand);
         view.GetGridFont().FromFont(font, mask);
         return toEveryPart();
     }
@@ -705,15 +707,146 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         return toEveryPart();
     }
     switch (inID) {
+        case 433:
+        case 569:
+        case 570:
+        case 577:
+        case 578:
+        case 579:
+        case 620:
+        case 621:
+        case 622:
+        case 623:
+        case 624:
+            return SetHeightProperty(inID, ioCommand, outRefreshList, outRelayout);
+        case 546:
+        case 547:
+        case 548:
+        case 549:
+        case 550:
+        case 551:
+        case 552:
+        case 553:
+        case 554:
+        case 555:
+            return SetLevelProperty(inID, ioCommand, outRefreshList, outRelayout);
+        case 441:
+        case 445:
+        case 446:
+        case 447:
+        case 457:
+        case 458:
+        case 459:
+        case 625:
+        case 539:
+        case 616:
+        case 617:
+        case 618:
+        case 619:
+            return SetDataProperty(inID, ioCommand, outRefreshList, outRelayout);
+        default:
+            return SetViewProperty(inID, ioCommand, outRefreshList, outRelayout);
+    }
+}
+
+// The heights of rows, headers and footers, and their units.
+bool VLayoutGrid::SetHeightProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                    bool& outRelayout)
+{
+    VGridView& view = *fView;
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
         case 433: {
             int32_t height = 0;
             EGridHeightUnit unit = view.GetRowsDynamicHeightUnit();
             if (!lgrp_ParseHeight(ioCommand->GetString().ToStdString(), unit, height, unit))
-                return refuse();
+                return RefuseProperty(inID, ioCommand);
             view.SetRowsDynamicHeight(height, unit);
             outRefreshList = outRelayout = true;
             break;
         }
+        case 569:
+        case 570: {
+            if (value < 0 || value > 32767)
+                return RefuseProperty(inID, ioCommand);
+            VGridDynamicHeight& height =
+                inID == 569 ? view.GetHeadersDynamicHeightObject() : view.GetFootersDynamicHeightObject();
+            if (inID == 569)
+                view.SetHeadersDynamicHeight(value, height.GetUnit());
+            else
+                view.SetFootersDynamicHeight(value, height.GetUnit());
+            outRelayout = true;
+            break;
+        }
+        case 577:
+        case 578:
+        case 579: {
+            if (!lgrp_IsUnit(value))
+                return RefuseProperty(inID, ioCommand);
+            const auto unit = EGridHeightUnit(value);
+            VGridDynamicHeight& height = inID == 577   ? view.GetHeadersDynamicHeightObject()
+                                         : inID == 578 ? view.GetFootersDynamicHeightObject()
+                                                       : view.GetRowsDynamicHeightObject();
+            if (inID == 577)
+                view.SetHeadersDynamicHeight(height.GetValue(unit), unit);
+            else if (inID == 578)
+                view.SetFootersDynamicHeight(height.GetValue(unit), unit);
+            else
+                view.SetRowsDynamicHeight(height.GetValue(unit), unit);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 620: {
+            // Only 0 and 1 are settings.
+            if (value != 0 && value != 1)
+                return RefuseProperty(inID, ioCommand);
+            const ovak::VLong setting(value);
+            fModel->GetPropertiesList()->SetProperty(kGridProp_AutomaticRowHeight, &setting);
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 621:
+        case 622: {
+            // The other limit in the same unit follows, so that the minimum
+            // never exceeds the maximum.
+            VGridRowsHeights& heights = *fModel->GetRowsHeights();
+            const int32_t height = std::max(value, 1);
+            const EGridHeightUnit minUnit = heights.GetMinAutoRowHeightUnit();
+            const EGridHeightUnit maxUnit = heights.GetMaxAutoRowHeightUnit();
+            if (inID == 621) {
+                heights.SetMinAutoRowHeight(height, minUnit);
+                if (maxUnit == minUnit && heights.GetMaxAutoRowHeight(maxUnit) < height)
+                    heights.SetMaxAutoRowHeight(height, maxUnit);
+            } else {
+                heights.SetMaxAutoRowHeight(height, maxUnit);
+                if (maxUnit == minUnit && heights.GetMinAutoRowHeight(minUnit) > height)
+                    heights.SetMinAutoRowHeight(height, minUnit);
+            }
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 623:
+        case 624:
+            if (value != kGridHeight_Pixels && value != kGridHeight_Lines)
+                return RefuseProperty(inID, ioCommand);
+            if (inID == 623)
+                fModel->GetRowsHeights()->SetMinAutoRowHeightUnit(EGridHeightUnit(value));
+            else
+                fModel->GetRowsHeights()->SetMaxAutoRowHeightUnit(EGridHeightUnit(value));
+            outRefreshList = outRelayout = true;
+            break;
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The arrays of the levels of a hierarchical list box.
+bool VLayoutGrid::SetLevelProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                   bool& outRelayout)
+{
+    VGridView& view = *fView;
+    switch (inID) {
         case 546:
         case 547:
         case 548:
@@ -728,7 +861,7 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             // level past the next one is refused.
             const int32_t level = inID - 546;
             if (!view.IsHierarchical() || view.GetColumnCount() == 0 || level > lgrp_LevelCount(view))
-                return refuse();
+                return RefuseProperty(inID, ioCommand);
             const VString name = ioCommand->GetString();
             VGridDataArray* levels = lgrp_Levels(view);
             if (levels == nullptr) {
@@ -744,6 +877,83 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             outRefreshList = outRelayout = true;
             break;
         }
+        default:
+            return false;
+    }
+    return true;
+}
+
+// What the list box shows: its kind, row styles, extra properties and collection expressions.
+bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                  bool& outRelayout)
+{
+    VGridView& view = *fView;
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
+        case 441: {
+            const EGridKind kind = value >= 2 && value <= 4 ? EGridKind(value - 1) : kGrid_Array;
+            SetDataKind(kind);
+            // A collection list box shows no variable; the others keep no
+            // collection expressions.
+            if (kind == kGrid_Collection) {
+                SetVariableName(ovak::VString(), 10);
+            } else {
+                fCollectionExpr.Clear();
+                fCurrentItemExpr.Clear();
+                fCurrentItemPosExpr.Clear();
+                fSelectedItemsExpr.Clear();
+            }
+            outRefreshList = outRelayout = true;
+            break;
+        }
+        case 445:
+        case 446:
+        case 447:
+        case 457:
+        case 458:
+        case 459:
+        case 625: {
+            // A name (an array) or a text (an expression); empty: none.
+            VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
+            view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
+            if (data != nullptr)
+                data->Release();
+            outRelayout = true;
+            break;
+        }
+        case 539: {
+            VGridData* data = lgrp_NewData(ioCommand->GetString(), true);
+            view.SetExtraProperties(data);
+            if (data != nullptr)
+                data->Release();
+            break;
+        }
+        case 616:
+            fCollectionExpr = ioCommand->GetString();
+            break;
+        case 617:
+            fCurrentItemExpr = ioCommand->GetString();
+            break;
+        case 618:
+            fCurrentItemPosExpr = ioCommand->GetString();
+            break;
+        case 619:
+            fSelectedItemsExpr = ioCommand->GetString();
+            break;
+
+        default:
+            return false;
+    }
+    return true;
+}
+
+// The list box's other settings: scroll bars, grid lines, columns, selection, headers and footers, actions.
+bool VLayoutGrid::SetViewProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                  bool& outRelayout)
+{
+    VGridView& view = *fView;
+    const int32_t value = ioCommand->GetLong();
+    switch (inID) {
         case 247:
             view.SetFocusable(value != 0);
             fFocusable = value != 0;
@@ -777,43 +987,12 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             lgrp_SetColor(view.GetHGridColor(), uint32_t(value), -2);
             outRelayout = true;
             break;
-        case 569:
-        case 570: {
-            if (value < 0 || value > 32767)
-                return refuse();
-            VGridDynamicHeight& height =
-                inID == 569 ? view.GetHeadersDynamicHeightObject() : view.GetFootersDynamicHeightObject();
-            if (inID == 569)
-                view.SetHeadersDynamicHeight(value, height.GetUnit());
-            else
-                view.SetFootersDynamicHeight(value, height.GetUnit());
-            outRelayout = true;
-            break;
-        }
-        case 577:
-        case 578:
-        case 579: {
-            if (!lgrp_IsUnit(value))
-                return refuse();
-            const auto unit = EGridHeightUnit(value);
-            VGridDynamicHeight& height = inID == 577   ? view.GetHeadersDynamicHeightObject()
-                                         : inID == 578 ? view.GetFootersDynamicHeightObject()
-                                                       : view.GetRowsDynamicHeightObject();
-            if (inID == 577)
-                view.SetHeadersDynamicHeight(height.GetValue(unit), unit);
-            else if (inID == 578)
-                view.SetFootersDynamicHeight(height.GetValue(unit), unit);
-            else
-                view.SetRowsDynamicHeight(height.GetValue(unit), unit);
-            outRefreshList = outRelayout = true;
-            break;
-        }
         case 431:
             view.SetColumnsSortable(value != 0);
             break;
         case 434: {
             if (value < 0)
-                return refuse();
+                return RefuseProperty(inID, ioCommand);
             const int32_t count = view.GetColumnCount();
             if (value > count)
                 InsertColumns(count + 1, value - count);
@@ -830,28 +1009,12 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             view.SetHGridVisible(value != 0);
             outRefreshList = outRelayout = true;
             break;
-        case 441: {
-            const EGridKind kind = value >= 2 && value <= 4 ? EGridKind(value - 1) : kGrid_Array;
-            SetDataKind(kind);
-            // A collection list box shows no variable; the others keep no
-            // collection expressions.
-            if (kind == kGrid_Collection) {
-                SetVariableName(ovak::VString(), 10);
-            } else {
-                fCollectionExpr.Clear();
-                fCurrentItemExpr.Clear();
-                fCurrentItemPosExpr.Clear();
-                fSelectedItemsExpr.Clear();
-            }
-            outRefreshList = outRelayout = true;
-            break;
-        }
         case 444:
             view.SetCellSelectionMode(lgrp_SelectionOfChoice(value));
             break;
         case 448:
             if (value < 0 || value > view.GetColumnCount())
-                return refuse();
+                return RefuseProperty(inID, ioCommand);
             view.SetFixedColumnCount(value);
             break;
         case 449:
@@ -871,7 +1034,7 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
             break;
         case 566:
             if (value < 0 || value > view.GetColumnCount())
-                return refuse();
+                return RefuseProperty(inID, ioCommand);
             view.SetLockedColumnCount(value);
             outRefreshList = outRelayout = true;
             break;
@@ -913,28 +1076,6 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 598:
             fHideEmptyRows = value != 0;
             break;
-        case 445:
-        case 446:
-        case 447:
-        case 457:
-        case 458:
-        case 459:
-        case 625: {
-            // A name (an array) or a text (an expression); empty: none.
-            VGridData* data = lgrp_NewData(ioCommand->GetString(), inID <= 447);
-            view.SetDataStyle(lgrp_RowStyleSlot(inID), data);
-            if (data != nullptr)
-                data->Release();
-            outRelayout = true;
-            break;
-        }
-        case 539: {
-            VGridData* data = lgrp_NewData(ioCommand->GetString(), true);
-            view.SetExtraProperties(data);
-            if (data != nullptr)
-                data->Release();
-            break;
-        }
         case 613:
             fHighlightMode = value == 0;
             outRelayout = true;
@@ -942,57 +1083,6 @@ bool VLayoutGrid::SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioC
         case 601:
             SetRowsHeightsArray(ioCommand->GetString());
             outRelayout = true;
-            break;
-        case 620: {
-            // Only 0 and 1 are settings.
-            if (value != 0 && value != 1)
-                return refuse();
-            const ovak::VLong setting(value);
-            fModel->GetPropertiesList()->SetProperty(kGridProp_AutomaticRowHeight, &setting);
-            outRefreshList = outRelayout = true;
-            break;
-        }
-        case 621:
-        case 622: {
-            // The other limit in the same unit follows, so that the minimum
-            // never exceeds the maximum.
-            VGridRowsHeights& heights = *fModel->GetRowsHeights();
-            const int32_t height = std::max(value, 1);
-            const EGridHeightUnit minUnit = heights.GetMinAutoRowHeightUnit();
-            const EGridHeightUnit maxUnit = heights.GetMaxAutoRowHeightUnit();
-            if (inID == 621) {
-                heights.SetMinAutoRowHeight(height, minUnit);
-                if (maxUnit == minUnit && heights.GetMaxAutoRowHeight(maxUnit) < height)
-                    heights.SetMaxAutoRowHeight(height, maxUnit);
-            } else {
-                heights.SetMaxAutoRowHeight(height, maxUnit);
-                if (maxUnit == minUnit && heights.GetMinAutoRowHeight(minUnit) > height)
-                    heights.SetMinAutoRowHeight(height, minUnit);
-            }
-            outRefreshList = outRelayout = true;
-            break;
-        }
-        case 623:
-        case 624:
-            if (value != kGridHeight_Pixels && value != kGridHeight_Lines)
-                return refuse();
-            if (inID == 623)
-                fModel->GetRowsHeights()->SetMinAutoRowHeightUnit(EGridHeightUnit(value));
-            else
-                fModel->GetRowsHeights()->SetMaxAutoRowHeightUnit(EGridHeightUnit(value));
-            outRefreshList = outRelayout = true;
-            break;
-        case 616:
-            fCollectionExpr = ioCommand->GetString();
-            break;
-        case 617:
-            fCurrentItemExpr = ioCommand->GetString();
-            break;
-        case 618:
-            fCurrentItemPosExpr = ioCommand->GetString();
-            break;
-        case 619:
-            fSelectedItemsExpr = ioCommand->GetString();
             break;
         default:
             return false;
