@@ -406,3 +406,9 @@ void VFormObject_EditorHost::DragReceive(VFormDragContext* inContext)
     EditorReceiveDrag(DragPoint(inContext), inContext->GetScrap());
     Inval(false, true);
 }
+
+bool VFormObject_EditorHost::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel);
+}

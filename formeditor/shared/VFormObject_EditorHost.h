@@ -71,6 +71,7 @@ public:
     void DoMouseCaptureIdle(const ovak::VPoint& inWindowLocal) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoIdle() override {}
     // Return, Enter and Escape are the editor's: they never close the
     // editor's window.

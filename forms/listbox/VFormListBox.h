@@ -588,6 +588,7 @@ public:
     // The wheel at a point: over the cell editor it scrolls the edited
     // text (true); elsewhere as above.
     bool DoScrollWheel(const ovak::VPoint& inLocal, double inDeltaX, double inDeltaY) override;
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // Whether the rows do not all fit the body.
@@ -1259,7 +1260,7 @@ private:
     // The values of the expressions of styled cells, made on first use.
     mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
-    int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
+    int32_t fHotHeaderColumn = 0;      // the header under the mouse, 0 none
     bool fResizeCursorShown = false;   // the list box set the resize cursor
     int32_t fFocusColumnPending = 0;   // the column a focus by reference named
     // The hierarchy: the tree, and for every grid row (from 1) its break

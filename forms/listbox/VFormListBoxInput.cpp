@@ -240,3 +240,8 @@ void VFormListBox::GetScrollPosition(int32_t& outRow, int32_t& outColumn) const
         left += GetColumn(c)->GetWidth();
     }
 }
+
+bool VFormListBox::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    return DoScrollWheel(inFormPoint, inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}

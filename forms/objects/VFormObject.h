@@ -103,6 +103,7 @@ public:
     // One step down for a negative delta (vertical, else horizontal), up
     // otherwise; false when not enterable or nothing changed.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoPaint(ovak::VGraphicContext* inContext, bool inPrinting) override;
     // An indeterminate progress indicator takes no value.
     bool GetEnterable() const;

@@ -501,3 +501,9 @@ void VFormObject_ScrollBar::DoPaint(VGraphicContext* inContext, bool inPrinting)
     (void)inPrinting;
     PaintDescription(inContext);
 }
+
+bool VFormObject_ThermoRuler::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}

@@ -1358,3 +1358,9 @@ bool VFormObject_TextEdit::VSTEV_SpellChecking()
     VSpellCheckerDialog::ShouldCloseOnCheckComplete(false);
     return complete;
 }
+
+bool VFormObject_TextEdit::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel);
+}

@@ -109,6 +109,7 @@ public:
     // sideways. True when the text moved: at its end the wheel goes on to
     // the form.
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     // A shown bar that way, or a view that scrolls that way.
     virtual bool DoCanScrollWheelHorizontal() const;
     virtual bool DoCanScrollWheelVertical() const;

@@ -498,3 +498,9 @@ void VFormObject_listView::DoPaint(VGraphicContext* inContext, bool inPrinting)
     if (inContext != nullptr)
         DoPaint(*inContext, inPrinting);
 }
+
+bool VFormObject_listView::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}

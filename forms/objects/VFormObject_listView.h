@@ -148,6 +148,7 @@ public:
     bool HandleKey(const ovak::VKeyEvent& inEvent);
     // The wheel scrolls the control; always taken.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoIdle();
     void DoActivate(bool inActive, bool inWhich) override;
     // Only Tab stays with the data entry.

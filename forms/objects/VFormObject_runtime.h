@@ -41,9 +41,10 @@ class VDB8ZTableProxy;
 class VGraphicContext;
 class VPicture;
 class VScrap;
+class VWheelEvent;
 class VIMEManager;
 class VTipRef;
-}
+}   // namespace ovak
 
 // Values of an object per list row, kept while they may be read and
 // served while the form disables value access. Row -1 (no list or no
@@ -583,6 +584,15 @@ public:
     {
         (void)outPicture;
         (void)outOffset;
+        return false;
+    }
+    // The wheel turned over the object, at inFormPoint in the object's form:
+    // true when the object scrolled (its rows, its text, its view); the
+    // form then scrolls no further. Nothing for the base object.
+    virtual bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint)
+    {
+        (void)inWheel;
+        (void)inFormPoint;
         return false;
     }
     // Whether a drag carrying this pasteboard may pass over the object:

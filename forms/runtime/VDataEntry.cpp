@@ -229,7 +229,7 @@ champvar_template<256> NumberCell(uint8_t inKind, long long inValue)
     return cell;
 }
 
-}  // namespace
+}   // namespace
 
 bool ParseJSONInputText(const VString& inText, VJSONValue& outValue, VString& outMessage)
 {
@@ -2069,7 +2069,7 @@ void WaitAtProcessEnd(V8ZTaskConcrete* inProcess)
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
 }
 
-}  // namespace
+}   // namespace
 
 void InstallFormWindowServices()
 {
@@ -2239,382 +2239,371 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (userInput && !AcceptUserInteraction(true, true))
             return true;
     }
-    if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
-        // A plug-in area under the mouse takes the wheel.
-        if (auto* area = dynamic_cast<IFormPluginArea*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            area != nullptr && area->DoScrollWheel(*wheel))
-            return true;
-        // A ruler under the mouse takes the wheel; the form scrolls otherwise.
-        if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
-            return true;
-        // A list view under the mouse scrolls its outline.
-        if (auto* view = dynamic_cast<VFormObject_listView*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            view != nullptr && view->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
-            return true;
-        // A list box under the mouse scrolls its rows.
-        VFormObject_runtime* hit = HitTest(fWindow.GlobalToLocal(wheel->GetPosition()));
-        if (auto* grid = dynamic_cast<IEntryListBox*>(hit);
-            grid != nullptr && grid->DoScrollWheel(ToFormPoint(hit, fWindow.GlobalToLocal(wheel->GetPosition())),
-                                                   wheel->GetDeltaX(), wheel->GetDeltaY()))
-            return true;
-        // A list subform under the mouse scrolls its rows.
-        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            list != nullptr && list->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
-            return true;
-        // A framed object under the mouse (a hierarchical list) scrolls its view.
-        if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
-            return true;
-        // A text entry under the mouse scrolls its text while it can.
-        if (auto* area = dynamic_cast<IEntryStyledArea*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            area != nullptr && area->DoScrollWheel(*wheel))
-            return true;
-        if (auto* text = dynamic_cast<VFormObject_TextEdit*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            text != nullptr && text->DoScrollWheel(*wheel))
-            return true;
-        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
-            component != nullptr &&
-            component->DoFrameScrollWheel(*wheel, ToFormPoint(component, fWindow.GlobalToLocal(wheel->GetPosition()))))
-            return true;
-        // A page subform under the mouse scrolls its form (the innermost
-        // with scroll bars first); the window's form scrolls otherwise.
-        if (ScrollSubformsByWheel(*this, fWindow.GlobalToLocal(wheel->GetPosition()), *wheel))
-            return true;
-        if (VFormScroller* scroller = GetScroller())
-            (void)scroller->HandleScrollWheel(*wheel);
+    if (auto* wheel = dynamic_cast<VWheelEvent*>(event))
+        return HandleWheel(*wheel);
+    if (auto* key = dynamic_cast<VKeyEvent*>(event))
+        return HandleKey(*key);
+    if (auto* mouse = dynamic_cast<VMouseEvent*>(event))
+        return HandleMouse(*mouse);
+    return false;
+}
+
+bool saisierec_runtime::HandleWheel(VWheelEvent& inWheel)
+{
+    const VPoint local = fWindow.GlobalToLocal(inWheel.GetPosition());
+    // The object under the mouse scrolls what it shows (a list's rows, a
+    // text, a plug-in's or a framed object's view) while it can.
+    if (VFormObject_runtime* hit = HitTest(local);
+        hit != nullptr && hit->DoFormScrollWheel(inWheel, ToFormPoint(hit, local)))
         return true;
-    }
-    if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
-        // A focused plug-in area takes its keys, down and up, but Tab,
-        // which moves the form's focus; Return, Enter and Escape still
-        // accept or cancel the form once the plug-in has seen them, unless
-        // the area keeps them.
-        if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
-            const VString& typed = key->GetText();
-            const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
-            const uint16_t pressed = key->GetKeyCode();
-            if (pressed != kKey_Tab && first != '\t') {
-                (void)area->DoKey(*key);
-                const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
-                                     first == '\r' || first == 3 || first == 0x1B;
-                if (!closing || area->KeepsClosingKeys() || key->GetSubKind() != kEventSub_KeyDown || fDone)
-                    return true;
-            }
-        }
-        // A focused component area hands its keys to its frame's focused
-        // view; the form takes those the view leaves.
-        if (auto* component = dynamic_cast<VFormObject_CPlugin*>(fFocus);
-            component != nullptr && component->DoFrameKey(*key))
-            return true;
-        if (key->GetSubKind() != kEventSub_KeyDown)
-            return true;
-        if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
-            return true;
-        const VString& text = key->GetText();
-        const UniChar c = text.GetLength() == 1 ? text[0] : 0;
-        const uint16_t code = key->GetKeyCode();
-        // A list box editing one of its cells takes the keys first.
-        for (VFormObject_runtime* object : GetChain())
-            if (auto* grid = dynamic_cast<IEntryListBox*>(object);
-                grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
+    // A page subform under the mouse scrolls its form (the innermost
+    // with scroll bars first); the window's form scrolls otherwise.
+    if (ScrollSubformsByWheel(*this, local, inWheel))
+        return true;
+    if (VFormScroller* scroller = GetScroller())
+        (void)scroller->HandleScrollWheel(inWheel);
+    return true;
+}
+
+bool saisierec_runtime::HandleKey(VKeyEvent& inKey)
+{
+    VKeyEvent* key = &inKey;
+    // A focused plug-in area takes its keys, down and up, but Tab,
+    // which moves the form's focus; Return, Enter and Escape still
+    // accept or cancel the form once the plug-in has seen them, unless
+    // the area keeps them.
+    if (auto* area = dynamic_cast<IFormPluginArea*>(fFocus)) {
+        const VString& typed = key->GetText();
+        const UniChar first = typed.GetLength() == 1 ? typed[0] : 0;
+        const uint16_t pressed = key->GetKeyCode();
+        if (pressed != kKey_Tab && first != '\t') {
+            (void)area->DoKey(*key);
+            const bool closing = pressed == kKey_Return || pressed == kKey_Enter || pressed == kKey_Escape ||
+                                 first == '\r' || first == 3 || first == 0x1B;
+            if (!closing || area->KeepsClosingKeys() || key->GetSubKind() != kEventSub_KeyDown || fDone)
                 return true;
-        // A focused list subform takes every key but Tab, which moves the
-        // form's focus.
-        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(fFocus);
-            list != nullptr && code != kKey_Tab && c != '\t')
-            return list->DoKey(*key);
-        // A focused list box takes its own keys but Tab, Return and Escape,
-        // which move the form's focus, accept it and cancel it.
-        if (auto* grid = dynamic_cast<IEntryListBox*>(fFocus);
-            grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter &&
-            c != '\r' && c != 3 && code != kKey_Escape && c != 0x1B && (key->GetModifiers() & kModifier_Command) == 0) {
-            bool handled = false;
-            (void)grid->DoKeyDown(*key, handled);
-            return true;
         }
-        // A focused list view takes every key but Tab.
-        if (auto* view = dynamic_cast<VFormObject_listView*>(fFocus);
-            view != nullptr && code != kKey_Tab && c != '\t' && view->HandleKey(*key))
+    }
+    // A focused component area hands its keys to its frame's focused
+    // view; the form takes those the view leaves.
+    if (auto* component = dynamic_cast<VFormObject_CPlugin*>(fFocus);
+        component != nullptr && component->DoFrameKey(*key))
+        return true;
+    if (key->GetSubKind() != kEventSub_KeyDown)
+        return true;
+    if ((fFocus == nullptr || !fFocus->IsEntry()) && HandleRowsEvent(*key, VPoint{}))
+        return true;
+    const VString& text = key->GetText();
+    const UniChar c = text.GetLength() == 1 ? text[0] : 0;
+    const uint16_t code = key->GetKeyCode();
+    // A list box editing one of its cells takes the keys first.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* grid = dynamic_cast<IEntryListBox*>(object);
+            grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
             return true;
-        // A focused styled-document area takes every key but Tab and Escape
-        // (return ends a paragraph there).
-        if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus); area != nullptr && code != kKey_Tab && c != '\t' &&
-                                                                  code != kKey_Escape && c != 0x1B &&
-                                                                  area->HandleKey(*key))
-            return true;
-        // Keyboard shortcuts of the controls, then the keys of a focused
-        // control (space, return, the arrows of radio groups).
-        if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
-            (void)target->DoShortcut();
-            return true;
-        }
-        // A focused framed object (a hierarchical list) takes its own keys.
-        if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
-            return true;
-        // A focused control with a list window (a drop-down list, a combo
-        // box) takes the keys its list uses.
-        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-            control != nullptr && control->DoListWindowKey(code, text))
-            return true;
-        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-            control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
-            return true;
-        // The scrolling keys move the form (outside an entry being typed
-        // into for the arrows); the key goes on all the same. A page
-        // subform that has the focus takes them for its own form.
-        struct KeyMap {
-            uint16_t fKey, fScroll;
-            bool fArrow;
-        };
-        static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
-                                       {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
-                                       {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
-                                       {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
-        if (auto* page = dynamic_cast<VFormObject_Subform_page*>(fFocus))
-            for (const KeyMap& k : kKeys)
-                if (k.fKey == code && page->DoScrollKey(k.fScroll))
-                    return true;
-        if (VFormScroller* scroller = GetScroller()) {
-            for (const KeyMap& k : kKeys)
-                if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
-                    (void)scroller->HandleKey(k.fScroll);
-        }
-        if (code == kKey_Tab || c == '\t') {
-            MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
-            return true;
-        }
-        if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
-            // A multi-line text keeps return and enter for its line breaks.
-            std::vector<uint16_t> keys;
-            auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
-            if (edit != nullptr)
-                edit->GetEntryFilteredKeys(keys);
-            if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
-                (void)edit->HandleKey(*key);
-            else if (CommitFocusedEntry() && qselectnum())
-                (void)Accept();
-            return true;
-        }
-        if (code == kKey_Escape || c == 0x1B) {
-            if (qselectnum())
-                Cancel();
-            return true;
-        }
-        if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {
-            (void)edit->HandleKey(*key);
-            return true;
-        }
-        if (fFocus != nullptr && fFocus->IsEntry() && (code == kKey_Backspace || c == 8)) {
-            VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
-            fReplaceOnType = false;
-            if (edited.GetLength() > 0)
-                edited.Truncate(edited.GetLength() - 1);
-            fFocus->SetEditText(edited, true);
-            fFocus->Inval(false, true);   // the entry redraws its own text
-            return true;
-        }
-        if (fFocus != nullptr && fFocus->IsEntry() && (key->GetModifiers() & kModifier_TextInput) != 0) {
-            VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
-            fReplaceOnType = false;
-            edited.AppendString(text);
-            fFocus->SetEditText(edited, true);
-            fFocus->Inval(false, true);
-        }
+    // A focused list subform takes every key but Tab, which moves the
+    // form's focus.
+    if (auto* list = dynamic_cast<VFormObject_Subform_list*>(fFocus); list != nullptr && code != kKey_Tab && c != '\t')
+        return list->DoKey(*key);
+    // A focused list box takes its own keys but Tab, Return and Escape,
+    // which move the form's focus, accept it and cancel it.
+    if (auto* grid = dynamic_cast<IEntryListBox*>(fFocus);
+        grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter && c != '\r' &&
+        c != 3 && code != kKey_Escape && c != 0x1B && (key->GetModifiers() & kModifier_Command) == 0) {
+        bool handled = false;
+        (void)grid->DoKeyDown(*key, handled);
         return true;
     }
-    if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
-        // The methods the event runs read it as their mouse event.
-        struct PendingMouse {
-            const VMouseEvent*& fSlot;
-            const VMouseEvent* fPrevious;
-            ~PendingMouse() { fSlot = fPrevious; }
-        } pending{fPendingMouse, std::exchange(fPendingMouse, mouse)};
-        // A window dragged by the mouse takes the moves and the release.
-        if (fDraggingWindow && mouse->GetSubKind() != kEventSub_MouseDown) {
-            (void)TrackDragingWindow(mouse->GetPosition());
-            if (mouse->GetSubKind() == kEventSub_MouseUp)
-                fDraggingWindow = false;
-            return true;
+    // A focused list view takes every key but Tab.
+    if (auto* view = dynamic_cast<VFormObject_listView*>(fFocus);
+        view != nullptr && code != kKey_Tab && c != '\t' && view->HandleKey(*key))
+        return true;
+    // A focused styled-document area takes every key but Tab and Escape
+    // (return ends a paragraph there).
+    if (auto* area = dynamic_cast<IEntryStyledArea*>(fFocus);
+        area != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Escape && c != 0x1B && area->HandleKey(*key))
+        return true;
+    // Keyboard shortcuts of the controls, then the keys of a focused
+    // control (space, return, the arrows of radio groups).
+    if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
+        (void)target->DoShortcut();
+        return true;
+    }
+    // A focused framed object (a hierarchical list) takes its own keys.
+    if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
+        return true;
+    // A focused control with a list window (a drop-down list, a combo
+    // box) takes the keys its list uses.
+    if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+        control != nullptr && control->DoListWindowKey(code, text))
+        return true;
+    if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+        control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
+        return true;
+    // The scrolling keys move the form (outside an entry being typed
+    // into for the arrows); the key goes on all the same. A page
+    // subform that has the focus takes them for its own form.
+    struct KeyMap {
+        uint16_t fKey, fScroll;
+        bool fArrow;
+    };
+    static const KeyMap kKeys[] = {{116, kScrollKey_PageUp, false}, {121, kScrollKey_PageDown, false},
+                                   {119, kScrollKey_End, false},    {115, kScrollKey_Home, false},
+                                   {123, kScrollKey_Left, true},    {126, kScrollKey_Up, true},
+                                   {124, kScrollKey_Right, true},   {125, kScrollKey_Down, true}};
+    if (auto* page = dynamic_cast<VFormObject_Subform_page*>(fFocus))
+        for (const KeyMap& k : kKeys)
+            if (k.fKey == code && page->DoScrollKey(k.fScroll))
+                return true;
+    if (VFormScroller* scroller = GetScroller()) {
+        for (const KeyMap& k : kKeys)
+            if (k.fKey == code && (!k.fArrow || fFocus == nullptr || !fFocus->IsEntry()))
+                (void)scroller->HandleKey(k.fScroll);
+    }
+    if (code == kKey_Tab || c == '\t') {
+        MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
+        return true;
+    }
+    if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
+        // A multi-line text keeps return and enter for its line breaks.
+        std::vector<uint16_t> keys;
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus);
+        if (edit != nullptr)
+            edit->GetEntryFilteredKeys(keys);
+        if (edit != nullptr && std::find(keys.begin(), keys.end(), uint16_t(13)) == keys.end())
+            (void)edit->HandleKey(*key);
+        else if (CommitFocusedEntry() && qselectnum())
+            (void)Accept();
+        return true;
+    }
+    if (code == kKey_Escape || c == 0x1B) {
+        if (qselectnum())
+            Cancel();
+        return true;
+    }
+    if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(fFocus)) {
+        (void)edit->HandleKey(*key);
+        return true;
+    }
+    if (fFocus != nullptr && fFocus->IsEntry() && (code == kKey_Backspace || c == 8)) {
+        VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
+        fReplaceOnType = false;
+        if (edited.GetLength() > 0)
+            edited.Truncate(edited.GetLength() - 1);
+        fFocus->SetEditText(edited, true);
+        fFocus->Inval(false, true);   // the entry redraws its own text
+        return true;
+    }
+    if (fFocus != nullptr && fFocus->IsEntry() && (key->GetModifiers() & kModifier_TextInput) != 0) {
+        VString edited = fReplaceOnType ? VString() : fFocus->GetEditText();
+        fReplaceOnType = false;
+        edited.AppendString(text);
+        fFocus->SetEditText(edited, true);
+        fFocus->Inval(false, true);
+    }
+    return true;
+}
+
+bool saisierec_runtime::HandleMouse(VMouseEvent& inMouse)
+{
+    VMouseEvent* mouse = &inMouse;
+    // The methods the event runs read it as their mouse event.
+    struct PendingMouse {
+        const VMouseEvent*& fSlot;
+        const VMouseEvent* fPrevious;
+        ~PendingMouse() { fSlot = fPrevious; }
+    } pending{fPendingMouse, std::exchange(fPendingMouse, mouse)};
+    // A window dragged by the mouse takes the moves and the release.
+    if (fDraggingWindow && mouse->GetSubKind() != kEventSub_MouseDown) {
+        (void)TrackDragingWindow(mouse->GetPosition());
+        if (mouse->GetSubKind() == kEventSub_MouseUp)
+            fDraggingWindow = false;
+        return true;
+    }
+    const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
+    // A drag a list view's delegate started from this window drops at
+    // the release as the form's own drags do.
+    if (!fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp && VDragAndDrop::Get().IsDragging() &&
+        VDragAndDrop::Get().GetSource() != nullptr && VDragAndDrop::Get().GetSource() == fWindow.GetContentView() &&
+        dynamic_cast<VFormObject_listView*>(GetCapture()) != nullptr) {
+        auto* view = static_cast<VFormObject_listView*>(GetCapture());
+        view->ReleaseCapture();
+        (void)VDragAndDrop::Get().Drop(mouse->GetPosition());
+        return true;
+    }
+    // The release of a drag under way drops it, whoever followed the press.
+    if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
+        if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+            captured->ReleaseTracker();
+            captured->ReleaseCapture();
         }
-        const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
-        // A drag a list view's delegate started from this window drops at
-        // the release as the form's own drags do.
-        if (!fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp && VDragAndDrop::Get().IsDragging() &&
-            VDragAndDrop::Get().GetSource() != nullptr && VDragAndDrop::Get().GetSource() == fWindow.GetContentView() &&
-            dynamic_cast<VFormObject_listView*>(GetCapture()) != nullptr) {
-            auto* view = static_cast<VFormObject_listView*>(GetCapture());
-            view->ReleaseCapture();
-            (void)VDragAndDrop::Get().Drop(mouse->GetPosition());
+        return HandleDragMouse(*mouse, local, HitTest(local));
+    }
+    // A plug-in area holding the mouse gets its moves and its release.
+    if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture())) {
+        if (mouse->GetSubKind() == kEventSub_MouseUp)
+            area->DoMouseUp(*mouse);
+        else if (mouse->GetSubKind() == kEventSub_MouseMoved)
+            area->DoCapturedMouseMove(*mouse);
+        return true;
+    }
+    // A component area (a web area among them) holding the mouse gets
+    // its release.
+    if (auto* web = dynamic_cast<VFormObject_CPlugin*>(GetCapture())) {
+        if (mouse->GetSubKind() == kEventSub_MouseUp)
+            web->DoMouseUp(ToFormPoint(web, local));
+        return true;
+    }
+    // Scroll bars pressed or following a dragged thumb.
+    if (HandleScrollBarsMouse(*mouse, local))
+        return true;
+    // A click being followed: every mouse event goes to its control.
+    if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+        // Not while the form takes no input: the control's own click
+        // may be what runs the method that waits (its release then
+        // ends the capture).
+        if (!AcceptUserInteraction(false, true))
             return true;
-        }
-        // The release of a drag under way drops it, whoever followed the press.
-        if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
-            if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+        if (mouse->GetSubKind() == kEventSub_MouseUp) {
+            // The focused entry's text is validated before the click acts.
+            if (captured != fFocus && !CommitFocusedEntry()) {
                 captured->ReleaseTracker();
                 captured->ReleaseCapture();
-            }
-            return HandleDragMouse(*mouse, local, HitTest(local));
-        }
-        // A plug-in area holding the mouse gets its moves and its release.
-        if (auto* area = dynamic_cast<IFormPluginArea*>(GetCapture())) {
-            if (mouse->GetSubKind() == kEventSub_MouseUp)
-                area->DoMouseUp(*mouse);
-            else if (mouse->GetSubKind() == kEventSub_MouseMoved)
-                area->DoCapturedMouseMove(*mouse);
-            return true;
-        }
-        // A component area (a web area among them) holding the mouse gets
-        // its release.
-        if (auto* web = dynamic_cast<VFormObject_CPlugin*>(GetCapture())) {
-            if (mouse->GetSubKind() == kEventSub_MouseUp)
-                web->DoMouseUp(ToFormPoint(web, local));
-            return true;
-        }
-        // Scroll bars pressed or following a dragged thumb.
-        if (HandleScrollBarsMouse(*mouse, local))
-            return true;
-        // A click being followed: every mouse event goes to its control.
-        if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
-            // Not while the form takes no input: the control's own click
-            // may be what runs the method that waits (its release then
-            // ends the capture).
-            if (!AcceptUserInteraction(false, true))
-                return true;
-            if (mouse->GetSubKind() == kEventSub_MouseUp) {
-                // The focused entry's text is validated before the click acts.
-                if (captured != fFocus && !CommitFocusedEntry()) {
-                    captured->ReleaseTracker();
-                    captured->ReleaseCapture();
-                    return true;
-                }
-                if (captured != fFocus && captured->IsButton())
-                    SaveRecordOfFocusedListSubform();
-                captured->DoMouseUp(ToFormPoint(captured, local));
-            } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
-                captured->DoMouseMove(ToFormPoint(captured, local));
-            }
-            return true;
-        }
-        // The open list window of the focused control takes the press.
-        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
-            mouse->GetSubKind() == kEventSub_MouseDown && control != nullptr &&
-            control->DoListWindowClick(mouse->GetPosition()))
-            return true;
-        if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
-            return true;
-        VFormObject_runtime* object = HitTest(local);
-        // Where the mouse is in the form of the object under it (a page
-        // subform's objects have their own coordinates).
-        VPoint at = ToFormPoint(object, local);
-        // An object pressed for a drag, or its drag, takes the mouse.
-        if (HandleDragMouse(*mouse, local, object))
-            return true;
-        // A pressed splitter follows the mouse until the release.
-        if (HandleSplitterMouse(*mouse, local, object))
-            return true;
-        if (mouse->GetSubKind() == kEventSub_MouseMoved) {
-            fHasMouseLook = true;
-            fMouseLook = mouse->GetPosition();
-            FollowMouseOver(object, local);
-            HoverAt(local, mouse->GetPosition());
-            return true;
-        }
-        if (mouse->GetSubKind() == kEventSub_MouseDown) {
-            // A click in a page subform whose form does not hold the focus
-            // gives the focus to the subform object first; a refusal of
-            // the object that had it ends the click.
-            if (VFormObject_Subform_page* around = FocusableSubformAt(object, local);
-                around != nullptr && (fFocus == nullptr || !fFocus->BelongsToFormContext(around->GetSubForm())) &&
-                !MoveFocus(around))
-                return true;
-            if (object != nullptr && object->IsFocusable()) {
-                auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
-                const bool wasFocused = object == fFocus;
-                if (edit != nullptr && !wasFocused)
-                    edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
-                // A click that the focused entry's text refuses goes no further.
-                if (!MoveFocus(object))
-                    return true;
-                // The click puts the caret where it falls; a contextual click
-                // in the focused entry keeps its selection for the menu.
-                // A press on the selected text that may drag it places the
-                // caret only at its release.
-                if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
-                    const bool mayDragText = fTextDrag && fDragCandidate == edit;
-                    if (!mayDragText)
-                        edit->ClickAt(at, (mouse->GetModifiers() & kModifier_Shift) != 0);
-                    if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
-                        fDragCandidate = nullptr;
-                        fTextDrag = false;
-                    }
-                }
-            }
-            if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
-                return list->HandleMouseDown(*mouse, at);
-            if (auto* area = dynamic_cast<IFormPluginArea*>(object); area != nullptr && object->AcceptClic(-1, true)) {
-                area->DoMouseDown(*mouse);
                 return true;
             }
-            if (auto* web = dynamic_cast<VFormObject_CPlugin*>(object); web != nullptr && web->AcceptClic(-1, true)) {
-                web->DoMouseDown(at);
-                return true;
-            }
-            if (auto* view = dynamic_cast<VFormObject_listView*>(object);
-                view != nullptr && view->AcceptClic(-1, true)) {
-                view->HandleMouseDown(*mouse, at);
-                return true;
-            }
-            if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
-                framed != nullptr && framed->AcceptClic(-1, true)) {
-                (void)framed->DoFrameMouseDown(at, mouse->GetModifiers(), mouse->IsContextualClick());
-                return true;
-            }
-            if (auto* grid = dynamic_cast<IEntryListBox*>(object); grid != nullptr && object->AcceptClic(-1, true)) {
-                (void)grid->HandleMouseEvent(*mouse, at);
-                return true;
-            }
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object);
-                control != nullptr && control->AcceptClic(-1, true))
-                (void)control->DoMouseDown(at, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
-            return true;
-        }
-        if (auto* area = dynamic_cast<IFormPluginArea*>(object);
-            area != nullptr && mouse->GetSubKind() == kEventSub_MouseUp && object->AcceptClic(-1, true)) {
-            area->DoMouseUp(*mouse);
-            return true;
-        }
-        // List boxes finish what a press left pending at its release.
-        if (mouse->GetSubKind() == kEventSub_MouseUp)
-            for (VFormObject_runtime* other : GetChain())
-                if (auto* grid = dynamic_cast<IEntryListBox*>(other))
-                    (void)grid->HandleMouseEvent(*mouse, local);
-        auto* clicked = dynamic_cast<VFormObject_Control*>(object);
-        // Buttons that no tracker followed, and invisible buttons, act at
-        // the release.
-        const lienobj* clickedRecord = clicked != nullptr ? clicked->GetActiveRecord() : nullptr;
-        const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == 7;
-        if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && (object->IsButton() || invisibleButton) &&
-            (clicked == nullptr || !clicked->IsClickTracked())) {
-            // A click validates what the focused entry holds first, and
-            // saves the record a focused list subform edits.
-            if (!CommitFocusedEntry())
-                return true;
-            SaveRecordOfFocusedListSubform();
-            // The click event and the button's standard action; a push
-            // button is pressed while they run, as a tracked click leaves it.
-            if (clicked != nullptr) {
-                if (IsPushButton(clicked->GetRecord()))
-                    (void)clicked->SetLongValue(1);
-                // An invisible button tells a double click apart.
-                const bool doubleClick = invisibleButton && mouse->GetClickCount() >= 2;
-                clicked->Invoke(doubleClick ? kEvent_DoubleClick : kEvent_Click);
-            } else
-                (void)ExecuteCycle(kEvent_Click, object);
+            if (captured != fFocus && captured->IsButton())
+                SaveRecordOfFocusedListSubform();
+            captured->DoMouseUp(ToFormPoint(captured, local));
+        } else if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            captured->DoMouseMove(ToFormPoint(captured, local));
         }
         return true;
     }
-    return false;
+    // The open list window of the focused control takes the press.
+    if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus); mouse->GetSubKind() == kEventSub_MouseDown &&
+                                                                    control != nullptr &&
+                                                                    control->DoListWindowClick(mouse->GetPosition()))
+        return true;
+    if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
+        return true;
+    VFormObject_runtime* object = HitTest(local);
+    // Where the mouse is in the form of the object under it (a page
+    // subform's objects have their own coordinates).
+    VPoint at = ToFormPoint(object, local);
+    // An object pressed for a drag, or its drag, takes the mouse.
+    if (HandleDragMouse(*mouse, local, object))
+        return true;
+    // A pressed splitter follows the mouse until the release.
+    if (HandleSplitterMouse(*mouse, local, object))
+        return true;
+    if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+        fHasMouseLook = true;
+        fMouseLook = mouse->GetPosition();
+        FollowMouseOver(object, local);
+        HoverAt(local, mouse->GetPosition());
+        return true;
+    }
+    if (mouse->GetSubKind() == kEventSub_MouseDown)
+        return HandleMousePress(*mouse, object, local, at);
+    if (auto* area = dynamic_cast<IFormPluginArea*>(object);
+        area != nullptr && mouse->GetSubKind() == kEventSub_MouseUp && object->AcceptClic(-1, true)) {
+        area->DoMouseUp(*mouse);
+        return true;
+    }
+    // List boxes finish what a press left pending at its release.
+    if (mouse->GetSubKind() == kEventSub_MouseUp)
+        for (VFormObject_runtime* other : GetChain())
+            if (auto* grid = dynamic_cast<IEntryListBox*>(other))
+                (void)grid->HandleMouseEvent(*mouse, local);
+    auto* clicked = dynamic_cast<VFormObject_Control*>(object);
+    // Buttons that no tracker followed, and invisible buttons, act at
+    // the release.
+    const lienobj* clickedRecord = clicked != nullptr ? clicked->GetActiveRecord() : nullptr;
+    const bool invisibleButton = clickedRecord != nullptr && clickedRecord->controlKind == 7;
+    if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && (object->IsButton() || invisibleButton) &&
+        (clicked == nullptr || !clicked->IsClickTracked())) {
+        // A click validates what the focused entry holds first, and
+        // saves the record a focused list subform edits.
+        if (!CommitFocusedEntry())
+            return true;
+        SaveRecordOfFocusedListSubform();
+        // The click event and the button's standard action; a push
+        // button is pressed while they run, as a tracked click leaves it.
+        if (clicked != nullptr) {
+            if (IsPushButton(clicked->GetRecord()))
+                (void)clicked->SetLongValue(1);
+            // An invisible button tells a double click apart.
+            const bool doubleClick = invisibleButton && mouse->GetClickCount() >= 2;
+            clicked->Invoke(doubleClick ? kEvent_DoubleClick : kEvent_Click);
+        } else
+            (void)ExecuteCycle(kEvent_Click, object);
+    }
+    return true;
+}
+
+// A press on the object under the mouse (null: none), at inLocal in the
+// window and inAt in the object's form.
+bool saisierec_runtime::HandleMousePress(VMouseEvent& inMouse, VFormObject_runtime* inObject, const VPoint& inLocal,
+                                         const VPoint& inAt)
+{
+    VMouseEvent* mouse = &inMouse;
+    VFormObject_runtime* object = inObject;
+    const VPoint& local = inLocal;
+    const VPoint& at = inAt;
+    // A click in a page subform whose form does not hold the focus
+    // gives the focus to the subform object first; a refusal of
+    // the object that had it ends the click.
+    if (VFormObject_Subform_page* around = FocusableSubformAt(object, local);
+        around != nullptr && (fFocus == nullptr || !fFocus->BelongsToFormContext(around->GetSubForm())) &&
+        !MoveFocus(around))
+        return true;
+    if (object != nullptr && object->IsFocusable()) {
+        auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
+        const bool wasFocused = object == fFocus;
+        if (edit != nullptr && !wasFocused)
+            edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
+        // A click that the focused entry's text refuses goes no further.
+        if (!MoveFocus(object))
+            return true;
+        // The click puts the caret where it falls; a contextual click
+        // in the focused entry keeps its selection for the menu.
+        // A press on the selected text that may drag it places the
+        // caret only at its release.
+        if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
+            const bool mayDragText = fTextDrag && fDragCandidate == edit;
+            if (!mayDragText)
+                edit->ClickAt(at, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            if (!mouse->IsContextualClick() && edit->DisplayListChoice() && mayDragText) {
+                fDragCandidate = nullptr;
+                fTextDrag = false;
+            }
+        }
+    }
+    if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
+        return list->HandleMouseDown(*mouse, at);
+    if (auto* area = dynamic_cast<IFormPluginArea*>(object); area != nullptr && object->AcceptClic(-1, true)) {
+        area->DoMouseDown(*mouse);
+        return true;
+    }
+    if (auto* web = dynamic_cast<VFormObject_CPlugin*>(object); web != nullptr && web->AcceptClic(-1, true)) {
+        web->DoMouseDown(at);
+        return true;
+    }
+    if (auto* view = dynamic_cast<VFormObject_listView*>(object); view != nullptr && view->AcceptClic(-1, true)) {
+        view->HandleMouseDown(*mouse, at);
+        return true;
+    }
+    if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && framed->AcceptClic(-1, true)) {
+        (void)framed->DoFrameMouseDown(at, mouse->GetModifiers(), mouse->IsContextualClick());
+        return true;
+    }
+    if (auto* grid = dynamic_cast<IEntryListBox*>(object); grid != nullptr && object->AcceptClic(-1, true)) {
+        (void)grid->HandleMouseEvent(*mouse, at);
+        return true;
+    }
+    if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && control->AcceptClic(-1, true))
+        (void)control->DoMouseDown(at, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
+    return true;
 }
 
 // ---------------------------------------------------------------------------

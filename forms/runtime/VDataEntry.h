@@ -33,9 +33,11 @@ class V8ZEvent;
 class V8ZWorkerMessage;
 class VWindowStack;
 class VMouseEvent;
+class VKeyEvent;
+class VWheelEvent;
 class VJSONForm;
 class VTree;
-}
+}   // namespace ovak
 class V8ZNSView;
 class VFormObject_Subform_page;
 class VFormObjectSliderTracker;
@@ -515,6 +517,13 @@ private:
     // its record saved first; it stays where it is when it refuses.
     void ChangeInputFormRecord(int32_t inRow, bool inNew);
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
+    // The wheel, key and mouse events HandleOneEvent hands on, once the
+    // form takes input; true when the form used the event.
+    bool HandleWheel(ovak::VWheelEvent& inWheel);
+    bool HandleKey(ovak::VKeyEvent& inKey);
+    bool HandleMouse(ovak::VMouseEvent& inMouse);
+    bool HandleMousePress(ovak::VMouseEvent& inMouse, VFormObject_runtime* inObject, const ovak::VPoint& inLocal,
+                          const ovak::VPoint& inAt);
     // A press on a splitter starts dragging it, moves drag it, the release
     // ends it; true when the event went to a splitter.
     bool HandleSplitterMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal,

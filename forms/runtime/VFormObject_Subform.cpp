@@ -1121,3 +1121,9 @@ I8ZActionHandler* VFormObject_Subform_list::IAH_GetNextActionHandler()
 {
     return dynamic_cast<I8ZActionHandler*>(GetZ());
 }
+
+bool VFormObject_Subform_list::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}

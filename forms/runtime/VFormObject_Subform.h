@@ -247,6 +247,7 @@ public:
     // The wheel scrolls the rows (a positive step goes up by a row); false
     // when the list did not move.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     // Edit actions; false only without a list.
     bool DoSelectAll();
     bool DoClear();

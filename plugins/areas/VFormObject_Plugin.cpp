@@ -1750,3 +1750,9 @@ void plugins_InstallPluginAreas()
     plugins_AddCallbackService("cbAreaOption", nullptr, &ServeAreaOption);
     plugins_AddCallbackService("cbWebAreaReference", nullptr, &ServeWebAreaReference);
 }
+
+bool VFormObject_Plugin::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel);
+}

@@ -62,6 +62,7 @@ public:
     void DoMouseUp(const ovak::VMouseEvent& inEvent) override;
     int32_t DoKey(const ovak::VKeyEvent& inEvent) override;
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoIdle() override;
     // The mouse held down after a press on an area that captures it: its
     // moves (18, also when an idle period finds it elsewhere), the idle

@@ -1180,3 +1180,9 @@ VJSONObject* VFormObject_Write::RetainJSONDescription() const
                                        VJSONValue(VString(kModes[fViewSettings.layoutPageMode])));
     return description;
 }
+
+bool VFormObject_Write::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel);
+}

@@ -98,6 +98,7 @@ public:
     // way the area may scroll: a shown bar that way, or a view that scrolls
     // that way. True when the text moved.
     bool DoScrollWheel(const ovak::VWheelEvent& inEvent) override;
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     bool DoCanScrollWheelHorizontal() const;
     bool DoCanScrollWheelVertical() const;
 

@@ -173,3 +173,9 @@ bool VFormFrame_Base::DoLoseFocus(bool inValidate)
     Inval(false, true);
     return accepted;
 }
+
+bool VFormFrame_Base::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    (void)inFormPoint;
+    return DoScrollWheel(inWheel.GetDeltaX(), inWheel.GetDeltaY());
+}

@@ -58,6 +58,7 @@ public:
     // return, enter, escape).
     virtual bool DoFrameKey(const ovak::VKeyEvent& inEvent);
     virtual bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     // Each idle turn of the data entry.
     virtual void DoFrameIdle() {}
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;

@@ -372,3 +372,8 @@ VFormObject_runtime* VFormObject_CPlugin::DoDuplicate(VDuplicateFromObjectParam&
 }
 
 I8ZActionHandler* VFormObject_CPlugin::IAH_GetNextActionHandler() { return dynamic_cast<I8ZActionHandler*>(GetZ()); }
+
+bool VFormObject_CPlugin::DoFormScrollWheel(const VWheelEvent& inWheel, const VPoint& inFormPoint)
+{
+    return DoFrameScrollWheel(inWheel, inFormPoint);
+}

@@ -67,6 +67,7 @@ public:
     // The wheel over the area (a form-local point): taken whenever there
     // is a frame.
     bool DoFrameScrollWheel(const ovak::VWheelEvent& inEvent, const ovak::VPoint& inLocal);
+    bool DoFormScrollWheel(const ovak::VWheelEvent& inWheel, const ovak::VPoint& inFormPoint) override;
     void DoActivate(bool inActive, bool inFlag) override;
     bool DoProcess8ZCommand(uint32_t inCode, int32_t inParam1, int32_t inParam2) override;
     // The developer's tip adds the variable the record names.
