@@ -33,6 +33,7 @@ class VJSONLayoutCommand;
 // The editor objects are shared with the editor of binary forms, whose
 // names stand outside the toolbox's namespace.
 class LayoutObject;
+class VIFFDescriptions;
 
 class ILayoutEditor {
 public:
@@ -197,6 +198,12 @@ public:
     virtual int GetSubObjectKind() const { return 0; }
     // The object kind the property list describes the object by.
     virtual int GetObjectKind() const { return 0; }
+    // What the objects of binary forms keep, for the kinds that keep it
+    // (null for the others): their descriptions (help tip and comments),
+    // the number of their object method, and the flags of their events.
+    virtual VIFFDescriptions* GetDescriptions() { return nullptr; }
+    virtual int32_t* GetMethodNumber() { return nullptr; }
+    virtual uint64_t* GetScriptFlags() { return nullptr; }
 
     // ---- Links (not owned, except children, which the parent disposes of)
     LayoutObject* GetNextObject() const { return fNext; }

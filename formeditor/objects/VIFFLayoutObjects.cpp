@@ -1841,29 +1841,10 @@ void VIFFDescriptions::SetAttributes(saisieatt** inAttributes)
 
 VIFFDescriptions* VIFFDescriptionsOf(LayoutObject* inObject)
 {
-    if (auto* framed = dynamic_cast<VIFFFramedObject*>(inObject))
-        return &framed->fDescriptions;
-    if (auto* text = dynamic_cast<TextObject*>(inObject))
-        return &text->fDescriptions;
-    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-        return &editable->fDescriptions;
-    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
-        return &subform->fDescriptions;
-    if (auto* kept = dynamic_cast<VIFFKeptChunks*>(inObject))
-        return &kept->fDescriptions;
-    return nullptr;
+    return inObject != nullptr ? inObject->GetDescriptions() : nullptr;
 }
 
-int32_t* VIFFMethodOf(LayoutObject* inObject)
-{
-    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-        return &editable->fNumProc;
-    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
-        return &subform->fNumProc;
-    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
-        return &web->fNumProc;
-    return nullptr;
-}
+int32_t* VIFFMethodOf(LayoutObject* inObject) { return inObject != nullptr ? inObject->GetMethodNumber() : nullptr; }
 
 uint64_t* VIFFScriptFlagsOf(LayoutObject* inObject)
 {
@@ -1871,13 +1852,7 @@ uint64_t* VIFFScriptFlagsOf(LayoutObject* inObject)
     // are edited the parts selected answer for it.
     if (inObject == nullptr || inObject->IsSubObject() || inObject->IsBeingBuilt())
         return nullptr;
-    if (auto* editable = dynamic_cast<EditableObject*>(inObject))
-        return &editable->fScriptFlags;
-    if (auto* subform = dynamic_cast<SubformObject*>(inObject))
-        return &subform->fScriptFlags;
-    if (auto* web = dynamic_cast<VLayoutWebView*>(inObject))
-        return &web->fScriptFlags;
-    return nullptr;
+    return inObject->GetScriptFlags();
 }
 
 int32_t VIFFWriteObjectAndThemes(_GroupContext* ioContext, LayoutObject* inObject)

@@ -97,6 +97,7 @@ struct VIFFPackFrame {
 // later ones absent from the chunks of older forms.
 class VIFFFramedObject : public LayoutObject {
 public:
+    VIFFDescriptions* GetDescriptions() override { return &fDescriptions; }
     explicit VIFFFramedObject(int16_t inType) : fType(inType) {}
     int16_t GetObjectType() const override { return fType; }
     [[nodiscard]] int32_t ReadObject(CustomClientFrame* ioFrame, _GroupContext* ioContext) override;
@@ -300,6 +301,7 @@ public:
 // come in the "font" and "draw" chunks before theirs (fDescriptions).
 class TextObject : public LayoutObject {
 public:
+    VIFFDescriptions* GetDescriptions() override { return &fDescriptions; }
     TextObject() = default;
     int16_t GetObjectType() const override { return 5; }
     int GetObjectKind() const override { return 7; }
@@ -490,6 +492,9 @@ private:
 // "font", "draw": fDescriptions).
 class EditableObject : public LayoutObject {
 public:
+    VIFFDescriptions* GetDescriptions() override { return &fDescriptions; }
+    int32_t* GetMethodNumber() override { return &fNumProc; }
+    uint64_t* GetScriptFlags() override { return &fScriptFlags; }
     EditableObject() = default;
 
     // The flags byte of the chunk: bit 0 focusable, 1 the flag of property
@@ -786,6 +791,9 @@ int32_t VarKindIndexFromVarKindValue(uint8_t inType);
 // read, so the object packs in the current one.
 class SubformObject : public LayoutObject {
 public:
+    VIFFDescriptions* GetDescriptions() override { return &fDescriptions; }
+    int32_t* GetMethodNumber() override { return &fNumProc; }
+    uint64_t* GetScriptFlags() override { return &fScriptFlags; }
     // Flags: only the detail form is shown; the imitation scroll bars.
     // The print frame: fixed with multiple records, variable, fixed
     // (truncated).
@@ -950,6 +958,8 @@ private:
 // events and context menu. No drawing or font description goes before it.
 class VLayoutWebView : public LayoutObject {
 public:
+    int32_t* GetMethodNumber() override { return &fNumProc; }
+    uint64_t* GetScriptFlags() override { return &fScriptFlags; }
     VLayoutWebView() = default;
     int16_t GetObjectType() const override { return 23; }
     int GetObjectKind() const override { return 41; }
@@ -990,6 +1000,7 @@ struct VIFFKeptChunk {
 // written (kIFFClientError), so such a form is never saved half converted.
 class VIFFKeptChunks : public LayoutObject {
 public:
+    VIFFDescriptions* GetDescriptions() override { return &fDescriptions; }
     explicit VIFFKeptChunks(bool inForeignOrder) : fForeignOrder(inForeignOrder) {}
     [[nodiscard]] int32_t WriteObject(_GroupContext* ioContext) override;
     bool IsForeignOrder() const { return fForeignOrder; }
