@@ -940,7 +940,6 @@ bool VLayoutGrid::SetDataProperty(ObjectProperty inID, ovak::VJSONLayoutCommand*
         case 619:
             fSelectedItemsExpr = ioCommand->GetString();
             break;
-
         default:
             return false;
     }
