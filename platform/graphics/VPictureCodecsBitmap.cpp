@@ -103,13 +103,22 @@ public:
         image.width = png_uint_32(w);
         image.height = png_uint_32(h);
         image.format = PNG_FORMAT_RGBA;
-        png_alloc_size_t size = 0;
-        if (!png_image_write_get_memory_size(image, size, 0, rgba.data(), 0, nullptr))
-            return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+        // One pass of the encoder into room for half the pixels' bytes,
+        // which nearly every picture fits in; a picture that does not is
+        // written again into the room the first pass asked for.
+        const png_alloc_size_t room = png_alloc_size_t(rgba.size() / 2 + 4096);
+        png_alloc_size_t size = room;
         outBytes.resize(size);
         if (!png_image_write_to_memory(&image, outBytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
-            outBytes.clear();
-            return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+            if (size <= room) {   // a failure other than the room
+                outBytes.clear();
+                return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+            }
+            outBytes.resize(size);
+            if (!png_image_write_to_memory(&image, outBytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
+                outBytes.clear();
+                return vThrowError(VE_PICTURE_CANNOT_ENCODE);
+            }
         }
         outBytes.resize(size);
         return VE_OK;

@@ -109,10 +109,40 @@ TEST(PictureCodecs, TransparencySurvivesPNGAndGIF)
     cairo_surface_destroy(s);
 }
 
+// Noise does not compress: its PNG outgrows the room the encoder first
+// gives it, and is written again whole, every pixel kept.
+TEST(PictureCodecs, IncompressiblePNGIsWrittenWhole)
+{
+    constexpr int kSide = 64;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
+    cairo_surface_flush(s);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                                size_t(y) * size_t(cairo_image_surface_get_stride(s)));
+        for (int x = 0; x < kSide; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    std::vector<uint8_t> bytes;
+    ASSERT_EQ(VPictureCodecFactory::Get().FindByMimeType(VString("image/png"))->Encode(s, nullptr, bytes), VE_OK);
+    EXPECT_GT(bytes.size(), size_t(kSide) * kSide * 4 / 2 + 4096);
+    VRefPtr<VPictureData> data = MakeData(bytes);
+    ASSERT_TRUE(data);
+    cairo_surface_t* back = data->RetainSurface();
+    ASSERT_NE(back, nullptr);
+    for (int y = 0; y < kSide; y += 7)
+        for (int x = 0; x < kSide; x += 5)
+            EXPECT_EQ(PixelOf(back, x, y), PixelOf(s, x, y)) << x << "," << y;
+    cairo_surface_destroy(back);
+    cairo_surface_destroy(s);
+}
+
 TEST(PictureCodecs, VectorPicturesDecodeToTheirDrawing)
 {
-    VRefPtr<VPictureData> svg =
-        MakeData(std::vector<uint8_t>(kSVG, kSVG + std::strlen(kSVG)), "image/svg+xml");
+    VRefPtr<VPictureData> svg = MakeData(std::vector<uint8_t>(kSVG, kSVG + std::strlen(kSVG)), "image/svg+xml");
     ASSERT_TRUE(svg);
     EXPECT_TRUE(svg->IsVector());
     EXPECT_EQ(svg->GetWidth(), 30);
@@ -177,7 +207,7 @@ VError DecodeError(const std::vector<uint8_t>& inBytes, const char* inKind = "")
     return err;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(PictureCodecs, DamagedAndHostileBytesAreRefused)
 {
@@ -301,7 +331,8 @@ TEST(PictureCodecs, SVGLoadsNoExternalFileOrURL)
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "ovak-svg-external";
     std::filesystem::create_directories(dir);
     const std::vector<uint8_t> png = EncodeQuarters("image/png", 20, 20);
-    std::ofstream(dir / "local.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    std::ofstream(dir / "local.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
                             "width=\"40\" height=\"20\">"
                             "<image x=\"0\" y=\"0\" width=\"20\" height=\"20\" xlink:href=\"file://" +
@@ -361,9 +392,6 @@ std::vector<uint8_t> ManyScanJPEG()
     return bytes;
 }
 
-}  // namespace
+}   // namespace
 
-TEST(PictureCodecs, AJPEGOfTooManyScansIsRefused)
-{
-    EXPECT_EQ(DecodeError(ManyScanJPEG()), VE_PICTURE_BAD_DATA);
-}
+TEST(PictureCodecs, AJPEGOfTooManyScansIsRefused) { EXPECT_EQ(DecodeError(ManyScanJPEG()), VE_PICTURE_BAD_DATA); }
