@@ -160,6 +160,25 @@ public:
     const VString& GetSourceName() const { return fSourceName; }
 
 protected:
+    // The start every save shares. True when the save ends before it
+    // begins, with its answer in outResult: false for the action that
+    // writes nothing, the saved state for an object already saved, with no
+    // target or with nothing read. Else outTarget is where it writes.
+    bool _SaveEndsEarly(V8ZDatabase* inTarget, V8ZDatabase*& outTarget, bool& outResult) const
+    {
+        outTarget = inTarget != nullptr ? inTarget : fDatabase;
+        if (int32_t(fActionType) == mover_action::kNothing) {
+            outResult = false;
+            return true;
+        }
+        outResult = fSaved;
+        return outTarget == nullptr || fSaved || fPayload.IsEmpty();
+    }
+    // The target's object of the same name stands in for this one.
+    bool _UsesExisting() const
+    {
+        return int32_t(fActionType) == mover_action::kUseExisting || int32_t(fActionType) == mover_action::kUseLogged;
+    }
     // A save into inTarget went through under that number and name: the
     // object now stands for the target's, and its payload is spent.
     void _MarkSavedInto(V8ZDatabase* inTarget, int32_t inID, const VString& inName)

@@ -304,15 +304,13 @@ bool VAbstract8ZMethod::CheckPayload() const
 
 bool VAbstract8ZMethod::SaveData(V8ZDatabase* inTarget, bool inWithDependencies, bool)
 {
-    if (int32_t(fActionType) == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     VMethodList_resource* catalogue = kinds_Catalogue(target);
     V8ZRepository_resource* repository = kinds_Repository(target);
     const int32_t action = int32_t(fActionType);
-    if (IsProjectMethod() && (action == mover_action::kUseExisting || action == mover_action::kUseLogged)) {
+    if (IsProjectMethod() && (_UsesExisting())) {
         fID = catalogue != nullptr ? catalogue->GetMethodIDFromName(fName) : 0;
         return fSaved;
     }
@@ -573,16 +571,14 @@ bool V8ZList::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZList::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     VRefPtr<VEnumManager> lists = AdoptRef(mover_RetainListManager(target));
     if (!lists)
         return false;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         int number = 0;
         fID = lists->FindByName(fName, &number) ? number : 0;
         return fSaved;
@@ -980,8 +976,8 @@ struct forms_Renames {
     std::map<std::string, VString> fFilters;   // source name to target name
     std::map<std::string, VString> fFormats;
     std::map<int32_t, int32_t> fTips, fSheets, fLists;
-    std::map<int32_t, std::pair<int32_t, VString>> fPictures;   // number and name
-    std::map<std::string, VString> fPictureFiles;               // source path to target path
+    std::map<int32_t, std::pair<int32_t, VString>> fPictures;                     // number and name
+    std::map<std::string, VString> fPictureFiles;                                 // source path to target path
     std::map<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>> fFields;   // table and field
 
     bool IsEmpty() const
@@ -1314,12 +1310,10 @@ bool V8ZForm::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     Parts parts;
     if (!_ReadPayload(parts))
         return false;
@@ -1332,7 +1326,7 @@ bool V8ZForm::SaveData(V8ZDatabase* inTarget, bool, bool)
             table = dependency->GetID();
     }
     VFormList_resource* list = forms_List(target, table);
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         fID = list != nullptr ? forms_IDOfName(*list, fName) : 0;
         return fSaved;
     }
@@ -1534,7 +1528,6 @@ namespace {
 const VValueBag::StKey kTipText{"text"};
 const VValueBag::StKey kFilterValue{"value"};
 
-
 VRefPtr<VTipsManager> small_Tips(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
@@ -1560,6 +1553,14 @@ int32_t small_TipNumber(const VTipsManager& inTips, const VString& inName)
 bool small_BagOf(const VMoverPayload& inPayload, VValueBag& outBag)
 {
     return !inPayload.IsEmpty() && outBag.ReadFromBytes(inPayload.GetDataPtr(), inPayload.GetDataSize());
+}
+
+// A payload of a bag that names its object.
+bool small_HasNamedBag(const VMoverPayload& inPayload)
+{
+    VValueBag bag;
+    VString name;
+    return small_BagOf(inPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
 }
 
 bool small_Store(const VValueBag& inBag, VMoverPayload& outPayload)
@@ -1589,12 +1590,7 @@ bool V8ZFilter::LoadData(VMoverPayload& outPayload)
     return small_Store(bag, outPayload);
 }
 
-bool V8ZFilter::CheckPayload() const
-{
-    VValueBag bag;
-    VString name;
-    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
-}
+bool V8ZFilter::CheckPayload() const { return small_HasNamedBag(fPayload); }
 
 bool V8ZFilter::AlreadyExists(V8ZDatabase* inTarget)
 {
@@ -1615,16 +1611,14 @@ bool V8ZFilter::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZFilter::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     VRefPtr<VFilterManager> filters = small_Filters(target);
     if (!filters)
         return false;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         fID = filters->FindIndex(fName);
         return fSaved;
     }
@@ -1681,12 +1675,7 @@ bool V8ZTip::LoadData(VMoverPayload& outPayload)
     return small_Store(bag, outPayload);
 }
 
-bool V8ZTip::CheckPayload() const
-{
-    VValueBag bag;
-    VString name;
-    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
-}
+bool V8ZTip::CheckPayload() const { return small_HasNamedBag(fPayload); }
 
 bool V8ZTip::AlreadyExists(V8ZDatabase* inTarget)
 {
@@ -1707,16 +1696,14 @@ bool V8ZTip::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZTip::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     VRefPtr<VTipsManager> tips = small_Tips(target);
     if (!tips)
         return false;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         fID = small_TipNumber(*tips, fName);
         return fSaved;
     }
@@ -1893,12 +1880,7 @@ bool V8ZTable::UndoSave()
     return true;
 }
 
-bool V8ZTable::CheckPayload() const
-{
-    VValueBag bag;
-    VString name;
-    return small_BagOf(fPayload, bag) && bag.GetString(MoverBagKeys::name, name) && !name.IsEmpty();
-}
+bool V8ZTable::CheckPayload() const { return small_HasNamedBag(fPayload); }
 
 bool V8ZTable::AlreadyExists(V8ZDatabase* inTarget)
 {
@@ -1928,8 +1910,7 @@ bool V8ZTable::SaveData(V8ZDatabase* inTarget, bool, bool)
     V8ZTrigger* trigger = nullptr;
     if (fDependencies != nullptr && !fDependencies->empty())
         trigger = dynamic_cast<V8ZTrigger*>((*fDependencies)[0]);
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged ||
-        action == mover_action::kUseTable) {
+    if (_UsesExisting() || action == mover_action::kUseTable) {
         fID = target->FindTableNoByName(fName);
         if (trigger != nullptr)
             trigger->SetActionType(ActionType(mover_action::kNothing));
@@ -2059,16 +2040,14 @@ bool V8ZStyleSheet::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZStyleSheet::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     auto sheets = sheets_Manager(target);
     if (!sheets)
         return false;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         fID = std::max(sheets_IDOfName(*sheets, fName), 0);
         return fSaved;
     }
@@ -2136,7 +2115,7 @@ bool pict_Read(const VMoverPayload& inPayload, VPicture& outPicture)
     return stream.OpenReading() == VE_OK && outPicture.ReadFromStream(&stream) == VE_OK && !outPicture.IsPictEmpty();
 }
 
-}  // namespace
+}   // namespace
 
 V8ZPict::V8ZPict(V8ZDatabase* inDatabase, int32_t inID)
     : V8ZObject(VString(DBMOVER_SCRAP_KIND_TOOLBOX_PICTURE), inDatabase, inID)
@@ -2195,14 +2174,12 @@ bool V8ZPict::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZPict::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
     VPictureLibrary library(target);
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         int32_t id = 0;
         fID = library.GetIDFromName(fName, id) ? id : 0;
         return fSaved;
@@ -2237,7 +2214,7 @@ bool V8ZPict::UndoSave()
     return library.DeletePicture(nullptr, nullptr, fID) == VE_OK;
 }
 
-}  // namespace ovak
+}   // namespace ovak
 
 // ---------------------------------------------------------------------------
 // Menu bars
@@ -2311,13 +2288,11 @@ bool V8ZMBar::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZMBar::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged) {
+    if (_UsesExisting()) {
         fID = mbar_NumberOfName(target, fName);
         return fSaved;
     }
@@ -2765,13 +2740,11 @@ bool V8ZPictureFile::GetUniqueName(VString& outName, V8ZDatabase* inTarget)
 
 bool V8ZPictureFile::SaveData(V8ZDatabase* inTarget, bool, bool)
 {
+    V8ZDatabase* target = nullptr;
+    if (bool ended = false; _SaveEndsEarly(inTarget, target, ended))
+        return ended;
     const int32_t action = int32_t(fActionType);
-    if (action == mover_action::kNothing)
-        return false;
-    V8ZDatabase* target = inTarget != nullptr ? inTarget : fDatabase;
-    if (target == nullptr || fSaved || fPayload.IsEmpty())
-        return fSaved;
-    if (action == mover_action::kUseExisting || action == mover_action::kUseLogged)
+    if (_UsesExisting())
         return fSaved;   // the target's file of that path stands in
     if (!CheckPayload())
         return false;
