@@ -25,7 +25,6 @@ constexpr OsType kLanguageComponent = FourCC("8ZRT");
 constexpr OsType kToolboxComponent = FourCC("ovak");
 constexpr OsType kCarbonComponent = FourCC("CARB");
 constexpr OsType kPOSIXComponent = FourCC("POSX");
-constexpr OsType kEngineComponent = FourCC("dbmg");   // the engine's errors
 
 // The legacy file error of an errno; 0 for one without.
 int16_t le_POSIXError(uint32_t inErrno)
@@ -243,9 +242,10 @@ VString MethodErrorWords(int32_t inNumber, const std::vector<VRefPtr<VErrorBase>
             more = generic->GetDetail();
         else
             more = error->GetMessage();
-        // An engine error's message is its whole description; the words of
-        // its number are those of the language's error of that number.
-        if (ErrorComponent(error->GetError()) == kEngineComponent && !more.IsEmpty())
+        // The message of another component's error (the engine's, the
+        // directory's) is its whole description: the words of its number
+        // are those of the language's error of that number.
+        if (ErrorComponent(error->GetError()) != kLanguageComponent && !more.IsEmpty())
             return more;
         if (!more.IsEmpty() && more != words) {
             if (words.IsEmpty()) {
